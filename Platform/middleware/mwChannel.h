@@ -1,0 +1,67 @@
+#pragma once
+
+#include "middleware/mwFrame.h"
+#include "middleware/mwKey.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class QThread;
+class TMWTcpWorker;
+
+// One connection to a server: a request payload goes out sealed, its reply comes back.
+// A channel serves one call at a time; the pool gives each concurrent call its own.
+class TMWChannel : public QObject
+{
+    Q_OBJECT
+public:
+    TMWChannel(const TMWKey& key, qint64 maxFrameSize);
+    ~TMWChannel() override;
+
+    // Seals the payload, sends it and opens the reply. Raises EMWException: MWErrConnectionLost
+    // when the peer went away, MWErrTimeout, or MWErrProtocol for a reply that does not open.
+    // After any failure the channel is unusable.
+    QByteArray Exchange(const QByteArray& payload, int timeoutMs);
+
+    bool IsBroken() const { return m_broken; }
+
+signals:
+    // The peer went away (also while idle). Emitted once, from any thread.
+    void Lost();
+
+protected:
+    // Moves one whole frame out and returns the whole reply frame.
+    virtual QByteArray Transfer(const QByteArray& frame, int timeoutMs) = 0;
+    void ReportLost();
+    qint64 MaxFrameSize() const { return m_sealer.MaxFrameSize(); }
+    TMWFrameSealer& Sealer() { return m_sealer; }
+
+private:
+    TMWFrameSealer m_sealer;
+    bool m_broken = false;
+    std::atomic_bool m_lostReported{false};
+};
+
+// A channel over TCP. Its socket lives in a thread of its own, so the channel can be used
+// from any thread and notices a peer that closes while the channel is idle.
+class TMWTcpChannel : public TMWChannel
+{
+    Q_OBJECT
+public:
+    TMWTcpChannel(const TMWKey& key, qint64 maxFrameSize);
+    ~TMWTcpChannel() override;
+
+    // Raises EMWException(MWErrConnectFailed) when the server does not answer in time.
+    void Connect(const QString& host, quint16 port, int timeoutMs);
+
+protected:
+    QByteArray Transfer(const QByteArray& frame, int timeoutMs) override;
+
+private:
+    QThread* m_thread = nullptr;
+    TMWTcpWorker* m_worker = nullptr;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "middleware/mwKey.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+// One sealed frame on the wire:
+//   u32 length of the rest | u8 version | u8 direction | 12-byte nonce | ciphertext | 16-byte tag
+// The plaintext is  u64 sequence | u32 payload length | u8 compressed | payload (zlib when
+// compressed). The length, version and direction bytes are authenticated with the
+// ciphertext. Each direction of a connection counts its frames from 1, so a frame replayed,
+// dropped, reordered or reflected back to its sender does not open.
+class TMWFrameSealer
+{
+public:
+    enum Direction : quint8 { ClientToServer = 'C', ServerToClient = 'S' };
+
+    static constexpr int HeaderSize = 4;
+    static constexpr qint64 DefaultMaxFrameSize = 64 * 1024 * 1024;
+
+    TMWFrameSealer(const TMWKey& key, Direction sending, qint64 maxFrameSize = DefaultMaxFrameSize);
+
+    // The whole frame, length prefix included. Raises EMWProtocolError when the payload
+    // would exceed the frame-size limit.
+    QByteArray Seal(const QByteArray& payload);
+
+    // Opens a whole frame (length prefix included). Raises EMWProtocolError with the reason
+    // (malformed, oversized, wrongly sealed, out of sequence); the connection is then closed.
+    QByteArray Open(const QByteArray& frame);
+
+    // The length announced by a frame header, or -1 when fewer than HeaderSize bytes are given.
+    static qint64 AnnouncedLength(const QByteArray& buffer);
+    // Raises EMWProtocolError when an announced length cannot be a frame within the limit.
+    void CheckAnnouncedLength(qint64 length) const;
+
+    qint64 MaxFrameSize() const { return m_maxFrameSize; }
+
+private:
+    QByteArray m_key;
+    Direction m_sending;
+    qint64 m_maxFrameSize;
+    quint64 m_sendSeq = 0;
+    quint64 m_recvSeq = 0;
+};

@@ -1,0 +1,122 @@
+#include "ui/PropertyGrid.h"
+#include "ui/TreeList.h"
+
+#include "vcl/Currency.h"
+#include "vcl/DateTime.h"
+
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TMultiSelect
+{
+    TTreeList list;
+    TMultiSelect()
+    {
+        list.AddColumn({QStringLiteral("colDisplay"), QStringLiteral("Name"), tcText, true});
+        list.AddColumn({QStringLiteral("colSelected"), QStringLiteral("Selected"), tcCheckBox});
+        list.AddColumn({QStringLiteral("colValue"), QString(), tcText, true, false});
+        for (const char* site : {"Leeds, LDS", "Bristol, BRS", "York, YRK"}) {
+            TTreeListNode* node = list.AddNode();
+            node->SetValue(QStringLiteral("colDisplay"), QString::fromLatin1(site));
+            node->SetValue(QStringLiteral("colValue"), QString::fromLatin1(site).right(3));
+        }
+    }
+};
+
+}  // namespace
+
+TEST(TreeList, ColumnsSortAndHiddenValue)
+{
+    TMultiSelect m;
+    m.list.SortBy(QStringLiteral("colDisplay"));
+    EXPECT_EQ(m.list.Node(0)->Value(QStringLiteral("colDisplay")).toString(), QStringLiteral("Bristol, BRS"));
+    EXPECT_EQ(m.list.Node(2)->Value(QStringLiteral("colValue")).toString(), QStringLiteral("YRK"));
+    EXPECT_TRUE(m.list.isColumnHidden(m.list.ColumnIndex(QStringLiteral("colValue"))));
+    EXPECT_FALSE(m.list.Node(0)->Checked(QStringLiteral("colSelected")));
+}
+
+TEST(TreeList, CheckingHookCanClearOtherRowsOrRefuse)
+{
+    TMultiSelect m;
+    // Single choice: ticking a row first clears every tick.
+    m.list.OnChecking = [&](TTreeListNode*, const QString& column, bool, bool&) {
+        for (int i = 0; i < m.list.NodeCount(); ++i)
+            m.list.Node(i)->SetChecked(column, false);
+    };
+    QSignalSpy checked(&m.list, &TTreeList::NodeChecked);
+    m.list.Node(0)->SetChecked(QStringLiteral("colSelected"), true);
+    // The user's tick goes through the item's check state like a click does.
+    m.list.Node(2)->setData(1, Qt::CheckStateRole, Qt::Checked);
+    EXPECT_FALSE(m.list.Node(0)->Checked(QStringLiteral("colSelected")));
+    EXPECT_TRUE(m.list.Node(2)->Checked(QStringLiteral("colSelected")));
+    EXPECT_EQ(checked.count(), 3);   // row 0 on, row 0 off, row 2 on
+
+    m.list.OnChecking = [](TTreeListNode*, const QString&, bool, bool& allow) { allow = false; };
+    m.list.Node(1)->SetChecked(QStringLiteral("colSelected"), true);
+    EXPECT_FALSE(m.list.Node(1)->Checked(QStringLiteral("colSelected")));
+}
+
+TEST(PropertyGrid, OneEditorPerRowKind)
+{
+    TPropertyGrid grid;
+    grid.resize(400, 400);
+    QTreeWidgetItem* general = grid.AddCategory(QStringLiteral("General"));
+    QTreeWidgetItem* money = grid.AddCategory(QStringLiteral("Money"));
+    grid.AddRow(general, QStringLiteral("Name"), QStringLiteral("Name"), prkText, QStringLiteral("Van"));
+    grid.AddRow(general, QStringLiteral("Seats"), QStringLiteral("Seats"), prkInteger, 3);
+    grid.AddRow(general, QStringLiteral("Kind"), QStringLiteral("Kind"), prkPickList, QStringLiteral("Car"))
+        ->SetPickList({QStringLiteral("Car"), QStringLiteral("Van")});
+    grid.AddRow(general, QStringLiteral("Due"), QStringLiteral("Due"), prkDate,
+                QVariant::fromValue(EncodeDate(2024, 2, 29)));
+    grid.AddRow(general, QStringLiteral("Active"), QStringLiteral("Active"), prkBoolean, true);
+    grid.AddRow(money, QStringLiteral("Rate"), QStringLiteral("Rate"), prkCurrency,
+                QVariant::fromValue(Currency::FromRaw(125000)));
+    grid.show();
+
+    struct Case { const char* row; const char* editorClass; };
+    const Case cases[] = {{"Name", "QLineEdit"}, {"Seats", "QSpinBox"}, {"Kind", "QComboBox"},
+                          {"Due", "QDateEdit"}, {"Rate", "QDoubleSpinBox"}};
+    for (const Case& c : cases) {
+        QWidget* editor = grid.EditRow(grid.Row(QString::fromLatin1(c.row)));
+        ASSERT_NE(editor, nullptr) << c.row;
+        EXPECT_TRUE(editor->inherits(c.editorClass)) << c.row << " got " << editor->metaObject()->className();
+        grid.closePersistentEditor(grid.currentItem(), 1);
+    }
+    EXPECT_EQ(grid.Row(QStringLiteral("Rate"))->DisplayText(), QStringLiteral("12.50"));
+    EXPECT_EQ(grid.Row(QStringLiteral("Due"))->DisplayText(), QStringLiteral("29/02/2024"));
+    EXPECT_EQ(grid.Rows().size(), 6);
+}
+
+TEST(PropertyGrid, EditsReachTheRowValue)
+{
+    TPropertyGrid grid;
+    QTreeWidgetItem* general = grid.AddCategory(QStringLiteral("General"));
+    TPropertyRow* seats = grid.AddRow(general, QStringLiteral("Seats"), QStringLiteral("Seats"), prkInteger, 3);
+    TPropertyRow* active = grid.AddRow(general, QStringLiteral("Active"), QStringLiteral("Active"), prkBoolean, false);
+    grid.show();
+    QSignalSpy changed(&grid, &TPropertyGrid::ValueChanged);
+
+    auto* spin = qobject_cast<QSpinBox*>(grid.EditRow(seats));
+    ASSERT_NE(spin, nullptr);
+    spin->setValue(7);
+    QTest::keyClick(spin, Qt::Key_Return);
+    QCoreApplication::processEvents();   // the delegate commits on a queued call
+    EXPECT_EQ(seats->Value().toInt(), 7);
+
+    active->setData(1, Qt::CheckStateRole, Qt::Checked);   // what a click on the box does
+    EXPECT_TRUE(active->Value().toBool());
+    EXPECT_EQ(changed.count(), 2);
+
+    active->SetReadOnly(true);
+    active->setData(1, Qt::CheckStateRole, Qt::Unchecked);
+    EXPECT_TRUE(active->Value().toBool());
+}

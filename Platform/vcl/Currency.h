@@ -27,13 +27,26 @@ public:
     // Parses "12.3456", "-0.5", "12" with '.' as separator; false on anything else.
     static bool TryParse(const QString& text, Currency& result);
 
+    // Sums, differences, products and quotients beyond the 64-bit range raise EOverflow.
     Currency operator-() const { return FromRaw(-m_raw); }
-    Currency operator+(Currency o) const { return FromRaw(m_raw + o.m_raw); }
-    Currency operator-(Currency o) const { return FromRaw(m_raw - o.m_raw); }
+    Currency operator+(Currency o) const
+    {
+        qint64 r;
+        if (__builtin_add_overflow(m_raw, o.m_raw, &r))
+            RaiseOverflow();
+        return FromRaw(r);
+    }
+    Currency operator-(Currency o) const
+    {
+        qint64 r;
+        if (__builtin_sub_overflow(m_raw, o.m_raw, &r))
+            RaiseOverflow();
+        return FromRaw(r);
+    }
     Currency operator*(Currency o) const;
     Currency operator/(Currency o) const;      // EZeroDivide on zero
-    Currency& operator+=(Currency o) { m_raw += o.m_raw; return *this; }
-    Currency& operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
+    Currency& operator+=(Currency o) { return *this = *this + o; }
+    Currency& operator-=(Currency o) { return *this = *this - o; }
     Currency& operator*=(Currency o) { return *this = *this * o; }
     Currency& operator/=(Currency o) { return *this = *this / o; }
 
@@ -41,6 +54,8 @@ public:
     friend constexpr auto operator<=>(Currency a, Currency b) { return a.m_raw <=> b.m_raw; }
 
 private:
+    [[noreturn]] static void RaiseOverflow();
+
     qint64 m_raw = 0;
 };
 

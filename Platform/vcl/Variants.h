@@ -14,10 +14,10 @@
 //   byte/shortint   quint8 / qint8
 //   smallint/word   qint16 / quint16
 //   integer/longword int / uint
-//   int64           qlonglong
+//   int64/uint64    qlonglong / qulonglong (long / unsigned long read the same)
 //   single/double   float / double
 //   currency        Currency
-//   date            TDateTime
+//   date            TDateTime (a QDate, QTime or QDateTime from Qt reads as a date too)
 //   string          QString
 //   boolean         bool
 //   array           QVariantList (0-based, nested arrays allowed)
@@ -41,6 +41,7 @@ enum TVarType : int {
     varWord = 0x0012,
     varLongWord = 0x0013,
     varInt64 = 0x0014,
+    varUInt64 = 0x0015,
     varString = 0x0100,
     varUString = 0x0102,
     varTypeMask = 0x0FFF,
@@ -54,7 +55,7 @@ QVariant Null();
 // varByte for QByteArray). A QVariant of a type outside this map gives varVariant... never:
 // it raises EVariantTypeCastError so that a stray type is found, not silently passed on.
 int VarType(const QVariant& v);
-QString VarTypeAsText(int varType);   // "Empty", "Null", "Integer", "String", "Array of Byte" …
+QString VarTypeAsText(int varType);   // "Empty", "Null", "Integer", "UnicodeString", "Array Byte" …
 
 bool VarIsEmpty(const QVariant& v);   // Unassigned
 bool VarIsNull(const QVariant& v);    // Null only, not Unassigned

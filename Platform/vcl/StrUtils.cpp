@@ -1,6 +1,7 @@
 #include "vcl/StrUtils.h"
 
 #include "vcl/Exceptions.h"
+#include "vcl/NumberFormat.h"
 
 #include <limits>
 
@@ -75,21 +76,6 @@ bool ValInteger(const QString& S, quint64 MaxPositive, quint64 MinMagnitude, qui
 QString InvalidInteger(const QString& S)
 {
     return QStringLiteral("'%1' is not a valid integer value").arg(S);
-}
-
-// A plain decimal number as Delphi's TryStrToFloat reads it (blanks around allowed).
-bool TryReadNumber(const QString& S, double& Value)
-{
-    const QString t = Trim(S);
-    if (t.isEmpty())
-        return false;
-    for (QChar c : t) {
-        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
-            return false;
-    }
-    bool ok = false;
-    Value = t.toDouble(&ok);
-    return ok;
 }
 
 } // namespace
@@ -394,7 +380,7 @@ QString BoolToStr(bool B, bool UseBoolStrs)
 bool TryStrToBool(const QString& S, bool& Value)
 {
     double number = 0;
-    if (TryReadNumber(S, number)) {
+    if (TryStrToFloat(S, number)) {
         Value = number != 0;
         return true;
     }

@@ -77,7 +77,7 @@ bool TryStrToInt64(const QString& S, qint64& Value);
 
 // "-1"/"0", or "True"/"False" with UseBoolStrs.
 QString BoolToStr(bool B, bool UseBoolStrs = false);
-// A number (zero is false) or "True"/"False" in any case;
+// A number as StrToFloat reads it (zero is false) or "True"/"False" in any case;
 // else EConvertError "'%s' is not a valid boolean value".
 bool StrToBool(const QString& S);
 bool StrToBoolDef(const QString& S, bool Default);

@@ -267,8 +267,7 @@ int DayOfWeek(TDateTime value)
 
 int DayOfTheWeek(TDateTime value)
 {
-    int result = int((ToTimeStamp(value).date - 1) % 7);
-    return result <= 0 ? result + 7 : result;
+    return int((ToTimeStamp(value).date - 1) % 7) + 1;
 }
 
 int YearOf(TDateTime value)

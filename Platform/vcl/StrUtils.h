@@ -61,9 +61,12 @@ QString AnsiDequotedStr(const QString& S, QChar Quote);
 
 QString IntToStr(int Value);
 QString IntToStr(qint64 Value);
+// qsizetype is long here: without this, IntToStr(list.size()) would be ambiguous.
+inline QString IntToStr(long Value) { return IntToStr(qint64(Value)); }
 // Upper-case hex padded to Digits; negative values show their two's complement.
 QString IntToHex(int Value, int Digits);
 QString IntToHex(qint64 Value, int Digits);
+inline QString IntToHex(long Value, int Digits) { return IntToHex(qint64(Value), Digits); }
 
 // Delphi's Val rules: leading spaces skipped, an optional sign, then decimal digits or hex
 // after "$", "x" or "0x"; anything after the digits (trailing blanks too) is rejected.

@@ -176,6 +176,7 @@ TEST(StrUtilsTest, IntegerConversions)
 
     EXPECT_EQ(IntToStr(-5), Q("-5"));
     EXPECT_EQ(IntToStr(qint64(1) << 40), Q("1099511627776"));
+    EXPECT_EQ(IntToStr(Q("abc").size()), Q("3"));
     EXPECT_EQ(IntToHex(255, 4), Q("00FF"));
     EXPECT_EQ(IntToHex(0x12345, 2), Q("12345"));
     EXPECT_EQ(IntToHex(-1, 2), Q("FFFFFFFF"));

@@ -102,7 +102,12 @@ bool TIniContent::Find(const QString& Section, const QString& Ident, QString& Va
 
 void TIniContent::Write(const QString& Section, const QString& Ident, const QString& Value)
 {
-    const QString newLine = Ident + u'=' + Value;
+    // A line break in a value would start new keys or sections in the file; the format has
+    // no escape, so breaks become blanks.
+    QString flat = Value;
+    flat.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    flat.replace(u'\r', u' ').replace(u'\n', u' ');
+    const QString newLine = Ident + u'=' + flat;
     bool inSection = false;
     qsizetype firstSectionEnd = -1;   // after the last non-blank line of the first such section
     bool inFirst = false;

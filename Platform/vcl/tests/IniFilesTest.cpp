@@ -219,6 +219,17 @@ TEST_P(IniFilesTest, Utf8WithOrWithoutBom)
     EXPECT_EQ(ReadAll(m_path), QByteArray("[Caf\xC3\xA9]\nName=Cr\xC3\xA8me\nOther=\xC3\xBC\n"));
 }
 
+TEST_P(IniFilesTest, LineBreaksInAValueCannotAddKeysOrSections)
+{
+    auto ini = Open();
+    ini->WriteString(Q("Logon"), Q("User"), Q("bob\r\n[OVERRIDE]\nOVERRIDE_SERVER_IP=10.0.0.1\rx"));
+    ini->UpdateFile();
+    TMemIniFile reread(m_path);
+    EXPECT_EQ(reread.ReadString(Q("Logon"), Q("User"), QString()),
+              Q("bob [OVERRIDE] OVERRIDE_SERVER_IP=10.0.0.1 x"));
+    EXPECT_FALSE(reread.SectionExists(Q("OVERRIDE")));
+}
+
 TEST_P(IniFilesTest, WriteFailureNamesTheFile)
 {
     const QString bad = m_dir.filePath(Q("no-such-dir/quorvel.ini"));

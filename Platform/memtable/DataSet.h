@@ -176,7 +176,9 @@ signals:
     void DataSetChanged();            // anything may have changed: reset
     void RecordChanged(TField* field);   // a field of the active record (nullptr: all)
     void Scrolled();                  // the current row moved
+    void RowAboutToBeInserted(int row);
     void RowInserted(int row);
+    void RowAboutToBeRemoved(int row);
     void RowRemoved(int row);
     void RowChanged(int row);
     void UpdateRecordRequested();     // controls write their pending edits now
@@ -210,39 +212,45 @@ private:
     friend class TField;
     friend class TFieldDefs;
     friend class TRecordStore;
-    friend class TDataView;
     friend class TDataSource;
     friend class TkbmCustomMemTable;
+    friend class TkbmBinaryStreamFormat;
+    friend class TkbmCSVStreamFormat;
 
-    // active record access for fields
-    const QVariant* ActiveStoredValues() const;
+    // field values of the active record
     QVariant GetFieldValue(const TField* field) const;
     void SetFieldValue(TField* field, const QVariant& value);
     QVariant GetOldFieldValue(const TField* field) const;
-    QVariant CalcValueFor(const TRecord* rec, const TField* field) const;
-    void CalculateFields(const TRecord* rec, std::vector<QVariant>& calcBuffer) const;
-    QVariant LookupValue(const TField* field, const QVariant* stored) const;
+    const QVariant* ActiveStored() const;
+    void CalculateInto(const QVariant* stored, std::vector<QVariant>& calc) const;
+    QVariant ComputedValue(const QVariant* stored, const TField* field) const;
+    QVariant LookupValue(const TField* field) const;
 
-    // cursor
+    // cursor and view
     TRecord* CurrentRecord() const;
-    void MoveTo(int row, bool fireScroll);
-    void DoBeforeScroll();
-    void DoAfterScroll();
-    void ClearBuffers();
-    void InitInsertBuffer();
-    void FieldsChangedNotify(TField* field);
+    void MoveTo(int row);
     bool AcceptRecord(const TRecord* rec) const;
-    void RebuildView(TRecord* keep);
+    void RebuildView(const TRecord* keep);
+    void ApplyOrder();
+    void CompileFilter();
     void MasterChanged();
-    void ApplyOrder(const QString& fields, TIndexOptions options, const QString& descFields,
-                    const QString& caseInsFields, const QString& indexName);
+    void ReadMasterValues();
+    int FindRow(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) const;
+    void InitInsertBuffer();
+    void CheckCanModify() const;
+    void CheckEditing(const TField* field) const;
+    void CheckRequiredFields() const;
+    void FreeDefaultFields();
+    void ClearView();
 
-    // store callbacks from other datasets sharing the store
+    // the store tells every dataset viewing it
     void StoreRecordInserted(TRecord* rec);
-    void StoreRecordRemoved(TRecord* rec);
+    void StoreRecordChanging(TRecord* rec);
     void StoreRecordChanged(TRecord* rec);
+    void StoreRecordRemoved(TRecord* rec);
     void StoreReset();
 
+    bool Notifying() const { return m_disableCount == 0; }
     void Emit(void (TDataSet::*signal)());
     void EmitRow(void (TDataSet::*signal)(int), int row);
     void EmitRecordChanged(TField* field);
@@ -253,7 +261,6 @@ private:
     std::unique_ptr<TDataView> m_view;
     std::unique_ptr<TFilterExpression> m_filterExpr;
     TDataSetState m_state = dsInactive;
-    TDataSetState m_savedState = dsInactive;
     int m_pos = -1;                        // row of the view, -1 when empty
     bool m_bof = true;
     bool m_eof = true;
@@ -262,15 +269,18 @@ private:
     bool m_filtered = false;
     bool m_autoCalcFields = true;
     bool m_pendingNotify = false;
-    bool m_calcValid = false;
-    bool m_inCalc = false;
+    mutable bool m_calcValid = false;
+    mutable bool m_tempCalcValid = false;
     int m_disableCount = 0;
     int m_calcSlots = 0;
-    std::vector<QVariant> m_editBuffer;    // stored columns during edit / insert
-    std::vector<QVariant> m_calcBuffer;    // calculated slots of the active record
-    const TRecord* m_calcRecord = nullptr; // record the calc buffer belongs to (browse)
-    const TRecord* m_tempRecord = nullptr; // record under filter / calculation
-    std::vector<QVariant>* m_tempCalc = nullptr;
+    int m_changingPos = -1;
+    bool m_changingCurrent = false;
+    std::vector<QVariant> m_editBuffer;             // stored columns during edit / insert
+    mutable std::vector<QVariant> m_calcBuffer;     // calculated slots of the active record
+    mutable const TRecord* m_calcRecord = nullptr;  // record the calc buffer belongs to
+    mutable const QVariant* m_tempStored = nullptr; // record under filter / calculation
+    mutable std::vector<QVariant>* m_tempCalc = nullptr;
+    mutable std::vector<QVariant> m_tempCalcBuffer;
     TRecord* m_editRecord = nullptr;       // record being edited
     qint64 m_insertBefore = -1;            // ordinal the insert goes before (-1: append)
     QString m_filterText;
@@ -279,9 +289,12 @@ private:
     QList<TIndexDef> m_indexDefs;
     QString m_indexName;
     QString m_indexFieldNames;
+    TIndexOptions m_sortOptions;
     TDataSource* m_masterSource = nullptr;
     QString m_masterFields;
     QString m_detailFields;
-    QMetaObject::Connection m_masterConnection;
-    QMetaObject::Connection m_masterDestroyed;
+    bool m_masterLinked = false;           // a master with rows restricts the view
+    std::vector<int> m_detailColumns;
+    std::vector<QVariant> m_masterValues;
+    QList<QMetaObject::Connection> m_masterConnections;
 };

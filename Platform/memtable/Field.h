@@ -135,6 +135,8 @@ public:
 private:
     friend class TDataSet;
     friend class TFields;
+    friend class TkbmCSVStreamFormat;
+    QString ValueToString(const QVariant& v) const;   // AsString of a given value
     QString FormatValue(const QVariant& v, bool display) const;
     void CheckInactive() const;
 

@@ -33,6 +33,7 @@ public:
     TFieldDefs* Collection() const { return m_owner; }
 
 private:
+    friend class TFieldDefs;
     TFieldDefs* m_owner;
     QString m_name;
     TFieldType m_dataType;

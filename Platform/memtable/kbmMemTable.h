@@ -6,8 +6,11 @@
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
+#include <QRecursiveMutex>
 #include <QVariant>
 #include <QVariantList>
+
+struct TDecodedStream;
 
 // One entry of the change log: a row inserted, modified or deleted since the last check
 // point, with its current values and (modified and deleted rows) its values at the last
@@ -116,6 +119,9 @@ private:
     TkbmCustomStreamFormat* EffectiveAllDataFormat() const;
     TkbmCustomStreamFormat* EffectiveDefaultFormat() const;
     void DetachAll();
+    TkbmCustomMemTable* Base();
+    // Replaces the rows (and the structure, see LoadFromByteArray) with a decoded stream.
+    void ApplyDecoded(TDecodedStream& decoded);
 
     QPointer<TkbmCustomMemTable> m_attachedTo;
     QList<QPointer<TkbmCustomMemTable>> m_attached;
@@ -123,6 +129,7 @@ private:
     TkbmCustomStreamFormat* m_allDataFormat = nullptr;
     TkbmCustomStreamFormat* m_defaultFormat = nullptr;
     bool m_enableVersioning = true;
+    QRecursiveMutex m_lock;
 };
 
 class TkbmMemTable : public TkbmCustomMemTable

@@ -1,0 +1,236 @@
+#include "memtable/RecordStore.h"
+
+#include "memtable/DataSet.h"
+#include "memtable/FieldValue.h"
+
+#include <algorithm>
+
+namespace {
+constexpr qint64 kOrdinalStep = 1024;
+}
+
+TRecordStore::~TRecordStore()
+{
+    for (TRecord* rec : records)
+        delete rec;
+}
+
+int TRecordStore::ColumnIndex(const QString& name) const
+{
+    for (int i = 0; i < int(columns.size()); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+TRecord* TRecordStore::NewRecord() const
+{
+    auto* rec = new TRecord;
+    rec->values.reset(new QVariant[columns.size()]);
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].type == ftVariant)
+            rec->values[i] = EmptyStoredValue(ftVariant);
+    return rec;
+}
+
+int TRecordStore::PositionOf(const TRecord* rec) const
+{
+    auto it = std::lower_bound(records.begin(), records.end(), rec->ordinal,
+                               [](const TRecord* r, qint64 o) { return r->ordinal < o; });
+    if (it != records.end() && *it == rec)
+        return int(it - records.begin());
+    return -1;
+}
+
+void TRecordStore::Renumber()
+{
+    qint64 o = 0;
+    for (TRecord* r : records)
+        r->ordinal = (o += kOrdinalStep);
+}
+
+void TRecordStore::Insert(TRecord* rec, qint64 before, TDataSet* origin)
+{
+    rec->id = nextId++;
+    byId.insert(rec->id, rec);
+    int pos = int(records.size());
+    if (before >= 0) {
+        auto it = std::lower_bound(records.begin(), records.end(), before,
+                                   [](const TRecord* r, qint64 o) { return r->ordinal < o; });
+        pos = int(it - records.begin());
+    }
+    if (pos >= int(records.size())) {
+        rec->ordinal = records.empty() ? kOrdinalStep : records.back()->ordinal + kOrdinalStep;
+        records.push_back(rec);
+    } else {
+        qint64 next = records[pos]->ordinal;
+        qint64 prev = pos > 0 ? records[pos - 1]->ordinal : next - 2 * kOrdinalStep;
+        if (next - prev < 2) {
+            // No room between the neighbours: renumber all rows once (views order by
+            // ordinal but keep their relative order, so they stay valid).
+            Renumber();
+            next = records[pos]->ordinal;
+            prev = pos > 0 ? records[pos - 1]->ordinal : next - 2 * kOrdinalStep;
+        }
+        rec->ordinal = prev + (next - prev) / 2;
+        records.insert(records.begin() + pos, rec);
+    }
+    ++liveCount;
+    dataModified = true;
+    if (versioning) {
+        rec->status = usInserted;
+        ++changeCount;
+    }
+    for (TDataSet* ds : cursors)
+        ds->StoreRecordInserted(rec);
+    Q_UNUSED(origin);
+}
+
+void TRecordStore::BeginChange(TRecord* rec)
+{
+    for (TDataSet* ds : cursors)
+        ds->StoreRecordChanging(rec);
+    if (versioning && rec->status == usUnmodified) {
+        rec->original.reset(new QVariant[columns.size()]);
+        for (size_t i = 0; i < columns.size(); ++i)
+            rec->original[i] = rec->values[i];
+        rec->status = usModified;
+        ++changeCount;
+    }
+}
+
+void TRecordStore::EndChange(TRecord* rec, TDataSet* origin)
+{
+    dataModified = true;
+    for (TDataSet* ds : cursors)
+        ds->StoreRecordChanged(rec);
+    Q_UNUSED(origin);
+}
+
+void TRecordStore::Erase(TRecord* rec)
+{
+    const int pos = PositionOf(rec);
+    if (pos >= 0)
+        records.erase(records.begin() + pos);
+    byId.remove(rec->id);
+    delete rec;
+}
+
+void TRecordStore::Delete(TRecord* rec, TDataSet* origin)
+{
+    for (TDataSet* ds : cursors)
+        ds->StoreRecordRemoved(rec);
+    --liveCount;
+    dataModified = true;
+    if (versioning && rec->status != usInserted) {
+        if (rec->status == usUnmodified) {
+            rec->original.reset(new QVariant[columns.size()]);
+            for (size_t i = 0; i < columns.size(); ++i)
+                rec->original[i] = rec->values[i];
+            ++changeCount;
+        }
+        rec->status = usDeleted;
+        rec->deleted = true;
+    } else {
+        if (rec->status != usUnmodified)
+            --changeCount;
+        Erase(rec);
+    }
+    Q_UNUSED(origin);
+}
+
+void TRecordStore::Clear()
+{
+    for (TRecord* rec : records)
+        delete rec;
+    records.clear();
+    byId.clear();
+    liveCount = 0;
+    changeCount = 0;
+}
+
+void TRecordStore::CheckPoint()
+{
+    std::deque<TRecord*> kept;
+    for (TRecord* rec : records) {
+        if (rec->deleted) {
+            byId.remove(rec->id);
+            delete rec;
+            continue;
+        }
+        rec->status = usUnmodified;
+        rec->original.reset();
+        kept.push_back(rec);
+    }
+    records.swap(kept);
+    changeCount = 0;
+    dataModified = false;
+}
+
+void TRecordStore::AppendLoaded(TRecord* rec)
+{
+    rec->id = nextId++;
+    byId.insert(rec->id, rec);
+    rec->ordinal = records.empty() ? kOrdinalStep : records.back()->ordinal + kOrdinalStep;
+    records.push_back(rec);
+    if (!rec->deleted) ++liveCount;
+    if (rec->status != usUnmodified) ++changeCount;
+}
+
+void TRecordStore::Reset(TDataSet* origin)
+{
+    Q_UNUSED(origin);
+    for (TDataSet* ds : cursors)
+        ds->StoreReset();
+}
+
+// --- view
+
+int TDataView::Compare(const TRecord* a, const TRecord* b) const
+{
+    for (const Key& k : keys) {
+        int c = CompareStoredValues(a->values[k.column], b->values[k.column], k.type, k.caseInsensitive);
+        if (c != 0)
+            return k.descending ? -c : c;
+    }
+    return a->ordinal < b->ordinal ? -1 : (a->ordinal > b->ordinal ? 1 : 0);
+}
+
+bool TDataView::Less(const TRecord* a, const TRecord* b) const
+{
+    return Compare(a, b) < 0;
+}
+
+int TDataView::InsertPosition(const TRecord* rec) const
+{
+    if (keys.empty()) {
+        auto it = std::lower_bound(rows.begin(), rows.end(), rec->ordinal,
+                                   [](const TRecord* r, qint64 o) { return r->ordinal < o; });
+        return int(it - rows.begin());
+    }
+    auto it = std::lower_bound(rows.begin(), rows.end(), rec,
+                               [this](const TRecord* a, const TRecord* b) { return Less(a, b); });
+    return int(it - rows.begin());
+}
+
+int TDataView::Find(const TRecord* rec) const
+{
+    const int pos = InsertPosition(rec);
+    if (pos < int(rows.size()) && rows[pos] == rec)
+        return pos;
+    return -1;
+}
+
+int TDataView::Insert(TRecord* rec)
+{
+    const int pos = InsertPosition(rec);
+    rows.insert(rows.begin() + pos, rec);
+    return pos;
+}
+
+void TDataView::Sort()
+{
+    std::vector<TRecord*> tmp(rows.begin(), rows.end());
+    std::sort(tmp.begin(), tmp.end(), [this](const TRecord* a, const TRecord* b) { return Less(a, b); });
+    rows.assign(tmp.begin(), tmp.end());
+}

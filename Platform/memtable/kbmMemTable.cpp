@@ -1,0 +1,456 @@
+#include "memtable/kbmMemTable.h"
+
+#include "memtable/FieldValue.h"
+#include "memtable/RecordStore.h"
+#include "memtable/StreamData.h"
+#include "vcl/Exceptions.h"
+#include "vcl/Variants.h"
+
+#include <QBuffer>
+#include <QFile>
+
+namespace {
+const TkbmBinaryStreamFormat& BuiltInFormat()
+{
+    static const TkbmBinaryStreamFormat format;
+    return format;
+}
+
+QString KeyText(const QVariantList& values)
+{
+    QString key;
+    for (const QVariant& v : values) {
+        key += IsEmptyValue(v) ? QStringLiteral("\x01") : VarToStr(v);
+        key += QChar(0x1F);
+    }
+    return key;
+}
+} // namespace
+
+TkbmCustomStreamFormat::~TkbmCustomStreamFormat() = default;
+
+TkbmCustomMemTable::TkbmCustomMemTable(TComponent* AOwner) : TDataSet(AOwner) {}
+
+TkbmCustomMemTable::~TkbmCustomMemTable()
+{
+    DetachAll();
+    if (m_attachedTo) m_attachedTo->m_attached.removeAll(this);
+    if (Active()) {
+        // no events while the object goes
+        BeforeClose = nullptr;
+        AfterClose = nullptr;
+        Close();
+    }
+}
+
+TkbmCustomMemTable* TkbmCustomMemTable::Base()
+{
+    return m_attachedTo ? m_attachedTo.data() : this;
+}
+
+void TkbmCustomMemTable::DetachAll()
+{
+    for (const auto& t : m_attached)
+        if (t) {
+            t->Close();
+            t->m_attachedTo = nullptr;
+        }
+    m_attached.clear();
+}
+
+void TkbmCustomMemTable::SetAttachedTo(TkbmCustomMemTable* table)
+{
+    while (table && table->m_attachedTo) table = table->m_attachedTo.data();
+    if (table == m_attachedTo.data()) return;
+    CheckInactive();
+    if (table == this) throw EDatabaseError(QStringLiteral("A table cannot be attached to itself"));
+    if (table && table->AttachCount() >= table->m_attachMaxCount)
+        throw EDatabaseError(QStringLiteral("Maximum number of attached tables (%1) reached").arg(table->m_attachMaxCount));
+    if (m_attachedTo) m_attachedTo->m_attached.removeAll(this);
+    m_attachedTo = table;
+    if (table) table->m_attached.append(this);
+}
+
+void TkbmCustomMemTable::SetAttachMaxCount(int value) { m_attachMaxCount = qMax(0, value); }
+
+int TkbmCustomMemTable::AttachCount() const
+{
+    int n = 0;
+    for (const auto& t : m_attached) if (t) ++n;
+    return n;
+}
+
+void TkbmCustomMemTable::InternalOpen()
+{
+    if (m_attachedTo) {
+        if (!m_attachedTo->Active())
+            throw EDatabaseError(QStringLiteral("Cannot open an attached table while its base table is closed"));
+        SetStore(m_attachedTo->Store());
+        FieldDefs().Clear();
+        for (const TColumn& c : Store()->columns) {
+            TFieldDef* d = FieldDefs().Add(c.name, c.type, c.size, c.required);
+            d->SetInternalCalcField(c.internalCalc);
+        }
+        TDataSet::InternalOpen();
+        return;
+    }
+    TDataSet::InternalOpen();
+    Store()->versioning = m_enableVersioning;
+}
+
+void TkbmCustomMemTable::InternalClose()
+{
+    if (!m_attachedTo)
+        for (const auto& t : m_attached)
+            if (t) t->Close();
+    TDataSet::InternalClose();
+}
+
+// --- contents
+
+void TkbmCustomMemTable::EmptyTable()
+{
+    if (!Active()) return;
+    CheckBrowseMode();
+    Store()->Clear();
+    Store()->dataModified = false;
+    Store()->Reset(this);
+}
+
+QStringList TkbmCustomMemTable::StoredFieldNames() const
+{
+    QStringList names;
+    if (Store())
+        for (const TColumn& c : Store()->columns) names << c.name;
+    else
+        names = FieldDefs().Names();
+    return names;
+}
+
+void TkbmCustomMemTable::LoadFromDataSet(TDataSet* source, TkbmCopyOptions options)
+{
+    if (!source || source == this) return;
+    source->CheckActive();
+    if (options & mtcpoStructure) {
+        Close();
+        FieldDefs().Clear();
+        for (TField* f : source->Fields())
+            if (f->IsStored())
+                FieldDefs().Add(f->FieldName(), f->DataType(), f->Size(), f->Required());
+    }
+    if (!Active()) Open();
+    CheckBrowseMode();
+    source->CheckBrowseMode();
+    struct Map { int column; TFieldType type; int size; const TField* from; };
+    std::vector<Map> map;
+    for (int c = 0; c < Store()->ColumnCount(); ++c) {
+        const TColumn& col = Store()->columns[size_t(c)];
+        if (const TField* f = source->FindField(col.name))
+            map.push_back({c, col.type, col.size, f});
+    }
+    DisableControls();
+    try {
+        if (!(options & mtcpoAppend)) {
+            Store()->Clear();
+            Store()->Reset(this);
+        }
+        const int rows = source->RecordCount();
+        for (int r = 0; r < rows; ++r) {
+            TRecord* rec = Store()->NewRecord();
+            for (const Map& m : map)
+                rec->values[m.column] = ToStoredValue(source->RowValue(r, m.from), m.type, m.size, m.from->FieldName());
+            Store()->Insert(rec, -1, this);
+        }
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    First();
+    EnableControls();
+}
+
+void TkbmCustomMemTable::MergeFromDataSet(TDataSet* source, const QString& keyFields)
+{
+    if (!source || source == this) return;
+    source->CheckActive();
+    CheckActive();
+    CheckBrowseMode();
+    const QStringList keys = keyFields.split(u';', Qt::SkipEmptyParts);
+    std::vector<const TField*> targetKeys, sourceKeys;
+    for (const QString& k : keys) {
+        targetKeys.push_back(FieldByName(k.trimmed()));
+        sourceKeys.push_back(source->FieldByName(k.trimmed()));
+    }
+    struct Map { int column; TFieldType type; int size; const TField* from; };
+    std::vector<Map> map;
+    for (int c = 0; c < Store()->ColumnCount(); ++c) {
+        const TColumn& col = Store()->columns[size_t(c)];
+        if (const TField* f = source->FindField(col.name))
+            map.push_back({c, col.type, col.size, f});
+    }
+    // the rows of this table by key text, built once
+    QHash<QString, TRecord*> byKey;
+    for (TRecord* rec : Store()->records) {
+        if (rec->deleted) continue;
+        QVariantList kv;
+        for (const TField* f : targetKeys) kv << ToFieldValue(rec->values[f->FieldNo() - 1], f->DataType());
+        byKey.insert(KeyText(kv), rec);
+    }
+    const int rows = source->RecordCount();
+    for (int r = 0; r < rows; ++r) {
+        QVariantList kv;
+        for (const TField* f : sourceKeys) kv << source->RowValue(r, f);
+        const QString key = KeyText(kv);
+        TRecord* rec = byKey.value(key, nullptr);
+        if (!rec) {
+            rec = Store()->NewRecord();
+            for (const Map& m : map)
+                rec->values[m.column] = ToStoredValue(source->RowValue(r, m.from), m.type, m.size, m.from->FieldName());
+            Store()->Insert(rec, -1, this);
+            byKey.insert(key, rec);
+            continue;
+        }
+        std::vector<QVariant> values(rec->values.get(), rec->values.get() + Store()->ColumnCount());
+        bool changed = false;
+        for (const Map& m : map) {
+            QVariant v = ToStoredValue(source->RowValue(r, m.from), m.type, m.size, m.from->FieldName());
+            if (v.isValid() != values[size_t(m.column)].isValid()
+                || (v.isValid() && CompareStoredValues(v, values[size_t(m.column)], m.type, false) != 0)
+                || (m.type == ftVariant && v.metaType() != values[size_t(m.column)].metaType())) {
+                values[size_t(m.column)] = std::move(v);
+                changed = true;
+            }
+        }
+        if (!changed) continue;
+        Store()->BeginChange(rec);
+        for (int c = 0; c < Store()->ColumnCount(); ++c) rec->values[c] = std::move(values[size_t(c)]);
+        Store()->EndChange(rec, this);
+    }
+}
+
+// --- change log
+
+bool TkbmCustomMemTable::EnableVersioning() const { return m_enableVersioning; }
+
+void TkbmCustomMemTable::SetEnableVersioning(bool value)
+{
+    m_enableVersioning = value;
+    if (Store() && !m_attachedTo) Store()->versioning = value;
+}
+
+bool TkbmCustomMemTable::IsDataModified() const { return Store() && Store()->dataModified; }
+
+void TkbmCustomMemTable::ClearModified()
+{
+    if (Store()) Store()->dataModified = false;
+}
+
+void TkbmCustomMemTable::CheckPoint()
+{
+    if (!Store()) return;
+    if (Active()) CheckBrowseMode();
+    Store()->CheckPoint();
+}
+
+bool TkbmCustomMemTable::HasChanges() const { return Store() && Store()->changeCount > 0; }
+int TkbmCustomMemTable::ChangeCount() const { return Store() ? Store()->changeCount : 0; }
+
+QList<TkbmChange> TkbmCustomMemTable::GetChanges() const
+{
+    QList<TkbmChange> changes;
+    if (!Store()) return changes;
+    const auto& cols = Store()->columns;
+    for (const TRecord* rec : Store()->records) {
+        if (rec->status == usUnmodified) continue;
+        TkbmChange c;
+        c.Status = rec->status;
+        if (!rec->deleted) c.Bookmark = TBookmark(rec->id);
+        for (size_t i = 0; i < cols.size(); ++i) c.Values << ToFieldValue(rec->values[i], cols[i].type);
+        if (rec->original)
+            for (size_t i = 0; i < cols.size(); ++i) c.OriginalValues << ToFieldValue(rec->original[i], cols[i].type);
+        changes << c;
+    }
+    return changes;
+}
+
+void TkbmCustomMemTable::DoResolveError(const TkbmChange& change, const QString& message)
+{
+    if (OnResolveError) OnResolveError(this, change, message);
+}
+
+// --- streams
+
+TkbmCustomStreamFormat* TkbmCustomMemTable::EffectiveAllDataFormat() const
+{
+    return m_allDataFormat ? m_allDataFormat : const_cast<TkbmBinaryStreamFormat*>(&BuiltInFormat());
+}
+
+TkbmCustomStreamFormat* TkbmCustomMemTable::EffectiveDefaultFormat() const
+{
+    return m_defaultFormat ? m_defaultFormat : const_cast<TkbmBinaryStreamFormat*>(&BuiltInFormat());
+}
+
+void TkbmCustomMemTable::SaveToStream(QIODevice& stream) { EffectiveDefaultFormat()->SaveToStream(*this, stream); }
+void TkbmCustomMemTable::LoadFromStream(QIODevice& stream) { EffectiveDefaultFormat()->LoadFromStream(*this, stream); }
+
+void TkbmCustomMemTable::SaveToStreamViaFormat(QIODevice& stream, const TkbmCustomStreamFormat& format)
+{
+    format.SaveToStream(*this, stream);
+}
+
+void TkbmCustomMemTable::LoadFromStreamViaFormat(QIODevice& stream, const TkbmCustomStreamFormat& format)
+{
+    format.LoadFromStream(*this, stream);
+}
+
+void TkbmCustomMemTable::SaveToFileViaFormat(const QString& fileName, const TkbmCustomStreamFormat& format)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EFileStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    format.SaveToStream(*this, file);
+}
+
+void TkbmCustomMemTable::LoadFromFileViaFormat(const QString& fileName, const TkbmCustomStreamFormat& format)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileStreamError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    format.LoadFromStream(*this, file);
+}
+
+QByteArray TkbmCustomMemTable::SaveToByteArray()
+{
+    if (!Active()) return QByteArray();
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    EffectiveAllDataFormat()->SaveToStream(*this, buffer);
+    return data;
+}
+
+void TkbmCustomMemTable::LoadFromByteArray(const QByteArray& data)
+{
+    if (data.isEmpty()) return;
+    QByteArray copy = data;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    EffectiveAllDataFormat()->LoadFromStream(*this, buffer);
+}
+
+QVariant TkbmCustomMemTable::SaveToVariant()
+{
+    if (!Active()) return QVariant();
+    return QVariant(SaveToByteArray());
+}
+
+void TkbmCustomMemTable::LoadFromVariant(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QByteArray) return;   // empty, Null or not a byte array
+    LoadFromByteArray(value.toByteArray());
+}
+
+void TkbmCustomMemTable::SaveToCSV(QIODevice& stream, bool header)
+{
+    TkbmCSVStreamFormat(header).SaveToStream(*this, stream);
+}
+
+void TkbmCustomMemTable::LoadFromCSV(QIODevice& stream, bool header)
+{
+    TkbmCSVStreamFormat(header).LoadFromStream(*this, stream);
+}
+
+void TkbmCustomMemTable::Lock() { Base()->m_lock.lock(); }
+void TkbmCustomMemTable::Unlock() { Base()->m_lock.unlock(); }
+
+void TkbmCustomMemTable::ApplyDecoded(TDecodedStream& decoded)
+{
+    if (Active()) CheckBrowseMode();
+    bool persistent = false;
+    for (TField* f : Fields())
+        if (!f->DefaultField() && f->IsStored()) persistent = true;
+    if (m_attachedTo)
+        throw EDatabaseError(QStringLiteral("Cannot load data into an attached table"));
+
+    const bool restructure = decoded.hasDefs && !persistent;
+    if (restructure) {
+        // the stream's definitions replace the table's
+        const bool sameColumns = Active() && Store()->columns.size() == decoded.columns.size()
+            && std::equal(decoded.columns.begin(), decoded.columns.end(), Store()->columns.begin(),
+                          [](const TColumn& a, const TColumn& b) {
+                              return a.name == b.name && a.type == b.type && a.size == b.size;
+                          });
+        if (!sameColumns) {
+            Close();
+            FieldDefs().Clear();
+            for (const TColumn& c : decoded.columns) {
+                TFieldDef* d = FieldDefs().Add(c.name, c.type, c.size, c.required);
+                d->SetInternalCalcField(c.internalCalc);
+            }
+        }
+    }
+    if (decoded.hasIndexDefs && IndexDefs().isEmpty())
+        for (const TIndexDef& d : decoded.indexDefs)
+            AddIndex(d.Name, d.Fields, d.Options, d.DescFields, d.CaseInsFields);
+
+    const bool wasActive = Active();
+    if (!wasActive) {
+        SetStore(nullptr);
+        BuildStoreFromDefs();
+    }
+    TRecordStore& store = *Store();
+    // stream column -> table column
+    std::vector<int> map(decoded.columns.size(), -1);
+    for (size_t i = 0; i < decoded.columns.size(); ++i) {
+        if (decoded.hasDefs)
+            map[i] = store.ColumnIndex(decoded.columns[i].name);
+        else if (int(i) < store.ColumnCount())
+            map[i] = int(i);
+    }
+    std::vector<TRecord*> rows;
+    rows.reserve(decoded.rows.size());
+    try {
+        for (auto& src : decoded.rows) {
+            TRecord* rec = store.NewRecord();
+            rows.push_back(rec);
+            rec->status = src->status;
+            rec->deleted = src->deleted;
+            if (src->original) rec->original.reset(new QVariant[store.columns.size()]);
+            for (size_t i = 0; i < map.size(); ++i) {
+                const int c = map[i];
+                if (c < 0) continue;
+                const TColumn& col = store.columns[size_t(c)];
+                const bool same = col.type == decoded.columns[i].type;
+                rec->values[c] = same ? std::move(src->values[i])
+                                      : ToStoredValue(ToFieldValue(src->values[i], decoded.columns[i].type), col.type, col.size, col.name);
+                if (src->original)
+                    rec->original[c] = same ? std::move(src->original[i])
+                                            : ToStoredValue(ToFieldValue(src->original[i], decoded.columns[i].type), col.type, col.size, col.name);
+            }
+        }
+    } catch (...) {
+        for (TRecord* r : rows) delete r;
+        throw;
+    }
+    store.Clear();
+    for (TRecord* r : rows) {
+        if (!store.versioning && r->status != usUnmodified) {
+            if (r->deleted) { delete r; continue; }
+            r->status = usUnmodified;
+            r->original.reset();
+        }
+        store.AppendLoaded(r);
+    }
+    store.dataModified = store.changeCount > 0;
+    if (wasActive)
+        store.Reset(this);
+    else
+        Open();
+}
+
+QVariant SaveToVariant(TkbmCustomMemTable* table) { return table ? table->SaveToVariant() : QVariant(); }
+
+void LoadFromVariant(TkbmCustomMemTable* table, const QVariant& value)
+{
+    if (table) table->LoadFromVariant(value);
+}

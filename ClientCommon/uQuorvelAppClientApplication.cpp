@@ -1,0 +1,70 @@
+#include "ClientCommon/uQuorvelAppClientApplication.h"
+
+#include "Common/uVCLApplication.h"
+
+namespace {
+
+QString g_currentSiteID;
+
+} // namespace
+
+TQuorvelAppClientApplication::TQuorvelAppClientApplication(TComponent* AOwner)
+    : TQuorvelClientApplication(AOwner)
+{
+}
+
+QString TQuorvelAppClientApplication::GetTitle() const
+{
+    return QStringLiteral("QuorVel V4");
+}
+
+QString TQuorvelAppClientApplication::GetCurrentSiteID() const
+{
+    return g_currentSiteID;
+}
+
+QString TQuorvelAppClientApplication::GetClientCurrentSiteID() const
+{
+    return g_currentSiteID;
+}
+
+IQuorvelServerConnection* TQuorvelAppClientApplication::GetDBFuncs()
+{
+    if (!m_dbFuncs)
+        m_dbFuncs = ServerConnectionClass()(this);
+    return m_dbFuncs;
+}
+
+TQuorvelAppClientApplication* QuorvelAppClientApplication()
+{
+    auto* application = qobject_cast<TQuorvelAppClientApplication*>(QuorvelApplication());
+    if (!application)
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    return application;
+}
+
+QString CurrentSiteID()
+{
+    return g_currentSiteID;
+}
+
+void SetCurrentSiteID(const QString& ASiteID)
+{
+    g_currentSiteID = ASiteID;
+}
+
+bool RegisterQuorvelAppClientApplicationUnit()
+{
+    RegisterQuorvelApplicationClass(&TQuorvelAppClientApplication::staticMetaObject);
+    const bool connected = QuorvelAppClientApplication()->GetDBFuncs()->Connect();
+    if (!connected) {
+        Application().Terminate();
+        Application().ProcessMessages();
+    }
+    return connected;
+}
+
+void UnregisterQuorvelAppClientApplicationUnit()
+{
+    FreeQuorvelApplication();
+}

@@ -414,6 +414,23 @@ TDateTime Join(TDateTime date, TDateTime time)
     throw EConvertError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
 }
 
+using TryParse = bool (*)(const QString&, TDateTime&, const TFormatSettings&);
+
+TDateTime ParseOrRaise(TryParse parse, const char* what, const QString& text,
+                       const TFormatSettings& settings)
+{
+    TDateTime value;
+    if (!parse(text, value, settings))
+        Invalid(what, text);
+    return value;
+}
+
+TDateTime ParseOrDefault(TryParse parse, const QString& text, TDateTime defaultValue)
+{
+    TDateTime value;
+    return parse(text, value, FormatSettings()) ? value : defaultValue;
+}
+
 int LocalOffsetSeconds(TDateTime localValue)
 {
     return localValue.ToQDateTime().offsetFromUtc();
@@ -478,10 +495,7 @@ bool TryStrToDate(const QString& text, TDateTime& value)
 
 TDateTime StrToDate(const QString& text, const TFormatSettings& settings)
 {
-    TDateTime value;
-    if (!TryStrToDate(text, value, settings))
-        Invalid("date", text);
-    return value;
+    return ParseOrRaise(TryStrToDate, "date", text, settings);
 }
 
 TDateTime StrToDate(const QString& text)
@@ -491,8 +505,7 @@ TDateTime StrToDate(const QString& text)
 
 TDateTime StrToDateDef(const QString& text, TDateTime defaultValue)
 {
-    TDateTime value;
-    return TryStrToDate(text, value) ? value : defaultValue;
+    return ParseOrDefault(TryStrToDate, text, defaultValue);
 }
 
 bool TryStrToTime(const QString& text, TDateTime& value, const TFormatSettings& settings)
@@ -512,10 +525,7 @@ bool TryStrToTime(const QString& text, TDateTime& value)
 
 TDateTime StrToTime(const QString& text, const TFormatSettings& settings)
 {
-    TDateTime value;
-    if (!TryStrToTime(text, value, settings))
-        Invalid("time", text);
-    return value;
+    return ParseOrRaise(TryStrToTime, "time", text, settings);
 }
 
 TDateTime StrToTime(const QString& text)
@@ -525,8 +535,7 @@ TDateTime StrToTime(const QString& text)
 
 TDateTime StrToTimeDef(const QString& text, TDateTime defaultValue)
 {
-    TDateTime value;
-    return TryStrToTime(text, value) ? value : defaultValue;
+    return ParseOrDefault(TryStrToTime, text, defaultValue);
 }
 
 bool TryStrToDateTime(const QString& text, TDateTime& value, const TFormatSettings& settings)
@@ -549,10 +558,7 @@ bool TryStrToDateTime(const QString& text, TDateTime& value)
 
 TDateTime StrToDateTime(const QString& text, const TFormatSettings& settings)
 {
-    TDateTime value;
-    if (!TryStrToDateTime(text, value, settings))
-        Invalid("date and time", text);
-    return value;
+    return ParseOrRaise(TryStrToDateTime, "date and time", text, settings);
 }
 
 TDateTime StrToDateTime(const QString& text)
@@ -562,8 +568,7 @@ TDateTime StrToDateTime(const QString& text)
 
 TDateTime StrToDateTimeDef(const QString& text, TDateTime defaultValue)
 {
-    TDateTime value;
-    return TryStrToDateTime(text, value) ? value : defaultValue;
+    return ParseOrDefault(TryStrToDateTime, text, defaultValue);
 }
 
 QString DateToISO8601(TDateTime value, bool inputIsUTC)

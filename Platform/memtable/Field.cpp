@@ -18,6 +18,13 @@ TField::~TField()
 
 TField* TField::CreateField(TFieldType dataType)
 {
+    TField* f = NewFieldOfClass(dataType);
+    f->m_dataType = dataType;   // the class may serve several types (fixed char, fmt memo …)
+    return f;
+}
+
+TField* TField::NewFieldOfClass(TFieldType dataType)
+{
     switch (dataType) {
     case ftString: case ftFixedChar: return new TStringField;
     case ftWideString: case ftFixedWideChar: return new TWideStringField;

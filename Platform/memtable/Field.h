@@ -137,6 +137,7 @@ private:
     friend class TFields;
     friend class TkbmCSVStreamFormat;
     QString ValueToString(const QVariant& v) const;   // AsString of a given value
+    static TField* NewFieldOfClass(TFieldType dataType);
     QString FormatValue(const QVariant& v, bool display) const;
     void CheckInactive() const;
 

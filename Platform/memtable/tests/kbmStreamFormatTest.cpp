@@ -1,0 +1,253 @@
+#include "MemTableFixture.h"
+
+#include "vcl/Exceptions.h"
+
+#include <QBuffer>
+
+namespace {
+struct TypeCase { TFieldType type; int size; QVariant value; };
+
+// One value of every stored type.
+QList<TypeCase> EveryType()
+{
+    return {
+        {ftString, 10, QString("abc")}, {ftFixedChar, 4, QString("ab")}, {ftWideString, 10, QString("\u00e9t\u00e9")},
+        {ftSmallint, 0, QVariant::fromValue(qint16(-12))}, {ftWord, 0, QVariant::fromValue(quint16(65535))},
+        {ftInteger, 0, -123456}, {ftAutoInc, 0, 7}, {ftLargeint, 0, qlonglong(1) << 40},
+        {ftBoolean, 0, true}, {ftFloat, 0, 3.25}, {ftFMTBcd, 8, 2.5},
+        {ftCurrency, 0, QVariant::fromValue(Currency::FromRaw(123456789))},
+        {ftBCD, 4, QVariant::fromValue(Currency::FromRaw(-5))},
+        {ftDate, 0, QVariant::fromValue(TDateTime(45000))}, {ftTime, 0, QVariant::fromValue(TDateTime(0.75))},
+        {ftDateTime, 0, QVariant::fromValue(TDateTime(45000.5))},
+        {ftTimeStamp, 0, QVariant::fromValue(TDateTime(1.125))},
+        {ftMemo, 0, QString("line1\r\nline2")}, {ftWideMemo, 0, QString("w")}, {ftFmtMemo, 0, QString("f")},
+        {ftGuid, 38, QString("{0f8fad5b-d9cb-469f-a165-70867728950e}")},
+        {ftBlob, 0, QByteArray("\x00\x01\xff", 3)}, {ftGraphic, 0, QByteArray("img")},
+        {ftBytes, 4, QByteArray("\x01\x02", 2)}, {ftVarBytes, 4, QByteArray("v")},
+        {ftVariant, 0, QVariantList{1, QString("two"), Null(), QVariant(), QVariant::fromValue(Currency(3))}},
+    };
+}
+
+std::unique_ptr<TkbmMemTable> RoundTrip(TkbmMemTable& source, TkbmBinaryStreamFormat::TStreamFlags flags =
+                                                                     TkbmBinaryStreamFormat::DefaultFlags)
+{
+    TkbmBinaryStreamFormat format(flags);
+    QByteArray data;
+    QBuffer out(&data);
+    out.open(QIODevice::WriteOnly);
+    source.SaveToStreamViaFormat(out, format);
+    auto target = std::make_unique<TkbmMemTable>();
+    QBuffer in(&data);
+    in.open(QIODevice::ReadOnly);
+    target->LoadFromStreamViaFormat(in, format);
+    return target;
+}
+} // namespace
+
+TEST(kbmStreamFormatTest, EveryFieldTypeRoundTripsWithItsTypeAndEmptyValues)
+{
+    const QList<TypeCase> cases = EveryType();
+    TkbmMemTable t;
+    for (int i = 0; i < cases.size(); ++i) t.FieldDefs().Add(QString("F%1").arg(i), cases[i].type, cases[i].size);
+    t.Open();
+    t.Append();
+    for (int i = 0; i < cases.size(); ++i) t.Fields()[i]->SetValue(cases[i].value);
+    t.Post();
+    t.Append();   // a row of empty values
+    t.Fields()[0]->Clear();
+    t.Post();
+    auto back = RoundTrip(t);
+    ASSERT_EQ(back->FieldCount(), cases.size());
+    ASSERT_EQ(back->RecordCount(), 2);
+    back->First();
+    for (int i = 0; i < cases.size(); ++i) {
+        TField* f = back->Fields()[i];
+        SCOPED_TRACE(f->FieldName().toStdString());
+        EXPECT_EQ(f->DataType(), cases[i].type);
+        EXPECT_EQ(f->Size(), t.Fields()[i]->Size());
+        const QVariant v = f->Value();
+        EXPECT_EQ(v.metaType(), t.Fields()[i]->ConvertValue(cases[i].value).metaType());
+        EXPECT_TRUE(VarSameValue(v, t.Fields()[i]->ConvertValue(cases[i].value)) || v == cases[i].value);
+    }
+    back->Next();
+    for (int i = 0; i < cases.size(); ++i)
+        EXPECT_TRUE(VarIsNull(back->Fields()[i]->Value())) << i;
+}
+
+TEST(kbmStreamFormatTest, NullAndUnassignedStayApart)
+{
+    TkbmMemTable t;
+    t.FieldDefs().Add("V", ftVariant);
+    t.FieldDefs().Add("S", ftString, 5);
+    t.Open();
+    t.AppendRecord({Null(), QVariant()});
+    t.AppendRecord({QVariant(), Null()});
+    t.AppendRecord({VarArrayOf({Null(), QVariant()}), QString()});
+    auto back = RoundTrip(t);
+    back->First();
+    EXPECT_TRUE(VarIsNull(back->FieldByName("V")->Value()));
+    EXPECT_TRUE(VarIsNull(back->FieldByName("S")->Value()));   // a typed field is Null when empty
+    back->Next();
+    EXPECT_TRUE(VarIsEmpty(back->FieldByName("V")->Value()));
+    back->Next();
+    const QVariantList list = back->FieldByName("V")->Value().toList();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_TRUE(VarIsNull(list[0]));
+    EXPECT_TRUE(VarIsEmpty(list[1]));
+    EXPECT_EQ(back->FieldByName("S")->Value().toString(), QString());
+}
+
+TEST(kbmStreamFormatTest, ChangeStateTravelsWithTheRows)
+{
+    auto t = MakePeople();
+    t->Edit();
+    t->FieldByName("NAME")->SetAsString("edited");
+    t->Post();
+    t->Last();
+    t->Delete();
+    t->AppendRecord({9, "new"});
+    auto back = RoundTrip(*t);
+    EXPECT_EQ(back->RecordCount(), 5);
+    const QList<TkbmChange> changes = back->GetChanges();
+    ASSERT_EQ(changes.size(), 3);
+    EXPECT_EQ(changes[0].Status, usModified);
+    EXPECT_EQ(changes[0].OriginalValues[1].toString(), QString("smith"));
+    EXPECT_EQ(changes[1].Status, usDeleted);
+    EXPECT_EQ(changes[2].Status, usInserted);
+    // without deltas the receiver sees plain rows
+    auto plain = RoundTrip(*t, TkbmBinaryStreamFormat::sfSaveFieldDefs);
+    EXPECT_EQ(plain->RecordCount(), 5);
+    EXPECT_FALSE(plain->HasChanges());
+}
+
+TEST(kbmStreamFormatTest, VariantFormOfTheAllDataStream)
+{
+    auto t = MakePeople();
+    TkbmMemTable closed;
+    closed.FieldDefs().Add("A", ftInteger);
+    EXPECT_FALSE(closed.SaveToVariant().isValid());   // Unassigned
+
+    const QVariant v = t->SaveToVariant();
+    ASSERT_EQ(v.typeId(), QMetaType::QByteArray);
+    TkbmMemTable target;
+    target.LoadFromVariant(v);
+    EXPECT_TRUE(target.Active());
+    EXPECT_EQ(target.RecordCount(), 5);
+
+    // empty, Null and non-array values leave the table as it was
+    const QVariant nothing[] = {QVariant(), Null(), QVariant(42), QVariant(QByteArray()), QVariant(QString("x"))};
+    for (const QVariant& n : nothing) {
+        target.LoadFromVariant(n);
+        EXPECT_EQ(target.RecordCount(), 5);
+    }
+    // a stream of another kind is refused and changes nothing
+    EXPECT_THROW(target.LoadFromVariant(QByteArray("garbage bytes")), EDatabaseError);
+    QByteArray truncated = v.toByteArray();
+    truncated.chop(7);
+    EXPECT_THROW(target.LoadFromVariant(truncated), EDatabaseError);
+    QByteArray future = v.toByteArray();
+    future[5] = char(99);
+    EXPECT_THROW(target.LoadFromVariant(future), EDatabaseError);
+    EXPECT_EQ(target.RecordCount(), 5);
+}
+
+TEST(kbmStreamFormatTest, DesignedFieldsFilterAndOrderAreKept)
+{
+    auto source = MakePeople();
+    TkbmMemTable target;
+    TField* name = new TStringField;
+    name->SetFieldName("NAME");
+    name->SetSize(20);
+    name->SetDisplayLabel("Name");
+    name->SetDataSet(&target);
+    TField* id = new TLargeintField;   // another integer type than the stream's
+    id->SetFieldName("ID");
+    id->SetDataSet(&target);
+    TField* calc = new TStringField;
+    calc->SetFieldName("UPPER");
+    calc->SetFieldKind(fkCalculated);
+    calc->SetDataSet(&target);
+    target.OnCalcFields = [](TDataSet* ds) { ds->FieldByName("UPPER")->SetAsString(ds->FieldByName("NAME")->AsString().toUpper()); };
+    target.SetFilter("ID > 1");
+    target.SetFiltered(true);
+    target.SortOn("NAME", ixCaseInsensitive);
+    target.LoadFromVariant(source->SaveToVariant());
+    EXPECT_EQ(target.FieldCount(), 3);
+    EXPECT_EQ(target.FieldByName("NAME"), name);
+    EXPECT_EQ(target.FieldByName("NAME")->DisplayLabel(), QString("Name"));
+    EXPECT_EQ(target.FindField("CITY"), nullptr);
+    EXPECT_EQ(Column(target, "UPPER"), QStringList({"ADAMS", "BROWN", "JONES", "O'BRIEN"}));
+    // loading again replaces the rows
+    target.LoadFromVariant(source->SaveToVariant());
+    EXPECT_EQ(target.RecordCount(), 4);
+}
+
+TEST(kbmStreamFormatTest, CsvWithAndWithoutHeader)
+{
+    auto t = MakePeople();
+    TField* flag = nullptr;
+    {
+        // a table with a boolean, a hidden field and a calculated one
+        TkbmMemTable s;
+        s.FieldDefs().Add("NAME", ftString, 20);
+        s.FieldDefs().Add("OK", ftBoolean);
+        s.FieldDefs().Add("HIDDEN", ftString, 5);
+        s.CreateFields();
+        s.FieldByName("HIDDEN")->SetVisible(false);
+        flag = new TStringField;
+        flag->SetFieldName("CALC");
+        flag->SetFieldKind(fkCalculated);
+        flag->SetDataSet(&s);
+        s.Open();
+        s.AppendRecord({"say \"hi\", ok", true, "h"});
+        s.AppendRecord({"", false, "h"});
+        for (bool header : {true, false}) {
+            QByteArray data;
+            QBuffer out(&data);
+            out.open(QIODevice::WriteOnly);
+            s.SaveToCSV(out, header);
+            const QByteArray expected = QByteArray(header ? "\"NAME\",\"OK\"\r\n" : "")
+                + "\"say \"\"hi\"\", ok\",\"True\"\r\n\"\",\"False\"\r\n";
+            EXPECT_EQ(data, expected) << header;
+            TkbmMemTable back;
+            back.FieldDefs().Add("OK", ftBoolean);
+            back.FieldDefs().Add("NAME", ftString, 20);
+            back.Open();
+            QBuffer in(&data);
+            in.open(QIODevice::ReadOnly);
+            if (header) {
+                back.LoadFromCSV(in, true);   // matched by name
+                back.First();
+                EXPECT_EQ(back.FieldByName("NAME")->AsString(), QString("say \"hi\", ok"));
+                EXPECT_TRUE(back.FieldByName("OK")->AsBoolean());
+                back.Next();
+                EXPECT_FALSE(back.FieldByName("OK")->AsBoolean());
+            } else {
+                TkbmMemTable same;
+                same.FieldDefs().Add("NAME", ftString, 20);
+                same.FieldDefs().Add("OK", ftBoolean);
+                same.Open();
+                same.LoadFromCSV(in, false);   // by position
+                EXPECT_EQ(same.RecordCount(), 2);
+                same.First();
+                EXPECT_TRUE(same.FieldByName("OK")->AsBoolean());
+            }
+        }
+    }
+    // dates and numbers come back through the same texts
+    QByteArray data;
+    QBuffer out(&data);
+    out.open(QIODevice::WriteOnly);
+    t->SaveToCSV(out);
+    TkbmMemTable back;
+    back.FieldDefs().Assign(t->FieldDefs());
+    back.Open();
+    QBuffer in(&data);
+    in.open(QIODevice::ReadOnly);
+    back.LoadFromCSV(in);
+    ASSERT_EQ(back.RecordCount(), 5);
+    back.Last();
+    EXPECT_EQ(back.FieldByName("BORN")->AsDateTime(), EncodeDate(2000, 2, 29));
+    EXPECT_EQ(back.FieldByName("SALARY")->AsCurrency(), Currency(300));
+    EXPECT_TRUE(back.FieldByName("CITY")->IsNull() || back.FieldByName("CITY")->AsString().isEmpty());
+}

@@ -1,0 +1,24 @@
+#include "Source/shell/uQuorvelClientMain.h"
+
+#include "ClientCommon/uGlobalExceptionHandler.h"
+#include "Common/quorvel.common.logging.h"
+#include "Common/uVCLApplication.h"
+
+void QuorvelClientMain()
+{
+    InstallGlobalExceptionHandler();
+    if (Application().Terminated()) {
+        TQuorvelLogger::GetLogger()->Info(
+            QStringLiteral("Not connected to a server: the program ends without its main window"));
+        return;
+    }
+    // The main window is the first form made here; without one there is no loop to run.
+    if (!Application().MainForm()) {
+        TQuorvelLogger::GetLogger()->Error(
+            QStringLiteral("No main window was created: the program ends"));
+        return;
+    }
+    TQuorvelLogger::GetLogger()->Info(QStringLiteral("Main window shown"));
+    Application().MainForm()->show();
+    Application().Run();
+}

@@ -1,0 +1,328 @@
+#include "AppServer/AppServer.h"
+
+#include "AppServer/PortalUsers.h"
+#include "AppServer/QueryService.h"
+#include "AppServer/ServerConnection.h"
+#include "middleware/mwExceptions.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QThread>
+#include <QUrlQuery>
+
+QString NewConnectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("qv-db-%1").arg(++counter);
+}
+
+QString TAppServerOptions::Usage()
+{
+    return QStringLiteral(
+        "quorvel-server [options]\n"
+        "  --listen ADDRESS       address to listen on (default 127.0.0.1)\n"
+        "  --port N               port of the middleware (default 3010)\n"
+        "  --database URL         sqlite:PATH or postgresql://user@host:port/name\n"
+        "  --nats URL             the messaging hub, nats://host:port\n"
+        "  --key-file PATH        the installation key (64 hexadecimal digits, mode 0600)\n"
+        "  --resources DIR        folder holding schema/ and queries/\n"
+        "  --http-port N          port of the load balancer address (none by default)\n"
+        "  --advertise-host HOST  host the load balancer hands out (default the listen address)\n"
+        "  --max-frame BYTES      the frame-size limit\n"
+        "  --init                 create the schema and the first user, then exit\n");
+}
+
+TAppServerOptions TAppServerOptions::Parse(const QStringList& arguments)
+{
+    TAppServerOptions o;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString a = arguments[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= arguments.size())
+                throw Exception(QStringLiteral("Option %1 needs a value").arg(a));
+            return arguments[++i];
+        };
+        auto number = [&](qint64 max) -> qint64 {
+            bool ok = false;
+            const qint64 n = value().toLongLong(&ok);
+            if (!ok || n < 0 || n > max)
+                throw Exception(QStringLiteral("Option %1 needs a number up to %2").arg(a).arg(max));
+            return n;
+        };
+        if (a == QLatin1String("--listen"))
+            o.ListenAddress = value();
+        else if (a == QLatin1String("--port"))
+            o.Port = quint16(number(65535));
+        else if (a == QLatin1String("--database"))
+            o.DatabaseUrl = value();
+        else if (a == QLatin1String("--nats"))
+            o.NatsUrl = value();
+        else if (a == QLatin1String("--key-file"))
+            o.KeyFile = value();
+        else if (a == QLatin1String("--resources"))
+            o.Resources = value();
+        else if (a == QLatin1String("--http-port")) {
+            o.HttpPort = quint16(number(65535));
+            o.HttpListen = true;
+        } else if (a == QLatin1String("--advertise-host"))
+            o.AdvertiseHost = value();
+        else if (a == QLatin1String("--max-frame"))
+            o.MaxFrameSize = number(qint64(1) << 31);
+        else if (a == QLatin1String("--init"))
+            o.Init = true;
+        else
+            throw Exception(QStringLiteral("Unknown option %1").arg(a));
+    }
+    if (o.DatabaseUrl.isEmpty())
+        throw Exception(QStringLiteral("--database is required"));
+    if (o.KeyFile.isEmpty() && !o.Init)
+        throw Exception(QStringLiteral("--key-file is required"));
+    return o;
+}
+
+TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObject* parent)
+    : QObject(parent), m_options(options), m_key(key),
+      m_database(std::make_unique<TServerDatabase>(TDatabaseUrl::Parse(options.DatabaseUrl)))
+{
+    RegisterCoreServices();
+    RegisterQueryServices(*this);
+}
+
+TAppServer::~TAppServer()
+{
+    Stop();
+}
+
+QString TAppServer::ServerVersionText()
+{
+    return QStringLiteral("0.1.0");
+}
+
+QString TAppServer::Init()
+{
+    const QString name = NewConnectionName();
+    QString password;
+    {
+        QSqlDatabase db = m_database->Open(name);
+        m_database->LoadSchema(QDir(m_options.Resources).filePath(QStringLiteral("schema")), &db);
+        if (TPortalUsers::Count(*m_database, db) == 0) {
+            password = TPortalUsers::GeneratePassword();
+            TPortalUsers::CreateUser(*m_database, db, QStringLiteral("admin"), password);
+        }
+        LoadCatalogue(db);
+    }
+    TServerDatabase::Close(name);
+    return password;
+}
+
+void TAppServer::LoadCatalogue(QSqlDatabase& db)
+{
+    const QDir dir(QDir(m_options.Resources).filePath(QStringLiteral("queries")));
+    const QStringList files = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    m_database->Begin(db);
+    try {
+        for (const QString& file : files) {
+            QFile f(dir.filePath(file));
+            if (!f.open(QIODevice::ReadOnly))
+                throw Exception(QStringLiteral("Cannot read query file %1").arg(f.fileName()));
+            QString table, keys, sql;
+            int devCompleted = -1;
+            bool header = true;
+            for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+                const QString t = line.trimmed();
+                if (header && t.startsWith(QLatin1String("--"))) {
+                    const QString item = t.mid(2).trimmed();
+                    const qsizetype colon = item.indexOf(u':');
+                    const QString k = item.left(colon).trimmed().toLower();
+                    const QString v = colon < 0 ? QString() : item.mid(colon + 1).trimmed();
+                    if (k == QLatin1String("resolve_table"))
+                        table = v;
+                    else if (k == QLatin1String("resolve_keys"))
+                        keys = v;
+                    else if (k == QLatin1String("dev_completed"))
+                        devCompleted = v.toInt();
+                    continue;
+                }
+                if (header && t.isEmpty())
+                    continue;
+                header = false;
+                sql += line + u'\n';
+            }
+            m_database->RunNative(
+                db,
+                QStringLiteral("INSERT INTO queries (query_name, query_str, dev_completed, resolve_table_name, "
+                               "resolve_table_pkey_fields) VALUES (?, ?, ?, ?, ?) ON CONFLICT (query_name) DO UPDATE "
+                               "SET query_str = excluded.query_str, dev_completed = excluded.dev_completed, "
+                               "resolve_table_name = excluded.resolve_table_name, "
+                               "resolve_table_pkey_fields = excluded.resolve_table_pkey_fields"),
+                {QFileInfo(file).completeBaseName(), sql.trimmed(), devCompleted, table, keys});
+        }
+        m_database->Commit(db);
+    } catch (...) {
+        m_database->Rollback(db);
+        throw;
+    }
+}
+
+void TAppServer::Start()
+{
+    if (m_started)
+        return;
+    const QString name = NewConnectionName();
+    {
+        QSqlDatabase db = m_database->Open(name);
+        m_database->LoadSchema(QDir(m_options.Resources).filePath(QStringLiteral("schema")), nullptr);
+        LoadCatalogue(db);
+    }
+    TServerDatabase::Close(name);
+
+    if (!m_options.NatsUrl.isEmpty()) {
+        m_nats = std::make_unique<TMWNatsConnection>();
+        try {
+            m_nats->Connect(m_options.NatsUrl);
+        } catch (const Exception& e) {
+            // The server serves without the hub; clients fall back to polling.
+            qCWarning(lcServer).noquote() << e.Message();
+        }
+    }
+
+    if (m_options.Listen) {
+        m_listenThread = new QThread;
+        m_listenThread->setObjectName(QStringLiteral("qv-listen"));
+        m_listener = new TServerListener(*this);
+        m_listener->moveToThread(m_listenThread);
+        m_listenThread->start();
+        bool ok = false;
+        QString error;
+        QMetaObject::invokeMethod(
+            m_listener,
+            [&] {
+                ok = m_listener->listen(QHostAddress(m_options.ListenAddress), m_options.Port);
+                error = m_listener->errorString();
+                m_listenPort = m_listener->serverPort();
+            },
+            Qt::BlockingQueuedConnection);
+        if (!ok) {
+            Stop();
+            throw Exception(QStringLiteral("Cannot listen on %1:%2: %3").arg(m_options.ListenAddress).arg(m_options.Port).arg(error));
+        }
+    }
+    if (m_options.HttpListen)
+        StartHttp();
+    m_started = true;
+}
+
+void TAppServer::StartHttp()
+{
+    m_httpThread = new QThread;
+    m_httpThread->setObjectName(QStringLiteral("qv-http"));
+    m_httpThread->start();
+    const QString host = m_options.AdvertiseHost.isEmpty() ? m_options.ListenAddress : m_options.AdvertiseHost;
+    auto* holder = new QObject;
+    holder->moveToThread(m_httpThread);
+    quint16 port = 0;
+    QMetaObject::invokeMethod(
+        holder,
+        [&] {
+            m_http = new QHttpServer;
+            // The load balancer of one server answers with that server.
+            m_http->route(QStringLiteral("/LoadBalancer/ConnectionString"), [host](const QHttpServerRequest& request) {
+                bool ok = false;
+                const int port = QUrlQuery(request.url()).queryItemValue(QStringLiteral("port")).toInt(&ok);
+                if (!ok || port <= 0 || port > 65535)
+                    return QString(QStringLiteral("RESULT=0"));
+                return QStringLiteral("RESULT=1;HOST=%1").arg(host);
+            });
+            port = m_http->listen(QHostAddress(m_options.ListenAddress), m_options.HttpPort);
+        },
+        Qt::BlockingQueuedConnection);
+    delete holder;
+    if (port == 0) {
+        Stop();
+        throw Exception(QStringLiteral("Cannot listen for HTTP on %1:%2").arg(m_options.ListenAddress).arg(m_options.HttpPort));
+    }
+    m_httpPort = port;
+}
+
+void TAppServer::Stop()
+{
+    if (m_listener) {
+        QMetaObject::invokeMethod(m_listener, [l = m_listener] { l->CloseAll(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(m_listener, [l = m_listener] { delete l; }, Qt::BlockingQueuedConnection);
+        m_listener = nullptr;
+        m_listenThread->quit();
+        m_listenThread->wait();
+        delete m_listenThread;
+        m_listenThread = nullptr;
+    }
+    if (m_httpThread) {
+        if (m_http) {
+            auto* holder = new QObject;
+            holder->moveToThread(m_httpThread);
+            QMetaObject::invokeMethod(holder, [this] { delete m_http; }, Qt::BlockingQueuedConnection);
+            delete holder;
+            m_http = nullptr;
+        }
+        m_httpThread->quit();
+        m_httpThread->wait();
+        delete m_httpThread;
+        m_httpThread = nullptr;
+    }
+    if (m_nats) {
+        m_nats->Close();
+        m_nats.reset();
+    }
+    m_started = false;
+}
+
+std::unique_ptr<TMWChannel> TAppServer::OpenChannel(const TMWKey& key, qint64 maxFrameSize)
+{
+    return std::make_unique<TInProcessChannel>(*this, key, maxFrameSize);
+}
+
+TMWReply TAppServer::Dispatch(const TMWRequest& request, QSqlDatabase& db)
+{
+    TMWReply reply;
+    if (request.kind == TMWRequest::LogOn) {
+        const QString client = request.args.isEmpty() ? QString() : request.args[0].toString();
+        reply.value = m_sessions.Create(client.left(200));
+        return reply;
+    }
+    const std::optional<TSession> session = m_sessions.Find(request.session);
+    if (!session) {
+        reply.status = TMWReply::SessionRefused;
+        reply.value = QStringLiteral("No such session");
+        return reply;
+    }
+    const TServiceRegistry::Entry* entry = m_services.Find(request.service, request.function);
+    if (!entry || (!entry->Version.isEmpty() && entry->Version != request.version)) {
+        reply.status = TMWReply::ServerError;
+        reply.value = QStringLiteral("Unknown service %1, version %2, function %3")
+                          .arg(request.service, request.version, request.function);
+        return reply;
+    }
+    if (entry->RequiresUser && session->User.isEmpty()) {
+        reply.status = TMWReply::ServerError;
+        reply.value = QStringLiteral("The service %1 needs a user who has logged on").arg(request.service);
+        return reply;
+    }
+    TServiceContext ctx{*this, db, session->Token, session->User, request.service, request.version, request.function};
+    try {
+        reply.value = entry->Handler(ctx, request.args);
+    } catch (const Exception& e) {
+        // The service's name and message only: arguments may hold secrets.
+        qCInfo(lcServer).noquote() << "Service" << request.service << request.function << "failed:" << e.Message();
+        reply.status = TMWReply::ServerError;
+        reply.value = e.Message();
+    } catch (const std::exception& e) {
+        qCWarning(lcServer).noquote() << "Service" << request.service << request.function << "failed:" << e.what();
+        reply.status = TMWReply::ServerError;
+        reply.value = QString::fromUtf8(e.what());
+    }
+    return reply;
+}

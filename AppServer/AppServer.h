@@ -1,0 +1,111 @@
+#pragma once
+
+#include "AppServer/ServerDatabase.h"
+#include "AppServer/ServiceRegistry.h"
+#include "AppServer/Sessions.h"
+#include "middleware/mwClientTransport.h"
+#include "middleware/mwKey.h"
+#include "middleware/mwMessages.h"
+#include "middleware/mwNats.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QThread;
+class QHttpServer;
+class TServerListener;
+
+struct TAppServerOptions
+{
+    QString ListenAddress = QStringLiteral("127.0.0.1");
+    quint16 Port = 3010;            // 0: any free port (see TAppServer::ListenPort)
+    bool Listen = true;             // false: in-process connections only
+    QString DatabaseUrl;            // sqlite:PATH or postgresql://user@host:port/name
+    QString NatsUrl;                // empty: no messaging hub
+    QString KeyFile;
+    QString Resources = QStringLiteral(QUORVEL_APPSERVER_DIR);   // holds schema/ and queries/
+    bool Init = false;
+    bool HttpListen = false;        // the load balancer address
+    quint16 HttpPort = 0;           // 0 with HttpListen: any free port
+    QString AdvertiseHost;          // the host the load balancer names (default: ListenAddress)
+    qint64 MaxFrameSize = TMWFrameSealer::DefaultMaxFrameSize;
+    int PollSeconds = 30;           // the allocation chart's polling interval
+    int IdleFrameTimeoutMs = 30000; // a peer that stops in the middle of a frame is cut off
+
+    // --listen ADDRESS --port N --database URL --nats URL --key-file PATH --resources DIR
+    // --http-port N --advertise-host HOST --max-frame BYTES --init. Raises Exception for an
+    // unknown or incomplete option.
+    static TAppServerOptions Parse(const QStringList& arguments);
+    static QString Usage();
+};
+
+// The application server: the query service, the resolver and every named service of its
+// registry over one database, for sealed sessions over TCP and in process.
+class TAppServer : public QObject, public TMWInProcessEndpoint
+{
+    Q_OBJECT
+public:
+    TAppServer(const TAppServerOptions& options, const TMWKey& key, QObject* parent = nullptr);
+    ~TAppServer() override;
+
+    // Creates the schema; when there is no user yet, creates the first one ("admin") with
+    // a generated password and returns that password (empty otherwise).
+    QString Init();
+    // Reads the schema's column kinds, loads the query catalogue, connects the messaging hub
+    // and starts listening. Raises Exception when a part cannot start.
+    void Start();
+    void Stop();
+
+    quint16 ListenPort() const { return m_listenPort; }
+    quint16 HttpPort() const { return m_httpPort; }
+    const TAppServerOptions& Options() const { return m_options; }
+
+    TServerDatabase& Database() { return *m_database; }
+    TServiceRegistry& Services() { return m_services; }
+    TProcedureRegistry& Procedures() { return m_procedures; }
+    TDataPackageRegistry& DataPackages() { return m_packages; }
+    TSessionManager& Sessions() { return m_sessions; }
+    // The messaging hub; nullptr when none is configured or it could not be reached.
+    TMWNatsConnection* Messaging() { return m_nats && m_nats->IsConnected() ? m_nats.get() : nullptr; }
+    QString NatsUrl() const { return m_options.NatsUrl; }
+
+    // TMWInProcessEndpoint: a connection without a socket, speaking the same frames.
+    std::unique_ptr<TMWChannel> OpenChannel(const TMWKey& key, qint64 maxFrameSize) override;
+
+    // One request of a connection, answered.
+    TMWReply Dispatch(const TMWRequest& request, QSqlDatabase& db);
+    const TMWKey& Key() const { return m_key; }
+
+    static QString ServerVersionText();
+
+private:
+    void RegisterCoreServices();
+    void LoadCatalogue(QSqlDatabase& db);
+    void StartHttp();
+
+    TAppServerOptions m_options;
+    TMWKey m_key;
+    std::unique_ptr<TServerDatabase> m_database;
+    TServiceRegistry m_services;
+    TProcedureRegistry m_procedures{"Procedure"};
+    TDataPackageRegistry m_packages{"Data package"};
+    TSessionManager m_sessions;
+    std::unique_ptr<TMWNatsConnection> m_nats;
+    QThread* m_listenThread = nullptr;
+    TServerListener* m_listener = nullptr;
+    quint16 m_listenPort = 0;
+    QThread* m_httpThread = nullptr;
+    QHttpServer* m_http = nullptr;
+    quint16 m_httpPort = 0;
+    bool m_started = false;
+};
+
+// Opens a connection of the server's database for the calling thread's handler; named once.
+QString NewConnectionName();

@@ -1,0 +1,112 @@
+#include "AppServer/AppServer.h"
+#include "AppServer/PortalUsers.h"
+
+#include "vcl/Exceptions.h"
+
+#include <QUrl>
+#include <QtEndian>
+
+namespace {
+
+// Delphi's component-stream value encoding (what TReader reads): a value kind byte, then
+// the value, integers little-endian in the smallest form that holds them.
+void writeChar(QByteArray& out, char c)
+{
+    out.append(char(6));   // vaString
+    out.append(char(1));
+    out.append(c);
+}
+
+void writeBoolean(QByteArray& out, bool b)
+{
+    out.append(char(b ? 9 : 8));   // vaTrue / vaFalse
+}
+
+void writeInteger(QByteArray& out, qint32 v)
+{
+    char buf[4];
+    if (v >= -128 && v <= 127) {
+        out.append(char(2));   // vaInt8
+        out.append(char(qint8(v)));
+    } else if (v >= -32768 && v <= 32767) {
+        out.append(char(3));   // vaInt16
+        qToLittleEndian(qint16(v), buf);
+        out.append(buf, 2);
+    } else {
+        out.append(char(4));   // vaInt32
+        qToLittleEndian(v, buf);
+        out.append(buf, 4);
+    }
+}
+
+int intArg(const QVariantList& args, int i, int def)
+{
+    if (i >= args.size() || args[i].isNull() || !args[i].isValid())
+        return def;
+    bool ok = false;
+    const int v = args[i].toInt(&ok);
+    if (!ok)
+        throw Exception(QStringLiteral("Argument %1 must be a number").arg(i + 1));
+    return v;
+}
+
+} // namespace
+
+void TAppServer::RegisterCoreServices()
+{
+    // The server's identity, read by the client after each connect: one character (the
+    // server kind, 'Q'), one Boolean (sessions accepted) and three integers (major, minor,
+    // release of the server's version).
+    m_services.Register(QStringLiteral("RetrieveServerVersion"), QString(), [](TServiceContext&, const QVariantList&) {
+        QByteArray out;
+        writeChar(out, 'Q');
+        writeBoolean(out, true);
+        const QStringList parts = ServerVersionText().split(u'.');
+        for (int i = 0; i < 3; ++i)
+            writeInteger(out, i < parts.size() ? parts[i].toInt() : 0);
+        return QVariant(out);
+    });
+
+    // Numeric keys in blocks: one UPDATE … RETURNING on a row of key_sequence, so the row
+    // lock (PostgreSQL) or the write lock (SQLite) keeps blocks apart, also between servers.
+    m_services.Register(QStringLiteral("GlobalFuncsService"), QStringLiteral("getNextPkBatch"),
+                        [](TServiceContext& ctx, const QVariantList& args) {
+                            const int count = intArg(args, 0, 100);
+                            if (count < 1 || count > 100000)
+                                throw Exception(QStringLiteral("A key batch holds 1 to 100000 keys"));
+                            const TResultSet rs = ctx.Server.Database().RunNative(
+                                ctx.Db,
+                                QStringLiteral("UPDATE key_sequence SET next_value = next_value + ? "
+                                               "WHERE sequence_name = 'GLOBAL' RETURNING next_value"),
+                                {count});
+                            if (rs.Rows.isEmpty())
+                                throw Exception(QStringLiteral("The key sequence is missing"));
+                            const qlonglong first = rs.Rows[0][0].toLongLong() - count;
+                            return first <= std::numeric_limits<int>::max() ? QVariant(int(first)) : QVariant(first);
+                        });
+
+    // [messaging port, poll interval in seconds, poll only]
+    m_services.Register(QStringLiteral("messaging_service"), QStringLiteral("GetConnectionSettings"),
+                        [](TServiceContext& ctx, const QVariantList&) {
+                            const QUrl url(ctx.Server.NatsUrl());
+                            const bool hub = ctx.Server.Messaging() != nullptr;
+                            return QVariant(QVariantList{url.port(4222), ctx.Server.Options().PollSeconds, !hub});
+                        });
+
+    // The portal user service's log-on: the session carries the user from now on.
+    m_services.Register(QStringLiteral("PortalUserService"), QStringLiteral("LOGON"),
+                        [](TServiceContext& ctx, const QVariantList& args) {
+                            if (args.size() != 2)
+                                throw Exception(QStringLiteral("LOGON expects a user name and a password"));
+                            const QString user = args[0].toString();
+                            if (!TPortalUsers::Verify(ctx.Server.Database(), ctx.Db, user, args[1].toString()))
+                                throw Exception(QStringLiteral("Invalid user name or password"));
+                            ctx.Server.Sessions().SetUser(ctx.SessionToken, user);
+                            return QVariant(true);
+                        });
+    m_services.Register(QStringLiteral("PortalUserService"), QStringLiteral("LOGOFF"),
+                        [](TServiceContext& ctx, const QVariantList&) {
+                            ctx.Server.Sessions().SetUser(ctx.SessionToken, QString());
+                            return QVariant(true);
+                        });
+}

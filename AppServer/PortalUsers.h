@@ -1,0 +1,25 @@
+#pragma once
+
+#include "AppServer/ServerDatabase.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+// The stand-in of the online portal's user service: users with salted password hashes
+// (PBKDF2-HMAC-SHA512). Passwords are never stored, logged or returned.
+class TPortalUsers
+{
+public:
+    static constexpr int Iterations = 100000;
+
+    // Raises EDatabaseError when the user exists.
+    static void CreateUser(const TServerDatabase& server, QSqlDatabase& db, const QString& user,
+                           const QString& password);
+    static bool Verify(const TServerDatabase& server, QSqlDatabase& db, const QString& user,
+                       const QString& password);
+    static int Count(const TServerDatabase& server, QSqlDatabase& db);
+    // 20 random characters from an alphabet without look-alikes.
+    static QString GeneratePassword();
+
+    static QByteArray Hash(const QString& password, const QByteArray& salt, int iterations);
+};

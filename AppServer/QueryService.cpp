@@ -1,0 +1,310 @@
+#include "AppServer/QueryService.h"
+
+#include "AppServer/AppServer.h"
+#include "memtable/kbmMemTable.h"
+#include "vcl/DateTime.h"
+#include "vcl/Exceptions.h"
+
+#include <QBuffer>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace {
+
+const QString QueryService = QStringLiteral("KBMMW_QUERY");
+const QString QueryServiceVersion = QStringLiteral("kbmMW_1.0");
+
+QString stringArg(const QVariantList& args, int i, const char* what)
+{
+    if (i >= args.size() || args[i].metaType().id() != QMetaType::QString)
+        throw Exception(QStringLiteral("Argument %1 (%2) must be a string").arg(i + 1).arg(QLatin1String(what)));
+    return args[i].toString();
+}
+
+QVariantList listArg(const QVariantList& args, int i)
+{
+    if (i >= args.size() || args[i].isNull() || !args[i].isValid())
+        return {};
+    if (args[i].metaType().id() != QMetaType::QVariantList)
+        throw Exception(QStringLiteral("Argument %1 must be an array").arg(i + 1));
+    return args[i].toList();
+}
+
+TParamValues paramsFrom(const QVariantList& names, const QVariantList& values)
+{
+    TParamValues p;
+    for (const QVariant& n : names)
+        p.Names.append(n.toString());
+    p.Values = values;
+    if (!p.Names.isEmpty() && p.Names.size() != p.Values.size())
+        throw Exception(QStringLiteral("Parameter names and values do not pair up"));
+    return p;
+}
+
+// A client statement or server procedure, run on the caller's connection.
+TResultSet runStatement(TServiceContext& ctx, const QString& sql, const TParamValues& params)
+{
+    TServerDatabase& database = ctx.Server.Database();
+    const TTranslatedSql t = database.Dialect(ctx.Db).Translate(sql, Now());
+    if (!t.IsProcedure)
+        return database.Run(ctx.Db, sql, params);
+    const TProcedureHandler handler = ctx.Server.Procedures().Find(t.ProcedureName);
+    if (!handler)
+        throw Exception(QStringLiteral("Unknown procedure %1").arg(t.ProcedureName));
+    QStringList distinct;
+    for (const TProcedureArg& a : t.ProcedureArgs)
+        if (a.IsParam && !distinct.contains(a.ParamName, Qt::CaseInsensitive))
+            distinct.append(a.ParamName);
+    QVariantList args;
+    for (const TProcedureArg& a : t.ProcedureArgs)
+        args.append(a.IsParam ? params.ValueFor(a.ParamName, distinct) : a.Value);
+    return handler(ctx, args);
+}
+
+template <typename F>
+auto inTransaction(TServiceContext& ctx, F&& f)
+{
+    TServerDatabase& database = ctx.Server.Database();
+    database.Begin(ctx.Db);
+    try {
+        auto result = f();
+        database.Commit(ctx.Db);
+        return result;
+    } catch (...) {
+        database.Rollback(ctx.Db);
+        throw;
+    }
+}
+
+bool isProcedure(TServiceContext& ctx, const QString& sql)
+{
+    return ctx.Server.Database().Dialect(ctx.Db).Translate(sql, Now()).IsProcedure;
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    const QVariant x = TServerDatabase::ToDatabase(a);
+    const QVariant y = TServerDatabase::ToDatabase(b);
+    if (!x.isValid() || !y.isValid())
+        return x.isValid() == y.isValid();
+    return x == y;
+}
+
+struct TableInfo
+{
+    QString Name;                       // escaped
+    QHash<QString, QString> Columns;    // lower-case name -> escaped name
+};
+
+TableInfo tableInfo(QSqlDatabase& db, const QString& table)
+{
+    // Only names that exist in the database reach the statement: the client's table and
+    // field names are checked against the catalogue of the database, never spliced as given.
+    QString actual;
+    for (const QString& t : db.tables(QSql::Tables))
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
+            actual = t;
+    if (actual.isEmpty())
+        throw Exception(QStringLiteral("Unknown table %1").arg(table));
+    TableInfo info;
+    QSqlDriver* driver = db.driver();
+    info.Name = driver->escapeIdentifier(actual, QSqlDriver::TableName);
+    const QSqlRecord rec = db.record(actual);
+    for (int i = 0; i < rec.count(); ++i)
+        info.Columns.insert(rec.fieldName(i).toLower(), driver->escapeIdentifier(rec.fieldName(i), QSqlDriver::FieldName));
+    return info;
+}
+
+void resolveDataset(TServiceContext& ctx, const QVariantList& item)
+{
+    TServerDatabase& database = ctx.Server.Database();
+    const QString table = stringArg(item, 1, "table");
+    const QStringList keys = stringArg(item, 2, "key fields").split(u';', Qt::SkipEmptyParts);
+    const QVariantList names = listArg(item, 3);
+    const QVariantList changes = listArg(item, 4);
+    if (keys.isEmpty())
+        throw Exception(QStringLiteral("The table must have at least one key field defined to be able to resolve it back to the DB !"));
+    const TableInfo info = tableInfo(ctx.Db, table);
+    // Stored fields of the dataset that are columns of the table (others are calculated or joined).
+    QList<int> idx;
+    QStringList cols;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString c = info.Columns.value(names[i].toString().toLower());
+        if (!c.isEmpty()) {
+            idx.append(i);
+            cols.append(c);
+        }
+    }
+    QList<int> keyIdx;
+    for (const QString& k : keys) {
+        int found = -1;
+        for (int j = 0; j < idx.size(); ++j)
+            if (names[idx[j]].toString().compare(k.trimmed(), Qt::CaseInsensitive) == 0)
+                found = j;
+        if (found < 0)
+            throw Exception(QStringLiteral("Key field %1 is not a column of %2").arg(k, table));
+        keyIdx.append(found);
+    }
+    auto keyText = [&](const QVariantList& values) {
+        QStringList parts;
+        for (int j : keyIdx)
+            parts.append(values.value(idx[j]).toString());
+        return parts.join(u';');
+    };
+    auto where = [&](const QVariantList& original, QVariantList& bind) {
+        QStringList parts;
+        for (int j = 0; j < idx.size(); ++j) {
+            const QVariant v = TServerDatabase::ToDatabase(original.value(idx[j]));
+            if (!v.isValid()) {
+                parts.append(cols[j] + QStringLiteral(" IS NULL"));
+            } else {
+                parts.append(cols[j] + QStringLiteral(" = ?"));
+                bind.append(v);
+            }
+        }
+        return parts.join(QStringLiteral(" AND "));
+    };
+    for (const QVariant& cv : changes) {
+        const QVariantList change = cv.toList();
+        if (change.size() != 3)
+            throw Exception(QStringLiteral("Malformed change of %1").arg(table));
+        const int status = change[0].toInt();
+        const QVariantList values = change[1].toList();
+        const QVariantList original = change[2].toList();
+        QVariantList bind;
+        QString sql;
+        switch (status) {
+        case usInserted: {
+            QStringList c, marks;
+            for (int j = 0; j < idx.size(); ++j) {
+                const QVariant v = values.value(idx[j]);
+                if (!v.isValid())
+                    continue;
+                c.append(cols[j]);
+                marks.append(QStringLiteral("?"));
+                bind.append(v);
+            }
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(info.Name, c.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            database.RunNative(ctx.Db, sql, bind);
+            continue;
+        }
+        case usModified: {
+            QStringList sets;
+            for (int j = 0; j < idx.size(); ++j) {
+                if (sameValue(values.value(idx[j]), original.value(idx[j])))
+                    continue;
+                sets.append(cols[j] + QStringLiteral(" = ?"));
+                bind.append(values.value(idx[j]));
+            }
+            if (sets.isEmpty())
+                continue;
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(info.Name, sets.join(QStringLiteral(", ")));
+            sql += where(original, bind);
+            break;
+        }
+        case usDeleted:
+            sql = QStringLiteral("DELETE FROM %1 WHERE ").arg(info.Name) + where(original, bind);
+            break;
+        default:
+            throw Exception(QStringLiteral("Malformed change of %1").arg(table));
+        }
+        const TResultSet rs = database.RunNative(ctx.Db, sql, bind);
+        if (rs.RowsAffected != 1)
+            throw Exception(QStringLiteral("The record of %1 with key %2 was changed or deleted by another user")
+                                .arg(table, keyText(original)));
+    }
+}
+
+} // namespace
+
+QByteArray ResultSetToStream(const TResultSet& rs, bool withDefs)
+{
+    TkbmMemTable table;
+    table.SetEnableVersioning(false);
+    QSet<QString> used;
+    for (const TResultColumn& c : rs.Columns) {
+        QString name = c.Name.isEmpty() ? QStringLiteral("column") : c.Name;
+        for (int n = 1; used.contains(name.toLower()); ++n)
+            name = c.Name + QLatin1Char('_') + QString::number(n);
+        used.insert(name.toLower());
+        table.FieldDefs().Add(name, c.Type, c.Size);
+    }
+    table.Open();
+    table.DisableControls();
+    for (const QVariantList& row : rs.Rows)
+        table.AppendRecord(row);
+    table.EnableControls();
+    TkbmBinaryStreamFormat format(withDefs ? TkbmBinaryStreamFormat::TStreamFlags(TkbmBinaryStreamFormat::sfSaveFieldDefs)
+                                           : TkbmBinaryStreamFormat::TStreamFlags());
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    table.SaveToStreamViaFormat(buffer, format);
+    return buffer.data();
+}
+
+void RegisterQueryServices(TAppServer& server)
+{
+    TServiceRegistry& s = server.Services();
+
+    s.Register(QueryService, QStringLiteral("OPEN"), [](TServiceContext& ctx, const QVariantList& args) {
+        const QString sql = stringArg(args, 0, "sql");
+        const TParamValues params = paramsFrom(listArg(args, 1), listArg(args, 2));
+        const bool withDefs = args.size() < 4 || args[3].toBool();
+        const TResultSet rs = isProcedure(ctx, sql) ? inTransaction(ctx, [&] { return runStatement(ctx, sql, params); })
+                                                    : runStatement(ctx, sql, params);
+        return QVariant(ResultSetToStream(rs, withDefs));
+    }, false, QueryServiceVersion);
+
+    s.Register(QueryService, QStringLiteral("EXECUTE"), [](TServiceContext& ctx, const QVariantList& args) {
+        const QString sql = stringArg(args, 0, "sql");
+        const TParamValues params = paramsFrom(listArg(args, 1), listArg(args, 2));
+        const TResultSet rs = inTransaction(ctx, [&] { return runStatement(ctx, sql, params); });
+        return QVariant(rs.RowsAffected);
+    }, false, QueryServiceVersion);
+
+    s.Register(QueryService, QStringLiteral("RESOLVE"), [](TServiceContext& ctx, const QVariantList& args) {
+        return QVariant(inTransaction(ctx, [&] {
+            for (const QVariant& iv : args) {
+                const QVariantList item = iv.toList();
+                if (item.isEmpty())
+                    throw Exception(QStringLiteral("Malformed resolve item"));
+                if (item[0].toInt() == 1)
+                    runStatement(ctx, stringArg(item, 1, "sql"), paramsFrom(listArg(item, 2), listArg(item, 3)));
+                else
+                    resolveDataset(ctx, item);
+            }
+            return true;
+        }));
+    }, false, QueryServiceVersion);
+
+    // [sql texts, parameter arrays (Null: none), auto-populate, row-limit kind]
+    //   -> [true, Unassigned, one dataset per text]
+    s.Register(QStringLiteral("OpenQueriesService"), QString(), [](TServiceContext& ctx, const QVariantList& args) {
+        const QVariantList sqls = listArg(args, 0);
+        const QVariantList params = listArg(args, 1);
+        const bool autoPopulate = args.size() < 3 || args[2].toBool();
+        QVariantList datasets;
+        for (int i = 0; i < sqls.size(); ++i) {
+            const QVariant p = params.value(i);
+            TParamValues values;
+            if (p.metaType().id() == QMetaType::QVariantList)
+                values.Values = p.toList();
+            TResultSet rs = runStatement(ctx, sqls[i].toString(), values);
+            if (!autoPopulate)
+                rs.Rows.clear();
+            datasets.append(ResultSetToStream(rs, true));
+        }
+        return QVariant(QVariantList{true, QVariant(), QVariant(datasets)});
+    });
+
+    // [package name, Unassigned, parameter table] -> the package's own reply
+    s.Register(QStringLiteral("DataPackageService"), QString(), [](TServiceContext& ctx, const QVariantList& args) {
+        const QString name = stringArg(args, 0, "package");
+        const TDataPackageHandler handler = ctx.Server.DataPackages().Find(name);
+        if (!handler)
+            throw Exception(QStringLiteral("Unknown data package %1").arg(name));
+        return handler(ctx, args.value(2));
+    });
+}

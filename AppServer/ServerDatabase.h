@@ -1,0 +1,97 @@
+#pragma once
+
+#include "AppServer/SqlDialect.h"
+#include "memtable/DBTypes.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+// Where the server's data lives: "sqlite:PATH" or "postgresql://user[:password]@host[:port]/name".
+struct TDatabaseUrl
+{
+    TSqlBackend Backend = TSqlBackend::SQLite;
+    QString Path;       // SQLite
+    QString Host;       // PostgreSQL
+    int Port = 5432;
+    QString User;
+    QString Password;
+    QString Name;
+
+    // Raises EDatabaseError for any other form.
+    static TDatabaseUrl Parse(const QString& url);
+    // The URL without its password, for logs and messages.
+    QString Display() const;
+};
+
+struct TResultColumn
+{
+    QString Name;
+    TFieldType Type = ftString;
+    int Size = 0;
+};
+
+// The rows of one statement, typed for the client: date-time, boolean and currency columns
+// of the schema take their kinds; other columns the type of their values.
+struct TResultSet
+{
+    QList<TResultColumn> Columns;
+    QList<QVariantList> Rows;
+    int RowsAffected = 0;
+};
+
+// Parameter values of a client statement: by name (case-insensitive) when names are given,
+// otherwise by position of the distinct names in their order of appearance. A value for a
+// name ending in "_pkey" that is empty text (after trimming) binds as NULL.
+struct TParamValues
+{
+    QStringList Names;
+    QVariantList Values;
+
+    QVariant ValueFor(const QString& name, const QStringList& distinctNames) const;
+};
+
+// One database of the server: opens connections (one per connection thread), creates the
+// schema, knows the column kinds the schema declares, and runs client statements through
+// the dialect with bound parameters.
+class TServerDatabase
+{
+public:
+    explicit TServerDatabase(const TDatabaseUrl& url);
+
+    const TDatabaseUrl& Url() const { return m_url; }
+    TSqlBackend Backend() const { return m_url.Backend; }
+    const TColumnKinds& Kinds() const { return m_kinds; }
+
+    // A new connection under a unique name, set up for the dialect. Raises EDatabaseError.
+    QSqlDatabase Open(const QString& connectionName) const;
+    static void Close(const QString& connectionName);
+
+    // Reads the column kinds from the schema files (every start) and, with create, runs
+    // them (CREATE ... IF NOT EXISTS, so it may run again).
+    void LoadSchema(const QString& schemaDir, QSqlDatabase* createIn);
+
+    TSqlDialect Dialect(const QSqlDatabase& db) const;
+
+    // Runs a client statement. A select gives its rows; other statements RowsAffected.
+    TResultSet Run(QSqlDatabase& db, const QString& clientSql, const TParamValues& params) const;
+    // Runs a statement of the server's own (already in this backend's dialect, '?' placeholders).
+    TResultSet RunNative(QSqlDatabase& db, const QString& sql, const QVariantList& values) const;
+
+    // A client value as the database stores it (TDateTime and Currency as numbers,
+    // booleans as -1/0, Null and Unassigned as NULL).
+    static QVariant ToDatabase(const QVariant& value);
+
+    // Transactions: SQLite takes the write lock at once so that two writers never deadlock.
+    void Begin(QSqlDatabase& db) const;
+    void Commit(QSqlDatabase& db) const;
+    void Rollback(QSqlDatabase& db) const;
+
+private:
+    TResultSet Exec(QSqlDatabase& db, const QString& sql, const QVariantList& values) const;
+
+    TDatabaseUrl m_url;
+    TColumnKinds m_kinds;
+};

@@ -1,0 +1,49 @@
+#include "AppServer/ServiceRegistry.h"
+
+#include "vcl/Exceptions.h"
+
+#include <QMutexLocker>
+
+namespace {
+QString key(const QString& service, const QString& function)
+{
+    return service + QChar(0) + function;
+}
+} // namespace
+
+void TServiceRegistry::Register(const QString& service, const QString& function, TServiceHandler handler,
+                                bool requiresUser, const QString& version)
+{
+    QMutexLocker lock(&m_mutex);
+    const QString k = key(service, function);
+    if (m_entries.contains(k))
+        throw Exception(QStringLiteral("Service %1.%2 already registered").arg(service, function));
+    m_entries.insert(k, Entry{std::move(handler), requiresUser, version});
+}
+
+const TServiceRegistry::Entry* TServiceRegistry::Find(const QString& service, const QString& function) const
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_entries.constFind(key(service, function));
+    return it == m_entries.constEnd() ? nullptr : &*it;
+}
+
+template <typename Handler>
+void TNamedHandlers<Handler>::Register(const QString& name, Handler handler)
+{
+    QMutexLocker lock(&m_mutex);
+    const QString k = name.toLower();
+    if (m_handlers.contains(k))
+        throw Exception(QStringLiteral("%1 %2 already registered").arg(QLatin1String(m_kind), name));
+    m_handlers.insert(k, std::move(handler));
+}
+
+template <typename Handler>
+Handler TNamedHandlers<Handler>::Find(const QString& name) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_handlers.value(name.toLower());
+}
+
+template class TNamedHandlers<TProcedureHandler>;
+template class TNamedHandlers<TDataPackageHandler>;

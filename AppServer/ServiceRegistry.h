@@ -1,0 +1,74 @@
+#pragma once
+
+#include "AppServer/ServerDatabase.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+
+class TAppServer;
+
+// What a service handler sees of its call: the server, the database connection of the
+// calling connection, the session and its user.
+struct TServiceContext
+{
+    TAppServer& Server;
+    QSqlDatabase& Db;
+    QString SessionToken;
+    QString User;
+    QString Service;
+    QString Version;
+    QString Function;
+};
+
+using TServiceHandler = std::function<QVariant(TServiceContext& ctx, const QVariantList& args)>;
+// A server procedure ("EXECUTE PROCEDURE name(args)"): runs inside the caller's transaction.
+using TProcedureHandler = std::function<TResultSet(TServiceContext& ctx, const QVariantList& args)>;
+// A data package: its parameter table (dataset Variant form, or Unassigned) in, one Variant out.
+using TDataPackageHandler = std::function<QVariant(TServiceContext& ctx, const QVariant& params)>;
+
+// (service, function) -> handler, filled at start-up by each domain. Names match exactly.
+// A handler registered with RequiresUser refuses a session without a logged-on user; one
+// registered with a version answers only that version.
+class TServiceRegistry
+{
+public:
+    struct Entry
+    {
+        TServiceHandler Handler;
+        bool RequiresUser = false;
+        QString Version;
+    };
+
+    // Raises Exception "Service %s.%s already registered" for a second registration.
+    void Register(const QString& service, const QString& function, TServiceHandler handler,
+                  bool requiresUser = false, const QString& version = QString());
+    const Entry* Find(const QString& service, const QString& function) const;
+
+private:
+    mutable QMutex m_mutex;
+    QHash<QString, Entry> m_entries;
+};
+
+// Named handlers (procedures, data packages), names matched without regard to case.
+template <typename Handler>
+class TNamedHandlers
+{
+public:
+    explicit TNamedHandlers(const char* kind) : m_kind(kind) {}
+    void Register(const QString& name, Handler handler);
+    Handler Find(const QString& name) const;   // empty when none
+
+private:
+    const char* m_kind;
+    mutable QMutex m_mutex;
+    QHash<QString, Handler> m_handlers;
+};
+
+using TProcedureRegistry = TNamedHandlers<TProcedureHandler>;
+using TDataPackageRegistry = TNamedHandlers<TDataPackageHandler>;

@@ -1,0 +1,601 @@
+#include "AppServer/SqlDialect.h"
+
+#include "vcl/Exceptions.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <vector>
+
+void TColumnKinds::Add(const QString& column, TColumnKind kind)
+{
+    const QString key = column.toLower();
+    if (!m_kinds.contains(key))
+        m_kinds.insert(key, kind);
+}
+
+TColumnKind TColumnKinds::Kind(const QString& column) const
+{
+    return m_kinds.value(column.toLower(), TColumnKind::Other);
+}
+
+namespace {
+
+enum class K { Space, Word, Quoted, String, Number, Param, Punct };
+
+struct Tok
+{
+    K kind;
+    QString text;   // as written; for Quoted/String without the quotes; Param without ':'
+};
+
+bool isWordStart(QChar c) { return c.isLetter() || c == u'_'; }
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+
+std::vector<Tok> tokenize(const QString& s)
+{
+    std::vector<Tok> out;
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    auto fail = [](const QString& what) { throw EDatabaseError(what); };
+    while (i < n) {
+        const QChar c = s[i];
+        if (c.isSpace()) {
+            qsizetype j = i;
+            while (j < n && s[j].isSpace())
+                ++j;
+            out.push_back({K::Space, QStringLiteral(" ")});
+            i = j;
+        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            const qsizetype j = s.indexOf(QStringLiteral("*/"), i + 2);
+            if (j < 0)
+                fail(QStringLiteral("Unterminated comment in SQL"));
+            out.push_back({K::Space, QStringLiteral(" ")});
+            i = j + 2;
+        } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+            qsizetype j = s.indexOf(u'\n', i);
+            if (j < 0)
+                j = n;
+            out.push_back({K::Space, QStringLiteral(" ")});
+            i = j;
+        } else if (c == u'\'' || c == u'"') {
+            QString text;
+            qsizetype j = i + 1;
+            for (;;) {
+                if (j >= n)
+                    fail(c == u'\'' ? QStringLiteral("Unterminated string in SQL")
+                                    : QStringLiteral("Unterminated quoted identifier in SQL"));
+                if (s[j] == c) {
+                    if (j + 1 < n && s[j + 1] == c) {
+                        text += c;
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                text += s[j++];
+            }
+            out.push_back({c == u'\'' ? K::String : K::Quoted, text});
+            i = j + 1;
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
+            qsizetype j = i;
+            while (j < n && (s[j].isDigit() || s[j] == u'.'))
+                ++j;
+            if (j < n && (s[j] == u'e' || s[j] == u'E')) {
+                qsizetype k = j + 1;
+                if (k < n && (s[k] == u'+' || s[k] == u'-'))
+                    ++k;
+                if (k < n && s[k].isDigit()) {
+                    while (k < n && s[k].isDigit())
+                        ++k;
+                    j = k;
+                }
+            }
+            out.push_back({K::Number, s.mid(i, j - i)});
+            i = j;
+        } else if (isWordStart(c)) {
+            qsizetype j = i;
+            while (j < n && isWordChar(s[j]))
+                ++j;
+            out.push_back({K::Word, s.mid(i, j - i)});
+            i = j;
+        } else if (c == u':' && i + 1 < n && isWordStart(s[i + 1])
+                   && !(i > 0 && s[i - 1] == u':')) {
+            qsizetype j = i + 1;
+            while (j < n && isWordChar(s[j]))
+                ++j;
+            out.push_back({K::Param, s.mid(i + 1, j - i - 1)});
+            i = j;
+        } else {
+            static const QStringList twoChar = {QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<="),
+                                                QStringLiteral(">="), QStringLiteral("||"), QStringLiteral("::")};
+            const QString two = s.mid(i, 2);
+            if (twoChar.contains(two)) {
+                out.push_back({K::Punct, two});
+                i += 2;
+            } else {
+                out.push_back({K::Punct, QString(c)});
+                ++i;
+            }
+        }
+    }
+    return out;
+}
+
+using Toks = std::vector<Tok>;
+
+bool isWord(const Tok& t, const char* word)
+{
+    return t.kind == K::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+bool isPunct(const Tok& t, const char* p) { return t.kind == K::Punct && t.text == QLatin1String(p); }
+
+// The next token that is not blank, at or after i; size() when none.
+size_t nextSig(const Toks& t, size_t i, size_t end)
+{
+    while (i < end && t[i].kind == K::Space)
+        ++i;
+    return i;
+}
+
+// The index of the ')' matching the '(' at open; raises when unbalanced.
+size_t matching(const Toks& t, size_t open, size_t end)
+{
+    int depth = 0;
+    for (size_t i = open; i < end; ++i) {
+        if (isPunct(t[i], "("))
+            ++depth;
+        else if (isPunct(t[i], ")") && --depth == 0)
+            return i;
+    }
+    throw EDatabaseError(QStringLiteral("Unbalanced parentheses in SQL"));
+}
+
+// Splits [b, e) at top-level tokens for which pred is true; returns the ranges and the
+// separators' indices.
+std::vector<std::pair<size_t, size_t>> splitTop(const Toks& t, size_t b, size_t e,
+                                                const std::function<bool(const Tok&)>& pred,
+                                                std::vector<size_t>* seps = nullptr)
+{
+    std::vector<std::pair<size_t, size_t>> parts;
+    int depth = 0;
+    size_t start = b;
+    for (size_t i = b; i < e; ++i) {
+        if (isPunct(t[i], "("))
+            ++depth;
+        else if (isPunct(t[i], ")"))
+            --depth;
+        else if (depth == 0 && pred(t[i])) {
+            parts.emplace_back(start, i);
+            if (seps)
+                seps->push_back(i);
+            start = i + 1;
+        }
+    }
+    parts.emplace_back(start, e);
+    return parts;
+}
+
+bool blankRange(const Toks& t, size_t b, size_t e) { return nextSig(t, b, e) == e; }
+
+Tok word(const QString& s) { return {K::Word, s}; }
+Tok punct(const QString& s) { return {K::Punct, s}; }
+Tok space() { return {K::Space, QStringLiteral(" ")}; }
+
+QString quoteIdent(const QString& name) { return QLatin1Char('"') + QString(name).replace(u'"', QStringLiteral("\"\"")) + QLatin1Char('"'); }
+
+QString identText(const Tok& t) { return t.kind == K::Quoted ? quoteIdent(t.text) : t.text; }
+
+class Translator
+{
+public:
+    Translator(TSqlBackend backend, const TColumnKinds* kinds, double now)
+        : m_backend(backend), m_kinds(kinds), m_now(now) {}
+
+    QStringList params;
+
+    Toks Walk(const Toks& in, size_t b, size_t e)
+    {
+        Toks out;
+        for (size_t i = b; i < e; ++i) {
+            const Tok& tok = in[i];
+            if (tok.kind == K::Word) {
+                const size_t open = nextSig(in, i + 1, e);
+                if (open < e && isPunct(in[open], "(")) {
+                    const size_t close = matching(in, open, e);
+                    if (Function(in, tok, open, close, out)) {
+                        i = close;
+                        continue;
+                    }
+                }
+                const QString lower = tok.text.toLower();
+                if (lower == QLatin1String("current_timestamp") || lower == QLatin1String("localtimestamp")) {
+                    out.push_back({K::Number, TSqlDialect::SerialLiteral(m_now)});
+                    continue;
+                }
+                if (lower == QLatin1String("true") || lower == QLatin1String("false")) {
+                    out.push_back({K::Number, lower == QLatin1String("true") ? QStringLiteral("-1") : QStringLiteral("0")});
+                    continue;
+                }
+                out.push_back(tok);
+                i = BooleanCompare(in, i, e, tok.text, out);
+                continue;
+            }
+            if (tok.kind == K::Quoted) {
+                Tok q = tok;
+                static const QRegularExpression upperIdent(QStringLiteral("^[A-Z_][A-Z0-9_$]*$"));
+                if (m_backend == TSqlBackend::PostgreSQL && upperIdent.match(q.text).hasMatch())
+                    q.text = q.text.toLower();
+                out.push_back(q);
+                i = BooleanCompare(in, i, e, q.text, out);
+                continue;
+            }
+            if (tok.kind == K::String) {
+                double serial = 0;
+                if (TSqlDialect::ParseDateLiteral(tok.text, serial))
+                    out.push_back({K::Number, TSqlDialect::SerialLiteral(serial)});
+                else
+                    out.push_back(tok);
+                continue;
+            }
+            if (tok.kind == K::Param) {
+                params.append(tok.text);
+                out.push_back(punct(QStringLiteral("?")));
+                continue;
+            }
+            out.push_back(tok);
+        }
+        return out;
+    }
+
+private:
+    void Append(Toks& out, const Toks& more) { out.insert(out.end(), more.begin(), more.end()); }
+    void Text(Toks& out, const QString& s) { out.push_back(punct(s)); }
+
+    // A boolean column followed by = / <> / != and -1, 1 or 255: compared with "<> 0" (or
+    // "= 0"), so every spelling of true matches. Returns the last index consumed.
+    size_t BooleanCompare(const Toks& in, size_t i, size_t e, const QString& name, Toks& out)
+    {
+        if (!m_kinds || m_kinds->Kind(name) != TColumnKind::Boolean)
+            return i;
+        const size_t op = nextSig(in, i + 1, e);
+        if (op >= e || !(isPunct(in[op], "=") || isPunct(in[op], "<>") || isPunct(in[op], "!=")))
+            return i;
+        size_t v = nextSig(in, op + 1, e);
+        bool negative = false;
+        if (v < e && isPunct(in[v], "-")) {
+            negative = true;
+            v = nextSig(in, v + 1, e);
+        }
+        if (v >= e || !(in[v].kind == K::Number || (!negative && isWord(in[v], "true"))))
+            return i;
+        const QString num = in[v].kind == K::Word ? QStringLiteral("1") : in[v].text;
+        const bool isTrue = negative ? num == QLatin1String("1")
+                                     : (num == QLatin1String("1") || num == QLatin1String("255"));
+        if (!isTrue)
+            return i;
+        Text(out, isPunct(in[op], "=") ? QStringLiteral(" <> 0") : QStringLiteral(" = 0"));
+        return v;
+    }
+
+    bool Function(const Toks& in, const Tok& name, size_t open, size_t close, Toks& out)
+    {
+        const QString f = name.text.toLower();
+        const bool pg = m_backend == TSqlBackend::PostgreSQL;
+        if (f == QLatin1String("substring")) {
+            std::vector<size_t> seps;
+            auto parts = splitTop(in, open + 1, close,
+                                  [](const Tok& t) { return isWord(t, "from") || isWord(t, "for"); }, &seps);
+            Text(out, QStringLiteral("substr("));
+            if (seps.empty()) {
+                Append(out, Walk(in, open + 1, close));
+            } else {
+                if (!isWord(in[seps[0]], "from") || (seps.size() == 2 && !isWord(in[seps[1]], "for")) || seps.size() > 2)
+                    throw EDatabaseError(QStringLiteral("SUBSTRING expects (value FROM start [FOR length])"));
+                for (size_t k = 0; k < parts.size(); ++k) {
+                    if (k)
+                        Text(out, QStringLiteral(", "));
+                    Append(out, Walk(in, parts[k].first, parts[k].second));
+                }
+            }
+            Text(out, QStringLiteral(")"));
+            return true;
+        }
+        if (f == QLatin1String("strlen")) {
+            Text(out, QStringLiteral("length("));
+            Append(out, Walk(in, open + 1, close));
+            Text(out, QStringLiteral(")"));
+            return true;
+        }
+        if (f == QLatin1String("rand") && blankRange(in, open + 1, close)) {
+            // A uniform value in [0, 1).
+            Text(out, pg ? QStringLiteral("random()")
+                         : QStringLiteral("(random() / 18446744073709551616.0 + 0.5)"));
+            return true;
+        }
+        if (f == QLatin1String("trunc")) {
+            auto parts = splitTop(in, open + 1, close, [](const Tok& t) { return isPunct(t, ","); });
+            if (parts.size() != 1)
+                return false;
+            Text(out, pg ? QStringLiteral("CAST(trunc(") : QStringLiteral("CAST(("));
+            Append(out, Walk(in, open + 1, close));
+            Text(out, pg ? QStringLiteral(") AS BIGINT)") : QStringLiteral(") AS INTEGER)"));
+            return true;
+        }
+        if (f == QLatin1String("cast")) {
+            std::vector<size_t> seps;
+            auto parts = splitTop(in, open + 1, close, [](const Tok& t) { return isWord(t, "as"); }, &seps);
+            if (parts.size() != 2)
+                throw EDatabaseError(QStringLiteral("CAST expects (value AS type)"));
+            const size_t t0 = nextSig(in, parts[1].first, parts[1].second);
+            const bool toDate = t0 < parts[1].second && isWord(in[t0], "date")
+                                && blankRange(in, t0 + 1, parts[1].second);
+            if (!toDate)
+                return false;
+            Text(out, pg ? QStringLiteral("floor(") : QStringLiteral("CAST(CAST(("));
+            Append(out, Walk(in, parts[0].first, parts[0].second));
+            Text(out, pg ? QStringLiteral(")") : QStringLiteral(") AS INTEGER) AS REAL)"));
+            return true;
+        }
+        return false;
+    }
+
+    TSqlBackend m_backend;
+    const TColumnKinds* m_kinds;
+    double m_now;
+};
+
+// "select [distinct] top n" / "select first n": the row limit moves to a LIMIT at the end
+// of that select (its closing parenthesis, a ';' or the end of the text).
+void rewriteRowLimits(Toks& t)
+{
+    for (size_t s = t.size(); s-- > 0;) {
+        if (!isWord(t[s], "select"))
+            continue;
+        size_t k = nextSig(t, s + 1, t.size());
+        if (k < t.size() && (isWord(t[k], "distinct") || isWord(t[k], "all")))
+            k = nextSig(t, k + 1, t.size());
+        if (k >= t.size() || !(isWord(t[k], "top") || isWord(t[k], "first")))
+            continue;
+        const size_t v = nextSig(t, k + 1, t.size());
+        if (v >= t.size())
+            throw EDatabaseError(QStringLiteral("Row limit without a count"));
+        size_t vEnd = v + 1;
+        if (isPunct(t[v], "("))
+            vEnd = matching(t, v, t.size()) + 1;
+        else if (t[v].kind != K::Number && t[v].kind != K::Param)
+            throw EDatabaseError(QStringLiteral("Row limit without a count"));
+        Toks limit{space(), word(QStringLiteral("LIMIT")), space()};
+        limit.insert(limit.end(), t.begin() + long(v), t.begin() + long(vEnd));
+        t.erase(t.begin() + long(k), t.begin() + long(vEnd));
+        // The end of this select's scope.
+        int depth = 0;
+        size_t end = t.size();
+        for (size_t i = s; i < t.size(); ++i) {
+            if (isPunct(t[i], "("))
+                ++depth;
+            else if (isPunct(t[i], ")") && --depth < 0) {
+                end = i;
+                break;
+            } else if (depth == 0 && isPunct(t[i], ";")) {
+                end = i;
+                break;
+            }
+        }
+        t.insert(t.begin() + long(end), limit.begin(), limit.end());
+    }
+}
+
+QString render(const Toks& t)
+{
+    QString s;
+    for (const Tok& x : t) {
+        switch (x.kind) {
+        case K::Quoted: s += quoteIdent(x.text); break;
+        case K::String: s += QLatin1Char('\'') + QString(x.text).replace(u'\'', QStringLiteral("''")) + QLatin1Char('\''); break;
+        case K::Param: s += QLatin1Char(':') + x.text; break;
+        default: s += x.text; break;
+        }
+    }
+    return s.trimmed();
+}
+
+QStringList identList(const Toks& t, size_t open, size_t close)
+{
+    QStringList names;
+    for (auto [b, e] : splitTop(t, open + 1, close, [](const Tok& x) { return isPunct(x, ","); })) {
+        const size_t i = nextSig(t, b, e);
+        if (i >= e || (t[i].kind != K::Word && t[i].kind != K::Quoted) || !blankRange(t, i + 1, e))
+            throw EDatabaseError(QStringLiteral("Column list expected"));
+        names.append(identText(t[i]));
+    }
+    return names;
+}
+
+} // namespace
+
+TSqlDialect::TSqlDialect(TSqlBackend backend, const TColumnKinds* kinds, TPrimaryKeyLookup primaryKey)
+    : m_backend(backend), m_kinds(kinds), m_primaryKey(std::move(primaryKey))
+{
+}
+
+QString TSqlDialect::SerialLiteral(double serial)
+{
+    QString s = QString::number(serial, 'g', 17);
+    if (!s.contains(u'.') && !s.contains(u'e'))
+        s += QStringLiteral(".0");
+    return s;
+}
+
+bool TSqlDialect::ParseDateLiteral(const QString& text, double& serial)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^(\\d{1,2})/(\\d{1,2})/(\\d{4})(?: (\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[:.](\\d{1,4}))?)?)?$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return false;
+    const QDate date(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+    if (!date.isValid())
+        return false;
+    const int h = m.captured(4).toInt(), n = m.captured(5).toInt(), sec = m.captured(6).toInt();
+    if (h > 23 || n > 59 || sec > 59)
+        return false;
+    const QString frac = m.captured(7);
+    const double fraction = frac.isEmpty() ? 0.0 : frac.toDouble() / std::pow(10.0, frac.size());
+    serial = double(QDate(1899, 12, 30).daysTo(date)) + (h * 3600.0 + n * 60.0 + sec + fraction) / 86400.0;
+    return true;
+}
+
+QString TSqlDialect::ColumnType(const QString& schemaType) const
+{
+    const QString t = schemaType.trimmed().toUpper();
+    if (t == QLatin1String("DATE") || t == QLatin1String("TIME") || t == QLatin1String("DATETIME")
+        || t == QLatin1String("TIMESTAMP"))
+        return QStringLiteral("DOUBLE PRECISION");
+    if (t == QLatin1String("BOOLEAN"))
+        return QStringLiteral("SMALLINT");
+    if (t == QLatin1String("CURRENCY"))
+        return QStringLiteral("NUMERIC(19,4)");
+    if (t == QLatin1String("BLOB"))
+        return m_backend == TSqlBackend::PostgreSQL ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    return schemaType.trimmed();
+}
+
+TTranslatedSql TSqlDialect::Translate(const QString& sql, TDateTime now) const
+{
+    Toks t = tokenize(sql);
+    TTranslatedSql result;
+    Translator tr(m_backend, m_kinds, now.Value());
+
+    size_t first = nextSig(t, 0, t.size());
+    // EXECUTE PROCEDURE name [(] args [)]
+    if (first < t.size() && isWord(t[first], "execute")) {
+        const size_t p = nextSig(t, first + 1, t.size());
+        if (p < t.size() && isWord(t[p], "procedure")) {
+            const size_t nameAt = nextSig(t, p + 1, t.size());
+            if (nameAt >= t.size() || (t[nameAt].kind != K::Word && t[nameAt].kind != K::Quoted))
+                throw EDatabaseError(QStringLiteral("EXECUTE PROCEDURE without a name"));
+            result.IsProcedure = true;
+            result.ProcedureName = t[nameAt].text;
+            size_t b = nextSig(t, nameAt + 1, t.size());
+            size_t e = t.size();
+            while (e > b && (t[e - 1].kind == K::Space || isPunct(t[e - 1], ";")))
+                --e;
+            if (b < e && isPunct(t[b], "(")) {
+                const size_t close = matching(t, b, e);
+                if (!blankRange(t, close + 1, e))
+                    throw EDatabaseError(QStringLiteral("Unexpected text after the procedure's arguments"));
+                e = close;
+                ++b;
+            }
+            if (!blankRange(t, b, e)) {
+                for (auto [ab, ae] : splitTop(t, b, e, [](const Tok& x) { return isPunct(x, ","); })) {
+                    size_t i = nextSig(t, ab, ae);
+                    bool negative = false;
+                    if (i < ae && isPunct(t[i], "-")) {
+                        negative = true;
+                        i = nextSig(t, i + 1, ae);
+                    }
+                    if (i >= ae || !blankRange(t, i + 1, ae))
+                        throw EDatabaseError(QStringLiteral("Procedure arguments must be literals or parameters"));
+                    TProcedureArg arg;
+                    const Tok& a = t[i];
+                    double serial = 0;
+                    if (a.kind == K::Param && !negative) {
+                        arg.IsParam = true;
+                        arg.ParamName = a.text;
+                    } else if (a.kind == K::Number) {
+                        bool isInt = false;
+                        const qlonglong n = a.text.toLongLong(&isInt);
+                        if (isInt)
+                            arg.Value = negative ? -n : n;
+                        else
+                            arg.Value = negative ? -a.text.toDouble() : a.text.toDouble();
+                    } else if (a.kind == K::String && !negative) {
+                        if (ParseDateLiteral(a.text, serial))
+                            arg.Value = QVariant::fromValue(TDateTime(serial));
+                        else
+                            arg.Value = a.text;
+                    } else if (isWord(a, "null") && !negative) {
+                        arg.Value = QVariant::fromValue(nullptr);
+                    } else {
+                        throw EDatabaseError(QStringLiteral("Procedure arguments must be literals or parameters"));
+                    }
+                    result.ProcedureArgs.append(arg);
+                }
+            }
+            return result;
+        }
+    }
+
+    // UPDATE OR INSERT INTO t (cols) VALUES (vals) [MATCHING (keys)]
+    if (first < t.size() && isWord(t[first], "update")) {
+        const size_t o = nextSig(t, first + 1, t.size());
+        const size_t ins = o < t.size() && isWord(t[o], "or") ? nextSig(t, o + 1, t.size()) : t.size();
+        if (ins < t.size() && isWord(t[ins], "insert")) {
+            const size_t into = nextSig(t, ins + 1, t.size());
+            const size_t tableAt = into < t.size() && isWord(t[into], "into") ? nextSig(t, into + 1, t.size()) : t.size();
+            if (tableAt >= t.size() || (t[tableAt].kind != K::Word && t[tableAt].kind != K::Quoted))
+                throw EDatabaseError(QStringLiteral("UPDATE OR INSERT INTO expects a table"));
+            const size_t colsOpen = nextSig(t, tableAt + 1, t.size());
+            if (colsOpen >= t.size() || !isPunct(t[colsOpen], "("))
+                throw EDatabaseError(QStringLiteral("UPDATE OR INSERT INTO needs a column list"));
+            const size_t colsClose = matching(t, colsOpen, t.size());
+            const QStringList cols = identList(t, colsOpen, colsClose);
+            const size_t values = nextSig(t, colsClose + 1, t.size());
+            if (values >= t.size() || !isWord(t[values], "values"))
+                throw EDatabaseError(QStringLiteral("UPDATE OR INSERT INTO expects VALUES"));
+            const size_t valsOpen = nextSig(t, values + 1, t.size());
+            if (valsOpen >= t.size() || !isPunct(t[valsOpen], "("))
+                throw EDatabaseError(QStringLiteral("UPDATE OR INSERT INTO expects VALUES (...)"));
+            const size_t valsClose = matching(t, valsOpen, t.size());
+            QStringList keys;
+            size_t rest = nextSig(t, valsClose + 1, t.size());
+            if (rest < t.size() && isWord(t[rest], "matching")) {
+                const size_t kOpen = nextSig(t, rest + 1, t.size());
+                if (kOpen >= t.size() || !isPunct(t[kOpen], "("))
+                    throw EDatabaseError(QStringLiteral("MATCHING expects a column list"));
+                const size_t kClose = matching(t, kOpen, t.size());
+                keys = identList(t, kOpen, kClose);
+                rest = kClose + 1;
+            } else {
+                keys = m_primaryKey ? m_primaryKey(t[tableAt].text) : QStringList();
+                if (keys.isEmpty())
+                    throw EDatabaseError(QStringLiteral("UPDATE OR INSERT INTO %1 needs MATCHING or a primary key")
+                                             .arg(t[tableAt].text));
+            }
+            if (!blankRange(t, rest, t.size()) && !(isPunct(t[nextSig(t, rest, t.size())], ";")))
+                throw EDatabaseError(QStringLiteral("Unexpected text after UPDATE OR INSERT"));
+            Toks u{word(QStringLiteral("INSERT INTO")), space(), t[tableAt], space()};
+            u.insert(u.end(), t.begin() + long(colsOpen), t.begin() + long(colsClose) + 1);
+            u.push_back(space());
+            u.push_back(word(QStringLiteral("VALUES")));
+            u.push_back(space());
+            u.insert(u.end(), t.begin() + long(valsOpen), t.begin() + long(valsClose) + 1);
+            QStringList sets;
+            auto sameName = [](const QString& a, const QString& b) {
+                return a.startsWith(u'"') || b.startsWith(u'"') ? a == b : a.compare(b, Qt::CaseInsensitive) == 0;
+            };
+            for (const QString& c : cols) {
+                bool isKey = false;
+                for (const QString& k : keys)
+                    isKey = isKey || sameName(c, k);
+                if (!isKey)
+                    sets.append(c + QStringLiteral(" = excluded.") + c);
+            }
+            QString tail = QStringLiteral(" ON CONFLICT (") + keys.join(QStringLiteral(", ")) + QStringLiteral(") ");
+            tail += sets.isEmpty() ? QStringLiteral("DO NOTHING") : QStringLiteral("DO UPDATE SET ") + sets.join(QStringLiteral(", "));
+            // The conflict clause is rewritten like the rest (quoted identifiers fold on PostgreSQL).
+            Toks tailToks = tokenize(tail);
+            u.insert(u.end(), tailToks.begin(), tailToks.end());
+            t = std::move(u);
+        }
+    }
+
+    rewriteRowLimits(t);
+    const Toks out = tr.Walk(t, 0, t.size());
+    result.Sql = render(out);
+    result.ParamNames = tr.params;
+    return result;
+}

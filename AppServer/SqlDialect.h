@@ -1,0 +1,94 @@
+#pragma once
+
+#include "vcl/DateTime.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+// The client writes its SQL for the database the system was made for. This class is the one
+// place that turns such a statement into SQL that SQLite and PostgreSQL run alike.
+//
+// Date-times are stored on both backends as Delphi day serials: a DOUBLE PRECISION counting
+// days since 30/12/1899, the time of day in the fraction. So date arithmetic ("end - start"
+// in days, "date + 1"), comparisons and ordering are plain number arithmetic and agree on
+// both backends, and a value read back is the client's TDateTime to the bit.
+//   - the literals 'mm/dd/yyyy', 'mm/dd/yyyy hh:nn', 'mm/dd/yyyy hh:nn:ss' and
+//     'mm/dd/yyyy hh:nn:ss:ffff' (ffff a decimal fraction of a second) become serials; any
+//     string literal of exactly that shape is taken for a date;
+//   - CURRENT_TIMESTAMP and localtimestamp become the serial of the local time of the
+//     statement (one value per statement);
+//   - cast(x as Date) is the whole day, floor(x).
+// Booleans are stored as SMALLINT, -1 true and 0 false; TRUE/FALSE are written -1/0, and a
+// boolean column (known from the schema) compared with -1, 1 or 255 is compared with "<> 0".
+// Other rewrites: "select top n", "select first n|:p" and a leading "/*n*/" comment become
+// LIMIT; "update or insert into t (..) values (..) [matching (..)]" an upsert on the matching
+// columns or the primary key; SUBSTRING(x from a for b), strlen, trunc, RAND (); upper-case
+// quoted identifiers fold to lower case on PostgreSQL, where unquoted ones are folded the
+// same way; ":name" parameters become positional placeholders in order of appearance.
+// "EXECUTE PROCEDURE name(args)" is not SQL at all: it names a server procedure (a C++
+// handler); its arguments must be literals, NULL or parameters.
+// LIKE is case-sensitive on both backends (the SQLite connection sets case_sensitive_like).
+enum class TSqlBackend { SQLite, PostgreSQL };
+
+enum class TColumnKind { Other, Date, Time, DateTime, Boolean, Currency };
+
+// The kinds of the columns the schema declares as DATE, TIME, DATETIME/TIMESTAMP, BOOLEAN
+// and CURRENCY, by column name (case-insensitive). A result column of that name takes the
+// kind's field type.
+class TColumnKinds
+{
+public:
+    void Add(const QString& column, TColumnKind kind);
+    TColumnKind Kind(const QString& column) const;
+    bool IsEmpty() const { return m_kinds.isEmpty(); }
+
+private:
+    QHash<QString, TColumnKind> m_kinds;
+};
+
+struct TProcedureArg
+{
+    bool IsParam = false;
+    QString ParamName;
+    QVariant Value;   // a literal: Null, a number, a string or a TDateTime
+};
+
+struct TTranslatedSql
+{
+    QString Sql;
+    QStringList ParamNames;   // one per placeholder, in order; a name may repeat
+    bool IsProcedure = false;
+    QString ProcedureName;
+    QList<TProcedureArg> ProcedureArgs;
+};
+
+class TSqlDialect
+{
+public:
+    using TPrimaryKeyLookup = std::function<QStringList(const QString& table)>;
+
+    explicit TSqlDialect(TSqlBackend backend, const TColumnKinds* kinds = nullptr,
+                         TPrimaryKeyLookup primaryKey = {});
+
+    TSqlBackend Backend() const { return m_backend; }
+
+    // Raises EDatabaseError for a statement it cannot translate.
+    TTranslatedSql Translate(const QString& sql, TDateTime now) const;
+
+    // A column type of the schema files in this backend's own words.
+    QString ColumnType(const QString& schemaType) const;
+
+    // 'mm/dd/yyyy[ hh:nn[:ss[:ffff]]]' as a day serial; false for any other text.
+    static bool ParseDateLiteral(const QString& text, double& serial);
+    static QString SerialLiteral(double serial);
+
+private:
+    TSqlBackend m_backend;
+    const TColumnKinds* m_kinds;
+    TPrimaryKeyLookup m_primaryKey;
+};

@@ -1,0 +1,261 @@
+#include "AppServer/ServerDatabase.h"
+#include "AppServer/SqlDialect.h"
+#include "TestDatabases.h"
+#include "vcl/Currency.h"
+#include "vcl/DateTime.h"
+#include "vcl/Exceptions.h"
+
+#include <QSqlDatabase>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Rows as text, numbers by value, so that the backends' number types compare alike.
+QString render(const TResultSet& rs)
+{
+    QStringList rows;
+    for (const QVariantList& row : rs.Rows) {
+        QStringList cells;
+        for (const QVariant& v : row) {
+            const int id = v.metaType().id();
+            if (id == QMetaType::Nullptr || !v.isValid())
+                cells << QStringLiteral("NULL");
+            else if (id == QMetaType::Bool)
+                cells << (v.toBool() ? QStringLiteral("T") : QStringLiteral("F"));
+            else if (id == qMetaTypeId<TDateTime>())
+                cells << QString::number(v.value<TDateTime>().Value(), 'g', 12);
+            else if (id == qMetaTypeId<Currency>())
+                cells << QString::number(v.value<Currency>().ToDouble(), 'g', 12);
+            else if (id == QMetaType::QString)
+                cells << v.toString();
+            else
+                cells << QString::number(v.toDouble(), 'g', 12);
+        }
+        rows << cells.join(u'|');
+    }
+    return rows.join(u';');
+}
+
+double serial(int y, int m, int d, int h = 0, int n = 0, double s = 0)
+{
+    return double(QDate(1899, 12, 30).daysTo(QDate(y, m, d))) + (h * 3600 + n * 60 + s) / 86400.0;
+}
+
+class SqlDialectBackends : public testing::TestWithParam<TSqlBackend>
+{
+protected:
+    void SetUp() override
+    {
+        m_test = std::make_unique<TTestDatabase>(GetParam());
+        QV_REQUIRE_DATABASE(*m_test);
+        m_server = std::make_unique<TServerDatabase>(m_test->Url());
+        m_db = m_server->Open(QStringLiteral("dialect-test"));
+        m_server->LoadSchema(QStringLiteral(QUORVEL_APPSERVER_DIR "/schema"), &m_db);
+        const char* seed[] = {
+            "insert into demo_items (item_pkey, \"Item Name\", ItemCode, category, quantity, price, weight, "
+            "start_date, end_date, in_stock, notes, owner_pkey) values ('a1', 'Alpha', 'AL', 'tools', 5, 12.5, "
+            "1.25, '01/02/2024 10:00', '01/05/2024 10:00', -1, 'x', 'o1')",
+            "insert into demo_items (item_pkey, \"Item Name\", ItemCode, category, quantity, price, weight, "
+            "start_date, end_date, in_stock, notes, owner_pkey) values ('b2', 'beta', 'BE', 'tools', 3, 7.25, "
+            "2.5, '02/01/2024', '02/03/2024 12:00', 0, NULL, 'o1')",
+            "insert into demo_items (item_pkey, \"Item Name\", ItemCode, category, quantity, price, weight, "
+            "start_date, end_date, in_stock, notes, owner_pkey) values ('c3', 'Gamma Ray', 'GA', 'parts', 10, "
+            "100, 0.5, '03/15/2024 08:30', '03/15/2024 23:59:59:9999', 255, 'z', NULL)",
+        };
+        for (const char* s : seed)
+            m_server->Run(m_db, QString::fromUtf8(s), {});
+    }
+
+    void TearDown() override
+    {
+        m_db = QSqlDatabase();
+        if (m_server)
+            TServerDatabase::Close(QStringLiteral("dialect-test"));
+        m_server.reset();
+        m_test.reset();
+    }
+
+    QString Rows(const QString& sql, const TParamValues& params = {})
+    {
+        return render(m_server->Run(m_db, sql, params));
+    }
+
+    std::unique_ptr<TTestDatabase> m_test;
+    std::unique_ptr<TServerDatabase> m_server;
+    QSqlDatabase m_db;
+};
+
+struct DialectCase
+{
+    const char* what;
+    const char* sql;
+    QStringList names;
+    QVariantList values;
+    QString rows;
+};
+
+TEST_P(SqlDialectBackends, ClientStatementsGiveTheSameRows)
+{
+    const QString jan2 = QString::number(serial(2024, 1, 2), 'g', 12);
+    const DialectCase cases[] = {
+        {"quoted identifiers with blanks beside unquoted mixed case",
+         "select \"Item Name\", ItemCode from demo_items where item_pkey = 'a1'", {}, {}, "Alpha|AL"},
+        {"upper-case quoted identifiers name unquoted columns",
+         "select \"ITEMCODE\", \"QUANTITY\" from demo_items where item_pkey = 'b2'", {}, {}, "BE|3"},
+        {"the data layer's row-limit rewrite",
+         "/* 2 */select top  2  item_pkey from demo_items order by item_pkey", {}, {}, "a1;b2"},
+        {"select distinct top", "/*1*/select distinct top 1 category from demo_items order by category", {}, {},
+         "parts"},
+        {"select top in a subquery",
+         "select item_pkey from demo_items where item_pkey in (select top 1 item_pkey from demo_items order by "
+         "quantity desc)", {}, {}, "c3"},
+        {"SELECT FIRST n", "SELECT FIRST 1 item_pkey FROM demo_items ORDER BY item_pkey DESC", {}, {}, "c3"},
+        {"FIRST :param", "SELECT FIRST :n item_pkey FROM demo_items ORDER BY item_pkey", {"n"}, {2}, "a1;b2"},
+        {"SUBSTRING(x from a for b)",
+         "select SUBSTRING(\"Item Name\" from 2 for 3), substring(ItemCode from 2) from demo_items where "
+         "item_pkey = 'a1'", {}, {}, "lph|L"},
+        {"strlen", "select strlen(\"Item Name\") from demo_items where item_pkey = 'c3'", {}, {}, "9"},
+        {"trunc(RAND () * 1) is always 0", "select trunc(RAND () * 1) from demo_items order by item_pkey", {}, {},
+         "0;0;0"},
+        {"trunc of an expression", "select trunc(weight * 3) from demo_items where item_pkey = 'a1'", {}, {}, "3"},
+        {"cast(x as Date) is the whole day",
+         "select cast(start_date as Date) from demo_items where item_pkey = 'a1'", {}, {}, jan2},
+        {"date subtraction counts days",
+         "select end_date - start_date from demo_items where item_pkey = 'a1'", {}, {}, "3"},
+        {"CURRENT_TIMESTAMP", "select item_pkey from demo_items where start_date < CURRENT_TIMESTAMP order by 1",
+         {}, {}, "a1;b2;c3"},
+        {"localtimestamp", "select count(*) from demo_items where end_date > localtimestamp", {}, {}, "0"},
+        {"date literals 'mm/dd/yyyy' and 'mm/dd/yyyy hh:nn:ss'",
+         "select item_pkey from demo_items where start_date >= '02/01/2024' and start_date < '03/15/2024 "
+         "08:30:01' order by item_pkey", {}, {}, "b2;c3"},
+        {"date literal 'mm/dd/yyyy 23:59:59:9999'",
+         "select item_pkey from demo_items where end_date = '03/15/2024 23:59:59:9999'", {}, {}, "c3"},
+        {"true written -1 matches -1 and 255",
+         "select item_pkey from demo_items where in_stock = -1 order by item_pkey", {}, {}, "a1;c3"},
+        {"true written 255", "select item_pkey from demo_items where in_stock = 255 order by item_pkey", {}, {},
+         "a1;c3"},
+        {"false", "select item_pkey from demo_items where in_stock = 0", {}, {}, "b2"},
+        {"not true", "select item_pkey from demo_items where in_stock <> -1", {}, {}, "b2"},
+        {"TRUE keyword", "select item_pkey from demo_items where in_stock = TRUE order by 1", {}, {}, "a1;c3"},
+        {"booleans come back as booleans", "select in_stock from demo_items order by item_pkey", {}, {},
+         "T;F;T"},
+        {"LIKE with % is case-sensitive",
+         "select item_pkey from demo_items where \"Item Name\" like 'Ga%' or \"Item Name\" like 'al%'", {}, {},
+         "c3"},
+        {"LIKE with % on both sides",
+         "select item_pkey from demo_items where \"Item Name\" like '%a%' order by 1", {}, {}, "a1;b2;c3"},
+        {"an empty *_pkey parameter binds as NULL",
+         "select item_pkey from demo_items where owner_pkey is null or owner_pkey = :owner_pkey order by 1",
+         {"owner_pkey"}, {QStringLiteral("  ")}, "c3"},
+        {"parameters by position",
+         "select item_pkey from demo_items where owner_pkey = :owner_pkey and quantity > :q order by 1", {},
+         {QStringLiteral("o1"), 4}, "a1"},
+        {"a repeated parameter binds its value twice",
+         "select item_pkey from demo_items where item_pkey = :k or ItemCode = :k", {"k"},
+         {QStringLiteral("BE")}, "b2"},
+        {"an empty text for an ordinary parameter stays text",
+         "select count(*) from demo_items where ItemCode = :code", {"code"}, {QString()}, "0"},
+        {"where 1 = 2", "select * from demo_items where 1 = 2", {}, {}, ""},
+        {"currency and float columns", "select price, weight from demo_items where item_pkey = 'b2'", {}, {},
+         "7.25|2.5"},
+        {"bound date-time and currency values",
+         "select item_pkey from demo_items where start_date = :d and price = :p", {"d", "p"},
+         {QVariant::fromValue(TDateTime(serial(2024, 2, 1))), QVariant::fromValue(Currency(7.25))}, "b2"},
+    };
+    for (const DialectCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TParamValues params{c.names, c.values};
+        EXPECT_EQ(Rows(QString::fromUtf8(c.sql), params).toStdString(), c.rows.toStdString());
+    }
+}
+
+TEST_P(SqlDialectBackends, ResultColumnsTakeTheSchemaKinds)
+{
+    const TResultSet rs = m_server->Run(m_db, QStringLiteral("select * from demo_items where 1 = 2"), {});
+    ASSERT_EQ(rs.Columns.size(), 12);
+    EXPECT_TRUE(rs.Rows.isEmpty());
+    EXPECT_EQ(rs.Columns[5].Type, ftCurrency);
+    EXPECT_EQ(rs.Columns[7].Type, ftDateTime);
+    EXPECT_EQ(rs.Columns[9].Type, ftBoolean);
+    EXPECT_EQ(rs.Columns[1].Name.toLower(), QStringLiteral("item name"));
+}
+
+TEST_P(SqlDialectBackends, UpdateOrInsertUpdatesTheMatchingRowOrInserts)
+{
+    m_server->Run(m_db, QStringLiteral("update or insert into demo_items (item_pkey, quantity) values ('a1', 50)"), {});
+    m_server->Run(m_db, QStringLiteral("UPDATE OR INSERT INTO demo_items (item_pkey, quantity, \"Item Name\") "
+                                       "VALUES (:k, :q, 'Delta') MATCHING (item_pkey)"),
+                  {{"k", "q"}, {QStringLiteral("d4"), 7}});
+    EXPECT_EQ(Rows(QStringLiteral("select item_pkey, quantity, \"Item Name\" from demo_items order by 1")),
+              QStringLiteral("a1|50|Alpha;b2|3|beta;c3|10|Gamma Ray;d4|7|Delta"));
+    m_server->Run(m_db, QStringLiteral("update or insert into demo_lines (line_pkey, item_pkey, line_no, amount) "
+                                       "values ('l1', 'a1', 1, 5) matching (item_pkey, line_no)"), {});
+    m_server->Run(m_db, QStringLiteral("update or insert into demo_lines (line_pkey, item_pkey, line_no, amount) "
+                                       "values ('l1', 'a1', 1, 6) matching (item_pkey, line_no)"), {});
+    EXPECT_EQ(Rows(QStringLiteral("select line_pkey, amount from demo_lines")), QStringLiteral("l1|6"));
+}
+
+TEST_P(SqlDialectBackends, StatementErrorsCarryTheDatabaseMessage)
+{
+    EXPECT_THROW(m_server->Run(m_db, QStringLiteral("select no_such_column from demo_items"), {}), EDatabaseError);
+    EXPECT_THROW(m_server->Run(m_db, QStringLiteral("select * from demo_items where item_pkey = :k"), {{"x"}, {1}}),
+                 EDatabaseError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SqlDialectBackends,
+                         testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+
+TEST(SqlDialect, ProcedureCallsNameAHandlerAndItsArguments)
+{
+    const TSqlDialect d(TSqlBackend::SQLite);
+    const TTranslatedSql t = d.Translate(
+        QStringLiteral("EXECUTE PROCEDURE booking_status_updater(:booking_pkey, 'ON HIRE', -2, 1.5, NULL, '01/02/2024');"),
+        TDateTime(0));
+    ASSERT_TRUE(t.IsProcedure);
+    EXPECT_EQ(t.ProcedureName, QStringLiteral("booking_status_updater"));
+    ASSERT_EQ(t.ProcedureArgs.size(), 6);
+    EXPECT_TRUE(t.ProcedureArgs[0].IsParam);
+    EXPECT_EQ(t.ProcedureArgs[0].ParamName, QStringLiteral("booking_pkey"));
+    EXPECT_EQ(t.ProcedureArgs[1].Value.toString(), QStringLiteral("ON HIRE"));
+    EXPECT_EQ(t.ProcedureArgs[2].Value.toLongLong(), -2);
+    EXPECT_DOUBLE_EQ(t.ProcedureArgs[3].Value.toDouble(), 1.5);
+    EXPECT_EQ(t.ProcedureArgs[4].Value.metaType().id(), QMetaType::Nullptr);
+    EXPECT_DOUBLE_EQ(t.ProcedureArgs[5].Value.value<TDateTime>().Value(), serial(2024, 1, 2));
+
+    EXPECT_TRUE(d.Translate(QStringLiteral("execute procedure p"), TDateTime(0)).ProcedureArgs.isEmpty());
+    EXPECT_THROW(d.Translate(QStringLiteral("execute procedure p(a + 1)"), TDateTime(0)), EDatabaseError);
+}
+
+TEST(SqlDialect, DateLiteralsAndWhatIsNotOne)
+{
+    struct Case { const char* text; bool isDate; double serial; };
+    const Case cases[] = {
+        {"12/31/1899", true, 1},
+        {"01/02/2024 10:00", true, serial(2024, 1, 2, 10)},
+        {"1/2/2024 10:00:30", true, serial(2024, 1, 2, 10, 0, 30)},
+        {"03/15/2024 23:59:59:9999", true, serial(2024, 3, 15, 23, 59, 59.9999)},
+        {"02/30/2024", false, 0},
+        {"13/01/2024", false, 0},
+        {"01/02/24", false, 0},
+        {"2024-01-02", false, 0},
+        {"01/02/2024 24:00", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double s = 0;
+        EXPECT_EQ(TSqlDialect::ParseDateLiteral(QString::fromUtf8(c.text), s), c.isDate);
+        if (c.isDate)
+            EXPECT_NEAR(s, c.serial, 1e-9);
+    }
+}
+
+TEST(SqlDialect, ParametersInsideStringsAndCastsAreNotParameters)
+{
+    const TSqlDialect d(TSqlBackend::PostgreSQL);
+    const TTranslatedSql t =
+        d.Translate(QStringLiteral("select ':a', x::text, \"B\" from t where y = :b -- :c\n and z = :a"), TDateTime(0));
+    EXPECT_EQ(t.ParamNames, (QStringList{"b", "a"}));
+    EXPECT_EQ(t.Sql, QStringLiteral("select ':a', x::text, \"b\" from t where y = ?   and z = ?"));
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+#include "TestDatabases.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+void adminExec(const TDatabaseUrl& admin, const QString& sql)
+{
+    const QString name = QStringLiteral("qv-test-admin-%1").arg(QRandomGenerator::global()->generate());
+    {
+        TServerDatabase server(admin);
+        QSqlDatabase db = server.Open(name);
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    }
+    TServerDatabase::Close(name);
+}
+
+} // namespace
+
+const char* TTestDatabase::SkipReason()
+{
+    return "QUORVEL_TEST_PG_URL is not set: the PostgreSQL cases run under scripts/test.sh "
+           "(or source scripts/test-services.sh and call start_test_services)";
+}
+
+TTestDatabase::TTestDatabase(TSqlBackend backend) : m_backend(backend)
+{
+    if (backend == TSqlBackend::SQLite) {
+        m_url = TDatabaseUrl::Parse(QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("quorvel.db")));
+        return;
+    }
+    const QString base = qEnvironmentVariable("QUORVEL_TEST_PG_URL");
+    if (base.isEmpty()) {
+        m_available = false;
+        return;
+    }
+    m_admin = TDatabaseUrl::Parse(base);
+    m_url = m_admin;
+    m_url.Name = QStringLiteral("qv_%1_%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate());
+    adminExec(m_admin, QStringLiteral("CREATE DATABASE %1").arg(m_url.Name));
+}
+
+TTestDatabase::~TTestDatabase()
+{
+    if (m_backend == TSqlBackend::PostgreSQL && m_available)
+        adminExec(m_admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_url.Name));
+}
+
+QString TTestDatabase::UrlText() const
+{
+    if (m_url.Backend == TSqlBackend::SQLite)
+        return QStringLiteral("sqlite:") + m_url.Path;
+    return QStringLiteral("postgresql://%1@%2:%3/%4").arg(m_url.User, m_url.Host).arg(m_url.Port).arg(m_url.Name);
+}

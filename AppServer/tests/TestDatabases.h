@@ -1,0 +1,44 @@
+#pragma once
+
+#include "AppServer/ServerDatabase.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A fresh, empty database of one backend for one test: a file in a temporary folder for
+// SQLite, a new database in the cluster of QUORVEL_TEST_PG_URL for PostgreSQL (dropped
+// afterwards). Available() is false only for PostgreSQL without that variable.
+class TTestDatabase
+{
+public:
+    explicit TTestDatabase(TSqlBackend backend);
+    ~TTestDatabase();
+
+    bool Available() const { return m_available; }
+    const TDatabaseUrl& Url() const { return m_url; }
+    QString UrlText() const;
+    QString Dir() const { return m_dir.path(); }
+
+    static const char* SkipReason();
+
+private:
+    TSqlBackend m_backend;
+    bool m_available = true;
+    QTemporaryDir m_dir;
+    TDatabaseUrl m_url;
+    TDatabaseUrl m_admin;
+};
+
+inline std::string BackendName(const testing::TestParamInfo<TSqlBackend>& info)
+{
+    return info.param == TSqlBackend::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+#define QV_REQUIRE_DATABASE(db)                                  \
+    do {                                                         \
+        if (!(db).Available())                                   \
+            GTEST_SKIP() << TTestDatabase::SkipReason();         \
+    } while (0)

@@ -1,0 +1,202 @@
+#include "middleware/mwClientQuery.h"
+
+#include "middleware/mwExceptions.h"
+#include "middleware/mwPooledSimpleClient.h"
+#include "vcl/Exceptions.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+struct TCachedDef
+{
+    QString Name;
+    TFieldType Type;
+    int Size;
+    bool Required;
+};
+
+QMutex cacheMutex;
+QHash<QString, QList<TCachedDef>> defsCache;
+
+QVariantList namesOf(const QList<TMWParam>& params)
+{
+    QVariantList l;
+    for (const TMWParam& p : params)
+        l.append(p.Name);
+    return l;
+}
+
+QVariantList valuesOf(const QList<TMWParam>& params)
+{
+    QVariantList l;
+    for (const TMWParam& p : params)
+        l.append(p.Value);
+    return l;
+}
+
+} // namespace
+
+TMWClientQuery::TMWClientQuery(TComponent* AOwner) : TkbmMemTable(AOwner) {}
+
+QStringList TMWClientQuery::ParseParamNames(const QString& sql)
+{
+    QStringList names;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            qsizetype j = i + 1;
+            while (j < n && !(sql[j] == c && !(j + 1 < n && sql[j + 1] == c)))
+                j += (sql[j] == c) ? 2 : 1;
+            i = j;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype j = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = j < 0 ? n : j + 1;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const qsizetype j = sql.indexOf(u'\n', i);
+            i = j < 0 ? n : j;
+        } else if (c == u':' && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == u'_')
+                   && !(i > 0 && sql[i - 1] == u':')) {
+            qsizetype j = i + 1;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_' || sql[j] == u'$'))
+                ++j;
+            const QString name = sql.mid(i + 1, j - i - 1);
+            if (!names.contains(name, Qt::CaseInsensitive))
+                names.append(name);
+            i = j - 1;
+        }
+    }
+    return names;
+}
+
+void TMWClientQuery::SetSQL(const QString& text)
+{
+    m_sql = text;
+    if (!m_paramCheck)
+        return;
+    QList<TMWParam> params;
+    for (const QString& name : ParseParamNames(text)) {
+        TMWParam p{name, QVariant()};
+        if (const TMWParam* old = FindParam(name))
+            p.Value = old->Value;
+        params.append(p);
+    }
+    m_params = params;
+}
+
+TMWParam* TMWClientQuery::FindParam(const QString& name)
+{
+    for (TMWParam& p : m_params)
+        if (p.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+TMWParam& TMWClientQuery::ParamByName(const QString& name)
+{
+    TMWParam* p = FindParam(name);
+    if (!p)
+        throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+    return *p;
+}
+
+TMWPooledSimpleClient* TMWClientQuery::CheckClient() const
+{
+    if (!m_client)
+        throw EDatabaseError(QStringLiteral("%1: no middleware client").arg(Name()));
+    return m_client;
+}
+
+void TMWClientQuery::ClearFieldDefsCache()
+{
+    QMutexLocker lock(&cacheMutex);
+    defsCache.clear();
+}
+
+void TMWClientQuery::Open()
+{
+    Close();
+    if (!m_autoPopulate) {
+        TDataSet::Open();
+        return;
+    }
+    QList<TCachedDef> cached;
+    bool haveDefs = false;
+    {
+        QMutexLocker lock(&cacheMutex);
+        auto it = defsCache.constFind(m_sql.trimmed());
+        if (it != defsCache.constEnd()) {
+            cached = *it;
+            haveDefs = true;
+        }
+    }
+    const QVariant reply = CheckClient()->Request(m_queryService, m_queryServiceVersion, QStringLiteral("OPEN"),
+                                                  {m_sql, namesOf(m_params), valuesOf(m_params), !haveDefs});
+    QByteArray data = reply.toByteArray();
+    if (haveDefs) {
+        FieldDefs().Clear();
+        for (const TCachedDef& d : cached)
+            FieldDefs().Add(d.Name, d.Type, d.Size, d.Required);
+    }
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    LoadFromStreamViaFormat(buffer, TkbmBinaryStreamFormat());
+    if (!Active())
+        TDataSet::Open();
+    CheckPoint();
+    ClearModified();
+    if (!haveDefs) {
+        QList<TCachedDef> defs;
+        for (int i = 0; i < FieldDefs().Count(); ++i) {
+            const TFieldDef* d = FieldDefs().Items(i);
+            defs.append({d->Name(), d->DataType(), d->Size(), d->Required()});
+        }
+        QMutexLocker lock(&cacheMutex);
+        defsCache.insert(m_sql.trimmed(), defs);
+    }
+    First();
+}
+
+int TMWClientQuery::ExecSQL()
+{
+    const QVariant reply = CheckClient()->Request(m_queryService, m_queryServiceVersion, QStringLiteral("EXECUTE"),
+                                                  {m_sql, namesOf(m_params), valuesOf(m_params)});
+    return reply.toInt();
+}
+
+TMWClientTransactionResolver::TMWClientTransactionResolver(TMWPooledSimpleClient* client, QObject* parent)
+    : QObject(parent), m_client(client)
+{
+}
+
+bool TMWClientTransactionResolver::Resolve(const QList<TkbmCustomMemTable*>& datasets)
+{
+    if (!m_client)
+        throw EDatabaseError(QStringLiteral("The resolver has no middleware client"));
+    QVariantList items;
+    for (TkbmCustomMemTable* table : datasets) {
+        auto* query = qobject_cast<TMWClientQuery*>(table);
+        if (query && query->TransactionOperation() == TMWClientQuery::mwtoExecute) {
+            items.append(QVariant(QVariantList{1, query->SQL(), namesOf(query->Params()), valuesOf(query->Params())}));
+            continue;
+        }
+        if (!table->HasChanges())
+            continue;
+        if (!query || query->TableName().isEmpty())
+            throw EDatabaseError(QStringLiteral("%1: no table to resolve into").arg(table->Name()));
+        QVariantList names;
+        for (const QString& n : table->StoredFieldNames())
+            names.append(n);
+        QVariantList changes;
+        for (const TkbmChange& c : table->GetChanges())
+            changes.append(QVariant(QVariantList{int(c.Status), QVariant(c.Values), QVariant(c.OriginalValues)}));
+        items.append(QVariant(QVariantList{0, query->TableName(), query->KeyFields(), QVariant(names), QVariant(changes)}));
+    }
+    if (items.isEmpty())
+        return false;
+    return m_client->Request(m_queryService, m_queryServiceVersion, QStringLiteral("RESOLVE"), items).toBool();
+}

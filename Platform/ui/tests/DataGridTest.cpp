@@ -1,0 +1,359 @@
+#include "ui/DataGrid.h"
+#include "ui/DataGridParts.h"
+
+#include "memtable/kbmMemTable.h"
+#include "vcl/Currency.h"
+#include "vcl/NumberFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <unzip.h>
+
+#include <map>
+
+namespace {
+
+const char* const kStatuses[] = {"BOOKING", "ON HIRE", "RETURNED", "CHECKED IN", "ENQUIRY"};
+
+struct TGridFixture : ::testing::Test
+{
+    TkbmMemTable table;
+    TDataSource source;
+    TDataGrid grid;
+
+    void Define()
+    {
+        table.FieldDefs().Add(QStringLiteral("Booking No"), ftInteger);
+        table.FieldDefs().Add(QStringLiteral("Status"), ftString, 12);
+        table.FieldDefs().Add(QStringLiteral("Site"), ftString, 3);
+        table.FieldDefs().Add(QStringLiteral("Net"), ftCurrency);
+        table.FieldDefs().Add(QStringLiteral("Seats"), ftInteger);
+        table.FieldDefs().Add(QStringLiteral("Due"), ftDate);
+        table.FieldDefs().Add(QStringLiteral("Insured"), ftInteger);
+        table.Open();
+    }
+
+    static Currency NetOf(int i) { return Currency::FromRaw(qint64(i % 9973) * 2500 + 1); }
+
+    void Fill(int rows)
+    {
+        table.DisableControls();
+        for (int i = 0; i < rows; ++i)
+            table.AppendRecord({i + 1, QString::fromLatin1(kStatuses[i % 5]), i % 3 ? QStringLiteral("LDS") : QStringLiteral("BRS"),
+                                QVariant::fromValue(NetOf(i)), 2 + i % 6, QVariant::fromValue(TDateTime(45000 + i % 400)),
+                                i % 2 ? -1 : 0});
+        table.EnableControls();
+        table.First();
+    }
+
+    void Bind()
+    {
+        source.SetDataSet(&table);
+        grid.SetDataSource(&source);
+        grid.CreateAllColumns();
+        grid.resize(900, 500);
+    }
+};
+
+QByteArray ReadZipEntry(const QString& zipPath, const char* entry)
+{
+    QByteArray result;
+    unzFile zip = unzOpen(QFile::encodeName(zipPath).constData());
+    if (!zip)
+        return result;
+    if (unzLocateFile(zip, entry, 0) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
+        char buffer[8192];
+        int n;
+        while ((n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0)
+            result.append(buffer, n);
+        unzCloseCurrentFile(zip);
+    }
+    unzClose(zip);
+    return result;
+}
+
+}  // namespace
+
+TEST(GridNames, ColumnNamesAndSummaryKinds)
+{
+    EXPECT_EQ(ColumnNameForField(QStringLiteral("Client No")), QStringLiteral("colClientNo"));
+    EXPECT_EQ(SummaryKindsForFieldType(ftDate), (QList<TSummaryKind>{skNone, skCount, skMax, skMin}));
+    EXPECT_EQ(SummaryKindsForFieldType(ftString), (QList<TSummaryKind>{skNone, skCount}));
+    EXPECT_EQ(SummaryKindsForFieldType(ftCurrency),
+              (QList<TSummaryKind>{skNone, skCount, skMax, skMin, skSum, skAverage}));
+}
+
+TEST_F(TGridFixture, HundredThousandRowsGroupedWithExactFootersAndGroupSummaries)
+{
+    Define();
+    const int rows = 100000;
+    Fill(rows);
+    Bind();
+    grid.AddFooterSummary(QStringLiteral("colNet"), QStringLiteral("Net"), skSum);
+    grid.AddFooterSummary(QStringLiteral("colBookingNo"), QStringLiteral("Booking No"), skCount);
+    grid.AddFooterSummary(QStringLiteral("colDue"), QStringLiteral("Due"), skMax);
+    grid.AddFooterSummary(QStringLiteral("colSeats"), QStringLiteral("Seats"), skAverage);
+    grid.AddGroupSummary(QStringLiteral("Net"), skSum, QStringLiteral("0.00"));
+    grid.AddGroupSummary(QString(), skCount);
+    grid.ColumnByName(QStringLiteral("colStatus"))->SetGroupIndex(0);
+    grid.SetFooterVisible(true);
+    grid.SetGroupByBoxVisible(true);
+
+    std::map<QString, std::pair<qint64, int>> expected;   // status -> raw net sum, rows
+    qint64 total = 0;
+    qint64 seats = 0;
+    for (int i = 0; i < rows; ++i) {
+        auto& e = expected[QString::fromLatin1(kStatuses[i % 5])];
+        e.first += NetOf(i).Raw();
+        ++e.second;
+        total += NetOf(i).Raw();
+        seats += 2 + i % 6;
+    }
+
+    ASSERT_EQ(grid.DisplayRowCount(), 5) << "groups start collapsed";
+    int row = 0;
+    for (const auto& [status, sums] : expected) {   // ascending, as the map is
+        ASSERT_TRUE(grid.IsGroupRow(row));
+        EXPECT_EQ(grid.GroupRecordCount(row), sums.second) << status.toStdString();
+        EXPECT_EQ(grid.GroupSummaryValue(row, 0).value<Currency>().Raw(), sums.first) << status.toStdString();
+        EXPECT_EQ(grid.GroupSummaryValue(row, 1).toLongLong(), sums.second);
+        EXPECT_TRUE(grid.GroupRowText(row).startsWith(QStringLiteral("Status : ") + status));
+        ++row;
+    }
+    EXPECT_EQ(grid.FooterValue(0).value<Currency>().Raw(), total);
+    EXPECT_EQ(grid.FooterValue(1).toLongLong(), rows);
+    EXPECT_EQ(double(grid.FooterValue(2).value<TDateTime>()), 45399.0);
+    EXPECT_DOUBLE_EQ(grid.FooterValue(3).toDouble(), double(seats) / rows);
+    EXPECT_EQ(grid.FooterText(grid.ColumnByName(QStringLiteral("colNet"))),
+              FormatCurr(QStringLiteral(",0.00"), Currency::FromRaw(total)));
+
+    grid.FullExpand();
+    EXPECT_EQ(grid.DisplayRowCount(), rows + 5);
+    grid.ColumnByName(QStringLiteral("colStatus"))->SetFilterText(QStringLiteral("on h"));
+    EXPECT_EQ(grid.FilteredRecordCount(), rows / 5);
+    EXPECT_EQ(grid.FooterValue(0).value<Currency>().Raw(), expected[QStringLiteral("ON HIRE")].first)
+        << "footers count the filtered rows";
+
+    // The shown rows are painted on demand: a full paint of the view stays cheap.
+    grid.show();
+    const QPixmap shot = grid.grab();
+    EXPECT_FALSE(shot.isNull());
+}
+
+TEST_F(TGridFixture, SortNestedGroupsExpandAndFocus)
+{
+    Define();
+    Fill(30);
+    Bind();
+    TGridColumn* site = grid.ColumnByName(QStringLiteral("colSite"));
+    TGridColumn* status = grid.ColumnByName(QStringLiteral("colStatus"));
+    TGridColumn* number = grid.ColumnByName(QStringLiteral("colBookingNo"));
+    site->SetGroupIndex(0);
+    status->SetGroupIndex(1);
+    number->SetSortOrder(soDescending);
+
+    ASSERT_EQ(grid.DisplayRowCount(), 2);   // BRS, LDS
+    EXPECT_TRUE(grid.GroupRowText(0).startsWith(QStringLiteral("Site : BRS")));
+    grid.SetGroupExpanded(0, true);
+    EXPECT_EQ(grid.DisplayRowCount(), 2 + 5);
+    EXPECT_EQ(grid.GroupLevel(1), 1);
+    grid.SetGroupExpanded(1, true);   // BRS / BOOKING: bookings 1, 16 in descending order
+    ASSERT_FALSE(grid.IsGroupRow(2));
+    EXPECT_EQ(grid.CellText(grid.DisplayRowRecord(2), number), QStringLiteral("16"));
+    EXPECT_EQ(grid.CellText(grid.DisplayRowRecord(3), number), QStringLiteral("1"));
+
+    QSignalSpy focused(&grid, &TDataGrid::FocusedRecordChanged);
+    grid.SetFocusedRecord(grid.DisplayRowRecord(3));
+    EXPECT_EQ(table.FieldByName(QStringLiteral("Booking No"))->AsInteger(), 1) << "the cursor follows the grid";
+    table.Locate(QStringLiteral("Booking No"), 16);
+    EXPECT_EQ(grid.FocusedDisplayRow(), 2) << "the grid follows the cursor";
+    ASSERT_EQ(focused.count(), 1) << "booking 1 was focused already";
+    EXPECT_EQ(focused[0][1].toInt(), 15);
+
+    table.Locate(QStringLiteral("Booking No"), 2);   // LDS, collapsed
+    EXPECT_TRUE(grid.IsGroupRow(grid.FocusedDisplayRow()));
+
+    grid.FullCollapse();
+    EXPECT_EQ(grid.DisplayRowCount(), 2);
+    grid.ClearGrouping();
+    EXPECT_EQ(grid.DisplayRowCount(), 30);
+    EXPECT_EQ(grid.CellText(grid.DisplayRowRecord(0), number), QStringLiteral("30"));
+}
+
+TEST_F(TGridFixture, FilterRowOperatorsAndDisplayTextHandler)
+{
+    Define();
+    Fill(50);
+    Bind();
+    struct Case { const char* column; const char* filter; int expected; };
+    const Case cases[] = {
+        {"colSeats", ">=6", 16}, {"colSeats", "<>2", 41}, {"colSite", "b*", 17},
+        {"colSite", "lds", 33}, {"colNet", "<1", 4}, {"colStatus", "*HIRE", 10}};
+    for (const Case& c : cases) {
+        TGridColumn* column = grid.ColumnByName(QString::fromLatin1(c.column));
+        column->SetFilterText(QString::fromLatin1(c.filter));
+        EXPECT_EQ(grid.FilteredRecordCount(), c.expected) << c.column << " " << c.filter;
+        column->SetFilterText(QString());
+    }
+    TGridColumn* site = grid.ColumnByName(QStringLiteral("colSite"));
+    site->OnGetDisplayText = [](TGridColumn*, int, QString& text) {
+        text = text == QStringLiteral("LDS") ? QStringLiteral("Leeds") : QStringLiteral("Bristol");
+    };
+    site->SetGroupIndex(0);
+    EXPECT_TRUE(grid.GroupRowText(0).startsWith(QStringLiteral("Site : Bristol")));
+    site->SetFilterText(QStringLiteral("Lee"));
+    EXPECT_EQ(grid.FilteredRecordCount(), 33);
+}
+
+TEST_F(TGridFixture, CheckBoxColumnPostsAtOnceAndCellStyleHook)
+{
+    Define();
+    Fill(4);
+    Bind();
+    TGridColumn* insured = grid.ColumnByName(QStringLiteral("colInsured"));
+    insured->SetKind(gckCheckBox);
+    QList<int> styled;
+    grid.OnGetCellStyle = [&](const TGridCellInfo& cell, TColor& background, TColor&, QFont&) {
+        if (cell.Column == insured) {
+            styled.append(cell.Record);
+            background = clAqua;
+        }
+    };
+    grid.show();
+    grid.Rebuild();
+    const QModelIndex cell = grid.Model()->index(0, insured->Index());
+    EXPECT_EQ(cell.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    const QRect rect = grid.View()->visualRect(cell);
+    QTest::mouseClick(grid.View()->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(table.State(), dsBrowse) << "posted at once";
+    table.First();
+    EXPECT_EQ(table.FieldByName(QStringLiteral("Insured"))->AsInteger(), -1);
+    insured->SetCheckedValue(255);
+    grid.grab();
+    EXPECT_FALSE(styled.isEmpty());
+
+    insured->SetReadOnly(true);
+    QTest::mouseClick(grid.View()->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(table.FieldByName(QStringLiteral("Insured"))->AsInteger(), -1);
+}
+
+TEST_F(TGridFixture, MultiSelectLeavesGroupRowsOut)
+{
+    Define();
+    Fill(10);
+    Bind();
+    grid.SetMultiSelect(true);
+    grid.ColumnByName(QStringLiteral("colSite"))->SetGroupIndex(0);
+    grid.FullExpand();
+    QSignalSpy changed(&grid, &TDataGrid::SelectionChanged);
+    grid.SelectAll();
+    EXPECT_EQ(grid.SelectedRecords().size(), 10);
+    EXPECT_EQ(grid.SelectedRowCount(), 12);
+    grid.SelectRecords({0, 3});
+    EXPECT_EQ(grid.SelectedRecords(), (QList<int>{0, 3}));
+    EXPECT_GE(changed.count(), 2);
+}
+
+TEST_F(TGridFixture, LayoutSavedAndRestored)
+{
+    Define();
+    Fill(20);
+    Bind();
+    TGridColumn* status = grid.ColumnByName(QStringLiteral("colStatus"));
+    status->SetGroupIndex(0);
+    grid.ColumnByName(QStringLiteral("colNet"))->SetWidth(133);
+    grid.ColumnByName(QStringLiteral("colSeats"))->SetVisible(false);
+    grid.ColumnByName(QStringLiteral("colDue"))->SetSortOrder(soDescending);
+    grid.ColumnByName(QStringLiteral("colSite"))->SetFilterText(QStringLiteral("LDS"));
+    grid.ColumnByName(QStringLiteral("colNet"))->SetVisualIndex(0);
+    grid.AddFooterSummary(QStringLiteral("colNet"), QStringLiteral("Net"), skSum, QStringLiteral("Net Total:Sum= 0 "));
+    grid.SetFooterVisible(true);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("gl_dailydiary.dgd"));
+    grid.SaveLayout(file);
+
+    TDataGrid restored;
+    restored.SetDataSource(&source);
+    restored.AddColumn(QStringLiteral("Net"));
+    restored.AddColumn(QStringLiteral("Seats"));
+    restored.LoadLayout(file);
+    ASSERT_EQ(restored.ColumnCount(), grid.ColumnCount()) << "columns of the layout are made as needed";
+    for (int i = 0; i < grid.ColumnCount(); ++i) {
+        const TGridColumn* a = grid.Column(i);
+        const TGridColumn* b = restored.ColumnByName(a->Name());
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->VisualIndex(), a->VisualIndex()) << a->Name().toStdString();
+        EXPECT_EQ(b->Visible(), a->Visible());
+        EXPECT_EQ(b->SortOrder(), a->SortOrder());
+        EXPECT_EQ(b->GroupIndex(), a->GroupIndex());
+        EXPECT_EQ(b->FilterText(), a->FilterText());
+        EXPECT_EQ(b->FieldName(), a->FieldName());
+    }
+    EXPECT_EQ(restored.ColumnByName(QStringLiteral("colNet"))->Width(), 133);
+    ASSERT_EQ(restored.FooterSummaries().size(), 1);
+    EXPECT_EQ(restored.FooterSummaries()[0].Format, QStringLiteral("Net Total:Sum= 0 ")) << "blanks kept";
+    EXPECT_TRUE(restored.FooterVisible());
+    EXPECT_EQ(restored.FilteredRecordCount(), grid.FilteredRecordCount());
+    EXPECT_EQ(restored.DisplayRowCount(), grid.DisplayRowCount());
+}
+
+TEST_F(TGridFixture, ExportsReadBack)
+{
+    Define();
+    Fill(6);
+    table.First();
+    table.Edit();
+    table.FieldByName(QStringLiteral("Status"))->SetAsString(QStringLiteral("Say \"hi\", £5"));
+    table.Post();
+    Bind();
+    for (const char* hidden : {"colSite", "colSeats", "colDue"})
+        grid.ColumnByName(QString::fromLatin1(hidden))->SetVisible(false);
+    grid.ColumnByName(QStringLiteral("colInsured"))->SetKind(gckCheckBox);
+    grid.AddFooterSummary(QStringLiteral("colNet"), QStringLiteral("Net"), skSum);
+    grid.ColumnByName(QStringLiteral("colBookingNo"))->SetFilterText(QStringLiteral("<=4"));
+    QTemporaryDir dir;
+
+    const QString csv = dir.filePath(QStringLiteral("grid.csv"));
+    grid.ExportToCsv(csv);
+    QFile csvFile(csv);
+    ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
+    const QByteArray csvText = csvFile.readAll();
+    const QList<QByteArray> lines = csvText.split('\n');
+    ASSERT_EQ(lines.size(), 6);   // header, four rows, the end
+    EXPECT_EQ(lines[0], QByteArray("Booking No,Status,Net,Insured\r"));
+    EXPECT_EQ(lines[1], QByteArray("1,\"Say \"\"hi\"\", \xA3" "5\",\xA3" "0.00,False\r")) << "quoted, code page 1252";
+    EXPECT_EQ(lines[2], QByteArray("2,ON HIRE,\xA3" "0.25,True\r"));
+
+    grid.ExportToCsv(csv, true);
+    csvFile.close();
+    ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csvFile.readAll().count('\n'), 7) << "all rows ignore the filter row";
+    EXPECT_EQ(grid.FilteredRecordCount(), 4) << "the grid keeps its filter";
+
+    grid.ColumnByName(QStringLiteral("colStatus"))->SetGroupIndex(0);
+    const QString html = dir.filePath(QStringLiteral("grid.html"));
+    grid.ExportToHtml(html);
+    QFile htmlFile(html);
+    ASSERT_TRUE(htmlFile.open(QIODevice::ReadOnly));
+    const QString htmlText = QString::fromUtf8(htmlFile.readAll());
+    EXPECT_TRUE(htmlText.contains(QStringLiteral("<th>Booking No</th><th>Net</th><th>Insured</th>"))
+                || htmlText.contains(QStringLiteral("<th>Booking No</th><th>Status</th>")));
+    EXPECT_EQ(htmlText.count(QStringLiteral("<tr class=\"group\">")), 4) << "groups written expanded";
+    EXPECT_TRUE(htmlText.contains(QStringLiteral("Say &quot;hi&quot;, £5")));
+    EXPECT_TRUE(htmlText.contains(QStringLiteral("<tfoot>")));
+
+    const QString xlsx = dir.filePath(QStringLiteral("grid.xlsx"));
+    grid.ExportToXlsx(xlsx);
+    const QByteArray sheet = ReadZipEntry(xlsx, "xl/worksheets/sheet1.xml");
+    const QByteArray strings = ReadZipEntry(xlsx, "xl/sharedStrings.xml");
+    ASSERT_FALSE(sheet.isEmpty());
+    EXPECT_TRUE(strings.contains("Booking No"));
+    EXPECT_TRUE(strings.contains("Status : ON HIRE"));
+    EXPECT_TRUE(sheet.contains("<v>0.2501</v>")) << "money as a number";
+    EXPECT_TRUE(sheet.contains("t=\"b\"")) << "check boxes as Booleans";
+}

@@ -37,10 +37,7 @@ IQuorvelServerConnection* TQuorvelAppClientApplication::GetDBFuncs()
 
 TQuorvelAppClientApplication* QuorvelAppClientApplication()
 {
-    auto* application = qobject_cast<TQuorvelAppClientApplication*>(QuorvelApplication());
-    if (!application)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    return application;
+    return QuorvelApplicationAs<TQuorvelAppClientApplication>();
 }
 
 QString CurrentSiteID()

@@ -105,10 +105,7 @@ TQuorvelApplication* QuorvelApplication()
 
 TQuorvelClientApplication* QuorvelClientApplication()
 {
-    auto* application = qobject_cast<TQuorvelClientApplication*>(QuorvelApplication());
-    if (!application)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-    return application;
+    return QuorvelApplicationAs<TQuorvelClientApplication>();
 }
 
 void FreeQuorvelApplication()

@@ -56,7 +56,15 @@ const QMetaObject* QuorvelApplicationClass();
 // EQuorvelApplication "No QuorvelApplicationClass registered for Application." when no
 // class is registered.
 TQuorvelApplication* QuorvelApplication();
-// The singleton as the client class; EInvalidCast when it is of another class.
+// The singleton as one of its classes; EInvalidCast when it is of another class.
+template <class T>
+T* QuorvelApplicationAs()
+{
+    T* application = qobject_cast<T*>(QuorvelApplication());
+    if (!application)
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    return application;
+}
 TQuorvelClientApplication* QuorvelClientApplication();
 // Frees the singleton (unit shutdown); the next QuorvelApplication makes a new one.
 void FreeQuorvelApplication();

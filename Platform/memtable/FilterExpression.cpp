@@ -340,14 +340,20 @@ bool Eval(const Node& n, const TRecord* rec, const TFilterExpression::ValueReade
         return CompareAnyValues(v, QVariant(0), false) != 0;
     }
     case Node::Compare: {
-        const QVariant l = ValueOf(*n.a, rec, reader);
-        const QVariant r = ValueOf(*n.b, rec, reader);
+        // stored columns and constants are read in place
+        QVariant lTmp, rTmp;
+        const QVariant& l = n.a->column >= 0 ? rec->values[n.a->column]
+                          : n.a->kind == Node::Const ? n.a->value : (lTmp = ValueOf(*n.a, rec, reader));
+        const QVariant& r = n.b->column >= 0 ? rec->values[n.b->column]
+                          : n.b->kind == Node::Const ? n.b->value : (rTmp = ValueOf(*n.b, rec, reader));
         if (IsEmptyValue(l) || IsEmptyValue(r))
             return false;   // a comparison with an empty value is never true; use IS NULL
         int c;
         const TFieldType lt = n.a->kind == Node::FieldRef ? n.a->type : ftUnknown;
         if (lt != ftUnknown && (IsStringFieldType(lt) || lt == ftVariant) && n.b->kind == Node::Const) {
-            const QString ls = l.typeId() == QMetaType::QString ? l.toString() : VarToStr(l);
+            QString lv;
+            const QString& ls = l.typeId() == QMetaType::QString ? *static_cast<const QString*>(l.constData())
+                                                                  : (lv = VarToStr(l));
             const QString& rs = *static_cast<const QString*>(r.constData());
             const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
             if (n.partial)

@@ -409,8 +409,15 @@ void TkbmCustomMemTable::ApplyDecoded(TDecodedStream& decoded)
     }
     std::vector<TRecord*> rows;
     rows.reserve(decoded.rows.size());
+    bool identity = int(map.size()) == store.ColumnCount();
+    for (size_t i = 0; identity && i < map.size(); ++i)
+        identity = map[i] == int(i) && store.columns[i].type == decoded.columns[i].type;
     try {
         for (auto& src : decoded.rows) {
+            if (identity) {
+                rows.push_back(src.release());   // the decoded row is already in this table's form
+                continue;
+            }
             TRecord* rec = store.NewRecord();
             rows.push_back(rec);
             rec->status = src->status;

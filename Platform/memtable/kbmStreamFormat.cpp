@@ -7,7 +7,9 @@
 #include "vcl/Exceptions.h"
 #include "vcl/Variants.h"
 
-#include <QDataStream>
+#include <QtEndian>
+#include <cstring>
+#include <type_traits>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -25,30 +27,114 @@ enum VariantTag : quint8 {
     throw EDatabaseError(QStringLiteral("Invalid memory table stream"));
 }
 
-void WriteVariant(QDataStream& s, const QVariant& v)
+// Little-endian fixed-width numbers, texts as a 32-bit length of UTF-16 units and the
+// units, byte arrays as a 32-bit length and the bytes.
+class Writer
 {
-    if (!v.isValid()) { s << quint8(vtEmpty); return; }
-    if (v.metaType() == QMetaType::fromType<Currency>()) { s << quint8(vtCurrency) << qint64(v.value<Currency>().Raw()); return; }
-    if (v.metaType() == QMetaType::fromType<TDateTime>()) { s << quint8(vtDateTime) << v.value<TDateTime>().Value(); return; }
+public:
+    template <typename T> void Put(T v)
+    {
+        if constexpr (std::is_floating_point_v<T>) {
+            using I = std::conditional_t<sizeof(T) == 8, quint64, quint32>;
+            I bits;
+            memcpy(&bits, &v, sizeof v);
+            Put(bits);
+        } else {
+            const T le = qToLittleEndian(v);
+            buf.append(reinterpret_cast<const char*>(&le), sizeof le);
+        }
+    }
+    void Str(const QString& s)
+    {
+        Put(qint32(s.size()));
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            buf.append(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+        } else {
+            for (QChar c : s) Put(quint16(c.unicode()));
+        }
+    }
+    void Bytes(const QByteArray& b)
+    {
+        Put(qint32(b.size()));
+        buf.append(b);
+    }
+    QByteArray buf;
+};
+
+class Reader
+{
+public:
+    explicit Reader(const QByteArray& data) : p(data.constData()), end(data.constData() + data.size()) {}
+    void Need(qint64 n) const { if (n < 0 || end - p < n) BadStream(); }
+    template <typename T> T Get()
+    {
+        if constexpr (std::is_floating_point_v<T>) {
+            using I = std::conditional_t<sizeof(T) == 8, quint64, quint32>;
+            const I bits = Get<I>();
+            T v;
+            memcpy(&v, &bits, sizeof v);
+            return v;
+        } else {
+            Need(sizeof(T));
+            T v;
+            memcpy(&v, p, sizeof v);
+            p += sizeof v;
+            return qFromLittleEndian(v);
+        }
+    }
+    QString Str()
+    {
+        const qint32 n = Get<qint32>();
+        Need(qint64(n) * 2);
+        QString s(n, Qt::Uninitialized);
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            memcpy(s.data(), p, size_t(n) * 2);
+            p += qint64(n) * 2;
+        } else {
+            for (qint32 i = 0; i < n; ++i) s[i] = QChar(Get<quint16>());
+        }
+        return s;
+    }
+    QByteArray Bytes()
+    {
+        const qint32 n = Get<qint32>();
+        Need(n);
+        QByteArray b(p, n);
+        p += n;
+        return b;
+    }
+    bool AtEnd() const { return p == end; }
+
+private:
+    const char* p;
+    const char* end;
+};
+
+void WriteVariant(Writer& w, const QVariant& v)
+{
+    if (!v.isValid()) { w.Put(quint8(vtEmpty)); return; }
+    if (v.metaType() == QMetaType::fromType<Currency>()) { w.Put(quint8(vtCurrency)); w.Put(qint64(v.value<Currency>().Raw())); return; }
+    if (v.metaType() == QMetaType::fromType<TDateTime>()) { w.Put(quint8(vtDateTime)); w.Put(v.value<TDateTime>().Value()); return; }
     switch (v.typeId()) {
-    case QMetaType::Nullptr: s << quint8(vtNull); return;
-    case QMetaType::Bool: s << quint8(vtBool) << v.toBool(); return;
-    case QMetaType::Int: s << quint8(vtInt) << qint32(v.toInt()); return;
-    case QMetaType::UInt: s << quint8(vtUInt) << quint32(v.toUInt()); return;
-    case QMetaType::LongLong: s << quint8(vtInt64) << qint64(v.toLongLong()); return;
-    case QMetaType::ULongLong: s << quint8(vtUInt64) << quint64(v.toULongLong()); return;
-    case QMetaType::Short: s << quint8(vtSmallint) << v.value<qint16>(); return;
-    case QMetaType::UShort: s << quint8(vtWord) << v.value<quint16>(); return;
-    case QMetaType::UChar: s << quint8(vtByte) << v.value<quint8>(); return;
-    case QMetaType::SChar: case QMetaType::Char: s << quint8(vtShortInt) << qint8(v.value<qint8>()); return;
-    case QMetaType::Float: s << quint8(vtSingle) << v.toFloat(); return;
-    case QMetaType::Double: s << quint8(vtDouble) << v.toDouble(); return;
-    case QMetaType::QString: s << quint8(vtString) << v.toString(); return;
-    case QMetaType::QByteArray: s << quint8(vtBytes) << v.toByteArray(); return;
+    case QMetaType::Nullptr: w.Put(quint8(vtNull)); return;
+    case QMetaType::Bool: w.Put(quint8(vtBool)); w.Put(quint8(v.toBool())); return;
+    case QMetaType::Int: w.Put(quint8(vtInt)); w.Put(qint32(v.toInt())); return;
+    case QMetaType::UInt: w.Put(quint8(vtUInt)); w.Put(quint32(v.toUInt())); return;
+    case QMetaType::LongLong: w.Put(quint8(vtInt64)); w.Put(qint64(v.toLongLong())); return;
+    case QMetaType::ULongLong: w.Put(quint8(vtUInt64)); w.Put(quint64(v.toULongLong())); return;
+    case QMetaType::Short: w.Put(quint8(vtSmallint)); w.Put(v.value<qint16>()); return;
+    case QMetaType::UShort: w.Put(quint8(vtWord)); w.Put(v.value<quint16>()); return;
+    case QMetaType::UChar: w.Put(quint8(vtByte)); w.Put(v.value<quint8>()); return;
+    case QMetaType::SChar: case QMetaType::Char: w.Put(quint8(vtShortInt)); w.Put(qint8(v.value<qint8>())); return;
+    case QMetaType::Float: w.Put(quint8(vtSingle)); w.Put(v.toFloat()); return;
+    case QMetaType::Double: w.Put(quint8(vtDouble)); w.Put(v.toDouble()); return;
+    case QMetaType::QString: w.Put(quint8(vtString)); w.Str(v.toString()); return;
+    case QMetaType::QByteArray: w.Put(quint8(vtBytes)); w.Bytes(v.toByteArray()); return;
     case QMetaType::QVariantList: {
         const QVariantList list = v.toList();
-        s << quint8(vtList) << qint32(list.size());
-        for (const QVariant& e : list) WriteVariant(s, e);
+        w.Put(quint8(vtList));
+        w.Put(qint32(list.size()));
+        for (const QVariant& e : list) WriteVariant(w, e);
         return;
     }
     default:
@@ -57,35 +143,33 @@ void WriteVariant(QDataStream& s, const QVariant& v)
     }
 }
 
-QVariant ReadVariant(QDataStream& s, int depth = 0)
+QVariant ReadVariant(Reader& r, int depth = 0)
 {
     if (depth > 64) BadStream();
-    quint8 tag = 0;
-    s >> tag;
-    switch (tag) {
+    switch (r.Get<quint8>()) {
     case vtEmpty: return QVariant();
     case vtNull: return Null();
-    case vtBool: { bool b; s >> b; return b; }
-    case vtInt: { qint32 i; s >> i; return int(i); }
-    case vtUInt: { quint32 i; s >> i; return uint(i); }
-    case vtInt64: { qint64 i; s >> i; return qlonglong(i); }
-    case vtUInt64: { quint64 i; s >> i; return qulonglong(i); }
-    case vtSmallint: { qint16 i; s >> i; return QVariant::fromValue(i); }
-    case vtWord: { quint16 i; s >> i; return QVariant::fromValue(i); }
-    case vtByte: { quint8 i; s >> i; return QVariant::fromValue(i); }
-    case vtShortInt: { qint8 i; s >> i; return QVariant::fromValue(i); }
-    case vtSingle: { float f; s >> f; return f; }
-    case vtDouble: { double d; s >> d; return d; }
-    case vtCurrency: { qint64 raw; s >> raw; return QVariant::fromValue(Currency::FromRaw(raw)); }
-    case vtDateTime: { double d; s >> d; return QVariant::fromValue(TDateTime(d)); }
-    case vtString: { QString str; s >> str; return str; }
-    case vtBytes: { QByteArray b; s >> b; return b; }
+    case vtBool: return bool(r.Get<quint8>());
+    case vtInt: return int(r.Get<qint32>());
+    case vtUInt: return uint(r.Get<quint32>());
+    case vtInt64: return qlonglong(r.Get<qint64>());
+    case vtUInt64: return qulonglong(r.Get<quint64>());
+    case vtSmallint: return QVariant::fromValue(r.Get<qint16>());
+    case vtWord: return QVariant::fromValue(r.Get<quint16>());
+    case vtByte: return QVariant::fromValue(r.Get<quint8>());
+    case vtShortInt: return QVariant::fromValue(r.Get<qint8>());
+    case vtSingle: return r.Get<float>();
+    case vtDouble: return r.Get<double>();
+    case vtCurrency: return QVariant::fromValue(Currency::FromRaw(r.Get<qint64>()));
+    case vtDateTime: return QVariant::fromValue(TDateTime(r.Get<double>()));
+    case vtString: return r.Str();
+    case vtBytes: return r.Bytes();
     case vtList: {
-        qint32 n = 0;
-        s >> n;
-        if (n < 0 || s.status() != QDataStream::Ok) BadStream();
+        const qint32 n = r.Get<qint32>();
+        r.Need(n);   // at least one byte per element
         QVariantList list;
-        for (qint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) list << ReadVariant(s, depth + 1);
+        list.reserve(n);
+        for (qint32 i = 0; i < n; ++i) list << ReadVariant(r, depth + 1);
         return list;
     }
     default:
@@ -111,45 +195,42 @@ int StorageKind(TFieldType t)
 }
 
 // A stored value of a typed column: a presence byte and the value in its own form.
-void WriteStored(QDataStream& s, const QVariant& v, TFieldType type)
+void WriteStored(Writer& w, const QVariant& v, int kind)
 {
-    const int kind = StorageKind(type);
-    if (kind == 10) { WriteVariant(s, v); return; }
-    if (!v.isValid()) { s << quint8(0); return; }
-    s << quint8(1);
+    if (kind == 10) { WriteVariant(w, v); return; }
+    if (!v.isValid()) { w.Put(quint8(0)); return; }
+    w.Put(quint8(1));
     switch (kind) {
-    case 1: s << *static_cast<const QString*>(v.constData()); break;
-    case 2: s << *static_cast<const qint16*>(v.constData()); break;
-    case 3: s << *static_cast<const quint16*>(v.constData()); break;
-    case 4: s << qint32(*static_cast<const int*>(v.constData())); break;
-    case 5: s << qint64(*static_cast<const qlonglong*>(v.constData())); break;
-    case 6: s << *static_cast<const bool*>(v.constData()); break;
-    case 7: s << *static_cast<const double*>(v.constData()); break;
-    case 8: s << qint64(static_cast<const Currency*>(v.constData())->Raw()); break;
-    case 9: s << static_cast<const TDateTime*>(v.constData())->Value(); break;
-    default: s << *static_cast<const QByteArray*>(v.constData()); break;
+    case 1: w.Str(*static_cast<const QString*>(v.constData())); break;
+    case 2: w.Put(*static_cast<const qint16*>(v.constData())); break;
+    case 3: w.Put(*static_cast<const quint16*>(v.constData())); break;
+    case 4: w.Put(qint32(*static_cast<const int*>(v.constData()))); break;
+    case 5: w.Put(qint64(*static_cast<const qlonglong*>(v.constData()))); break;
+    case 6: w.Put(quint8(*static_cast<const bool*>(v.constData()))); break;
+    case 7: w.Put(*static_cast<const double*>(v.constData())); break;
+    case 8: w.Put(qint64(static_cast<const Currency*>(v.constData())->Raw())); break;
+    case 9: w.Put(static_cast<const TDateTime*>(v.constData())->Value()); break;
+    default: w.Bytes(*static_cast<const QByteArray*>(v.constData())); break;
     }
 }
 
-QVariant ReadStored(QDataStream& s, TFieldType type)
+QVariant ReadStored(Reader& r, int kind)
 {
-    const int kind = StorageKind(type);
-    if (kind == 10) return ReadVariant(s);
-    quint8 present = 0;
-    s >> present;
+    if (kind == 10) return ReadVariant(r);
+    const quint8 present = r.Get<quint8>();
     if (present == 0) return QVariant();
     if (present != 1) BadStream();
     switch (kind) {
-    case 1: { QString v; s >> v; return v; }
-    case 2: { qint16 v; s >> v; return QVariant::fromValue(v); }
-    case 3: { quint16 v; s >> v; return QVariant::fromValue(v); }
-    case 4: { qint32 v; s >> v; return int(v); }
-    case 5: { qint64 v; s >> v; return qlonglong(v); }
-    case 6: { bool v; s >> v; return v; }
-    case 7: { double v; s >> v; return v; }
-    case 8: { qint64 v; s >> v; return QVariant::fromValue(Currency::FromRaw(v)); }
-    case 9: { double v; s >> v; return QVariant::fromValue(TDateTime(v)); }
-    default: { QByteArray v; s >> v; return v; }
+    case 1: return r.Str();
+    case 2: return QVariant::fromValue(r.Get<qint16>());
+    case 3: return QVariant::fromValue(r.Get<quint16>());
+    case 4: return int(r.Get<qint32>());
+    case 5: return qlonglong(r.Get<qint64>());
+    case 6: return bool(r.Get<quint8>());
+    case 7: return r.Get<double>();
+    case 8: return QVariant::fromValue(Currency::FromRaw(r.Get<qint64>()));
+    case 9: return QVariant::fromValue(TDateTime(r.Get<double>()));
+    default: return r.Bytes();
     }
 }
 
@@ -160,18 +241,28 @@ void TkbmBinaryStreamFormat::SaveToStream(TkbmCustomMemTable& table, QIODevice& 
     table.CheckActive();
     table.CheckBrowseMode();
     const TRecordStore& store = *table.Store();
-    QDataStream s(&stream);
-    s.setVersion(QDataStream::Qt_6_4);
-    s.writeRawData(kMagic, 4);
-    s << quint16(Version) << quint32(int(m_flags));
-    s << quint32(store.columns.size());
+    Writer w;
+    w.buf.append(kMagic, 4);
+    w.Put(quint16(Version));
+    w.Put(quint32(int(m_flags)));
+    w.Put(quint32(store.columns.size()));
     if (m_flags & sfSaveFieldDefs)
-        for (const TColumn& c : store.columns)
-            s << c.name << qint32(c.type) << qint32(c.size) << c.required << c.internalCalc;
+        for (const TColumn& c : store.columns) {
+            w.Str(c.name);
+            w.Put(qint32(c.type));
+            w.Put(qint32(c.size));
+            w.Put(quint8(c.required));
+            w.Put(quint8(c.internalCalc));
+        }
     if (m_flags & sfSaveIndexDefs) {
-        s << qint32(table.IndexDefs().size());
-        for (const TIndexDef& d : table.IndexDefs())
-            s << d.Name << d.Fields << qint32(int(d.Options)) << d.DescFields << d.CaseInsFields;
+        w.Put(qint32(table.IndexDefs().size()));
+        for (const TIndexDef& d : table.IndexDefs()) {
+            w.Str(d.Name);
+            w.Str(d.Fields);
+            w.Put(qint32(int(d.Options)));
+            w.Str(d.DescFields);
+            w.Str(d.CaseInsFields);
+        }
     }
     const bool deltas = m_flags & sfSaveDeltas;
     const bool withDeleted = deltas && (m_flags & sfSaveDeleted);
@@ -179,57 +270,58 @@ void TkbmBinaryStreamFormat::SaveToStream(TkbmCustomMemTable& table, QIODevice& 
     if (m_flags & sfSaveFiltered) {
         for (const TRecord* r : table.m_view->rows) rows.push_back(r);
     } else {
+        rows.reserve(store.records.size());
         for (const TRecord* r : store.records)
             if (!r->deleted || withDeleted) rows.push_back(r);
     }
-    s << quint32(rows.size());
+    w.Put(quint32(rows.size()));
     const size_t n = store.columns.size();
+    std::vector<int> kinds(n);
+    for (size_t i = 0; i < n; ++i) kinds[i] = StorageKind(store.columns[i].type);
+    w.buf.reserve(w.buf.size() + qsizetype(rows.size() * n * 8));
     for (const TRecord* r : rows) {
-        if (deltas) s << quint8(r->status);
-        for (size_t i = 0; i < n; ++i) WriteStored(s, r->values[i], store.columns[i].type);
+        if (deltas) w.Put(quint8(r->status));
+        for (size_t i = 0; i < n; ++i) WriteStored(w, r->values[i], kinds[i]);
         if (deltas) {
             const bool original = r->original && (r->status == usModified || r->status == usDeleted);
-            s << quint8(original ? 1 : 0);
+            w.Put(quint8(original ? 1 : 0));
             if (original)
-                for (size_t i = 0; i < n; ++i) WriteStored(s, r->original[i], store.columns[i].type);
+                for (size_t i = 0; i < n; ++i) WriteStored(w, r->original[i], kinds[i]);
         }
     }
-    if (s.status() != QDataStream::Ok)
+    if (stream.write(w.buf) != w.buf.size())
         throw EDatabaseError(QStringLiteral("Cannot write the memory table stream"));
 }
 
 void TkbmBinaryStreamFormat::LoadFromStream(TkbmCustomMemTable& table, QIODevice& stream) const
 {
-    QDataStream s(&stream);
-    s.setVersion(QDataStream::Qt_6_4);
-    char magic[4] = {};
-    if (s.readRawData(magic, 4) != 4 || memcmp(magic, kMagic, 4) != 0) BadStream();
-    quint16 version = 0;
-    quint32 flagBits = 0;
-    s >> version >> flagBits;
-    if (s.status() != QDataStream::Ok) BadStream();
+    const QByteArray data = stream.readAll();
+    Reader r(data);
+    r.Need(4);
+    if (memcmp(data.constData(), kMagic, 4) != 0) BadStream();
+    r.Get<quint32>();
+    const quint16 version = r.Get<quint16>();
     if (version > Version)
         throw EDatabaseError(QStringLiteral("Unsupported memory table stream version %1").arg(version));
-    const TStreamFlags flags(static_cast<int>(flagBits));
+    const TStreamFlags flags(static_cast<int>(r.Get<quint32>()));
     TDecodedStream decoded;
-    quint32 columnCount = 0;
-    s >> columnCount;
-    if (s.status() != QDataStream::Ok || columnCount > 65535) BadStream();
+    const quint32 columnCount = r.Get<quint32>();
+    if (columnCount > 65535) BadStream();
     decoded.hasDefs = flags & sfSaveFieldDefs;
     if (decoded.hasDefs) {
         for (quint32 i = 0; i < columnCount; ++i) {
             TColumn c;
-            qint32 type = 0, size = 0;
-            s >> c.name >> type >> size >> c.required >> c.internalCalc;
-            if (s.status() != QDataStream::Ok || !IsSupportedFieldType(TFieldType(type))) BadStream();
+            c.name = r.Str();
+            const qint32 type = r.Get<qint32>();
+            c.size = r.Get<qint32>();
+            c.required = r.Get<quint8>() != 0;
+            c.internalCalc = r.Get<quint8>() != 0;
+            if (!IsSupportedFieldType(TFieldType(type))) BadStream();
             c.type = TFieldType(type);
-            c.size = size;
             decoded.columns.push_back(c);
         }
     } else {
         // without definitions the columns are the table's own, in order
-        if (!table.Store() && table.FieldDefs().Count() == 0) BadStream();
-        const QStringList names = table.StoredFieldNames();
         for (quint32 i = 0; i < columnCount; ++i) {
             TColumn c;
             if (table.Store() && int(i) < table.Store()->ColumnCount()) c = table.Store()->columns[i];
@@ -241,45 +333,45 @@ void TkbmBinaryStreamFormat::LoadFromStream(TkbmCustomMemTable& table, QIODevice
         }
     }
     if (flags & sfSaveIndexDefs) {
-        qint32 n = 0;
-        s >> n;
-        if (n < 0 || s.status() != QDataStream::Ok) BadStream();
+        const qint32 n = r.Get<qint32>();
+        if (n < 0) BadStream();
         decoded.hasIndexDefs = true;
         for (qint32 i = 0; i < n; ++i) {
             TIndexDef d;
-            qint32 options = 0;
-            s >> d.Name >> d.Fields >> options >> d.DescFields >> d.CaseInsFields;
-            d.Options = TIndexOptions(options);
+            d.Name = r.Str();
+            d.Fields = r.Str();
+            d.Options = TIndexOptions(r.Get<qint32>());
+            d.DescFields = r.Str();
+            d.CaseInsFields = r.Str();
             decoded.indexDefs << d;
         }
     }
-    quint32 rowCount = 0;
-    s >> rowCount;
-    if (s.status() != QDataStream::Ok) BadStream();
+    const quint32 rowCount = r.Get<quint32>();
     const bool deltas = flags & sfSaveDeltas;
     const size_t n = decoded.columns.size();
-    for (quint32 r = 0; r < rowCount; ++r) {
+    std::vector<int> kinds(n);
+    for (size_t i = 0; i < n; ++i) kinds[i] = StorageKind(decoded.columns[i].type);
+    r.Need(qint64(rowCount) * qint64(n));   // every value takes at least one byte
+    decoded.rows.reserve(rowCount);
+    for (quint32 row = 0; row < rowCount; ++row) {
         auto rec = std::make_unique<TRecord>();
         rec->values.reset(new QVariant[n]);
         if (deltas) {
-            quint8 status = 0;
-            s >> status;
+            const quint8 status = r.Get<quint8>();
             if (status > usDeleted) BadStream();
             rec->status = TUpdateStatus(status);
             rec->deleted = rec->status == usDeleted;
         }
-        for (size_t i = 0; i < n; ++i) rec->values[i] = ReadStored(s, decoded.columns[i].type);
+        for (size_t i = 0; i < n; ++i) rec->values[i] = ReadStored(r, kinds[i]);
         if (deltas) {
-            quint8 original = 0;
-            s >> original;
+            const quint8 original = r.Get<quint8>();
             if (original == 1) {
                 rec->original.reset(new QVariant[n]);
-                for (size_t i = 0; i < n; ++i) rec->original[i] = ReadStored(s, decoded.columns[i].type);
+                for (size_t i = 0; i < n; ++i) rec->original[i] = ReadStored(r, kinds[i]);
             } else if (original != 0) {
                 BadStream();
             }
         }
-        if (s.status() != QDataStream::Ok) BadStream();
         decoded.rows.push_back(std::move(rec));
     }
     table.ApplyDecoded(decoded);

@@ -1,0 +1,289 @@
+// Append, stream, locate, filter and sort 100 000 rows of 12 fields in a memory table and
+// the same work on an in-memory SQLite table through QtSql.
+#include "memtable/kbmMemTable.h"
+#include "vcl/Variants.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 100000;
+
+void DefineFields(TFieldDefs& defs)
+{
+    defs.Add("ID", ftInteger);
+    defs.Add("CODE", ftString, 20);
+    defs.Add("NAME", ftString, 50);
+    defs.Add("CITY", ftString, 30);
+    defs.Add("QTY", ftInteger);
+    defs.Add("PRICE", ftCurrency);
+    defs.Add("RATE", ftFloat);
+    defs.Add("BORN", ftDate);
+    defs.Add("UPDATEDAT", ftDateTime);
+    defs.Add("ACTIVE", ftBoolean);
+    defs.Add("SITE", ftString, 2);
+    defs.Add("NOTES", ftString, 100);
+}
+
+QString Name(int i) { return QStringLiteral("Name %1").arg((i * 7919) % kRows, 6, 10, QLatin1Char('0')); }
+
+void Fill(TkbmMemTable& t)
+{
+    TField* f[12];
+    for (int c = 0; c < 12; ++c) f[c] = t.Fields()[c];
+    t.DisableControls();
+    for (int i = 0; i < kRows; ++i) {
+        t.Append();
+        f[0]->SetAsInteger(i);
+        f[1]->SetAsString(QStringLiteral("C%1").arg(i));
+        f[2]->SetAsString(Name(i));
+        f[3]->SetAsString(i % 3 ? QStringLiteral("Leeds") : QStringLiteral("York"));
+        f[4]->SetAsInteger(i % 1000);
+        f[5]->SetAsCurrency(Currency::FromRaw(qint64(i) * 137));
+        f[6]->SetAsFloat(i * 0.5);
+        f[7]->SetAsDateTime(TDateTime(30000 + i % 20000));
+        f[8]->SetAsDateTime(TDateTime(45000 + i / 1000.0));
+        f[9]->SetAsBoolean(i % 2 == 0);
+        f[10]->SetAsString(QStringLiteral("S%1").arg(i % 10));
+        f[11]->SetAsString(QStringLiteral("notes for row"));
+        t.Post();
+    }
+    t.EnableControls();
+}
+
+std::unique_ptr<TkbmMemTable> FilledTable()
+{
+    auto t = std::make_unique<TkbmMemTable>();
+    DefineFields(t->FieldDefs());
+    t->Open();
+    Fill(*t);
+    t->CheckPoint();
+    return t;
+}
+
+void BM_MemTable_Append(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TkbmMemTable t;
+        DefineFields(t.FieldDefs());
+        t.Open();
+        Fill(t);
+        benchmark::DoNotOptimize(t.RecordCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_MemTable_StreamSaveLoad(benchmark::State& state)
+{
+    auto t = FilledTable();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QByteArray data = t->SaveToByteArray();
+        TkbmMemTable target;
+        target.LoadFromByteArray(data);
+        bytes = data.size();
+        benchmark::DoNotOptimize(target.RecordCount());
+    }
+    state.counters["bytes"] = double(bytes);
+}
+
+void BM_MemTable_Locate(benchmark::State& state)
+{
+    auto t = FilledTable();
+    int i = 0;
+    for (auto _ : state) {
+        // a name near the end of the row order: a scan over most rows
+        benchmark::DoNotOptimize(t->Locate("NAME", Name(kRows - 1 - (i++ % 100)), loCaseInsensitive));
+    }
+}
+
+void BM_MemTable_LocateSorted(benchmark::State& state)
+{
+    auto t = FilledTable();
+    t->SortOn("NAME", ixCaseInsensitive);
+    int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(t->Locate("NAME", Name(kRows - 1 - (i++ % 100)), loCaseInsensitive));
+}
+
+void BM_MemTable_Filter(benchmark::State& state)
+{
+    auto t = FilledTable();
+    t->SetFilter("(CITY = 'Leeds') AND (QTY >= 500) AND (ACTIVE = TRUE)");
+    for (auto _ : state) {
+        t->SetFiltered(true);
+        benchmark::DoNotOptimize(t->RecordCount());
+        t->SetFiltered(false);
+    }
+}
+
+void BM_MemTable_Sort(benchmark::State& state)
+{
+    auto t = FilledTable();
+    for (auto _ : state) {
+        t->SortOn("CITY;NAME", ixCaseInsensitive);
+        benchmark::DoNotOptimize(t->RecordCount());
+        t->SortOn("");
+    }
+}
+
+// --- SQLite through QtSql, in memory
+
+QSqlDatabase Db()
+{
+    static const QString name = QStringLiteral("bench");
+    if (!QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        db.open();
+    }
+    return QSqlDatabase::database(name);
+}
+
+void Exec(const QString& sql)
+{
+    QSqlQuery q(Db());
+    if (!q.exec(sql)) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+void CreateSqlTable(const QString& table)
+{
+    Exec("drop table if exists " + table);
+    Exec("create table " + table + " (ID integer, CODE varchar(20), NAME varchar(50), CITY varchar(30), "
+         "QTY integer, PRICE numeric, RATE double, BORN double, UPDATEDAT double, ACTIVE integer, "
+         "SITE varchar(2), NOTES varchar(100))");
+}
+
+void FillSql(const QString& table)
+{
+    QSqlDatabase db = Db();
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare("insert into " + table + " values (?,?,?,?,?,?,?,?,?,?,?,?)");
+    for (int i = 0; i < kRows; ++i) {
+        q.bindValue(0, i);
+        q.bindValue(1, QStringLiteral("C%1").arg(i));
+        q.bindValue(2, Name(i));
+        q.bindValue(3, i % 3 ? QStringLiteral("Leeds") : QStringLiteral("York"));
+        q.bindValue(4, i % 1000);
+        q.bindValue(5, i * 0.0137);
+        q.bindValue(6, i * 0.5);
+        q.bindValue(7, double(30000 + i % 20000));
+        q.bindValue(8, 45000 + i / 1000.0);
+        q.bindValue(9, i % 2 == 0 ? -1 : 0);
+        q.bindValue(10, QStringLiteral("S%1").arg(i % 10));
+        q.bindValue(11, QStringLiteral("notes for row"));
+        q.exec();
+    }
+    db.commit();
+}
+
+int ReadAll(QSqlQuery& q)
+{
+    int rows = 0;
+    const int cols = q.record().count();
+    while (q.next()) {
+        for (int c = 0; c < cols; ++c) benchmark::DoNotOptimize(q.value(c));
+        ++rows;
+    }
+    return rows;
+}
+
+void BM_SQLite_Append(benchmark::State& state)
+{
+    for (auto _ : state) {
+        CreateSqlTable("t");
+        FillSql("t");
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// Save and load: read every row out and write it into a second table.
+void BM_SQLite_CopyOutAndIn(benchmark::State& state)
+{
+    CreateSqlTable("t");
+    FillSql("t");
+    for (auto _ : state) {
+        CreateSqlTable("t2");
+        QSqlDatabase db = Db();
+        db.transaction();
+        QSqlQuery read(db);
+        read.setForwardOnly(true);
+        read.exec("select * from t");
+        QSqlQuery write(db);
+        write.prepare("insert into t2 values (?,?,?,?,?,?,?,?,?,?,?,?)");
+        while (read.next()) {
+            for (int c = 0; c < 12; ++c) write.bindValue(c, read.value(c));
+            write.exec();
+        }
+        db.commit();
+    }
+}
+
+void BM_SQLite_Locate(benchmark::State& state)
+{
+    CreateSqlTable("t");
+    FillSql("t");
+    QSqlQuery q(Db());
+    q.prepare("select * from t where lower(NAME) = lower(?) limit 1");
+    int i = 0;
+    for (auto _ : state) {
+        q.bindValue(0, Name(kRows - 1 - (i++ % 100)));
+        q.exec();
+        benchmark::DoNotOptimize(q.next());
+    }
+}
+
+void BM_SQLite_Filter(benchmark::State& state)
+{
+    CreateSqlTable("t");
+    FillSql("t");
+    for (auto _ : state) {
+        QSqlQuery q(Db());
+        q.setForwardOnly(true);
+        q.exec("select * from t where CITY = 'Leeds' and QTY >= 500 and ACTIVE = -1");
+        benchmark::DoNotOptimize(ReadAll(q));
+    }
+}
+
+void BM_SQLite_Sort(benchmark::State& state)
+{
+    CreateSqlTable("t");
+    FillSql("t");
+    for (auto _ : state) {
+        QSqlQuery q(Db());
+        q.setForwardOnly(true);
+        q.exec("select * from t order by CITY collate nocase, NAME collate nocase");
+        benchmark::DoNotOptimize(ReadAll(q));
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_MemTable_Append)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SQLite_Append)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemTable_StreamSaveLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SQLite_CopyOutAndIn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemTable_Locate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemTable_LocateSorted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SQLite_Locate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemTable_Filter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SQLite_Filter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemTable_Sort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SQLite_Sort)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -142,6 +142,8 @@ void TGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const
         fill = TColorToQColor(ColorToRGB(background));
     if (cell.Selected)
         fill = background != clNone ? fill.darker(112) : GridLook::Selected;
+    else if (cell.Focused && background == clNone)
+        fill = GridLook::FocusedRow;
     p->fillRect(option.rect, fill);
 
     bool handled = false;
@@ -208,7 +210,7 @@ TGridHeader::TGridHeader(TDataGrid* grid) : QHeaderView(Qt::Horizontal, grid), m
     setSectionsClickable(true);
     setSectionsMovable(true);
     setHighlightSections(false);
-    setStretchLastSection(false);
+    setStretchLastSection(true);   // the grid has no empty band on the right
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setContextMenuPolicy(Qt::CustomContextMenu);
     setMinimumSectionSize(24);

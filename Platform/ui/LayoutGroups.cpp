@@ -34,6 +34,7 @@ TLayoutGroup::TLayoutGroup(QWidget* parent, const QString& caption, Qt::Orientat
         m_grid->setHorizontalSpacing(8);
         m_grid->setVerticalSpacing(6);
         m_grid->setColumnStretch(1, 1);
+        m_grid->setAlignment(Qt::AlignTop);
         if (caption.isEmpty())
             m_grid->setContentsMargins(0, 0, 0, 0);
     } else {

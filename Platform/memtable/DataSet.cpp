@@ -22,24 +22,6 @@ QStringList SplitNames(const QString& names)
     return out;
 }
 
-// Types that share one stored QVariant type may bind to each other's columns.
-int StorageClass(TFieldType t)
-{
-    if (IsStringFieldType(t)) return 1;
-    switch (t) {
-    case ftSmallint: return 2;
-    case ftWord: return 3;
-    case ftInteger: case ftAutoInc: return 4;
-    case ftLargeint: return 5;
-    case ftBoolean: return 6;
-    case ftFloat: case ftFMTBcd: return 7;
-    case ftCurrency: case ftBCD: return 8;
-    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: return 9;
-    case ftVariant: return 10;
-    default: return 11;   // bytes and blobs
-    }
-}
-
 bool StoredEqual(const QVariant& a, const QVariant& b, TFieldType type)
 {
     if (!a.isValid() || !b.isValid())
@@ -194,7 +176,7 @@ void TDataSet::BindFields()
             const int col = m_store->ColumnIndex(f->FieldName());
             if (col < 0)
                 RaiseDb(QStringLiteral("Field '%1' not found").arg(f->FieldName()));
-            if (StorageClass(m_store->columns[size_t(col)].type) != StorageClass(f->DataType()))
+            if (StorageClassOf(m_store->columns[size_t(col)].type) != StorageClassOf(f->DataType()))
                 RaiseDb(QStringLiteral("Type mismatch for field '%1'").arg(f->FieldName()));
             f->m_slot = col;
         } else {
@@ -1001,49 +983,24 @@ void TDataSet::InitInsertBuffer()
             m_editBuffer[size_t(m_detailColumns[i])] = m_masterValues[i];
 }
 
-void TDataSet::Insert()
+void TDataSet::Insert() { BeginInsertAppend(false); }
+void TDataSet::Append() { BeginInsertAppend(true); }
+
+void TDataSet::BeginInsertAppend(bool append)
 {
     CheckActive();
     CheckBrowseMode();
     CheckCanModify();
     if (BeforeInsert) BeforeInsert(this);
     if (BeforeScroll) BeforeScroll(this);
-    const TRecord* cur = CurrentRecord();
+    const TRecord* cur = append ? nullptr : CurrentRecord();
     m_insertBefore = cur ? cur->ordinal : -1;
     InitInsertBuffer();
     m_editRecord = nullptr;
     m_modified = false;
     m_calcValid = false;
     m_bof = false;
-    m_eof = false;
-    SetStateInternal(dsInsert);
-    EmitRecordChanged(nullptr);
-    try {
-        if (OnNewRecord) OnNewRecord(this);
-    } catch (...) {
-        m_state = dsBrowse;
-        m_modified = false;
-        Emit(&TDataSet::StateChanged);
-        throw;
-    }
-    if (AfterInsert) AfterInsert(this);
-    if (AfterScroll) AfterScroll(this);
-}
-
-void TDataSet::Append()
-{
-    CheckActive();
-    CheckBrowseMode();
-    CheckCanModify();
-    if (BeforeInsert) BeforeInsert(this);
-    if (BeforeScroll) BeforeScroll(this);
-    m_insertBefore = -1;
-    InitInsertBuffer();
-    m_editRecord = nullptr;
-    m_modified = false;
-    m_calcValid = false;
-    m_bof = false;
-    m_eof = true;
+    m_eof = append;
     SetStateInternal(dsInsert);
     EmitRecordChanged(nullptr);
     try {

@@ -237,6 +237,7 @@ private:
     void ReadMasterValues();
     int FindRow(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) const;
     void InitInsertBuffer();
+    void BeginInsertAppend(bool append);
     void CheckCanModify() const;
     void CheckEditing(const TField* field) const;
     void CheckRequiredFields() const;

@@ -205,3 +205,20 @@ bool KeyMatches(const QVariant& stored, const QVariant& key, TFieldType type, bo
     }
     return CompareStoredValues(stored, converted, type, caseInsensitive) == 0;
 }
+
+int StorageClassOf(TFieldType t)
+{
+    if (IsStringFieldType(t)) return 1;
+    switch (t) {
+    case ftSmallint: return 2;
+    case ftWord: return 3;
+    case ftInteger: case ftAutoInc: return 4;
+    case ftLargeint: return 5;
+    case ftBoolean: return 6;
+    case ftFloat: case ftFMTBcd: return 7;
+    case ftCurrency: case ftBCD: return 8;
+    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: return 9;
+    case ftVariant: return 10;
+    default: return 11;
+    }
+}

@@ -40,6 +40,9 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TkbmCopyOptions)
 // deleted again leaves no trace; an edit that is cancelled or posted unchanged logs
 // nothing. CheckPoint accepts everything: deleted rows go, the rest count as unchanged.
 // With versioning off nothing is logged and deleted rows go at once.
+//
+// Closing a table drops its rows (a closed table saves as Unassigned); loading a stream
+// into a closed table opens it.
 class TkbmCustomMemTable : public TDataSet
 {
     Q_OBJECT

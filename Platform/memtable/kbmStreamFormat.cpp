@@ -177,23 +177,6 @@ QVariant ReadVariant(Reader& r, int depth = 0)
     }
 }
 
-int StorageKind(TFieldType t)
-{
-    if (IsStringFieldType(t)) return 1;
-    switch (t) {
-    case ftSmallint: return 2;
-    case ftWord: return 3;
-    case ftInteger: case ftAutoInc: return 4;
-    case ftLargeint: return 5;
-    case ftBoolean: return 6;
-    case ftFloat: case ftFMTBcd: return 7;
-    case ftCurrency: case ftBCD: return 8;
-    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: return 9;
-    case ftVariant: return 10;
-    default: return 11;
-    }
-}
-
 // A stored value of a typed column: a presence byte and the value in its own form.
 void WriteStored(Writer& w, const QVariant& v, int kind)
 {
@@ -277,7 +260,7 @@ void TkbmBinaryStreamFormat::SaveToStream(TkbmCustomMemTable& table, QIODevice& 
     w.Put(quint32(rows.size()));
     const size_t n = store.columns.size();
     std::vector<int> kinds(n);
-    for (size_t i = 0; i < n; ++i) kinds[i] = StorageKind(store.columns[i].type);
+    for (size_t i = 0; i < n; ++i) kinds[i] = StorageClassOf(store.columns[i].type);
     w.buf.reserve(w.buf.size() + qsizetype(rows.size() * n * 8));
     for (const TRecord* r : rows) {
         if (deltas) w.Put(quint8(r->status));
@@ -350,7 +333,7 @@ void TkbmBinaryStreamFormat::LoadFromStream(TkbmCustomMemTable& table, QIODevice
     const bool deltas = flags & sfSaveDeltas;
     const size_t n = decoded.columns.size();
     std::vector<int> kinds(n);
-    for (size_t i = 0; i < n; ++i) kinds[i] = StorageKind(decoded.columns[i].type);
+    for (size_t i = 0; i < n; ++i) kinds[i] = StorageClassOf(decoded.columns[i].type);
     r.Need(qint64(rowCount) * qint64(n));   // every value takes at least one byte
     decoded.rows.reserve(rowCount);
     for (quint32 row = 0; row < rowCount; ++row) {

@@ -176,7 +176,9 @@ TEST(DataSetTest, LocateOptionsAndMultipleFields)
         t->First();
         const bool found = t->Locate(c.fields, c.values, c.options);
         EXPECT_EQ(found, c.id != 0) << c.fields << " " << VarToStr(c.values).toStdString();
-        if (found && c.id) EXPECT_EQ(t->FieldByName("ID")->AsInteger(), c.id) << c.fields;
+        if (found && c.id) {
+            EXPECT_EQ(t->FieldByName("ID")->AsInteger(), c.id) << c.fields;
+        }
     }
     EXPECT_THROW(t->Locate("NOPE", 1), EDatabaseError);
     EXPECT_EQ(t->Lookup("ID", 2, "NAME").toString(), QString("Jones"));

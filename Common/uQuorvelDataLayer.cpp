@@ -1,0 +1,529 @@
+#include "Common/uQuorvelDataLayer.h"
+
+#include "Common/qmExceptions.h"
+#include "Common/qmUtils.h"
+#include "memtable/DataSet.h"
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "vcl/StrUtils.h"
+#include "vcl/Variants.h"
+
+#include <algorithm>
+
+namespace {
+
+QString AlreadyRegistered(const QString& name)
+{
+    return QStringLiteral("DataPackage with name \"%1\" already registered").arg(name);
+}
+
+QString NotRegistered(const QString& name)
+{
+    return QStringLiteral("DataPackage with name \"%1\" not registered").arg(name);
+}
+
+// 1-based position of the last occurrence, ignoring case; 0 when none.
+int LastPosText(const QString& sub, const QString& text)
+{
+    return int(text.lastIndexOf(sub, -1, Qt::CaseInsensitive)) + 1;
+}
+
+int PosText(const QString& sub, const QString& text)
+{
+    return int(text.indexOf(sub, 0, Qt::CaseInsensitive)) + 1;
+}
+
+bool IsEditing(const TDataSet* ds)
+{
+    return ds->State() == dsEdit || ds->State() == dsInsert;
+}
+
+}  // namespace
+
+TDataPackageRegistration::TDataPackageRegistration(TComponent* AOwner) : TComponent(AOwner) {}
+
+TDataPackageParameterRegistration::TDataPackageParameterRegistration(TComponent* AOwner)
+    : TComponent(AOwner)
+{
+}
+
+TQuorvelDataLayer::TQuorvelDataLayer(TComponent* AOwner) : TComponent(AOwner)
+{
+    m_dataPackages.SetCaseSensitive(false);
+    m_dataPackages.SetSorted(true);
+}
+
+TQuorvelDataLayer::~TQuorvelDataLayer() = default;
+
+// --- data packages
+
+void TQuorvelDataLayer::RegisterDataPackages()
+{
+    RegisterDataPackage(QStringLiteral("Invoice"),
+                        QStringLiteral("TInvoiceDataProvider.LoadInvoiceByInvoiceID"), 1);
+    RegisterDataPackage(QStringLiteral("InvoiceLines"),
+                        QStringLiteral("TDetailLineDataProvider.LoadInvoiceLines"), 0);
+    RegisterComposedDataPackage(QStringLiteral("InvoiceAndLines"),
+                                {QStringLiteral("Invoice"), QStringLiteral("InvoiceLines")}, false);
+    RegisterDependentParameter(QStringLiteral("InvoiceAndLines"), QStringLiteral("Invoice"),
+                               QStringLiteral("InvoiceLines"), QStringLiteral("invoice_header_pkey"), 0);
+}
+
+TDataPackageRegistration* TQuorvelDataLayer::FindDataPackage(const QString& AName) const
+{
+    const int i = m_dataPackages.IndexOf(AName);
+    return i < 0 ? nullptr : static_cast<TDataPackageRegistration*>(m_dataPackages.Objects(i));
+}
+
+bool TQuorvelDataLayer::IsDataPackageRegistered(const QString& AName) const
+{
+    return FindDataPackage(AName) != nullptr;
+}
+
+QString TQuorvelDataLayer::GetDataPackageProviderMethod(const QString& AName) const
+{
+    TDataPackageRegistration* reg = FindDataPackage(AName);
+    if (!reg) throw EQuorvelDataLayer(NotRegistered(AName));
+    return reg->ProviderMethod;
+}
+
+void TQuorvelDataLayer::RegisterDataPackage(const QString& AName, const QString& AProviderMethod,
+                                            int AParamCount)
+{
+    if (IsDataPackageRegistered(AName)) throw EQuorvelDataLayer(AlreadyRegistered(AName));
+    auto* reg = new TDataPackageRegistration(this);
+    reg->PackageName = AName;
+    reg->ProviderMethod = AProviderMethod;
+    reg->ParamCount = AParamCount;
+    m_dataPackages.AddObject(AName, reg);
+}
+
+void TQuorvelDataLayer::RegisterComposedDataPackage(const QString& AName, const QStringList& APartNames,
+                                                    bool AComposedFlag)
+{
+    if (IsDataPackageRegistered(AName)) throw EQuorvelDataLayer(AlreadyRegistered(AName));
+    if (APartNames.isEmpty())
+        throw EQuorvelDataLayer(QStringLiteral("DataPackageRegistration must be registered with DataPackages"));
+    auto* reg = new TDataPackageRegistration(this);
+    try {
+        reg->PackageName = AName;
+        reg->ComposedFlag = AComposedFlag;
+        for (const QString& partName : APartNames) {
+            TDataPackageRegistration* part = FindDataPackage(partName);
+            if (!part) throw EQuorvelDataLayer(NotRegistered(partName));
+            if (part->ProviderMethod.isEmpty())
+                throw EQuorvelDataLayer(QStringLiteral("ComposedDatapackages cannot contain ComposedDataPackages"));
+            reg->Parts.AddObject(partName, part);
+        }
+    } catch (...) {
+        delete reg;
+        throw;
+    }
+    m_dataPackages.AddObject(AName, reg);
+}
+
+void TQuorvelDataLayer::RegisterDependentParameter(const QString& APackage, const QString& ASourcePart,
+                                                   const QString& ATargetPart, const QString& ASourceField,
+                                                   int AIndexPosition)
+{
+    TDataPackageRegistration* reg = FindDataPackage(APackage);
+    if (!reg) return;
+    int index = AIndexPosition;
+    if (index == -1) {
+        index = 0;
+        for (const auto* p : reg->Parameters) index = std::max(index, p->IndexPosition + 1);
+    } else {
+        for (const auto* p : reg->Parameters)
+            if (p->IndexPosition == index)
+                throw EQuorvelDataLayer(
+                    QStringLiteral("Dependent Parameter already registered in IndexPosition \"%1\"").arg(index));
+    }
+    auto* param = new TDataPackageParameterRegistration(reg);
+    param->SourceField = ASourceField;
+    param->IndexPosition = index;
+    param->SourcePackage = ASourcePart;
+    param->TargetPackage = ATargetPart;
+    reg->Parameters.append(param);
+}
+
+// --- SQL texts
+
+QString TQuorvelDataLayer::StripTrailingSemicolon(const QString& AText)
+{
+    QString s = Trim(AText);
+    if (s.endsWith(u';')) s.chop(1);
+    return s;
+}
+
+int TQuorvelDataLayer::LastPos(const QString& ASubText, const QString& AText)
+{
+    if (ASubText.isEmpty()) return 0;
+    return int(AText.lastIndexOf(ASubText)) + 1;
+}
+
+QString TQuorvelDataLayer::SQLQuotedValue(const QString& AValue)
+{
+    return QuotedStr(AValue);
+}
+
+void TQuorvelDataLayer::AppendQuotedValue(QString& AList, const QString& AValue)
+{
+    // Always a literal with inner quotes doubled: a value can never end the string early.
+    if (!AList.isEmpty()) AList += u',';
+    AList += SQLQuotedValue(AValue);
+}
+
+QString TQuorvelDataLayer::AddWhereClause(const QString& ASQL, const QString& ACondition, bool AUseAnd)
+{
+    QString cond = StripTrailingSemicolon(ACondition);
+    QString sql = StripTrailingSemicolon(ASQL);
+    if (cond.isEmpty()) return sql + u';';
+    if (sql.isEmpty()) return QString();
+    const QString joiner = AUseAnd ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+
+    QString groupTail;
+    const int g = PosText(QStringLiteral("GROUP BY"), sql);
+    if (g > 0) {
+        groupTail = sql.mid(g - 1);
+        sql = sql.left(g - 1);
+    }
+    QString orderTail;
+    const int o = LastPosText(QStringLiteral("ORDER BY"), sql);
+    if (o > 0) {
+        orderTail = sql.mid(o - 1);
+        sql = sql.left(o - 1);
+    }
+
+    if (cond.startsWith(QLatin1String("AND"), Qt::CaseInsensitive)) cond.remove(0, 3);
+    if (cond.startsWith(QLatin1String("OR"), Qt::CaseInsensitive)) cond.remove(0, 2);
+
+    // The outer query has a WHERE of its own when the last WHERE follows the last JOIN
+    // (a WHERE inside a joined sub-select does not count).
+    const int j = LastPosText(QStringLiteral(" JOIN "), ASQL);
+    const int w = LastPosText(QStringLiteral("WHERE"), ASQL);
+    const bool hasWhere = w > j;
+    const bool extend = hasWhere && PosText(QStringLiteral("WHERE"), ASQL) + 5 < sql.length();
+
+    if (cond.startsWith(QLatin1String("WHERE"))) {
+        if (hasWhere) cond.remove(0, 5);
+    } else if (!hasWhere) {
+        cond = QStringLiteral("WHERE ") + cond;
+    }
+    sql = extend ? sql + joiner + cond : sql + u' ' + cond;
+    return sql + u' ' + groupTail + u' ' + orderTail + u';';
+}
+
+QString TQuorvelDataLayer::ApplyCriteriaToUnionParts(const QString& ASQL, const QString& ACondition)
+{
+    QStringList pieces;
+    QString rest = ASQL;
+    for (;;) {
+        const qsizetype k = rest.indexOf(QLatin1String("UNION"), 1, Qt::CaseInsensitive);
+        if (k <= 0) {
+            pieces << rest;
+            break;
+        }
+        pieces << rest.left(k);
+        rest = rest.mid(k);
+    }
+    QString result;
+    for (int i = 0; i < pieces.size(); ++i) {
+        QString part = AddWhereClause(pieces[i], ACondition, true);
+        if (i < pieces.size() - 1) {
+            part.chop(1);
+            part += QStringLiteral("\r\n");
+        }
+        result += part;
+    }
+    return result;
+}
+
+QString TQuorvelDataLayer::RewriteForRowLimit(const QString& AText, int ARowLimitKind, bool& AChanged)
+{
+    QString text = AText;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text = Trim(text);
+    while (text.contains(QLatin1String("  "))) text.replace(QStringLiteral("  "), QStringLiteral(" "));
+    AChanged = false;
+    if (!text.startsWith(QLatin1String("/*"))) return text;
+
+    AChanged = true;
+    const int p = Pos(QStringLiteral("*/"), text);
+    QString n;
+    switch (ARowLimitKind) {
+    case rlkFromComment: n = p > 2 ? text.mid(2, p - 3) : QStringLiteral("1000"); break;
+    case rlkTenThousand: n = QStringLiteral("10000"); break;
+    case rlkHundredThousand: n = QStringLiteral("100000"); break;
+    case rlkMillion: n = QStringLiteral("1000000"); break;
+    case rlkTenMillion: n = QStringLiteral("10000000"); break;
+    default: n = QStringLiteral("1000"); break;
+    }
+    // The text is the comment, a blank, then "select" (or "select distinct") and a blank.
+    if (text.contains(QLatin1String("select")) && !text.contains(QLatin1String(" top "))) {
+        if (text.contains(QLatin1String("select distinct")))
+            return text.left(p + 1) + QStringLiteral("select distinct top ") + n + u' ' + text.mid(p + 17);
+        return text.left(p + 1) + QStringLiteral("select top ") + n + u' ' + text.mid(p + 8);
+    }
+    return text;
+}
+
+int TQuorvelDataLayer::GetRowLimit(const QString& AText)
+{
+    static const QString limit = QStringLiteral(" LIMIT ");
+    if (!AText.contains(limit)) return -1;
+    const QString text = Trim(AText);
+    QString n = text.mid(text.indexOf(limit) + limit.length());
+    if (n.endsWith(u';')) n.chop(1);
+    return StrToInt(Trim(n));
+}
+
+// --- fields and values
+
+bool TQuorvelDataLayer::SetFieldValue(TDataSet* ADataSet, const QString& AFieldName, const QVariant& AValue,
+                                      bool APostAfter)
+{
+    TField* field = ADataSet->FindField(AFieldName);
+    if (!field) return false;
+    const QVariant current = field->Value();
+    const bool same = (VarIsNull(current) || VarIsEmpty(current))
+                          ? (VarIsNull(AValue) || VarIsEmpty(AValue))
+                          : (!VarIsNull(AValue) && !VarIsEmpty(AValue) && VarSameValue(current, AValue));
+    if (same) return false;
+    const bool wasEditing = IsEditing(ADataSet);
+    if (!wasEditing) ADataSet->Edit();
+    field->SetValue(AValue);
+    if (APostAfter && !wasEditing) {
+        try {
+            ADataSet->Post();
+        } catch (const Exception& e) {
+            if (!e.Message().contains(QLatin1String("must have a value"))) throw;
+        }
+    }
+    return true;
+}
+
+bool TQuorvelDataLayer::SetReadOnlyFieldValue(TDataSet* ADataSet, const QString& AFieldName,
+                                              const QVariant& AValue, bool APostAfter)
+{
+    TField* field = ADataSet->FieldByName(AFieldName);
+    const bool readOnly = field->ReadOnly();
+    field->SetReadOnly(false);
+    bool result = false;
+    try {
+        result = SetFieldValue(ADataSet, AFieldName, AValue, APostAfter);
+    } catch (...) {
+        field->SetReadOnly(readOnly);
+        throw;
+    }
+    field->SetReadOnly(readOnly);
+    return result;
+}
+
+bool TQuorvelDataLayer::SetFieldValueIfEmpty(TDataSet* ADataSet, const QString& AFieldName,
+                                             const QVariant& AValue, bool APostAfter)
+{
+    TField* field = ADataSet->FindField(AFieldName);
+    if (!field) return false;
+    bool empty = false;
+    switch (field->DataType()) {
+    case ftString:
+    case ftWideString: empty = Trim(field->AsString()).isEmpty(); break;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord: empty = field->AsInteger() == 0; break;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD: empty = field->AsFloat() == 0; break;
+    case ftDate:
+    case ftTime:
+    case ftDateTime: empty = field->IsNull(); break;
+    default: break;
+    }
+    return empty && SetFieldValue(ADataSet, AFieldName, AValue, APostAfter);
+}
+
+void TQuorvelDataLayer::SetFieldRequired(TDataSet* ADataSet, const QString& AFieldName, bool ARequired)
+{
+    ADataSet->FieldByName(AFieldName)->SetRequired(ARequired);
+}
+
+void TQuorvelDataLayer::ClearFieldOrigin(TField* AField)
+{
+    if (!AField) return;
+    AField->SetProviderFlags({});
+    AField->SetOrigin(QString());
+}
+
+void TQuorvelDataLayer::NewGuidKey(QString& AKey)
+{
+    AKey = CreateGUIDString(false, true);
+}
+
+void TQuorvelDataLayer::InsertRecord(TDataSet* ADataSet, const QString& AKey)
+{
+    ADataSet->Insert();
+    QString key = AKey;
+    if (key.isEmpty()) NewGuidKey(key);
+    ADataSet->Fields()[0]->SetValue(key);
+    ZeroNullNumericFields(ADataSet);
+}
+
+void TQuorvelDataLayer::ZeroNullNumericFields(TDataSet* ADataSet)
+{
+    for (TField* f : ADataSet->Fields()) {
+        const TFieldType t = f->DataType();
+        if ((t == ftSmallint || t == ftInteger || t == ftFloat) && f->IsNull()) f->SetValue(0);
+    }
+}
+
+bool TQuorvelDataLayer::IsDataModified(TDataSet* ADataSet)
+{
+    if (IsEditing(ADataSet)) ADataSet->Post();
+    auto* table = qobject_cast<TkbmCustomMemTable*>(ADataSet);
+    return table && table->HasChanges();
+}
+
+int TQuorvelDataLayer::FieldIndex(TDataSet* ADataSet, const QString& AFieldName)
+{
+    for (int i = 0; i < ADataSet->FieldCount(); ++i)
+        if (ADataSet->Fields()[i]->FieldName() == AFieldName) return i;
+    return -1;
+}
+
+QVariant TQuorvelDataLayer::DefaultValueForType(int AKind)
+{
+    switch (AKind) {
+    case 3:
+    case 6: return QVariant(0);
+    case 5: return QVariant(false);
+    default: return QVariant(QString());
+    }
+}
+
+QString TQuorvelDataLayer::GetFieldTypeName(TFieldType AFieldType)
+{
+    static const char* const names[] = {
+        "Unknown", "String", "SmallInt", "Number", "Word", "Yes/No", "Decimal", "Currency", "BCD",
+        "Date", "Time", "DateTime", "Bytes", "VarBytes", "AutoInc", "Blob", "Memo", "Graphic",
+        "FmtMemo", "ParadoxOle", "dBaseOle", "TypedBinary", "Cursor", "FixedChar", "WideString",
+        "LargeInt", "ADT", "List", "Reference", "DataSet", "HugeBlob", "HugeClob", "Variant",
+        "Interface", "Dispatch", "Guid", "SQLTimeStamp", "FMTBcdField", "FixedWideChar", "WideMemo",
+        "SQLTimeStamp", "String"};
+    const int i = int(AFieldType);
+    if (i < 0 || i >= int(std::size(names))) return QStringLiteral("Unknown");
+    return QString::fromLatin1(names[i]);
+}
+
+// --- field factories
+
+void TQuorvelDataLayer::CreateFieldsFromDefs(TDataSet* ADataSet)
+{
+    if (!ADataSet->Active()) ADataSet->CreateFields();
+}
+
+void TQuorvelDataLayer::CreateFields(TDataSet* ADataSet)
+{
+    CreateFieldsFromDefs(ADataSet);
+}
+
+template <class F>
+F* TQuorvelDataLayer::NewField(TDataSet* ADataSet, const QString& AName, const QString& ALabel,
+                               bool AStripDash)
+{
+    QString component = AName.toLower().remove(u' ');
+    if (AStripDash) component.remove(u'-');
+    auto* field = new F();
+    field->SetName(ADataSet->Name() + component);
+    field->SetFieldName(AName.toLower());
+    field->SetDisplayLabel(ALabel.isEmpty() ? AName.toLower() : ALabel);
+    return field;
+}
+
+TBooleanField* TQuorvelDataLayer::AddBooleanCalcField(TDataSet* ADataSet, bool AInternalCalc,
+                                                      const QString& AName, bool AForceNew)
+{
+    CreateFields(ADataSet);
+    if (!AForceNew)
+        if (auto* existing = dynamic_cast<TBooleanField*>(ADataSet->FindField(AName.toLower())))
+            return existing;
+    auto* field = NewField<TBooleanField>(ADataSet, AName, QString(), false);
+    field->SetFieldKind(AInternalCalc ? fkInternalCalc : fkCalculated);
+    field->SetDataSet(ADataSet);
+    return field;
+}
+
+TStringField* TQuorvelDataLayer::AddStringCalcField(TDataSet* ADataSet, bool AInternalCalc,
+                                                    const QString& AName, int ASize, bool AForceNew)
+{
+    CreateFields(ADataSet);
+    if (auto* existing = dynamic_cast<TStringField*>(ADataSet->FindField(AName.toLower())))
+        return existing;
+    auto* field = NewField<TStringField>(ADataSet, AName, QString(), false);
+    field->SetSize(ASize);
+    field->SetFieldKind(AInternalCalc ? fkInternalCalc : fkCalculated);
+    field->SetDataSet(ADataSet);
+    return field;
+}
+
+TBooleanField* TQuorvelDataLayer::AddBooleanField(TDataSet* ADataSet, const QString& AName,
+                                                  const QString& ALabel)
+{
+    CreateFields(ADataSet);
+    auto* field = NewField<TBooleanField>(ADataSet, AName, ALabel, true);
+    field->SetDataSet(ADataSet);
+    return field;
+}
+
+TCurrencyField* TQuorvelDataLayer::AddCurrencyField(TDataSet* ADataSet, const QString& AName,
+                                                    const QString& ALabel)
+{
+    CreateFields(ADataSet);
+    auto* field = NewField<TCurrencyField>(ADataSet, AName, ALabel, false);
+    field->SetDataSet(ADataSet);
+    return field;
+}
+
+TDateTimeField* TQuorvelDataLayer::AddDateTimeField(TDataSet* ADataSet, const QString& AName,
+                                                    const QString& ALabel)
+{
+    CreateFields(ADataSet);
+    auto* field = NewField<TDateTimeField>(ADataSet, AName, ALabel, false);
+    field->SetDataSet(ADataSet);
+    return field;
+}
+
+TIntegerField* TQuorvelDataLayer::AddIntegerField(TDataSet* ADataSet, const QString& AName,
+                                                  const QString& ALabel)
+{
+    CreateFields(ADataSet);
+    auto* field = NewField<TIntegerField>(ADataSet, AName, ALabel, false);
+    field->SetDataSet(ADataSet);
+    return field;
+}
+
+TStringField* TQuorvelDataLayer::AddStringField(TDataSet* ADataSet, const QString& AName, int ASize,
+                                                const QString& ALabel)
+{
+    CreateFields(ADataSet);
+    auto* field = NewField<TStringField>(ADataSet, AName, ALabel, false);
+    field->SetSize(ASize);
+    field->SetDataSet(ADataSet);
+    return field;
+}
+
+TStringField* TQuorvelDataLayer::AddLookupField(TDataSet* ADataSet, const QString& AName, int ASize,
+                                                const QString& AKeyFields, TDataSet* ALookupDataSet,
+                                                const QString& ALookupKeyFields, const QString& AResultField)
+{
+    CreateFields(ADataSet);
+    auto* field = NewField<TStringField>(ADataSet, AName, QString(), false);
+    field->SetSize(ASize);
+    field->SetFieldKind(fkLookup);
+    field->SetKeyFields(AKeyFields.toLower());
+    field->SetLookupDataSet(ALookupDataSet);
+    field->SetLookupKeyFields(ALookupKeyFields.toLower());
+    field->SetLookupResultField(AResultField.toLower());
+    ClearFieldOrigin(field);
+    field->SetDataSet(ADataSet);
+    return field;
+}

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "memtable/DBTypes.h"
+#include "memtable/DataSet.h"   // QPointer<TDataSet> needs the complete type
 #include "vcl/Classes.h"
 
 #include <QMetaObject>
 #include <QPointer>
 
-class TDataSet;
 class TField;
 
 // The link between a dataset and the controls bound to it. Controls connect to its

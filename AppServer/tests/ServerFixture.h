@@ -1,0 +1,42 @@
+#pragma once
+
+#include "AppServer/AppServer.h"
+#include "TestDatabases.h"
+#include "middleware/mwClientTransport.h"
+#include "middleware/mwConnectionPool.h"
+#include "middleware/mwPooledSimpleClient.h"
+
+#include <memory>
+
+// A client of a server: transport, pool and pooled simple client.
+struct TTestClient
+{
+    TMWClientTransport Transport;
+    TMWClientConnectionPool Pool{&Transport};
+    TMWPooledSimpleClient Client{&Pool};
+
+    TTestClient(const TMWKey& key, quint16 port, TMWInProcessEndpoint* endpoint = nullptr)
+    {
+        Transport.SetHost(QStringLiteral("127.0.0.1"));
+        Transport.SetPort(port);
+        Transport.SetKey(key);
+        Transport.SetRequestTimeout(20000);
+        Transport.SetInProcessEndpoint(endpoint);
+    }
+};
+
+// A fresh database of the backend under test with a started server listening on a free
+// loopback port.
+class ServerTest : public testing::TestWithParam<TSqlBackend>
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<TAppServer> NewServer(quint16 port = 0);
+    std::unique_ptr<TTestClient> NewClient(bool activate = true);
+
+    std::unique_ptr<TTestDatabase> m_db;
+    TMWKey m_key;
+    std::unique_ptr<TAppServer> m_server;
+};

@@ -1,0 +1,318 @@
+#include "ServerFixture.h"
+
+#include "AppServer/PortalUsers.h"
+#include "AppServer/QueryService.h"
+#include "middleware/mwClientQuery.h"
+#include "middleware/mwExceptions.h"
+#include "vcl/Currency.h"
+#include "vcl/DateTime.h"
+
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<TMWClientQuery> itemsQuery(TTestClient& c, const QString& sql = QStringLiteral("select * from demo_items order by item_pkey"))
+{
+    auto q = std::make_unique<TMWClientQuery>();
+    q->SetClient(&c.Client);
+    q->SetSQL(sql);
+    q->SetTableName(QStringLiteral("demo_items"));
+    q->SetKeyFields(QStringLiteral("item_pkey"));
+    return q;
+}
+
+void appendItem(TDataSet& q, const QString& key, const QString& name, int quantity)
+{
+    q.Append();
+    q.FieldByName(QStringLiteral("item_pkey"))->SetAsString(key);
+    q.FieldByName(QStringLiteral("Item Name"))->SetAsString(name);
+    q.FieldByName(QStringLiteral("quantity"))->SetAsInteger(quantity);
+    q.FieldByName(QStringLiteral("price"))->SetAsCurrency(Currency::FromRaw(123456));
+    q.FieldByName(QStringLiteral("start_date"))->SetAsDateTime(TDateTime(45293.75));
+    q.FieldByName(QStringLiteral("in_stock"))->SetAsBoolean(true);
+    q.Post();
+}
+
+int countRows(TTestClient& c, const QString& table)
+{
+    TMWClientQuery q;
+    q.SetClient(&c.Client);
+    q.SetSQL(QStringLiteral("select count(*) as n from ") + table);
+    q.Open();
+    return q.FieldByName(QStringLiteral("n"))->AsInteger();
+}
+
+} // namespace
+
+TEST_P(ServerTest, RowsTravelWithTheirTypesAndResolveBack)
+{
+    auto c = NewClient();
+    auto q = itemsQuery(*c);
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 0);
+    ASSERT_EQ(q->FieldCount(), 12);
+    appendItem(*q, QStringLiteral("k1"), QStringLiteral("First"), 3);
+    appendItem(*q, QStringLiteral("k2"), QStringLiteral("Second"), 4);
+    TMWClientTransactionResolver resolver(&c->Client);
+    ASSERT_TRUE(resolver.Resolve({q.get()}));
+    q->CheckPoint();
+
+    // A second query of the same text gets the rows only; the definitions come from the cache.
+    auto again = itemsQuery(*c);
+    again->Open();
+    ASSERT_EQ(again->RecordCount(), 2);
+    EXPECT_EQ(again->FieldByName(QStringLiteral("Item Name"))->AsString(), QStringLiteral("First"));
+    EXPECT_EQ(again->FieldByName(QStringLiteral("price"))->DataType(), ftCurrency);
+    EXPECT_EQ(again->FieldByName(QStringLiteral("price"))->AsCurrency(), Currency::FromRaw(123456));
+    EXPECT_EQ(again->FieldByName(QStringLiteral("start_date"))->AsDateTime().Value(), 45293.75);
+    EXPECT_TRUE(again->FieldByName(QStringLiteral("in_stock"))->AsBoolean());
+    EXPECT_TRUE(again->FieldByName(QStringLiteral("notes"))->IsNull());
+
+    // Modify one row, delete the other.
+    again->Edit();
+    again->FieldByName(QStringLiteral("quantity"))->SetAsInteger(30);
+    again->Post();
+    again->Next();
+    again->Delete();
+    ASSERT_TRUE(resolver.Resolve({again.get()}));
+    auto check = itemsQuery(*c);
+    check->Open();
+    ASSERT_EQ(check->RecordCount(), 1);
+    EXPECT_EQ(check->FieldByName(QStringLiteral("quantity"))->AsInteger(), 30);
+}
+
+TEST_P(ServerTest, AResolveOfThreeDatasetsWhereTheThirdViolatesAKeyWritesNothing)
+{
+    auto c = NewClient();
+    auto items = itemsQuery(*c);
+    items->Open();
+    appendItem(*items, QStringLiteral("i1"), QStringLiteral("One"), 1);
+
+    TMWClientQuery lines;
+    lines.SetClient(&c->Client);
+    lines.SetSQL(QStringLiteral("select * from demo_lines where item_pkey = :item_pkey"));
+    lines.ParamByName(QStringLiteral("item_pkey")).Value = QStringLiteral("i1");
+    lines.SetTableName(QStringLiteral("demo_lines"));
+    lines.SetKeyFields(QStringLiteral("line_pkey"));
+    lines.Open();
+    lines.AppendRecord({QStringLiteral("l1"), QStringLiteral("i1"), 1, QVariant::fromValue(Currency(5))});
+
+    auto clash = itemsQuery(*c, QStringLiteral("select * from demo_items where 1 = 2"));
+    clash->Open();
+    appendItem(*clash, QStringLiteral("i1"), QStringLiteral("Same key"), 2);
+
+    TMWClientTransactionResolver resolver(&c->Client);
+    EXPECT_THROW(resolver.Resolve({items.get(), &lines, clash.get()}), EMWServerError);
+    EXPECT_EQ(countRows(*c, QStringLiteral("demo_items")), 0);
+    EXPECT_EQ(countRows(*c, QStringLiteral("demo_lines")), 0);
+    // The datasets keep their changes for another try.
+    EXPECT_TRUE(items->HasChanges());
+    EXPECT_TRUE(lines.HasChanges());
+}
+
+TEST_P(ServerTest, TheSecondOfTwoClientsChangingOneRowIsRefusedAsStale)
+{
+    auto a = NewClient();
+    auto seed = itemsQuery(*a);
+    seed->Open();
+    appendItem(*seed, QStringLiteral("s1"), QStringLiteral("Shared"), 1);
+    TMWClientTransactionResolver ra(&a->Client);
+    ASSERT_TRUE(ra.Resolve({seed.get()}));
+
+    auto b = NewClient();
+    auto qa = itemsQuery(*a);
+    auto qb = itemsQuery(*b);
+    qa->Open();
+    qb->Open();
+    qa->Edit();
+    qa->FieldByName(QStringLiteral("quantity"))->SetAsInteger(10);
+    qa->Post();
+    qb->Edit();
+    qb->FieldByName(QStringLiteral("notes"))->SetAsString(QStringLiteral("from b"));
+    qb->Post();
+    ASSERT_TRUE(ra.Resolve({qa.get()}));
+    qa->CheckPoint();
+    TMWClientTransactionResolver rb(&b->Client);
+    try {
+        rb.Resolve({qb.get()});
+        FAIL() << "the stale row was written";
+    } catch (const EMWServerError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("changed or deleted by another user"))) << e.what();
+    }
+    auto check = itemsQuery(*a);
+    check->Open();
+    EXPECT_EQ(check->FieldByName(QStringLiteral("quantity"))->AsInteger(), 10);
+    EXPECT_TRUE(check->FieldByName(QStringLiteral("notes"))->IsNull());
+
+    // Deleting the row someone else changed is refused too.
+    qb->CheckPoint();
+    auto qb2 = itemsQuery(*b);
+    qb2->Open();
+    qa->Edit();
+    qa->FieldByName(QStringLiteral("quantity"))->SetAsInteger(11);
+    qa->Post();
+    ASSERT_TRUE(ra.Resolve({qa.get()}));
+    qa->CheckPoint();
+    qb2->Delete();
+    EXPECT_THROW(rb.Resolve({qb2.get()}), EMWServerError);
+}
+
+TEST_P(ServerTest, KeyBatchesDrawnConcurrentlyByTwoServersNeverOverlap)
+{
+    auto second = NewServer();
+    second->Start();
+    constexpr int threadsPerServer = 3, batchesPerThread = 15;
+    std::vector<qlonglong> firsts;
+    QMutex mutex;
+    std::vector<std::thread> threads;
+    for (TAppServer* server : {m_server.get(), second.get()}) {
+        for (int t = 0; t < threadsPerServer; ++t) {
+            threads.emplace_back([&, server] {
+                // Each thread its own in-process connection, so the draws run side by side.
+                TTestClient c(m_key, 0, server);
+                c.Pool.Activate();
+                for (int i = 0; i < batchesPerThread; ++i) {
+                    const qlonglong first = c.Client.Request(QStringLiteral("GlobalFuncsService"), QString(),
+                                                             QStringLiteral("getNextPkBatch"), {100}).toLongLong();
+                    QMutexLocker lock(&mutex);
+                    firsts.push_back(first);
+                }
+            });
+        }
+    }
+    for (auto& t : threads)
+        t.join();
+    std::sort(firsts.begin(), firsts.end());
+    ASSERT_EQ(firsts.size(), size_t(2 * threadsPerServer * batchesPerThread));
+    for (size_t i = 1; i < firsts.size(); ++i)
+        EXPECT_GE(firsts[i] - firsts[i - 1], 100) << "blocks at " << firsts[i - 1] << " and " << firsts[i] << " overlap";
+    second->Stop();
+}
+
+TEST_P(ServerTest, NamedServicesAnswerAsTheClientExpects)
+{
+    auto c = NewClient();
+    const QByteArray version = c->Client.Request(QStringLiteral("RetrieveServerVersion"), QString(), QString()).toByteArray();
+    EXPECT_EQ(version, QByteArray("\x06\x01Q\x09\x02\x00\x02\x01\x02\x00", 10));
+
+    const QVariantList settings = c->Client.Request(QStringLiteral("messaging_service"), QString(),
+                                                    QStringLiteral("GetConnectionSettings")).toList();
+    ASSERT_EQ(settings.size(), 3);
+    EXPECT_EQ(settings[1].toInt(), 30);
+    EXPECT_TRUE(settings[2].toBool());   // no hub configured: poll only
+
+    const qlonglong a = c->Client.Request(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {100}).toLongLong();
+    const qlonglong b = c->Client.Request(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {100}).toLongLong();
+    EXPECT_EQ(b - a, 100);
+
+    try {
+        c->Client.Request(QStringLiteral("NO_SUCH_SERVICE"), QString(), QStringLiteral("X"));
+        FAIL();
+    } catch (const EMWServerError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unknown service NO_SUCH_SERVICE, version , function X"));
+    }
+}
+
+TEST_P(ServerTest, BatchOpenAndDataPackages)
+{
+    auto c = NewClient();
+    c->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
+                      {QStringLiteral("insert into demo_items (item_pkey, quantity) values ('p1', 7)"), QVariant(), QVariant()});
+    const QVariantList reply = c->Client.Request(
+        QStringLiteral("OpenQueriesService"), QString(), QString(),
+        {QVariantList{QStringLiteral("select quantity from demo_items where item_pkey = :item_pkey"),
+                      QStringLiteral("select * from demo_lines")},
+         QVariantList{QVariantList{QStringLiteral("p1")}, QVariant::fromValue(nullptr)}, true,
+         QVariant::fromValue(quint8(1))}).toList();
+    ASSERT_EQ(reply.size(), 3);
+    EXPECT_TRUE(reply[0].toBool());
+    const QVariantList datasets = reply[2].toList();
+    ASSERT_EQ(datasets.size(), 2);
+    TkbmMemTable first;
+    first.LoadFromVariant(datasets[0]);
+    ASSERT_EQ(first.RecordCount(), 1);
+    EXPECT_EQ(first.Fields().Fields(0)->AsInteger(), 7);
+    TkbmMemTable second;
+    second.LoadFromVariant(datasets[1]);
+    EXPECT_EQ(second.RecordCount(), 0);
+    EXPECT_EQ(second.FieldCount(), 4);
+
+    m_server->DataPackages().Register(QStringLiteral("DEMO_PACKAGE"), [](TServiceContext&, const QVariant& params) {
+        TkbmMemTable t;
+        t.LoadFromVariant(params);
+        return QVariant(QStringLiteral("rows:%1").arg(t.Active() ? t.RecordCount() : -1));
+    });
+    TkbmMemTable params;
+    params.FieldDefs().Add(QStringLiteral("p"), ftInteger);
+    params.Open();
+    params.AppendRecord({1});
+    EXPECT_EQ(c->Client.Request(QStringLiteral("DataPackageService"), QString(), QString(),
+                                {QStringLiteral("demo_package"), QVariant(), params.SaveToVariant()}).toString(),
+              QStringLiteral("rows:1"));
+    EXPECT_THROW(c->Client.Request(QStringLiteral("DataPackageService"), QString(), QString(),
+                                   {QStringLiteral("NOPE"), QVariant(), QVariant()}),
+                 EMWServerError);
+}
+
+TEST_P(ServerTest, ProceduresRunInsideTheCallersTransaction)
+{
+    m_server->Procedures().Register(QStringLiteral("add_item"), [](TServiceContext& ctx, const QVariantList& args) {
+        ctx.Server.Database().RunNative(ctx.Db, QStringLiteral("INSERT INTO demo_items (item_pkey, quantity) VALUES (?, ?)"),
+                                        {args.value(0), args.value(1)});
+        if (args.value(1).toInt() < 0)
+            throw Exception(QStringLiteral("Quantity must not be negative"));
+        TResultSet rs;
+        rs.Columns.append({QStringLiteral("added"), ftString, 10});
+        rs.Rows.append({args.value(0)});
+        return rs;
+    });
+    auto c = NewClient();
+    TMWClientQuery exec;
+    exec.SetClient(&c->Client);
+    exec.SetSQL(QStringLiteral("EXECUTE PROCEDURE add_item(:key, -1)"));
+    exec.ParamByName(QStringLiteral("key")).Value = QStringLiteral("x1");
+    EXPECT_THROW(exec.ExecSQL(), EMWServerError);
+    EXPECT_EQ(countRows(*c, QStringLiteral("demo_items")), 0);
+
+    TMWClientQuery open;
+    open.SetClient(&c->Client);
+    open.SetSQL(QStringLiteral("execute procedure add_item('x2', 4)"));
+    open.Open();
+    EXPECT_EQ(open.FieldByName(QStringLiteral("added"))->AsString(), QStringLiteral("x2"));
+    EXPECT_EQ(countRows(*c, QStringLiteral("demo_items")), 1);
+}
+
+TEST_P(ServerTest, ServicesForAUserRefuseASessionWithoutOne)
+{
+    m_server->Services().Register(QStringLiteral("WHOAMI"), QString(),
+                                  [](TServiceContext& ctx, const QVariantList&) { return QVariant(ctx.User); }, true);
+    {
+        const QString name = NewConnectionName();
+        QSqlDatabase db = m_server->Database().Open(name);
+        TPortalUsers::CreateUser(m_server->Database(), db, QStringLiteral("jo"), QStringLiteral("s3cret pass"));
+        db = QSqlDatabase();
+        TServerDatabase::Close(name);
+    }
+    auto c = NewClient();
+    EXPECT_THROW(c->Client.Request(QStringLiteral("WHOAMI"), QString(), QString()), EMWServerError);
+    EXPECT_THROW(c->Client.Request(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"),
+                                   {QStringLiteral("jo"), QStringLiteral("wrong")}),
+                 EMWServerError);
+    EXPECT_THROW(c->Client.Request(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"),
+                                   {QStringLiteral("nobody"), QStringLiteral("s3cret pass")}),
+                 EMWServerError);
+    EXPECT_TRUE(c->Client.Request(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"),
+                                  {QStringLiteral("jo"), QStringLiteral("s3cret pass")}).toBool());
+    EXPECT_EQ(c->Client.Request(QStringLiteral("WHOAMI"), QString(), QString()).toString(), QStringLiteral("jo"));
+    // Another session of the same installation has no user.
+    auto other = NewClient();
+    EXPECT_THROW(other->Client.Request(QStringLiteral("WHOAMI"), QString(), QString()), EMWServerError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ServerTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);

@@ -1,0 +1,218 @@
+#include "ServerFixture.h"
+
+#include "middleware/mwExceptions.h"
+#include "middleware/mwFrame.h"
+#include "middleware/mwMessages.h"
+#include "vcl/Currency.h"
+#include "vcl/DateTime.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QtEndian>
+
+namespace {
+
+QVariant version(TTestClient& c)
+{
+    return c.Client.Request(QStringLiteral("RetrieveServerVersion"), QString(), QString());
+}
+
+QByteArray header(quint32 length)
+{
+    QByteArray h(4, Qt::Uninitialized);
+    qToBigEndian(length, h.data());
+    return h;
+}
+
+// Sends raw bytes and waits for the server to close the connection.
+bool serverCloses(quint16 port, const QByteArray& bytes, int waitMs = 5000)
+{
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!s.waitForConnected(3000))
+        return false;
+    s.write(bytes);
+    s.waitForBytesWritten(3000);
+    QDeadlineTimer deadline(waitMs);
+    while (s.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        s.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        s.readAll();
+    }
+    return s.state() != QAbstractSocket::ConnectedState;
+}
+
+} // namespace
+
+// The wire is the same on both backends: these cases run on SQLite only.
+class WireTest : public ServerTest
+{
+};
+
+TEST_P(WireTest, BadFramesCloseThatConnectionAndTheServerGoesOn)
+{
+    const quint16 port = m_server->ListenPort();
+    TMWFrameSealer wrong(TMWKey::Generate(), TMWFrameSealer::ClientToServer);
+    TMWRequest logOn;
+    logOn.kind = TMWRequest::LogOn;
+    const QByteArray wronglySealed = wrong.Seal(logOn.Encode());
+    QByteArray garbage = header(200) + QByteArray(200, 'x');
+    TMWFrameSealer good(m_key, TMWFrameSealer::ClientToServer);
+    const QByteArray sealed = good.Seal(logOn.Encode());
+    QByteArray tampered = sealed;
+    tampered[tampered.size() - 20] = char(tampered[tampered.size() - 20] ^ 1);
+    TMWFrameSealer plainSealer(m_key, TMWFrameSealer::ClientToServer);
+    const QByteArray notARequest = plainSealer.Seal(QByteArray("\x05", 1));
+
+    struct Case { const char* what; QByteArray bytes; };
+    const Case cases[] = {
+        {"wrongly keyed", wronglySealed},
+        {"malformed", garbage},
+        {"tampered", tampered},
+        {"oversized", header(0x7FFFFFF0)},
+        {"too short to be a frame", header(3) + QByteArray("abc")},
+        {"truncated and stalled", sealed.left(sealed.size() / 2)},
+        {"sealed but not a request", notARequest},
+    };
+    auto healthy = NewClient();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(serverCloses(port, c.bytes));
+        EXPECT_TRUE(version(*healthy).isValid());
+    }
+}
+
+TEST_P(WireTest, AStalledPeerDoesNotHoldUpOthers)
+{
+    QTcpSocket stalled;
+    stalled.connectToHost(QStringLiteral("127.0.0.1"), m_server->ListenPort());
+    ASSERT_TRUE(stalled.waitForConnected(3000));
+    stalled.write(header(1000) + QByteArray(10, 'x'));
+    stalled.waitForBytesWritten(1000);
+    auto c = NewClient();
+    EXPECT_TRUE(version(*c).isValid());
+}
+
+TEST_P(WireTest, AClientWithAnotherKeyIsRefused)
+{
+    TTestClient c(TMWKey::Generate(), m_server->ListenPort());
+    try {
+        c.Pool.Activate();
+        FAIL() << "a wrongly keyed client got a session";
+    } catch (const EMWException& e) {
+        EXPECT_EQ(e.ErrorCode(), MWErrConnectionLost);
+    }
+    // In process the same.
+    TTestClient inProcess(TMWKey::Generate(), 0, m_server.get());
+    EXPECT_THROW(inProcess.Pool.Activate(), EMWException);
+    TTestClient right(m_key, 0, m_server.get());
+    right.Pool.Activate();
+    EXPECT_TRUE(version(right).isValid());
+}
+
+TEST_P(WireTest, CallsBeforeTheSessionLogOnAreRefused)
+{
+    auto c = NewClient(false);
+    try {
+        version(*c);
+        FAIL();
+    } catch (const EMWException& e) {
+        EXPECT_EQ(e.ErrorCode(), MWErrNoConnection);
+    }
+    // A frame with an unknown session is answered as a lost session.
+    TMWFrameSealer sealer(m_key, TMWFrameSealer::ClientToServer);
+    TMWRequest call;
+    call.session = QStringLiteral("forged");
+    call.service = QStringLiteral("RetrieveServerVersion");
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), m_server->ListenPort());
+    ASSERT_TRUE(s.waitForConnected(3000));
+    s.write(sealer.Seal(call.Encode()));
+    QByteArray reply;
+    while (s.waitForReadyRead(3000)) {
+        reply += s.readAll();
+        if (reply.size() >= 4 && reply.size() == 4 + TMWFrameSealer::AnnouncedLength(reply))
+            break;
+    }
+    EXPECT_EQ(TMWReply::Decode(sealer.Open(reply)).status, TMWReply::SessionRefused);
+}
+
+TEST_P(WireTest, AServerRestartMidSessionIsSeenAsALostConnection)
+{
+    const quint16 port = m_server->ListenPort();
+    auto c = NewClient();
+    ASSERT_TRUE(version(*c).isValid());
+    QSignalSpy lost(&c->Pool, &TMWClientConnectionPool::ConnectionLost);
+    m_server->Stop();
+    // The idle connection notices the server going away.
+    EXPECT_TRUE(lost.count() > 0 || lost.wait(5000));
+    try {
+        version(*c);
+        FAIL();
+    } catch (const EMWException& e) {
+        EXPECT_EQ(e.ErrorCode(), MWErrConnectionLost);
+    }
+
+    m_server = NewServer(port);
+    m_server->Start();
+    // The restarted server does not know the session: still a lost connection.
+    try {
+        version(*c);
+        FAIL();
+    } catch (const EMWException& e) {
+        EXPECT_EQ(e.ErrorCode(), MWErrConnectionLost);
+    }
+    // What the connection module does on ConnectionLost.
+    c->Pool.Deactivate();
+    c->Pool.Activate();
+    EXPECT_TRUE(version(*c).isValid());
+}
+
+TEST_P(WireTest, ValuesOfEveryKindTravelUnchanged)
+{
+    m_server->Services().Register(QStringLiteral("ECHO"), QString(),
+                                  [](TServiceContext&, const QVariantList& args) { return QVariant(args); });
+    const QVariantList args{QVariant(), QVariant::fromValue(nullptr), QVariant::fromValue(qint8(-5)),
+                            QVariant::fromValue(quint8(250)), QVariant::fromValue(qint16(-300)),
+                            QVariant::fromValue(quint16(60000)), 7, 4000000000u, qlonglong(1) << 40, 1.5f, 2.25,
+                            QVariant::fromValue(Currency::FromRaw(-12345)), QVariant::fromValue(TDateTime(45000.5)),
+                            QStringLiteral("ünïcode"), true,
+                            QVariantList{1, QVariantList{QByteArray("\0\1", 2)}}, QByteArray(100000, 'z')};
+    auto c = NewClient();
+    const QVariantList back = c->Client.Request(QStringLiteral("ECHO"), QString(), QString(), args).toList();
+    ASSERT_EQ(back.size(), args.size());
+    for (int i = 0; i < args.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back[i].metaType(), args[i].metaType());
+        EXPECT_EQ(back[i], args[i]);
+    }
+}
+
+TEST_P(WireTest, TheLoadBalancerNamesTheServer)
+{
+    TAppServerOptions o;
+    o.Port = 0;
+    o.Listen = false;
+    o.HttpListen = true;
+    o.DatabaseUrl = m_db->UrlText();
+    o.AdvertiseHost = QStringLiteral("app1.example");
+    TAppServer lb(o, m_key);
+    lb.Start();
+    QNetworkAccessManager nam;
+    auto get = [&](const QString& query) {
+        QNetworkReply* reply = nam.get(QNetworkRequest(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/LoadBalancer/ConnectionString?%2").arg(lb.HttpPort()).arg(query))));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QString body = QString::fromUtf8(reply->readAll());
+        reply->deleteLater();
+        return body;
+    };
+    EXPECT_EQ(get(QStringLiteral("port=3010")), QStringLiteral("RESULT=1;HOST=app1.example"));
+    EXPECT_EQ(get(QStringLiteral("port=x")), QStringLiteral("RESULT=0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, WireTest, testing::Values(TSqlBackend::SQLite), BackendName);

@@ -1,0 +1,428 @@
+#include "UdmDBFuncs.h"
+
+#include "UfrmConnectingDialog.h"
+#include "UfrmPinNo.h"
+#include "uDBFuncsServices.h"
+#include "uGlobalExceptionHandler.h"
+#include "uSecureHTTP.h"
+#include "uServerSettings.h"
+
+#include "Common/quorvel.common.logging.h"
+#include "Common/uQuorvelApplication.h"
+#include "Common/uQuorvelEnvironment.h"
+#include "Common/uQuorvelIniFile.h"
+#include "Common/uVCLApplication.h"
+#include "middleware/mwClientTransport.h"
+#include "middleware/mwConnectionPool.h"
+#include "middleware/mwExceptions.h"
+#include "middleware/mwKey.h"
+#include "middleware/mwPooledSimpleClient.h"
+#include "ui/Dialogs.h"
+#include "vcl/FormatSettings.h"
+#include "vcl/IniFiles.h"
+#include "vcl/StrUtils.h"
+#include "vcl/StringList.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QThread>
+#include <QtEndian>
+
+namespace {
+
+const QString NotInitialised = QStringLiteral("NOT_INITIALISED");
+
+// The transport's configured fallback servers: a second port on this machine, then two
+// entries that carry nothing.
+const QStringList ConfiguredFallbackList = {
+    QStringLiteral("PARAMS=;STREAMFORMAT=ZIPPED;VERIFYTRANSFER=YES;STRINGCONVERSION=0;HOST=localhost;PORT=3020;"
+                   "BOUNDPORTMIN=0;BOUNDPORTMAX=0"),
+    QString(), QString()};
+
+// name=value items separated by ";" (and, unless strict, by blanks).
+std::unique_ptr<TStringList> Items(const QString& AText, bool AStrict)
+{
+    auto items = std::make_unique<TStringList>();
+    items->SetDelimiter(u';');
+    items->SetStrictDelimiter(AStrict);
+    items->SetDelimitedText(AText);
+    return items;
+}
+
+// The title of the program's message boxes.
+QString Title()
+{
+    try {
+        return QuorvelApplication()->GetTitle();
+    } catch (const Exception&) {
+        return QCoreApplication::applicationName();
+    }
+}
+
+void ShowError(const QString& AText)
+{
+    TMessageRequest box;
+    box.Caption = Title();
+    box.Text = AText;
+    box.DlgType = mtError;
+    DialogPresenter().ShowMessageBox(box);
+}
+
+} // namespace
+
+// --- TQuorvelServerData ----------------------------------------------------------------
+
+TQuorvelServerData& TQuorvelServerData::Instance()
+{
+    static TQuorvelServerData data;
+    return data;
+}
+
+void TQuorvelServerData::ReadFromStream(const QByteArray& AStream)
+{
+    qsizetype pos = 0;
+    auto need = [&](qsizetype n) {
+        if (pos + n > AStream.size())
+            throw EInOutError(QStringLiteral("Stream read error"));
+    };
+    auto kind = [&] {
+        need(1);
+        return quint8(AStream[pos++]);
+    };
+    auto readInteger = [&]() -> int {
+        switch (kind()) {
+        case 2: need(1); return qint8(AStream[pos++]);
+        case 3: { need(2); const int v = qFromLittleEndian<qint16>(AStream.constData() + pos); pos += 2; return v; }
+        case 4: { need(4); const int v = qFromLittleEndian<qint32>(AStream.constData() + pos); pos += 4; return v; }
+        default: throw EInOutError(QStringLiteral("Invalid property value"));
+        }
+    };
+    if (kind() != 6)
+        throw EInOutError(QStringLiteral("Invalid property value"));
+    need(1);
+    const int length = quint8(AStream[pos++]);
+    need(length);
+    const QChar c = length > 0 ? QChar(QLatin1Char(AStream[pos])) : QChar();
+    pos += length;
+    const quint8 b = kind();
+    if (b != 8 && b != 9)
+        throw EInOutError(QStringLiteral("Invalid property value"));
+    const int major = readInteger();
+    const int minor = readInteger();
+    const int release = readInteger();
+    Kind = c;
+    Accepting = b == 9;
+    Major = major;
+    Minor = minor;
+    Release = release;
+}
+
+// --- TdmDBFuncs ------------------------------------------------------------------------
+
+TdmDBFuncs::TdmDBFuncs(TComponent* AOwner, const QString& AProgramFolder)
+    : TComponent(AOwner),
+      ConnectSleep([](int ms) { QThread::msleep(ulong(ms)); }),
+      MainSleep([](int ms) { QThread::msleep(ulong(ms)); }),
+      WaitSleep([](int ms) { QThread::msleep(ulong(ms)); }),
+      m_programFolder(IncludeTrailingPathDelimiter(AProgramFolder.isEmpty() ? TQuorvelEnvironment::GetExeDirectory()
+                                                                            : AProgramFolder)),
+      m_transport(std::make_unique<TMWClientTransport>()),
+      m_pool(std::make_unique<TMWClientConnectionPool>(m_transport.get())),
+      m_client(std::make_unique<TMWPooledSimpleClient>(m_pool.get())),
+      m_idPrefix(NotInitialised),
+      m_fallbackList(ConfiguredFallbackList)
+{
+    setObjectName(QStringLiteral("dmDBFuncs"));
+    Application().OnException = [this](std::exception_ptr e) { ApplicationEventsException(e); };
+    ApplySystemDateTimeFormats();
+
+    m_transport->SetHost(QStringLiteral("localhost"));
+    m_transport->SetPort(3010);
+    m_transport->SetConnectTimeout(5000);
+    m_transport->SetRequestTimeout(30000);
+    m_pool->SetWaitTimeout(0);
+    const TIniFile programIni(m_programFolder + QStringLiteral("QuorvelClient.ini"));
+    QString keyFile = programIni.ReadString(QStringLiteral("AppSvr"), QStringLiteral("KeyFile"), QString());
+    if (keyFile.isEmpty())
+        keyFile = m_programFolder + QStringLiteral("quorvel.key");
+    try {
+        m_transport->SetKey(TMWKey::LoadFromFile(keyFile));
+    } catch (const Exception& e) {
+        // Without the key no server opens a session: every attempt fails and says why.
+        TQuorvelLogger::GetLogger()->Error(QStringLiteral("Installation key not usable: ") + e.Message());
+    }
+    connect(m_pool.get(), &TMWClientConnectionPool::ConnectionLost, this, &TdmDBFuncs::OnConnectionLost,
+            Qt::QueuedConnection);
+
+    const TIniFile userIni(UserIniFileName());
+    if (userIni.ReadBool(QStringLiteral("OVERRIDE"), QStringLiteral("OVERRIDE_FARM"), false)) {
+        m_serverAddress = userIni.ReadString(QStringLiteral("OVERRIDE"), QStringLiteral("OVERRIDE_SERVER_IP"),
+                                             QStringLiteral("localhost"));
+        m_serverPort = userIni.ReadInteger(QStringLiteral("OVERRIDE"), QStringLiteral("OVERRIDE_SERVER_PORT"), 3010);
+    } else {
+        TfrmPinNo form(nullptr, m_programFolder);
+        if (form.Execute() == 1) {
+            const TServerSettings& site = form.Settings();
+            m_serverAddress = site.GetExternalIP();
+            m_serverPort = site.GetPort();
+            m_alternateAddress = site.GetLoadBalancerAddress();
+        }
+    }
+}
+
+TdmDBFuncs::~TdmDBFuncs()
+{
+    Application().OnException = nullptr;
+    delete m_connectingDialog.data();
+    m_client.reset();
+    m_pool->Deactivate();
+    m_pool.reset();
+}
+
+QString TdmDBFuncs::UserIniFileName() const
+{
+    return TQuorvelIniFile::GetUserIniFileName(m_programFolder + QStringLiteral("QuorvelClient.ini"));
+}
+
+void TdmDBFuncs::SetServer(const QString& AAddress, int APort, const QString& AAlternate)
+{
+    m_serverAddress = AAddress;
+    m_serverPort = APort;
+    m_alternateAddress = AAlternate;
+}
+
+bool TdmDBFuncs::Connect()
+{
+    if (QThread::currentThread() != QCoreApplication::instance()->thread() || m_shuttingDown)
+        return true;
+    bool connected = false;
+    {
+        TConnectionController controller;
+        controller.ThreadSleep = ConnectSleep;
+        controller.MainSleep = MainSleep;
+        controller.OnAttempt = [this](TConnectionController& c, bool& ok, QString& message, bool& abort) {
+            ConnectAttempt(c, ok, message, abort);
+        };
+        controller.OnStatus = [this](TConnectionController&, const QString& text, bool& cancel) {
+            ShowConnectingStatus(text, cancel);
+        };
+        connected = controller.Run();
+    }
+    if (connected) {
+        if (!m_pool->Active())
+            m_pool->Activate();
+    } else {
+        if (!m_connectingDialog)
+            m_connectingDialog = new TfrmConnectingDialog;
+        ShowShutdownCountdown(*m_connectingDialog);
+        m_connectingDialog->close();
+        ForceCrashReporterTermination();
+    }
+    delete m_connectingDialog.data();
+    return connected;
+}
+
+void TdmDBFuncs::ShowConnectingStatus(const QString& AText, bool& ACancel)
+{
+    if (!m_connectingDialog)
+        m_connectingDialog = new TfrmConnectingDialog;
+    TQuorvelLogger::GetLogger()->Info(QString(AText).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    m_connectingDialog->SetStatus(AText);
+    ACancel = m_connectingDialog->CancelConnect();
+}
+
+bool TdmDBFuncs::ApplyNextFallback(int& AIndex)
+{
+    if (m_fallbackList.isEmpty())
+        m_fallbackList.append(m_alternateConnectionString);
+    if (AIndex >= m_fallbackList.size())
+        return false;
+    const auto items = Items(m_fallbackList[AIndex++], true);
+    const QString host = items->Values(QStringLiteral("HOST"));
+    if (!host.isEmpty())
+        m_transport->SetHost(host);
+    const int port = StrToIntDef(items->Values(QStringLiteral("PORT")), 0);
+    if (port > 0 && port <= 65535)
+        m_transport->SetPort(quint16(port));
+    return true;
+}
+
+void TdmDBFuncs::ConnectAttempt(TConnectionController& AController, bool& AConnected, QString& AMessage, bool& AAbort)
+{
+    int fallbackIndex = 0;
+    m_transport->SetHost(m_serverAddress);
+    m_transport->SetPort(quint16(m_serverPort));
+    if (m_pool->Active())
+        return;
+    while (!Try(AController, AConnected, AMessage, AAbort) && !AAbort && ApplyNextFallback(fallbackIndex)) {
+    }
+}
+
+bool TdmDBFuncs::Try(TConnectionController&, bool& AConnected, QString& AMessage, bool& AAbort)
+{
+    try {
+        QString host;
+        ResolveServerAddress(AAbort, AMessage, host);
+        m_transport->SetHost(host);
+        if (AAbort)
+            return true;
+        m_pool->Activate();
+        const QVariant reply = m_client->Request(QString::fromLatin1(RETRIEVE_SERVER_VERSION_SERVICE_NAME), QString(),
+                                                 QString(), QVariantList());
+        const QByteArray stream = reply.toByteArray();
+        if (!stream.isEmpty())
+            TQuorvelServerData::Instance().ReadFromStream(stream);
+        m_lastConnected = Now();
+        AConnected = true;
+        return true;
+    } catch (const std::exception& e) {
+        TQuorvelLogger::GetLogger()->Info(QStringLiteral("Connect to %1:%2 failed: %3")
+                                              .arg(m_transport->Host())
+                                              .arg(m_transport->Port())
+                                              .arg(QString::fromUtf8(e.what())));
+        try {
+            m_pool->Deactivate();
+        } catch (...) {
+        }
+    }
+    // Later tries and attempts go to the load balancer, when the site has one.
+    if (!m_alternateAddress.isEmpty())
+        m_serverAddress = m_alternateAddress;
+    return false;
+}
+
+QString TdmDBFuncs::LoadBalancerURL() const
+{
+    QString url = m_serverAddress;
+    if (!url.endsWith(u'/'))
+        url += u'/';
+    return url + QStringLiteral("LoadBalancer/ConnectionString?port=") + QString::number(m_serverPort);
+}
+
+QString TdmDBFuncs::LoadBalancerRequest()
+{
+    try {
+        TSecureHTTP http;
+        http.GetHttp().UserAgent = QStringLiteral("Quorvel");
+        http.SetTimeOut(30000);
+        THTTPRequest request;
+        request.AddHeader(QStringLiteral("Cache-Control"), QStringLiteral("no-cache"));
+        request.AddHeader(QStringLiteral("Pragma"), QStringLiteral("no-cache"));
+        QByteArray body;
+        QBuffer buffer(&body);
+        buffer.open(QIODevice::WriteOnly);
+        http.GetWithRequest(LoadBalancerURL(), &request, &buffer);
+        return QString::fromUtf8(body);
+    } catch (const Exception&) {
+        return QString();
+    }
+}
+
+void TdmDBFuncs::ResolveServerAddress(bool& AAbort, QString& AMessage, QString& AHost)
+{
+    AAbort = false;
+    if (m_serverAddress.left(4).compare(QLatin1String("HTTP"), Qt::CaseInsensitive) != 0) {
+        AHost = m_serverAddress;
+        return;
+    }
+    auto wait = [this](int ASeconds) {
+        for (int i = 0; i < ASeconds && !QThread::currentThread()->isInterruptionRequested(); ++i) {
+            QCoreApplication::processEvents();
+            WaitSleep(1000);
+        }
+    };
+    try {
+        for (;;) {
+            const QString reply = LoadBalancerRequest();
+            const auto items = Items(reply, false);
+            const QString result = items->Values(QStringLiteral("RESULT"));
+            if (result == QLatin1String("1")) {
+                AHost = items->Values(QStringLiteral("HOST"));
+                return;
+            }
+            if (result == QLatin1String("2")) {
+                AHost = items->Values(QStringLiteral("HOST"));
+                wait(StrToInt(items->Values(QStringLiteral("WAITPENDING"))));
+                return;
+            }
+            if (result == QLatin1String("3") && !QThread::currentThread()->isInterruptionRequested()) {
+                wait(StrToInt(items->Values(QStringLiteral("WAITPENDING"))));
+                continue;
+            }
+            AAbort = true;
+            if (result == QLatin1String("SUSPENDED")) {
+                AMessage = Items(reply, true)->Values(QStringLiteral("MESSAGE"));
+                AHost = QStringLiteral("SUSPENDED");
+            } else {
+                AMessage = QStringLiteral("Cannot connect to the Server");
+                AHost.clear();
+            }
+            return;
+        }
+    } catch (const Exception&) {
+        AAbort = true;
+        AMessage = QStringLiteral("No server found");
+    }
+}
+
+void TdmDBFuncs::OnConnectionLost()
+{
+    m_pool->Deactivate();
+    m_fallbackList.clear();
+    if (!Application().Terminated())
+        Connect();
+}
+
+void TdmDBFuncs::GetNextID(const QString& ADefaultPrefix, QString& AID)
+{
+    if (m_idPrefix == NotInitialised)
+        m_idPrefix = ReadIdPrefix ? ReadIdPrefix() : QString();
+    if (m_batchNext == 0 || m_batchLast < m_batchNext) {
+        try {
+            const QVariant reply = m_client->Request(QString::fromLatin1(GLOBAL_FUNCS_SERVICE_NAME), QString(),
+                                                     QString::fromLatin1(GET_NEXT_PK_BATCH_FUNCTION),
+                                                     QVariantList{PK_BATCH_SIZE});
+            bool ok = false;
+            const int first = reply.toInt(&ok);
+            if (!ok)
+                throw Exception(QStringLiteral("The server sent no key batch"));
+            m_batchNext = first;
+            m_batchLast = first + PK_BATCH_SIZE - 1;
+        } catch (const std::exception& e) {
+            ShowError(QString::fromUtf8(e.what()));
+        }
+    }
+    AID = (m_idPrefix.isEmpty() ? ADefaultPrefix : m_idPrefix) + QString::number(m_batchNext);
+    ++m_batchNext;
+}
+
+bool TdmDBFuncs::AllowCheckInAndCopy()
+{
+    TIniFile ini(UserIniFileName());
+    const bool value = ini.ReadBool(QStringLiteral("AppSvr"), QStringLiteral("AllowCheckInAndCopy"), false);
+    ini.WriteBool(QStringLiteral("AppSvr"), QStringLiteral("AllowCheckInAndCopy"), value);
+    return value;
+}
+
+void TdmDBFuncs::ApplicationEventsException(std::exception_ptr AException)
+{
+    try {
+        std::rethrow_exception(AException);
+    } catch (const EMWException& e) {
+        if (e.ErrorCode() == ConnectionLostErrorCode)
+            Connect();
+    } catch (const std::exception& e) {
+        QString message = QString::fromUtf8(e.what());
+        if (!message.isEmpty() && message.back() > u'.')
+            message += u'.';
+        if (double(Now()) - double(m_lastConnected) > 10.0 / 86400.0) {
+            ShowError(message);
+        }
+    } catch (...) {
+    }
+}
+
+void RegisterDBFuncsUnit()
+{
+    RegisterServerConnectionClass([](TComponent* AOwner) -> IQuorvelServerConnection* { return new TdmDBFuncs(AOwner); });
+}

@@ -1,0 +1,286 @@
+#include "UfrmPinNo.h"
+
+#include "uSecureHTTP.h"
+
+#include "Common/quorvel.common.logging.h"
+#include "Common/uQuorvelApplication.h"
+#include "Common/uQuorvelEnvironment.h"
+#include "Common/uVCLApplication.h"
+#include "memtable/kbmMemTable.h"
+#include "ui/Dialogs.h"
+#include "vcl/StrUtils.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+std::function<void()> TfrmPinNo::Halt = [] { std::exit(0); };
+
+TfrmPinNo::TfrmPinNo(QWidget* AParent, const QString& AProgramFolder)
+    : TForm(AParent),
+      m_programFolder(IncludeTrailingPathDelimiter(AProgramFolder.isEmpty() ? TQuorvelEnvironment::GetExeDirectory()
+                                                                            : AProgramFolder)),
+      m_settingsRef(new TServerSettings(30000, m_programFolder)),
+      m_settings(m_settingsRef.get()),
+      m_watchguard(m_programFolder)
+{
+    setObjectName(QStringLiteral("frmPinNo"));
+    SetCaption(QStringLiteral("Pin No"));
+
+    acOK = new QAction(QStringLiteral("OK"), this);
+    acOK->setObjectName(QStringLiteral("acOK"));
+    acCancel = new QAction(QStringLiteral("    Cancel    "), this);
+    acCancel->setObjectName(QStringLiteral("acCancel"));
+    connect(acOK, &QAction::triggered, this, [this] { acOKExecute(); });
+    connect(acCancel, &QAction::triggered, this, [this] { acCancelExecute(); });
+    auto* toolBar = new QToolBar(this);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolBar->addAction(acOK);
+    toolBar->addAction(acCancel);
+
+    layoutControl = new QWidget(this);
+    layoutControl->setObjectName(QStringLiteral("layoutControl"));
+    Image1 = new QLabel(layoutControl);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    edPinNo = new QLineEdit(layoutControl);
+    edPinNo->setObjectName(QStringLiteral("edPinNo"));
+    edPinNo->setEchoMode(QLineEdit::Password);
+    QFont font = edPinNo->font();
+    font.setPixelSize(16);
+    edPinNo->setFont(font);
+    connect(edPinNo, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const int cursor = edPinNo->cursorPosition();
+        edPinNo->setText(UpperCase(text));
+        edPinNo->setCursorPosition(cursor);
+    });
+    connect(edPinNo, &QLineEdit::returnPressed, acOK, &QAction::trigger);
+    auto* fields = new QFormLayout(layoutControl);
+    fields->addRow(Image1);
+    fields->addRow(QStringLiteral("Pin No"), edPinNo);
+
+    clProgressBarDC1 = new QProgressBar(this);
+    clProgressBarDC1->setObjectName(QStringLiteral("clProgressBarDC1"));
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusPanel0 = new QLabel(StatusBar1);
+    StatusPanel0->setAlignment(Qt::AlignCenter);
+    StatusPanel1 = new QLabel(StatusBar1);
+    StatusPanel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    StatusBar1->addWidget(StatusPanel0, 1);
+    StatusBar1->addPermanentWidget(StatusPanel1);
+
+    timProcess = new QTimer(this);
+    timProcess->setObjectName(QStringLiteral("timProcess"));
+    timProcess->setInterval(100);
+    connect(timProcess, &QTimer::timeout, this, [this] {
+        timProcess->stop();
+        RunPendingActions();
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(toolBar);
+    layout->addWidget(layoutControl);
+    layout->addWidget(clProgressBarDC1);
+    layout->addWidget(StatusBar1);
+}
+
+TfrmPinNo::~TfrmPinNo() = default;
+
+void TfrmPinNo::showEvent(QShowEvent* AEvent)
+{
+    TForm::showEvent(AEvent);
+    timProcess->start();
+}
+
+bool TfrmPinNo::TryStoredPin()
+{
+    const QString pin = m_settings->UsePinFromIni() ? m_settings->GetStoredPin() : QString();
+    edPinNo->setText(pin);
+    if (pin.isEmpty())
+        return true;
+    switch (m_settings->LoadByPin(pin)) {
+    case TServerSettings::lrEmptyReply:
+        return true;
+    case TServerSettings::lrRequestFailed:
+        return false;
+    default:
+        return PendingActions();
+    }
+}
+
+int TfrmPinNo::Execute()
+{
+    if (!TryStoredPin())
+        return 1;
+    StatusPanel1->setText(TQuorvelApplication::GetVersion());
+    if (ShowModal() != mrOk) {
+        Terminate();
+        return 0;
+    }
+    return 1;
+}
+
+void TfrmPinNo::Terminate()
+{
+    Application().SetMainForm(nullptr);
+    Application().Terminate();
+    Halt();
+}
+
+bool TfrmPinNo::PendingActions()
+{
+    m_pendingFlags = 0;
+    if (m_settings->IsClientUpdateRequired())
+        m_pendingFlags += paClientUpdate;
+    if (m_settings->HasFilesToDownload())
+        m_pendingFlags += paFilesToDownload;
+    if (m_settings->NeedsFirewallLogon())
+        m_pendingFlags += paFirewallLogon;
+    return m_pendingFlags != 0;
+}
+
+void TfrmPinNo::RunPendingActions()
+{
+    if (m_pendingFlags & (paClientUpdate | paFilesToDownload)) {
+        acOK->setEnabled(false);
+        layoutControl->setEnabled(false);
+        if ((m_pendingFlags & paClientUpdate) && UpgradeClient()) {
+            Terminate();
+            return;
+        }
+        if (m_pendingFlags & paFilesToDownload)
+            DownloadFiles();
+    }
+    if (m_pendingFlags & paFirewallLogon) {
+        acOK->setEnabled(false);
+        if (!m_watchguard.Logon(*m_settings, [this](const TWatchguardResponse& r) { FirewallResponse(r); })) {
+            ShowMessage(QStringLiteral("Cannot authenticate with Quorvel Firewall."));
+            TQuorvelLogger::GetLogger()->Error(QStringLiteral("Cannot authenticate with Quorvel Firewall, False"));
+            acOK->setEnabled(true);
+        }
+    } else {
+        SetModalResult(mrOk);
+    }
+}
+
+void TfrmPinNo::FirewallResponse(const TWatchguardResponse& AResponse)
+{
+    if (AResponse.Success) {
+        SetModalResult(mrOk);
+        return;
+    }
+    ShowMessage(QStringLiteral("Cannot authenticate with Quorvel Firewall."));
+    TQuorvelLogger::GetLogger()->Error(QStringLiteral("Cannot authenticate with Quorvel Firewall, Response -") +
+                                       AResponse.Text);
+    acOK->setEnabled(true);
+}
+
+void TfrmPinNo::acOKExecute()
+{
+    const QString pin = edPinNo->text();
+    if (pin.isEmpty()) {
+        ShowMessage(QStringLiteral("Please enter your pin no"));
+        return;
+    }
+    switch (m_settings->LoadByPin(pin)) {
+    case TServerSettings::lrEmptyReply:
+        ShowMessage(QStringLiteral("Invalid Pin"));
+        return;
+    case TServerSettings::lrRequestFailed:
+        SetModalResult(mrOk);
+        return;
+    default:
+        if (PendingActions())
+            RunPendingActions();
+        else
+            SetModalResult(mrOk);
+    }
+}
+
+void TfrmPinNo::acCancelExecute()
+{
+    SetModalResult(mrCancel);
+}
+
+QString TfrmPinNo::ProgramFile(const QString& AName) const
+{
+    return m_programFolder + AName;
+}
+
+bool TfrmPinNo::Download(const QString& AURL, const QString& AFileName)
+{
+    // A name from the server stays inside the program folder.
+    const QString clean = QDir::cleanPath(QString(AFileName).replace(u'\\', u'/'));
+    if (clean.isEmpty() || QDir::isAbsolutePath(clean) || clean == QLatin1String("..") ||
+        clean.startsWith(QLatin1String("../"))) {
+        TQuorvelLogger::GetLogger()->Error(QStringLiteral("Download refused, file name outside the program folder: ") +
+                                           AFileName);
+        return false;
+    }
+    const QString target = ProgramFile(clean);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile file(target + QStringLiteral(".part"));
+    try {
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        TSecureHTTP http;
+        http.SetTimeOut(m_settings->GetHTTPTimeOut());
+        http.GetToStream(AURL, &file);
+        file.close();
+        QFile::remove(target);
+        return file.rename(target);
+    } catch (const Exception& e) {
+        file.remove();
+        TQuorvelLogger::GetLogger()->Error(QStringLiteral("Download of %1 failed: %2").arg(AFileName, e.Message()));
+        return false;
+    }
+}
+
+bool TfrmPinNo::UpgradeClient()
+{
+    layoutControl->setEnabled(false);
+    StatusPanel0->setText(QStringLiteral("Upgrading Quorvel"));
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QString newName = QStringLiteral("New") + program;
+    const QString oldName = QStringLiteral("Old") + program;
+    clProgressBarDC1->setRange(0, 1);
+    Download(m_settings->GetClientVersionURL(), newName);
+    clProgressBarDC1->setValue(1);
+    if (!QFile::exists(ProgramFile(newName)))
+        return false;
+    QFile::remove(ProgramFile(oldName));
+    QFile::rename(ProgramFile(program), ProgramFile(oldName));
+    QFile::rename(ProgramFile(newName), ProgramFile(program));
+    QFile(ProgramFile(program)).setPermissions(QFile(ProgramFile(oldName)).permissions() | QFileDevice::ExeOwner);
+    QFile::remove(ProgramFile(oldName));
+    QProcess::startDetached(ProgramFile(program), {});
+    return true;
+}
+
+void TfrmPinNo::DownloadFiles()
+{
+    StatusPanel0->setText(QStringLiteral("Updating Files Quorvel"));
+    auto pending = m_settings->GetPendingFiles();
+    clProgressBarDC1->setRange(0, pending->Count());
+    int done = 0;
+    TkbmMemTable& table = pending->Table();
+    for (table.First(); !table.Eof(); table.Next()) {
+        Download(pending->URL(), pending->FileName());
+        clProgressBarDC1->setValue(++done);
+    }
+    m_settings->SaveFilesList();
+}

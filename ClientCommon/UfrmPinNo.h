@@ -1,0 +1,73 @@
+#pragma once
+
+#include "uServerSettings.h"
+#include "uWatchguard.h"
+
+#include "ui/Forms.h"
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QStatusBar;
+class QTimer;
+
+// The site PIN form: finds the site's server by its PIN and installs what the site
+// requires (a new client, extra files, the firewall log-on) before the program goes on.
+// It is shown only when the stored PIN does not do.
+class TfrmPinNo : public TForm
+{
+    Q_OBJECT
+public:
+    enum TPendingAction { paClientUpdate = 1, paFirewallLogon = 2, paFilesToDownload = 4 };
+
+    // An empty program folder is the executable's.
+    explicit TfrmPinNo(QWidget* AParent = nullptr, const QString& AProgramFolder = QString());
+    ~TfrmPinNo() override;
+
+    // 1 when the site is known; any other outcome ends the process.
+    int Execute();
+    // Stops the main form from showing, terminates the application and halts the process.
+    void Terminate();
+    // Ends the process at once; tests replace it.
+    static std::function<void()> Halt;
+
+    TServerSettings& Settings() { return *m_settings; }
+    int PendingFlags() const { return m_pendingFlags; }
+
+    bool PendingActions();
+    void RunPendingActions();
+    bool UpgradeClient();
+    void DownloadFiles();
+    void FirewallResponse(const TWatchguardResponse& AResponse);
+    void acOKExecute();
+    void acCancelExecute();
+
+    QAction* acOK;
+    QAction* acCancel;
+    QLabel* Image1;
+    QLineEdit* edPinNo;
+    QProgressBar* clProgressBarDC1;
+    QStatusBar* StatusBar1;
+    QLabel* StatusPanel0;
+    QLabel* StatusPanel1;
+    QWidget* layoutControl;
+    QTimer* timProcess;
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+
+private:
+    bool TryStoredPin();
+    // One download; false when it did not arrive. The name stays inside the program folder.
+    bool Download(const QString& AURL, const QString& AFileName);
+    QString ProgramFile(const QString& AName) const;
+
+    QString m_programFolder;
+    TIntf<TServerSettings> m_settingsRef;
+    TServerSettings* m_settings;
+    TWatchguard m_watchguard;
+    int m_pendingFlags = 0;
+};

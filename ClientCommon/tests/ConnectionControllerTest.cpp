@@ -1,0 +1,89 @@
+#include "ClientCommon/uConnectionController.h"
+
+#include <QStringList>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace {
+
+// A controller on a virtual clock: the connect thread's waits advance it at once.
+struct TVirtualClockRun
+{
+    std::atomic<int> Now{0};
+    std::mutex Lock;
+    QList<int> AttemptTimes;
+    QStringList Statuses;
+    TConnectionController Controller;
+
+    explicit TVirtualClockRun(std::function<void(int Attempt, bool& Connected, QString& Message, bool& Abort)> AAttempt)
+    {
+        Controller.ThreadSleep = [this](int ms) { Now += ms; };
+        Controller.MainSleep = [](int) { QThread::msleep(1); };
+        Controller.OnStatus = [this](TConnectionController&, const QString& text, bool&) { Statuses.append(text); };
+        Controller.OnAttempt = [this, AAttempt](TConnectionController&, bool& connected, QString& message, bool& abort) {
+            std::lock_guard lock(Lock);
+            AttemptTimes.append(Now);
+            AAttempt(int(AttemptTimes.size()), connected, message, abort);
+        };
+    }
+};
+
+QString Status(int n)
+{
+    return QStringLiteral("Connecting to Quorvel Server,\r\n attempt %1 of 5").arg(n);
+}
+
+} // namespace
+
+TEST(ConnectionControllerTest, FiveAttemptsFiveSecondsApartWhenNoneConnects)
+{
+    TVirtualClockRun run([](int, bool&, QString&, bool&) {});
+    EXPECT_FALSE(run.Controller.Run());
+    EXPECT_EQ(run.AttemptTimes, (QList<int>{0, 5000, 10000, 15000, 20000}));
+    EXPECT_EQ(run.Statuses, (QStringList{Status(1), Status(2), Status(3), Status(4), Status(5)}));
+    EXPECT_EQ(run.Controller.AttemptsLeft(), 0);
+    EXPECT_EQ(run.Now, 20000) << "no wait after the fifth attempt";
+}
+
+TEST(ConnectionControllerTest, SecondAttemptConnects)
+{
+    TVirtualClockRun run([](int attempt, bool& connected, QString&, bool&) { connected = attempt == 2; });
+    EXPECT_TRUE(run.Controller.Run());
+    EXPECT_EQ(run.AttemptTimes, (QList<int>{0, 5000}));
+    EXPECT_EQ(run.Statuses, (QStringList{Status(1), Status(2)}));
+}
+
+TEST(ConnectionControllerTest, AbortStopsTheAttemptsAndKeepsItsMessage)
+{
+    TVirtualClockRun run([](int, bool&, QString& message, bool& abort) {
+        message = QStringLiteral("Account suspended");
+        abort = true;
+    });
+    EXPECT_FALSE(run.Controller.Run());
+    EXPECT_EQ(run.AttemptTimes.size(), 1);
+    EXPECT_TRUE(run.Controller.Aborted());
+    EXPECT_TRUE(run.Controller.Cancel());
+    EXPECT_EQ(run.Controller.StatusText(), QStringLiteral("Account suspended"));
+    EXPECT_EQ(run.Now, 0);
+}
+
+TEST(ConnectionControllerTest, CancelCutsTheWaitsButNotTheAttempts)
+{
+    TVirtualClockRun run([](int, bool&, QString&, bool&) {});
+    run.Controller.OnStatus = [&](TConnectionController&, const QString&, bool& cancel) { cancel = true; };
+    EXPECT_FALSE(run.Controller.Run());
+    EXPECT_EQ(run.AttemptTimes, (QList<int>{0, 0, 0, 0, 0}));
+}
+
+TEST(ConnectionControllerTest, AnAttemptThatRaisesCountsAsFailed)
+{
+    TVirtualClockRun run([](int attempt, bool& connected, QString&, bool&) {
+        if (attempt == 1)
+            throw std::runtime_error("transport");
+        connected = true;
+    });
+    EXPECT_TRUE(run.Controller.Run());
+    EXPECT_EQ(run.AttemptTimes, (QList<int>{0, 5000}));
+}

@@ -1,0 +1,305 @@
+#include "ClientLogCapture.h"
+#include "LocalHttpServer.h"
+
+#include "AppServer/AppServer.h"
+#include "ClientCommon/UdmDBFuncs.h"
+#include "ClientCommon/UfrmConnectingDialog.h"
+#include "middleware/mwConnectionPool.h"
+#include "middleware/mwExceptions.h"
+#include "middleware/mwKey.h"
+#include "middleware/mwPooledSimpleClient.h"
+#include "ui/Dialogs.h"
+#include "vcl/IniFiles.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A program folder whose user ini points the client at a server of its own on loopback,
+// over a fresh SQLite file, sharing a generated installation key.
+class DBFuncsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir(m_dir.path()).mkdir(QStringLiteral("user"));
+        const QString keyFile = m_dir.filePath(QStringLiteral("keys/quorvel.key"));
+        m_key = TMWKey::GenerateFile(keyFile);
+        TIniFile programIni(m_dir.filePath(QStringLiteral("QuorvelClient.ini")));
+        programIni.WriteString("General", "OverrideUserIniFilePath", m_dir.filePath(QStringLiteral("user")));
+        programIni.WriteString("AppSvr", "KeyFile", keyFile);
+        StartServer(0);
+        Override(QStringLiteral("127.0.0.1"), m_server->ListenPort());
+    }
+    void TearDown() override
+    {
+        if (m_server)
+            m_server->Stop();
+    }
+    void StartServer(quint16 APort, bool AHttp = false)
+    {
+        TAppServerOptions o;
+        o.Port = APort;
+        o.DatabaseUrl = QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db"));
+        o.HttpListen = AHttp;
+        m_server = std::make_unique<TAppServer>(o, m_key);
+        m_server->Init();
+        m_server->Start();
+    }
+    void Override(const QString& AHost, int APort)
+    {
+        TIniFile userIni(m_dir.filePath(QStringLiteral("user/quorvel.ini")));
+        userIni.WriteString("OVERRIDE", "OVERRIDE_FARM", "1");
+        userIni.WriteString("OVERRIDE", "OVERRIDE_SERVER_IP", AHost);
+        userIni.WriteInteger("OVERRIDE", "OVERRIDE_SERVER_PORT", APort);
+    }
+    std::unique_ptr<TdmDBFuncs> NewDBFuncs()
+    {
+        auto db = std::make_unique<TdmDBFuncs>(nullptr, m_dir.path());
+        db->ConnectSleep = [this](int ms) { m_virtualMs += ms; };
+        db->MainSleep = [](int) { QThread::msleep(1); };
+        db->WaitSleep = [this](int ms) { m_waitedMs += ms; };
+        return db;
+    }
+
+    QTemporaryDir m_dir;
+    TMWKey m_key;
+    std::unique_ptr<TAppServer> m_server;
+    std::atomic<int> m_virtualMs{0};
+    std::atomic<int> m_waitedMs{0};
+};
+
+QString Status(int n)
+{
+    return QStringLiteral("Connecting to Quorvel Server,  attempt %1 of 5").arg(n);
+}
+
+} // namespace
+
+TEST_F(DBFuncsTest, ConnectsToTheOverrideServerAndHandsOutKeyBatches)
+{
+    TClientLogCapture capture;
+    auto db = NewDBFuncs();
+    EXPECT_EQ(db->ServerAddress(), QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(db->Connect());
+    EXPECT_TRUE(db->ConnectionPool()->Active());
+    EXPECT_EQ(capture.Messages("INFO"), QStringList{Status(1)});
+    EXPECT_EQ(TQuorvelServerData::Instance().Kind, QChar(u'Q'));
+    EXPECT_TRUE(TQuorvelServerData::Instance().Accepting);
+    EXPECT_GT(double(db->LastConnected()), 0.0);
+
+    db->ReadIdPrefix = [] { return QStringLiteral("AB"); };
+    QStringList keys;
+    for (int i = 0; i < 101; ++i) {
+        QString id;
+        db->GetNextID(QStringLiteral("ZZ"), id);
+        keys.append(id);
+    }
+    ASSERT_TRUE(keys[0].startsWith(QLatin1String("AB")));
+    const int first = keys[0].mid(2).toInt();
+    EXPECT_EQ(keys[99], QStringLiteral("AB%1").arg(first + 99));
+    EXPECT_EQ(keys[100], QStringLiteral("AB%1").arg(first + 100)) << "the next batch follows on the server";
+}
+
+TEST_F(DBFuncsTest, DefaultPrefixWithoutTheSetting)
+{
+    auto db = NewDBFuncs();
+    ASSERT_TRUE(db->Connect());
+    QString id;
+    db->GetNextID(QStringLiteral("ZZ"), id);
+    EXPECT_TRUE(id.startsWith(QLatin1String("ZZ")));
+    EXPECT_GT(id.mid(2).toInt(), 0);
+}
+
+TEST_F(DBFuncsTest, RefusedConnectMakesFiveAttemptsFiveSecondsApartThenCountsDown)
+{
+    const quint16 port = m_server->ListenPort();
+    m_server->Stop();
+    m_server.reset();
+    Override(QStringLiteral("127.0.0.1"), port);
+    TClientLogCapture capture;
+    auto db = NewDBFuncs();
+    // Tick "Cancel connect" once the fifth attempt shows, so the countdown ends at once.
+    db->MainSleep = [](int) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<TfrmConnectingDialog*>(w))
+                if (dialog->Status().endsWith(QLatin1String("attempt 5 of 5")))
+                    dialog->findChild<QCheckBox*>(QStringLiteral("chkCancelConnect"))->setChecked(true);
+        QThread::msleep(1);
+    };
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(db->Connect());
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(m_virtualMs, 4 * 5000);
+    EXPECT_EQ(capture.Messages("INFO").filter(QStringLiteral("Connecting to")),
+              (QStringList{Status(1), Status(2), Status(3), Status(4), Status(5)}));
+    EXPECT_FALSE(db->ConnectionPool()->Active());
+    EXPECT_EQ(db->ServerAddress(), QStringLiteral("127.0.0.1")) << "without a load balancer the address stays";
+}
+
+TEST_F(DBFuncsTest, ReconnectsAfterTheServerDropsTheConnection)
+{
+    auto db = NewDBFuncs();
+    ASSERT_TRUE(db->Connect());
+    const quint16 port = m_server->ListenPort();
+    m_server->Stop();
+    m_server.reset();
+    StartServer(port);
+
+    QElapsedTimer clock;
+    clock.start();
+    QVariant reply;
+    while (clock.elapsed() < 10000) {
+        QCoreApplication::processEvents();
+        try {
+            reply = db->PooledClient()->Request(QStringLiteral("RetrieveServerVersion"), QString(), QString());
+            if (!reply.toByteArray().isEmpty())
+                break;
+        } catch (const Exception&) {
+        }
+        QThread::msleep(20);
+    }
+    EXPECT_FALSE(reply.toByteArray().isEmpty()) << "no reconnect";
+    EXPECT_TRUE(db->ConnectionPool()->Active());
+}
+
+TEST_F(DBFuncsTest, ShuttingDownBlocksConnect)
+{
+    m_server->Stop();
+    auto db = NewDBFuncs();
+    db->SetShuttingDown(true);
+    EXPECT_TRUE(db->Connect());
+    EXPECT_EQ(m_virtualMs, 0);
+}
+
+TEST_F(DBFuncsTest, ConnectsThroughTheServersLoadBalancer)
+{
+    m_server->Stop();
+    StartServer(0, true);
+    Override(QStringLiteral("HTTP://127.0.0.1:%1").arg(m_server->HttpPort()), m_server->ListenPort());
+    auto db = NewDBFuncs();
+    ASSERT_TRUE(db->Connect());
+    EXPECT_EQ(db->Transport()->Host(), QStringLiteral("127.0.0.1"));
+}
+
+TEST_F(DBFuncsTest, LoadBalancerReplies)
+{
+    struct Case
+    {
+        const char* Name;
+        QList<QByteArray> Replies;   // in order; the last repeats
+        int Status;
+        bool Abort;
+        const char* Host;
+        const char* Message;
+        int WaitedMs;
+    };
+    const Case cases[] = {
+        {"host", {"RESULT=1;HOST=a"}, 200, false, "a", "", 0},
+        {"host after a wait", {"RESULT=2;HOST=b;WAITPENDING=3"}, 200, false, "b", "", 3000},
+        {"ask again twice", {"RESULT=3;WAITPENDING=2", "RESULT=3;WAITPENDING=2", "RESULT=1;HOST=a"}, 200, false, "a", "", 4000},
+        {"wait missing", {"RESULT=2;HOST=a"}, 200, true, "", "No server found", 0},
+        {"wait not a number", {"RESULT=2;HOST=a;WAITPENDING=x"}, 200, true, "", "No server found", 0},
+        {"suspended", {"RESULT=SUSPENDED;MESSAGE=Account on hold"}, 200, true, "SUSPENDED", "Account on hold", 0},
+        {"empty", {""}, 200, true, "", "Cannot connect to the Server", 0},
+        {"garbage", {"\x01\x02;;==;RESULT"}, 200, true, "", "Cannot connect to the Server", 0},
+        {"unknown result", {"RESULT=9;HOST=a"}, 200, true, "", "Cannot connect to the Server", 0},
+        {"server error", {"RESULT=1;HOST=a"}, 500, true, "", "Cannot connect to the Server", 0},
+    };
+    for (const Case& c : cases) {
+        std::atomic<int> served{0};
+        TLocalHttpServer balancer([&](const TLocalHttpServer::Request&) {
+            const int i = served++;
+            return TLocalHttpServer::Text(c.Replies[qMin(i, int(c.Replies.size()) - 1)], c.Status);
+        });
+        auto db = NewDBFuncs();
+        m_waitedMs = 0;
+        db->SetServer(balancer.Url(), 3010, QString());
+        bool abort = false;
+        QString message, host = QStringLiteral("unset");
+        db->ResolveServerAddress(abort, message, host);
+        EXPECT_EQ(abort, c.Abort) << c.Name;
+        if (!(c.Abort && QByteArray(c.Message) == "No server found")) {
+            EXPECT_EQ(host, QString::fromLatin1(c.Host)) << c.Name;
+        }
+        EXPECT_EQ(message, QString::fromLatin1(c.Message)) << c.Name;
+        EXPECT_EQ(m_waitedMs, c.WaitedMs) << c.Name;
+        EXPECT_EQ(balancer.Requests().first().Target, "/LoadBalancer/ConnectionString?port=3010") << c.Name;
+    }
+}
+
+TEST_F(DBFuncsTest, LoadBalancerAddressWithOrWithoutSlashAndUnreachable)
+{
+    auto db = NewDBFuncs();
+    db->SetServer(QStringLiteral("http://h:81/farm/"), 3011, QString());
+    EXPECT_EQ(db->LoadBalancerURL(), QStringLiteral("http://h:81/farm/LoadBalancer/ConnectionString?port=3011"));
+    db->SetServer(QStringLiteral("http://h:81/farm"), 3011, QString());
+    EXPECT_EQ(db->LoadBalancerURL(), QStringLiteral("http://h:81/farm/LoadBalancer/ConnectionString?port=3011"));
+
+    QString url;
+    {
+        TLocalHttpServer closed([](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(""); });
+        url = closed.Url();
+    }
+    db->SetServer(url, 3010, QString());
+    bool abort = false;
+    QString message, host;
+    db->ResolveServerAddress(abort, message, host);
+    EXPECT_TRUE(abort);
+    EXPECT_EQ(message, QStringLiteral("Cannot connect to the Server"));
+}
+
+TEST_F(DBFuncsTest, FailedTryMovesToTheLoadBalancerOnlyWhenThereIsOne)
+{
+    m_server->Stop();
+    m_server.reset();
+    auto db = NewDBFuncs();
+    db->SetServer(QStringLiteral("127.0.0.1"), 1, QStringLiteral("http://lb.invalid/"));
+    TConnectionController controller;
+    bool connected = false, abort = false;
+    QString message;
+    db->ConnectAttempt(controller, connected, message, abort);
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(db->ServerAddress(), QStringLiteral("http://lb.invalid/"));
+}
+
+TEST_F(DBFuncsTest, UnhandledErrors)
+{
+    auto db = NewDBFuncs();
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    struct Case
+    {
+        QString Message;
+        QString Shown;
+    };
+    const Case cases[] = {
+        {"Record not found", "Record not found."},
+        {"Done.", "Done."},
+        {"Bad value (x)", "Bad value (x)"},
+        {"", ""},
+    };
+    db->SetLastConnected(TDateTime(double(Now()) - 60.0 / 86400.0));
+    for (const Case& c : cases) {
+        presenter.Messages.clear();
+        db->ApplicationEventsException(std::make_exception_ptr(Exception(c.Message)));
+        ASSERT_EQ(presenter.Messages.size(), 1) << c.Message.toStdString();
+        EXPECT_EQ(presenter.Messages[0].Text, c.Shown);
+        EXPECT_EQ(presenter.Messages[0].DlgType, mtError);
+    }
+    presenter.Messages.clear();
+    db->ApplicationEventsException(std::make_exception_ptr(EMWException(QStringLiteral("timeout"), MWErrTimeout)));
+    EXPECT_TRUE(presenter.Messages.isEmpty()) << "middleware errors are not shown";
+    EXPECT_EQ(m_virtualMs, 0) << "nor answered with a reconnect";
+
+    db->SetLastConnected(Now());
+    db->ApplicationEventsException(std::make_exception_ptr(Exception(QStringLiteral("early"))));
+    EXPECT_TRUE(presenter.Messages.isEmpty()) << "errors within 10 s of a connect are dropped";
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+class TConnectionController;
+
+// The connect thread: up to five attempts, 5 seconds apart, until one connects.
+class TInternalConnectThread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit TInternalConnectThread(TConnectionController& AController);
+
+protected:
+    void run() override;
+
+private:
+    TConnectionController& m_controller;
+};
+
+// Runs the connect attempts in a background thread while the main thread keeps the windows
+// alive; every attempt first shows its status through the status callback in the main
+// thread.
+class TConnectionController
+{
+public:
+    static constexpr int MaxAttempts = 5;
+
+    // The text to show; sets ACancel from the "Cancel connect" box. Runs in the main thread.
+    using TStatusEvent = std::function<void(TConnectionController& AController, const QString& AText, bool& ACancel)>;
+    // One connect attempt. Runs in the connect thread.
+    using TAttemptEvent = std::function<void(TConnectionController& AController, bool& AConnected,
+                                             QString& AMessage, bool& AAbort)>;
+    // A pause of the given milliseconds: the clock of the waits, replaceable by tests.
+    using TSleepEvent = std::function<void(int AMilliseconds)>;
+
+    TConnectionController();
+    ~TConnectionController();
+    TConnectionController(const TConnectionController&) = delete;
+    TConnectionController& operator=(const TConnectionController&) = delete;
+
+    TStatusEvent OnStatus;
+    TAttemptEvent OnAttempt;
+    // Before each attempt, in the connect thread (the site settings refresh and firewall
+    // log-on once that module exists).
+    std::function<void()> BeforeAttempt;
+    // The connect thread's pauses (steps of 250 ms) and the main thread's (500 ms).
+    TSleepEvent ThreadSleep;
+    TSleepEvent MainSleep;
+
+    // Main thread: true when an attempt connected. Returns only after the thread has stopped.
+    bool Run();
+
+    bool Connected() const { return m_connected; }
+    bool Aborted() const { return m_aborted; }
+    bool Cancel() const { return m_cancel; }
+    int AttemptsLeft() const { return m_attemptsLeft; }
+    QString StatusText() const;
+
+private:
+    friend class TInternalConnectThread;
+    // One attempt, called by the thread: status in the main thread, then the attempt.
+    bool Attempt(QString& AMessage, bool& AAbort);
+    void SetStatusText(const QString& AText);
+
+    std::atomic<bool> m_aborted{false};
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_connected{false};
+    std::atomic<int> m_attemptsLeft{MaxAttempts};
+    mutable std::mutex m_textLock;
+    QString m_statusText;
+    TInternalConnectThread* m_thread = nullptr;
+};

@@ -1,14 +1,24 @@
 #include "Common/uQuorvelDataLayer.h"
 
+#include "Common/qmErrorController.h"
 #include "Common/qmExceptions.h"
 #include "Common/qmUtils.h"
+#include "Common/quorvel.common.logging.h"
+#include "Common/uQVExceptions.h"
+#include "Common/uQuorvelApplication.h"
+#include "Common/uVCLApplication.h"
+#include "middleware/mwClientQuery.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "vcl/StrUtils.h"
 #include "vcl/Variants.h"
 
+#include <QDebug>
+#include <QWidget>
+
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -47,13 +57,408 @@ TDataPackageParameterRegistration::TDataPackageParameterRegistration(TComponent*
 {
 }
 
+namespace {
+
+TQuorvelDataLayer* instance = nullptr;
+TQuorvelDataLayerClass dataLayerClass;
+
+QString Quoted(const QString& name)
+{
+    return u'"' + name + u'"';
+}
+
+}  // namespace
+
+TDataPackageRequest::TDataPackageRequest(TComponent* AOwner)
+    : TComponent(AOwner), Params(new TkbmMemTable(this))
+{
+}
+
+void RegisterQuorvelDataLayerClass(TQuorvelDataLayerClass AClass)
+{
+    dataLayerClass = std::move(AClass);
+}
+
+TQuorvelDataLayer* QuorvelDataLayer()
+{
+    if (instance) return instance;
+    if (!dataLayerClass) throw EQuorvelDataLayer(QStringLiteral("No DataLayerClass registered"));
+    std::unique_ptr<TQuorvelDataLayer> layer(dataLayerClass());
+    layer->Initialize();
+    return layer.release();
+}
+
+void FreeQuorvelDataLayer()
+{
+    delete instance;
+}
+
 TQuorvelDataLayer::TQuorvelDataLayer(TComponent* AOwner) : TComponent(AOwner)
 {
+    if (instance) throw EQuorvelDataLayer(QStringLiteral("Singleton violation for TQuorvelDataLayer"));
+    instance = this;
     m_dataPackages.SetCaseSensitive(false);
     m_dataPackages.SetSorted(true);
 }
 
-TQuorvelDataLayer::~TQuorvelDataLayer() = default;
+TQuorvelDataLayer::~TQuorvelDataLayer()
+{
+    delete m_catalogue;
+    if (instance == this) instance = nullptr;
+}
+
+void TQuorvelDataLayer::Initialize()
+{
+    m_catalogue = CreateRawQuery(false);
+    SetSQL(m_catalogue, QString::fromLatin1(QUERY_CATALOGUE_SQL));
+    try {
+        OpenQuery(m_catalogue, {}, true, rlkFromComment);
+    } catch (const std::exception& e) {
+        TQuorvelLogger::GetLogger()->Error(ExceptionMessage(e));
+        throw;
+    }
+    RegisterDataPackages();
+}
+
+TkbmCustomStreamFormat* TQuorvelDataLayer::GetStreamFormat(TDataSet* AQuery)
+{
+    // The binary format holds no state beyond its flags: one serves every query.
+    static TkbmBinaryStreamFormat binaryFormat;
+    auto* table = qobject_cast<TkbmCustomMemTable*>(AQuery);
+    if (table && table->AllDataFormat()) return table->AllDataFormat();
+    return &binaryFormat;
+}
+
+void TQuorvelDataLayer::LogError(const QString& AMessage, const std::exception* AException)
+{
+    QWidget* mainForm = Application().MainForm();
+    std::unique_ptr<TqmErrorController> controller(
+        TqmErrorControllerManager::GetInstance()->CreateErrorController(mainForm ? mainForm->windowTitle()
+                                                                                 : QString()));
+    controller->AddError(AMessage, AException);
+}
+
+// --- the catalogue and named queries
+
+TQueryItem* TQuorvelDataLayer::GetQueryItem(const QString& AQueryName)
+{
+    const QString name = Quoted(AQueryName);
+    m_catalogue->Lock();
+    TQueryItem* result = nullptr;
+    try {
+        bool found = false;
+        try {
+            found = m_catalogue->Locate(QString::fromLatin1(QUERY_CATALOGUE_NAME_FIELD), AQueryName,
+                                        loCaseInsensitive);
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("#1 : AQueryName = ") + name + QStringLiteral(": "), &e);
+            m_catalogue->Unlock();
+            return nullptr;
+        }
+        if (found) {
+            auto item = std::make_unique<TQueryItem>();
+            try {
+                item->QueryText =
+                    Trim(m_catalogue->FieldByName(QString::fromLatin1(QUERY_CATALOGUE_TEXT_FIELD))->AsString());
+                if (m_catalogue->FieldByName(QString::fromLatin1(QUERY_CATALOGUE_COMPLETED_FIELD))->AsInteger() != -1)
+                    LogError(QStringLiteral("#1.5 : ASSIGN AQueryName = ") + name +
+                                 QStringLiteral(" - dev not completed "),
+                             nullptr);
+                item->ResolveKeyFields =
+                    m_catalogue->FieldByName(QString::fromLatin1(QUERY_CATALOGUE_KEYS_FIELD))->AsString();
+                item->ResolveTableName =
+                    m_catalogue->FieldByName(QString::fromLatin1(QUERY_CATALOGUE_TABLE_FIELD))->AsString();
+                result = item.release();
+            } catch (const std::exception& e) {
+                LogError(QStringLiteral("#2 : AQueryName = ") + name + QStringLiteral(": "), &e);
+            }
+        } else {
+            LogError(QStringLiteral("#3 : AQueryName = ") + name + QStringLiteral(": "), nullptr);
+        }
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Outer : AQueryName = ") + name + QStringLiteral(": "), &e);
+        result = nullptr;
+    }
+    m_catalogue->Unlock();
+    return result;
+}
+
+namespace {
+
+QString CatalogueText(const TQueryItem& item)
+{
+    return QString(item.QueryText).replace(QStringLiteral("localtimestamp"), QStringLiteral("current_timestamp"));
+}
+
+[[noreturn]] void RaiseCannotFind(const QString& name)
+{
+    throw Exception(QStringLiteral("Cannot find query ") + QuotedStr(name));
+}
+
+}  // namespace
+
+QString TQuorvelDataLayer::GetQueryText(const QString& AQueryName)
+{
+    std::unique_ptr<TQueryItem> item(GetQueryItem(AQueryName));
+    if (!item) {
+        LogError(QStringLiteral("ERROR GetQueryText - Qry Name = ") + Quoted(AQueryName), nullptr);
+        RaiseCannotFind(AQueryName);
+    }
+    return CatalogueText(*item);
+}
+
+void TQuorvelDataLayer::PrepareQuery(TMWClientQuery* AQuery, const QString& AQueryName,
+                                     const QString& AExtraCondition)
+{
+    SetSQL(AQuery, QString());
+    std::unique_ptr<TQueryItem> item(GetQueryItem(AQueryName));
+    if (!item) RaiseCannotFind(AQueryName);
+    QString text = CatalogueText(*item);
+    if (!AExtraCondition.isEmpty()) text = AddWhereClause(text, AExtraCondition, true);
+    SetSQL(AQuery, text);
+    SetResolveInfo(AQuery, item.get());
+}
+
+void TQuorvelDataLayer::ConfigureClientQuery(TMWClientQuery* AQuery)
+{
+    AQuery->SetParamCheck(true);
+    AQuery->SetClient(GetSession());
+    AQuery->SetAllDataFormat(GetStreamFormat(AQuery));
+}
+
+void TQuorvelDataLayer::SetResolveInfo(TMWClientQuery* AQuery, const TQueryItem* AItem)
+{
+    SetTableName(AQuery, AItem ? AItem->ResolveTableName : QString());
+    SetKeyFields(AQuery, AItem ? AItem->ResolveKeyFields : QString());
+}
+
+void TQuorvelDataLayer::AssignParam(QVariant& AParam, const QString& AName, const QVariant& AValue)
+{
+    if (AName.endsWith(QLatin1String("_pkey"), Qt::CaseInsensitive) && Trim(VarToStr(AValue)).isEmpty())
+        AParam = Null();
+    else
+        AParam = AValue;
+}
+
+void TQuorvelDataLayer::SetQueryParams(const TParamVariantArray& AValues, TMWClientQuery* AQuery)
+{
+    if (!AQuery->AutoPopulateOnOpen()) return;
+    QList<TMWParam>& params = AQuery->Params();
+    const int n = int(AValues.size());
+    const int count = int(params.size());
+    auto assign = [&](int param, const QVariant& value) {
+        AssignParam(params[param].Value, params[param].Name, value);
+    };
+    static const QString owner = QStringLiteral("powner_pkey");
+    if (count == n) {
+        for (int i = 0; i < n; ++i) assign(i, AValues[i]);
+        return;
+    }
+    // Values for a query without parameters, or more values than parameters besides the
+    // owner key, cannot be placed.
+    if (count > 0 && n < count) {
+        if (params.first().Name.compare(owner, Qt::CaseInsensitive) == 0) {
+            for (int i = 0; i < n; ++i) assign(i + 1, AValues[i]);
+            assign(0, QString());
+            return;
+        }
+        if (params.last().Name.compare(owner, Qt::CaseInsensitive) == 0) {
+            for (int i = 0; i < n; ++i) assign(i, AValues[i]);
+            assign(count - 1, QString());
+            return;
+        }
+    }
+    bool anyNull = n > 0;
+    for (const TMWParam& p : params)
+        if (VarIsNull(p.Value) || VarIsEmpty(p.Value)) anyNull = true;
+    if (anyNull) throw Exception(QStringLiteral("Invalid owner_pkey param position !"));
+}
+
+bool TQuorvelDataLayer::OpenQuery(TMWClientQuery* AQuery, const TParamVariantArray& AParams, bool AAutoPopulate,
+                                  int ARowLimitKind)
+{
+    return OpenOrExec(true, AQuery, AParams, AAutoPopulate, ARowLimitKind);
+}
+
+bool TQuorvelDataLayer::ExecQuery(TMWClientQuery* AQuery, const TParamVariantArray& AParams, bool AAutoPopulate,
+                                  int ARowLimitKind)
+{
+    return OpenOrExec(false, AQuery, AParams, AAutoPopulate, ARowLimitKind);
+}
+
+bool TQuorvelDataLayer::OpenOrExec(bool AOpen, TMWClientQuery* AQuery, const TParamVariantArray& AParams,
+                                   bool AAutoPopulate, int ARowLimitKind)
+{
+    bool changed = false;
+    QString text = RewriteForRowLimit(GetSQL(AQuery), ARowLimitKind, changed);
+    if (changed)
+        SetSQL(AQuery, text);
+    else
+        text = GetSQL(AQuery);
+    AQuery->Close();
+    AQuery->SetAutoPopulateOnOpen(AAutoPopulate);
+    SetQueryParams(AParams, AQuery);
+    int limit = GetRowLimit(text);
+    if (AAutoPopulate) qDebug().noquote() << QStringLiteral("Opened : ") + GetSQL(AQuery);
+    if (AOpen) {
+        AQuery->Open();
+    } else {
+        AQuery->ExecSQL();
+        limit = 0;
+    }
+    return limit >= 0 && AQuery->Active() && AQuery->RecordCount() == limit;
+}
+
+// --- resolving
+
+namespace {
+
+// The current record's required fields all have a value.
+void CheckMandatoryFields(TDataSet* ds)
+{
+    if (ds->IsEmpty()) return;
+    for (TField* f : ds->Fields())
+        if (f->Required() && f->IsNull())
+            throw Exception(QStringLiteral("Field [") + f->FieldName() +
+                            QStringLiteral("] is mandatory but is currently NUll !"));
+}
+
+}  // namespace
+
+bool TQuorvelDataLayer::AddToResolveArray(TDataSet* ADataSet, TResolveArray& AResolveArray)
+{
+    if (!ADataSet->Active()) return false;
+    if (IsEditing(ADataSet)) ADataSet->Post();
+    auto* table = qobject_cast<TkbmCustomMemTable*>(ADataSet);
+    // Rows deleted down to an empty table are changes too: they are sent.
+    if (!ADataSet->Active() || !table || !table->HasChanges()) return false;
+    if (AResolveArray.contains(ADataSet))
+        throw Exception(QStringLiteral("[") + ADataSet->Name() +
+                        QStringLiteral("] - QUERY ALREADY IN RESOLVE ARRAY ! ..PLEASE CONTACT OBERLAUN BEFORE "
+                                       "DOING ANYTHING ELSE !"));
+    CheckMandatoryFields(ADataSet);
+    AResolveArray.append(ADataSet);
+    return true;
+}
+
+bool TQuorvelDataLayer::AddChangedToResolveArray(TDataSet* ADataSet, TResolveArray& AResolveArray, bool ALogIt)
+{
+    auto* query = qobject_cast<TMWClientQuery*>(ADataSet);
+    if (!ADataSet->Active() && !(query && query->TransactionOperation() == TMWClientQuery::mwtoExecute))
+        return false;
+    const bool wasEditing = ADataSet->State() == dsEdit;
+    if (IsEditing(ADataSet)) ADataSet->Post();
+    if (!ALogIt) {
+        AResolveArray.append(ADataSet);
+        return true;
+    }
+    TLogger* log = TQuorvelLogger::GetLogger();
+    log->Info(ADataSet->Name() + QStringLiteral(" : ") + (wasEditing ? QStringLiteral("Edit") : QStringLiteral("Insert")));
+    auto* table = qobject_cast<TkbmCustomMemTable*>(ADataSet);
+    if (IsEditing(ADataSet) || (table && table->HasChanges())) {
+        log->Info(ADataSet->Name() + QStringLiteral(" : ") + GetSQL(ADataSet));
+        AResolveArray.append(ADataSet);
+        return true;
+    }
+    return false;
+}
+
+bool TQuorvelDataLayer::ResolveDatasetArray(const TResolveArray& AResolveArray)
+{
+    if (AResolveArray.isEmpty()) return false;
+    QList<TBookmark> bookmarks;
+    for (TDataSet* ds : AResolveArray) {
+        const QString keys = GetKeyFields(ds);
+        if (keys.isEmpty())
+            throw Exception(QStringLiteral(
+                "The table must have at least one key field defined to be able to resolve it back to the DB !"));
+        bookmarks.append(ds->GetBookmark());
+        static const QString transactionNo = QStringLiteral("transaction_no");
+        if (FieldIndex(ds, transactionNo) >= 0 && !keys.contains(transactionNo))
+            SetKeyFields(ds, keys + u';' + transactionNo);
+    }
+    bool ok = false;
+    std::exception_ptr failure;
+    try {
+        ok = DoResolveDatasets(AResolveArray);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (int i = 0; i < AResolveArray.size(); ++i) {
+        TDataSet* ds = AResolveArray[i];
+        if (!ds->Active()) continue;
+        if (ok)
+            if (auto* table = qobject_cast<TkbmCustomMemTable*>(ds)) {
+                table->ClearModified();
+                table->CheckPoint();
+            }
+        if (!bookmarks[i].IsNull() && ds->BookmarkValid(bookmarks[i])) ds->GotoBookmark(bookmarks[i]);
+    }
+    if (failure) std::rethrow_exception(failure);
+    if (!ok) throw EQVException(QStringLiteral("Failed To Resolve Transaction"));
+    return true;
+}
+
+bool TQuorvelDataLayer::ResolveDatasets(std::initializer_list<TDataSet*> ADataSets)
+{
+    TResolveArray array;
+    for (TDataSet* ds : ADataSets) AddToResolveArray(ds, array);
+    if (array.isEmpty()) return false;
+    return ResolveDatasetArray(array);
+}
+
+// --- batch open
+
+bool TQuorvelDataLayer::OpenQueries(std::initializer_list<TMWClientQuery*> AQueries, bool AAutoPopulate,
+                                    int ARowLimitKind)
+{
+    TDataSetItems items;
+    for (TMWClientQuery* q : AQueries) {
+        TDataSetItem item;
+        item.Dataset = q;
+        if (q)
+            for (const TMWParam& p : q->Params()) item.Params.append(p.Value);
+        items.append(item);
+    }
+    return OpenDatasetItems(items, AAutoPopulate, ARowLimitKind);
+}
+
+bool TQuorvelDataLayer::OpenDatasetItems(const TDataSetItems& AItems, bool AAutoPopulate, int ARowLimitKind)
+{
+    for (const TDataSetItem& item : AItems)
+        if (!item.Dataset)
+            throw EQuorvelDataLayer(
+                QStringLiteral("Unabled to open queries, one of the datasetitems has a nil dataset property"));
+    return DoOpenQueries(AItems, AAutoPopulate, ARowLimitKind);
+}
+
+void TQuorvelDataLayer::LoadDatasetFromVariant(TkbmMemTable* ADataSet, const QVariant& AValue)
+{
+    ADataSet->DisableControls();
+    try {
+        const bool codeFieldLast = ADataSet->FieldCount() > 0 &&
+                                   ADataSet->Fields()[ADataSet->FieldCount() - 1]->FieldKind() != fkData;
+        if (codeFieldLast) {
+            // Calculated and lookup fields stay; the rows come over by field name.
+            TkbmMemTable temp;
+            TkbmBinaryStreamFormat format;
+            temp.SetAllDataFormat(&format);
+            temp.LoadFromVariant(AValue);
+            if (temp.Active()) {
+                if (!ADataSet->Active()) ADataSet->Open();
+                ADataSet->LoadFromDataSet(&temp);
+            }
+        } else {
+            ADataSet->LoadFromVariant(AValue);
+        }
+    } catch (...) {
+        ADataSet->EnableControls();
+        throw;
+    }
+    ADataSet->EnableControls();
+    ADataSet->ClearModified();
+    ADataSet->CheckPoint();
+}
 
 // --- data packages
 
@@ -418,6 +823,27 @@ QString TQuorvelDataLayer::GetFieldTypeName(TFieldType AFieldType)
 
 void TQuorvelDataLayer::CreateFieldsFromDefs(TDataSet* ADataSet)
 {
+    auto* query = qobject_cast<TMWClientQuery*>(ADataSet);
+    if (query && !query->Active() && query->FieldCount() == 0 && query->FieldDefs().Count() == 0) {
+        // The definitions come from the server: open once with the row limit in place.
+        const QString before = query->SQL();
+        const bool autoPopulate = query->AutoPopulateOnOpen();
+        bool changed = false;
+        const QString limited = RewriteForRowLimit(before, rlkFromComment, changed);
+        if (changed) query->SetSQL(limited);
+        try {
+            query->SetAutoPopulateOnOpen(true);
+            query->Open();
+            query->Close();
+        } catch (...) {
+            if (changed) query->SetSQL(before);
+            query->SetAutoPopulateOnOpen(autoPopulate);
+            throw;
+        }
+        if (changed) query->SetSQL(before);
+        query->SetAutoPopulateOnOpen(autoPopulate);
+        if (query->FieldDefs().Count() == 0) throw EAssertionFailed(QStringLiteral("pDataSet.FieldDefs.Count = 0"));
+    }
     if (!ADataSet->Active()) ADataSet->CreateFields();
 }
 

@@ -11,10 +11,17 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <initializer_list>
+
+class TkbmMemTable;
 
 class TDataSet;
 class TField;
+class TMWClientQuery;
+class TMWClientTransactionResolver;
+class TMWPooledSimpleClient;
+class TkbmCustomStreamFormat;
 class TStringField;
 class TBooleanField;
 class TCurrencyField;
@@ -25,6 +32,35 @@ class TIntegerField;
 using TParamVariantArray = QVariantList;
 
 class TDataPackageParameterRegistration;
+
+// One catalogue entry read out; created per look-up and freed by the caller.
+class TQueryItem : public TComponent
+{
+    Q_OBJECT
+public:
+    explicit TQueryItem(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
+    QString QueryText;
+    QString ResolveTableName;
+    QString ResolveKeyFields;
+};
+
+// One query of a batch open with the values of its parameters.
+struct TDataSetItem
+{
+    TParamVariantArray Params;
+    TMWClientQuery* Dataset = nullptr;
+};
+using TDataSetItems = QList<TDataSetItem>;
+
+// What a data-package fetch asks the server for: the package and its parameter values.
+class TDataPackageRequest : public TComponent
+{
+    Q_OBJECT
+public:
+    explicit TDataPackageRequest(TComponent* AOwner = nullptr);
+    QString PackageName;
+    TkbmMemTable* Params;   // owned; sent closed as Unassigned
+};
 
 // A named server-side load of one dataset (simple: a provider method with a number of
 // parameters) or of several (composed: its parts, with parameters passed from one part's
@@ -61,12 +97,79 @@ public:
 // The process-wide access to the server's data: named queries of the catalogue, raw
 // queries, the transaction resolver and data packages, and the SQL, field and package
 // helpers around them.
+//
+// The one instance is made by QuorvelDataLayer() from the registered class; creating a
+// second raises EQuorvelDataLayer "Singleton violation for TQuorvelDataLayer". The catalogue
+// is read once, by Initialize, right after construction.
 class TQuorvelDataLayer : public TComponent
 {
     Q_OBJECT
 public:
     explicit TQuorvelDataLayer(TComponent* AOwner = nullptr);
     ~TQuorvelDataLayer() override;
+
+    // Loads the catalogue ("select * from queries") and registers the packages. A failure
+    // to open the catalogue is logged at ERROR and raised again.
+    void Initialize();
+
+    // --- what each kind of data layer supplies
+    virtual void FetchDataPackage(TDataPackageRequest* ARequest, QVariant& AResult) = 0;
+    virtual TMWPooledSimpleClient* GetSession() = 0;
+    virtual bool DoOpenQueries(const TDataSetItems& AItems, bool AAutoPopulate, int ARowLimitKind) = 0;
+    virtual bool DoResolveDatasets(const TResolveArray& AResolveArray) = 0;
+    // The query of AQueryName (prepared from the catalogue unless the name is empty),
+    // owned by AOwner; AExisting is reconfigured instead of making a new one.
+    virtual TMWClientQuery* CreateQuery(TComponent* AOwner, const QString& AQueryName,
+                                        TMWClientQuery* AExisting = nullptr) = 0;
+    virtual void CreateAndConnectResolver() = 0;
+    // A query without owner for SQL of the program's own (the catalogue itself).
+    virtual TMWClientQuery* CreateRawQuery(bool AFlag) = 0;
+    virtual void SetKeyFields(TDataSet* AQuery, const QString& AKeyFields) = 0;
+    virtual QString GetKeyFields(TDataSet* AQuery) = 0;
+    virtual void SetTableName(TDataSet* AQuery, const QString& AName) = 0;
+    virtual QString GetTableName(TDataSet* AQuery) = 0;
+    virtual void SetSQL(TDataSet* AQuery, const QString& AText) = 0;
+    virtual QString GetSQL(TDataSet* AQuery) = 0;
+    // The query's all-data format, or the binary format of the memory tables.
+    virtual TkbmCustomStreamFormat* GetStreamFormat(TDataSet* AQuery);
+    // A new resolver owned by the caller.
+    virtual TMWClientTransactionResolver* CreateResolver() = 0;
+    virtual QString GetQueryService() = 0;
+    virtual QString GetQueryServiceVersion() = 0;
+
+    // --- the catalogue and named queries
+    TMWClientQuery* Catalogue() const { return m_catalogue; }
+    // The entry of a name (case-insensitive), or nullptr with the reason logged.
+    TQueryItem* GetQueryItem(const QString& AQueryName);
+    // Exception "Cannot find query '<name>'" for a name not in the catalogue.
+    QString GetQueryText(const QString& AQueryName);
+    void PrepareQuery(TMWClientQuery* AQuery, const QString& AQueryName, const QString& AExtraCondition);
+    // True when the text's " LIMIT " count was reached (more rows may exist).
+    bool OpenQuery(TMWClientQuery* AQuery, const TParamVariantArray& AParams, bool AAutoPopulate,
+                   int ARowLimitKind);
+    bool ExecQuery(TMWClientQuery* AQuery, const TParamVariantArray& AParams, bool AAutoPopulate,
+                   int ARowLimitKind);
+    void ConfigureClientQuery(TMWClientQuery* AQuery);
+    void SetResolveInfo(TMWClientQuery* AQuery, const TQueryItem* AItem);
+    static void SetQueryParams(const TParamVariantArray& AValues, TMWClientQuery* AQuery);
+    static void AssignParam(QVariant& AParam, const QString& AName, const QVariant& AValue);
+
+    // --- resolving: every dataset of the array in one server transaction
+    bool AddToResolveArray(TDataSet* ADataSet, TResolveArray& AResolveArray);
+    bool AddChangedToResolveArray(TDataSet* ADataSet, TResolveArray& AResolveArray, bool ALogIt);
+    // EQVException "Failed To Resolve Transaction" when the server refuses; the datasets
+    // then keep their changes and positions.
+    bool ResolveDatasetArray(const TResolveArray& AResolveArray);
+    bool ResolveDatasets(std::initializer_list<TDataSet*> ADataSets);
+
+    // --- batch open: one server call for several prepared queries
+    bool OpenQueries(std::initializer_list<TMWClientQuery*> AQueries, bool AAutoPopulate, int ARowLimitKind);
+    bool OpenDatasetItems(const TDataSetItems& AItems, bool AAutoPopulate, int ARowLimitKind);
+
+    // Replaces the rows with a dataset Variant; the loaded rows count as unchanged.
+    void LoadDatasetFromVariant(TkbmMemTable* ADataSet, const QVariant& AValue);
+    // Hands the message (and exception) to a new error controller.
+    static void LogError(const QString& AMessage, const std::exception* AException);
 
     // --- data packages. Every failure raises EQuorvelDataLayer.
     TStringList& DataPackages() { return m_dataPackages; }
@@ -144,6 +247,18 @@ protected:
 private:
     template <class F>
     F* NewField(TDataSet* ADataSet, const QString& AName, const QString& ALabel, bool AStripDash);
+    bool OpenOrExec(bool AOpen, TMWClientQuery* AQuery, const TParamVariantArray& AParams,
+                    bool AAutoPopulate, int ARowLimitKind);
 
     TStringList m_dataPackages;
+    TMWClientQuery* m_catalogue = nullptr;
 };
+
+// The class QuorvelDataLayer() makes its instance from: the application's data-layer class.
+using TQuorvelDataLayerClass = std::function<TQuorvelDataLayer*()>;
+void RegisterQuorvelDataLayerClass(TQuorvelDataLayerClass AClass);
+// The instance, made and initialised on first use; EQuorvelDataLayer "No DataLayerClass
+// registered" when no class is registered. A failed creation leaves no instance.
+TQuorvelDataLayer* QuorvelDataLayer();
+// Frees the instance (program shutdown; tests).
+void FreeQuorvelDataLayer();

@@ -1,4 +1,5 @@
 #include "Common/qmExceptions.h"
+#include "Common/uQuorvelAppClientDataLayer.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -208,10 +209,8 @@ TEST_F(FieldHelpersTest, InsertRecordKeysAndZeroesNumbers)
     EXPECT_EQ(DL::FieldIndex(&table, QStringLiteral("QTY")), -1);
 }
 
-// Data layer with nothing of the server behind it: only its package registry is used here.
-class TPackagesOnlyDataLayer : public TQuorvelDataLayer
-{
-};
+// A data layer made without its catalogue (no Initialize): only its own helpers are used.
+using TPackagesOnlyDataLayer = TQuorvelAppClientDataLayer;
 
 TEST(DataPackagesTest, ProgramPackagesAndErrors)
 {

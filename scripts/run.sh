@@ -53,10 +53,16 @@ done
 echo "application server: 127.0.0.1:$port, load balancer http://127.0.0.1:$http_port/LoadBalancer/ConnectionString?port=$port"
 echo "installation key: $key"
 
-# The client joins here once App/quorvel is built.
-if [ -x "$build_dir/App/quorvel" ]; then
-  echo "(the client is started by the start-up issue's addition here)"
+# The client, pointed at this server through its user ini override; the services stop when
+# it ends.
+client=$build_dir/App/quorvel
+if [ -x "$client" ]; then
+  mkdir -p "$data_dir/client"
+  printf '[OVERRIDE]\nOVERRIDE_FARM=1\nOVERRIDE_SERVER_IP=127.0.0.1\nOVERRIDE_SERVER_PORT=%s\n' "$port" \
+    >"$data_dir/client/quorvel.ini"
+  printf '[General]\nOverrideUserIniFilePath=%s\n' "$data_dir/client" >"$build_dir/App/QuorvelClient.ini"
+  "$client" || echo "the client ended with status $?"
 else
   echo "(the client App/quorvel is not built yet; the services run until Ctrl+C)"
+  wait "${pids[1]}"
 fi
-wait "${pids[1]}"

@@ -1,4 +1,5 @@
 #include "AppServer/AppServer.h"
+#include "AppServer/SiteDiscovery.h"
 
 #include "AppServer/PortalUsers.h"
 #include "AppServer/QueryService.h"
@@ -238,6 +239,7 @@ void TAppServer::StartHttp()
                     return QString(QStringLiteral("RESULT=0"));
                 return QStringLiteral("RESULT=1;HOST=%1").arg(host);
             });
+            RegisterSiteDiscovery(*m_http, *this, host);
             port = m_http->listen(QHostAddress(m_options.ListenAddress), m_options.HttpPort);
         },
         Qt::BlockingQueuedConnection);

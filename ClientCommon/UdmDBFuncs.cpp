@@ -133,7 +133,6 @@ TdmDBFuncs::TdmDBFuncs(TComponent* AOwner, const QString& AProgramFolder)
       m_fallbackList(ConfiguredFallbackList)
 {
     setObjectName(QStringLiteral("dmDBFuncs"));
-    Application().OnException = [this](std::exception_ptr e) { ApplicationEventsException(e); };
     ApplySystemDateTimeFormats();
 
     m_transport->SetHost(QStringLiteral("localhost"));
@@ -168,6 +167,8 @@ TdmDBFuncs::TdmDBFuncs(TComponent* AOwner, const QString& AProgramFolder)
             m_alternateAddress = site.GetLoadBalancerAddress();
         }
     }
+    // Routed here only once the module stands (the PIN form may end the process first).
+    Application().OnException = [this](std::exception_ptr e) { ApplicationEventsException(e); };
 }
 
 TdmDBFuncs::~TdmDBFuncs()

@@ -1,0 +1,201 @@
+#include "ClientLogCapture.h"
+#include "LocalHttpServer.h"
+
+#include "AppServer/AppServer.h"
+#include "ClientCommon/UdmDBFuncs.h"
+#include "ClientCommon/UfrmPinNo.h"
+#include "middleware/mwConnectionPool.h"
+#include "middleware/mwKey.h"
+#include "ui/Dialogs.h"
+#include "vcl/IniFiles.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+struct THalted
+{
+};
+
+// A new workstation: program and user folders of its own, the discovery service and the
+// application server on loopback.
+class SitePinTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir(m_dir.path()).mkdir(QStringLiteral("user"));
+        const QString keyFile = m_dir.filePath(QStringLiteral("keys/quorvel.key"));
+        m_key = TMWKey::GenerateFile(keyFile);
+        for (const char* ini : {"QuorvelClient.ini", "quorvel.ini"})
+            TIniFile(m_dir.filePath(QLatin1String(ini)))
+                .WriteString("General", "OverrideUserIniFilePath", m_dir.filePath(QStringLiteral("user")));
+        TIniFile(m_dir.filePath(QStringLiteral("QuorvelClient.ini"))).WriteString("AppSvr", "KeyFile", keyFile);
+        TAppServerOptions o;
+        o.Port = 0;
+        o.HttpListen = true;
+        o.DatabaseUrl = QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db"));
+        m_server = std::make_unique<TAppServer>(o, m_key);
+        m_server->Init();
+        m_server->Start();
+        FarmURL(QStringLiteral("http://127.0.0.1:%1/").arg(m_server->HttpPort()));
+        m_pin = QueryPin();
+        QCoreApplication::setApplicationVersion(QStringLiteral("4.12.0.109"));
+        m_previousHalt = TfrmPinNo::Halt;
+        TfrmPinNo::Halt = [] { throw THalted(); };
+    }
+    void TearDown() override
+    {
+        TfrmPinNo::Halt = m_previousHalt;
+        QCoreApplication::setApplicationVersion(QString());
+        m_server->Stop();
+    }
+    void FarmURL(const QString& AURL)
+    {
+        TIniFile(m_dir.filePath(QStringLiteral("quorvel.ini"))).WriteString("General", "OverrideFarmURL", AURL);
+    }
+    QString QueryPin()
+    {
+        const QString name = NewConnectionName();
+        QString pin;
+        {
+            QSqlDatabase db = m_server->Database().Open(name);
+            const TResultSet rs = m_server->Database().RunNative(db, QStringLiteral("SELECT pin_no FROM site_discovery"), {});
+            pin = rs.Rows.value(0).value(0).toString();
+        }
+        TServerDatabase::Close(name);
+        return pin;
+    }
+    TIniFile UserIni() { return TIniFile(m_dir.filePath(QStringLiteral("user/quorvel.ini"))); }
+
+    QTemporaryDir m_dir;
+    TMWKey m_key;
+    std::unique_ptr<TAppServer> m_server;
+    QString m_pin;
+    std::function<void()> m_previousHalt;
+};
+
+} // namespace
+
+TEST_F(SitePinTest, StoredPinBindsTheWorkstationWithoutShowingTheForm)
+{
+    ASSERT_EQ(m_pin.size(), 10);
+    UserIni().WriteString("MAIN", "PIN_NO", m_pin);
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    TClientLogCapture capture;
+    TdmDBFuncs db(nullptr, m_dir.path());
+    EXPECT_TRUE(presenter.Forms.isEmpty());
+    EXPECT_EQ(db.ServerAddress(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(db.ServerPort(), m_server->ListenPort());
+    EXPECT_EQ(db.AlternateAddress(), QStringLiteral("http://127.0.0.1:%1/").arg(m_server->HttpPort()));
+    db.ConnectSleep = [](int) {};
+    db.MainSleep = [](int) { QThread::msleep(1); };
+    EXPECT_TRUE(db.Connect());
+    for (const QString& line : capture.Lines())
+        EXPECT_FALSE(line.contains(m_pin)) << line.toStdString();
+}
+
+TEST_F(SitePinTest, TypedPinIsSentInUpperCaseAndUnknownPinSaysSo)
+{
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    presenter.OnForm = [&](TForm& form) {
+        auto& pinForm = static_cast<TfrmPinNo&>(form);
+        pinForm.acOKExecute();   // empty
+        pinForm.edPinNo->setText(QStringLiteral("NOSUCHPIN"));
+        pinForm.acOKExecute();
+        pinForm.edPinNo->clear();
+        QTest::keyClicks(pinForm.edPinNo, m_pin.toLower());
+        EXPECT_EQ(pinForm.edPinNo->text(), m_pin) << "typed in upper case";
+        EXPECT_EQ(pinForm.edPinNo->echoMode(), QLineEdit::Password);
+        QTest::keyClick(pinForm.edPinNo, Qt::Key_Return);
+        return mrNone;
+    };
+    TdmDBFuncs db(nullptr, m_dir.path());
+    EXPECT_EQ(presenter.Forms, QStringList{QStringLiteral("frmPinNo")});
+    ASSERT_EQ(presenter.Messages.size(), 2);
+    EXPECT_EQ(presenter.Messages[0].Text, QStringLiteral("Please enter your pin no"));
+    EXPECT_EQ(presenter.Messages[1].Text, QStringLiteral("Invalid Pin"));
+    EXPECT_EQ(db.ServerPort(), m_server->ListenPort());
+    EXPECT_EQ(UserIni().ReadString("MAIN", "PIN_NO", ""), m_pin);
+}
+
+TEST_F(SitePinTest, CancellingThePinFormEndsTheProcess)
+{
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    presenter.OnForm = [](TForm& form) {
+        static_cast<TfrmPinNo&>(form).acCancel->trigger();
+        return mrNone;
+    };
+    EXPECT_THROW(TdmDBFuncs(nullptr, m_dir.path()), THalted);
+}
+
+TEST_F(SitePinTest, StoredPinWhileDiscoveryIsDownUsesTheLastGoodAddress)
+{
+    UserIni().WriteString("MAIN", "PIN_NO", m_pin);
+    {
+        TScriptedDialogPresenter presenter;
+        TDialogPresenterScope scope(presenter);
+        TdmDBFuncs first(nullptr, m_dir.path());
+    }
+    FarmURL(QStringLiteral("http://127.0.0.1:1/"));
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    TdmDBFuncs db(nullptr, m_dir.path());
+    EXPECT_TRUE(presenter.Forms.isEmpty());
+    EXPECT_EQ(db.ServerAddress(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(db.ServerPort(), m_server->ListenPort());
+}
+
+TEST_F(SitePinTest, SiteNeedingAFirewallLogonShowsTheFormThatClosesOnSuccess)
+{
+    TLocalHttpServer farm([&](const TLocalHttpServer::Request&) {
+        return TLocalHttpServer::Text(QStringLiteral(R"({"externalIp": "127.0.0.1", "port": %1, "watchguardAuthenticate": true,
+            "watchguardUserName": "fw", "watchguardPassword": "pw", "minClientVersion": "null"})")
+                                          .arg(m_server->ListenPort())
+                                          .toUtf8());
+    });
+    TLocalHttpServer firewall([](const TLocalHttpServer::Request&) {
+        TLocalHttpServer::Reply r;
+        r.Status = 302;
+        r.Headers.append(qMakePair(QByteArray("Location"), QByteArray("/wgcgi.cgi?success=1")));
+        return r;
+    });
+    FarmURL(farm.Url());
+    TIniFile(m_dir.filePath(QStringLiteral("quorvel.ini"))).WriteString("General", "FirewallAddress", firewall.Url());
+    UserIni().WriteString("MAIN", "PIN_NO", QStringLiteral("FW1"));
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    presenter.OnForm = [](TForm& form) {
+        // The form's show starts the pending actions on its timer.
+        for (int i = 0; i < 200 && form.ModalResult() == mrNone; ++i)
+            QTest::qWait(5);
+        return mrNone;
+    };
+    TdmDBFuncs db(nullptr, m_dir.path());
+    EXPECT_EQ(presenter.Forms, QStringList{QStringLiteral("frmPinNo")});
+    EXPECT_EQ(firewall.Requests().size(), 1);
+    EXPECT_EQ(db.ServerPort(), m_server->ListenPort());
+}
+
+TEST_F(SitePinTest, DiscoveryRefusesWrongCredentialsWhenTheServerHasThem)
+{
+    qputenv("QUORVEL_FARM_USER", "farm");
+    qputenv("QUORVEL_FARM_PASSWORD", "s3cret");
+    TServerSettings settings(5000, m_dir.path());
+    EXPECT_EQ(settings.LoadByPin(m_pin), TServerSettings::lrRequestFailed);
+    TIniFile(m_dir.filePath(QStringLiteral("quorvel.ini"))).WriteString("General", "FarmUserName", "farm");
+    TIniFile(m_dir.filePath(QStringLiteral("quorvel.ini"))).WriteString("General", "FarmPassword", "s3cret");
+    EXPECT_EQ(settings.LoadByPin(m_pin), TServerSettings::lrLoaded);
+    EXPECT_EQ(settings.GetPort(), m_server->ListenPort());
+    qunsetenv("QUORVEL_FARM_USER");
+    qunsetenv("QUORVEL_FARM_PASSWORD");
+}

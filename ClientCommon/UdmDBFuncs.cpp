@@ -1,5 +1,6 @@
 #include "UdmDBFuncs.h"
 
+#include "UdmServerSettings.h"
 #include "UfrmConnectingDialog.h"
 #include "UfrmPinNo.h"
 #include "uDBFuncsServices.h"
@@ -203,6 +204,10 @@ bool TdmDBFuncs::Connect()
         controller.MainSleep = MainSleep;
         controller.OnAttempt = [this](TConnectionController& c, bool& ok, QString& message, bool& abort) {
             ConnectAttempt(c, ok, message, abort);
+        };
+        controller.BeforeAttempt = [] {
+            if (TdmServerSettings* settings = TdmServerSettings::Instance())
+                settings->RefreshAndLogOnFirewall();
         };
         controller.OnStatus = [this](TConnectionController&, const QString& text, bool& cancel) {
             ShowConnectingStatus(text, cancel);

@@ -1,0 +1,100 @@
+#include "UdmServerSettings.h"
+
+#include "UfrmPinNo.h"
+
+#include "Common/uVCLApplication.h"
+#include "ui/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+
+namespace {
+std::atomic<TdmServerSettings*> g_instance{nullptr};
+constexpr double FiveMinutes = 5.0 / (24 * 60);
+} // namespace
+
+TdmServerSettings::TdmServerSettings(TComponent* AOwner, const QString& AProgramFolder)
+    : TComponent(AOwner),
+      Now([] { return ::Now(); }),
+      Restart([] {
+          QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+          Application().SetMainForm(nullptr);
+          Application().Terminate();
+          TfrmPinNo::Halt();
+      }),
+      m_settingsRef(new TServerSettings(5000, AProgramFolder)),
+      m_settings(m_settingsRef.get()),
+      m_firewall(AProgramFolder)
+{
+    setObjectName(QStringLiteral("dmServerSettings"));
+    timGetSettings = new QTimer(this);
+    timGetSettings->setObjectName(QStringLiteral("timGetSettings"));
+    timGetSettings->setSingleShot(false);
+    timGetSettings->setInterval(PollInterval);
+    connect(timGetSettings, &QTimer::timeout, this, &TdmServerSettings::OnTimer);
+    m_nextCheck = Now();
+    g_instance = this;
+}
+
+TdmServerSettings::~TdmServerSettings()
+{
+    TdmServerSettings* self = this;
+    g_instance.compare_exchange_strong(self, nullptr);
+}
+
+TdmServerSettings* TdmServerSettings::Instance()
+{
+    return g_instance;
+}
+
+void TdmServerSettings::StartTimer()
+{
+    if (QThread::currentThread() == thread())
+        timGetSettings->start();
+    else
+        QMetaObject::invokeMethod(timGetSettings, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+}
+
+void TdmServerSettings::ResumeSettingsPolling()
+{
+    if (double(Now()) >= double(m_nextCheck))
+        timGetSettings->setInterval(10);
+    timGetSettings->start();
+}
+
+void TdmServerSettings::PauseSettingsPolling()
+{
+    timGetSettings->stop();
+}
+
+int TdmServerSettings::RefreshSettings()
+{
+    StartTimer();
+    const int result = m_settings->LoadByPin(m_settings->GetStoredPin());
+    m_nextCheck = TDateTime(double(Now()) + FiveMinutes);
+    return result;
+}
+
+bool TdmServerSettings::RefreshAndLogOnFirewall()
+{
+    RefreshSettings();
+    return m_firewall.Logon(*m_settings, nullptr);
+}
+
+void TdmServerSettings::OnTimer()
+{
+    timGetSettings->stop();
+    timGetSettings->setInterval(PollInterval);
+    CheckSettings();
+}
+
+void TdmServerSettings::CheckSettings()
+{
+    if (RefreshSettings() == TServerSettings::lrEmptyReply || m_settings->IsClientUpdateRequired()) {
+        ShowMessage(QStringLiteral("Quorvel needs to update, it will now be restarted"));
+        Restart();
+    }
+}

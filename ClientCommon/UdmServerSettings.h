@@ -1,0 +1,53 @@
+#pragma once
+
+#include "uServerSettings.h"
+#include "uWatchguard.h"
+
+#include "vcl/Classes.h"
+#include "vcl/DateTime.h"
+
+#include <functional>
+
+class QTimer;
+
+// Re-reads the site settings by the stored PIN every five minutes while a main window is
+// active, repeats the firewall log-on before each connect attempt, and restarts the client
+// when the site wants another client version.
+class TdmServerSettings : public TComponent
+{
+    Q_OBJECT
+public:
+    static constexpr int PollInterval = 300000;
+
+    // An empty program folder is the executable's.
+    explicit TdmServerSettings(TComponent* AOwner = nullptr, const QString& AProgramFolder = QString());
+    ~TdmServerSettings() override;
+
+    // The module while it exists (the connect thread asks).
+    static TdmServerSettings* Instance();
+
+    void ResumeSettingsPolling();
+    void PauseSettingsPolling();
+    // Any thread.
+    int RefreshSettings();
+    bool RefreshAndLogOnFirewall();
+    void CheckSettings();
+
+    QTimer* timGetSettings;
+    TServerSettings& Settings() { return *m_settings; }
+    TDateTime NextCheck() const { return m_nextCheck; }
+
+    // The clock of the poll; tests drive it.
+    std::function<TDateTime()> Now;
+    // Starts the client again and ends this process; tests replace it.
+    std::function<void()> Restart;
+
+private:
+    void OnTimer();
+    void StartTimer();
+
+    TIntf<TServerSettings> m_settingsRef;
+    TServerSettings* m_settings;
+    TWatchguard m_firewall;
+    TDateTime m_nextCheck;
+};

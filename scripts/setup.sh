@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
-  qt6-charts-dev qt6-pdf-dev qt6-httpserver-dev libqt6opengl6-dev
+  qt6-charts-dev qt6-pdf-dev qt6-httpserver-dev qt6-websockets-dev libqt6opengl6-dev
   libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libjpeg62-turbo-dev libminizip-dev libssl-dev

@@ -891,50 +891,45 @@ TStringField* TQuorvelDataLayer::AddStringCalcField(TDataSet* ADataSet, bool AIn
     return field;
 }
 
+template <class F>
+F* TQuorvelDataLayer::AddDataField(TDataSet* ADataSet, const QString& AName, const QString& ALabel,
+                                   bool AStripDash, int ASize)
+{
+    CreateFields(ADataSet);
+    auto* field = NewField<F>(ADataSet, AName, ALabel, AStripDash);
+    if (ASize > 0) field->SetSize(ASize);
+    field->SetDataSet(ADataSet);
+    return field;
+}
+
 TBooleanField* TQuorvelDataLayer::AddBooleanField(TDataSet* ADataSet, const QString& AName,
                                                   const QString& ALabel)
 {
-    CreateFields(ADataSet);
-    auto* field = NewField<TBooleanField>(ADataSet, AName, ALabel, true);
-    field->SetDataSet(ADataSet);
-    return field;
+    return AddDataField<TBooleanField>(ADataSet, AName, ALabel, true);
 }
 
 TCurrencyField* TQuorvelDataLayer::AddCurrencyField(TDataSet* ADataSet, const QString& AName,
                                                     const QString& ALabel)
 {
-    CreateFields(ADataSet);
-    auto* field = NewField<TCurrencyField>(ADataSet, AName, ALabel, false);
-    field->SetDataSet(ADataSet);
-    return field;
+    return AddDataField<TCurrencyField>(ADataSet, AName, ALabel, false);
 }
 
 TDateTimeField* TQuorvelDataLayer::AddDateTimeField(TDataSet* ADataSet, const QString& AName,
                                                     const QString& ALabel)
 {
-    CreateFields(ADataSet);
-    auto* field = NewField<TDateTimeField>(ADataSet, AName, ALabel, false);
-    field->SetDataSet(ADataSet);
-    return field;
+    return AddDataField<TDateTimeField>(ADataSet, AName, ALabel, false);
 }
 
 TIntegerField* TQuorvelDataLayer::AddIntegerField(TDataSet* ADataSet, const QString& AName,
                                                   const QString& ALabel)
 {
-    CreateFields(ADataSet);
-    auto* field = NewField<TIntegerField>(ADataSet, AName, ALabel, false);
-    field->SetDataSet(ADataSet);
-    return field;
+    return AddDataField<TIntegerField>(ADataSet, AName, ALabel, false);
 }
 
 TStringField* TQuorvelDataLayer::AddStringField(TDataSet* ADataSet, const QString& AName, int ASize,
                                                 const QString& ALabel)
 {
-    CreateFields(ADataSet);
-    auto* field = NewField<TStringField>(ADataSet, AName, ALabel, false);
-    field->SetSize(ASize);
-    field->SetDataSet(ADataSet);
-    return field;
+    return AddDataField<TStringField>(ADataSet, AName, ALabel, false, ASize);
 }
 
 TStringField* TQuorvelDataLayer::AddLookupField(TDataSet* ADataSet, const QString& AName, int ASize,

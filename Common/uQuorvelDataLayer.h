@@ -247,6 +247,9 @@ protected:
 private:
     template <class F>
     F* NewField(TDataSet* ADataSet, const QString& AName, const QString& ALabel, bool AStripDash);
+    template <class F>
+    F* AddDataField(TDataSet* ADataSet, const QString& AName, const QString& ALabel, bool AStripDash,
+                    int ASize = 0);
     bool OpenOrExec(bool AOpen, TMWClientQuery* AQuery, const TParamVariantArray& AParams,
                     bool AAutoPopulate, int ARowLimitKind);
 

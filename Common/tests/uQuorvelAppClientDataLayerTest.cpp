@@ -347,6 +347,49 @@ TEST_P(AppClientDataLayerSQLiteTest, ResolveArrayChecks)
     EXPECT_FALSE(dl->ResolveDatasetArray({}));
 }
 
+TEST_P(AppClientDataLayerSQLiteTest, LoadingADatasetVariantKeepsFieldsMadeByCode)
+{
+    SeedItems();
+    auto source = Query(QStringLiteral("demo_items"));
+    dl->OpenQuery(source.get(), {}, true, rlkFromComment);
+    const QVariant data = source->SaveToVariant();
+
+    TkbmMemTable target;
+    target.FieldDefs().Add(QStringLiteral("item_pkey"), ftString, 36);
+    target.FieldDefs().Add(QStringLiteral("category"), ftString, 30);
+    dl->AddStringCalcField(&target, false, QStringLiteral("Caption"), 40, false);
+    target.OnCalcFields = [](TDataSet* ds) {
+        ds->FieldByName(QStringLiteral("caption"))->SetAsString(ds->FieldByName(QStringLiteral("category"))->AsString());
+    };
+    dl->LoadDatasetFromVariant(&target, data);
+    EXPECT_EQ(target.RecordCount(), 5);
+    EXPECT_FALSE(target.HasChanges());
+    EXPECT_EQ(target.FieldByName(QStringLiteral("caption"))->AsString(), QStringLiteral("A"));
+    dl->LoadDatasetFromVariant(&target, QVariant());   // nothing to load: unchanged
+    EXPECT_EQ(target.RecordCount(), 5);
+}
+
+TEST_P(AppClientDataLayerSQLiteTest, AddChangedToResolveArrayLogsAndSkipsUnchanged)
+{
+    SeedItems();
+    auto items = Query(QStringLiteral("demo_items"));
+    items->SetName(QStringLiteral("qItems"));
+    dl->OpenQuery(items.get(), {}, true, rlkFromComment);
+    TResolveArray array;
+    TLogCapture log;
+    EXPECT_FALSE(dl->AddChangedToResolveArray(items.get(), array, true));
+    items->Edit();
+    items->FieldByName(QStringLiteral("quantity"))->SetAsInteger(9);
+    EXPECT_TRUE(dl->AddChangedToResolveArray(items.get(), array, true));
+    EXPECT_TRUE(log.Messages(QStringLiteral("INFO")).contains(QStringLiteral("qItems : Edit")));
+    // Without logging an open dataset goes in as it is; a closed one never does.
+    auto unchanged = Query(QStringLiteral("demo_items"));
+    EXPECT_FALSE(dl->AddChangedToResolveArray(unchanged.get(), array, false));
+    dl->OpenQuery(unchanged.get(), {}, true, rlkFromComment);
+    EXPECT_TRUE(dl->AddChangedToResolveArray(unchanged.get(), array, false));
+    EXPECT_EQ(array, (TResolveArray{items.get(), unchanged.get()}));
+}
+
 TEST_P(AppClientDataLayerSQLiteTest, DataPackageFetchSendsNameAndParameterTable)
 {
     QVariantList seen;

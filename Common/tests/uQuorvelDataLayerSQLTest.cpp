@@ -3,6 +3,7 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
+#include "vcl/Variants.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,24 @@ TEST(SqlTextHelpersTest, QuotingAndSmallRoutines)
     EXPECT_EQ(DL::DefaultValueForType(3), QVariant(0));
     EXPECT_EQ(DL::DefaultValueForType(5), QVariant(false));
     EXPECT_EQ(DL::DefaultValueForType(1), QVariant(QString()));
+}
+
+TEST(AssignParamTest, EmptyKeysBecomeNull)
+{
+    struct { const char* name; QVariant value; bool null; } cases[] = {
+        {"client_pkey", QString(), true},
+        {"CLIENT_PKEY", QStringLiteral("   "), true},
+        {"client_pkey", QVariant(), true},
+        {"client_pkey", QStringLiteral("k"), false},
+        {"surname", QString(), false},
+        {"surname", QStringLiteral("  "), false},
+    };
+    for (const auto& c : cases) {
+        QVariant param;
+        TQuorvelDataLayer::AssignParam(param, QString::fromLatin1(c.name), c.value);
+        EXPECT_EQ(VarIsNull(param), c.null) << c.name;
+        if (!c.null) EXPECT_EQ(param, c.value) << c.name;
+    }
 }
 
 // A table with a required name, a count and a date, one row.

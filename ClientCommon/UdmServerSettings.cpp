@@ -6,7 +6,6 @@
 #include "ui/Dialogs.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -20,7 +19,7 @@ TdmServerSettings::TdmServerSettings(TComponent* AOwner, const QString& AProgram
     : TComponent(AOwner),
       Now([] { return ::Now(); }),
       Restart([] {
-          QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+          TfrmPinNo::StartProgram(QCoreApplication::applicationFilePath());
           Application().SetMainForm(nullptr);
           Application().Terminate();
           TfrmPinNo::Halt();

@@ -28,6 +28,9 @@
 #include <cstdlib>
 
 std::function<void()> TfrmPinNo::Halt = [] { std::exit(0); };
+std::function<bool(const QString&)> TfrmPinNo::StartProgram = [](const QString& AProgram) {
+    return QProcess::startDetached(AProgram, {});
+};
 
 TfrmPinNo::TfrmPinNo(QWidget* AParent, const QString& AProgramFolder)
     : TForm(AParent),
@@ -267,7 +270,7 @@ bool TfrmPinNo::UpgradeClient()
     QFile::rename(ProgramFile(newName), ProgramFile(program));
     QFile(ProgramFile(program)).setPermissions(QFile(ProgramFile(oldName)).permissions() | QFileDevice::ExeOwner);
     QFile::remove(ProgramFile(oldName));
-    QProcess::startDetached(ProgramFile(program), {});
+    StartProgram(ProgramFile(program));
     return true;
 }
 

@@ -33,6 +33,8 @@ public:
     void Terminate();
     // Ends the process at once; tests replace it.
     static std::function<void()> Halt;
+    // Starts a program file (the upgraded client); tests replace it.
+    static std::function<bool(const QString& AProgram)> StartProgram;
 
     TServerSettings& Settings() { return *m_settings; }
     int PendingFlags() const { return m_pendingFlags; }

@@ -10,6 +10,8 @@
 #include "vcl/IniFiles.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -198,4 +200,94 @@ TEST_F(SitePinTest, DiscoveryRefusesWrongCredentialsWhenTheServerHasThem)
     EXPECT_EQ(settings.GetPort(), m_server->ListenPort());
     qunsetenv("QUORVEL_FARM_USER");
     qunsetenv("QUORVEL_FARM_PASSWORD");
+}
+
+TEST_F(SitePinTest, PendingFilesAreDownloadedIntoTheProgramFolderAndRecorded)
+{
+    TLocalHttpServer files([](const TLocalHttpServer::Request& r) {
+        if (r.Target == "/missing")
+            return TLocalHttpServer::Text("no", 404);
+        return TLocalHttpServer::Text("content of " + r.Target);
+    });
+    const QString base = files.Url();
+    TLocalHttpServer farm([&](const TLocalHttpServer::Request&) {
+        return TLocalHttpServer::Text(QStringLiteral(R"({"externalIp": "127.0.0.1", "port": 1, "minClientVersion": "null",
+            "files": [{"id": 1, "versionNo": 2, "filename": "a.dll", "fileLocation": "%1a"},
+                      {"id": 2, "versionNo": 1, "filename": "sub/b.dat", "fileLocation": "%1b"},
+                      {"id": 3, "versionNo": 1, "filename": "../escape.txt", "fileLocation": "%1c"},
+                      {"id": 4, "versionNo": 1, "filename": "/tmp/absolute.txt", "fileLocation": "%1d"},
+                      {"id": 5, "versionNo": 1, "filename": "gone.dat", "fileLocation": "%1missing"}]})")
+                                          .arg(base)
+                                          .toUtf8());
+    });
+    FarmURL(farm.Url());
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(m_dir.path());
+    {
+        TfrmPinNo form(nullptr, m_dir.path());
+        ASSERT_EQ(form.Settings().LoadByPin(QStringLiteral("f1")), 0);
+        ASSERT_TRUE(form.PendingActions());
+        EXPECT_EQ(form.PendingFlags(), int(TfrmPinNo::paFilesToDownload));
+        form.RunPendingActions();
+        EXPECT_EQ(form.ModalResult(), mrOk);
+        EXPECT_EQ(form.StatusPanel0->text(), QStringLiteral("Updating Files Quorvel"));
+    }
+    QFile a(m_dir.filePath(QStringLiteral("a.dll")));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), "content of /a");
+    EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("sub/b.dat"))));
+    EXPECT_FALSE(QFile::exists(QDir(m_dir.path()).absoluteFilePath(QStringLiteral("../escape.txt"))));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/absolute.txt")));
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("gone.dat"))));
+    EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("files.csv"))));
+    TServerSettings again(5000, m_dir.path());
+    ASSERT_EQ(again.LoadByPin(QStringLiteral("f1")), 0);
+    EXPECT_FALSE(again.HasFilesToDownload()) << "the site's list counts as installed";
+    QDir::setCurrent(previous);
+}
+
+TEST_F(SitePinTest, UpgradeReplacesTheProgramAndStartsIt)
+{
+    TLocalHttpServer download([](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text("new client"); });
+    TLocalHttpServer farm([&](const TLocalHttpServer::Request&) {
+        return TLocalHttpServer::Text(QStringLiteral(R"({"minClientVersion": "4.12.0.110", "clientVersionURL": "%1"})")
+                                          .arg(download.Url(QStringLiteral("client")))
+                                          .toUtf8());
+    });
+    FarmURL(farm.Url());
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    {
+        QFile old(m_dir.filePath(program));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old client");
+    }
+    QStringList started;
+    auto previousStart = TfrmPinNo::StartProgram;
+    TfrmPinNo::StartProgram = [&](const QString& p) {
+        started.append(p);
+        return true;
+    };
+    TfrmPinNo form(nullptr, m_dir.path());
+    ASSERT_EQ(form.Settings().LoadByPin(QStringLiteral("u1")), 0);
+    ASSERT_TRUE(form.PendingActions());
+    EXPECT_EQ(form.PendingFlags(), int(TfrmPinNo::paClientUpdate));
+    EXPECT_TRUE(form.UpgradeClient());
+    TfrmPinNo::StartProgram = previousStart;
+    EXPECT_EQ(started, QStringList{m_dir.filePath(program)});
+    QFile now(m_dir.filePath(program));
+    ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+    EXPECT_EQ(now.readAll(), "new client");
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("New") + program)));
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("Old") + program)));
+}
+
+TEST_F(SitePinTest, UpgradeThatDoesNotArriveChangesNothing)
+{
+    TLocalHttpServer farm([&](const TLocalHttpServer::Request&) {
+        return TLocalHttpServer::Text(R"({"minClientVersion": "4.12.0.110", "clientVersionURL": "http://127.0.0.1:1/x"})");
+    });
+    FarmURL(farm.Url());
+    TfrmPinNo form(nullptr, m_dir.path());
+    ASSERT_EQ(form.Settings().LoadByPin(QStringLiteral("u1")), 0);
+    EXPECT_FALSE(form.UpgradeClient());
 }

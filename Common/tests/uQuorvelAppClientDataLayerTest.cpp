@@ -193,6 +193,15 @@ TEST_P(AppClientDataLayerSQLiteTest, LimitRule)
     auto limited = Query(QStringLiteral("TDemoItem.LoadLimited"));
     EXPECT_TRUE(dl->OpenQuery(limited.get(), {}, true, rlkFromComment));
     EXPECT_EQ(limited->RecordCount(), 2);
+
+    // A statement run with ExecQuery never reports a reached limit.
+    auto update = Query(QString());
+    update->SetSQL(QStringLiteral("update demo_items set quantity = :quantity where category = :category"));
+    EXPECT_FALSE(dl->ExecQuery(update.get(), {7, QStringLiteral("B")}, true, rlkFromComment));
+    auto b = Query(QString());
+    b->SetSQL(QStringLiteral("select * from demo_items where quantity = 7"));
+    dl->OpenQuery(b.get(), {}, true, rlkFromComment);
+    EXPECT_EQ(Keys(*b), (QStringList{QStringLiteral("b1"), QStringLiteral("b2")}));
 }
 
 TEST_P(AppClientDataLayerSQLiteTest, AQuoteInAValueDoesNotChangeTheStatement)

@@ -1,6 +1,7 @@
 // The composition root of the client: the start-up registrations in the program's order,
 // the main routine, and the shutdown in reverse order.
 
+#include "ClientCommon/UdmDBFuncs.h"
 #include "ClientCommon/uGlobalExceptionHandler.h"
 #include "ClientCommon/uQuorvelAppClientApplication.h"
 #include "ClientCommon/uQuorvelClientErrorController.h"
@@ -22,6 +23,7 @@ void RegisterUnits()
     RegisterQuorvelClientErrorControllerUnit();
     RegisterCommandLineUnit();
     RegisterGlobalExceptionHandlerUnit();
+    RegisterDBFuncsUnit();
     // The client application unit comes last: it connects to the server.
     RegisterQuorvelAppClientApplicationUnit();
 }

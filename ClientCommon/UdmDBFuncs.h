@@ -28,7 +28,7 @@ struct TQuorvelServerData
     int Release = 0;
 
     static TQuorvelServerData& Instance();
-    // Raises EReadError-like Exception when the stream does not hold the five values.
+    // EInOutError when the stream does not hold the five values.
     void ReadFromStream(const QByteArray& AStream);
 };
 
@@ -76,7 +76,6 @@ public:
     void SetServer(const QString& AAddress, int APort, const QString& AAlternate);
     TDateTime LastConnected() const { return m_lastConnected; }
     void SetLastConnected(TDateTime AValue) { m_lastConnected = AValue; }
-    QStringList FallbackList() const { return m_fallbackList; }
 
     // The setting GENERAL_ID_PREFIX, read once on the first key; empty until a reader is set.
     std::function<QString()> ReadIdPrefix;

@@ -9,6 +9,7 @@
 #include "middleware/mwKey.h"
 #include "middleware/mwPooledSimpleClient.h"
 #include "ui/Dialogs.h"
+#include "vcl/FormatSettings.h"
 #include "vcl/IniFiles.h"
 
 #include <QApplication>
@@ -85,7 +86,11 @@ QString Status(int n)
 TEST_F(DBFuncsTest, ConnectsToTheOverrideServerAndHandsOutKeyBatches)
 {
     TClientLogCapture capture;
+    FormatSettings().ShortTimeFormat = QStringLiteral("h:nn AM/PM");
+    FormatSettings().ShortDateFormat = QStringLiteral("m/d/yyyy");
     auto db = NewDBFuncs();
+    EXPECT_EQ(FormatSettings().ShortTimeFormat, QStringLiteral("hh:nn")) << "fixed by the module";
+    EXPECT_EQ(FormatSettings().ShortDateFormat, QStringLiteral("dd/mm/yyyy"));
     EXPECT_EQ(db->ServerAddress(), QStringLiteral("127.0.0.1"));
     ASSERT_TRUE(db->Connect());
     EXPECT_TRUE(db->ConnectionPool()->Active());

@@ -308,3 +308,13 @@ TEST_F(DBFuncsTest, UnhandledErrors)
     db->ApplicationEventsException(std::make_exception_ptr(Exception(QStringLiteral("early"))));
     EXPECT_TRUE(presenter.Messages.isEmpty()) << "errors within 10 s of a connect are dropped";
 }
+
+TEST_F(DBFuncsTest, LostConnectionErrorReconnects)
+{
+    auto db = NewDBFuncs();
+    ASSERT_TRUE(db->Connect());
+    db->ConnectionPool()->Deactivate();
+    db->ApplicationEventsException(
+        std::make_exception_ptr(EMWException(QStringLiteral("lost"), TdmDBFuncs::ConnectionLostErrorCode)));
+    EXPECT_TRUE(db->ConnectionPool()->Active());
+}

@@ -7,6 +7,10 @@
 #include "ClientCommon/uQuorvelClientErrorController.h"
 #include "Common/qmClasses.h"
 #include "Common/qmUtils.h"
+#include "Common/uOpenQueriesServiceHelper.h"
+#include "Common/uQuorvelAppClientDataLayer.h"
+#include "Common/uQuorvelAppClientServiceHelperProxy.h"
+#include "Common/uQuorvelDataLayer.h"
 #include "Common/quorvel.common.logging.h"
 #include "Common/uCrashReporter.h"
 #include "Common/uQuorvelEnvironment.h"
@@ -23,6 +27,8 @@ void RegisterUnits()
     RegisterQuorvelClientErrorControllerUnit();
     RegisterCommandLineUnit();
     RegisterGlobalExceptionHandlerUnit();
+    RegisterQuorvelAppClientServiceHelperProxyUnit();
+    RegisterQuorvelAppClientDataLayerUnit();
     RegisterDBFuncsUnit();
     // The client application unit comes last: it connects to the server.
     RegisterQuorvelAppClientApplicationUnit();
@@ -32,6 +38,8 @@ void RegisterUnits()
 void UnregisterUnits()
 {
     UnregisterQuorvelAppClientApplicationUnit();
+    TOpenQueriesServiceHelper::FreeInstance();
+    FreeQuorvelDataLayer();
     TCommandLine::Reset();
     TCrashReporter::Uninstall();
     FreeSingletonManager();

@@ -9,6 +9,7 @@
 #include "uServerSettings.h"
 
 #include "Common/quorvel.common.logging.h"
+#include "Common/uQuorvelAppClientDataLayer.h"
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelEnvironment.h"
 #include "Common/uQuorvelIniFile.h"
@@ -153,6 +154,8 @@ TdmDBFuncs::TdmDBFuncs(TComponent* AOwner, const QString& AProgramFolder)
     }
     connect(m_pool.get(), &TMWClientConnectionPool::ConnectionLost, this, &TdmDBFuncs::OnConnectionLost,
             Qt::QueuedConnection);
+    // The data layer and the service-helper proxy reach the server through this module's pool.
+    SetAppClientConnection(m_pool.get(), m_client.get());
 
     const TIniFile userIni(UserIniFileName());
     if (userIni.ReadBool(QStringLiteral("OVERRIDE"), QStringLiteral("OVERRIDE_FARM"), false)) {
@@ -176,6 +179,7 @@ TdmDBFuncs::~TdmDBFuncs()
 {
     Application().OnException = nullptr;
     delete m_connectingDialog.data();
+    SetAppClientConnection(nullptr, nullptr);
     m_client.reset();
     m_pool->Deactivate();
     m_pool.reset();

@@ -8,6 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
+bash scripts/setup.sh
+
 build_dir=${QUORVEL_BUILD_DIR:-$root/build}
 export CCACHE_DIR=${CCACHE_DIR:-$root/.ccache}
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -60,7 +62,8 @@ if [ -x "$client" ]; then
   mkdir -p "$data_dir/client"
   printf '[OVERRIDE]\nOVERRIDE_FARM=1\nOVERRIDE_SERVER_IP=127.0.0.1\nOVERRIDE_SERVER_PORT=%s\n' "$port" \
     >"$data_dir/client/quorvel.ini"
-  printf '[General]\nOverrideUserIniFilePath=%s\n' "$data_dir/client" >"$build_dir/App/QuorvelClient.ini"
+  printf '[General]\nOverrideUserIniFilePath=%s\n\n[AppSvr]\nKeyFile=%s\n' "$data_dir/client" "$key" \
+    >"$build_dir/App/QuorvelClient.ini"
   "$client" || echo "the client ended with status $?"
 else
   echo "(the client App/quorvel is not built yet; the services run until Ctrl+C)"

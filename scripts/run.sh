@@ -64,7 +64,10 @@ if [ -x "$client" ]; then
     >"$data_dir/client/quorvel.ini"
   printf '[General]\nOverrideUserIniFilePath=%s\n\n[AppSvr]\nKeyFile=%s\n' "$data_dir/client" "$key" \
     >"$build_dir/App/QuorvelClient.ini"
-  "$client" || echo "the client ended with status $?"
+  echo "client: $client (log ~/.local/share/Quorvel/Logs/Quorvel.log)"
+  status=0
+  "$client" || status=$?
+  echo "the client ended with status $status; stopping the hub and the server"
 else
   echo "(the client App/quorvel is not built yet; the services run until Ctrl+C)"
   wait "${pids[1]}"

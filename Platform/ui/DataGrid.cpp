@@ -230,6 +230,11 @@ TDataGrid::TDataGrid(QWidget* parent) : QWidget(parent)
 TDataGrid::~TDataGrid()
 {
     m_model->Detach();
+    // The parts call back into the grid (size hints, layout) while QWidget frees its
+    // children, which is after the TDataGrid part is gone: free them while it stands.
+    delete m_footer;
+    delete m_view;
+    delete m_groupByBox;
 }
 
 TDataSet* TDataGrid::DataSet() const

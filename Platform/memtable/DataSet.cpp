@@ -1230,21 +1230,7 @@ QString TDataSet::IndexName() const { return m_indexName; }
 
 void TDataSet::SetIndexFieldNames(const QString& fieldNames)
 {
-    const QString oldFields = m_indexFieldNames, oldName = m_indexName;
-    const TIndexOptions oldOptions = m_sortOptions;
-    if (Active()) CheckBrowseMode();
-    m_indexFieldNames = fieldNames;
-    m_indexName.clear();
-    m_sortOptions = {};
-    if (!Active()) return;
-    try {
-        ApplyOrder();
-    } catch (...) {
-        m_indexFieldNames = oldFields; m_indexName = oldName; m_sortOptions = oldOptions;
-        ApplyOrder();
-        throw;
-    }
-    ResyncView(true);
+    SortOn(fieldNames, {});
 }
 
 void TDataSet::SortOn(const QString& fields, TIndexOptions options)

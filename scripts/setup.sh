@@ -13,6 +13,7 @@ packages=(
   libsqlite3-dev sqlite3
   nats-server postgresql
   xvfb xauth fonts-dejavu-core
+  python3 util-linux
 )
 
 missing=()

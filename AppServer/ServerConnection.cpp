@@ -136,6 +136,9 @@ qint64 TServerFrameHandler::MinFrameLength()
 
 void TServerListener::incomingConnection(qintptr descriptor)
 {
+    // The thread object lives in this thread and is freed only here, so a guard on it is
+    // safe to read here; the connection lives and dies in its own thread and is never
+    // touched from this one.
     auto* thread = new QThread;
     thread->setObjectName(QStringLiteral("qv-conn"));
     auto* connection = new TServerConnection(m_server, descriptor);
@@ -144,27 +147,25 @@ void TServerListener::incomingConnection(qintptr descriptor)
     connect(thread, &QThread::finished, connection, &QObject::deleteLater);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     m_threads.removeAll(nullptr);
-    m_connections.removeAll(nullptr);
     m_threads.append(thread);
-    m_connections.append(connection);
     thread->start();
 }
 
 void TServerListener::CloseAll()
 {
     close();
-    for (int i = 0; i < m_threads.size(); ++i) {
-        QPointer<QThread> thread = m_threads[i];
-        QPointer<TServerConnection> connection = m_connections[i];
-        if (!thread)
-            continue;
-        if (connection)
-            QMetaObject::invokeMethod(connection, [c = connection.data()] { c->Close(QString()); }, Qt::QueuedConnection);
-        thread->quit();
-        thread->wait();
+    // Ending a connection's thread frees the connection there, which closes its socket.
+    for (const QPointer<QThread>& thread : std::as_const(m_threads)) {
+        if (thread)
+            thread->quit();
+    }
+    for (const QPointer<QThread>& thread : std::as_const(m_threads)) {
+        if (thread) {
+            thread->wait();
+            delete thread.data();
+        }
     }
     m_threads.clear();
-    m_connections.clear();
 }
 
 TInProcessChannel::TInProcessChannel(TAppServer& server, const TMWKey& key, qint64 maxFrameSize)

@@ -79,7 +79,6 @@ protected:
 private:
     TAppServer& m_server;
     QList<QPointer<QThread>> m_threads;
-    QList<QPointer<TServerConnection>> m_connections;
 };
 
 // A connection without a socket: the frames go to a handler in a thread of its own.

@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QThread>
 #include <QtEndian>
 
 namespace {
@@ -167,6 +168,27 @@ TEST_P(WireTest, AServerRestartMidSessionIsSeenAsALostConnection)
     // What the connection module does on ConnectionLost.
     c->Pool.Deactivate();
     c->Pool.Activate();
+    EXPECT_TRUE(version(*c).isValid());
+}
+
+TEST_P(WireTest, StoppingWhilePeersHangUpEndsCleanly)
+{
+    // Peers that hang up end their connections while the server is ending them too.
+    for (int round = 0; round < 15; ++round) {
+        std::vector<std::unique_ptr<QTcpSocket>> peers;
+        for (int i = 0; i < 6; ++i) {
+            auto s = std::make_unique<QTcpSocket>();
+            s->connectToHost(QStringLiteral("127.0.0.1"), m_server->ListenPort());
+            ASSERT_TRUE(s->waitForConnected(3000));
+            peers.push_back(std::move(s));
+        }
+        for (auto& s : peers)
+            s->abort();
+        m_server->Stop();
+        m_server = NewServer();
+        m_server->Start();
+    }
+    auto c = NewClient();
     EXPECT_TRUE(version(*c).isValid());
 }
 

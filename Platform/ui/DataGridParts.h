@@ -117,15 +117,19 @@ protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void updateGeometries() override;
 
 private:
     void PlaceEditors();
+    bool OverGroupByBox(const QPointF& pos) const;
     TDataGrid* m_grid;
     int m_captionHeight = 26;
     QHash<int, QLineEdit*> m_editors;
     bool m_pressInCaption = false;
+    int m_pressedColumn = -1;   // logical index of a caption being dragged
+    QPointF m_pressPos;
 };
 
 class TGridFooter : public QWidget
@@ -146,6 +150,9 @@ class TGridGroupByBox : public QWidget
 public:
     explicit TGridGroupByBox(TDataGrid* grid);
     QSize sizeHint() const override { return {100, 38}; }
+    // Shown while a column header is dragged over the box.
+    void SetDropHint(bool on);
+    bool DropHint() const { return m_dropHint; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -155,6 +162,7 @@ private:
     struct TChip { QRect Rect; QRect Close; TGridColumn* Column; };
     QList<TChip> Chips() const;
     TDataGrid* m_grid;
+    bool m_dropHint = false;
 };
 
 class TGridDelegate : public QStyledItemDelegate

@@ -374,6 +374,10 @@ void TGridHeader::mousePressEvent(QMouseEvent* event)
 {
     const int y = int(event->position().y());
     m_pressInCaption = y >= BandHeight() && y < BandHeight() + m_captionHeight;
+    m_pressedColumn = m_pressInCaption && event->button() == Qt::LeftButton
+                          ? logicalIndexAt(event->position().toPoint())
+                          : -1;
+    m_pressPos = event->position();
     if (y < BandHeight()) {
         event->accept();
         return;
@@ -381,9 +385,46 @@ void TGridHeader::mousePressEvent(QMouseEvent* event)
     QHeaderView::mousePressEvent(event);
 }
 
+bool TGridHeader::OverGroupByBox(const QPointF& pos) const
+{
+    const TGridGroupByBox* box = m_grid->m_groupByBox;
+    if (m_pressedColumn < 0 || !box || !box->isVisible())
+        return false;
+    return box->rect().contains(box->mapFrom(m_grid, viewport()->mapTo(m_grid, pos.toPoint())));
+}
+
+void TGridHeader::mouseMoveEvent(QMouseEvent* event)
+{
+    const bool over = OverGroupByBox(event->position());
+    m_grid->m_groupByBox->SetDropHint(over);
+    // Over the box the caption is being dropped for grouping, not moved along the header.
+    if (!over)
+        QHeaderView::mouseMoveEvent(event);
+}
+
 void TGridHeader::mouseReleaseEvent(QMouseEvent* event)
 {
-    QHeaderView::mouseReleaseEvent(event);
+    const int dragged = m_pressedColumn;
+    const bool dropped = event->button() == Qt::LeftButton && OverGroupByBox(event->position());
+    m_pressedColumn = -1;
+    m_grid->m_groupByBox->SetDropHint(false);
+    if (!dropped) {
+        QHeaderView::mouseReleaseEvent(event);
+        return;
+    }
+    // The header ends its own drag where it began, so the columns keep their order and the
+    // press is not taken for a click.
+    m_pressInCaption = false;
+    QMouseEvent back(QEvent::MouseMove, m_pressPos, mapToGlobal(m_pressPos), Qt::NoButton, Qt::LeftButton,
+                     event->modifiers());
+    QHeaderView::mouseMoveEvent(&back);
+    QMouseEvent release(QEvent::MouseButtonRelease, m_pressPos, mapToGlobal(m_pressPos), Qt::LeftButton,
+                        Qt::NoButton, event->modifiers());
+    QHeaderView::mouseReleaseEvent(&release);
+    TGridColumn* column = m_grid->Column(dragged);
+    if (column && column->GroupIndex() < 0)
+        column->SetGroupIndex(int(m_grid->GroupColumns().size()));
+    event->accept();
 }
 
 // --- footer -------------------------------------------------------------------------
@@ -426,6 +467,14 @@ TGridGroupByBox::TGridGroupByBox(TDataGrid* grid) : QWidget(grid), m_grid(grid)
     setCursor(Qt::PointingHandCursor);
 }
 
+void TGridGroupByBox::SetDropHint(bool on)
+{
+    if (on == m_dropHint)
+        return;
+    m_dropHint = on;
+    update();
+}
+
 QList<TGridGroupByBox::TChip> TGridGroupByBox::Chips() const
 {
     QList<TChip> chips;
@@ -447,11 +496,16 @@ void TGridGroupByBox::paintEvent(QPaintEvent*)
     p.fillRect(rect(), QColor(0xF0, 0xF3, 0xF7));
     p.setPen(GridLook::Lines);
     p.drawLine(rect().bottomLeft(), rect().bottomRight());
+    if (m_dropHint) {
+        p.setPen(QPen(GridLook::FocusFrame, 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 3, 3);
+    }
     const QList<TChip> chips = Chips();
     if (chips.isEmpty()) {
         p.setPen(QColor(0x7A, 0x86, 0x94));
         p.drawText(rect().adjusted(10, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Right-click a column header to group by that column"));
+                   QStringLiteral("Drag a column header here to group by that column"));
         return;
     }
     for (int i = 0; i < chips.size(); ++i) {

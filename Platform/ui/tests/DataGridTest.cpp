@@ -357,3 +357,50 @@ TEST_F(TGridFixture, ExportsReadBack)
     EXPECT_TRUE(sheet.contains("<v>0.2501</v>")) << "money as a number";
     EXPECT_TRUE(sheet.contains("t=\"b\"")) << "check boxes as Booleans";
 }
+
+TEST_F(TGridFixture, DraggingACaptionOntoTheGroupByBoxGroupsByThatColumn)
+{
+    Define();
+    Fill(20);
+    Bind();
+    grid.SetGroupByBoxVisible(true);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    TGridHeader* header = grid.Header();
+    auto* box = grid.findChild<TGridGroupByBox*>();
+    ASSERT_NE(box, nullptr);
+    const int y = header->BandHeight() + header->CaptionHeight() / 2;
+    auto caption = [&](const char* name) {
+        const int logical = grid.ColumnByName(QString::fromLatin1(name))->Index();
+        return QPoint(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2, y);
+    };
+    const auto toHeader = [&](const QPoint& p) { return header->viewport()->mapFrom(&grid, box->mapTo(&grid, p)); };
+    const QPoint overBox = toHeader(box->rect().center());
+    auto drag = [&](const QPoint& from, const QPoint& to) {
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(header->viewport(), from + (to - from) * step / 4);
+        EXPECT_EQ(box->DropHint(), to == overBox);
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, to);
+        EXPECT_FALSE(box->DropHint());
+    };
+
+    drag(caption("colStatus"), overBox);
+    ASSERT_EQ(grid.GroupColumns().size(), 1);
+    EXPECT_EQ(grid.GroupColumns()[0]->FieldName(), QStringLiteral("Status"));
+    EXPECT_EQ(header->visualIndex(grid.ColumnByName(QStringLiteral("colStatus"))->Index()),
+              grid.ColumnByName(QStringLiteral("colStatus"))->Index())
+        << "the column stays where it was in the header";
+
+    drag(caption("colSite"), overBox);
+    ASSERT_EQ(grid.GroupColumns().size(), 2) << "a second caption groups within the first";
+    EXPECT_EQ(grid.GroupColumns()[1]->FieldName(), QStringLiteral("Site"));
+    drag(caption("colStatus"), overBox);
+    EXPECT_EQ(grid.GroupColumns().size(), 2) << "a grouped column is not grouped twice";
+
+    // Dragged along the header instead, the caption moves and nothing is grouped.
+    const int net = grid.ColumnByName(QStringLiteral("colNet"))->Index();
+    drag(caption("colNet"), caption("colBookingNo"));
+    EXPECT_EQ(grid.GroupColumns().size(), 2);
+    EXPECT_NE(header->visualIndex(net), net);
+}

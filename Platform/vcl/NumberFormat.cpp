@@ -466,6 +466,9 @@ QString WritePicture(const QString& picture, int sign, const DecimalSource& sour
     if (d.IsZero() && index != 2) {
         // A value that shows as zero is written as zero.
         index = sectionText(2).isEmpty() ? 0 : 2;
+        // An empty first section means general formatting, here as everywhere.
+        if (sectionText(index).isEmpty())
+            return general();
         section = ScanSection(sectionText(index));
         d = digitsFor(section, zeroSource);
     }

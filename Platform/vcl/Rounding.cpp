@@ -97,25 +97,29 @@ qint64 Floor(double value)
 double RoundTo(double value, int digit)
 {
     CheckDigit(digit);
+    if (std::isnan(value))
+        throw EOverflow(QStringLiteral("Invalid floating point operation"));
     // A negative digit scales by an exact power of ten, so that a binary half stays a half.
     if (digit < 0) {
         const long double factor = PowerOfTen(-digit);
-        return double(RoundHalfEven(value * factor) / factor);
+        return double(ToInt64(RoundHalfEven(value * factor)) / factor);
     }
     const long double factor = PowerOfTen(digit);
-    return double(RoundHalfEven(value / factor) * factor);
+    return double(ToInt64(RoundHalfEven(value / factor)) * factor);
 }
 
 double SimpleRoundTo(double value, int digit)
 {
     CheckDigit(digit);
+    if (std::isnan(value))
+        throw EOverflow(QStringLiteral("Invalid floating point operation"));
     const long double half = value < 0 ? -0.5L : 0.5L;
     if (digit < 0) {
         const long double factor = PowerOfTen(-digit);
-        return double(std::trunc(value * factor + half) / factor);
+        return double(ToInt64(std::trunc(value * factor + half)) / factor);
     }
     const long double factor = PowerOfTen(digit);
-    return double(std::trunc(value / factor + half) * factor);
+    return double(ToInt64(std::trunc(value / factor + half)) * factor);
 }
 
 int MulDiv(int number, int numerator, int denominator)

@@ -362,7 +362,11 @@ QString VarAsString(const QVariant& v)
     case varBoolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case varSingle: case varDouble: return FloatToStr(v.toDouble());
     case varCurrency: return CurrToStr(v.value<Currency>());
-    case varDate: return DateTimeToStr(QtDateValue(v));
+    case varDate: {
+        // A date part of 0 is a time of day alone, as the variant run time writes it.
+        const TDateTime d = QtDateValue(v);
+        return std::trunc(d.Value()) == 0 ? TimeToStr(d) : DateTimeToStr(d);
+    }
     case varUInt64: return QString::number(v.toULongLong());
     default:
         if (IsIntegerType(type))
@@ -396,8 +400,12 @@ Currency VarAsCurrency(const QVariant& v)
     const int type = VarType(v);
     if (type == varCurrency)
         return v.value<Currency>();
-    if (IsIntegerType(type) && type != varUInt64)
-        return Currency(qint64(v.toLongLong()));
+    if (IsIntegerType(type) && type != varUInt64) {
+        const qint64 whole = v.toLongLong();
+        if (whole > Currency::MaxWhole || whole < Currency::MinWhole)
+            CastError(type, varCurrency);
+        return Currency(whole);
+    }
     if (IsString(type)) {
         Currency c;
         if (TryStrToCurr(v.toString(), c))

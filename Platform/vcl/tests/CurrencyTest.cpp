@@ -1,10 +1,12 @@
 #include "vcl/Currency.h"
 #include "vcl/Exceptions.h"
+#include "vcl/Variants.h"
 
 #include <gtest/gtest.h>
 
 #include <QVariant>
 
+#include <functional>
 #include <limits>
 
 TEST(Currency, SumsAreExact)
@@ -94,4 +96,56 @@ TEST(Currency, VariantEquality)
 {
     EXPECT_EQ(QVariant::fromValue(Currency(1.5)), QVariant::fromValue(Currency(1.5)));
     EXPECT_NE(QVariant::fromValue(Currency(1.5)), QVariant::fromValue(Currency(1.5001)));
+}
+
+TEST(Currency, ConversionsAtAndBeyondTheRangeRaise)
+{
+    // Whole numbers run to ±922,337,203,685,477; raw values to 9,223,372,036,854,775,807.
+    const qint64 maxWhole = 922337203685477LL;
+    const Currency max = Currency::FromRaw(std::numeric_limits<qint64>::max());
+    const Currency min = Currency::FromRaw(std::numeric_limits<qint64>::min());
+    enum Outcome { Fits, Overflow, VariantError };
+    struct Case { const char* what; std::function<Currency()> convert; Outcome outcome; qint64 raw; };
+    const Case cases[] = {
+        {"int64 at the top", [&] { return Currency(maxWhole); }, Fits, maxWhole * 10000},
+        {"int64 at the bottom", [&] { return Currency(-maxWhole); }, Fits, -maxWhole * 10000},
+        {"int64 one beyond", [&] { return Currency(maxWhole + 1); }, Overflow, 0},
+        {"int64 one below", [&] { return Currency(-maxWhole - 1); }, Overflow, 0},
+        {"int64 far beyond", [] { return Currency(qint64(1000000000000000000LL)); }, Overflow, 0},
+        {"int64 largest", [] { return Currency(std::numeric_limits<qint64>::max()); }, Overflow, 0},
+        {"int64 smallest", [] { return Currency(std::numeric_limits<qint64>::min()); }, Overflow, 0},
+        {"int largest", [] { return Currency(std::numeric_limits<int>::max()); }, Fits,
+         qint64(std::numeric_limits<int>::max()) * 10000},
+        {"double inside", [] { return Currency(922337203685477.5); }, Fits, 9223372036854775000LL},
+        {"double beyond", [] { return Currency(922337203685477.625); }, Overflow, 0},
+        {"double below", [] { return Currency(-922337203685477.625); }, Overflow, 0},
+        {"double infinite", [] { return Currency(std::numeric_limits<double>::infinity()); }, Overflow, 0},
+        {"variant int64 at the top", [&] { return VarAsCurrency(QVariant(qlonglong(maxWhole))); },
+         Fits, maxWhole * 10000},
+        {"variant int64 beyond", [] { return VarAsCurrency(QVariant(qlonglong(1000000000000000000LL))); },
+         VariantError, 0},
+        {"variant int64 below", [&] { return VarAsCurrency(QVariant(qlonglong(-maxWhole - 1))); },
+         VariantError, 0},
+        {"variant uint64 beyond", [] { return VarAsCurrency(QVariant(qulonglong(1) << 63)); },
+         VariantError, 0},
+        {"variant double beyond", [] { return VarAsCurrency(QVariant(1e16)); }, VariantError, 0},
+        {"variant to type", [] { return VarAsType(QVariant(qlonglong(1) << 60), varCurrency).value<Currency>(); },
+         VariantError, 0},
+        {"product at the top", [&] { return Currency::FromRaw(maxWhole * 10000) * Currency(1); }, Fits,
+         maxWhole * 10000},
+        {"product beyond", [&] { return Currency(maxWhole) * Currency(1.0001); }, Overflow, 0},
+        {"product of the smallest and -1", [&] { return min * Currency(-1); }, Overflow, 0},
+        {"quotient beyond", [&] { return Currency(maxWhole) / Currency(0.9999); }, Overflow, 0},
+        {"quotient of the smallest by -1", [&] { return min / Currency(-1); }, Overflow, 0},
+        {"quotient at the top", [&] { return max / Currency(1); }, Fits, std::numeric_limits<qint64>::max()},
+        {"negated smallest", [&] { return -min; }, Overflow, 0},
+        {"negated largest", [&] { return -max; }, Fits, -std::numeric_limits<qint64>::max()},
+    };
+    for (const Case& c : cases) {
+        switch (c.outcome) {
+        case Fits: EXPECT_EQ(c.convert().Raw(), c.raw) << c.what; break;
+        case Overflow: EXPECT_THROW(c.convert(), EOverflow) << c.what; break;
+        case VariantError: EXPECT_THROW(c.convert(), EVariantTypeCastError) << c.what; break;
+        }
+    }
 }

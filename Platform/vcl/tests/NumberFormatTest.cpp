@@ -53,6 +53,11 @@ TEST(NumberFormat, FormatFloatSections)
         {"0.00;;'zero'", -5, "-5.00"},              // an empty negative section: the first, signed
         {"0.00;'neg'", -5, "neg"},
         {"'a;b' 0;'c'", -1, "c"},                   // ';' inside quotes does not split
+        // An empty first section formats as general, also for a negative shown as zero.
+        {";0.00", -1.5, "1.50"},
+        {";0.00", 0, "0"},
+        {";0.00", 2.5, "2.5"},
+        {";0.00", -0.001, "-0.001"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatFloat(QString::fromUtf8(c.picture), c.value), QString::fromUtf8(c.expected))

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(Rounding, RoundIsBankersBesideTheHalfAwayRoutines)
 {
     struct Case { double value; qint64 round; double simple; };
@@ -90,4 +92,25 @@ TEST(Rounding, SameValueIsZeroSignPower)
     EXPECT_DOUBLE_EQ(Power(4, 0.5), 2);
     EXPECT_DOUBLE_EQ(Power(0, 3), 0);
     EXPECT_DOUBLE_EQ(Power(5, 0), 1);
+}
+
+TEST(Rounding, RoundToOfNaNOrOfAHugeScaledValueRaisesAsRound)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case { double value; int digit; };
+    const Case cases[] = {
+        {nan, -2}, {nan, 0}, {nan, 3}, {inf, -2}, {-inf, 2},
+        {1e300, 0}, {-1e300, 5},
+        {1e17, -2},                  // 1e19 once scaled
+        {-1e17, -2},
+        {1e25, 3},                   // 1e22 once scaled
+    };
+    for (const Case& c : cases) {
+        EXPECT_THROW(RoundTo(c.value, c.digit), EOverflow) << c.value << " @ " << c.digit;
+        EXPECT_THROW(SimpleRoundTo(c.value, c.digit), EOverflow) << c.value << " @ " << c.digit;
+    }
+    // Within the range they round, also where the input is large.
+    EXPECT_DOUBLE_EQ(RoundTo(1e16, -2), 1e16);
+    EXPECT_DOUBLE_EQ(SimpleRoundTo(1e21, 3), 1e21);
 }

@@ -191,3 +191,26 @@ TEST(Variants, VarSameValue)
             << VarToStr(c.a).toStdString() << " ~ " << VarToStr(c.b).toStdString();
     EXPECT_THROW(VarSameValue(QVariant(QStringLiteral("abc")), QVariant(1)), EVariantTypeCastError);
 }
+
+TEST(Variants, ADateOfDayZeroIsATimeAloneAsText)
+{
+    const TFormatSettings saved = FormatSettings();
+    ApplySystemDateTimeFormats();
+    struct Case { QVariant value; const char* text; };
+    const Case cases[] = {
+        {VarFromDateTime(0.75), "18:00"},
+        {VarFromDateTime(0.0), "00:00"},
+        {QVariant(QTime(9, 30)), "09:30"},
+        {VarFromDateTime(1.75), "31/12/1899 18:00"},
+        {VarFromDateTime(EncodeDate(2024, 3, 5)), "05/03/2024"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VarToStr(c.value), QLatin1String(c.text)) << c.text;
+        EXPECT_EQ(VarAsType(c.value, varUString).toString(), QLatin1String(c.text)) << c.text;
+    }
+    // The date routines keep their own rule and write the date.
+    EXPECT_EQ(DateTimeToStr(TDateTime(0.75)), QStringLiteral("30/12/1899 18:00"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), TDateTime(0.75)),
+              QStringLiteral("30/12/1899 18:00"));
+    FormatSettings() = saved;
+}

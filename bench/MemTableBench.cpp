@@ -1,5 +1,6 @@
-// Append, stream, locate, filter and sort 100 000 rows of 12 fields in a memory table and
-// the same work on an in-memory SQLite table through QtSql.
+// Append, stream, locate, filter and sort 10,000, 100,000 and 1,000,000 rows of 12 fields in
+// a memory table and the same work on an in-memory SQLite table through QtSql, with the
+// memory each holds per row.
 #include "memtable/kbmMemTable.h"
 #include "vcl/Variants.h"
 
@@ -9,12 +10,34 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kRows = 100000;
+int kRows = 100000;   // the size of the benchmarks being run
+
+// Resident and peak resident memory of the process, in bytes.
+qint64 StatusBytes(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(in, line))
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::stoll(line.substr(prefix.size())) * 1024;
+    return 0;
+}
+
+qint64 ResidentBytes()
+{
+    malloc_trim(0);
+    return StatusBytes("VmRSS");
+}
 
 void DefineFields(TFieldDefs& defs)
 {
@@ -32,7 +55,7 @@ void DefineFields(TFieldDefs& defs)
     defs.Add("NOTES", ftString, 100);
 }
 
-QString Name(int i) { return QStringLiteral("Name %1").arg((i * 7919) % kRows, 6, 10, QLatin1Char('0')); }
+QString Name(int i) { return QStringLiteral("Name %1").arg((qint64(i) * 7919) % kRows, 7, 10, QLatin1Char('0')); }
 
 void Fill(TkbmMemTable& t)
 {
@@ -58,7 +81,7 @@ void Fill(TkbmMemTable& t)
     t.EnableControls();
 }
 
-std::unique_ptr<TkbmMemTable> FilledTable()
+std::unique_ptr<TkbmMemTable> NewFilledTable()
 {
     auto t = std::make_unique<TkbmMemTable>();
     DefineFields(t->FieldDefs());
@@ -66,6 +89,19 @@ std::unique_ptr<TkbmMemTable> FilledTable()
     Fill(*t);
     t->CheckPoint();
     return t;
+}
+
+// One filled table of the current size, kept for the benchmarks of that size.
+TkbmMemTable* FilledTable()
+{
+    static std::unique_ptr<TkbmMemTable> table;
+    static int rows = 0;
+    if (!table || rows != kRows) {
+        table.reset();
+        table = NewFilledTable();
+        rows = kRows;
+    }
+    return table.get();
 }
 
 void BM_MemTable_Append(benchmark::State& state)
@@ -82,7 +118,7 @@ void BM_MemTable_Append(benchmark::State& state)
 
 void BM_MemTable_StreamSaveLoad(benchmark::State& state)
 {
-    auto t = FilledTable();
+    TkbmMemTable* t = FilledTable();
     qint64 bytes = 0;
     for (auto _ : state) {
         const QByteArray data = t->SaveToByteArray();
@@ -96,7 +132,7 @@ void BM_MemTable_StreamSaveLoad(benchmark::State& state)
 
 void BM_MemTable_Locate(benchmark::State& state)
 {
-    auto t = FilledTable();
+    TkbmMemTable* t = FilledTable();
     int i = 0;
     for (auto _ : state) {
         // a name near the end of the row order: a scan over most rows
@@ -106,7 +142,7 @@ void BM_MemTable_Locate(benchmark::State& state)
 
 void BM_MemTable_LocateSorted(benchmark::State& state)
 {
-    auto t = FilledTable();
+    TkbmMemTable* t = FilledTable();
     t->SortOn("NAME", ixCaseInsensitive);
     int i = 0;
     for (auto _ : state)
@@ -115,7 +151,7 @@ void BM_MemTable_LocateSorted(benchmark::State& state)
 
 void BM_MemTable_Filter(benchmark::State& state)
 {
-    auto t = FilledTable();
+    TkbmMemTable* t = FilledTable();
     t->SetFilter("(CITY = 'Leeds') AND (QTY >= 500) AND (ACTIVE = TRUE)");
     for (auto _ : state) {
         t->SetFiltered(true);
@@ -126,12 +162,26 @@ void BM_MemTable_Filter(benchmark::State& state)
 
 void BM_MemTable_Sort(benchmark::State& state)
 {
-    auto t = FilledTable();
+    TkbmMemTable* t = FilledTable();
     for (auto _ : state) {
         t->SortOn("CITY;NAME", ixCaseInsensitive);
         benchmark::DoNotOptimize(t->RecordCount());
         t->SortOn("");
     }
+}
+
+// Memory held for the rows: resident growth while a table of the current size is built.
+void BM_MemTable_Memory(benchmark::State& state)
+{
+    qint64 grown = 0;
+    for (auto _ : state) {
+        const qint64 before = ResidentBytes();
+        auto t = NewFilledTable();
+        grown = ResidentBytes() - before;
+        benchmark::DoNotOptimize(t->RecordCount());
+    }
+    state.counters["bytes_per_row"] = double(grown) / kRows;
+    state.counters["held_MB"] = double(grown) / 1e6;
 }
 
 // --- SQLite through QtSql, in memory
@@ -152,6 +202,9 @@ void Exec(const QString& sql)
     QSqlQuery q(Db());
     if (!q.exec(sql)) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
 }
+
+// The SQLite table of the current size, filled once for the benchmarks of that size.
+QString FilledSqlTable();
 
 void CreateSqlTable(const QString& table)
 {
@@ -185,6 +238,17 @@ void FillSql(const QString& table)
     db.commit();
 }
 
+QString FilledSqlTable()
+{
+    static int rows = 0;
+    if (rows != kRows) {
+        CreateSqlTable("t");
+        FillSql("t");
+        rows = kRows;
+    }
+    return QStringLiteral("t");
+}
+
 int ReadAll(QSqlQuery& q)
 {
     int rows = 0;
@@ -199,17 +263,17 @@ int ReadAll(QSqlQuery& q)
 void BM_SQLite_Append(benchmark::State& state)
 {
     for (auto _ : state) {
-        CreateSqlTable("t");
-        FillSql("t");
+        CreateSqlTable("append");
+        FillSql("append");
     }
+    Exec("drop table append");
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 // Save and load: read every row out and write it into a second table.
 void BM_SQLite_CopyOutAndIn(benchmark::State& state)
 {
-    CreateSqlTable("t");
-    FillSql("t");
+    FilledSqlTable();
     for (auto _ : state) {
         CreateSqlTable("t2");
         QSqlDatabase db = Db();
@@ -229,8 +293,7 @@ void BM_SQLite_CopyOutAndIn(benchmark::State& state)
 
 void BM_SQLite_Locate(benchmark::State& state)
 {
-    CreateSqlTable("t");
-    FillSql("t");
+    FilledSqlTable();
     QSqlQuery q(Db());
     q.prepare("select * from t where lower(NAME) = lower(?) limit 1");
     int i = 0;
@@ -243,8 +306,7 @@ void BM_SQLite_Locate(benchmark::State& state)
 
 void BM_SQLite_Filter(benchmark::State& state)
 {
-    CreateSqlTable("t");
-    FillSql("t");
+    FilledSqlTable();
     for (auto _ : state) {
         QSqlQuery q(Db());
         q.setForwardOnly(true);
@@ -255,8 +317,7 @@ void BM_SQLite_Filter(benchmark::State& state)
 
 void BM_SQLite_Sort(benchmark::State& state)
 {
-    CreateSqlTable("t");
-    FillSql("t");
+    FilledSqlTable();
     for (auto _ : state) {
         QSqlQuery q(Db());
         q.setForwardOnly(true);
@@ -265,23 +326,62 @@ void BM_SQLite_Sort(benchmark::State& state)
     }
 }
 
-} // namespace
+// Memory SQLite holds for the rows: resident growth while a second table is built.
+void BM_SQLite_Memory(benchmark::State& state)
+{
+    FilledSqlTable();
+    qint64 grown = 0;
+    for (auto _ : state) {
+        const qint64 before = ResidentBytes();
+        CreateSqlTable("sized");
+        FillSql("sized");
+        grown = ResidentBytes() - before;
+        Exec("drop table sized");
+    }
+    state.counters["bytes_per_row"] = double(grown) / kRows;
+    state.counters["held_MB"] = double(grown) / 1e6;
+}
 
-BENCHMARK(BM_MemTable_Append)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SQLite_Append)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemTable_StreamSaveLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SQLite_CopyOutAndIn)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemTable_Locate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemTable_LocateSorted)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SQLite_Locate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemTable_Filter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SQLite_Filter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemTable_Sort)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SQLite_Sort)->Unit(benchmark::kMillisecond);
+
+// Every benchmark of one size runs before the next size, so that each size fills its
+// tables once.
+void RegisterSize(int rows)
+{
+    struct Entry { const char* name; void (*fn)(benchmark::State&); benchmark::TimeUnit unit; };
+    const Entry entries[] = {
+        {"MemTable_Append", BM_MemTable_Append, benchmark::kMillisecond},
+        {"SQLite_Append", BM_SQLite_Append, benchmark::kMillisecond},
+        {"MemTable_Memory", BM_MemTable_Memory, benchmark::kMillisecond},
+        {"SQLite_Memory", BM_SQLite_Memory, benchmark::kMillisecond},
+        {"MemTable_StreamSaveLoad", BM_MemTable_StreamSaveLoad, benchmark::kMillisecond},
+        {"SQLite_CopyOutAndIn", BM_SQLite_CopyOutAndIn, benchmark::kMillisecond},
+        {"MemTable_Locate", BM_MemTable_Locate, benchmark::kMillisecond},
+        {"MemTable_LocateSorted", BM_MemTable_LocateSorted, benchmark::kMicrosecond},
+        {"SQLite_Locate", BM_SQLite_Locate, benchmark::kMillisecond},
+        {"MemTable_Filter", BM_MemTable_Filter, benchmark::kMillisecond},
+        {"SQLite_Filter", BM_SQLite_Filter, benchmark::kMillisecond},
+        {"MemTable_Sort", BM_MemTable_Sort, benchmark::kMillisecond},
+        {"SQLite_Sort", BM_SQLite_Sort, benchmark::kMillisecond},
+    };
+    for (const Entry& e : entries) {
+        auto* b = benchmark::RegisterBenchmark((std::string(e.name) + "/" + std::to_string(rows)).c_str(),
+                                               [e, rows](benchmark::State& state) {
+                                                   kRows = rows;
+                                                   e.fn(state);
+                                               });
+        b->Unit(e.unit);
+        if (std::string(e.name).find("Memory") != std::string::npos)
+            b->Iterations(1);
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    for (int rows : {10000, 100000, 1000000})
+        RegisterSize(rows);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -12,9 +12,11 @@
 
 #include <QRegularExpression>
 #include <QTimer>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -68,6 +70,69 @@ TKey KeyOfValue(const QVariant& v)
     }
     return key;
 }
+
+// Sort keys of every record and key column in one block: texts folded once into
+// big-endian code units, so that a byte compare orders them as a case-insensitive compare
+// does and the exact text only breaks a tie.
+class TSortKeys
+{
+public:
+    TSortKeys(size_t records, size_t width) : m_keys(records * width), m_spans(records * width), m_width(width) {}
+
+    void Set(int record, size_t k, TKey key)
+    {
+        const size_t at = size_t(record) * m_width + k;
+        if (key.IsText && !key.Null) {
+            // Folded code point by code point, as QString's case-insensitive compare folds.
+            const qsizetype n = key.Text.size();
+            const char16_t* text = reinterpret_cast<const char16_t*>(key.Text.utf16());
+            const size_t offset = m_units.size();
+            m_units.resize(offset + size_t(n));
+            char16_t* out = m_units.data() + offset;
+            for (qsizetype i = 0; i < n; ++i) {
+                char32_t u = text[i];
+                if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1])) {
+                    const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(char16_t(u), text[i + 1]));
+                    *out++ = qToBigEndian(char16_t(QChar::highSurrogate(folded)));
+                    *out++ = qToBigEndian(char16_t(QChar::lowSurrogate(folded)));
+                    ++i;
+                    continue;
+                }
+                *out++ = qToBigEndian(char16_t(QChar::toCaseFolded(u)));
+            }
+            m_spans[at] = {quint32(offset), quint32(n)};
+        }
+        m_keys[at] = std::move(key);
+    }
+
+    int Compare(int ra, int rb, size_t k) const
+    {
+        const size_t ia = size_t(ra) * m_width + k;
+        const size_t ib = size_t(rb) * m_width + k;
+        const TKey& a = m_keys[ia];
+        const TKey& b = m_keys[ib];
+        if (a.Null || b.Null)
+            return a.Null == b.Null ? 0 : (a.Null ? -1 : 1);
+        if (!a.IsText && !b.IsText)
+            return a.Number < b.Number ? -1 : (a.Number > b.Number ? 1 : 0);
+        const Span sa = m_spans[ia];
+        const Span sb = m_spans[ib];
+        const int c = std::memcmp(m_units.data() + sa.offset, m_units.data() + sb.offset,
+                                  std::min(sa.length, sb.length) * sizeof(char16_t));
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+        if (sa.length != sb.length)
+            return sa.length < sb.length ? -1 : 1;
+        return QString::compare(a.Text, b.Text);
+    }
+
+private:
+    struct Span { quint32 offset = 0; quint32 length = 0; };
+    std::vector<TKey> m_keys;
+    std::vector<Span> m_spans;
+    std::vector<char16_t> m_units;   // big-endian, so that memcmp orders by code unit
+    size_t m_width;
+};
 
 // Running totals of one summary item.
 struct TAccumulator
@@ -394,7 +459,7 @@ void TGridModel::Build(std::vector<int>& order, std::vector<TGroup>& groups, boo
     const size_t width = size_t(keyColumns.size());
     if (width == 0)
         return;
-    std::vector<TKey> keys(size_t(records) * width);
+    TSortKeys keys(size_t(records), width);
     std::vector<bool> descending(width);
     for (size_t k = 0; k < width; ++k) {
         TGridColumn* c = keyColumns[int(k)];
@@ -402,12 +467,12 @@ void TGridModel::Build(std::vector<int>& order, std::vector<TGroup>& groups, boo
         const bool byText = bool(c->OnGetDisplayText);
         const TField* field = c->Field();
         for (int r : order)
-            keys[size_t(r) * width + k] = byText ? KeyOfValue(m_grid->CellText(r, c))
-                                                 : (field ? KeyOfValue(ds->RowValue(r, field)) : TKey());
+            keys.Set(r, k, byText ? KeyOfValue(m_grid->CellText(r, c))
+                                  : (field ? KeyOfValue(ds->RowValue(r, field)) : TKey()));
     }
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         for (size_t k = 0; k < width; ++k) {
-            const int c = CompareKeys(keys[size_t(a) * width + k], keys[size_t(b) * width + k]);
+            const int c = keys.Compare(a, b, k);
             if (c != 0)
                 return descending[k] ? c > 0 : c < 0;
         }
@@ -425,7 +490,7 @@ void TGridModel::Build(std::vector<int>& order, std::vector<TGroup>& groups, boo
         } else {
             const int prev = order[pos - 1];
             for (int l = 0; l < levels; ++l)
-                if (CompareKeys(keys[size_t(r) * width + size_t(l)], keys[size_t(prev) * width + size_t(l)]) != 0) {
+                if (keys.Compare(r, prev, size_t(l)) != 0) {
                     firstChanged = l;
                     break;
                 }

@@ -4,6 +4,7 @@
 #include "memtable/kbmMemTable.h"
 #include "vcl/Currency.h"
 #include "vcl/NumberFormat.h"
+#include "vcl/Variants.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 
 #include <unzip.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -183,6 +185,46 @@ TEST_F(TGridFixture, SortNestedGroupsExpandAndFocus)
     grid.ClearGrouping();
     EXPECT_EQ(grid.DisplayRowCount(), 30);
     EXPECT_EQ(grid.CellText(grid.DisplayRowRecord(0), number), QStringLiteral("30"));
+}
+
+TEST(GridSort, TextsOrderIgnoringCaseWithExactCaseBreakingATie)
+{
+    TkbmMemTable table;
+    table.FieldDefs().Add(QStringLiteral("Name"), ftString, 20);
+    table.FieldDefs().Add(QStringLiteral("Row"), ftInteger);
+    table.Open();
+    // U+10400 and U+10428 are one letter in two cases outside the basic plane.
+    const QString deseretUpper = QString::fromUcs4(U"\U00010400");
+    const QString deseretLower = QString::fromUcs4(U"\U00010428");
+    const QVariant names[] = {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("ab"), Null(),
+                              QStringLiteral("a"), QStringLiteral("A"), QString::fromUtf8("\xC3\x89mile"),
+                              QStringLiteral("zed"), QStringLiteral("Ab"), deseretLower, deseretUpper,
+                              QStringLiteral("a b"), QString::fromUtf8("\xC4\x80x")};
+    int row = 0;
+    for (const QVariant& name : names)
+        table.AppendRecord({name, row++});
+    TDataSource source;
+    source.SetDataSet(&table);
+    TDataGrid grid;
+    grid.SetDataSource(&source);
+    grid.CreateAllColumns();
+    TGridColumn* name = grid.ColumnByName(QStringLiteral("colName"));
+    const QStringList ascending = {QString(), QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("a b"),
+                                   QStringLiteral("Ab"), QStringLiteral("ab"), QStringLiteral("B"), QStringLiteral("b"),
+                                   QStringLiteral("zed"), QString::fromUtf8("\xC3\x89mile"), QString::fromUtf8("\xC4\x80x"),
+                                   deseretUpper, deseretLower};
+    struct Case { TGridSortOrder order; bool reversed; };
+    for (const Case c : {Case{soAscending, false}, Case{soDescending, true}}) {
+        name->SetSortOrder(c.order);
+        ASSERT_EQ(grid.DisplayRowCount(), int(ascending.size()));
+        QStringList shown;
+        for (int r = 0; r < grid.DisplayRowCount(); ++r)
+            shown << grid.CellText(grid.DisplayRowRecord(r), name);
+        QStringList expected = ascending;
+        if (c.reversed)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected) << "sort order " << int(c.order);
+    }
 }
 
 TEST_F(TGridFixture, FilterRowOperatorsAndDisplayTextHandler)

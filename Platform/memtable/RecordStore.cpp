@@ -1,6 +1,7 @@
 #include "memtable/RecordStore.h"
 
 #include "memtable/DataSet.h"
+#include "memtable/FoldedKeys.h"
 #include "memtable/FieldValue.h"
 
 #include <algorithm>
@@ -232,47 +233,55 @@ void TDataView::Sort()
 {
     const size_t n = rows.size();
     std::vector<TRecord*> tmp(rows.begin(), rows.end());
-    // Case-insensitive text keys are folded once per row rather than in every comparison;
-    // comparing folded texts orders rows as QString's case-insensitive compare does.
-    std::vector<int> foldedKeys;
+    // Case-insensitive text keys are folded once per row into one block rather than in
+    // every comparison; folded texts order rows as QString's case-insensitive compare does.
+    std::vector<int> slotOf(keys.size(), -1);
+    int nf = 0;
     for (size_t k = 0; k < keys.size(); ++k)
-        if (keys[k].caseInsensitive && IsStringFieldType(keys[k].type)) foldedKeys.push_back(int(k));
-    if (foldedKeys.empty()) {
+        if (keys[k].caseInsensitive && IsStringFieldType(keys[k].type))
+            slotOf[k] = nf++;
+    if (nf == 0) {
         std::sort(tmp.begin(), tmp.end(), [this](const TRecord* a, const TRecord* b) { return Less(a, b); });
         rows.assign(tmp.begin(), tmp.end());
         return;
     }
-    const size_t nf = foldedKeys.size();
-    std::vector<QString> folded(n * nf);
-    std::vector<int> slotOf(keys.size(), -1);
-    for (size_t f = 0; f < nf; ++f) slotOf[size_t(foldedKeys[f])] = int(f);
+    size_t units = 0;
     for (size_t r = 0; r < n; ++r)
-        for (size_t f = 0; f < nf; ++f) {
-            const QVariant& v = tmp[r]->values[keys[size_t(foldedKeys[f])].column];
-            if (v.isValid()) folded[r * nf + f] = static_cast<const QString*>(v.constData())->toCaseFolded();
+        for (size_t k = 0; k < keys.size(); ++k)
+            if (slotOf[k] >= 0) {
+                const QVariant& v = tmp[r]->values[keys[k].column];
+                if (v.isValid())
+                    units += size_t(static_cast<const QString*>(v.constData())->size());
+            }
+    TFoldedKeys folded;
+    folded.Reserve(n * size_t(nf), units);
+    for (size_t r = 0; r < n; ++r)
+        for (size_t k = 0; k < keys.size(); ++k) {
+            if (slotOf[k] < 0)
+                continue;
+            const QVariant& v = tmp[r]->values[keys[k].column];
+            if (v.isValid())
+                folded.Add(*static_cast<const QString*>(v.constData()));
+            else
+                folded.AddNull();
         }
-    std::vector<int> order(n);
-    for (size_t i = 0; i < n; ++i) order[i] = int(i);
-    std::sort(order.begin(), order.end(), [&](int ia, int ib) {
-        const TRecord* a = tmp[size_t(ia)];
-        const TRecord* b = tmp[size_t(ib)];
+    // Each row's place in the block and its ordinal side by side, so that a comparison of
+    // folded keys alone reads no record.
+    struct Entry { int row; qint64 ordinal; };
+    std::vector<Entry> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = {int(i), tmp[i]->ordinal};
+    std::sort(order.begin(), order.end(), [&](const Entry& ea, const Entry& eb) {
         for (size_t k = 0; k < keys.size(); ++k) {
             const Key& key = keys[k];
-            int c;
-            if (slotOf[k] >= 0) {
-                const QVariant& va = a->values[key.column];
-                const QVariant& vb = b->values[key.column];
-                if (!va.isValid() || !vb.isValid())
-                    c = va.isValid() == vb.isValid() ? 0 : (va.isValid() ? 1 : -1);
-                else
-                    c = folded[size_t(ia) * nf + size_t(slotOf[k])].compare(folded[size_t(ib) * nf + size_t(slotOf[k])]);
-            } else {
-                c = CompareStoredValues(a->values[key.column], b->values[key.column], key.type, key.caseInsensitive);
-            }
+            const int c = slotOf[k] >= 0
+                ? folded.Compare(ea.row * nf + slotOf[k], eb.row * nf + slotOf[k])
+                : CompareStoredValues(tmp[size_t(ea.row)]->values[key.column], tmp[size_t(eb.row)]->values[key.column],
+                                      key.type, key.caseInsensitive);
             if (c != 0) return key.descending ? c > 0 : c < 0;
         }
-        return a->ordinal < b->ordinal;
+        return ea.ordinal < eb.ordinal;
     });
     rows.clear();
-    for (int i : order) rows.push_back(tmp[size_t(i)]);
+    for (const Entry& e : order) rows.push_back(tmp[size_t(e.row)]);
 }

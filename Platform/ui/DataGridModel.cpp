@@ -5,6 +5,7 @@
 #include "memtable/DataSet.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
+#include "memtable/FoldedKeys.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTimeFormat.h"
 #include "vcl/Exceptions.h"
@@ -12,11 +13,9 @@
 
 #include <QRegularExpression>
 #include <QTimer>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -71,37 +70,18 @@ TKey KeyOfValue(const QVariant& v)
     return key;
 }
 
-// Sort keys of every record and key column in one block: texts folded once into
-// big-endian code units, so that a byte compare orders them as a case-insensitive compare
-// does and the exact text only breaks a tie.
+// Sort keys of every record and key column, texts folded once into one block; the exact
+// text only breaks a tie between texts that fold alike.
 class TSortKeys
 {
 public:
-    TSortKeys(size_t records, size_t width) : m_keys(records * width), m_spans(records * width), m_width(width) {}
+    TSortKeys(size_t records, size_t width) : m_keys(records * width), m_folded(records * width, -1), m_width(width) {}
 
     void Set(int record, size_t k, TKey key)
     {
         const size_t at = size_t(record) * m_width + k;
-        if (key.IsText && !key.Null) {
-            // Folded code point by code point, as QString's case-insensitive compare folds.
-            const qsizetype n = key.Text.size();
-            const char16_t* text = reinterpret_cast<const char16_t*>(key.Text.utf16());
-            const size_t offset = m_units.size();
-            m_units.resize(offset + size_t(n));
-            char16_t* out = m_units.data() + offset;
-            for (qsizetype i = 0; i < n; ++i) {
-                char32_t u = text[i];
-                if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1])) {
-                    const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(char16_t(u), text[i + 1]));
-                    *out++ = qToBigEndian(char16_t(QChar::highSurrogate(folded)));
-                    *out++ = qToBigEndian(char16_t(QChar::lowSurrogate(folded)));
-                    ++i;
-                    continue;
-                }
-                *out++ = qToBigEndian(char16_t(QChar::toCaseFolded(u)));
-            }
-            m_spans[at] = {quint32(offset), quint32(n)};
-        }
+        if (key.IsText && !key.Null)
+            m_folded[at] = m_texts.Add(key.Text);
         m_keys[at] = std::move(key);
     }
 
@@ -115,22 +95,18 @@ public:
             return a.Null == b.Null ? 0 : (a.Null ? -1 : 1);
         if (!a.IsText && !b.IsText)
             return a.Number < b.Number ? -1 : (a.Number > b.Number ? 1 : 0);
-        const Span sa = m_spans[ia];
-        const Span sb = m_spans[ib];
-        const int c = std::memcmp(m_units.data() + sa.offset, m_units.data() + sb.offset,
-                                  std::min(sa.length, sb.length) * sizeof(char16_t));
-        if (c != 0)
-            return c < 0 ? -1 : 1;
-        if (sa.length != sb.length)
-            return sa.length < sb.length ? -1 : 1;
-        return QString::compare(a.Text, b.Text);
+        // A number beside a text compares as an empty text, as CompareKeys does.
+        if (m_folded[ia] < 0 || m_folded[ib] < 0)
+            return m_folded[ia] == m_folded[ib] ? 0 : (m_folded[ia] < 0 ? (b.Text.isEmpty() ? 0 : -1)
+                                                                          : (a.Text.isEmpty() ? 0 : 1));
+        const int c = m_texts.Compare(m_folded[ia], m_folded[ib]);
+        return c != 0 ? c : QString::compare(a.Text, b.Text);
     }
 
 private:
-    struct Span { quint32 offset = 0; quint32 length = 0; };
     std::vector<TKey> m_keys;
-    std::vector<Span> m_spans;
-    std::vector<char16_t> m_units;   // big-endian, so that memcmp orders by code unit
+    std::vector<int> m_folded;   // index in m_texts, -1 for a number
+    TFoldedKeys m_texts;
     size_t m_width;
 };
 

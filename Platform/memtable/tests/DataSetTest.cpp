@@ -232,6 +232,9 @@ TEST(DataSetTest, SortOrders)
         {"SALARY", ixDescending, {"Brown", "Jones", "O'Brien", "smith", "adams"}},
         {"BORN", {}, {"Jones", "smith", "adams", "O'Brien", "Brown"}},
         {"", {}, {"smith", "Jones", "O'Brien", "adams", "Brown"}},
+        // folded keys beside a null and beside a number key
+        {"CITY;NAME", ixCaseInsensitive, {"Brown", "adams", "O'Brien", "smith", "Jones"}},
+        {"CITY;SALARY", ixCaseInsensitive | ixDescending, {"Jones", "O'Brien", "smith", "adams", "Brown"}},
     };
     for (const Case& c : cases) {
         t->SortOn(c.fields, c.options);
@@ -253,6 +256,35 @@ TEST(DataSetTest, SortOrders)
     EXPECT_EQ(t->FieldByName("NAME")->AsString(), QString("zed"));
     t->SetIndexName("");
     EXPECT_EQ(Column(*t, "ID"), QStringList({"1", "2", "3", "4", "5", "6"}));
+}
+
+TEST(DataSetTest, CaseInsensitiveSortAgreesWithTheCaseInsensitiveCompare)
+{
+    TkbmMemTable t;
+    t.FieldDefs().Add("ID", ftInteger);
+    t.FieldDefs().Add("NAME", ftString, 20);
+    t.Open();
+    // Letters beyond ASCII, one beyond the basic plane in both cases (U+10400, U+10428), and
+    // texts that differ only in case, which keep the row order.
+    const QStringList names = {"b", QString::fromUtf8("\xC4\x80x"), "B", "ab", "a b", QString::fromUtf8("\xC3\x89mile"),
+                               "zed", "A", QString::fromUcs4(U"\U00010428"), "Ab", QString::fromUcs4(U"\U00010400"),
+                               "a", QString::fromUtf8("\xC3\xA9mile"), "", "Zed"};
+    for (int i = 0; i < names.size(); ++i)
+        t.AppendRecord({i, names[i]});
+    for (TIndexOptions options : {TIndexOptions(ixCaseInsensitive), TIndexOptions(ixCaseInsensitive | ixDescending)}) {
+        t.SortOn("NAME", options);
+        const QStringList sorted = Column(t, "NAME");
+        const QStringList ids = Column(t, "ID");
+        ASSERT_EQ(sorted.size(), names.size());
+        const int sign = options.testFlag(ixDescending) ? -1 : 1;
+        for (int i = 1; i < sorted.size(); ++i) {
+            const int c = sign * QString::compare(sorted[i - 1], sorted[i], Qt::CaseInsensitive);
+            EXPECT_LE(c, 0) << sorted[i - 1].toStdString() << " before " << sorted[i].toStdString();
+            if (c == 0)
+                EXPECT_LT(ids[i - 1].toInt(), ids[i].toInt()) << "alike texts keep the row order";
+        }
+        EXPECT_TRUE(sorted[options.testFlag(ixDescending) ? sorted.size() - 1 : 0].isEmpty()) << "the null first";
+    }
 }
 
 TEST(DataSetTest, BookmarksSurviveReordering)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <vector>
+
+// Texts folded once into one block of big-endian code units, so that a byte compare orders
+// them as QString's case-insensitive compare does. Sorts fold each key once here instead of
+// folding in every comparison. A null sorts before every text, empty ones included.
+class TFoldedKeys
+{
+public:
+    void Reserve(size_t texts, size_t units);
+    int Add(const QString& text);   // the index of the folded text
+    int AddNull();
+    int Compare(int a, int b) const;   // -1, 0 or 1
+    int Count() const { return int(m_spans.size()); }
+
+private:
+    static constexpr quint32 NullLength = 0xFFFFFFFFu;
+    struct Span { quint32 offset = 0; quint32 length = 0; };
+    std::vector<Span> m_spans;
+    std::vector<char16_t> m_units;
+};

@@ -2,12 +2,12 @@
 
 #include <QWidget>
 
-class QCheckBox;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 // The small window that shows the progress of a connect: a busy indicator, a bold status
-// text and the "Cancel connect" box. It stays on top, without a title bar, half translucent.
+// text and the "Cancel connect" button. It stays on top, without a title bar, half translucent.
 class TfrmConnectingDialog : public QWidget
 {
     Q_OBJECT
@@ -18,13 +18,19 @@ public:
     // events run.
     void SetStatus(const QString& AText);
     QString Status() const;
-    bool CancelConnect() const;
+    // True once the user has pressed "Cancel connect".
+    bool CancelConnect() const { return m_cancelRequested; }
 
 signals:
-    void CancelConnectChanged(bool checked);
+    // The user pressed "Cancel connect" (once per dialog).
+    void CancelRequested();
 
 private:
+    void RequestCancel();
+
     QProgressBar* m_animation;
     QLabel* m_status;
-    QCheckBox* m_cancel;
+    QPushButton* m_cancel;
+    QString m_text;
+    bool m_cancelRequested = false;
 };

@@ -21,9 +21,9 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
 #include <cstdlib>
 
@@ -45,23 +45,29 @@ TfrmPinNo::TfrmPinNo(QWidget* AParent, const QString& AProgramFolder)
 
     acOK = new QAction(QStringLiteral("OK"), this);
     acOK->setObjectName(QStringLiteral("acOK"));
-    acCancel = new QAction(QStringLiteral("    Cancel    "), this);
+    acCancel = new QAction(QStringLiteral("Cancel"), this);
     acCancel->setObjectName(QStringLiteral("acCancel"));
     connect(acOK, &QAction::triggered, this, [this] { acOKExecute(); });
     connect(acCancel, &QAction::triggered, this, [this] { acCancelExecute(); });
-    auto* toolBar = new QToolBar(this);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolBar->addAction(acOK);
-    toolBar->addAction(acCancel);
+    btnOK = ButtonFor(acOK, QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnCancel = ButtonFor(acCancel, QStringLiteral("btnCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
 
     layoutControl = new QWidget(this);
     layoutControl->setObjectName(QStringLiteral("layoutControl"));
     Image1 = new QLabel(layoutControl);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setScaledContents(true);
+    Image1->hide();   // shown once the site's picture is set
     edPinNo = new QLineEdit(layoutControl);
     edPinNo->setObjectName(QStringLiteral("edPinNo"));
     edPinNo->setEchoMode(QLineEdit::Password);
+    edPinNo->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // '*'
+
     QFont font = edPinNo->font();
     font.setPixelSize(16);
     edPinNo->setFont(font);
@@ -94,11 +100,26 @@ TfrmPinNo::TfrmPinNo(QWidget* AParent, const QString& AProgramFolder)
         RunPendingActions();
     });
 
+    clProgressBarDC1->setTextVisible(false);
+    clProgressBarDC1->hide();   // shown while downloading
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(toolBar);
     layout->addWidget(layoutControl);
+    layout->addLayout(buttons);
     layout->addWidget(clProgressBarDC1);
     layout->addWidget(StatusBar1);
+    setMinimumWidth(320);
+    edPinNo->setFocus();
+}
+
+QPushButton* TfrmPinNo::ButtonFor(QAction* AAction, const QString& AName)
+{
+    auto* button = new QPushButton(AAction->text(), this);
+    button->setObjectName(AName);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, AAction, &QAction::trigger);
+    connect(AAction, &QAction::changed, button, [button, AAction] { button->setEnabled(AAction->isEnabled()); });
+    return button;
 }
 
 TfrmPinNo::~TfrmPinNo() = default;
@@ -106,7 +127,9 @@ TfrmPinNo::~TfrmPinNo() = default;
 void TfrmPinNo::showEvent(QShowEvent* AEvent)
 {
     TForm::showEvent(AEvent);
-    timProcess->start();
+    // Shown to ask for a PIN, the form waits for the user; only pending actions run by themselves.
+    if (m_pendingFlags != 0)
+        timProcess->start();
 }
 
 bool TfrmPinNo::TryStoredPin()
@@ -114,20 +137,32 @@ bool TfrmPinNo::TryStoredPin()
     const QString pin = m_settings->UsePinFromIni() ? m_settings->GetStoredPin() : QString();
     edPinNo->setText(pin);
     if (pin.isEmpty())
-        return true;
+        return false;
     switch (m_settings->LoadByPin(pin)) {
     case TServerSettings::lrEmptyReply:
-        return true;
-    case TServerSettings::lrRequestFailed:
+        TQuorvelLogger::GetLogger()->Info(QStringLiteral("The stored site PIN is not known to the discovery service"));
         return false;
+    case TServerSettings::lrRequestFailed:
+        if (!HasLastGoodAddress()) {
+            TQuorvelLogger::GetLogger()->Info(
+                QStringLiteral("The discovery service did not answer and no earlier server address is known"));
+            return false;
+        }
+        TQuorvelLogger::GetLogger()->Info(QStringLiteral("The discovery service did not answer: using the last server address"));
+        return true;
     default:
-        return PendingActions();
+        return !PendingActions();
     }
+}
+
+bool TfrmPinNo::HasLastGoodAddress() const
+{
+    return !m_settings->GetExternalIP().isEmpty() && m_settings->GetPort() > 0;
 }
 
 int TfrmPinNo::Execute()
 {
-    if (!TryStoredPin())
+    if (TryStoredPin())
         return 1;
     StatusPanel1->setText(TQuorvelApplication::GetVersion());
     if (ShowModal() != mrOk) {
@@ -161,6 +196,7 @@ void TfrmPinNo::RunPendingActions()
     if (m_pendingFlags & (paClientUpdate | paFilesToDownload)) {
         acOK->setEnabled(false);
         layoutControl->setEnabled(false);
+        clProgressBarDC1->show();
         if ((m_pendingFlags & paClientUpdate) && UpgradeClient()) {
             Terminate();
             return;
@@ -204,6 +240,10 @@ void TfrmPinNo::acOKExecute()
         ShowMessage(QStringLiteral("Invalid Pin"));
         return;
     case TServerSettings::lrRequestFailed:
+        if (!HasLastGoodAddress()) {
+            ShowMessage(QStringLiteral("The site directory cannot be reached. Check the network and try again."));
+            return;
+        }
         SetModalResult(mrOk);
         return;
     default:

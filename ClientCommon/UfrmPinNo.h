@@ -11,6 +11,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
 class QStatusBar;
 class QTimer;
 
@@ -49,6 +50,8 @@ public:
 
     QAction* acOK;
     QAction* acCancel;
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
     QLabel* Image1;
     QLineEdit* edPinNo;
     QProgressBar* clProgressBarDC1;
@@ -62,7 +65,11 @@ protected:
     void showEvent(QShowEvent* AEvent) override;
 
 private:
+    // True when the stored PIN binds the site and nothing has to be done on the form.
     bool TryStoredPin();
+    // A failed discovery falls back on the last good address only when there is one.
+    bool HasLastGoodAddress() const;
+    QPushButton* ButtonFor(QAction* AAction, const QString& AName);
     // One download; false when it did not arrive. The name stays inside the program folder.
     bool Download(const QString& AURL, const QString& AFileName);
     QString ProgramFile(const QString& AName) const;

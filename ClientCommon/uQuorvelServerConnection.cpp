@@ -32,15 +32,14 @@ TServerConnectionClass ServerConnectionClass()
 void ShowShutdownCountdown(TfrmConnectingDialog& ADialog)
 {
     for (int n = 3; n >= 1 && !ADialog.CancelConnect(); --n) {
-        const QString text =
-            QStringLiteral("Unable to find Server, shutting down in %1 seconds").arg(n);
+        const QString text = n == 1 ? QStringLiteral("Unable to find Server, shutting down in 1 second")
+                                    : QStringLiteral("Unable to find Server, shutting down in %1 seconds").arg(n);
         TQuorvelLogger::GetLogger()->Info(text);
         ADialog.SetStatus(text);
         // A second of live window: the box can still be checked, and that ends the wait.
         QEventLoop wait;
         QTimer::singleShot(1000, &wait, &QEventLoop::quit);
-        QObject::connect(&ADialog, &TfrmConnectingDialog::CancelConnectChanged, &wait,
-                         [&wait](bool checked) { if (checked) wait.quit(); });
+        QObject::connect(&ADialog, &TfrmConnectingDialog::CancelRequested, &wait, &QEventLoop::quit);
         if (!ADialog.CancelConnect())
             wait.exec();
     }

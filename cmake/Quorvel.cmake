@@ -1,19 +1,82 @@
 # One static library per folder, one GoogleTest executable per library.
 #
-#   quorvel_library(<target> LABEL <top folder> [DEPS <libs...>])
+#   quorvel_library(<target> LABEL <top folder> [DEPS <libs...>] [TEST_DEPS <libs...>])
 #
 # Takes every .cpp/.h of the calling folder; a tests/ subfolder becomes <target>_tests,
 # registered with CTest and labelled with the top folder.
+#
+# Layers: a library sees only its own folder and the folders of the Quorvel libraries it
+# depends on (directly or through them). Each library gets a generated include root in the
+# build tree, <build>/include-roots/<target>, holding one link per visible folder under the
+# name the includes spell it: Platform/<x> as "<x>" ("vcl/X.h"), any other folder by its
+# path below the source root ("Common/X.h", "Source/shell/X.h"). An include of a folder
+# above the library finds nothing there and fails to build. New files need no edits here.
 
-set(QUORVEL_INCLUDE_ROOTS ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/Platform)
+# Standard and Qt headers each library precompiles once.
+set(QUORVEL_PCH_HEADERS
+    <algorithm> <functional> <memory> <optional> <vector>
+    <QByteArray> <QDateTime> <QHash> <QList> <QMap> <QObject> <QPointer> <QString> <QStringList> <QVariant>)
+
+# How an include names the folder ADIR.
+function(quorvel_include_spelling dir out)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+  if(rel MATCHES "^Platform/(.+)$")
+    set(rel ${CMAKE_MATCH_1})
+  endif()
+  set(${out} ${rel} PARENT_SCOPE)
+endfunction()
+
+# The folders a library made by quorvel_library sees: its own and those of its Quorvel deps.
+function(quorvel_visible_folders out own)
+  set(folders ${own})
+  foreach(dep ${ARGN})
+    if(TARGET ${dep})
+      get_target_property(seen ${dep} QUORVEL_VISIBLE_FOLDERS)
+      if(seen)
+        list(APPEND folders ${seen})
+      endif()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  set(${out} ${folders} PARENT_SCOPE)
+endfunction()
+
+# Makes the include root of TARGET from FOLDERS and gives it to the target and its users.
+function(quorvel_include_root target)
+  set(root ${CMAKE_BINARY_DIR}/include-roots/${target})
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root})
+  foreach(dir ${ARGN})
+    quorvel_include_spelling(${dir} spelling)
+    get_filename_component(parent ${root}/${spelling} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${dir} ${root}/${spelling} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} PUBLIC ${root})
+  set_target_properties(${target} PROPERTIES QUORVEL_VISIBLE_FOLDERS "${ARGN}")
+endfunction()
+
+# Precompiled standard and Qt headers, plus the Qt modules the target uses.
+function(quorvel_precompile target)
+  set(headers ${QUORVEL_PCH_HEADERS})
+  if("Qt6::Widgets" IN_LIST ARGN)
+    list(APPEND headers <QWidget>)
+  endif()
+  if("Qt6::Sql" IN_LIST ARGN)
+    list(APPEND headers <QSqlDatabase> <QSqlQuery>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
 
 function(quorvel_library target)
   cmake_parse_arguments(QL "" "LABEL" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${target} STATIC ${srcs})
-  target_include_directories(${target} PUBLIC ${QUORVEL_INCLUDE_ROOTS})
+  quorvel_visible_folders(folders ${CMAKE_CURRENT_SOURCE_DIR} ${QL_DEPS})
+  quorvel_include_root(${target} ${folders})
   target_link_libraries(${target} PUBLIC ${QL_DEPS})
+  quorvel_precompile(${target} ${QL_DEPS})
   if(QUORVEL_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     file(GLOB test_srcs CONFIGURE_DEPENDS
          ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
@@ -22,6 +85,8 @@ function(quorvel_library target)
       target_link_libraries(${target}_tests PRIVATE ${target} ${QL_TEST_DEPS}
                             Qt6::Test GTest::gtest GTest::gmock quorvel_test_main)
       target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+      quorvel_precompile(${target}_tests ${QL_DEPS})
+      target_precompile_headers(${target}_tests PRIVATE <gtest/gtest.h> <QTest>)
       gtest_discover_tests(${target}_tests
         DISCOVERY_TIMEOUT 120
         PROPERTIES LABELS "${QL_LABEL}" TIMEOUT 300

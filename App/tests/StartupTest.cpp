@@ -68,7 +68,7 @@ TEST(StartupTest, UnreachableServerEndsWithTheCountdownAndNoMainWindow)
     const QStringList countdown{
         QStringLiteral("INFO Unable to find Server, shutting down in 3 seconds"),
         QStringLiteral("INFO Unable to find Server, shutting down in 2 seconds"),
-        QStringLiteral("INFO Unable to find Server, shutting down in 1 seconds"),
+        QStringLiteral("INFO Unable to find Server, shutting down in 1 second"),
     };
     qsizetype at = 0;
     for (const QString& line : countdown) {

@@ -7,7 +7,8 @@
 #include "Common/uQVExceptions.h"
 #include "Common/uVCLApplication.h"
 
-#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
@@ -79,13 +80,44 @@ TEST(ShutdownCountdownTest, CancelConnectEndsTheCountdown)
     QStringList shown;
     QTimer::singleShot(0, &dialog, [&] {
         shown << dialog.Status();
-        dialog.findChild<QCheckBox*>(QStringLiteral("chkCancelConnect"))->setChecked(true);
+        dialog.findChild<QPushButton*>(QStringLiteral("btnCancelConnect"))->click();
     });
     QElapsedTimer clock;
     clock.start();
     ShowShutdownCountdown(dialog);
     EXPECT_LT(clock.elapsed(), 900);
     EXPECT_EQ(shown, QStringList{QStringLiteral("Unable to find Server, shutting down in 3 seconds")});
+}
+
+// Every status the dialog shows fits inside it: no line is cut at the top or the bottom.
+TEST(ConnectingDialogTest, ShowsTheWholeTextAndARealCancelButton)
+{
+    TfrmConnectingDialog dialog;
+    const QStringList texts{
+        QStringLiteral("Connecting to Quorvel Server,\r\n attempt 1 of 5"),
+        QStringLiteral("Unable to find Server, shutting down in 1 second"),
+        QStringLiteral("A much longer status text that a load balancer might send back, which wraps onto "
+                       "several lines in a dialog only 360 pixels wide"),
+    };
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("lblStatus"));
+    auto* button = dialog.findChild<QPushButton*>(QStringLiteral("btnCancelConnect"));
+    ASSERT_TRUE(label && button);
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        dialog.SetStatus(text);
+        EXPECT_EQ(dialog.Status(), text);
+        EXPECT_FALSE(label->text().contains(u'\r'));
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_TRUE(dialog.rect().contains(label->geometry()));
+        EXPECT_TRUE(dialog.rect().contains(button->geometry()));
+    }
+    EXPECT_EQ(button->text(), QStringLiteral("Cancel connect"));
+    int requests = 0;
+    QObject::connect(&dialog, &TfrmConnectingDialog::CancelRequested, [&] { ++requests; });
+    EXPECT_FALSE(dialog.CancelConnect());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(dialog.CancelConnect());
+    EXPECT_EQ(requests, 1);
 }
 
 class TFakeConnection : public TComponent, public IQuorvelServerConnection

@@ -13,7 +13,7 @@
 #include "vcl/IniFiles.h"
 
 #include <QApplication>
-#include <QCheckBox>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,7 +135,7 @@ TEST_F(DBFuncsTest, RefusedConnectMakesFiveAttemptsFiveSecondsApartThenCountsDow
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<TfrmConnectingDialog*>(w))
                 if (dialog->Status().endsWith(QLatin1String("attempt 5 of 5")))
-                    dialog->findChild<QCheckBox*>(QStringLiteral("chkCancelConnect"))->setChecked(true);
+                    dialog->findChild<QPushButton*>(QStringLiteral("btnCancelConnect"))->click();
         QThread::msleep(1);
     };
     QElapsedTimer clock;

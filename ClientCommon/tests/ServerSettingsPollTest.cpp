@@ -110,13 +110,13 @@ TEST_F(ServerSettingsPollTest, TheConnectThreadRefreshesBeforeEveryAttempt)
     TdmDBFuncs db(nullptr, m_dir.path());
     db.ConnectSleep = [](int) {};
     db.MainSleep = [](int) { QThread::msleep(1); };
-    // The countdown after the fifth attempt is cut short by the dialog's box.
+    // The countdown after the fifth attempt is cut short by the dialog's button.
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("frmConnectingDialog"))
-                if (auto* box = w->findChild<QAbstractButton*>(QStringLiteral("chkCancelConnect")))
-                    box->setChecked(true);
+                if (auto* box = w->findChild<QAbstractButton*>(QStringLiteral("btnCancelConnect")))
+                    box->click();
     });
     tick.start(1);
     EXPECT_FALSE(db.Connect());

@@ -10,6 +10,9 @@
 #include "vcl/IniFiles.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QCoreApplication>
@@ -83,7 +86,73 @@ protected:
     std::function<void()> m_previousHalt;
 };
 
+// Finds the PIN form once it runs in a real modal loop and hands it to AUser there.
+void WhenThePinFormIsModal(QTimer& ADriver, std::function<void(TfrmPinNo&)> AUser)
+{
+    ADriver.setInterval(5);
+    QObject::connect(&ADriver, &QTimer::timeout, [&ADriver, AUser] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* form = qobject_cast<TfrmPinNo*>(w);
+            if (form && form->isVisible() && form->IsModalRunning()) {
+                ADriver.stop();
+                AUser(*form);
+                return;
+            }
+        }
+    });
+    ADriver.start();
+}
+
 } // namespace
+
+// The real form, in its own modal loop offscreen: when it is shown to ask for a PIN it stays
+// up past its start-up timer until the user types a PIN and presses OK.
+TEST_F(SitePinTest, RealFormAskingForAPinWaitsForTheUser)
+{
+    struct TCase
+    {
+        const char* Name;
+        QString StoredPin;
+        QString FarmURL;   // empty: the server's own discovery service
+    };
+    const QList<TCase> cases{
+        {"no stored PIN", QString(), QString()},
+        {"stored PIN unknown to the site directory", QStringLiteral("NOSUCHPIN"), QString()},
+        {"site directory down and no earlier address", QStringLiteral("ANYPIN"), QStringLiteral("http://127.0.0.1:1/")},
+    };
+    const QString serverFarm = QStringLiteral("http://127.0.0.1:%1/").arg(m_server->HttpPort());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        UserIni().WriteString("MAIN", "PIN_NO", c.StoredPin);
+        FarmURL(c.FarmURL.isEmpty() ? serverFarm : c.FarmURL);
+        TQtDialogPresenter presenter;
+        TDialogPresenterScope scope(presenter);
+        bool seen = false, stillWaiting = false;
+        QTimer driver;
+        WhenThePinFormIsModal(driver, [&](TfrmPinNo& form) {
+            seen = true;
+            // Well past the form's own start-up timer.
+            QTest::qWait(3 * form.timProcess->interval());
+            stillWaiting = form.isVisible() && form.IsModalRunning() && form.ModalResult() == mrNone;
+            EXPECT_EQ(form.btnOK->text(), QStringLiteral("OK"));
+            EXPECT_EQ(form.btnCancel->text(), QStringLiteral("Cancel"));
+            EXPECT_TRUE(form.btnOK->isVisible());
+            FarmURL(serverFarm);
+            form.edPinNo->clear();
+            QTest::keyClicks(form.edPinNo, m_pin);
+            QTest::mouseClick(form.btnOK, Qt::LeftButton);
+        });
+        TdmDBFuncs db(nullptr, m_dir.path());
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(stillWaiting) << "the form closed by itself";
+        EXPECT_EQ(db.ServerAddress(), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(db.ServerPort(), m_server->ListenPort());
+        // The next case starts without an earlier good address.
+        TIniFile programIni(m_dir.filePath(QStringLiteral("quorvel.ini")));
+        programIni.DeleteKey("AppSvr", "SrvDemoHost");
+        programIni.DeleteKey("AppSvr", "SrvDemoPort");
+    }
+}
 
 TEST_F(SitePinTest, StoredPinBindsTheWorkstationWithoutShowingTheForm)
 {

@@ -298,7 +298,7 @@ TEST_P(ServerTest, ServicesForAUserRefuseASessionWithoutOne)
         db = QSqlDatabase();
         TServerDatabase::Close(name);
     }
-    auto c = NewClient();
+    auto c = NewClient(true, false);
     EXPECT_THROW(c->Client.Request(QStringLiteral("WHOAMI"), QString(), QString()), EMWServerError);
     EXPECT_THROW(c->Client.Request(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"),
                                    {QStringLiteral("jo"), QStringLiteral("wrong")}),
@@ -310,7 +310,7 @@ TEST_P(ServerTest, ServicesForAUserRefuseASessionWithoutOne)
                                   {QStringLiteral("jo"), QStringLiteral("s3cret pass")}).toBool());
     EXPECT_EQ(c->Client.Request(QStringLiteral("WHOAMI"), QString(), QString()).toString(), QStringLiteral("jo"));
     // Another session of the same installation has no user.
-    auto other = NewClient();
+    auto other = NewClient(true, false);
     EXPECT_THROW(other->Client.Request(QStringLiteral("WHOAMI"), QString(), QString()), EMWServerError);
 }
 

@@ -10,11 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponse>
 #include <QThread>
 #include <QUrlQuery>
+
+#include <sys/resource.h>
 
 QString NewConnectionName()
 {
@@ -35,6 +34,7 @@ QString TAppServerOptions::Usage()
         "  --http-port N          port of the load balancer address (none by default)\n"
         "  --advertise-host HOST  host the load balancer hands out (default the listen address)\n"
         "  --max-frame BYTES      the frame-size limit\n"
+        "  --max-connections N    connections served at once (default: what the descriptor limit allows)\n"
         "  --init                 create the schema and the first user, then exit\n");
 }
 
@@ -74,6 +74,8 @@ TAppServerOptions TAppServerOptions::Parse(const QStringList& arguments)
             o.AdvertiseHost = value();
         else if (a == QLatin1String("--max-frame"))
             o.MaxFrameSize = number(qint64(1) << 31);
+        else if (a == QLatin1String("--max-connections"))
+            o.MaxConnections = int(number(1000000));
         else if (a == QLatin1String("--init"))
             o.Init = true;
         else
@@ -90,8 +92,30 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     : QObject(parent), m_options(options), m_key(key),
       m_database(std::make_unique<TServerDatabase>(TDatabaseUrl::Parse(options.DatabaseUrl)))
 {
+    m_sessions.SetIdleTimeout(options.SessionIdleTimeoutMs);
     RegisterCoreServices();
     RegisterQueryServices(*this);
+}
+
+quint64 TAppServer::NewConnectionId()
+{
+    static QAtomicInteger<quint64> counter;
+    return ++counter;
+}
+
+int TAppServer::ConnectionCap() const
+{
+    if (m_options.MaxConnections > 0)
+        return m_options.MaxConnections;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 1000;
+    // A socket and a thread's wake-up descriptor per connection, a database connection (SQLite:
+    // the file, its log and its shared memory) once it runs a call; the rest is kept for the
+    // listeners, the HTTP endpoint and the process itself.
+    const qint64 perConnection = m_database->Backend() == TSqlBackend::SQLite ? 5 : 3;
+    const qint64 reserve = 64 + m_options.Http.MaxConnections;
+    return int(qBound(qint64(1), (qint64(limit.rlim_cur) - reserve) / perConnection, qint64(100000)));
 }
 
 TAppServer::~TAppServer()
@@ -227,26 +251,35 @@ void TAppServer::StartHttp()
     auto* holder = new QObject;
     holder->moveToThread(m_httpThread);
     quint16 port = 0;
+    QString error;
     QMetaObject::invokeMethod(
         holder,
         [&] {
-            m_http = new QHttpServer;
+            m_http = new TServerHttp(m_options.Http);
             // The load balancer of one server answers with that server.
-            m_http->route(QStringLiteral("/LoadBalancer/ConnectionString"), [host](const QHttpServerRequest& request) {
+            m_http->Route(QStringLiteral("/LoadBalancer/ConnectionString"), [host](const THttpRequest& request) {
                 bool ok = false;
-                const int port = QUrlQuery(request.url()).queryItemValue(QStringLiteral("port")).toInt(&ok);
-                if (!ok || port <= 0 || port > 65535)
-                    return QString(QStringLiteral("RESULT=0"));
-                return QStringLiteral("RESULT=1;HOST=%1").arg(host);
+                const int port = QUrlQuery(request.Url).queryItemValue(QStringLiteral("port")).toInt(&ok);
+                THttpReply reply;
+                reply.Body = !ok || port <= 0 || port > 65535 ? QByteArray("RESULT=0")
+                                                              : QStringLiteral("RESULT=1;HOST=%1").arg(host).toUtf8();
+                return reply;
             });
-            RegisterSiteDiscovery(*m_http, *this, host);
-            port = m_http->listen(QHostAddress(m_options.ListenAddress), m_options.HttpPort);
+            try {
+                RegisterSiteDiscovery(*m_http, *this, host);
+                if (m_http->listen(QHostAddress(m_options.ListenAddress), m_options.HttpPort))
+                    port = m_http->serverPort();
+                else
+                    error = m_http->errorString();
+            } catch (const Exception& e) {
+                error = e.Message();
+            }
         },
         Qt::BlockingQueuedConnection);
     delete holder;
     if (port == 0) {
         Stop();
-        throw Exception(QStringLiteral("Cannot listen for HTTP on %1:%2").arg(m_options.ListenAddress).arg(m_options.HttpPort));
+        throw Exception(QStringLiteral("Cannot listen for HTTP on %1:%2: %3").arg(m_options.ListenAddress).arg(m_options.HttpPort).arg(error));
     }
     m_httpPort = port;
 }
@@ -287,44 +320,51 @@ std::unique_ptr<TMWChannel> TAppServer::OpenChannel(const TMWKey& key, qint64 ma
     return std::make_unique<TInProcessChannel>(*this, key, maxFrameSize);
 }
 
-TMWReply TAppServer::Dispatch(const TMWRequest& request, QSqlDatabase& db)
+TMWReply TAppServer::Dispatch(const TMWRequest& request, QSqlDatabase& db, TOrigin& origin)
 {
     TMWReply reply;
+    auto refuse = [&reply](TMWReply::Status status, const QString& message) {
+        reply.status = status;
+        reply.value = message;
+        return reply;
+    };
     if (request.kind == TMWRequest::LogOn) {
+        if (!origin.Session.isEmpty())
+            return refuse(TMWReply::ServerError, QStringLiteral("This connection already carries a session"));
         const QString client = request.args.isEmpty() ? QString() : request.args[0].toString();
-        reply.value = m_sessions.Create(client.left(200));
+        origin.Session = m_sessions.Create(client.left(200), origin.Connection);
+        reply.value = origin.Session;
         return reply;
     }
-    const std::optional<TSession> session = m_sessions.Find(request.session);
-    if (!session) {
-        reply.status = TMWReply::SessionRefused;
-        reply.value = QStringLiteral("No such session");
-        return reply;
-    }
+    // A connection carries one session: the first it names.
+    if (!origin.Session.isEmpty() && request.session != origin.Session)
+        return refuse(TMWReply::SessionRefused, QStringLiteral("The session belongs to another connection"));
+    const std::optional<TSession> session = m_sessions.Use(request.session, origin.Connection);
+    if (!session)
+        return refuse(TMWReply::SessionRefused, QStringLiteral("No such session"));
+    origin.Session = session->Token;
     const TServiceRegistry::Entry* entry = m_services.Find(request.service, request.function);
-    if (!entry || (!entry->Version.isEmpty() && entry->Version != request.version)) {
-        reply.status = TMWReply::ServerError;
-        reply.value = QStringLiteral("Unknown service %1, version %2, function %3")
-                          .arg(request.service, request.version, request.function);
-        return reply;
-    }
-    if (entry->RequiresUser && session->User.isEmpty()) {
-        reply.status = TMWReply::ServerError;
-        reply.value = QStringLiteral("The service %1 needs a user who has logged on").arg(request.service);
-        return reply;
-    }
-    TServiceContext ctx{*this, db, session->Token, session->User, request.service, request.version, request.function};
+    if (!entry || (!entry->Version.isEmpty() && entry->Version != request.version))
+        return refuse(TMWReply::ServerError, QStringLiteral("Unknown service %1, version %2, function %3")
+                                                 .arg(request.service, request.version, request.function));
+    if (session->User.isEmpty() && !TServiceRegistry::OpenBeforeLogOn(request.service, request.function))
+        return refuse(TMWReply::ServerError,
+                      QStringLiteral("The service %1 needs a user who has logged on").arg(request.service));
+    TServiceContext ctx{*this, db, session->Token, session->User, request.service, request.version, request.function, origin.Peer};
+    auto failed = [&](const QString& message) {
+        // The service's name and message only: arguments may hold secrets.
+        qCInfo(lcServer).noquote() << "Service" << request.service << request.function << "failed:" << message;
+        return refuse(TMWReply::ServerError,
+                      message.trimmed().isEmpty()
+                          ? QStringLiteral("The service %1 failed without saying why").arg(request.service)
+                          : message);
+    };
     try {
         reply.value = entry->Handler(ctx, request.args);
     } catch (const Exception& e) {
-        // The service's name and message only: arguments may hold secrets.
-        qCInfo(lcServer).noquote() << "Service" << request.service << request.function << "failed:" << e.Message();
-        reply.status = TMWReply::ServerError;
-        reply.value = e.Message();
+        return failed(e.Message());
     } catch (const std::exception& e) {
-        qCWarning(lcServer).noquote() << "Service" << request.service << request.function << "failed:" << e.what();
-        reply.status = TMWReply::ServerError;
-        reply.value = QString::fromUtf8(e.what());
+        return failed(QString::fromUtf8(e.what()));
     }
     return reply;
 }

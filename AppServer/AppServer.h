@@ -1,6 +1,8 @@
 #pragma once
 
+#include "AppServer/FailureThrottle.h"
 #include "AppServer/ServerDatabase.h"
+#include "AppServer/ServerHttp.h"
 #include "AppServer/ServiceRegistry.h"
 #include "AppServer/Sessions.h"
 #include "middleware/mwClientTransport.h"
@@ -19,7 +21,6 @@
 #include <memory>
 
 class QThread;
-class QHttpServer;
 class TServerListener;
 
 struct TAppServerOptions
@@ -38,10 +39,16 @@ struct TAppServerOptions
     qint64 MaxFrameSize = TMWFrameSealer::DefaultMaxFrameSize;
     int PollSeconds = 30;           // the allocation chart's polling interval
     int IdleFrameTimeoutMs = 30000; // a peer that stops in the middle of a frame is cut off
+    int HandshakeTimeoutMs = 10000; // a peer that has not proved the key by then is cut off
+    qint64 FirstFrameLimit = 1024;  // the largest frame before the key is proved
+    int MaxConnections = 0;         // 0: what the descriptor limit allows (see ConnectionCap)
+    qint64 BufferBudget = 512LL * 1024 * 1024;   // all connections' unread frames together
+    qint64 SessionIdleTimeoutMs = 8LL * 3600 * 1000;
+    THttpLimits Http;
 
     // --listen ADDRESS --port N --database URL --nats URL --key-file PATH --resources DIR
-    // --http-port N --advertise-host HOST --max-frame BYTES --init. Raises Exception for an
-    // unknown or incomplete option.
+    // --http-port N --advertise-host HOST --max-frame BYTES --max-connections N --init.
+    // Raises Exception for an unknown or incomplete option.
     static TAppServerOptions Parse(const QStringList& arguments);
     static QString Usage();
 };
@@ -72,6 +79,12 @@ public:
     TProcedureRegistry& Procedures() { return m_procedures; }
     TDataPackageRegistry& DataPackages() { return m_packages; }
     TSessionManager& Sessions() { return m_sessions; }
+    // Failed password log-ons, by peer and by user.
+    TFailureThrottle& LogOnThrottle() { return m_logOnThrottle; }
+    // The number of TCP connections served at once: MaxConnections, or what the descriptor
+    // limit leaves room for (each connection may hold a socket, a thread and a database
+    // connection).
+    int ConnectionCap() const;
     // The messaging hub; nullptr when none is configured or it could not be reached.
     TMWNatsConnection* Messaging() { return m_nats && m_nats->IsConnected() ? m_nats.get() : nullptr; }
     QString NatsUrl() const { return m_options.NatsUrl; }
@@ -79,8 +92,17 @@ public:
     // TMWInProcessEndpoint: a connection without a socket, speaking the same frames.
     std::unique_ptr<TMWChannel> OpenChannel(const TMWKey& key, qint64 maxFrameSize) override;
 
-    // One request of a connection, answered.
-    TMWReply Dispatch(const TMWRequest& request, QSqlDatabase& db);
+    // Who sends a request: the connection, its peer address, and the session the connection
+    // carries (set by its first log-on or call).
+    struct TOrigin
+    {
+        quint64 Connection = 0;
+        QString Peer;
+        QString Session;
+    };
+    // One request of a connection, answered. Every error reply carries a message.
+    TMWReply Dispatch(const TMWRequest& request, QSqlDatabase& db, TOrigin& origin);
+    static quint64 NewConnectionId();
     const TMWKey& Key() const { return m_key; }
 
     static QString ServerVersionText();
@@ -97,12 +119,13 @@ private:
     TProcedureRegistry m_procedures{"Procedure"};
     TDataPackageRegistry m_packages{"Data package"};
     TSessionManager m_sessions;
+    TFailureThrottle m_logOnThrottle;
     std::unique_ptr<TMWNatsConnection> m_nats;
     QThread* m_listenThread = nullptr;
     TServerListener* m_listener = nullptr;
     quint16 m_listenPort = 0;
     QThread* m_httpThread = nullptr;
-    QHttpServer* m_http = nullptr;
+    TServerHttp* m_http = nullptr;
     quint16 m_httpPort = 0;
     bool m_started = false;
 };

@@ -99,8 +99,20 @@ void TAppServer::RegisterCoreServices()
                             if (args.size() != 2)
                                 throw Exception(QStringLiteral("LOGON expects a user name and a password"));
                             const QString user = args[0].toString();
-                            if (!TPortalUsers::Verify(ctx.Server.Database(), ctx.Db, user, args[1].toString()))
+                            // Guessing is slowed for the peer and for the user it aims at.
+                            TFailureThrottle& throttle = ctx.Server.LogOnThrottle();
+                            const QString byPeer = QStringLiteral("peer:") + ctx.Peer;
+                            const QString byUser = QStringLiteral("user:") + user.toLower();
+                            const qint64 wait = qMax(throttle.WaitMs(byPeer), throttle.WaitMs(byUser));
+                            if (wait > 0)
+                                throw Exception(QStringLiteral("Too many failed log-ons: try again in %1 seconds")
+                                                    .arg((wait + 999) / 1000));
+                            if (!TPortalUsers::Verify(ctx.Server.Database(), ctx.Db, user, args[1].toString())) {
+                                throttle.Failed(byPeer);
+                                throttle.Failed(byUser);
                                 throw Exception(QStringLiteral("Invalid user name or password"));
+                            }
+                            throttle.Succeeded(byUser);
                             ctx.Server.Sessions().SetUser(ctx.SessionToken, user);
                             return QVariant(true);
                         });

@@ -19,18 +19,18 @@ QByteArray TPortalUsers::Hash(const QString& password, const QByteArray& salt, i
 }
 
 void TPortalUsers::CreateUser(const TServerDatabase& server, QSqlDatabase& db, const QString& user,
-                              const QString& password)
+                              const QString& password, int iterations)
 {
     if (user.trimmed().isEmpty() || password.isEmpty())
         throw EDatabaseError(QStringLiteral("A user needs a name and a password"));
     QByteArray salt(16, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size())) != 1)
         throw Exception(QStringLiteral("No random bytes for a salt"));
-    const QByteArray hash = Hash(password, salt, Iterations);
+    const QByteArray hash = Hash(password, salt, qMax(1, iterations));
     server.RunNative(db,
                      QStringLiteral("INSERT INTO portal_users (user_name, password_salt, password_hash, iterations, "
                                     "created_at, is_active) VALUES (?, ?, ?, ?, ?, -1)"),
-                     {user, QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()), Iterations,
+                     {user, QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()), qMax(1, iterations),
                       QVariant::fromValue(Now())});
 }
 

@@ -14,7 +14,7 @@ public:
 
     // Raises EDatabaseError when the user exists.
     static void CreateUser(const TServerDatabase& server, QSqlDatabase& db, const QString& user,
-                           const QString& password);
+                           const QString& password, int iterations = Iterations);
     static bool Verify(const TServerDatabase& server, QSqlDatabase& db, const QString& user,
                        const QString& password);
     static int Count(const TServerDatabase& server, QSqlDatabase& db);

@@ -106,7 +106,7 @@ TableInfo tableInfo(QSqlDatabase& db, const QString& table)
     for (const QString& t : db.tables(QSql::Tables))
         if (t.compare(table, Qt::CaseInsensitive) == 0)
             actual = t;
-    if (actual.isEmpty())
+    if (actual.isEmpty() || TServerDatabase::IsServerTable(actual))
         throw Exception(QStringLiteral("Unknown table %1").arg(table));
     TableInfo info;
     QSqlDriver* driver = db.driver();

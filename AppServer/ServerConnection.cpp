@@ -2,6 +2,7 @@
 
 #include "AppServer/AppServer.h"
 #include "middleware/mwExceptions.h"
+#include "middleware/mwHandshake.h"
 #include "middleware/mwMessages.h"
 
 #include <QPointer>
@@ -9,19 +10,27 @@
 #include <QThread>
 #include <QTimer>
 
+#include <unistd.h>
+
 Q_LOGGING_CATEGORY(lcServer, "quorvel.server")
 
-TServerFrameHandler::TServerFrameHandler(TAppServer& server, qint64 maxFrameSize)
+namespace {
+
+std::atomic<qint64> g_buffered{0};
+
+} // namespace
+
+TServerFrameHandler::TServerFrameHandler(TAppServer& server, qint64 maxFrameSize, const QString& peer)
     : m_server(server), m_sealer(server.Key(), TMWFrameSealer::ServerToClient, maxFrameSize)
 {
+    m_origin.Connection = TAppServer::NewConnectionId();
+    m_origin.Peer = peer;
 }
 
 TServerFrameHandler::~TServerFrameHandler()
 {
-    if (!m_dbName.isEmpty()) {
-        m_db = QSqlDatabase();
-        TServerDatabase::Close(m_dbName);
-    }
+    m_server.Sessions().ConnectionEnded(m_origin.Connection);
+    DropDb();
 }
 
 QSqlDatabase& TServerFrameHandler::Db()
@@ -34,46 +43,105 @@ QSqlDatabase& TServerFrameHandler::Db()
     return m_db;
 }
 
+void TServerFrameHandler::DropDb()
+{
+    if (!m_dbName.isEmpty()) {
+        m_db = QSqlDatabase();
+        TServerDatabase::Close(m_dbName);
+        m_dbName.clear();
+    }
+}
+
 QByteArray TServerFrameHandler::Handle(const QByteArray& frame)
 {
+    if (!m_handshaken) {
+        const QByteArray hello = m_sealer.Open(frame);
+        const TMWHandshake handshake;
+        const QByteArray key = handshake.ConnectionKey(m_server.Key(), hello, false);
+        const QByteArray reply = m_sealer.Seal(handshake.Hello());
+        m_sealer.Rekey(key);
+        m_handshaken = true;
+        return reply;
+    }
     const TMWRequest request = TMWRequest::Decode(m_sealer.Open(frame));
     TMWReply reply;
     if (request.kind == TMWRequest::LogOn) {
-        reply = m_server.Dispatch(request, m_db);
+        reply = m_server.Dispatch(request, m_db, m_origin);
     } else {
         try {
-            reply = m_server.Dispatch(request, Db());
+            TServerDatabase& database = m_server.Database();
+            const quint64 ran = TServerDatabase::StatementsRun();
+            const quint64 failed = TServerDatabase::StatementsFailed();
+            reply = m_server.Dispatch(request, Db(), m_origin);
+            if (reply.status == TMWReply::ServerError && TServerDatabase::StatementsFailed() != failed
+                && !database.IsAlive(m_db)) {
+                qCWarning(lcServer).noquote() << "The database connection was lost; opening a new one";
+                DropDb();
+                // Nothing reached the database: the call is made again on the new connection.
+                if (TServerDatabase::StatementsRun() == ran)
+                    reply = m_server.Dispatch(request, Db(), m_origin);
+            }
         } catch (const Exception& e) {
+            DropDb();
             reply.status = TMWReply::ServerError;
-            reply.value = e.Message();
+            reply.value = e.Message().trimmed().isEmpty() ? QStringLiteral("The server could not reach its database")
+                                                          : e.Message();
         }
     }
     return m_sealer.Seal(reply.Encode());
 }
 
-TServerConnection::TServerConnection(TAppServer& server, qintptr descriptor)
-    : m_server(server), m_descriptor(descriptor)
+TServerConnection::TServerConnection(TAppServer& server, qintptr descriptor, std::shared_ptr<TConnectionState> state)
+    : m_server(server), m_descriptor(descriptor), m_state(std::move(state))
 {
 }
 
-TServerConnection::~TServerConnection() = default;
+TServerConnection::~TServerConnection()
+{
+    Hold(-m_held);
+}
+
+qint64 TServerConnection::BufferedBytes()
+{
+    return g_buffered.load();
+}
+
+void TServerConnection::Hold(qint64 bytes)
+{
+    m_held += bytes;
+    g_buffered += bytes;
+}
 
 void TServerConnection::Start()
 {
     m_socket = new QTcpSocket(this);
     if (!m_socket->setSocketDescriptor(m_descriptor)) {
+        ::close(int(m_descriptor));
         QThread::currentThread()->quit();
         return;
     }
+    // Qt buffers no more than this; the rest waits in the network until it is read.
+    m_socket->setReadBufferSize(64 * 1024);
     m_peer = QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
-    m_handler = std::make_unique<TServerFrameHandler>(m_server, m_server.Options().MaxFrameSize);
+    m_handler = std::make_unique<TServerFrameHandler>(m_server, m_server.Options().MaxFrameSize,
+                                                      m_socket->peerAddress().toString());
     m_stallTimer = new QTimer(this);
     m_stallTimer->setSingleShot(true);
     connect(m_stallTimer, &QTimer::timeout, this, [this] {
         Close(QStringLiteral("the peer stalled before completing a frame"));
     });
+    m_handshakeTimer = new QTimer(this);
+    m_handshakeTimer->setSingleShot(true);
+    connect(m_handshakeTimer, &QTimer::timeout, this, [this] {
+        if (!m_handler || !m_handler->Handshaken())
+            Close(QStringLiteral("the peer did not prove the installation key in time"));
+    });
+    m_budgetTimer = new QTimer(this);
+    m_budgetTimer->setSingleShot(true);
+    connect(m_budgetTimer, &QTimer::timeout, this, &TServerConnection::OnReadyRead);
     connect(m_socket, &QTcpSocket::readyRead, this, &TServerConnection::OnReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] { Close(QString()); });
+    m_handshakeTimer->start(m_server.Options().HandshakeTimeoutMs);
     m_stallTimer->start(m_server.Options().IdleFrameTimeoutMs);
 }
 
@@ -84,13 +152,16 @@ void TServerConnection::Close(const QString& reason)
     m_closed = true;
     if (!reason.isEmpty())
         qCWarning(lcServer).noquote() << "Connection from" << m_peer << "closed:" << reason;
-    if (m_stallTimer)
-        m_stallTimer->stop();
+    for (QTimer* t : {m_stallTimer, m_handshakeTimer, m_budgetTimer})
+        if (t)
+            t->stop();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
     }
     m_handler.reset();
+    m_buffer.clear();
+    Hold(-m_held);
     QThread::currentThread()->quit();
 }
 
@@ -98,23 +169,41 @@ void TServerConnection::OnReadyRead()
 {
     if (m_closed)
         return;
-    m_buffer.append(m_socket->readAll());
+    const qint64 room = m_server.Options().BufferBudget - g_buffered.load();
+    const qint64 available = m_socket->bytesAvailable();
+    if (available > 0 && room <= 0) {
+        m_budgetTimer->start(20);
+        return;
+    }
+    const QByteArray data = m_socket->read(qMin(available, qMax<qint64>(room, 0)));
+    m_buffer.append(data);
+    Hold(data.size());
+    if (m_socket->bytesAvailable() > 0)
+        m_budgetTimer->start(m_buffer.isEmpty() ? 0 : 20);
     try {
         for (;;) {
             const qint64 length = TMWFrameSealer::AnnouncedLength(m_buffer);
             if (length < 0)
                 break;
-            // The limit is checked before the body arrives: an oversized frame is never buffered.
-            if (length > m_server.Options().MaxFrameSize)
+            // The limits are checked before the body arrives: an oversized frame is never
+            // buffered, and before the key is proved only a small one is taken.
+            const bool proved = m_handler->Handshaken();
+            const qint64 limit = proved ? m_server.Options().MaxFrameSize : m_server.Options().FirstFrameLimit;
+            if (length > limit)
                 throw EMWProtocolError(QStringLiteral("Oversized frame: %1 bytes announced, the limit is %2")
-                                           .arg(length).arg(m_server.Options().MaxFrameSize));
+                                           .arg(length).arg(limit));
             if (length < TServerFrameHandler::MinFrameLength())
                 throw EMWProtocolError(QStringLiteral("Malformed frame: %1 bytes announced").arg(length));
             if (m_buffer.size() < TMWFrameSealer::HeaderSize + length)
                 break;
             const QByteArray frame = m_buffer.left(TMWFrameSealer::HeaderSize + length);
             m_buffer.remove(0, frame.size());
+            Hold(-frame.size());
             m_socket->write(m_handler->Handle(frame));
+            if (!proved && m_handler->Handshaken()) {
+                m_state->Proved = true;
+                m_handshakeTimer->stop();
+            }
         }
     } catch (const EMWException& e) {
         Close(e.Message());
@@ -134,20 +223,47 @@ qint64 TServerFrameHandler::MinFrameLength()
     return 2 + 12 + 16 + 13;
 }
 
+TServerListener::TServerListener(TAppServer& server) : m_server(server)
+{
+    // Out of descriptors Qt pauses the listener: it tries again shortly instead of staying deaf.
+    connect(this, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+        pauseAccepting();
+        QTimer::singleShot(100, this, [this] { resumeAccepting(); });
+    });
+}
+
 void TServerListener::incomingConnection(qintptr descriptor)
 {
     // The thread object lives in this thread and is freed only here, so a guard on it is
     // safe to read here; the connection lives and dies in its own thread and is never
     // touched from this one.
+    m_threads.removeIf([](const Entry& e) { return !e.Thread || e.Thread->isFinished(); });
+    qsizetype live = 0;
+    for (const Entry& e : std::as_const(m_threads))
+        live += e.Evicted ? 0 : 1;
+    if (live >= m_server.ConnectionCap()) {
+        Entry* victim = nullptr;
+        for (Entry& e : m_threads)
+            if (!e.Evicted && !e.State->Proved) {
+                victim = &e;
+                break;
+            }
+        if (!victim) {
+            ::close(int(descriptor));
+            return;
+        }
+        victim->Evicted = true;
+        victim->Thread->quit();
+    }
     auto* thread = new QThread;
     thread->setObjectName(QStringLiteral("qv-conn"));
-    auto* connection = new TServerConnection(m_server, descriptor);
+    auto state = std::make_shared<TConnectionState>();
+    auto* connection = new TServerConnection(m_server, descriptor, state);
     connection->moveToThread(thread);
     connect(thread, &QThread::started, connection, &TServerConnection::Start);
     connect(thread, &QThread::finished, connection, &QObject::deleteLater);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    m_threads.removeAll(nullptr);
-    m_threads.append(thread);
+    m_threads.append(Entry{thread, state});
     thread->start();
 }
 
@@ -155,14 +271,14 @@ void TServerListener::CloseAll()
 {
     close();
     // Ending a connection's thread frees the connection there, which closes its socket.
-    for (const QPointer<QThread>& thread : std::as_const(m_threads)) {
-        if (thread)
-            thread->quit();
+    for (const Entry& e : std::as_const(m_threads)) {
+        if (e.Thread)
+            e.Thread->quit();
     }
-    for (const QPointer<QThread>& thread : std::as_const(m_threads)) {
-        if (thread) {
-            thread->wait();
-            delete thread.data();
+    for (const Entry& e : std::as_const(m_threads)) {
+        if (e.Thread) {
+            e.Thread->wait();
+            delete e.Thread.data();
         }
     }
     m_threads.clear();
@@ -175,7 +291,11 @@ TInProcessChannel::TInProcessChannel(TAppServer& server, const TMWKey& key, qint
     m_host->moveToThread(m_thread);
     m_thread->start();
     QMetaObject::invokeMethod(
-        m_host, [&] { m_handler = std::make_unique<TServerFrameHandler>(server, server.Options().MaxFrameSize); },
+        m_host,
+        [&] {
+            m_handler = std::make_unique<TServerFrameHandler>(server, server.Options().MaxFrameSize,
+                                                              QStringLiteral("in-process"));
+        },
         Qt::BlockingQueuedConnection);
 }
 

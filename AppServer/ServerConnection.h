@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppServer/AppServer.h"
 #include "middleware/mwChannel.h"
 #include "middleware/mwFrame.h"
 
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <atomic>
 #include <memory>
 
 class QTcpSocket;
@@ -20,65 +22,100 @@ class TAppServer;
 
 Q_DECLARE_LOGGING_CATEGORY(lcServer)
 
-// The server's side of one connection: opens each frame under the installation key,
-// answers it and seals the reply. Its database connection belongs to the thread it runs in.
+// The server's side of one connection: answers the handshake under the installation key,
+// then opens each frame under the connection's key, answers it and seals the reply. Its
+// database connection belongs to the thread it runs in; a database connection found dead
+// after a failed call is opened anew, and a call that reached nothing is made again on it.
+// The sessions the connection carries end with it.
 class TServerFrameHandler
 {
 public:
-    TServerFrameHandler(TAppServer& server, qint64 maxFrameSize);
+    TServerFrameHandler(TAppServer& server, qint64 maxFrameSize, const QString& peer);
     ~TServerFrameHandler();
 
     // Raises EMWProtocolError when the frame does not open; the connection is then closed.
     QByteArray Handle(const QByteArray& frame);
+    // The peer has proved the installation key.
+    bool Handshaken() const { return m_handshaken; }
 
     static qint64 MinFrameLength();
 
 private:
     QSqlDatabase& Db();
+    void DropDb();
 
     TAppServer& m_server;
     TMWFrameSealer m_sealer;
+    TAppServer::TOrigin m_origin;
+    bool m_handshaken = false;
     QString m_dbName;
     QSqlDatabase m_db;
 };
 
-// One TCP peer, in a thread of its own: a slow or stalled peer holds only that thread.
+// What the listener may know of a connection that runs in its own thread.
+struct TConnectionState
+{
+    std::atomic_bool Proved{false};   // the handshake is done
+};
+
+// One TCP peer, in a thread of its own: a slow or stalled peer holds only that thread. A
+// peer must prove the key within the handshake time-out, with a first frame of at most
+// FirstFrameLimit bytes; when all connections together hold the buffer budget, reading
+// waits (the peers' data stays in the network).
 class TServerConnection : public QObject
 {
     Q_OBJECT
 public:
-    TServerConnection(TAppServer& server, qintptr descriptor);
+    TServerConnection(TAppServer& server, qintptr descriptor, std::shared_ptr<TConnectionState> state);
     ~TServerConnection() override;
 
     void Start();
     void Close(const QString& reason);
 
+    // Bytes held in unread frames by all connections together.
+    static qint64 BufferedBytes();
+
 private:
     void OnReadyRead();
+    void Hold(qint64 bytes);
 
     TAppServer& m_server;
     qintptr m_descriptor;
+    std::shared_ptr<TConnectionState> m_state;
     QString m_peer;
     QTcpSocket* m_socket = nullptr;
     QTimer* m_stallTimer = nullptr;
+    QTimer* m_handshakeTimer = nullptr;
+    QTimer* m_budgetTimer = nullptr;
     QByteArray m_buffer;
+    qint64 m_held = 0;
     std::unique_ptr<TServerFrameHandler> m_handler;
     bool m_closed = false;
 };
 
+// Accepts peers up to the server's connection cap. At the cap the oldest peer that has not
+// proved the key yet gives way to the new one; when every peer has proved it, the new peer is
+// refused. After an accept error (out of descriptors) the listener tries again shortly.
 class TServerListener : public QTcpServer
 {
     Q_OBJECT
 public:
-    explicit TServerListener(TAppServer& server) : m_server(server) {}
+    explicit TServerListener(TAppServer& server);
     void CloseAll();
 
 protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
+    struct Entry
+    {
+        QPointer<QThread> Thread;
+        std::shared_ptr<TConnectionState> State;
+        bool Evicted = false;
+    };
+
     TAppServer& m_server;
-    QList<QPointer<QThread>> m_threads;
+    QList<Entry> m_threads;   // oldest first
 };
 
 // A connection without a socket: the frames go to a handler in a thread of its own.

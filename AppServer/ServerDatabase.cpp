@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -16,6 +18,129 @@
 #include <QUrl>
 
 #include <limits>
+
+#include <sqlite3.h>
+
+namespace {
+
+thread_local bool t_fenced = false;
+thread_local quint64 t_statementsRun = 0;
+thread_local quint64 t_statementsFailed = 0;
+
+const QStringList& serverTables()
+{
+    static const QStringList tables = {QStringLiteral("portal_users"), QStringLiteral("site_discovery"),
+                                       QStringLiteral("key_sequence")};
+    return tables;
+}
+
+bool isCatalogue(const char* table)
+{
+    return table && qstricmp(table, "queries") == 0;
+}
+
+// The fence of client statements on SQLite. Server statements run with the fence down.
+int clientAuthorizer(void*, int action, const char* a, const char* b, const char* dbName, const char*)
+{
+    if (!t_fenced)
+        return SQLITE_OK;
+    const bool mainDb = !dbName || qstrcmp(dbName, "main") == 0;
+    auto tableOk = [&](bool write) {
+        if (!mainDb || !a || qstrnicmp(a, "sqlite_", 7) == 0 || TServerDatabase::IsServerTable(QString::fromUtf8(a)))
+            return false;
+        return !(write && isCatalogue(a));
+    };
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_READ:
+        return tableOk(false) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        return tableOk(true) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_FUNCTION: {
+        static const char* const refused[] = {"load_extension", "readfile", "writefile", "edit", "fts3_tokenizer"};
+        for (const char* f : refused)
+            if (b && qstricmp(b, f) == 0)
+                return SQLITE_DENY;
+        return SQLITE_OK;
+    }
+    default:
+        // PRAGMA, ATTACH, DETACH, transactions, savepoints, schema changes, ANALYZE, …
+        return SQLITE_DENY;
+    }
+}
+
+// One statement, beginning with one of the data statements. A ';' outside quotes and
+// comments with anything after it is a second statement.
+void checkClientStatement(const QString& sql)
+{
+    static const QRegularExpression first(QStringLiteral("^[\\s(]*([A-Za-z]+)"));
+    static const QStringList allowed = {QStringLiteral("select"), QStringLiteral("insert"), QStringLiteral("update"),
+                                        QStringLiteral("delete"), QStringLiteral("with")};
+    const QRegularExpressionMatch m = first.match(sql);
+    if (!m.hasMatch() || !allowed.contains(m.captured(1).toLower()))
+        throw EDatabaseError(QStringLiteral("Only SELECT, INSERT, UPDATE, DELETE and procedure calls may be sent to the server"));
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = sql.indexOf(c, i + 1);
+            i = end < 0 ? n : end;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            i = end < 0 ? n : end;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 1;
+        } else if (c == u';' && !sql.mid(i + 1).trimmed().isEmpty()) {
+            throw EDatabaseError(QStringLiteral("Only one statement may be sent at a time"));
+        }
+    }
+}
+
+QString errorText(const QSqlError& e)
+{
+    QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    text = text.trimmed();
+    return text.isEmpty() ? QStringLiteral("The database reported an error without a message") : text;
+}
+
+// The database file and its companions are the server user's alone.
+void makePrivate(const QString& path)
+{
+    for (const QString& f : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
+                             path + QStringLiteral("-journal")})
+        if (QFileInfo::exists(f))
+            QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+} // namespace
+
+bool TServerDatabase::IsServerTable(const QString& table)
+{
+    return serverTables().contains(table, Qt::CaseInsensitive);
+}
+
+quint64 TServerDatabase::StatementsRun()
+{
+    return t_statementsRun;
+}
+
+quint64 TServerDatabase::StatementsFailed()
+{
+    return t_statementsFailed;
+}
+
+bool TServerDatabase::IsAlive(QSqlDatabase& db) const
+{
+    if (!db.isValid() || !db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT 1")) && q.next();
+}
 
 TDatabaseUrl TDatabaseUrl::Parse(const QString& url)
 {
@@ -81,6 +206,10 @@ QSqlDatabase TServerDatabase::Open(const QString& connectionName) const
 {
     QSqlDatabase db;
     if (m_url.Backend == TSqlBackend::SQLite) {
+        // A data folder the server makes is its user's alone.
+        const QString folder = QFileInfo(m_url.Path).absolutePath();
+        if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(m_url.Path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
@@ -102,6 +231,15 @@ QSqlDatabase TServerDatabase::Open(const QString& connectionName) const
     if (m_url.Backend == TSqlBackend::SQLite) {
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
+        makePrivate(m_url.Path);
+        const QVariant handle = db.driver()->handle();
+        sqlite3* h = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                         ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+        if (!h || sqlite3_set_authorizer(h, clientAuthorizer, nullptr) != SQLITE_OK) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName);
+            throw EDatabaseError(QStringLiteral("Cannot fence client statements on %1").arg(m_url.Display()));
+        }
     } else {
         q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
     }
@@ -180,6 +318,39 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
         }
         flush();
     }
+    if (createIn && m_url.Backend == TSqlBackend::PostgreSQL)
+        PrepareClientRole(*createIn);
+}
+
+void TServerDatabase::PrepareClientRole(QSqlDatabase& db) const
+{
+    const QString role = ClientRole();
+    auto run = [&](const QString& sql, bool required) {
+        QSqlQuery q(db);
+        if (!q.exec(sql) && required)
+            throw EDatabaseError(QStringLiteral("Preparing the client role: %1").arg(errorText(q.lastError())));
+        return q;
+    };
+    // Roles belong to the cluster: another database's set-up may be creating it too.
+    run(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1') THEN "
+                       "CREATE ROLE %1 NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOINHERIT; END IF; "
+                       "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$").arg(role), true);
+    QSqlQuery super = run(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user"), true);
+    const bool superuser = super.next() && super.value(0).toBool();
+    if (!superuser)
+        run(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(role), false);
+    run(QStringLiteral("REVOKE ALL ON SCHEMA public FROM %1").arg(role), true);
+    run(QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(role), true);
+    run(QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1").arg(role), true);
+    run(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(role), true);
+    run(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(role), true);
+    run(QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(serverTables().join(QStringLiteral(", ")), role), true);
+    run(QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON queries FROM %1").arg(role), true);
+    // The client role must not take another role back through the function form of SET.
+    if (superuser)
+        run(QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) FROM PUBLIC"), true);
+    else
+        qWarning("quorvel-server: only a superuser can revoke set_config from PUBLIC; see the README");
 }
 
 TSqlDialect TServerDatabase::Dialect(const QSqlDatabase& db) const
@@ -238,6 +409,21 @@ TResultSet TServerDatabase::Run(QSqlDatabase& db, const QString& clientSql, cons
             ++idx;
         values.append(params.ValueFor(distinct[idx], distinct));
     }
+    checkClientStatement(t.Sql);
+    if (m_url.Backend == TSqlBackend::SQLite) {
+        t_fenced = true;
+        const auto lower = qScopeGuard([] { t_fenced = false; });
+        return Exec(db, t.Sql, values);
+    }
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SET ROLE %1").arg(ClientRole()))) {
+            ++t_statementsFailed;
+            throw EDatabaseError(QStringLiteral("Cannot take the client role: %1").arg(errorText(q.lastError())));
+        }
+    }
+    // In a failed transaction the reset fails too; the rollback then undoes the SET ROLE.
+    const auto reset = qScopeGuard([&db] { QSqlQuery(db).exec(QStringLiteral("RESET ROLE")); });
     return Exec(db, t.Sql, values);
 }
 
@@ -268,12 +454,17 @@ TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVa
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!q.prepare(sql))
-        throw EDatabaseError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+    if (!q.prepare(sql)) {
+        ++t_statementsFailed;
+        throw EDatabaseError(errorText(q.lastError()));
+    }
     for (const QVariant& v : values)
         q.addBindValue(ToDatabase(v));
-    if (!q.exec())
-        throw EDatabaseError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+    if (!q.exec()) {
+        ++t_statementsFailed;
+        throw EDatabaseError(errorText(q.lastError()));
+    }
+    ++t_statementsRun;
     TResultSet rs;
     if (!q.isSelect()) {
         rs.RowsAffected = q.numRowsAffected();
@@ -359,15 +550,20 @@ TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVa
 void TServerDatabase::Begin(QSqlDatabase& db) const
 {
     QSqlQuery q(db);
-    if (!q.exec(m_url.Backend == TSqlBackend::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")))
-        throw EDatabaseError(QStringLiteral("Cannot begin a transaction: %1").arg(q.lastError().text()));
+    if (!q.exec(m_url.Backend == TSqlBackend::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"))) {
+        ++t_statementsFailed;
+        throw EDatabaseError(QStringLiteral("Cannot begin a transaction: %1").arg(errorText(q.lastError())));
+    }
 }
 
 void TServerDatabase::Commit(QSqlDatabase& db) const
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("COMMIT")))
-        throw EDatabaseError(QStringLiteral("Cannot commit: %1").arg(q.lastError().text()));
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        ++t_statementsFailed;
+        throw EDatabaseError(QStringLiteral("Cannot commit: %1").arg(errorText(q.lastError())));
+    }
+    ++t_statementsRun;
 }
 
 void TServerDatabase::Rollback(QSqlDatabase& db) const

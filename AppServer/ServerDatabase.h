@@ -75,8 +75,25 @@ public:
 
     TSqlDialect Dialect(const QSqlDatabase& db) const;
 
-    // Runs a client statement. A select gives its rows; other statements RowsAffected.
+    // Runs a client statement inside the fence: one SELECT, INSERT, UPDATE or DELETE on the
+    // application's tables (SQLite: the connection's authorizer; PostgreSQL: the client role
+    // ClientRole). Raises EDatabaseError for anything else. A select gives its rows; other
+    // statements RowsAffected.
     TResultSet Run(QSqlDatabase& db, const QString& clientSql, const TParamValues& params) const;
+
+    // The PostgreSQL role client statements run under (no superuser or file rights; created
+    // with the schema).
+    static QString ClientRole() { return QStringLiteral("quorvel_client"); }
+    // The server's own tables, out of reach of client statements (the query catalogue only
+    // readable).
+    static bool IsServerTable(const QString& table);
+
+    // False when the connection no longer reaches the database.
+    bool IsAlive(QSqlDatabase& db) const;
+    // Statements of this thread that ran and that failed, counted from the thread's start:
+    // a call whose statements all failed on a dead connection reached nothing.
+    static quint64 StatementsRun();
+    static quint64 StatementsFailed();
     // Runs a statement of the server's own (already in this backend's dialect, '?' placeholders).
     TResultSet RunNative(QSqlDatabase& db, const QString& sql, const QVariantList& values) const;
 
@@ -90,6 +107,7 @@ public:
     void Rollback(QSqlDatabase& db) const;
 
 private:
+    void PrepareClientRole(QSqlDatabase& db) const;
     TResultSet Exec(QSqlDatabase& db, const QString& sql, const QVariantList& values) const;
 
     TDatabaseUrl m_url;

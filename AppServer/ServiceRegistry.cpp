@@ -3,6 +3,7 @@
 #include "vcl/Exceptions.h"
 
 #include <QMutexLocker>
+#include <QSet>
 
 namespace {
 QString key(const QString& service, const QString& function)
@@ -26,6 +27,17 @@ const TServiceRegistry::Entry* TServiceRegistry::Find(const QString& service, co
     QMutexLocker lock(&m_mutex);
     auto it = m_entries.constFind(key(service, function));
     return it == m_entries.constEnd() ? nullptr : &*it;
+}
+
+bool TServiceRegistry::OpenBeforeLogOn(const QString& service, const QString& function)
+{
+    static const QSet<QString> open = {
+        key(QStringLiteral("RetrieveServerVersion"), QString()),
+        key(QStringLiteral("messaging_service"), QStringLiteral("GetConnectionSettings")),
+        key(QStringLiteral("GlobalFuncsService"), QStringLiteral("getNextPkBatch")),
+        key(QStringLiteral("PortalUserService"), QStringLiteral("LOGON")),
+    };
+    return open.contains(key(service, function));
 }
 
 template <typename Handler>

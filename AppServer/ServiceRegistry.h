@@ -24,6 +24,7 @@ struct TServiceContext
     QString Service;
     QString Version;
     QString Function;
+    QString Peer;   // the connection's peer address ("in-process" without a socket)
 };
 
 using TServiceHandler = std::function<QVariant(TServiceContext& ctx, const QVariantList& args)>;
@@ -33,8 +34,9 @@ using TProcedureHandler = std::function<TResultSet(TServiceContext& ctx, const Q
 using TDataPackageHandler = std::function<QVariant(TServiceContext& ctx, const QVariant& params)>;
 
 // (service, function) -> handler, filled at start-up by each domain. Names match exactly.
-// A handler registered with RequiresUser refuses a session without a logged-on user; one
-// registered with a version answers only that version.
+// Every service needs a session with a logged-on user, except the few of OpenBeforeLogOn;
+// the requiresUser flag of a registration is kept for its callers and changes nothing. A
+// handler registered with a version answers only that version.
 class TServiceRegistry
 {
 public:
@@ -49,6 +51,10 @@ public:
     void Register(const QString& service, const QString& function, TServiceHandler handler,
                   bool requiresUser = false, const QString& version = QString());
     const Entry* Find(const QString& service, const QString& function) const;
+
+    // What a session reaches before a user logs on: what the program calls before its login
+    // form (the server's version, the messaging settings, key batches) and the log-on itself.
+    static bool OpenBeforeLogOn(const QString& service, const QString& function);
 
 private:
     mutable QMutex m_mutex;

@@ -2,29 +2,64 @@
 
 #include "vcl/Exceptions.h"
 
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <openssl/rand.h>
 
-QString TSessionManager::Create(const QString& clientName)
+TSessionManager::TSessionManager()
+    : m_clock([] { return QDeadlineTimer::current().deadline(); })
+{
+}
+
+void TSessionManager::Expire(qint64 now)
+{
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+        if (now - it->LastUsed > m_idleTimeoutMs)
+            it = m_sessions.erase(it);
+        else
+            ++it;
+    }
+}
+
+QString TSessionManager::Create(const QString& clientName, quint64 connection)
 {
     QByteArray raw(24, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), int(raw.size())) != 1)
         throw Exception(QStringLiteral("No random bytes for a session"));
-    TSession s;
-    s.Token = QString::fromLatin1(raw.toHex());
-    s.ClientName = clientName;
+    Entry e;
+    e.Session.Token = QString::fromLatin1(raw.toHex());
+    e.Session.ClientName = clientName;
+    e.Connections.insert(connection);
     QMutexLocker lock(&m_mutex);
-    m_sessions.insert(s.Token, s);
-    return s.Token;
+    e.LastUsed = m_clock();
+    Expire(e.LastUsed);
+    m_sessions.insert(e.Session.Token, e);
+    return e.Session.Token;
+}
+
+std::optional<TSession> TSessionManager::Use(const QString& token, quint64 connection)
+{
+    QMutexLocker lock(&m_mutex);
+    const qint64 now = m_clock();
+    auto it = m_sessions.find(token);
+    if (it == m_sessions.end())
+        return std::nullopt;
+    if (now - it->LastUsed > m_idleTimeoutMs) {
+        m_sessions.erase(it);
+        return std::nullopt;
+    }
+    it->LastUsed = now;
+    it->Connections.insert(connection);
+    return it->Session;
 }
 
 std::optional<TSession> TSessionManager::Find(const QString& token) const
 {
     QMutexLocker lock(&m_mutex);
     auto it = m_sessions.constFind(token);
-    if (it == m_sessions.constEnd())
+    if (it == m_sessions.constEnd() || m_clock() - it->LastUsed > m_idleTimeoutMs)
         return std::nullopt;
-    return *it;
+    return it->Session;
 }
 
 void TSessionManager::SetUser(const QString& token, const QString& user)
@@ -32,11 +67,28 @@ void TSessionManager::SetUser(const QString& token, const QString& user)
     QMutexLocker lock(&m_mutex);
     auto it = m_sessions.find(token);
     if (it != m_sessions.end())
-        it->User = user;
+        it->Session.User = user;
 }
 
 void TSessionManager::Remove(const QString& token)
 {
     QMutexLocker lock(&m_mutex);
     m_sessions.remove(token);
+}
+
+void TSessionManager::ConnectionEnded(quint64 connection)
+{
+    QMutexLocker lock(&m_mutex);
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+        if (it->Connections.remove(connection) && it->Connections.isEmpty())
+            it = m_sessions.erase(it);
+        else
+            ++it;
+    }
+}
+
+int TSessionManager::Count() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_sessions.size());
 }

@@ -1,18 +1,19 @@
 #include "AppServer/SiteDiscovery.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/FailureThrottle.h"
 #include "AppServer/ServerConnection.h"
+#include "AppServer/ServerHttp.h"
 
 #include "vcl/Exceptions.h"
 
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponse>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
+
+#include <memory>
 
 namespace {
 
@@ -31,64 +32,98 @@ QString GeneratePin()
     return pin;
 }
 
-// Runs AWork on a database connection of this thread.
-template <class F>
-auto WithDatabase(TAppServer& AServer, F AWork)
+// The HTTP thread's one database connection, opened on first use and again after it died.
+class TDiscoveryDatabase
 {
-    const QString name = NewConnectionName();
-    struct TClose
+public:
+    explicit TDiscoveryDatabase(TAppServer& AServer) : m_server(AServer) {}
+    ~TDiscoveryDatabase()
     {
-        QString Name;
-        ~TClose() { TServerDatabase::Close(Name); }
-    } close{name};
-    QSqlDatabase db = AServer.Database().Open(name);
-    return AWork(db);
-}
+        if (!m_name.isEmpty()) {
+            m_db = QSqlDatabase();
+            TServerDatabase::Close(m_name);
+        }
+    }
 
-bool Authorised(const QHttpServerRequest& ARequest)
+    TResultSet Run(const QString& ASql, const QVariantList& AValues)
+    {
+        TServerDatabase& database = m_server.Database();
+        if (m_name.isEmpty()) {
+            const QString name = NewConnectionName();
+            m_db = database.Open(name);
+            m_name = name;
+        }
+        try {
+            return database.RunNative(m_db, ASql, AValues);
+        } catch (const Exception&) {
+            if (database.IsAlive(m_db))
+                throw;
+            // A database that restarted: one new connection, one more try.
+            m_db = QSqlDatabase();
+            TServerDatabase::Close(m_name);
+            m_name.clear();
+            const QString name = NewConnectionName();
+            m_db = database.Open(name);
+            m_name = name;
+            return database.RunNative(m_db, ASql, AValues);
+        }
+    }
+
+private:
+    TAppServer& m_server;
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+bool Authorised(const THttpRequest& ARequest)
 {
     const QByteArray user = qgetenv("QUORVEL_FARM_USER");
     const QByteArray password = qgetenv("QUORVEL_FARM_PASSWORD");
     if (user.isEmpty() && password.isEmpty())
         return true;
     const QByteArray expected = "Basic " + (user + ':' + password).toBase64();
-    const QByteArray given = ARequest.value("Authorization");
+    const QByteArray given = ARequest.Headers.value("authorization");
     return given.size() == expected.size() && CRYPTO_memcmp(given.constData(), expected.constData(), size_t(given.size())) == 0;
 }
 
 } // namespace
 
-void RegisterSiteDiscovery(QHttpServer& AHttp, TAppServer& AServer, const QString& AHost)
+void RegisterSiteDiscovery(TServerHttp& AHttp, TAppServer& AServer, const QString& AHost)
 {
-    WithDatabase(AServer, [&](QSqlDatabase& db) {
-        const TResultSet rs = AServer.Database().RunNative(db, QStringLiteral("SELECT COUNT(*) FROM site_discovery"), {});
-        if (!rs.Rows.isEmpty() && rs.Rows[0][0].toInt() == 0) {
-            const QString pin = GeneratePin();
-            AServer.Database().RunNative(
-                db,
-                QStringLiteral("INSERT INTO site_discovery (pin_no, site_id, short_name, min_client_version, "
+    auto db = std::make_shared<TDiscoveryDatabase>(AServer);
+    auto throttle = std::make_shared<TFailureThrottle>();
+    const TResultSet count = db->Run(QStringLiteral("SELECT COUNT(*) FROM site_discovery"), {});
+    if (!count.Rows.isEmpty() && count.Rows[0][0].toInt() == 0) {
+        const QString pin = GeneratePin();
+        db->Run(QStringLiteral("INSERT INTO site_discovery (pin_no, site_id, short_name, min_client_version, "
                                "client_version_url) VALUES (?, 1, 'DEMO', 'null', '')"),
                 {pin});
-            qCInfo(lcServer).noquote() << "Site PIN of the demonstration site (shown this once):" << pin;
-        }
-        return 0;
-    });
+        qCInfo(lcServer).noquote() << "Site PIN of the demonstration site (shown this once):" << pin;
+    }
 
     TAppServer* server = &AServer;
-    AHttp.route(Prefix + QStringLiteral("<arg>"), [server, AHost](const QString&, const QHttpServerRequest& request) {
-        if (!Authorised(request))
-            return QHttpServerResponse(QHttpServerResponder::StatusCode::Unauthorized);
-        const QString pin = request.url().path(QUrl::FullyDecoded).mid(Prefix.size()).toUpper();
+    AHttp.Route(Prefix, [server, AHost, db, throttle](const THttpRequest& request) {
+        THttpReply reply;
+        if (!Authorised(request)) {
+            reply.Status = 401;
+            return reply;
+        }
+        const QString peer = QStringLiteral("peer:") + request.Peer;
+        if (const qint64 wait = throttle->WaitMs(peer); wait > 0) {
+            reply.Status = 429;
+            reply.Headers.append({"Retry-After", QByteArray::number((wait + 999) / 1000)});
+            return reply;
+        }
+        const QString pin = request.Path.mid(Prefix.size()).toUpper();
         try {
-            const TResultSet rs = WithDatabase(*server, [&](QSqlDatabase& db) {
-                return server->Database().RunNative(
-                    db,
-                    QStringLiteral("SELECT site_id, short_name, min_client_version, client_version_url "
-                                   "FROM site_discovery WHERE pin_no = ?"),
-                    {pin});
-            });
-            if (rs.Rows.isEmpty())
-                return QHttpServerResponse(QByteArray("application/json"), QByteArray());
+            const TResultSet rs = db->Run(QStringLiteral("SELECT site_id, short_name, min_client_version, client_version_url "
+                                                         "FROM site_discovery WHERE pin_no = ?"),
+                                          {pin});
+            reply.ContentType = "application/json";
+            if (rs.Rows.isEmpty()) {
+                throttle->Failed(peer);
+                return reply;
+            }
             const QVariantList& row = rs.Rows[0];
             QJsonObject record{
                 {QStringLiteral("id"), row[0].toInt()},
@@ -106,10 +141,14 @@ void RegisterSiteDiscovery(QHttpServer& AHttp, TAppServer& AServer, const QStrin
                  QStringLiteral("http://%1:%2/").arg(AHost).arg(server->HttpPort())},
                 {QStringLiteral("files"), QJsonArray()},
             };
-            return QHttpServerResponse(QByteArray("application/json"), QJsonDocument(record).toJson(QJsonDocument::Compact));
+            reply.Body = QJsonDocument(record).toJson(QJsonDocument::Compact);
+            return reply;
         } catch (const Exception& e) {
             qCWarning(lcServer).noquote() << "Site discovery failed:" << e.Message();
-            return QHttpServerResponse(QHttpServerResponder::StatusCode::InternalServerError);
+            THttpReply failed;
+            failed.Status = 500;
+            failed.Body = "The site directory is not available";
+            return failed;
         }
     });
 }

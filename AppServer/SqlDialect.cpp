@@ -198,8 +198,29 @@ public:
     Toks Walk(const Toks& in, size_t b, size_t e)
     {
         Toks out;
+        // Inside an UPDATE's SET list "flag = -1" assigns: only comparisons are rewritten.
+        bool inSet = false;
+        int depth = 0;
+        auto assigning = [&](size_t i) {
+            if (!inSet || depth != 0)
+                return false;
+            size_t p = i;
+            while (p > b && in[p - 1].kind == K::Space)
+                --p;
+            return p > b && (isWord(in[p - 1], "set") || isPunct(in[p - 1], ","));
+        };
         for (size_t i = b; i < e; ++i) {
             const Tok& tok = in[i];
+            if (isPunct(tok, "("))
+                ++depth;
+            else if (isPunct(tok, ")"))
+                --depth;
+            if (tok.kind == K::Word && depth == 0) {
+                if (isWord(tok, "set"))
+                    inSet = true;
+                else if (isWord(tok, "where") || isWord(tok, "from") || isWord(tok, "returning"))
+                    inSet = false;
+            }
             if (tok.kind == K::Word) {
                 const size_t open = nextSig(in, i + 1, e);
                 if (open < e && isPunct(in[open], "(")) {
@@ -219,7 +240,8 @@ public:
                     continue;
                 }
                 out.push_back(tok);
-                i = BooleanCompare(in, i, e, tok.text, out);
+                if (!assigning(i))
+                    i = BooleanCompare(in, i, e, tok.text, out);
                 continue;
             }
             if (tok.kind == K::Quoted) {
@@ -228,7 +250,8 @@ public:
                 if (m_backend == TSqlBackend::PostgreSQL && upperIdent.match(q.text).hasMatch())
                     q.text = q.text.toLower();
                 out.push_back(q);
-                i = BooleanCompare(in, i, e, q.text, out);
+                if (!assigning(i))
+                    i = BooleanCompare(in, i, e, q.text, out);
                 continue;
             }
             if (tok.kind == K::String) {

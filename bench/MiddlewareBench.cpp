@@ -2,6 +2,7 @@
 // AES-GCM, loopback TCP, the server, SQLite) beside the same query read straight from SQLite
 // with QtSql; and the resolver applying 1,000 changed rows.
 #include "AppServer/AppServer.h"
+#include "AppServer/PortalUsers.h"
 #include "middleware/mwClientQuery.h"
 #include "middleware/mwClientTransport.h"
 #include "middleware/mwConnectionPool.h"
@@ -48,6 +49,7 @@ struct Stack
                      i * 0.5, 45000.0 + i / 24.0, 45001.0 + i / 24.0, i % 2 ? -1 : 0,
                      QStringLiteral("notes for row %1").arg(i), QStringLiteral("owner-%1").arg(i % 10)});
             server->Database().Commit(db);
+            TPortalUsers::CreateUser(server->Database(), db, QStringLiteral("bench"), QStringLiteral("bench password"), 1000);
             db = QSqlDatabase();
         }
         TServerDatabase::Close(QStringLiteral("bench-seed"));
@@ -56,6 +58,8 @@ struct Stack
         transport.SetKey(key);
         pool = std::make_unique<TMWClientConnectionPool>(&transport);
         pool->Activate(QStringLiteral("bench"));
+        pool->Call(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"),
+                   {QStringLiteral("bench"), QStringLiteral("bench password")});
         client = std::make_unique<TMWPooledSimpleClient>(pool.get());
     }
 

@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +26,14 @@ void onSignal(int)
 
 int main(int argc, char** argv)
 {
+    // Everything the server writes (database, its log files, the key) is its user's alone.
+    ::umask(077);
+    // Use every descriptor the system allows; the connection cap is derived from that.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();

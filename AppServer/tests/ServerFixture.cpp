@@ -11,6 +11,7 @@ void ServerTest::SetUp()
     m_server = NewServer();
     m_server->Init();
     m_server->Start();
+    CreateTestUser(*m_server);
 }
 
 void ServerTest::TearDown()
@@ -31,10 +32,13 @@ std::unique_ptr<TAppServer> ServerTest::NewServer(quint16 port)
     return std::make_unique<TAppServer>(o, m_key);
 }
 
-std::unique_ptr<TTestClient> ServerTest::NewClient(bool activate)
+std::unique_ptr<TTestClient> ServerTest::NewClient(bool activate, bool logOn)
 {
     auto c = std::make_unique<TTestClient>(m_key, m_server->ListenPort());
-    if (activate)
+    if (activate) {
         c->Pool.Activate(QStringLiteral("test"));
+        if (logOn)
+            LogOnTestUser(*m_server, c->Pool);
+    }
     return c;
 }

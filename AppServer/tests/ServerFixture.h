@@ -34,7 +34,8 @@ protected:
     void TearDown() override;
 
     std::unique_ptr<TAppServer> NewServer(quint16 port = 0);
-    std::unique_ptr<TTestClient> NewClient(bool activate = true);
+    // A client whose session is logged on as the test user (with logOn), or only opened.
+    std::unique_ptr<TTestClient> NewClient(bool activate = true, bool logOn = true);
 
     std::unique_ptr<TTestDatabase> m_db;
     TMWKey m_key;

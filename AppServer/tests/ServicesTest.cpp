@@ -1,5 +1,6 @@
 #include "ServerFixture.h"
 
+#include "AppServer/FailureThrottle.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/QueryService.h"
 #include "middleware/mwClientQuery.h"
@@ -7,7 +8,10 @@
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -298,7 +302,7 @@ TEST_P(ServerTest, ServicesForAUserRefuseASessionWithoutOne)
         db = QSqlDatabase();
         TServerDatabase::Close(name);
     }
-    auto c = NewClient();
+    auto c = NewClient(true, false);
     EXPECT_THROW(c->Client.Request(QStringLiteral("WHOAMI"), QString(), QString()), EMWServerError);
     EXPECT_THROW(c->Client.Request(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"),
                                    {QStringLiteral("jo"), QStringLiteral("wrong")}),
@@ -310,9 +314,159 @@ TEST_P(ServerTest, ServicesForAUserRefuseASessionWithoutOne)
                                   {QStringLiteral("jo"), QStringLiteral("s3cret pass")}).toBool());
     EXPECT_EQ(c->Client.Request(QStringLiteral("WHOAMI"), QString(), QString()).toString(), QStringLiteral("jo"));
     // Another session of the same installation has no user.
-    auto other = NewClient();
+    auto other = NewClient(true, false);
     EXPECT_THROW(other->Client.Request(QStringLiteral("WHOAMI"), QString(), QString()), EMWServerError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServerTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);
+
+class FenceTest : public ServerTest
+{
+};
+
+TEST_P(FenceTest, ClientStatementsReachOnlyTheApplicationsTablesWithDataStatements)
+{
+    // Without a user: only what the program needs before its login form.
+    auto anonymous = NewClient(true, false);
+    EXPECT_TRUE(anonymous->Client.Request(QStringLiteral("RetrieveServerVersion"), QString(), QString()).isValid());
+    EXPECT_TRUE(anonymous->Client.Request(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {10}).isValid());
+    try {
+        countRows(*anonymous, QStringLiteral("demo_items"));
+        FAIL() << "a session without a user ran a SELECT";
+    } catch (const EMWServerError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("needs a user who has logged on"))) << e.what();
+    }
+
+    auto c = NewClient();
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("copy.db"));
+    const QString refused[] = {
+        QStringLiteral("select * from portal_users"),
+        QStringLiteral("select password_hash from \"portal_users\""),
+        QStringLiteral("select pin_no from site_discovery"),
+        QStringLiteral("select d.* from demo_items i join site_discovery d on 1 = 1"),
+        QStringLiteral("update key_sequence set next_value = 1"),
+        QStringLiteral("delete from portal_users"),
+        QStringLiteral("insert into queries (query_name, query_str, dev_completed) values ('x', 'select 1', 1)"),
+        QStringLiteral("ATTACH DATABASE '%1' AS other").arg(target),
+        QStringLiteral("VACUUM INTO '%1'").arg(target),
+        QStringLiteral("BEGIN IMMEDIATE"),
+        QStringLiteral("begin"),
+        QStringLiteral("PRAGMA journal_mode=DELETE"),
+        QStringLiteral("select 1; delete from demo_items"),
+        QStringLiteral("select load_extension('/tmp/x')"),
+        QStringLiteral("select * from sqlite_master"),
+        QStringLiteral("select pg_read_file('/etc/hostname')"),
+        QStringLiteral("select set_config('role', current_user, false)"),
+        QStringLiteral("select * from pg_authid"),
+        QStringLiteral("create table t (x integer)"),
+        QStringLiteral("copy demo_items to '%1'").arg(target),
+    };
+    for (const QString& sql : refused) {
+        SCOPED_TRACE(sql.toStdString());
+        TMWClientQuery q;
+        q.SetClient(&c->Client);
+        q.SetSQL(sql);
+        EXPECT_THROW(q.Open(), EMWServerError);
+        EXPECT_THROW(c->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
+                                       {sql, QVariant(), QVariant()}),
+                     EMWServerError);
+    }
+    EXPECT_FALSE(QFile::exists(target));
+
+    // The resolver does not reach the server's tables either.
+    TMWClientQuery users;
+    users.SetClient(&c->Client);
+    users.SetSQL(QStringLiteral("select item_pkey as user_name from demo_items where 1 = 2"));
+    users.SetTableName(QStringLiteral("portal_users"));
+    users.SetKeyFields(QStringLiteral("user_name"));
+    users.Open();
+    users.AppendRecord({QStringLiteral("intruder")});
+    TMWClientTransactionResolver resolver(&c->Client);
+    EXPECT_THROW(resolver.Resolve({&users}), EMWServerError);
+
+    // What stays open: data statements on the application's tables, the catalogue readable,
+    // and one client's refused BEGIN leaves the others free to write.
+    c->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
+                      {QStringLiteral("insert into demo_items (item_pkey, quantity) values ('f1', 1)"), QVariant(), QVariant()});
+    auto other = NewClient();
+    other->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
+                          {QStringLiteral("with x as (select 2 as q) update demo_items set quantity = (select q from x)"), QVariant(), QVariant()});
+    EXPECT_EQ(countRows(*c, QStringLiteral("demo_items")), 1);
+    EXPECT_GT(countRows(*c, QStringLiteral("queries")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FenceTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+
+TEST_P(FenceTest, FailedLogOnsOfOnePeerOrUserWaitAGrowingDelay)
+{
+    qint64 now = 1000000;
+    m_server->LogOnThrottle().SetClock([&now] { return now; });
+    auto c = NewClient(true, false);
+    auto logOn = [&](const QString& password) {
+        try {
+            c->Client.Request(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"), {TestUserName, password});
+            return QStringLiteral("ok");
+        } catch (const EMWServerError& e) {
+            return e.Message();
+        }
+    };
+    for (int i = 0; i < TFailureThrottle::FreeFailures + 1; ++i)
+        EXPECT_EQ(logOn(QStringLiteral("wrong")), QStringLiteral("Invalid user name or password"));
+    // Now even the right password waits.
+    EXPECT_TRUE(logOn(TestUserPassword).startsWith(QStringLiteral("Too many failed log-ons")));
+    now += TFailureThrottle::FirstDelayMs;
+    EXPECT_EQ(logOn(QStringLiteral("wrong")), QStringLiteral("Invalid user name or password"));
+    now += TFailureThrottle::FirstDelayMs;   // the delay has doubled
+    EXPECT_TRUE(logOn(TestUserPassword).startsWith(QStringLiteral("Too many failed log-ons")));
+    now += TFailureThrottle::FirstDelayMs;
+    EXPECT_EQ(logOn(TestUserPassword), QStringLiteral("ok"));
+}
+
+TEST(FailureThrottle, TheDelayDoublesAfterTheFreeFailuresUpToItsCeiling)
+{
+    qint64 now = 0;
+    TFailureThrottle t;
+    t.SetClock([&now] { return now; });
+    const QString key = QStringLiteral("peer:1");
+    for (int i = 0; i < TFailureThrottle::FreeFailures; ++i) {
+        t.Failed(key);
+        EXPECT_EQ(t.WaitMs(key), 0);
+    }
+    qint64 expected = TFailureThrottle::FirstDelayMs;
+    for (int i = 0; i < 12; ++i) {
+        t.Failed(key);
+        EXPECT_EQ(t.WaitMs(key), qMin(expected, TFailureThrottle::MaxDelayMs));
+        now += t.WaitMs(key);
+        expected *= 2;
+    }
+    EXPECT_EQ(t.WaitMs(QStringLiteral("peer:2")), 0);
+    t.Succeeded(key);
+    EXPECT_EQ(t.WaitMs(key), 0);
+}
+
+TEST_P(FenceTest, ASessionEndsWithItsConnectionsOrWhenIdle)
+{
+    auto waitFor = [](const std::function<bool()>& done) {
+        QDeadlineTimer deadline(5000);
+        while (!done() && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        return done();
+    };
+    const int before = m_server->Sessions().Count();
+    {
+        auto c = NewClient();
+        EXPECT_EQ(m_server->Sessions().Count(), before + 1);
+    }
+    EXPECT_TRUE(waitFor([&] { return m_server->Sessions().Count() == before; }));
+
+    qint64 now = 0;
+    m_server->Sessions().SetClock([&now] { return now; });
+    m_server->Sessions().SetIdleTimeout(60000);
+    auto c = NewClient();
+    now += 59000;
+    EXPECT_TRUE(c->Client.Request(QStringLiteral("RetrieveServerVersion"), QString(), QString()).isValid());
+    now += 61000;
+    EXPECT_THROW(c->Client.Request(QStringLiteral("RetrieveServerVersion"), QString(), QString()), EMWException);
+}

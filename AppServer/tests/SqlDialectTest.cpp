@@ -195,6 +195,22 @@ TEST_P(SqlDialectBackends, UpdateOrInsertUpdatesTheMatchingRowOrInserts)
     EXPECT_EQ(Rows(QStringLiteral("select line_pkey, amount from demo_lines")), QStringLiteral("l1|6"));
 }
 
+TEST_P(SqlDialectBackends, ABooleanColumnIsAssignedInSetAndComparedElsewhere)
+{
+    struct Case { const char* sql; const char* rows; };
+    const Case cases[] = {
+        {"update demo_items set in_stock = -1 where item_pkey = 'b2'", "a1|T;b2|T;c3|T"},
+        {"update demo_items set quantity = 1, in_stock = 0 where in_stock = -1 and item_pkey <> 'a1'", "a1|T;b2|F;c3|F"},
+        {"UPDATE demo_items SET \"in_stock\" = 1 WHERE item_pkey IN (select item_pkey from demo_items where in_stock = 0 and quantity = 1)", "a1|T;b2|T;c3|T"},
+        {"update demo_items set in_stock = false where item_pkey = 'a1'", "a1|F;b2|T;c3|T"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        m_server->Run(m_db, QString::fromUtf8(c.sql), {});
+        EXPECT_EQ(Rows(QStringLiteral("select item_pkey, in_stock from demo_items order by 1")), QString::fromUtf8(c.rows));
+    }
+}
+
 TEST_P(SqlDialectBackends, StatementErrorsCarryTheDatabaseMessage)
 {
     EXPECT_THROW(m_server->Run(m_db, QStringLiteral("select no_such_column from demo_items"), {}), EDatabaseError);

@@ -1,4 +1,7 @@
+#include "RawPeer.h"
 #include "ServerFixture.h"
+
+#include "middleware/mwClientQuery.h"
 
 #include "middleware/mwExceptions.h"
 #include "middleware/mwFrame.h"
@@ -123,21 +126,64 @@ TEST_P(WireTest, CallsBeforeTheSessionLogOnAreRefused)
         EXPECT_EQ(e.ErrorCode(), MWErrNoConnection);
     }
     // A frame with an unknown session is answered as a lost session.
-    TMWFrameSealer sealer(m_key, TMWFrameSealer::ClientToServer);
+    TRawPeer peer(m_key, m_server->ListenPort());
+    peer.Handshake();
     TMWRequest call;
     call.session = QStringLiteral("forged");
     call.service = QStringLiteral("RetrieveServerVersion");
-    QTcpSocket s;
-    s.connectToHost(QStringLiteral("127.0.0.1"), m_server->ListenPort());
-    ASSERT_TRUE(s.waitForConnected(3000));
-    s.write(sealer.Seal(call.Encode()));
-    QByteArray reply;
-    while (s.waitForReadyRead(3000)) {
-        reply += s.readAll();
-        if (reply.size() >= 4 && reply.size() == 4 + TMWFrameSealer::AnnouncedLength(reply))
-            break;
+    EXPECT_EQ(peer.Call(call).status, TMWReply::SessionRefused);
+}
+
+TEST_P(WireTest, ARecordedStreamReplayedOnAnotherConnectionChangesNothing)
+{
+    auto c = NewClient();
+    c->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
+                      {QStringLiteral("insert into demo_items (item_pkey, quantity) values ('r1', 0)"), QVariant(), QVariant()});
+
+    // The recorded connection: log-on, user log-on, an UPDATE and a key batch.
+    TRawPeer recorded(m_key, m_server->ListenPort());
+    recorded.Handshake();
+    TMWRequest logOn;
+    logOn.kind = TMWRequest::LogOn;
+    const TMWReply session = recorded.Call(logOn);
+    ASSERT_EQ(session.status, TMWReply::Ok);
+    auto call = [&](const QString& service, const QString& version, const QString& function, const QVariantList& args) {
+        TMWRequest r;
+        r.session = session.value.toString();
+        r.service = service;
+        r.version = version;
+        r.function = function;
+        r.args = args;
+        return recorded.Call(r);
+    };
+    ASSERT_EQ(call(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"), {TestUserName, TestUserPassword}).status,
+              TMWReply::Ok);
+    ASSERT_EQ(call(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
+                   {QStringLiteral("update demo_items set quantity = quantity + 1 where item_pkey = 'r1'"), QVariant(), QVariant()})
+                  .status,
+              TMWReply::Ok);
+    const TMWReply batch = call(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {100});
+    ASSERT_EQ(batch.status, TMWReply::Ok);
+
+    // Replayed whole, and frame by frame from the start, on new connections.
+    for (int round = 0; round < 2; ++round) {
+        TRawPeer replay(m_key, m_server->ListenPort());
+        if (round == 0) {
+            replay.Socket.write(recorded.Sent);
+        } else {
+            const QByteArray first = recorded.Sent.left(4 + TMWFrameSealer::AnnouncedLength(recorded.Sent));
+            replay.Send(first);   // a handshake anyone may repeat; the next frame is the old key's
+            replay.Socket.write(recorded.Sent.mid(first.size()));
+        }
+        EXPECT_TRUE(replay.ClosedByServer());
     }
-    EXPECT_EQ(TMWReply::Decode(sealer.Open(reply)).status, TMWReply::SessionRefused);
+    TMWClientQuery q;
+    q.SetClient(&c->Client);
+    q.SetSQL(QStringLiteral("select quantity from demo_items where item_pkey = 'r1'"));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("quantity"))->AsInteger(), 1);
+    const qlonglong next = c->Client.Request(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {100}).toLongLong();
+    EXPECT_EQ(next, batch.value.toLongLong() + 100) << "no batch was drawn by the replay";
 }
 
 TEST_P(WireTest, AServerRestartMidSessionIsSeenAsALostConnection)

@@ -1,5 +1,9 @@
 #include "TestDatabases.h"
 
+#include "AppServer/AppServer.h"
+#include "AppServer/PortalUsers.h"
+#include "middleware/mwConnectionPool.h"
+
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -57,4 +61,23 @@ QString TTestDatabase::UrlText() const
     if (m_url.Backend == TSqlBackend::SQLite)
         return QStringLiteral("sqlite:") + m_url.Path;
     return QStringLiteral("postgresql://%1@%2:%3/%4").arg(m_url.User, m_url.Host).arg(m_url.Port).arg(m_url.Name);
+}
+
+void CreateTestUser(TAppServer& server)
+{
+    const QString name = NewConnectionName();
+    {
+        QSqlDatabase db = server.Database().Open(name);
+        const TResultSet rs = server.Database().RunNative(
+            db, QStringLiteral("SELECT COUNT(*) FROM portal_users WHERE user_name = ?"), {TestUserName});
+        if (rs.Rows.isEmpty() || rs.Rows[0][0].toInt() == 0)
+            TPortalUsers::CreateUser(server.Database(), db, TestUserName, TestUserPassword, 1000);
+    }
+    TServerDatabase::Close(name);
+}
+
+void LogOnTestUser(TAppServer& server, TMWClientConnectionPool& pool)
+{
+    CreateTestUser(server);
+    pool.Call(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"), {TestUserName, TestUserPassword});
 }

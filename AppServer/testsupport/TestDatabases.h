@@ -8,6 +8,19 @@
 
 #include <memory>
 
+class TAppServer;
+class TMWClientConnectionPool;
+
+// The user every client-side test logs on as (created with few hash rounds, for speed).
+inline const QString TestUserName = QStringLiteral("test");
+inline const QString TestUserPassword = QStringLiteral("test password");
+
+// Creates the test user on the server when missing.
+void CreateTestUser(TAppServer& server);
+// Creates the test user when missing and logs the pool's session on as that user (the pool
+// must be active). Raises what the log-on raises.
+void LogOnTestUser(TAppServer& server, TMWClientConnectionPool& pool);
+
 // A fresh, empty database of one backend for one test: a file in a temporary folder for
 // SQLite, a new database in the cluster of QUORVEL_TEST_PG_URL for PostgreSQL (dropped
 // afterwards). Available() is false only for PostgreSQL without that variable.

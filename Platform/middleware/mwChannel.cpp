@@ -1,14 +1,23 @@
 #include "middleware/mwChannel.h"
 
 #include "middleware/mwExceptions.h"
+#include "middleware/mwHandshake.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <QThread>
 
 TMWChannel::TMWChannel(const TMWKey& key, qint64 maxFrameSize)
-    : m_sealer(key, TMWFrameSealer::ClientToServer, maxFrameSize)
+    : m_key(key), m_sealer(key, TMWFrameSealer::ClientToServer, maxFrameSize)
 {
+}
+
+void TMWChannel::Handshake(int timeoutMs)
+{
+    const TMWHandshake handshake;
+    const QByteArray reply = Transfer(m_sealer.Seal(handshake.Hello()), timeoutMs);
+    m_sealer.Rekey(handshake.ConnectionKey(m_key, m_sealer.Open(reply), true));
+    m_handshaken = true;
 }
 
 TMWChannel::~TMWChannel() = default;
@@ -24,6 +33,8 @@ QByteArray TMWChannel::Exchange(const QByteArray& payload, int timeoutMs)
     if (m_broken)
         throw EMWException(QStringLiteral("Connection to the server lost"), MWErrConnectionLost);
     try {
+        if (!m_handshaken)
+            Handshake(timeoutMs);
         const QByteArray reply = Transfer(m_sealer.Seal(payload), timeoutMs);
         return m_sealer.Open(reply);
     } catch (const EMWException& e) {

@@ -24,7 +24,8 @@ public:
 
     // Seals the payload, sends it and opens the reply. Raises EMWException: MWErrConnectionLost
     // when the peer went away, MWErrTimeout, or MWErrProtocol for a reply that does not open.
-    // After any failure the channel is unusable.
+    // After any failure the channel is unusable. The first exchange of a channel is preceded
+    // by the handshake that gives it its own key.
     QByteArray Exchange(const QByteArray& payload, int timeoutMs);
 
     bool IsBroken() const { return m_broken; }
@@ -41,7 +42,11 @@ protected:
     TMWFrameSealer& Sealer() { return m_sealer; }
 
 private:
+    void Handshake(int timeoutMs);
+
+    TMWKey m_key;
     TMWFrameSealer m_sealer;
+    bool m_handshaken = false;
     bool m_broken = false;
     std::atomic_bool m_lostReported{false};
 };

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr quint8 FrameVersion = 1;
+constexpr quint8 FrameVersion = 2;
 constexpr int NonceSize = 12;
 constexpr int TagSize = 16;
 constexpr int PlainHeaderSize = 8 + 4 + 1;
@@ -60,7 +60,8 @@ QByteArray TMWFrameSealer::Seal(const QByteArray& payload)
     bool compressed = false;
     if (payload.size() > 64) {
         QByteArray z = compress(payload);
-        if (z.size() < payload.size()) {
+        // A payload that shrinks beyond what the peer accepts goes as it is.
+        if (z.size() < payload.size() && payload.size() <= z.size() * TMWFrameSealer::MaxExpansion) {
             body = std::move(z);
             compressed = true;
         }
@@ -96,6 +97,13 @@ QByteArray TMWFrameSealer::Seal(const QByteArray& payload)
         || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TagSize, cipher + plain.size()) != 1)
         throw EMWException(QStringLiteral("Sealing a frame failed"));
     return frame;
+}
+
+void TMWFrameSealer::Rekey(const QByteArray& key)
+{
+    if (key.size() != 32)
+        throw EMWException(QStringLiteral("A connection key has 32 bytes"));
+    m_key = key;
 }
 
 qint64 TMWFrameSealer::AnnouncedLength(const QByteArray& buffer)
@@ -157,6 +165,10 @@ QByteArray TMWFrameSealer::Open(const QByteArray& frame)
         throw EMWProtocolError(QStringLiteral("Malformed frame: bad payload header"));
     const char* body = plain.constData() + PlainHeaderSize;
     const qsizetype bodyLen = plain.size() - PlainHeaderSize;
+    // Checked before anything is allocated: a small frame never unpacks into a huge buffer.
+    if (compressed && payloadLen > qint64(bodyLen) * MaxExpansion)
+        throw EMWProtocolError(QStringLiteral("Malformed frame: payload of %1 bytes from %2 compressed")
+                                   .arg(payloadLen).arg(bodyLen));
     if (!compressed) {
         if (bodyLen != payloadLen)
             throw EMWProtocolError(QStringLiteral("Malformed frame: payload length"));

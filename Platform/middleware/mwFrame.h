@@ -11,7 +11,10 @@
 // The plaintext is  u64 sequence | u32 payload length | u8 compressed | payload (zlib when
 // compressed). The length, version and direction bytes are authenticated with the
 // ciphertext. Each direction of a connection counts its frames from 1, so a frame replayed,
-// dropped, reordered or reflected back to its sender does not open.
+// dropped, reordered or reflected back to its sender does not open. The first frame of each
+// direction is the handshake (TMWHandshake) under the installation key; every later one is
+// sealed under the connection's own key (Rekey). A compressed payload may announce at most
+// MaxExpansion times its compressed size (and never more than the frame-size limit).
 class TMWFrameSealer
 {
 public:
@@ -19,6 +22,7 @@ public:
 
     static constexpr int HeaderSize = 4;
     static constexpr qint64 DefaultMaxFrameSize = 64 * 1024 * 1024;
+    static constexpr qint64 MaxExpansion = 100;
 
     TMWFrameSealer(const TMWKey& key, Direction sending, qint64 maxFrameSize = DefaultMaxFrameSize);
 
@@ -36,6 +40,9 @@ public:
     void CheckAnnouncedLength(qint64 length) const;
 
     qint64 MaxFrameSize() const { return m_maxFrameSize; }
+
+    // Seals and opens every later frame under this 32-byte key; the counts go on.
+    void Rekey(const QByteArray& key);
 
 private:
     QByteArray m_key;

@@ -13,6 +13,10 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <QtEndian>
+#include <openssl/evp.h>
+#include <zlib.h>
+
 #include <sys/stat.h>
 
 TEST(VariantCodec, MalformedInputIsRefused)
@@ -45,9 +49,11 @@ TEST(FrameSealer, FramesOpenOnlyOnceInOrderAndInTheirDirection)
     const TMWKey key = TMWKey::Generate();
     TMWFrameSealer client(key, TMWFrameSealer::ClientToServer);
     TMWFrameSealer server(key, TMWFrameSealer::ServerToClient);
-    const QByteArray big(200000, 'a');
+    QByteArray big;
+    for (int i = 0; big.size() < 200000; ++i)
+        big += QByteArray::number(i * 7919 % 100003) + ';';
     const QByteArray f1 = client.Seal(big);
-    EXPECT_LT(f1.size(), 10000);   // compressed
+    EXPECT_LT(f1.size(), big.size());   // compressed
     EXPECT_EQ(server.Open(f1), big);
     EXPECT_THROW(server.Open(f1), EMWProtocolError);   // replayed
     const QByteArray f2 = client.Seal("two");
@@ -64,6 +70,58 @@ TEST(FrameSealer, FramesOpenOnlyOnceInOrderAndInTheirDirection)
     EXPECT_THROW(small.Seal(QByteArray(5000, 'x')).size(), EMWProtocolError);
     TMWFrameSealer other(TMWKey::Generate(), TMWFrameSealer::ServerToClient);
     EXPECT_THROW(other.Open(TMWFrameSealer(key, TMWFrameSealer::ClientToServer).Seal("x")), EMWProtocolError);
+}
+
+namespace {
+
+// A frame sealed by hand, so that its header may lie: [seq, announced length, compressed] + body.
+QByteArray sealByHand(const TMWKey& key, quint64 seq, quint32 announced, bool compressed, const QByteArray& body)
+{
+    QByteArray plain(13, Qt::Uninitialized);
+    qToBigEndian<quint64>(seq, plain.data());
+    qToBigEndian<quint32>(announced, plain.data() + 8);
+    plain[12] = compressed ? 1 : 0;
+    plain += body;
+    QByteArray frame(4 + 2 + 12 + plain.size() + 16, '\0');
+    qToBigEndian<quint32>(quint32(frame.size() - 4), frame.data());
+    frame[4] = 2;
+    frame[5] = 'C';
+    auto* f = reinterpret_cast<unsigned char*>(frame.data());
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int n = 0;
+    EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.Bytes().constData()), f + 6);
+    EVP_EncryptUpdate(ctx, nullptr, &n, f, 6);
+    EVP_EncryptUpdate(ctx, f + 18, &n, reinterpret_cast<const unsigned char*>(plain.constData()), int(plain.size()));
+    EVP_EncryptFinal_ex(ctx, f + 18 + n, &n);
+    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, 16, f + 18 + plain.size());
+    EVP_CIPHER_CTX_free(ctx);
+    return frame;
+}
+
+} // namespace
+
+TEST(FrameSealer, APayloadMayNotUnpackToFarMoreThanItsWireSize)
+{
+    const TMWKey key = TMWKey::Generate();
+    // What the sealer sends of a payload that shrinks past the limit: the payload as it is.
+    TMWFrameSealer client(key, TMWFrameSealer::ClientToServer);
+    TMWFrameSealer server(key, TMWFrameSealer::ServerToClient);
+    const QByteArray zeros(1 << 20, '\0');
+    const QByteArray sent = client.Seal(zeros);
+    EXPECT_GT(sent.size(), zeros.size());
+    EXPECT_EQ(server.Open(sent), zeros);
+
+    // A bomb: 32 MB of zeros in about 32 KB, announced as such.
+    const QByteArray huge(32 << 20, '\0');
+    uLongf len = compressBound(uLong(huge.size()));
+    QByteArray packed(qsizetype(len), Qt::Uninitialized);
+    ASSERT_EQ(::compress2(reinterpret_cast<Bytef*>(packed.data()), &len, reinterpret_cast<const Bytef*>(huge.constData()),
+                          uLong(huge.size()), 9), Z_OK);
+    packed.resize(qsizetype(len));
+    TMWFrameSealer fresh(key, TMWFrameSealer::ServerToClient);
+    const QByteArray honest = sealByHand(key, 1, 5, false, "hello");
+    EXPECT_EQ(fresh.Open(honest), QByteArray("hello"));   // the hand-made frame is well formed
+    EXPECT_THROW(fresh.Open(sealByHand(key, 2, quint32(huge.size()), true, packed)), EMWProtocolError);
 }
 
 TEST(InstallationKey, TheKeyFileIsPrivateAndMadeOnce)

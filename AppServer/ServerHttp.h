@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <functional>
+
+class QTcpSocket;
+class QTimer;
+
+struct THttpRequest
+{
+    QByteArray Method;
+    QUrl Url;
+    QString Path;                        // decoded
+    QHash<QByteArray, QByteArray> Headers;   // names in lower case
+    QByteArray Body;
+    QString Peer;                        // the peer's address
+};
+
+struct THttpReply
+{
+    int Status = 200;
+    QByteArray ContentType = "text/plain";
+    QByteArray Body;
+    QList<QPair<QByteArray, QByteArray>> Headers;
+};
+
+struct THttpLimits
+{
+    int MaxUrl = 2048;               // longer: 414
+    int MaxHeaders = 8 * 1024;       // request line and headers together; more: 431
+    qint64 MaxBody = 64 * 1024;      // more: 413
+    int IdleTimeoutMs = 10000;       // a connection that starts no request is closed
+    int ReadTimeoutMs = 10000;       // a request must arrive whole within this time
+    int MaxConnections = 256;        // beyond: the oldest idle connection gives way, or the peer is refused
+};
+
+// The server's small HTTP/1.1 endpoint (load balancer, site discovery): one request per
+// connection, answered with "Connection: close". Requests over the limits are answered
+// 414, 431 or 413 before their rest is read; slow and idle peers are cut off.
+class TServerHttp : public QTcpServer
+{
+    Q_OBJECT
+public:
+    using THandler = std::function<THttpReply(const THttpRequest&)>;
+
+    explicit TServerHttp(const THttpLimits& limits = {}, QObject* parent = nullptr);
+    ~TServerHttp() override;
+
+    // A path that equals prefix, or starts with it when prefix ends with '/'.
+    void Route(const QString& prefix, THandler handler);
+    int ConnectionCount() const { return int(m_connections.size()); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    struct Connection;
+    void OnReadyRead(Connection* c);
+    void Answer(Connection* c, const THttpReply& reply);
+    void Drop(Connection* c);
+
+    THttpLimits m_limits;
+    QList<QPair<QString, THandler>> m_routes;
+    QList<Connection*> m_connections;   // oldest first
+};

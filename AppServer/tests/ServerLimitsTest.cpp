@@ -1,0 +1,220 @@
+#include "RawPeer.h"
+#include "ServerFixture.h"
+
+#include "middleware/mwExceptions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <zlib.h>
+
+#include <cctype>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+// A quorvel-server process of its own on a fresh SQLite file, with a descriptor limit.
+class TServerProcess
+{
+public:
+    explicit TServerProcess(rlim_t descriptors)
+    {
+        const QString binary = QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel-server");
+        const QString db = QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("data/quorvel.db"));
+        const QString keyFile = m_dir.filePath(QStringLiteral("installation.key"));
+        QProcess init;
+        init.start(binary, {QStringLiteral("--database"), db, QStringLiteral("--key-file"), keyFile, QStringLiteral("--init")});
+        init.waitForFinished(60000);
+        Key = TMWKey::LoadFromFile(keyFile);
+        m_process.setProgram(binary);
+        m_process.setArguments({QStringLiteral("--database"), db, QStringLiteral("--key-file"), keyFile,
+                                QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--http-port"), QStringLiteral("0")});
+        m_process.setChildProcessModifier([descriptors] {
+            rlimit limit{descriptors, descriptors};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        });
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start();
+        // "quorvel-server listening on 127.0.0.1:PORT (database …, load balancer http://127.0.0.1:PORT/"
+        QByteArray line;
+        while (!line.contains('\n') && m_process.waitForReadyRead(20000))
+            line += m_process.readAllStandardOutput();
+        auto portAfter = [&line](const QByteArray& prefix) {
+            const qsizetype at = line.indexOf(prefix);
+            if (at < 0)
+                return quint16(0);
+            qsizetype end = at + prefix.size();
+            while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end])))
+                ++end;
+            return quint16(line.mid(at + prefix.size(), end - at - prefix.size()).toUInt());
+        };
+        Port = portAfter("listening on 127.0.0.1:");
+        HttpPort = portAfter("http://127.0.0.1:");
+    }
+    ~TServerProcess()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    // The peak resident memory of the server, in kB.
+    qint64 PeakResidentKb() const
+    {
+        QFile f(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        return -1;
+    }
+    bool Running() const { return m_process.state() == QProcess::Running; }
+    QString DataDir() const { return m_dir.filePath(QStringLiteral("data")); }
+
+    TMWKey Key;
+    quint16 Port = 0;
+    quint16 HttpPort = 0;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+// An HTTP request on a socket of its own; the reply's status line, or empty.
+QByteArray httpStatus(quint16 port, const QByteArray& request, int waitMs = 5000)
+{
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!s.waitForConnected(3000))
+        return QByteArray();
+    s.write(request);
+    QByteArray reply;
+    QDeadlineTimer deadline(waitMs);
+    while (!reply.contains("\r\n") && !deadline.hasExpired()) {
+        if (!s.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))) && s.state() != QAbstractSocket::ConnectedState)
+            break;
+        reply += s.readAll();
+    }
+    return reply.left(reply.indexOf("\r\n"));
+}
+
+void raiseOwnDescriptorLimit()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+} // namespace
+
+TEST(ServerLimits, ThousandsOfSilentPeersLeaveRoomForAGoodClient)
+{
+    raiseOwnDescriptorLimit();
+    rlimit own{};
+    getrlimit(RLIMIT_NOFILE, &own);
+    if (own.rlim_cur < 2400)
+        GTEST_SKIP() << "this process may not hold 2,400 sockets";
+    TServerProcess server(1024);
+    ASSERT_NE(server.Port, 0);
+    ASSERT_NE(server.HttpPort, 0);
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (quint16 port : {server.Port, server.HttpPort}) {
+        for (int i = 0; i < 1100; ++i) {
+            auto s = std::make_unique<QTcpSocket>();
+            s->connectToHost(QStringLiteral("127.0.0.1"), port);
+            silent.push_back(std::move(s));
+        }
+    }
+    for (auto& s : silent)
+        s->waitForConnected(50);
+    ASSERT_TRUE(server.Running()) << "the server ran out of descriptors";
+
+    // The good client is served within a second, over both ports.
+    TTestClient c(server.Key, server.Port);
+    c.Transport.SetConnectTimeout(1000);
+    c.Transport.SetRequestTimeout(1000);
+    c.Pool.Activate(QStringLiteral("good"));
+    EXPECT_TRUE(c.Client.Request(QStringLiteral("RetrieveServerVersion"), QString(), QString()).isValid());
+    EXPECT_EQ(httpStatus(server.HttpPort, "GET /LoadBalancer/ConnectionString?port=1 HTTP/1.1\r\nHost: x\r\n\r\n", 1000),
+              QByteArray("HTTP/1.1 200 OK"));
+    EXPECT_TRUE(server.Running());
+}
+
+TEST(ServerLimits, ABombAndHugeRequestsKeepTheServersMemoryBounded)
+{
+    TServerProcess server(4096);
+    ASSERT_NE(server.Port, 0);
+    const qint64 before = server.PeakResidentKb();
+    ASSERT_GT(before, 0);
+
+    // Frames of a key holder announcing 64 MB unpacked from about 64 KB: refused before unpacking.
+    QByteArray zeros(64 << 20, '\0');
+    uLongf len = compressBound(uLong(zeros.size()));
+    QByteArray packed(qsizetype(len), Qt::Uninitialized);
+    ASSERT_EQ(::compress2(reinterpret_cast<Bytef*>(packed.data()), &len, reinterpret_cast<const Bytef*>(zeros.constData()),
+                          uLong(zeros.size()), 9), Z_OK);
+    packed.resize(qsizetype(len));
+    zeros = QByteArray();
+    for (int i = 0; i < 4; ++i) {
+        TRawPeer peer(server.Key, server.Port);
+        peer.Handshake();
+        ASSERT_FALSE(peer.ConnectionKey.isEmpty());
+        peer.Socket.write(SealByHand(peer.ConnectionKey, 2, quint32(64 << 20), true, packed));
+        EXPECT_TRUE(peer.ClosedByServer(10000));
+    }
+    // Before the key: a first frame announcing 64 MB, and megabytes after it.
+    for (int i = 0; i < 4; ++i) {
+        QTcpSocket s;
+        s.connectToHost(QStringLiteral("127.0.0.1"), server.Port);
+        ASSERT_TRUE(s.waitForConnected(3000));
+        QByteArray header(4, Qt::Uninitialized);
+        qToBigEndian<quint32>(64u << 20, header.data());
+        s.write(header + QByteArray(16 << 20, 'x'));
+        s.waitForBytesWritten(3000);
+        QDeadlineTimer deadline(5000);
+        while (s.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired())
+            s.waitForReadyRead(100);
+        EXPECT_NE(s.state(), QAbstractSocket::ConnectedState);
+    }
+    // HTTP: an announced 2 GB body, and a request with endless headers.
+    EXPECT_EQ(httpStatus(server.HttpPort, "POST /LoadBalancer/ConnectionString HTTP/1.1\r\nContent-Length: 2000000000\r\n\r\n"
+                                          + QByteArray(4 << 20, 'x')),
+              QByteArray("HTTP/1.1 413 Content Too Large"));
+    EXPECT_EQ(httpStatus(server.HttpPort, "GET / HTTP/1.1\r\n" + QByteArray(4 << 20, 'h')),
+              QByteArray("HTTP/1.1 431 Request Header Fields Too Large"));
+    EXPECT_EQ(httpStatus(server.HttpPort, "GET /" + QByteArray(100000, 'u') + " HTTP/1.1\r\n\r\n"),
+              QByteArray("HTTP/1.1 414 URI Too Long"));
+    EXPECT_TRUE(server.Running());
+    // The ceiling: 64 MB above what the server held at start.
+    EXPECT_LT(server.PeakResidentKb() - before, 64 * 1024);
+
+    TTestClient c(server.Key, server.Port);
+    c.Pool.Activate();
+    EXPECT_TRUE(c.Client.Request(QStringLiteral("RetrieveServerVersion"), QString(), QString()).isValid());
+}
+
+TEST(ServerLimits, TheDatabaseAndItsFolderArePrivate)
+{
+    TServerProcess server(4096);
+    ASSERT_NE(server.Port, 0);
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(server.DataDir()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    const QStringList files = QDir(server.DataDir()).entryList(QDir::Files);
+    EXPECT_FALSE(files.isEmpty());
+    for (const QString& f : files) {
+        SCOPED_TRACE(f.toStdString());
+        ASSERT_EQ(::stat(QFile::encodeName(QDir(server.DataDir()).filePath(f)).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0077, 0u);
+    }
+}

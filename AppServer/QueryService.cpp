@@ -1,6 +1,7 @@
 #include "AppServer/QueryService.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/CursorStream.h"
 #include "memtable/kbmMemTable.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
@@ -221,27 +222,17 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item)
 
 QByteArray ResultSetToStream(const TResultSet& rs, bool withDefs)
 {
-    TkbmMemTable table;
-    table.SetEnableVersioning(false);
-    QSet<QString> used;
-    for (const TResultColumn& c : rs.Columns) {
-        QString name = c.Name.isEmpty() ? QStringLiteral("column") : c.Name;
-        for (int n = 1; used.contains(name.toLower()); ++n)
-            name = c.Name + QLatin1Char('_') + QString::number(n);
-        used.insert(name.toLower());
-        table.FieldDefs().Add(name, c.Type, c.Size);
+    QList<TkbmStreamWriter::TColumnDef> columns;
+    for (const TResultColumn& c : rs.Columns)
+        columns.append({c.Name, c.Type, c.Size, false});
+    TCursorStream::MakeNamesUnique(columns);
+    TkbmStreamWriter writer(columns, withDefs);
+    for (const QVariantList& row : rs.Rows) {
+        for (const QVariant& v : row)
+            writer.PutValue(v);
+        writer.EndRow();
     }
-    table.Open();
-    table.DisableControls();
-    for (const QVariantList& row : rs.Rows)
-        table.AppendRecord(row);
-    table.EnableControls();
-    TkbmBinaryStreamFormat format(withDefs ? TkbmBinaryStreamFormat::TStreamFlags(TkbmBinaryStreamFormat::sfSaveFieldDefs)
-                                           : TkbmBinaryStreamFormat::TStreamFlags());
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    table.SaveToStreamViaFormat(buffer, format);
-    return buffer.data();
+    return writer.Finish();
 }
 
 void RegisterQueryServices(TAppServer& server)
@@ -252,9 +243,11 @@ void RegisterQueryServices(TAppServer& server)
         const QString sql = stringArg(args, 0, "sql");
         const TParamValues params = paramsFrom(listArg(args, 1), listArg(args, 2));
         const bool withDefs = args.size() < 4 || args[3].toBool();
-        const TResultSet rs = isProcedure(ctx, sql) ? inTransaction(ctx, [&] { return runStatement(ctx, sql, params); })
-                                                    : runStatement(ctx, sql, params);
-        return QVariant(ResultSetToStream(rs, withDefs));
+        if (isProcedure(ctx, sql))
+            return QVariant(ResultSetToStream(inTransaction(ctx, [&] { return runStatement(ctx, sql, params); }), withDefs));
+        // The rows go from the cursor to the client as the reply is sent.
+        return QVariant::fromValue(TReplyStreamPtr(std::make_shared<TCursorStream>(
+            ctx.Server.Database().OpenCursor(ctx.Db, sql, params), ctx.Server.Database().Kinds(), withDefs)));
     }, false, QueryServiceVersion);
 
     s.Register(QueryService, QStringLiteral("EXECUTE"), [](TServiceContext& ctx, const QVariantList& args) {

@@ -1,10 +1,12 @@
 #include "AppServer/ServerConnection.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/ReplyStream.h"
 #include "middleware/mwExceptions.h"
 #include "middleware/mwMessages.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -34,7 +36,12 @@ QSqlDatabase& TServerFrameHandler::Db()
     return m_db;
 }
 
-QByteArray TServerFrameHandler::Handle(const QByteArray& frame)
+qsizetype TServerFrameHandler::PieceSize(qint64 maxFrameSize)
+{
+    return qsizetype(qBound(qint64(64), maxFrameSize / 2, qint64(256 * 1024)));
+}
+
+void TServerFrameHandler::Handle(const QByteArray& frame, const FrameSender& send)
 {
     const TMWRequest request = TMWRequest::Decode(m_sealer.Open(frame));
     TMWReply reply;
@@ -48,7 +55,28 @@ QByteArray TServerFrameHandler::Handle(const QByteArray& frame)
             reply.value = e.Message();
         }
     }
-    return m_sealer.Seal(reply.Encode());
+    if (reply.status == TMWReply::Ok && reply.value.metaType() == QMetaType::fromType<TReplyStreamPtr>()) {
+        const TReplyStreamPtr stream = reply.value.value<TReplyStreamPtr>();
+        reply.value = QVariant();
+        const qsizetype pieceSize = PieceSize(m_sealer.MaxFrameSize());
+        try {
+            for (;;) {
+                bool last = false;
+                QByteArray piece = stream->Next(pieceSize, last);
+                if (last) {
+                    reply.value = std::move(piece);
+                    break;
+                }
+                if (!send(m_sealer.Seal(piece, true)))
+                    return;
+            }
+        } catch (const Exception& e) {
+            // The client drops the pieces it has and raises the error.
+            reply.status = TMWReply::ServerError;
+            reply.value = e.Message();
+        }
+    }
+    send(m_sealer.Seal(reply.Encode()));
 }
 
 TServerConnection::TServerConnection(TAppServer& server, qintptr descriptor)
@@ -81,6 +109,13 @@ void TServerConnection::Close(const QString& reason)
 {
     if (m_closed)
         return;
+    if (m_handling) {
+        // the handler is still on the stack: close once it returns
+        if (!m_closeRequested)
+            m_closeReason = reason;
+        m_closeRequested = true;
+        return;
+    }
     m_closed = true;
     if (!reason.isEmpty())
         qCWarning(lcServer).noquote() << "Connection from" << m_peer << "closed:" << reason;
@@ -94,9 +129,26 @@ void TServerConnection::Close(const QString& reason)
     QThread::currentThread()->quit();
 }
 
+bool TServerConnection::Send(const QByteArray& frame)
+{
+    if (m_closed || m_closeRequested)
+        return false;
+    m_socket->write(frame);
+    // A long reply waits for the peer to take what is queued, so it is never held whole here.
+    constexpr qint64 QueueLimit = 4 * 1024 * 1024;
+    while (m_socket->bytesToWrite() > QueueLimit) {
+        if (!m_socket->waitForBytesWritten(m_server.Options().IdleFrameTimeoutMs)) {
+            Close(QStringLiteral("the peer stopped taking a reply"));
+            return false;
+        }
+    }
+    return !m_closeRequested;
+}
+
 void TServerConnection::OnReadyRead()
 {
-    if (m_closed)
+    // Waiting for a long reply to drain can bring more bytes: the loop below takes them.
+    if (m_closed || m_handling)
         return;
     m_buffer.append(m_socket->readAll());
     try {
@@ -114,13 +166,22 @@ void TServerConnection::OnReadyRead()
                 break;
             const QByteArray frame = m_buffer.left(TMWFrameSealer::HeaderSize + length);
             m_buffer.remove(0, frame.size());
-            m_socket->write(m_handler->Handle(frame));
+            {
+                m_handling = true;
+                auto done = qScopeGuard([this] { m_handling = false; });
+                m_handler->Handle(frame, [this](const QByteArray& f) { return Send(f); });
+            }
+            if (m_closeRequested) {
+                Close(m_closeReason);
+                return;
+            }
+            m_buffer.append(m_socket->readAll());
         }
     } catch (const EMWException& e) {
-        Close(e.Message());
+        Close(m_closeRequested ? m_closeReason : e.Message());
         return;
     } catch (const Exception& e) {
-        Close(e.Message());
+        Close(m_closeRequested ? m_closeReason : e.Message());
         return;
     }
     if (m_buffer.isEmpty())
@@ -188,27 +249,42 @@ TInProcessChannel::~TInProcessChannel()
     delete m_thread;
 }
 
-QByteArray TInProcessChannel::Transfer(const QByteArray& frame, int)
+void TInProcessChannel::Transfer(const QByteArray& frame, int, const FrameSink& onFrame)
 {
     if (m_closed)
         throw EMWException(QStringLiteral("Connection to the server lost"), MWErrConnectionLost);
-    QByteArray reply;
     QString error;
+    std::exception_ptr raised;
+    // The reply's frames reach onFrame in the handler's thread while this one waits.
     QMetaObject::invokeMethod(
         m_host,
         [&] {
             try {
-                reply = m_handler->Handle(frame);
+                m_handler->Handle(frame, [&](const QByteArray& f) {
+                    if (raised)
+                        return false;
+                    try {
+                        onFrame(f);
+                        return true;
+                    } catch (...) {
+                        raised = std::current_exception();
+                        return false;
+                    }
+                });
             } catch (const Exception& e) {
                 error = e.Message();
             }
         },
         Qt::BlockingQueuedConnection);
+    if (raised) {
+        // The client gave up in the middle of a reply: the two ends no longer agree.
+        m_closed = true;
+        std::rethrow_exception(raised);
+    }
     if (!error.isEmpty()) {
         // The server closes a connection whose frame does not open, as over TCP.
         qCWarning(lcServer).noquote() << "In-process connection closed:" << error;
         m_closed = true;
         throw EMWException(QStringLiteral("Connection to the server lost: the server closed it"), MWErrConnectionLost);
     }
-    return reply;
 }

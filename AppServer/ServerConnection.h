@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <functional>
 #include <memory>
 
 class QTcpSocket;
@@ -28,10 +29,18 @@ public:
     TServerFrameHandler(TAppServer& server, qint64 maxFrameSize);
     ~TServerFrameHandler();
 
-    // Raises EMWProtocolError when the frame does not open; the connection is then closed.
-    QByteArray Handle(const QByteArray& frame);
+    // Takes the sealed frames of a reply in order; false when the peer takes no more (the
+    // rest of the reply is then dropped).
+    using FrameSender = std::function<bool(const QByteArray& frame)>;
+
+    // Answers one frame through send: one frame, or for a reply made while it is sent a frame
+    // per piece and a last frame. Raises EMWProtocolError when the frame does not open; the
+    // connection is then closed.
+    void Handle(const QByteArray& frame, const FrameSender& send);
 
     static qint64 MinFrameLength();
+    // The bytes of a reply's piece: well inside the frame-size limit.
+    static qsizetype PieceSize(qint64 maxFrameSize);
 
 private:
     QSqlDatabase& Db();
@@ -55,6 +64,7 @@ public:
 
 private:
     void OnReadyRead();
+    bool Send(const QByteArray& frame);
 
     TAppServer& m_server;
     qintptr m_descriptor;
@@ -64,6 +74,9 @@ private:
     QByteArray m_buffer;
     std::unique_ptr<TServerFrameHandler> m_handler;
     bool m_closed = false;
+    bool m_handling = false;           // a reply is being sent: Close waits for its end
+    bool m_closeRequested = false;
+    QString m_closeReason;
 };
 
 class TServerListener : public QTcpServer
@@ -90,7 +103,7 @@ public:
     ~TInProcessChannel() override;
 
 protected:
-    QByteArray Transfer(const QByteArray& frame, int timeoutMs) override;
+    void Transfer(const QByteArray& frame, int timeoutMs, const FrameSink& onFrame) override;
 
 private:
     QThread* m_thread;

@@ -218,9 +218,8 @@ QVariant TServerDatabase::ToDatabase(const QVariant& v)
     }
 }
 
-TResultSet TServerDatabase::Run(QSqlDatabase& db, const QString& clientSql, const TParamValues& params) const
+QVariantList TServerDatabase::BindValues(const TTranslatedSql& t, const TParamValues& params) const
 {
-    const TTranslatedSql t = Dialect(db).Translate(clientSql, Now());
     if (t.IsProcedure)
         throw EDatabaseError(QStringLiteral("Procedure %1 cannot run here").arg(t.ProcedureName));
     QStringList distinct;
@@ -238,7 +237,19 @@ TResultSet TServerDatabase::Run(QSqlDatabase& db, const QString& clientSql, cons
             ++idx;
         values.append(params.ValueFor(distinct[idx], distinct));
     }
-    return Exec(db, t.Sql, values);
+    return values;
+}
+
+TResultSet TServerDatabase::Run(QSqlDatabase& db, const QString& clientSql, const TParamValues& params) const
+{
+    const TTranslatedSql t = Dialect(db).Translate(clientSql, Now());
+    return Exec(db, t.Sql, BindValues(t, params));
+}
+
+QSqlQuery TServerDatabase::OpenCursor(QSqlDatabase& db, const QString& clientSql, const TParamValues& params) const
+{
+    const TTranslatedSql t = Dialect(db).Translate(clientSql, Now());
+    return Execute(db, t.Sql, BindValues(t, params));
 }
 
 TResultSet TServerDatabase::RunNative(QSqlDatabase& db, const QString& sql, const QVariantList& values) const
@@ -263,7 +274,7 @@ TFieldType typeFromDriver(const QSqlField& f)
 
 } // namespace
 
-TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVariantList& values) const
+QSqlQuery TServerDatabase::Execute(QSqlDatabase& db, const QString& sql, const QVariantList& values) const
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -274,6 +285,12 @@ TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVa
         q.addBindValue(ToDatabase(v));
     if (!q.exec())
         throw EDatabaseError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+    return q;
+}
+
+TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery q = Execute(db, sql, values);
     TResultSet rs;
     if (!q.isSelect()) {
         rs.RowsAffected = q.numRowsAffected();

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -77,6 +78,8 @@ public:
 
     // Runs a client statement. A select gives its rows; other statements RowsAffected.
     TResultSet Run(QSqlDatabase& db, const QString& clientSql, const TParamValues& params) const;
+    // Runs a client statement and returns its cursor, forward only, before the first row.
+    QSqlQuery OpenCursor(QSqlDatabase& db, const QString& clientSql, const TParamValues& params) const;
     // Runs a statement of the server's own (already in this backend's dialect, '?' placeholders).
     TResultSet RunNative(QSqlDatabase& db, const QString& sql, const QVariantList& values) const;
 
@@ -90,6 +93,8 @@ public:
     void Rollback(QSqlDatabase& db) const;
 
 private:
+    QVariantList BindValues(const TTranslatedSql& t, const TParamValues& params) const;
+    QSqlQuery Execute(QSqlDatabase& db, const QString& sql, const QVariantList& values) const;
     TResultSet Exec(QSqlDatabase& db, const QString& sql, const QVariantList& values) const;
 
     TDatabaseUrl m_url;

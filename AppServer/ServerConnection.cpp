@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <future>
+
 Q_LOGGING_CATEGORY(lcServer, "quorvel.server")
 
 TServerFrameHandler::TServerFrameHandler(TAppServer& server, qint64 maxFrameSize)
@@ -59,16 +61,24 @@ void TServerFrameHandler::Handle(const QByteArray& frame, const FrameSender& sen
         const TReplyStreamPtr stream = reply.value.value<TReplyStreamPtr>();
         reply.value = QVariant();
         const qsizetype pieceSize = PieceSize(m_sealer.MaxFrameSize());
+        // Each piece is compressed in a thread of its own while the cursor reads the next.
+        std::future<TMWFrameSealer::Prepared> pending;
+        auto wait = qScopeGuard([&] {
+            if (pending.valid())
+                pending.wait();
+        });
         try {
             for (;;) {
                 bool last = false;
                 QByteArray piece = stream->Next(pieceSize, last);
+                if (pending.valid() && !send(m_sealer.Seal(pending.get(), true)))
+                    return;
                 if (last) {
                     reply.value = std::move(piece);
                     break;
                 }
-                if (!send(m_sealer.Seal(piece, true)))
-                    return;
+                pending = std::async(std::launch::async,
+                                     [bytes = std::move(piece)] { return TMWFrameSealer::Prepare(bytes); });
             }
         } catch (const Exception& e) {
             // The client drops the pieces it has and raises the error.
@@ -93,6 +103,8 @@ void TServerConnection::Start()
         QThread::currentThread()->quit();
         return;
     }
+    // A reply in pieces must not wait for the peer's delayed acknowledgements.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_peer = QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
     m_handler = std::make_unique<TServerFrameHandler>(m_server, m_server.Options().MaxFrameSize);
     m_stallTimer = new QTimer(this);
@@ -134,6 +146,7 @@ bool TServerConnection::Send(const QByteArray& frame)
     if (m_closed || m_closeRequested)
         return false;
     m_socket->write(frame);
+    m_socket->flush();   // the peer reads a piece while the next is made
     // A long reply waits for the peer to take what is queued, so it is never held whole here.
     constexpr qint64 QueueLimit = 4 * 1024 * 1024;
     while (m_socket->bytesToWrite() > QueueLimit) {

@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <nats/nats.h>
 
+#include <malloc.h>
 #include <map>
 #include <memory>
 
@@ -31,9 +32,12 @@ namespace {
 
 const QString Query = QStringLiteral("select * from demo_items order by item_pkey");
 
-// Peak memory of this process from a mark on, through the kernel's high-water mark.
+// Peak memory of this process from a mark on, through the kernel's high-water mark. Only with
+// QUORVEL_BENCH_PEAK=1: handing freed memory back first makes the timed run fault it in again,
+// so times and peaks come from separate runs.
 struct PeakMemory
 {
+    const bool on = qEnvironmentVariableIntValue("QUORVEL_BENCH_PEAK") == 1;
     static qint64 Field(const char* name)
     {
         QFile f(QStringLiteral("/proc/self/status"));
@@ -44,9 +48,12 @@ struct PeakMemory
                 return line.mid(qstrlen(name)).trimmed().split(' ').value(0).toLongLong() * 1024;
         return 0;
     }
-    qint64 base;
+    qint64 base = 0;
     PeakMemory()
     {
+        if (!on)
+            return;
+        malloc_trim(0);   // what earlier runs freed goes back, so it does not hide this run's peak
         QFile reset(QStringLiteral("/proc/self/clear_refs"));
         if (reset.open(QIODevice::WriteOnly))
             reset.write("5");   // resets the high-water mark to the current size
@@ -54,7 +61,8 @@ struct PeakMemory
     }
     void Report(benchmark::State& state) const
     {
-        state.counters["peak_MB"] = double(Field("VmHWM:") - base) / (1024.0 * 1024.0);
+        if (on)
+            state.counters["peak_MB"] = double(Field("VmHWM:") - base) / (1024.0 * 1024.0);
     }
 };
 

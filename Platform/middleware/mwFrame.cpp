@@ -56,25 +56,38 @@ TMWFrameSealer::TMWFrameSealer(const TMWKey& key, Direction sending, qint64 maxF
         throw EMWException(QStringLiteral("No installation key"));
 }
 
-QByteArray TMWFrameSealer::Seal(const QByteArray& payload, bool more)
+TMWFrameSealer::Prepared TMWFrameSealer::Prepare(const QByteArray& payload)
 {
-    QByteArray body = payload;
-    bool compressed = false;
+    Prepared p;
+    p.body = payload;
+    p.payloadSize = payload.size();
     if (payload.size() > 64) {
         QByteArray z = compress(payload);
         if (z.size() < payload.size()) {
-            body = std::move(z);
-            compressed = true;
+            p.body = std::move(z);
+            p.compressed = true;
         }
     }
+    return p;
+}
+
+QByteArray TMWFrameSealer::Seal(const QByteArray& payload, bool more)
+{
+    return Seal(Prepare(payload), more);
+}
+
+QByteArray TMWFrameSealer::Seal(const Prepared& prepared, bool more)
+{
+    const QByteArray& body = prepared.body;
+    const bool compressed = prepared.compressed;
     const qint64 length = SealedOverhead + PlainHeaderSize + body.size();
-    if (length > m_maxFrameSize || payload.size() > m_maxFrameSize)
+    if (length > m_maxFrameSize || prepared.payloadSize > m_maxFrameSize)
         throw EMWProtocolError(QStringLiteral("Message of %1 bytes exceeds the frame-size limit of %2")
-                                   .arg(payload.size()).arg(m_maxFrameSize));
+                                   .arg(prepared.payloadSize).arg(m_maxFrameSize));
 
     QByteArray plain(PlainHeaderSize, Qt::Uninitialized);
     qToBigEndian<quint64>(++m_sendSeq, plain.data());
-    qToBigEndian<quint32>(quint32(payload.size()), plain.data() + 8);
+    qToBigEndian<quint32>(quint32(prepared.payloadSize), plain.data() + 8);
     plain[12] = char((compressed ? FlagCompressed : 0) | (more ? FlagMore : 0));
     plain.append(body);
 

@@ -27,6 +27,17 @@ public:
     // would exceed the frame-size limit. With more, the frame is one piece of a longer message.
     QByteArray Seal(const QByteArray& payload, bool more = false);
 
+    // Sealing in two steps: the payload made ready (compressed when that makes it smaller),
+    // which needs no sealer and may run in any thread, then sealed in sending order.
+    struct Prepared
+    {
+        QByteArray body;
+        qsizetype payloadSize = 0;
+        bool compressed = false;
+    };
+    static Prepared Prepare(const QByteArray& payload);
+    QByteArray Seal(const Prepared& prepared, bool more = false);
+
     // Opens a whole frame (length prefix included). Raises EMWProtocolError with the reason
     // (malformed, oversized, wrongly sealed, out of sequence); the connection is then closed.
     // A piece of a longer message is refused unless more is given to receive the flag.

@@ -1,13 +1,19 @@
 #include "AppServer/QueryService.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/CursorStream.h"
 #include "memtable/kbmMemTable.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QSet>
+
+#include <functional>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -76,6 +82,11 @@ auto inTransaction(TServiceContext& ctx, F&& f)
         database.Rollback(ctx.Db);
         throw;
     }
+}
+
+QString databaseError(const QSqlQuery& q)
+{
+    return q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
 }
 
 bool isProcedure(TServiceContext& ctx, const QString& sql)
@@ -153,18 +164,66 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item)
             parts.append(values.value(idx[j]).toString());
         return parts.join(u';');
     };
-    auto where = [&](const QVariantList& original, QVariantList& bind) {
-        QStringList parts;
-        for (int j = 0; j < idx.size(); ++j) {
+    // One statement per shape of change, prepared once and bound again for every row of that
+    // shape. The shape is the kind of change, then per column whether it is set ('v' / 's')
+    // and, for the WHERE, whether its original value is NULL ('n') or compared ('v').
+    const int n = int(idx.size());
+    QHash<QByteArray, QSqlQuery> statements;
+    QByteArray shape;
+    QVariantList bind;
+    auto whereOf = [&](const QVariantList& original) {
+        for (int j = 0; j < n; ++j) {
             const QVariant v = TServerDatabase::ToDatabase(original.value(idx[j]));
-            if (!v.isValid()) {
-                parts.append(cols[j] + QStringLiteral(" IS NULL"));
-            } else {
-                parts.append(cols[j] + QStringLiteral(" = ?"));
+            shape.append(v.isValid() ? 'v' : 'n');
+            if (v.isValid())
                 bind.append(v);
-            }
         }
+    };
+    auto whereText = [&](qsizetype from) {
+        QStringList parts;
+        for (int j = 0; j < n; ++j)
+            parts.append(cols[j] + (shape[from + j] == 'v' ? QStringLiteral(" = ?") : QStringLiteral(" IS NULL")));
         return parts.join(QStringLiteral(" AND "));
+    };
+    auto textOf = [&]() -> QString {
+        QStringList parts;
+        switch (shape[0]) {
+        case 'i': {
+            QStringList marks;
+            for (int j = 0; j < n; ++j) {
+                if (shape[1 + j] != 'v')
+                    continue;
+                parts.append(cols[j]);
+                marks.append(QStringLiteral("?"));
+            }
+            return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(info.Name, parts.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        }
+        case 'u':
+            for (int j = 0; j < n; ++j)
+                if (shape[1 + j] == 's')
+                    parts.append(cols[j] + QStringLiteral(" = ?"));
+            return QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(info.Name, parts.join(QStringLiteral(", ")))
+                + whereText(1 + n);
+        default:
+            return QStringLiteral("DELETE FROM %1 WHERE ").arg(info.Name) + whereText(1);
+        }
+    };
+    auto run = [&]() {
+        auto it = statements.find(shape);
+        if (it == statements.end()) {
+            QSqlQuery q(ctx.Db);
+            q.setForwardOnly(true);
+            if (!q.prepare(textOf()))
+                throw EDatabaseError(databaseError(q));
+            it = statements.insert(shape, q);
+        }
+        QSqlQuery& q = *it;
+        for (int i = 0; i < bind.size(); ++i)
+            q.bindValue(i, TServerDatabase::ToDatabase(bind[i]));
+        if (!q.exec())
+            throw EDatabaseError(databaseError(q));
+        return q.numRowsAffected();
     };
     for (const QVariant& cv : changes) {
         const QVariantList change = cv.toList();
@@ -173,45 +232,39 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item)
         const int status = change[0].toInt();
         const QVariantList values = change[1].toList();
         const QVariantList original = change[2].toList();
-        QVariantList bind;
-        QString sql;
+        bind.clear();
+        shape.clear();
         switch (status) {
-        case usInserted: {
-            QStringList c, marks;
-            for (int j = 0; j < idx.size(); ++j) {
+        case usInserted:
+            shape.append('i');
+            for (int j = 0; j < n; ++j) {
                 const QVariant v = values.value(idx[j]);
-                if (!v.isValid())
-                    continue;
-                c.append(cols[j]);
-                marks.append(QStringLiteral("?"));
-                bind.append(v);
+                shape.append(v.isValid() ? 'v' : '-');
+                if (v.isValid())
+                    bind.append(v);
             }
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(info.Name, c.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-            database.RunNative(ctx.Db, sql, bind);
+            run();
             continue;
-        }
-        case usModified: {
-            QStringList sets;
-            for (int j = 0; j < idx.size(); ++j) {
-                if (sameValue(values.value(idx[j]), original.value(idx[j])))
-                    continue;
-                sets.append(cols[j] + QStringLiteral(" = ?"));
-                bind.append(values.value(idx[j]));
+        case usModified:
+            shape.append('u');
+            for (int j = 0; j < n; ++j) {
+                const bool same = sameValue(values.value(idx[j]), original.value(idx[j]));
+                shape.append(same ? '-' : 's');
+                if (!same)
+                    bind.append(values.value(idx[j]));
             }
-            if (sets.isEmpty())
+            if (bind.isEmpty())
                 continue;
-            sql = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(info.Name, sets.join(QStringLiteral(", ")));
-            sql += where(original, bind);
+            whereOf(original);
             break;
-        }
         case usDeleted:
-            sql = QStringLiteral("DELETE FROM %1 WHERE ").arg(info.Name) + where(original, bind);
+            shape.append('d');
+            whereOf(original);
             break;
         default:
             throw Exception(QStringLiteral("Malformed change of %1").arg(table));
         }
-        const TResultSet rs = database.RunNative(ctx.Db, sql, bind);
-        if (rs.RowsAffected != 1)
+        if (run() != 1)
             throw Exception(QStringLiteral("The record of %1 with key %2 was changed or deleted by another user")
                                 .arg(table, keyText(original)));
     }
@@ -221,27 +274,17 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item)
 
 QByteArray ResultSetToStream(const TResultSet& rs, bool withDefs)
 {
-    TkbmMemTable table;
-    table.SetEnableVersioning(false);
-    QSet<QString> used;
-    for (const TResultColumn& c : rs.Columns) {
-        QString name = c.Name.isEmpty() ? QStringLiteral("column") : c.Name;
-        for (int n = 1; used.contains(name.toLower()); ++n)
-            name = c.Name + QLatin1Char('_') + QString::number(n);
-        used.insert(name.toLower());
-        table.FieldDefs().Add(name, c.Type, c.Size);
+    QList<TkbmStreamWriter::TColumnDef> columns;
+    for (const TResultColumn& c : rs.Columns)
+        columns.append({c.Name, c.Type, c.Size, false});
+    TCursorStream::MakeNamesUnique(columns);
+    TkbmStreamWriter writer(columns, withDefs);
+    for (const QVariantList& row : rs.Rows) {
+        for (const QVariant& v : row)
+            writer.PutValue(v);
+        writer.EndRow();
     }
-    table.Open();
-    table.DisableControls();
-    for (const QVariantList& row : rs.Rows)
-        table.AppendRecord(row);
-    table.EnableControls();
-    TkbmBinaryStreamFormat format(withDefs ? TkbmBinaryStreamFormat::TStreamFlags(TkbmBinaryStreamFormat::sfSaveFieldDefs)
-                                           : TkbmBinaryStreamFormat::TStreamFlags());
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    table.SaveToStreamViaFormat(buffer, format);
-    return buffer.data();
+    return writer.Finish();
 }
 
 void RegisterQueryServices(TAppServer& server)
@@ -252,9 +295,11 @@ void RegisterQueryServices(TAppServer& server)
         const QString sql = stringArg(args, 0, "sql");
         const TParamValues params = paramsFrom(listArg(args, 1), listArg(args, 2));
         const bool withDefs = args.size() < 4 || args[3].toBool();
-        const TResultSet rs = isProcedure(ctx, sql) ? inTransaction(ctx, [&] { return runStatement(ctx, sql, params); })
-                                                    : runStatement(ctx, sql, params);
-        return QVariant(ResultSetToStream(rs, withDefs));
+        if (isProcedure(ctx, sql))
+            return QVariant(ResultSetToStream(inTransaction(ctx, [&] { return runStatement(ctx, sql, params); }), withDefs));
+        // The rows go from the cursor to the client as the reply is sent.
+        return QVariant::fromValue(TReplyStreamPtr(std::make_shared<TCursorStream>(
+            ctx.Server.Database().OpenCursor(ctx.Db, sql, params), ctx.Server.Database().Kinds(), withDefs)));
     }, false, QueryServiceVersion);
 
     s.Register(QueryService, QStringLiteral("EXECUTE"), [](TServiceContext& ctx, const QVariantList& args) {

@@ -1,16 +1,19 @@
 #include "AppServer/ServerConnection.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/ReplyStream.h"
 #include "middleware/mwExceptions.h"
 #include "middleware/mwHandshake.h"
 #include "middleware/mwMessages.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 
 #include <unistd.h>
+#include <future>
 
 Q_LOGGING_CATEGORY(lcServer, "quorvel.server")
 
@@ -52,7 +55,13 @@ void TServerFrameHandler::DropDb()
     }
 }
 
-QByteArray TServerFrameHandler::Handle(const QByteArray& frame)
+
+qsizetype TServerFrameHandler::PieceSize(qint64 maxFrameSize)
+{
+    return qsizetype(qBound(qint64(64), maxFrameSize / 2, qint64(256 * 1024)));
+}
+
+void TServerFrameHandler::Handle(const QByteArray& frame, const FrameSender& send)
 {
     if (!m_handshaken) {
         const QByteArray hello = m_sealer.Open(frame);
@@ -61,7 +70,8 @@ QByteArray TServerFrameHandler::Handle(const QByteArray& frame)
         const QByteArray reply = m_sealer.Seal(handshake.Hello());
         m_sealer.Rekey(key);
         m_handshaken = true;
-        return reply;
+        send(reply);
+        return;
     }
     const TMWRequest request = TMWRequest::Decode(m_sealer.Open(frame));
     TMWReply reply;
@@ -88,7 +98,36 @@ QByteArray TServerFrameHandler::Handle(const QByteArray& frame)
                                                           : e.Message();
         }
     }
-    return m_sealer.Seal(reply.Encode());
+    if (reply.status == TMWReply::Ok && reply.value.metaType() == QMetaType::fromType<TReplyStreamPtr>()) {
+        const TReplyStreamPtr stream = reply.value.value<TReplyStreamPtr>();
+        reply.value = QVariant();
+        const qsizetype pieceSize = PieceSize(m_sealer.MaxFrameSize());
+        // Each piece is compressed in a thread of its own while the cursor reads the next.
+        std::future<TMWFrameSealer::Prepared> pending;
+        auto wait = qScopeGuard([&] {
+            if (pending.valid())
+                pending.wait();
+        });
+        try {
+            for (;;) {
+                bool last = false;
+                QByteArray piece = stream->Next(pieceSize, last);
+                if (pending.valid() && !send(m_sealer.Seal(pending.get(), true)))
+                    return;
+                if (last) {
+                    reply.value = std::move(piece);
+                    break;
+                }
+                pending = std::async(std::launch::async,
+                                     [bytes = std::move(piece)] { return TMWFrameSealer::Prepare(bytes); });
+            }
+        } catch (const Exception& e) {
+            // The client drops the pieces it has and raises the error.
+            reply.status = TMWReply::ServerError;
+            reply.value = e.Message();
+        }
+    }
+    send(m_sealer.Seal(reply.Encode()));
 }
 
 TServerConnection::TServerConnection(TAppServer& server, qintptr descriptor, std::shared_ptr<TConnectionState> state)
@@ -122,6 +161,8 @@ void TServerConnection::Start()
     }
     // Qt buffers no more than this; the rest waits in the network until it is read.
     m_socket->setReadBufferSize(64 * 1024);
+    // A reply in pieces must not wait for the peer's delayed acknowledgements.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_peer = QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
     m_handler = std::make_unique<TServerFrameHandler>(m_server, m_server.Options().MaxFrameSize,
                                                       m_socket->peerAddress().toString());
@@ -149,6 +190,13 @@ void TServerConnection::Close(const QString& reason)
 {
     if (m_closed)
         return;
+    if (m_handling) {
+        // the handler is still on the stack: close once it returns
+        if (!m_closeRequested)
+            m_closeReason = reason;
+        m_closeRequested = true;
+        return;
+    }
     m_closed = true;
     if (!reason.isEmpty())
         qCWarning(lcServer).noquote() << "Connection from" << m_peer << "closed:" << reason;
@@ -165,9 +213,27 @@ void TServerConnection::Close(const QString& reason)
     QThread::currentThread()->quit();
 }
 
+bool TServerConnection::Send(const QByteArray& frame)
+{
+    if (m_closed || m_closeRequested)
+        return false;
+    m_socket->write(frame);
+    m_socket->flush();   // the peer reads a piece while the next is made
+    // A long reply waits for the peer to take what is queued, so it is never held whole here.
+    constexpr qint64 QueueLimit = 4 * 1024 * 1024;
+    while (m_socket->bytesToWrite() > QueueLimit) {
+        if (!m_socket->waitForBytesWritten(m_server.Options().IdleFrameTimeoutMs)) {
+            Close(QStringLiteral("the peer stopped taking a reply"));
+            return false;
+        }
+    }
+    return !m_closeRequested;
+}
+
 void TServerConnection::OnReadyRead()
 {
-    if (m_closed)
+    // Bytes that come while a long reply drains are read once it is sent.
+    if (m_closed || m_handling)
         return;
     const qint64 room = m_server.Options().BufferBudget - g_buffered.load();
     const qint64 available = m_socket->bytesAvailable();
@@ -199,17 +265,28 @@ void TServerConnection::OnReadyRead()
             const QByteArray frame = m_buffer.left(TMWFrameSealer::HeaderSize + length);
             m_buffer.remove(0, frame.size());
             Hold(-frame.size());
-            m_socket->write(m_handler->Handle(frame));
+            {
+                m_handling = true;
+                auto done = qScopeGuard([this] { m_handling = false; });
+                m_handler->Handle(frame, [this](const QByteArray& f) { return Send(f); });
+            }
             if (!proved && m_handler->Handshaken()) {
                 m_state->Proved = true;
                 m_handshakeTimer->stop();
             }
+            if (m_closeRequested) {
+                Close(m_closeReason);
+                return;
+            }
+            // Bytes that came while the reply was sent are read within the budget.
+            if (m_socket->bytesAvailable() > 0)
+                m_budgetTimer->start(0);
         }
     } catch (const EMWException& e) {
-        Close(e.Message());
+        Close(m_closeRequested ? m_closeReason : e.Message());
         return;
     } catch (const Exception& e) {
-        Close(e.Message());
+        Close(m_closeRequested ? m_closeReason : e.Message());
         return;
     }
     if (m_buffer.isEmpty())
@@ -308,27 +385,42 @@ TInProcessChannel::~TInProcessChannel()
     delete m_thread;
 }
 
-QByteArray TInProcessChannel::Transfer(const QByteArray& frame, int)
+void TInProcessChannel::Transfer(const QByteArray& frame, int, const FrameSink& onFrame)
 {
     if (m_closed)
         throw EMWException(QStringLiteral("Connection to the server lost"), MWErrConnectionLost);
-    QByteArray reply;
     QString error;
+    std::exception_ptr raised;
+    // The reply's frames reach onFrame in the handler's thread while this one waits.
     QMetaObject::invokeMethod(
         m_host,
         [&] {
             try {
-                reply = m_handler->Handle(frame);
+                m_handler->Handle(frame, [&](const QByteArray& f) {
+                    if (raised)
+                        return false;
+                    try {
+                        onFrame(f);
+                        return true;
+                    } catch (...) {
+                        raised = std::current_exception();
+                        return false;
+                    }
+                });
             } catch (const Exception& e) {
                 error = e.Message();
             }
         },
         Qt::BlockingQueuedConnection);
+    if (raised) {
+        // The client gave up in the middle of a reply: the two ends no longer agree.
+        m_closed = true;
+        std::rethrow_exception(raised);
+    }
     if (!error.isEmpty()) {
         // The server closes a connection whose frame does not open, as over TCP.
         qCWarning(lcServer).noquote() << "In-process connection closed:" << error;
         m_closed = true;
         throw EMWException(QStringLiteral("Connection to the server lost: the server closed it"), MWErrConnectionLost);
     }
-    return reply;
 }

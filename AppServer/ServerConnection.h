@@ -14,6 +14,7 @@
 #include <QTcpServer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QTcpSocket;
@@ -33,12 +34,20 @@ public:
     TServerFrameHandler(TAppServer& server, qint64 maxFrameSize, const QString& peer);
     ~TServerFrameHandler();
 
-    // Raises EMWProtocolError when the frame does not open; the connection is then closed.
-    QByteArray Handle(const QByteArray& frame);
+    // Takes the sealed frames of a reply in order; false when the peer takes no more (the
+    // rest of the reply is then dropped).
+    using FrameSender = std::function<bool(const QByteArray& frame)>;
+
+    // Answers one frame through send: one frame, or for a reply made while it is sent a frame
+    // per piece and a last frame. Raises EMWProtocolError when the frame does not open; the
+    // connection is then closed.
+    void Handle(const QByteArray& frame, const FrameSender& send);
     // The peer has proved the installation key.
     bool Handshaken() const { return m_handshaken; }
 
     static qint64 MinFrameLength();
+    // The bytes of a reply's piece: well inside the frame-size limit.
+    static qsizetype PieceSize(qint64 maxFrameSize);
 
 private:
     QSqlDatabase& Db();
@@ -78,6 +87,7 @@ public:
 private:
     void OnReadyRead();
     void Hold(qint64 bytes);
+    bool Send(const QByteArray& frame);
 
     TAppServer& m_server;
     qintptr m_descriptor;
@@ -91,6 +101,9 @@ private:
     qint64 m_held = 0;
     std::unique_ptr<TServerFrameHandler> m_handler;
     bool m_closed = false;
+    bool m_handling = false;           // a reply is being sent: Close waits for its end
+    bool m_closeRequested = false;
+    QString m_closeReason;
 };
 
 // Accepts peers up to the server's connection cap. At the cap the oldest peer that has not
@@ -127,7 +140,7 @@ public:
     ~TInProcessChannel() override;
 
 protected:
-    QByteArray Transfer(const QByteArray& frame, int timeoutMs) override;
+    void Transfer(const QByteArray& frame, int timeoutMs, const FrameSink& onFrame) override;
 
 private:
     QThread* m_thread;

@@ -389,9 +389,8 @@ QVariant TServerDatabase::ToDatabase(const QVariant& v)
     }
 }
 
-TResultSet TServerDatabase::Run(QSqlDatabase& db, const QString& clientSql, const TParamValues& params) const
+QVariantList TServerDatabase::BindValues(const TTranslatedSql& t, const TParamValues& params) const
 {
-    const TTranslatedSql t = Dialect(db).Translate(clientSql, Now());
     if (t.IsProcedure)
         throw EDatabaseError(QStringLiteral("Procedure %1 cannot run here").arg(t.ProcedureName));
     QStringList distinct;
@@ -409,11 +408,18 @@ TResultSet TServerDatabase::Run(QSqlDatabase& db, const QString& clientSql, cons
             ++idx;
         values.append(params.ValueFor(distinct[idx], distinct));
     }
-    checkClientStatement(t.Sql);
+    return values;
+}
+
+// Runs a client statement inside the fence: on SQLite the authorizer is up while the statement
+// is prepared; on PostgreSQL the statement runs under the client role.
+template <class Run>
+auto TServerDatabase::Fenced(QSqlDatabase& db, Run&& run) const
+{
     if (m_url.Backend == TSqlBackend::SQLite) {
         t_fenced = true;
         const auto lower = qScopeGuard([] { t_fenced = false; });
-        return Exec(db, t.Sql, values);
+        return run();
     }
     {
         QSqlQuery q(db);
@@ -424,7 +430,26 @@ TResultSet TServerDatabase::Run(QSqlDatabase& db, const QString& clientSql, cons
     }
     // In a failed transaction the reset fails too; the rollback then undoes the SET ROLE.
     const auto reset = qScopeGuard([&db] { QSqlQuery(db).exec(QStringLiteral("RESET ROLE")); });
-    return Exec(db, t.Sql, values);
+    return run();
+}
+
+TResultSet TServerDatabase::Run(QSqlDatabase& db, const QString& clientSql, const TParamValues& params) const
+{
+    const TTranslatedSql t = Dialect(db).Translate(clientSql, Now());
+    const QVariantList values = BindValues(t, params);
+    checkClientStatement(t.Sql);
+    return Fenced(db, [&] { return Exec(db, t.Sql, values); });
+}
+
+QSqlQuery TServerDatabase::OpenCursor(QSqlDatabase& db, const QString& clientSql, const TParamValues& params) const
+{
+    const TTranslatedSql t = Dialect(db).Translate(clientSql, Now());
+    const QVariantList values = BindValues(t, params);
+    checkClientStatement(t.Sql);
+    // PostgreSQL's client role ends with the call, so its rows are fetched while it holds;
+    // SQLite reads them from the cursor as the reply is sent.
+    const bool streamed = m_url.Backend == TSqlBackend::SQLite;
+    return Fenced(db, [&] { return Execute(db, t.Sql, values, streamed); });
 }
 
 TResultSet TServerDatabase::RunNative(QSqlDatabase& db, const QString& sql, const QVariantList& values) const
@@ -449,10 +474,11 @@ TFieldType typeFromDriver(const QSqlField& f)
 
 } // namespace
 
-TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVariantList& values) const
+QSqlQuery TServerDatabase::Execute(QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                                    bool forwardOnly) const
 {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    q.setForwardOnly(forwardOnly);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!q.prepare(sql)) {
         ++t_statementsFailed;
@@ -465,6 +491,12 @@ TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVa
         throw EDatabaseError(errorText(q.lastError()));
     }
     ++t_statementsRun;
+    return q;
+}
+
+TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery q = Execute(db, sql, values);
     TResultSet rs;
     if (!q.isSelect()) {
         rs.RowsAffected = q.numRowsAffected();

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -94,6 +95,8 @@ public:
     // a call whose statements all failed on a dead connection reached nothing.
     static quint64 StatementsRun();
     static quint64 StatementsFailed();
+    // Runs a client statement and returns its cursor, forward only, before the first row.
+    QSqlQuery OpenCursor(QSqlDatabase& db, const QString& clientSql, const TParamValues& params) const;
     // Runs a statement of the server's own (already in this backend's dialect, '?' placeholders).
     TResultSet RunNative(QSqlDatabase& db, const QString& sql, const QVariantList& values) const;
 
@@ -108,6 +111,10 @@ public:
 
 private:
     void PrepareClientRole(QSqlDatabase& db) const;
+    template <class Run>
+    auto Fenced(QSqlDatabase& db, Run&& run) const;
+    QVariantList BindValues(const TTranslatedSql& t, const TParamValues& params) const;
+    QSqlQuery Execute(QSqlDatabase& db, const QString& sql, const QVariantList& values, bool forwardOnly = true) const;
     TResultSet Exec(QSqlDatabase& db, const QString& sql, const QVariantList& values) const;
 
     TDatabaseUrl m_url;

@@ -318,6 +318,123 @@ TEST_P(ServerTest, ServicesForAUserRefuseASessionWithoutOne)
     EXPECT_THROW(other->Client.Request(QStringLiteral("WHOAMI"), QString(), QString()), EMWServerError);
 }
 
+// Many rows of one shape and rows whose originals differ in which values are NULL resolve
+// each to its own row; a stale row among rows of the same shape still refuses them all.
+TEST_P(ServerTest, RowsOfOneShapeResolveEachToTheirOwnRow)
+{
+    auto c = NewClient();
+    auto q = itemsQuery(*c);
+    q->Open();
+    for (int i = 0; i < 6; ++i) {
+        q->Append();
+        q->FieldByName(QStringLiteral("item_pkey"))->SetAsString(QStringLiteral("r%1").arg(i));
+        if (i % 2)
+            q->FieldByName(QStringLiteral("notes"))->SetAsString(QStringLiteral("odd"));
+        q->FieldByName(QStringLiteral("quantity"))->SetAsInteger(i);
+        q->Post();
+    }
+    TMWClientTransactionResolver resolver(&c->Client);
+    ASSERT_TRUE(resolver.Resolve({q.get()}));
+
+    auto edit = itemsQuery(*c);
+    edit->Open();
+    ASSERT_EQ(edit->RecordCount(), 6);
+    for (edit->First(); !edit->Eof(); edit->Next()) {
+        edit->Edit();
+        edit->FieldByName(QStringLiteral("quantity"))->SetAsInteger(edit->FieldByName(QStringLiteral("quantity"))->AsInteger() * 10);
+        edit->Post();
+    }
+    edit->First();
+    edit->Delete();   // r0, whose notes are NULL
+    ASSERT_TRUE(resolver.Resolve({edit.get()}));
+    auto check = itemsQuery(*c);
+    check->Open();
+    ASSERT_EQ(check->RecordCount(), 5);
+    for (int i = 1; i < 6; ++i, check->Next()) {
+        EXPECT_EQ(check->FieldByName(QStringLiteral("item_pkey"))->AsString(), QStringLiteral("r%1").arg(i));
+        EXPECT_EQ(check->FieldByName(QStringLiteral("quantity"))->AsInteger(), i * 10);
+        EXPECT_EQ(check->FieldByName(QStringLiteral("notes"))->IsNull(), i % 2 == 0);
+    }
+
+    // Another client changes r3; this client's change of every row is refused whole.
+    check->First();
+    for (; !check->Eof(); check->Next()) {
+        check->Edit();
+        check->FieldByName(QStringLiteral("quantity"))->SetAsInteger(7);
+        check->Post();
+    }
+    auto other = NewClient();
+    auto theirs = itemsQuery(*other, QStringLiteral("select * from demo_items where item_pkey = 'r3'"));
+    theirs->Open();
+    theirs->Edit();
+    theirs->FieldByName(QStringLiteral("notes"))->SetAsString(QStringLiteral("theirs"));
+    theirs->Post();
+    ASSERT_TRUE(TMWClientTransactionResolver(&other->Client).Resolve({theirs.get()}));
+    EXPECT_THROW(resolver.Resolve({check.get()}), EMWServerError);
+    auto after = itemsQuery(*c);
+    after->Open();
+    for (; !after->Eof(); after->Next())
+        EXPECT_NE(after->FieldByName(QStringLiteral("quantity"))->AsInteger(), 7);
+}
+
+// A reply several times the frame-size limit arrives whole, in order, over TCP and in
+// process; a value that fails half way through ends the reply as a server error and the
+// connection serves the next call.
+TEST_P(ServerTest, AReplyLargerThanTheFrameLimitArrivesInPieces)
+{
+    const int rows = 2500;
+    const QString notes(1000, u'n');   // about 5 MB of rows against a 4 MB limit
+    {
+        const QString name = NewConnectionName();
+        QSqlDatabase db = m_server->Database().Open(name);
+        m_server->Database().Begin(db);
+        for (int i = 0; i < rows; ++i)
+            m_server->Database().RunNative(
+                db, QStringLiteral("INSERT INTO demo_items (item_pkey, quantity, price, notes) VALUES (?, ?, ?, ?)"),
+                {QStringLiteral("k%1").arg(i, 5, 10, QLatin1Char('0')), i, 1.5, notes + QString::number(i)});
+        m_server->Database().Commit(db);
+        db = QSqlDatabase();
+        TServerDatabase::Close(name);
+    }
+    auto tcp = NewClient();
+    TTestClient inProcess(m_key, 0, m_server.get());
+    inProcess.Pool.Activate(QStringLiteral("test"));
+    for (TTestClient* c : {tcp.get(), &inProcess}) {
+        for (int round = 0; round < 2; ++round) {   // with definitions, then from the cache
+            SCOPED_TRACE(round);
+            auto q = itemsQuery(*c);
+            q->Open();
+            ASSERT_EQ(q->RecordCount(), rows);
+            q->Last();
+            EXPECT_EQ(q->FieldByName(QStringLiteral("item_pkey"))->AsString(), QStringLiteral("k02499"));
+            EXPECT_EQ(q->FieldByName(QStringLiteral("notes"))->AsString(), notes + QStringLiteral("2499"));
+            EXPECT_EQ(q->FieldByName(QStringLiteral("quantity"))->AsInteger(), rows - 1);
+            EXPECT_EQ(q->FieldByName(QStringLiteral("price"))->AsCurrency(), Currency(1.5));
+        }
+        // The whole reply as bytes, for a caller that takes no pieces.
+        const QByteArray all = c->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"),
+                                                 QStringLiteral("OPEN"),
+                                                 {QStringLiteral("select * from demo_items"), QVariantList(), QVariantList(), true})
+                                   .toByteArray();
+        EXPECT_GT(all.size(), 4 * 1024 * 1024);
+    }
+    if (GetParam() != TSqlBackend::SQLite)
+        return;   // only SQLite stores a number its column cannot hold
+    {
+        const QString name = NewConnectionName();
+        QSqlDatabase db = m_server->Database().Open(name);
+        m_server->Database().RunNative(db, QStringLiteral("INSERT INTO demo_items (item_pkey, quantity) VALUES ('zz', ?)"),
+                                       {qlonglong(1) << 40});
+        db = QSqlDatabase();
+        TServerDatabase::Close(name);
+    }
+    for (TTestClient* c : {tcp.get(), &inProcess}) {
+        auto q = itemsQuery(*c);
+        EXPECT_THROW(q->Open(), EMWServerError);
+        EXPECT_EQ(countRows(*c, QStringLiteral("demo_items")), rows + 1);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ServerTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);
 

@@ -119,6 +119,7 @@ protected:
 private:
     friend class TkbmBinaryStreamFormat;
     friend class TkbmCSVStreamFormat;
+    friend class TkbmStreamReader;
     TkbmCustomStreamFormat* EffectiveAllDataFormat() const;
     TkbmCustomStreamFormat* EffectiveDefaultFormat() const;
     void DetachAll();

@@ -61,11 +61,22 @@ public:
     QByteArray buf;
 };
 
+// Raised by a reader of a stream that arrives in pieces when the piece ends inside a value.
+struct NeedMore {};
+
 class Reader
 {
 public:
     explicit Reader(const QByteArray& data) : p(data.constData()), end(data.constData() + data.size()) {}
-    void Need(qint64 n) const { if (n < 0 || end - p < n) BadStream(); }
+    Reader(const char* begin, const char* stop, bool partial) : p(begin), end(stop), partial(partial) {}
+    void Need(qint64 n) const
+    {
+        if (n < 0) BadStream();
+        if (end - p < n) {
+            if (partial) throw NeedMore{};
+            BadStream();
+        }
+    }
     template <typename T> T Get()
     {
         if constexpr (std::is_floating_point_v<T>) {
@@ -104,10 +115,12 @@ public:
         return b;
     }
     bool AtEnd() const { return p == end; }
+    const char* Pos() const { return p; }
 
 private:
     const char* p;
     const char* end;
+    bool partial = false;
 };
 
 void WriteVariant(Writer& w, const QVariant& v)
@@ -279,85 +292,397 @@ void TkbmBinaryStreamFormat::SaveToStream(TkbmCustomMemTable& table, QIODevice& 
 void TkbmBinaryStreamFormat::LoadFromStream(TkbmCustomMemTable& table, QIODevice& stream) const
 {
     const QByteArray data = stream.readAll();
-    Reader r(data);
-    r.Need(4);
-    if (memcmp(data.constData(), kMagic, 4) != 0) BadStream();
-    r.Get<quint32>();
-    const quint16 version = r.Get<quint16>();
-    if (version > Version)
-        throw EDatabaseError(QStringLiteral("Unsupported memory table stream version %1").arg(version));
-    const TStreamFlags flags(static_cast<int>(r.Get<quint32>()));
+    TkbmStreamReader reader(table);
+    reader.Feed(data);
+    reader.Finish();
+}
+
+// --- reading in pieces
+
+struct TkbmStreamReader::TState
+{
+    enum Phase { Header, RowCount, Rows, Done };
+    Phase phase = Header;
+    QByteArray pending;          // bytes not yet decoded (at most a row and a piece)
+    TkbmBinaryStreamFormat::TStreamFlags flags;
+    bool deltas = false;
+    bool blocks = false;
+    quint32 rowsLeft = 0;        // in the stream (count form) or in the current block
+    std::vector<int> kinds;
     TDecodedStream decoded;
-    const quint32 columnCount = r.Get<quint32>();
-    if (columnCount > 65535) BadStream();
-    decoded.hasDefs = flags & sfSaveFieldDefs;
-    if (decoded.hasDefs) {
-        for (quint32 i = 0; i < columnCount; ++i) {
-            TColumn c;
-            c.name = r.Str();
-            const qint32 type = r.Get<qint32>();
-            c.size = r.Get<qint32>();
-            c.required = r.Get<quint8>() != 0;
-            c.internalCalc = r.Get<quint8>() != 0;
-            if (!IsSupportedFieldType(TFieldType(type))) BadStream();
-            c.type = TFieldType(type);
-            decoded.columns.push_back(c);
-        }
-    } else {
-        // without definitions the columns are the table's own, in order
-        for (quint32 i = 0; i < columnCount; ++i) {
-            TColumn c;
-            if (table.Store() && int(i) < table.Store()->ColumnCount()) c = table.Store()->columns[i];
-            else if (int(i) < table.FieldDefs().Count()) {
-                const TFieldDef* d = table.FieldDefs()[int(i)];
-                c = {d->Name(), d->DataType(), d->Size(), d->Required(), d->InternalCalcField()};
-            } else BadStream();
-            decoded.columns.push_back(c);
-        }
+};
+
+TkbmStreamReader::TkbmStreamReader(TkbmCustomMemTable& table) : m_table(table), m_state(std::make_unique<TState>()) {}
+
+TkbmStreamReader::~TkbmStreamReader() = default;
+
+void TkbmStreamReader::Feed(const char* data, qsizetype length)
+{
+    TState& st = *m_state;
+    if (st.phase == TState::Done) {
+        if (length > 0) BadStream();
+        return;
     }
-    if (flags & sfSaveIndexDefs) {
-        const qint32 n = r.Get<qint32>();
-        if (n < 0) BadStream();
-        decoded.hasIndexDefs = true;
-        for (qint32 i = 0; i < n; ++i) {
-            TIndexDef d;
-            d.Name = r.Str();
-            d.Fields = r.Str();
-            d.Options = TIndexOptions(r.Get<qint32>());
-            d.DescFields = r.Str();
-            d.CaseInsFields = r.Str();
-            decoded.indexDefs << d;
-        }
-    }
-    const quint32 rowCount = r.Get<quint32>();
-    const bool deltas = flags & sfSaveDeltas;
-    const size_t n = decoded.columns.size();
-    std::vector<int> kinds(n);
-    for (size_t i = 0; i < n; ++i) kinds[i] = StorageClassOf(decoded.columns[i].type);
-    r.Need(qint64(rowCount) * qint64(n));   // every value takes at least one byte
-    decoded.rows.reserve(rowCount);
-    for (quint32 row = 0; row < rowCount; ++row) {
-        auto rec = std::make_unique<TRecord>();
-        rec->values.reset(new QVariant[n]);
-        if (deltas) {
-            const quint8 status = r.Get<quint8>();
-            if (status > usDeleted) BadStream();
-            rec->status = TUpdateStatus(status);
-            rec->deleted = rec->status == usDeleted;
-        }
-        for (size_t i = 0; i < n; ++i) rec->values[i] = ReadStored(r, kinds[i]);
-        if (deltas) {
-            const quint8 original = r.Get<quint8>();
-            if (original == 1) {
-                rec->original.reset(new QVariant[n]);
-                for (size_t i = 0; i < n; ++i) rec->original[i] = ReadStored(r, kinds[i]);
-            } else if (original != 0) {
-                BadStream();
+    st.pending.append(data, length);
+    Parse();
+}
+
+void TkbmStreamReader::Parse()
+{
+    using F = TkbmBinaryStreamFormat;
+    TState& st = *m_state;
+    const char* begin = st.pending.constData();
+    const char* end = begin + st.pending.size();
+    const char* committed = begin;   // end of the last whole unit decoded
+    try {
+        for (;;) {
+            Reader r(committed, end, true);
+            switch (st.phase) {
+            case TState::Header: {
+                r.Need(4);
+                if (memcmp(committed, kMagic, 4) != 0) BadStream();
+                r.Get<quint32>();
+                const quint16 version = r.Get<quint16>();
+                if (version > F::BlockVersion)
+                    throw EDatabaseError(QStringLiteral("Unsupported memory table stream version %1").arg(version));
+                const F::TStreamFlags flags(static_cast<int>(r.Get<quint32>()));
+                TDecodedStream decoded;
+                const quint32 columnCount = r.Get<quint32>();
+                if (columnCount > 65535) BadStream();
+                decoded.hasDefs = flags & F::sfSaveFieldDefs;
+                if (decoded.hasDefs) {
+                    for (quint32 i = 0; i < columnCount; ++i) {
+                        TColumn c;
+                        c.name = r.Str();
+                        const qint32 type = r.Get<qint32>();
+                        c.size = r.Get<qint32>();
+                        c.required = r.Get<quint8>() != 0;
+                        c.internalCalc = r.Get<quint8>() != 0;
+                        if (!IsSupportedFieldType(TFieldType(type))) BadStream();
+                        c.type = TFieldType(type);
+                        decoded.columns.push_back(c);
+                    }
+                } else {
+                    // without definitions the columns are the table's own, in order
+                    for (quint32 i = 0; i < columnCount; ++i) {
+                        TColumn c;
+                        if (m_table.Store() && int(i) < m_table.Store()->ColumnCount()) c = m_table.Store()->columns[i];
+                        else if (int(i) < m_table.FieldDefs().Count()) {
+                            const TFieldDef* d = m_table.FieldDefs()[int(i)];
+                            c = {d->Name(), d->DataType(), d->Size(), d->Required(), d->InternalCalcField()};
+                        } else BadStream();
+                        decoded.columns.push_back(c);
+                    }
+                }
+                if (flags & F::sfSaveIndexDefs) {
+                    const qint32 n = r.Get<qint32>();
+                    if (n < 0) BadStream();
+                    decoded.hasIndexDefs = true;
+                    for (qint32 i = 0; i < n; ++i) {
+                        TIndexDef d;
+                        d.Name = r.Str();
+                        d.Fields = r.Str();
+                        d.Options = TIndexOptions(r.Get<qint32>());
+                        d.DescFields = r.Str();
+                        d.CaseInsFields = r.Str();
+                        decoded.indexDefs << d;
+                    }
+                }
+                st.decoded = std::move(decoded);
+                st.flags = flags;
+                st.deltas = flags & F::sfSaveDeltas;
+                st.blocks = flags & F::sfRowBlocks;
+                st.kinds.resize(st.decoded.columns.size());
+                for (size_t i = 0; i < st.kinds.size(); ++i) st.kinds[i] = StorageClassOf(st.decoded.columns[i].type);
+                st.phase = TState::RowCount;
+                break;
+            }
+            case TState::RowCount: {
+                const quint32 count = r.Get<quint32>();
+                if (!st.blocks) {
+                    // every value takes at least one byte: a count the rest cannot hold is false
+                    if (st.kinds.size() > 0 && end - r.Pos() >= qint64(count) * qint64(st.kinds.size()))
+                        st.decoded.rows.reserve(count);
+                    st.rowsLeft = count;
+                    st.phase = count == 0 ? TState::Done : TState::Rows;
+                } else if (count == 0) {
+                    st.phase = TState::Done;
+                } else {
+                    st.rowsLeft = count;
+                    st.phase = TState::Rows;
+                }
+                break;
+            }
+            case TState::Rows: {
+                const size_t n = st.kinds.size();
+                auto rec = std::make_unique<TRecord>();
+                rec->values.reset(new QVariant[n]);
+                if (st.deltas) {
+                    const quint8 status = r.Get<quint8>();
+                    if (status > usDeleted) BadStream();
+                    rec->status = TUpdateStatus(status);
+                    rec->deleted = rec->status == usDeleted;
+                }
+                for (size_t i = 0; i < n; ++i) rec->values[i] = ReadStored(r, st.kinds[i]);
+                if (st.deltas) {
+                    const quint8 original = r.Get<quint8>();
+                    if (original == 1) {
+                        rec->original.reset(new QVariant[n]);
+                        for (size_t i = 0; i < n; ++i) rec->original[i] = ReadStored(r, st.kinds[i]);
+                    } else if (original != 0) {
+                        BadStream();
+                    }
+                }
+                st.decoded.rows.push_back(std::move(rec));
+                if (--st.rowsLeft == 0)
+                    st.phase = st.blocks ? TState::RowCount : TState::Done;
+                break;
+            }
+            case TState::Done:
+                if (r.Pos() != end) BadStream();
+                break;
+            }
+            committed = r.Pos();
+            if (st.phase == TState::Done) {
+                if (committed != end) BadStream();
+                break;
             }
         }
-        decoded.rows.push_back(std::move(rec));
+    } catch (const NeedMore&) {
     }
-    table.ApplyDecoded(decoded);
+    st.pending.remove(0, committed - begin);
+}
+
+void TkbmStreamReader::Finish()
+{
+    TState& st = *m_state;
+    if (st.phase != TState::Done || !st.pending.isEmpty()) BadStream();
+    m_table.ApplyDecoded(st.decoded);
+}
+
+// --- writing without a table
+
+struct TkbmStreamWriter::TState
+{
+    Writer w;
+    std::vector<int> kinds;
+    int column = 0;
+    qsizetype blockStart = -1;   // offset of the current block's count, -1: none open
+    quint32 blockRows = 0;
+    qsizetype rowStart = 0;      // offset where the current row began
+    bool finished = false;
+};
+
+TkbmStreamWriter::TkbmStreamWriter(const QList<TColumnDef>& columns, bool withDefs)
+    : m_columns(columns), m_state(std::make_unique<TState>())
+{
+    using F = TkbmBinaryStreamFormat;
+    Writer& w = m_state->w;
+    w.buf.append(kMagic, 4);
+    w.Put(quint16(F::BlockVersion));
+    w.Put(quint32(int(withDefs ? F::sfSaveFieldDefs | F::sfRowBlocks : F::TStreamFlags(F::sfRowBlocks))));
+    w.Put(quint32(columns.size()));
+    for (const TColumnDef& c : columns) {
+        if (!IsSupportedFieldType(c.Type))
+            throw EDatabaseError(QStringLiteral("Field %1 has a type a memory table cannot hold").arg(c.Name));
+        if (withDefs) {
+            w.Str(c.Name);
+            w.Put(qint32(c.Type));
+            w.Put(qint32(c.Size));
+            w.Put(quint8(c.Required));
+            w.Put(quint8(0));
+        }
+        m_state->kinds.push_back(StorageClassOf(c.Type));
+    }
+    m_state->rowStart = w.buf.size();
+}
+
+TkbmStreamWriter::~TkbmStreamWriter() = default;
+
+namespace {
+
+[[noreturn]] void WrongKind(const QString& field)
+{
+    throw EDatabaseError(QStringLiteral("A value of the wrong kind for field %1").arg(field));
+}
+
+void RangeChecked(qint64 value, qint64 low, qint64 high, const QString& field)
+{
+    if (value < low || value > high)
+        throw EDatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
+                                 .arg(value).arg(field).arg(low).arg(high));
+}
+
+} // namespace
+
+#define QV_WRITER_BEGIN_VALUE(st)                                                                   \
+    if ((st).finished || (st).column >= int((st).kinds.size()))                                     \
+        throw EDatabaseError(QStringLiteral("Too many values for a row of the stream"));             \
+    if ((st).column == 0 && (st).blockStart < 0) {                                                  \
+        (st).blockStart = (st).w.buf.size();                                                        \
+        (st).w.Put(quint32(0));                                                                      \
+        (st).rowStart = (st).w.buf.size();                                                          \
+    }
+
+void TkbmStreamWriter::PutNull()
+{
+    TState& st = *m_state;
+    QV_WRITER_BEGIN_VALUE(st)
+    if (st.kinds[size_t(st.column)] == 10) st.w.Put(quint8(vtNull));
+    else st.w.Put(quint8(0));
+    ++st.column;
+}
+
+void TkbmStreamWriter::PutString(const QChar* text, qsizetype length)
+{
+    TState& st = *m_state;
+    QV_WRITER_BEGIN_VALUE(st)
+    const int kind = st.kinds[size_t(st.column)];
+    if (kind == 10) st.w.Put(quint8(vtString));
+    else if (kind == 1) st.w.Put(quint8(1));
+    else WrongKind(m_columns[st.column].Name);
+    st.w.Put(qint32(length));
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        st.w.buf.append(reinterpret_cast<const char*>(text), length * 2);
+    } else {
+        for (qsizetype i = 0; i < length; ++i) st.w.Put(quint16(text[i].unicode()));
+    }
+    ++st.column;
+}
+
+void TkbmStreamWriter::PutInteger(qint64 value)
+{
+    TState& st = *m_state;
+    QV_WRITER_BEGIN_VALUE(st)
+    const TColumnDef& c = m_columns[st.column];
+    switch (st.kinds[size_t(st.column)]) {
+    case 2: RangeChecked(value, -32768, 32767, c.Name); st.w.Put(quint8(1)); st.w.Put(qint16(value)); break;
+    case 3: RangeChecked(value, 0, 65535, c.Name); st.w.Put(quint8(1)); st.w.Put(quint16(value)); break;
+    case 4: RangeChecked(value, INT_MIN, INT_MAX, c.Name); st.w.Put(quint8(1)); st.w.Put(qint32(value)); break;
+    case 5: st.w.Put(quint8(1)); st.w.Put(qint64(value)); break;
+    case 10: st.w.Put(quint8(vtInt64)); st.w.Put(qint64(value)); break;
+    default: WrongKind(c.Name);
+    }
+    ++st.column;
+}
+
+void TkbmStreamWriter::PutBoolean(bool value)
+{
+    TState& st = *m_state;
+    QV_WRITER_BEGIN_VALUE(st)
+    const int kind = st.kinds[size_t(st.column)];
+    if (kind == 10) st.w.Put(quint8(vtBool));
+    else if (kind == 6) st.w.Put(quint8(1));
+    else WrongKind(m_columns[st.column].Name);
+    st.w.Put(quint8(value));
+    ++st.column;
+}
+
+void TkbmStreamWriter::PutFloat(double value)
+{
+    TState& st = *m_state;
+    QV_WRITER_BEGIN_VALUE(st)
+    const int kind = st.kinds[size_t(st.column)];
+    if (kind == 10) st.w.Put(quint8(vtDouble));
+    else if (kind == 7 || kind == 9) st.w.Put(quint8(1));
+    else WrongKind(m_columns[st.column].Name);
+    st.w.Put(value);
+    ++st.column;
+}
+
+void TkbmStreamWriter::PutCurrency(qint64 raw)
+{
+    TState& st = *m_state;
+    QV_WRITER_BEGIN_VALUE(st)
+    const int kind = st.kinds[size_t(st.column)];
+    if (kind == 10) st.w.Put(quint8(vtCurrency));
+    else if (kind == 8) st.w.Put(quint8(1));
+    else WrongKind(m_columns[st.column].Name);
+    st.w.Put(raw);
+    ++st.column;
+}
+
+void TkbmStreamWriter::PutBytes(const char* data, qsizetype length)
+{
+    TState& st = *m_state;
+    QV_WRITER_BEGIN_VALUE(st)
+    const int kind = st.kinds[size_t(st.column)];
+    if (kind == 10) st.w.Put(quint8(vtBytes));
+    else if (kind == 11) st.w.Put(quint8(1));
+    else WrongKind(m_columns[st.column].Name);
+    st.w.Put(qint32(length));
+    st.w.buf.append(data, length);
+    ++st.column;
+}
+
+void TkbmStreamWriter::PutValue(const QVariant& value)
+{
+    TState& st = *m_state;
+    if (st.column >= int(st.kinds.size()))
+        throw EDatabaseError(QStringLiteral("Too many values for a row of the stream"));
+    const TColumnDef& c = m_columns[st.column];
+    // Strings are not cut to the field's size: the stream keeps what the database holds.
+    const QVariant v = IsStringFieldType(c.Type) && value.typeId() == QMetaType::QString
+        ? value : ToStoredValue(value, c.Type, 0, c.Name);
+    const int kind = st.kinds[size_t(st.column)];
+    if (kind != 10 && !v.isValid()) {
+        PutNull();
+        return;
+    }
+    QV_WRITER_BEGIN_VALUE(st)
+    WriteStored(st.w, v, kind);
+    ++st.column;
+}
+
+#undef QV_WRITER_BEGIN_VALUE
+
+void TkbmStreamWriter::EndRow()
+{
+    TState& st = *m_state;
+    if (st.kinds.empty()) {
+        // a row of no columns still counts
+        if (st.blockStart < 0) {
+            st.blockStart = st.w.buf.size();
+            st.w.Put(quint32(0));
+        }
+    } else if (st.column != int(st.kinds.size())) {
+        throw EDatabaseError(QStringLiteral("Too few values for a row of the stream"));
+    }
+    st.column = 0;
+    ++st.blockRows;
+    ++m_rows;
+    st.rowStart = st.w.buf.size();
+}
+
+qsizetype TkbmStreamWriter::PendingSize() const
+{
+    return m_state->w.buf.size();
+}
+
+QByteArray TkbmStreamWriter::Take()
+{
+    TState& st = *m_state;
+    if (st.column != 0)
+        throw EDatabaseError(QStringLiteral("The stream cannot be taken inside a row"));
+    if (st.blockStart >= 0) {
+        qToLittleEndian<quint32>(st.blockRows, st.w.buf.data() + st.blockStart);
+        st.blockStart = -1;
+        st.blockRows = 0;
+    }
+    QByteArray out;
+    out.swap(st.w.buf);
+    st.w.buf.reserve(out.capacity());
+    st.rowStart = 0;
+    return out;
+}
+
+QByteArray TkbmStreamWriter::Finish()
+{
+    QByteArray out = Take();
+    const quint32 end = 0;
+    out.append(reinterpret_cast<const char*>(&end), sizeof end);
+    m_state->finished = true;
+    return out;
 }
 
 // --- CSV

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "memtable/DBTypes.h"
+
 #include <QByteArray>
 #include <QFlags>
 #include <QIODevice>
+#include <QList>
 #include <QString>
 
+#include <memory>
+
 class TkbmCustomMemTable;
+struct TDecodedStream;
 
 // How a memory table is written to and read from a stream. A table names one format for
 // all its data (AllDataFormat, used by SaveToVariant / LoadFromVariant and the all-data
@@ -36,10 +42,14 @@ public:
         sfSaveDeleted = 0x04,     // rows deleted since the last check point
         sfSaveIndexDefs = 0x08,   // named indexes
         sfSaveFiltered = 0x10,    // only the rows visible through the current filter
+        sfRowBlocks = 0x20,       // rows in counted blocks ended by an empty one (written by
+                                  // TkbmStreamWriter, whose row count is not known up front)
     };
     Q_DECLARE_FLAGS(TStreamFlags, TStreamFlag)
 
     static constexpr quint16 Version = 1;
+    // Streams in row blocks carry this version, so a reader that predates them refuses them.
+    static constexpr quint16 BlockVersion = 2;
     static constexpr TStreamFlags DefaultFlags =
         TStreamFlags(int(sfSaveFieldDefs) | int(sfSaveDeltas) | int(sfSaveDeleted) | int(sfSaveIndexDefs));
 
@@ -56,6 +66,79 @@ private:
     TStreamFlags m_flags;
 };
 Q_DECLARE_OPERATORS_FOR_FLAGS(TkbmBinaryStreamFormat::TStreamFlags)
+
+// Writes the binary format from rows that are not in a table (a database cursor), one value
+// at a time in column order, in the stored form of each column's type. The bytes can be
+// taken in pieces at any row boundary; the pieces in order form one stream.
+class TkbmStreamWriter
+{
+public:
+    struct TColumnDef
+    {
+        QString Name;
+        TFieldType Type = ftString;
+        int Size = 0;
+        bool Required = false;
+    };
+
+    TkbmStreamWriter(const QList<TColumnDef>& columns, bool withDefs);
+    ~TkbmStreamWriter();
+    TkbmStreamWriter(const TkbmStreamWriter&) = delete;
+    TkbmStreamWriter& operator=(const TkbmStreamWriter&) = delete;
+
+    const QList<TColumnDef>& Columns() const { return m_columns; }
+
+    // The next value of the current row: Null, or a value of the column's own kind (the
+    // caller converts; a value of another kind raises EDatabaseError).
+    void PutNull();
+    void PutString(const QChar* text, qsizetype length);
+    void PutInteger(qint64 value);       // ftInteger (range checked), ftLargeint, ftSmallint, ftWord
+    void PutBoolean(bool value);
+    void PutFloat(double value);          // ftFloat, and date-times as day serials
+    void PutCurrency(qint64 raw);         // Currency's raw four-decimal value
+    void PutBytes(const char* data, qsizetype length);
+    void PutValue(const QVariant& value); // any value, converted as a table would store it
+    void EndRow();
+
+    qint64 RowCount() const { return m_rows; }
+    // Bytes written since the last take.
+    qsizetype PendingSize() const;
+    // The bytes since the last take, up to the end of the last whole row.
+    QByteArray Take();
+    // The rest of the stream, its end included. Nothing may be written afterwards.
+    QByteArray Finish();
+
+private:
+    struct TState;
+    QList<TColumnDef> m_columns;
+    std::unique_ptr<TState> m_state;
+    qint64 m_rows = 0;
+};
+
+// Reads a binary stream that arrives in pieces: each piece is decoded as far as it goes,
+// so only the rows (not the stream's bytes) are held. Finish replaces the table's contents
+// as LoadFromStream does; a stream that is cut short or malformed leaves the table as it was.
+class TkbmStreamReader
+{
+public:
+    explicit TkbmStreamReader(TkbmCustomMemTable& table);
+    ~TkbmStreamReader();
+    TkbmStreamReader(const TkbmStreamReader&) = delete;
+    TkbmStreamReader& operator=(const TkbmStreamReader&) = delete;
+
+    // EDatabaseError "Invalid memory table stream" as soon as the bytes cannot be a stream.
+    void Feed(const char* data, qsizetype length);
+    void Feed(const QByteArray& data) { Feed(data.constData(), data.size()); }
+    // EDatabaseError "Invalid memory table stream" when the stream is incomplete or has
+    // bytes after its end.
+    void Finish();
+
+private:
+    struct TState;
+    void Parse();
+    TkbmCustomMemTable& m_table;
+    std::unique_ptr<TState> m_state;
+};
 
 // Comma-separated text: one line per visible row, every value in double quotes (a quote
 // inside doubled), booleans "True"/"False", hidden and calculated/lookup columns left

@@ -4,6 +4,7 @@
 #include "middleware/mwHandshake.h"
 
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -15,7 +16,11 @@ TMWChannel::TMWChannel(const TMWKey& key, qint64 maxFrameSize)
 void TMWChannel::Handshake(int timeoutMs)
 {
     const TMWHandshake handshake;
-    const QByteArray reply = Transfer(m_sealer.Seal(handshake.Hello()), timeoutMs);
+    QByteArray reply;
+    Transfer(m_sealer.Seal(handshake.Hello()), timeoutMs, [&](const QByteArray& frame) {
+        reply = frame;
+        return false;
+    });
     m_sealer.Rekey(handshake.ConnectionKey(m_key, m_sealer.Open(reply), true));
     m_handshaken = true;
 }
@@ -28,17 +33,30 @@ void TMWChannel::ReportLost()
         emit Lost();
 }
 
-QByteArray TMWChannel::Exchange(const QByteArray& payload, int timeoutMs)
+QByteArray TMWChannel::Exchange(const QByteArray& payload, int timeoutMs, const PieceSink& onPiece)
 {
     if (m_broken)
         throw EMWException(QStringLiteral("Connection to the server lost"), MWErrConnectionLost);
+    // Any failure, including one of onPiece, leaves the rest of a reply unread: the channel
+    // cannot serve another call.
+    auto broken = qScopeGuard([this] { m_broken = true; });
     try {
         if (!m_handshaken)
             Handshake(timeoutMs);
-        const QByteArray reply = Transfer(m_sealer.Seal(payload), timeoutMs);
-        return m_sealer.Open(reply);
+        QByteArray last;
+        Transfer(m_sealer.Seal(payload), timeoutMs, [&](const QByteArray& frame) {
+            bool more = false;
+            QByteArray opened = m_sealer.Open(frame, onPiece ? &more : nullptr);
+            if (!more) {
+                last = std::move(opened);
+                return false;
+            }
+            onPiece(opened);
+            return true;
+        });
+        broken.dismiss();
+        return last;
     } catch (const EMWException& e) {
-        m_broken = true;
         if (e.ErrorCode() == MWErrConnectionLost)
             ReportLost();
         throw;
@@ -68,8 +86,10 @@ public:
         return QString();
     }
 
-    // 0 on success; otherwise an error code with the reason in error.
-    int Transfer(const QByteArray& frame, int timeoutMs, qint64 maxFrame, QByteArray& reply, QString& error)
+    // 0 on success; otherwise an error code with the reason in error. What onFrame raises
+    // passes through.
+    int Transfer(const QByteArray& frame, int timeoutMs, qint64 maxFrame, const TMWChannel::FrameSink& onFrame,
+                 QString& error)
     {
         QDeadlineTimer deadline(timeoutMs > 0 ? qint64(timeoutMs) : -1);
         if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
@@ -96,8 +116,13 @@ public:
                     need += len;
                     continue;
                 }
-                reply = buffer;
-                return 0;
+                if (!onFrame(buffer))
+                    return 0;
+                // the next piece of the reply: the time-out counts from here
+                buffer.clear();
+                need = TMWFrameSealer::HeaderSize;
+                deadline.setRemainingTime(timeoutMs > 0 ? qint64(timeoutMs) : -1);
+                continue;
             }
             if (socket->bytesAvailable() > 0)
                 continue;
@@ -162,18 +187,28 @@ void TMWTcpChannel::Connect(const QString& host, quint16 port, int timeoutMs)
                            MWErrConnectFailed);
 }
 
-QByteArray TMWTcpChannel::Transfer(const QByteArray& frame, int timeoutMs)
+void TMWTcpChannel::Transfer(const QByteArray& frame, int timeoutMs, const FrameSink& onFrame)
 {
-    QByteArray reply;
     QString error;
     int code = 0;
+    std::exception_ptr raised;
     const qint64 maxFrame = MaxFrameSize();
+    // onFrame runs in the socket's thread while this one waits, so it never runs concurrently
+    // with the caller; what it raises is carried back here.
     QMetaObject::invokeMethod(
-        m_worker, [&] { code = m_worker->Transfer(frame, timeoutMs, maxFrame, reply, error); },
+        m_worker,
+        [&] {
+            try {
+                code = m_worker->Transfer(frame, timeoutMs, maxFrame, onFrame, error);
+            } catch (...) {
+                raised = std::current_exception();
+            }
+        },
         Qt::BlockingQueuedConnection);
+    if (raised)
+        std::rethrow_exception(raised);
     if (code != 0)
         throw EMWException(error, code);
-    return reply;
 }
 
 #include "mwChannel.moc"

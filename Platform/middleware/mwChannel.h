@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QThread;
@@ -22,11 +23,18 @@ public:
     TMWChannel(const TMWKey& key, qint64 maxFrameSize);
     ~TMWChannel() override;
 
-    // Seals the payload, sends it and opens the reply. Raises EMWException: MWErrConnectionLost
-    // when the peer went away, MWErrTimeout, or MWErrProtocol for a reply that does not open.
-    // After any failure the channel is unusable. The first exchange of a channel is preceded
-    // by the handshake that gives it its own key.
-    QByteArray Exchange(const QByteArray& payload, int timeoutMs);
+    // Receives the pieces of a reply in several frames as they arrive, in order.
+    using PieceSink = std::function<void(const QByteArray& piece)>;
+    // Takes each whole frame of a reply; false once the reply is complete.
+    using FrameSink = std::function<bool(const QByteArray& frame)>;
+
+    // Seals the payload, sends it and opens the reply. A reply in several frames hands its
+    // pieces to onPiece and returns the last frame's payload; without onPiece such a reply is
+    // a protocol error. Raises EMWException: MWErrConnectionLost when the peer went away,
+    // MWErrTimeout, or MWErrProtocol for a reply that does not open; what onPiece raises
+    // passes through. After any failure the channel is unusable. The first exchange of a
+    // channel is preceded by the handshake that gives it its own key.
+    QByteArray Exchange(const QByteArray& payload, int timeoutMs, const PieceSink& onPiece = {});
 
     bool IsBroken() const { return m_broken; }
 
@@ -35,8 +43,10 @@ signals:
     void Lost();
 
 protected:
-    // Moves one whole frame out and returns the whole reply frame.
-    virtual QByteArray Transfer(const QByteArray& frame, int timeoutMs) = 0;
+    // Moves one whole frame out and hands each whole reply frame to onFrame, in order, until
+    // onFrame returns false (the reply is complete). What onFrame raises ends the transfer
+    // and passes to the caller.
+    virtual void Transfer(const QByteArray& frame, int timeoutMs, const FrameSink& onFrame) = 0;
     void ReportLost();
     qint64 MaxFrameSize() const { return m_sealer.MaxFrameSize(); }
     TMWFrameSealer& Sealer() { return m_sealer; }
@@ -64,7 +74,7 @@ public:
     void Connect(const QString& host, quint16 port, int timeoutMs);
 
 protected:
-    QByteArray Transfer(const QByteArray& frame, int timeoutMs) override;
+    void Transfer(const QByteArray& frame, int timeoutMs, const FrameSink& onFrame) override;
 
 private:
     QThread* m_thread = nullptr;

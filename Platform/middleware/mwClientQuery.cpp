@@ -4,7 +4,8 @@
 #include "middleware/mwPooledSimpleClient.h"
 #include "vcl/Exceptions.h"
 
-#include <QBuffer>
+#include "memtable/kbmStreamFormat.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -134,17 +135,19 @@ void TMWClientQuery::Open()
             haveDefs = true;
         }
     }
-    const QVariant reply = CheckClient()->Request(m_queryService, m_queryServiceVersion, QStringLiteral("OPEN"),
-                                                  {m_sql, namesOf(m_params), valuesOf(m_params), !haveDefs});
-    QByteArray data = reply.toByteArray();
     if (haveDefs) {
         FieldDefs().Clear();
         for (const TCachedDef& d : cached)
             FieldDefs().Add(d.Name, d.Type, d.Size, d.Required);
     }
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    LoadFromStreamViaFormat(buffer, TkbmBinaryStreamFormat());
+    // The rows are decoded as the reply's pieces arrive; the reply's bytes are never held whole.
+    TkbmStreamReader reader(*this);
+    const QVariant tail = CheckClient()->RequestPieces(
+        m_queryService, m_queryServiceVersion, QStringLiteral("OPEN"),
+        {m_sql, namesOf(m_params), valuesOf(m_params), !haveDefs},
+        [&reader](const QByteArray& piece) { reader.Feed(piece); });
+    reader.Feed(tail.toByteArray());
+    reader.Finish();
     if (!Active())
         TDataSet::Open();
     CheckPoint();

@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QMutexLocker>
+#include <QScopeGuard>
 
 TMWClientConnectionPool::TMWClientConnectionPool(TMWClientTransport* transport, QObject* parent)
     : QObject(parent), m_transport(transport)
@@ -159,7 +160,8 @@ void TMWClientConnectionPool::Release(std::unique_ptr<TMWChannel> channel, quint
 }
 
 QVariant TMWClientConnectionPool::Call(const QString& service, const QString& version,
-                                       const QString& function, const QVariantList& args)
+                                       const QString& function, const QVariantList& args,
+                                       const TMWChannel::PieceSink& onPiece)
 {
     quint64 generation = 0;
     std::unique_ptr<TMWChannel> channel = Acquire(generation);
@@ -174,15 +176,20 @@ QVariant TMWClientConnectionPool::Call(const QString& service, const QString& ve
     request.function = function;
     request.args = args;
     TMWReply reply;
-    try {
-        reply = TMWReply::Decode(channel->Exchange(request.Encode(), m_transport->RequestTimeout()));
-    } catch (...) {
-        Release(std::move(channel), generation);
-        throw;
+    QByteArray collected;
+    {
+        auto release = qScopeGuard([&] { Release(std::move(channel), generation); });
+        const TMWChannel::PieceSink collect = [&collected](const QByteArray& piece) { collected += piece; };
+        reply = TMWReply::Decode(
+            channel->Exchange(request.Encode(), m_transport->RequestTimeout(), onPiece ? onPiece : collect));
     }
-    Release(std::move(channel), generation);
     switch (reply.status) {
     case TMWReply::Ok:
+        if (!collected.isEmpty()) {
+            if (reply.value.metaType().id() != QMetaType::QByteArray)
+                throw EMWException(QStringLiteral("Malformed reply"), MWErrProtocol);
+            return QVariant(collected + reply.value.toByteArray());
+        }
         return reply.value;
     case TMWReply::ServerError:
         throw EMWServerError(reply.value.toString());

@@ -17,6 +17,8 @@ constexpr int TagSize = 16;
 constexpr int PlainHeaderSize = 8 + 4 + 1;
 constexpr int SealedOverhead = 2 + NonceSize + TagSize;   // version, direction, nonce, tag
 constexpr int MinBodySize = SealedOverhead + PlainHeaderSize;
+constexpr quint8 FlagCompressed = 1;
+constexpr quint8 FlagMore = 2;
 
 struct CtxFree {
     void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
@@ -54,27 +56,40 @@ TMWFrameSealer::TMWFrameSealer(const TMWKey& key, Direction sending, qint64 maxF
         throw EMWException(QStringLiteral("No installation key"));
 }
 
-QByteArray TMWFrameSealer::Seal(const QByteArray& payload)
+TMWFrameSealer::Prepared TMWFrameSealer::Prepare(const QByteArray& payload)
 {
-    QByteArray body = payload;
-    bool compressed = false;
+    Prepared p;
+    p.body = payload;
+    p.payloadSize = payload.size();
     if (payload.size() > 64) {
         QByteArray z = compress(payload);
         // A payload that shrinks beyond what the peer accepts goes as it is.
         if (z.size() < payload.size() && payload.size() <= z.size() * TMWFrameSealer::MaxExpansion) {
-            body = std::move(z);
-            compressed = true;
+            p.body = std::move(z);
+            p.compressed = true;
         }
     }
+    return p;
+}
+
+QByteArray TMWFrameSealer::Seal(const QByteArray& payload, bool more)
+{
+    return Seal(Prepare(payload), more);
+}
+
+QByteArray TMWFrameSealer::Seal(const Prepared& prepared, bool more)
+{
+    const QByteArray& body = prepared.body;
+    const bool compressed = prepared.compressed;
     const qint64 length = SealedOverhead + PlainHeaderSize + body.size();
-    if (length > m_maxFrameSize || payload.size() > m_maxFrameSize)
+    if (length > m_maxFrameSize || prepared.payloadSize > m_maxFrameSize)
         throw EMWProtocolError(QStringLiteral("Message of %1 bytes exceeds the frame-size limit of %2")
-                                   .arg(payload.size()).arg(m_maxFrameSize));
+                                   .arg(prepared.payloadSize).arg(m_maxFrameSize));
 
     QByteArray plain(PlainHeaderSize, Qt::Uninitialized);
     qToBigEndian<quint64>(++m_sendSeq, plain.data());
-    qToBigEndian<quint32>(quint32(payload.size()), plain.data() + 8);
-    plain[12] = compressed ? 1 : 0;
+    qToBigEndian<quint32>(quint32(prepared.payloadSize), plain.data() + 8);
+    plain[12] = char((compressed ? FlagCompressed : 0) | (more ? FlagMore : 0));
     plain.append(body);
 
     QByteArray frame(HeaderSize + 2 + NonceSize + plain.size() + TagSize, Qt::Uninitialized);
@@ -122,7 +137,7 @@ void TMWFrameSealer::CheckAnnouncedLength(qint64 length) const
         throw EMWProtocolError(QStringLiteral("Malformed frame: %1 bytes announced").arg(length));
 }
 
-QByteArray TMWFrameSealer::Open(const QByteArray& frame)
+QByteArray TMWFrameSealer::Open(const QByteArray& frame, bool* more)
 {
     const qint64 length = AnnouncedLength(frame);
     if (length < 0)
@@ -160,9 +175,13 @@ QByteArray TMWFrameSealer::Open(const QByteArray& frame)
         throw EMWProtocolError(QStringLiteral("Frame out of sequence (%1 after %2)").arg(seq).arg(m_recvSeq));
     m_recvSeq = seq;
     const qint64 payloadLen = qint64(qFromBigEndian<quint32>(plain.constData() + 8));
-    const quint8 compressed = quint8(plain[12]);
-    if (payloadLen > m_maxFrameSize || compressed > 1)
+    const quint8 flags = quint8(plain[12]);
+    if (payloadLen > m_maxFrameSize || (flags & ~(FlagCompressed | FlagMore)) != 0
+        || ((flags & FlagMore) && !more))
         throw EMWProtocolError(QStringLiteral("Malformed frame: bad payload header"));
+    if (more)
+        *more = flags & FlagMore;
+    const bool compressed = flags & FlagCompressed;
     const char* body = plain.constData() + PlainHeaderSize;
     const qsizetype bodyLen = plain.size() - PlainHeaderSize;
     // Checked before anything is allocated: a small frame never unpacks into a huge buffer.

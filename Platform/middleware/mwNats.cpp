@@ -75,13 +75,31 @@ bool TMWNatsConnection::IsConnected() const
     return m_conn && natsConnection_Status(m_conn) == NATS_CONN_STATUS_CONNECTED;
 }
 
+namespace {
+
+// A publisher sends on a few subjects over and over: each thread keeps the wire form of the
+// subject it used last, so a repeated subject is not mapped and encoded again.
+const QByteArray& wireSubjectBytes(const QString& subject)
+{
+    thread_local QString lastSubject;
+    thread_local QByteArray lastWire;
+    if (lastWire.isEmpty() || lastSubject != subject) {
+        lastWire = TMWNatsConnection::ToWireSubject(subject).toUtf8();
+        lastSubject = subject;
+    }
+    return lastWire;
+}
+
+} // namespace
+
 void TMWNatsConnection::Publish(const QString& subject, const QByteArray& data)
 {
     if (!m_conn)
         throw EMWException(QStringLiteral("Not connected to the messaging hub"), MWErrNoConnection);
-    check(natsConnection_Publish(m_conn, ToWireSubject(subject).toUtf8().constData(), data.constData(),
-                                 int(data.size())),
-          QStringLiteral("Publishing on %1").arg(subject));
+    const natsStatus s = natsConnection_Publish(m_conn, wireSubjectBytes(subject).constData(), data.constData(),
+                                                int(data.size()));
+    if (s != NATS_OK)
+        check(s, QStringLiteral("Publishing on %1").arg(subject));
 }
 
 void TMWNatsConnection::OnMessage(natsConnection*, natsSubscription*, natsMsg* msg, void* closure)

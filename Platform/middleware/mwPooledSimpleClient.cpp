@@ -15,3 +15,12 @@ QVariant TMWPooledSimpleClient::Request(const QString& service, const QString& v
         throw EMWException(QStringLiteral("The client has no connection pool"), MWErrNoConnection);
     return m_pool->Call(service, version, function, args);
 }
+
+QVariant TMWPooledSimpleClient::RequestPieces(const QString& service, const QString& version,
+                                              const QString& function, const QVariantList& args,
+                                              const TMWChannel::PieceSink& onPiece) const
+{
+    if (!m_pool)
+        throw EMWException(QStringLiteral("The client has no connection pool"), MWErrNoConnection);
+    return m_pool->Call(service, version, function, args, onPiece);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "middleware/mwChannel.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -21,6 +23,10 @@ public:
 
     QVariant Request(const QString& service, const QString& version, const QString& function,
                      const QVariantList& args = QVariantList()) const;
+    // A reply of bytes in several frames reaches onPiece as it arrives (see
+    // TMWClientConnectionPool::Call); the last piece is returned.
+    QVariant RequestPieces(const QString& service, const QString& version, const QString& function,
+                           const QVariantList& args, const TMWChannel::PieceSink& onPiece) const;
 
 private:
     TMWClientConnectionPool* m_pool;

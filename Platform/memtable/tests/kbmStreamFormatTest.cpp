@@ -251,3 +251,73 @@ TEST(kbmStreamFormatTest, CsvWithAndWithoutHeader)
     EXPECT_EQ(back.FieldByName("SALARY")->AsCurrency(), Currency(300));
     EXPECT_TRUE(back.FieldByName("CITY")->IsNull() || back.FieldByName("CITY")->AsString().isEmpty());
 }
+
+// Rows written without a table arrive whole however the bytes are cut, and a stream cut
+// short or followed by other bytes is refused with the table left as it was.
+TEST(kbmStreamFormatTest, RowsWrittenInPiecesReadBackFromAnyCut)
+{
+    const QList<TkbmStreamWriter::TColumnDef> columns{
+        {"name", ftString, 0, false}, {"n", ftInteger, 0, false}, {"big", ftLargeint, 0, false},
+        {"flag", ftBoolean, 0, false}, {"x", ftFloat, 0, false}, {"price", ftCurrency, 0, false},
+        {"at", ftDateTime, 0, false}, {"data", ftBlob, 0, false}, {"any", ftVariant, 0, false}};
+    TkbmStreamWriter w(columns, true);
+    QByteArray bytes;
+    const int rows = 300;
+    for (int i = 0; i < rows; ++i) {
+        const QString name = QString("row %1").arg(i);
+        w.PutString(name.constData(), name.size());
+        if (i % 7 == 0) w.PutNull(); else w.PutInteger(i);
+        w.PutInteger(qint64(i) << 33);
+        w.PutBoolean(i % 2);
+        w.PutFloat(i * 0.5);
+        w.PutCurrency(i * 10000 + 1);
+        w.PutFloat(45000.25 + i);
+        w.PutBytes("\0\1", 2);
+        w.PutValue(i % 3 ? QVariant(QString("v")) : Null());
+        w.EndRow();
+        if (i % 50 == 0) bytes += w.Take();   // takes at row boundaries, some of them empty
+        if (i % 50 == 0) bytes += w.Take();
+    }
+    bytes += w.Finish();
+    EXPECT_EQ(w.RowCount(), rows);
+    EXPECT_THROW(w.PutNull(), EDatabaseError);
+
+    for (const qsizetype cut : {qsizetype(1), qsizetype(7), qsizetype(4096), bytes.size()}) {
+        SCOPED_TRACE(cut);
+        TkbmMemTable t;
+        TkbmStreamReader reader(t);
+        for (qsizetype at = 0; at < bytes.size(); at += cut) reader.Feed(bytes.mid(at, cut));
+        reader.Finish();
+        ASSERT_EQ(t.RecordCount(), rows);
+        ASSERT_EQ(t.FieldCount(), columns.size());
+        EXPECT_EQ(t.FieldByName("price")->DataType(), ftCurrency);
+        t.Last();
+        EXPECT_EQ(t.FieldByName("name")->AsString(), QString("row 299"));
+        EXPECT_EQ(t.FieldByName("n")->AsInteger(), 299);
+        EXPECT_EQ(t.FieldByName("big")->Value().toLongLong(), qint64(299) << 33);
+        EXPECT_TRUE(t.FieldByName("flag")->AsBoolean());
+        EXPECT_EQ(t.FieldByName("price")->AsCurrency(), Currency::FromRaw(2990001));
+        EXPECT_EQ(t.FieldByName("at")->AsDateTime().Value(), 45299.25);
+        EXPECT_EQ(t.FieldByName("data")->Value().toByteArray(), QByteArray("\0\1", 2));
+        t.First();
+        EXPECT_TRUE(t.FieldByName("n")->IsNull());
+        EXPECT_TRUE(t.FieldByName("any")->Value().isNull());
+    }
+
+    TkbmMemTable keep;
+    keep.FieldDefs().Add("a", ftInteger);
+    keep.Open();
+    keep.AppendRecord({1});
+    for (const QByteArray& bad : {bytes.left(bytes.size() - 1), bytes + QByteArray("x")}) {
+        TkbmStreamReader reader(keep);
+        EXPECT_THROW({ reader.Feed(bad); reader.Finish(); }, EDatabaseError);
+        EXPECT_EQ(keep.RecordCount(), 1);
+        EXPECT_EQ(keep.FieldCount(), 1);
+    }
+
+    // A value of another kind than its column's, or a number outside it, is refused.
+    TkbmStreamWriter wrong(columns, false);
+    EXPECT_THROW(wrong.PutInteger(1), EDatabaseError);
+    TkbmStreamWriter range({{"n", ftInteger, 0, false}}, false);
+    EXPECT_THROW(range.PutInteger(qint64(1) << 40), EDatabaseError);
+}

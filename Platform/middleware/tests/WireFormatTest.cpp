@@ -66,6 +66,16 @@ TEST(FrameSealer, FramesOpenOnlyOnceInOrderAndInTheirDirection)
     EXPECT_THROW(s2.Open(reply), EMWProtocolError);    // reflected to its sender
     EXPECT_EQ(c2.Open(reply), QByteArray("reply"));
 
+    // The pieces of a long message: each numbered, the flag readable only where it is expected.
+    TMWFrameSealer c3(key, TMWFrameSealer::ClientToServer);
+    TMWFrameSealer s3(key, TMWFrameSealer::ServerToClient);
+    bool more = false;
+    EXPECT_EQ(c3.Open(s3.Seal(QByteArray(1000, 'p'), true), &more), QByteArray(1000, 'p'));
+    EXPECT_TRUE(more);
+    EXPECT_EQ(c3.Open(s3.Seal("last"), &more), QByteArray("last"));
+    EXPECT_FALSE(more);
+    EXPECT_THROW(c3.Open(s3.Seal("piece", true)), EMWProtocolError);   // no pieces expected
+
     TMWFrameSealer small(key, TMWFrameSealer::ClientToServer, 1000);
     EXPECT_THROW(small.Seal(QByteArray(5000, 'x')).size(), EMWProtocolError);
     TMWFrameSealer other(TMWKey::Generate(), TMWFrameSealer::ServerToClient);

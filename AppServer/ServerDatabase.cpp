@@ -413,8 +413,8 @@ QVariantList TServerDatabase::BindValues(const TTranslatedSql& t, const TParamVa
 
 // Runs a client statement inside the fence: on SQLite the authorizer is up while the statement
 // is prepared; on PostgreSQL the statement runs under the client role.
-template <class Run>
-auto TServerDatabase::Fenced(QSqlDatabase& db, Run&& run) const
+template <class Body>
+auto TServerDatabase::Fenced(QSqlDatabase& db, Body&& run) const
 {
     if (m_url.Backend == TSqlBackend::SQLite) {
         t_fenced = true;

@@ -111,8 +111,8 @@ public:
 
 private:
     void PrepareClientRole(QSqlDatabase& db) const;
-    template <class Run>
-    auto Fenced(QSqlDatabase& db, Run&& run) const;
+    template <class Body>
+    auto Fenced(QSqlDatabase& db, Body&& run) const;
     QVariantList BindValues(const TTranslatedSql& t, const TParamValues& params) const;
     QSqlQuery Execute(QSqlDatabase& db, const QString& sql, const QVariantList& values, bool forwardOnly = true) const;
     TResultSet Exec(QSqlDatabase& db, const QString& sql, const QVariantList& values) const;

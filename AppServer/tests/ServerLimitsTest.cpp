@@ -1,6 +1,7 @@
 #include "RawPeer.h"
 #include "ServerFixture.h"
 
+#include "AppServer/FailureThrottle.h"
 #include "middleware/mwExceptions.h"
 
 #include <QCoreApplication>
@@ -312,5 +313,44 @@ TEST(ServerLimits, AfterADatabaseRestartTheNextCallsSucceed)
     // And again, the connection having been renewed once already.
     ASSERT_TRUE(cluster.Restart());
     EXPECT_EQ(batch(), first + 200);
+    server.Stop();
+}
+
+TEST(ServerLimits, HttpPeersThatIdleDawdleOrGuessPinsAreCutOffOrSlowed)
+{
+    QTemporaryDir dir;
+    TAppServerOptions o;
+    o.Listen = false;
+    o.HttpListen = true;
+    o.DatabaseUrl = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("q.db"));
+    o.Http.IdleTimeoutMs = 300;
+    o.Http.ReadTimeoutMs = 300;
+    TAppServer server(o, TMWKey::Generate());
+    server.Init();
+    server.Start();
+    auto closedWithin = [&](const QByteArray& sent, QByteArray* reply) {
+        QTcpSocket s;
+        s.connectToHost(QStringLiteral("127.0.0.1"), server.HttpPort());
+        if (!s.waitForConnected(3000))
+            return false;
+        s.write(sent);
+        QDeadlineTimer deadline(5000);
+        while (s.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+            s.waitForReadyRead(100);
+            *reply += s.readAll();
+        }
+        return s.state() != QAbstractSocket::ConnectedState;
+    };
+    QByteArray reply;
+    EXPECT_TRUE(closedWithin(QByteArray(), &reply));
+    EXPECT_TRUE(reply.isEmpty());
+    reply.clear();
+    EXPECT_TRUE(closedWithin("GET /LoadBalancer/Connection", &reply));
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 408")) << reply.constData();
+
+    const QByteArray guess = "GET /quorvel-farm-web-client/getCompanyDetailsByPinNo/WRONGPIN HTTP/1.1\r\n\r\n";
+    for (int i = 0; i < TFailureThrottle::FreeFailures + 1; ++i)
+        EXPECT_EQ(httpStatus(server.HttpPort(), guess), QByteArray("HTTP/1.1 200 OK"));
+    EXPECT_EQ(httpStatus(server.HttpPort(), guess), QByteArray("HTTP/1.1 429 Too Many Requests"));
     server.Stop();
 }

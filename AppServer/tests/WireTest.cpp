@@ -1,4 +1,5 @@
 #include "RawPeer.h"
+#include "AppServer/ServerConnection.h"
 #include "ServerFixture.h"
 
 #include "middleware/mwClientQuery.h"
@@ -284,3 +285,48 @@ TEST_P(WireTest, TheLoadBalancerNamesTheServer)
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, WireTest, testing::Values(TSqlBackend::SQLite), BackendName);
+
+TEST_P(WireTest, UnreadFramesOfAllPeersStayWithinTheBufferBudget)
+{
+    m_server->Stop();
+    TAppServerOptions o = m_server->Options();
+    o.BufferBudget = 1 << 20;
+    o.IdleFrameTimeoutMs = 20000;
+    m_server = std::make_unique<TAppServer>(o, m_key);
+    m_server->Start();
+    QByteArray noise(600 << 10, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 13);
+    std::vector<std::unique_ptr<TRawPeer>> peers;
+    std::vector<QByteArray> frames;
+    for (int i = 0; i < 3; ++i) {
+        auto p = std::make_unique<TRawPeer>(m_key, m_server->ListenPort());
+        p->Handshake();
+        TMWRequest logOn;
+        logOn.kind = TMWRequest::LogOn;
+        TMWRequest call;
+        call.session = p->Call(logOn).value.toString();
+        call.service = QStringLiteral("RetrieveServerVersion");
+        call.args = {noise};
+        frames.push_back(p->Sealer.Seal(call.Encode()));
+        // All but the last bytes: the server holds what it reads of each.
+        p->Socket.write(frames.back().chopped(1));
+        peers.push_back(std::move(p));
+    }
+    QDeadlineTimer settle(1000);
+    qint64 peak = 0;
+    while (!settle.hasExpired()) {
+        for (auto& p : peers)
+            p->Socket.waitForBytesWritten(10);
+        peak = qMax(peak, TServerConnection::BufferedBytes());
+    }
+    EXPECT_LE(peak, o.BufferBudget);
+    // Each peer is served in turn as the others' frames leave the budget.
+    for (size_t i = 0; i < peers.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QByteArray reply = peers[i]->Send(frames[i].right(1));
+        ASSERT_FALSE(reply.isEmpty());
+        EXPECT_EQ(TMWReply::Decode(peers[i]->Sealer.Open(reply)).status, TMWReply::Ok);
+    }
+    EXPECT_LE(TServerConnection::BufferedBytes(), o.BufferBudget);
+}

@@ -330,3 +330,34 @@ TEST_P(WireTest, UnreadFramesOfAllPeersStayWithinTheBufferBudget)
     }
     EXPECT_LE(TServerConnection::BufferedBytes(), o.BufferBudget);
 }
+
+TEST_P(WireTest, AConnectionCarriesOneSessionAndEveryErrorSaysWhy)
+{
+    m_server->Services().Register(QStringLiteral("SILENT_FAILURE"), QString(),
+                                  [](TServiceContext&, const QVariantList&) -> QVariant { throw Exception(QString()); });
+    auto c = NewClient();
+    try {
+        c->Client.Request(QStringLiteral("SILENT_FAILURE"), QString(), QString());
+        FAIL();
+    } catch (const EMWServerError& e) {
+        EXPECT_FALSE(e.Message().trimmed().isEmpty());
+    }
+
+    TRawPeer a(m_key, m_server->ListenPort());
+    TRawPeer b(m_key, m_server->ListenPort());
+    a.Handshake();
+    b.Handshake();
+    TMWRequest logOn;
+    logOn.kind = TMWRequest::LogOn;
+    const QString sessionA = a.Call(logOn).value.toString();
+    const QString sessionB = b.Call(logOn).value.toString();
+    EXPECT_EQ(a.Call(logOn).status, TMWReply::ServerError) << "a second session on one connection";
+    TMWRequest call;
+    call.service = QStringLiteral("RetrieveServerVersion");
+    call.session = sessionB;
+    const TMWReply foreign = a.Call(call);
+    EXPECT_EQ(foreign.status, TMWReply::SessionRefused);
+    EXPECT_FALSE(foreign.value.toString().isEmpty());
+    call.session = sessionA;
+    EXPECT_EQ(a.Call(call).status, TMWReply::Ok);
+}

@@ -235,15 +235,23 @@ void TServerConnection::OnReadyRead()
     // Bytes that come while a long reply drains are read once it is sent.
     if (m_closed || m_handling)
         return;
-    const qint64 room = m_server.Options().BufferBudget - g_buffered.load();
     const qint64 available = m_socket->bytesAvailable();
-    if (available > 0 && room <= 0) {
+    // Bytes are taken from the budget before they are read, so that the connections together
+    // never hold more than it.
+    qint64 granted = 0;
+    for (qint64 held = g_buffered.load(); available > 0;) {
+        granted = qMin(available, m_server.Options().BufferBudget - held);
+        if (granted <= 0 || g_buffered.compare_exchange_weak(held, held + granted))
+            break;
+    }
+    if (available > 0 && granted <= 0) {
         m_budgetTimer->start(20);
         return;
     }
-    const QByteArray data = m_socket->read(qMin(available, qMax<qint64>(room, 0)));
+    const QByteArray data = m_socket->read(qMax<qint64>(granted, 0));
+    m_held += data.size();
+    g_buffered -= qMax<qint64>(granted, 0) - data.size();
     m_buffer.append(data);
-    Hold(data.size());
     if (m_socket->bytesAvailable() > 0)
         m_budgetTimer->start(m_buffer.isEmpty() ? 0 : 20);
     try {

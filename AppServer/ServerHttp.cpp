@@ -131,10 +131,10 @@ void TServerHttp::Answer(Connection* c, const THttpReply& reply)
         out += h.first + ": " + h.second + "\r\n";
     out += "Connection: close\r\n\r\n";
     out += reply.Body;
-    c->Socket->write(out);
-    c->Socket->disconnectFromHost();
     // A peer that does not take its answer is cut off too.
     c->Timer->start(m_limits.ReadTimeoutMs);
+    c->Socket->write(out);
+    c->Socket->disconnectFromHost();   // may end the connection at once: c is not used after
 }
 
 void TServerHttp::OnReadyRead(Connection* c)

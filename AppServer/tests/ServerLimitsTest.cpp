@@ -1,6 +1,7 @@
 #include "RawPeer.h"
 #include "ServerFixture.h"
 
+#include "AppServer/FailureThrottle.h"
 #include "middleware/mwExceptions.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -17,6 +19,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -217,4 +220,137 @@ TEST(ServerLimits, TheDatabaseAndItsFolderArePrivate)
         ASSERT_EQ(::stat(QFile::encodeName(QDir(server.DataDir()).filePath(f)).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0077, 0u);
     }
+}
+
+namespace {
+
+// A PostgreSQL cluster of this test alone, so that restarting it disturbs no other test.
+class TOwnCluster
+{
+public:
+    TOwnCluster()
+    {
+        const QString bin = QStringLiteral("/usr/lib/postgresql/15/bin/");
+        if (!QFileInfo::exists(bin + QStringLiteral("initdb")))
+            return;
+        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
+        m_data = m_dir.filePath(QStringLiteral("pgdata"));
+        QDir().mkpath(m_data);
+        if (::geteuid() == 0)
+            Run(QStringLiteral("chown"), {QStringLiteral("postgres:postgres"), m_data}, false);
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        m_port = probe.serverPort();
+        probe.close();
+        m_ok = Run(bin + QStringLiteral("initdb"), {QStringLiteral("-D"), m_data, QStringLiteral("-A"), QStringLiteral("trust"),
+                                                 QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("--no-sync")})
+               && Ctl(QStringLiteral("start"));
+    }
+    ~TOwnCluster()
+    {
+        if (m_ok)
+            Run(QStringLiteral("/usr/lib/postgresql/15/bin/pg_ctl"),
+                {QStringLiteral("-D"), m_data, QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")});
+    }
+
+    bool Ok() const { return m_ok; }
+    QString Url(const QString& db) const { return QStringLiteral("postgresql://postgres@127.0.0.1:%1/%2").arg(m_port).arg(db); }
+    bool Restart() { return Ctl(QStringLiteral("restart")); }
+
+private:
+    bool Ctl(const QString& what)
+    {
+        return Run(QStringLiteral("/usr/lib/postgresql/15/bin/pg_ctl"),
+                   {QStringLiteral("-D"), m_data, QStringLiteral("-l"), m_data + QStringLiteral("/server.log"), QStringLiteral("-w"),
+                    QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-o"),
+                    QStringLiteral("-c listen_addresses=127.0.0.1 -p %1 -k %2 -c fsync=off").arg(m_port).arg(m_data), what});
+    }
+    bool Run(const QString& program, const QStringList& args, bool asPostgres = true)
+    {
+        QProcess p;
+        if (asPostgres && ::geteuid() == 0)
+            p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} + args);
+        else
+            p.start(program, args);
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_data;
+    quint16 m_port = 0;
+    bool m_ok = false;
+};
+
+} // namespace
+
+TEST(ServerLimits, AfterADatabaseRestartTheNextCallsSucceed)
+{
+    TOwnCluster cluster;
+    if (!cluster.Ok())
+        GTEST_SKIP() << "no PostgreSQL 15 to start a cluster with";
+    const TMWKey key = TMWKey::Generate();
+    TAppServerOptions o;
+    o.Listen = false;
+    o.DatabaseUrl = cluster.Url(QStringLiteral("postgres"));
+    TAppServer server(o, key);
+    server.Init();
+    server.Start();
+    TTestClient c(key, 0, &server);
+    c.Pool.Activate();
+    LogOnTestUser(server, c.Pool);
+    auto count = [&] {
+        return c.Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
+                                {QStringLiteral("update demo_items set quantity = 1"), QVariant(), QVariant()}).toInt();
+    };
+    auto batch = [&] {
+        return c.Client.Request(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {100}).toLongLong();
+    };
+    EXPECT_EQ(count(), 0);
+    const qlonglong first = batch();
+    ASSERT_TRUE(cluster.Restart());
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(batch(), first + 100);
+    // And again, the connection having been renewed once already.
+    ASSERT_TRUE(cluster.Restart());
+    EXPECT_EQ(batch(), first + 200);
+    server.Stop();
+}
+
+TEST(ServerLimits, HttpPeersThatIdleDawdleOrGuessPinsAreCutOffOrSlowed)
+{
+    QTemporaryDir dir;
+    TAppServerOptions o;
+    o.Listen = false;
+    o.HttpListen = true;
+    o.DatabaseUrl = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("q.db"));
+    o.Http.IdleTimeoutMs = 300;
+    o.Http.ReadTimeoutMs = 300;
+    TAppServer server(o, TMWKey::Generate());
+    server.Init();
+    server.Start();
+    auto closedWithin = [&](const QByteArray& sent, QByteArray* reply) {
+        QTcpSocket s;
+        s.connectToHost(QStringLiteral("127.0.0.1"), server.HttpPort());
+        if (!s.waitForConnected(3000))
+            return false;
+        s.write(sent);
+        QDeadlineTimer deadline(5000);
+        while (s.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+            s.waitForReadyRead(100);
+            *reply += s.readAll();
+        }
+        return s.state() != QAbstractSocket::ConnectedState;
+    };
+    QByteArray reply;
+    EXPECT_TRUE(closedWithin(QByteArray(), &reply));
+    EXPECT_TRUE(reply.isEmpty());
+    reply.clear();
+    EXPECT_TRUE(closedWithin("GET /LoadBalancer/Connection", &reply));
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 408")) << reply.constData();
+
+    const QByteArray guess = "GET /quorvel-farm-web-client/getCompanyDetailsByPinNo/WRONGPIN HTTP/1.1\r\n\r\n";
+    for (int i = 0; i < TFailureThrottle::FreeFailures + 1; ++i)
+        EXPECT_EQ(httpStatus(server.HttpPort(), guess), QByteArray("HTTP/1.1 200 OK"));
+    EXPECT_EQ(httpStatus(server.HttpPort(), guess), QByteArray("HTTP/1.1 429 Too Many Requests"));
+    server.Stop();
 }

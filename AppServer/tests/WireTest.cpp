@@ -1,4 +1,5 @@
 #include "RawPeer.h"
+#include "AppServer/ServerConnection.h"
 #include "ServerFixture.h"
 
 #include "middleware/mwClientQuery.h"
@@ -284,3 +285,79 @@ TEST_P(WireTest, TheLoadBalancerNamesTheServer)
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, WireTest, testing::Values(TSqlBackend::SQLite), BackendName);
+
+TEST_P(WireTest, UnreadFramesOfAllPeersStayWithinTheBufferBudget)
+{
+    m_server->Stop();
+    TAppServerOptions o = m_server->Options();
+    o.BufferBudget = 1 << 20;
+    o.IdleFrameTimeoutMs = 20000;
+    m_server = std::make_unique<TAppServer>(o, m_key);
+    m_server->Start();
+    QByteArray noise(600 << 10, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 13);
+    std::vector<std::unique_ptr<TRawPeer>> peers;
+    std::vector<QByteArray> frames;
+    for (int i = 0; i < 3; ++i) {
+        auto p = std::make_unique<TRawPeer>(m_key, m_server->ListenPort());
+        p->Handshake();
+        TMWRequest logOn;
+        logOn.kind = TMWRequest::LogOn;
+        TMWRequest call;
+        call.session = p->Call(logOn).value.toString();
+        call.service = QStringLiteral("RetrieveServerVersion");
+        call.args = {noise};
+        frames.push_back(p->Sealer.Seal(call.Encode()));
+        // All but the last bytes: the server holds what it reads of each.
+        p->Socket.write(frames.back().chopped(1));
+        peers.push_back(std::move(p));
+    }
+    QDeadlineTimer settle(1000);
+    qint64 peak = 0;
+    while (!settle.hasExpired()) {
+        for (auto& p : peers)
+            p->Socket.waitForBytesWritten(10);
+        peak = qMax(peak, TServerConnection::BufferedBytes());
+    }
+    EXPECT_LE(peak, o.BufferBudget);
+    // Each peer is served in turn as the others' frames leave the budget.
+    for (size_t i = 0; i < peers.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QByteArray reply = peers[i]->Send(frames[i].right(1));
+        ASSERT_FALSE(reply.isEmpty());
+        EXPECT_EQ(TMWReply::Decode(peers[i]->Sealer.Open(reply)).status, TMWReply::Ok);
+    }
+    EXPECT_LE(TServerConnection::BufferedBytes(), o.BufferBudget);
+}
+
+TEST_P(WireTest, AConnectionCarriesOneSessionAndEveryErrorSaysWhy)
+{
+    m_server->Services().Register(QStringLiteral("SILENT_FAILURE"), QString(),
+                                  [](TServiceContext&, const QVariantList&) -> QVariant { throw Exception(QString()); });
+    auto c = NewClient();
+    try {
+        c->Client.Request(QStringLiteral("SILENT_FAILURE"), QString(), QString());
+        FAIL();
+    } catch (const EMWServerError& e) {
+        EXPECT_FALSE(e.Message().trimmed().isEmpty());
+    }
+
+    TRawPeer a(m_key, m_server->ListenPort());
+    TRawPeer b(m_key, m_server->ListenPort());
+    a.Handshake();
+    b.Handshake();
+    TMWRequest logOn;
+    logOn.kind = TMWRequest::LogOn;
+    const QString sessionA = a.Call(logOn).value.toString();
+    const QString sessionB = b.Call(logOn).value.toString();
+    EXPECT_EQ(a.Call(logOn).status, TMWReply::ServerError) << "a second session on one connection";
+    TMWRequest call;
+    call.service = QStringLiteral("RetrieveServerVersion");
+    call.session = sessionB;
+    const TMWReply foreign = a.Call(call);
+    EXPECT_EQ(foreign.status, TMWReply::SessionRefused);
+    EXPECT_FALSE(foreign.value.toString().isEmpty());
+    call.session = sessionA;
+    EXPECT_EQ(a.Call(call).status, TMWReply::Ok);
+}

@@ -399,6 +399,7 @@ TEST_P(ServerTest, AReplyLargerThanTheFrameLimitArrivesInPieces)
     auto tcp = NewClient();
     TTestClient inProcess(m_key, 0, m_server.get());
     inProcess.Pool.Activate(QStringLiteral("test"));
+    LogOnTestUser(*m_server, inProcess.Pool);
     for (TTestClient* c : {tcp.get(), &inProcess}) {
         for (int round = 0; round < 2; ++round) {   // with definitions, then from the cache
             SCOPED_TRACE(round);

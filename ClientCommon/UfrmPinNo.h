@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uClientUpgrade.h"
 #include "uServerSettings.h"
 #include "uWatchguard.h"
 
@@ -63,9 +64,7 @@ protected:
 
 private:
     bool TryStoredPin();
-    // One download; false when it did not arrive. The name stays inside the program folder.
-    bool Download(const QString& AURL, const QString& AFileName);
-    QString ProgramFile(const QString& AName) const;
+    TClientUpgrade Upgrade() const;
 
     QString m_programFolder;
     TIntf<TServerSettings> m_settingsRef;

@@ -27,8 +27,10 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtEndian>
+#include <limits>
 
 namespace {
 
@@ -123,8 +125,6 @@ void TQuorvelServerData::ReadFromStream(const QByteArray& AStream)
 
 TdmDBFuncs::TdmDBFuncs(TComponent* AOwner, const QString& AProgramFolder)
     : TComponent(AOwner),
-      ConnectSleep([](int ms) { QThread::msleep(ulong(ms)); }),
-      MainSleep([](int ms) { QThread::msleep(ulong(ms)); }),
       WaitSleep([](int ms) { QThread::msleep(ulong(ms)); }),
       m_programFolder(IncludeTrailingPathDelimiter(AProgramFolder.isEmpty() ? TQuorvelEnvironment::GetExeDirectory()
                                                                             : AProgramFolder)),
@@ -199,13 +199,20 @@ void TdmDBFuncs::SetServer(const QString& AAddress, int APort, const QString& AA
 
 bool TdmDBFuncs::Connect()
 {
-    if (QThread::currentThread() != QCoreApplication::instance()->thread() || m_shuttingDown)
+    // Another thread cannot run the connect dialog: it learns only whether the connection
+    // stands. A connect already running (a lost connection reported meanwhile) is left to
+    // finish on its own.
+    if (QThread::currentThread() != QCoreApplication::instance()->thread() || m_controller)
+        return m_pool->Active();
+    if (m_shuttingDown)
         return true;
     bool connected = false;
     {
         TConnectionController controller;
-        controller.ThreadSleep = ConnectSleep;
-        controller.MainSleep = MainSleep;
+        m_controller = &controller;
+        const auto detach = qScopeGuard([this] { m_controller = nullptr; });
+        if (ConnectSleep)
+            controller.ThreadSleep = ConnectSleep;
         controller.OnAttempt = [this](TConnectionController& c, bool& ok, QString& message, bool& abort) {
             ConnectAttempt(c, ok, message, abort);
         };
@@ -234,8 +241,14 @@ bool TdmDBFuncs::Connect()
 
 void TdmDBFuncs::ShowConnectingStatus(const QString& AText, bool& ACancel)
 {
-    if (!m_connectingDialog)
+    if (!m_connectingDialog) {
         m_connectingDialog = new TfrmConnectingDialog;
+        // "Cancel connect" stops further attempts at once, not only at the next status.
+        connect(m_connectingDialog.data(), &TfrmConnectingDialog::CancelRequested, this, [this] {
+            if (m_controller)
+                m_controller->RequestCancel();
+        });
+    }
     TQuorvelLogger::GetLogger()->Info(QString(AText).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
     m_connectingDialog->SetStatus(AText);
     ACancel = m_connectingDialog->CancelConnect();
@@ -388,22 +401,28 @@ void TdmDBFuncs::GetNextID(const QString& ADefaultPrefix, QString& AID)
     if (m_idPrefix == NotInitialised)
         m_idPrefix = ReadIdPrefix ? ReadIdPrefix() : QString();
     if (m_batchNext == 0 || m_batchLast < m_batchNext) {
+        // A key from an old or empty batch would be another workstation's key as well.
+        QVariant reply;
         try {
-            const QVariant reply = m_client->Request(QString::fromLatin1(GLOBAL_FUNCS_SERVICE_NAME), QString(),
-                                                     QString::fromLatin1(GET_NEXT_PK_BATCH_FUNCTION),
-                                                     QVariantList{PK_BATCH_SIZE});
-            bool ok = false;
-            const int first = reply.toInt(&ok);
-            if (!ok)
-                throw Exception(QStringLiteral("The server sent no key batch"));
-            m_batchNext = first;
-            m_batchLast = first + PK_BATCH_SIZE - 1;
+            reply = m_client->Request(QString::fromLatin1(GLOBAL_FUNCS_SERVICE_NAME), QString(),
+                                      QString::fromLatin1(GET_NEXT_PK_BATCH_FUNCTION), QVariantList{PK_BATCH_SIZE});
         } catch (const std::exception& e) {
-            ShowError(QString::fromUtf8(e.what()));
+            throw EdmDBFuncs(QStringLiteral("No key batch from the server: ") + QString::fromUtf8(e.what()));
         }
+        bool ok = false;
+        const qlonglong first = reply.toLongLong(&ok);
+        if (!ok || first < 0 || first > std::numeric_limits<int>::max() - PK_BATCH_SIZE)
+            throw EdmDBFuncs(QStringLiteral("No key batch from the server: the reply holds no usable first key"));
+        m_batchNext = int(first);
+        m_batchLast = int(first) + PK_BATCH_SIZE - 1;
     }
     AID = (m_idPrefix.isEmpty() ? ADefaultPrefix : m_idPrefix) + QString::number(m_batchNext);
     ++m_batchNext;
+}
+
+void TdmDBFuncs::GetThisSiteID(QString& AID)
+{
+    AID = ReadThisSiteID ? ReadThisSiteID() : QString();
 }
 
 bool TdmDBFuncs::AllowCheckInAndCopy()

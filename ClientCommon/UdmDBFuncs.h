@@ -3,6 +3,7 @@
 #include "uConnectionController.h"
 #include "uQuorvelServerConnection.h"
 
+#include "Common/uQVExceptions.h"
 #include "vcl/Classes.h"
 #include "vcl/DateTime.h"
 
@@ -17,6 +18,8 @@ class TMWClientTransport;
 class TMWClientConnectionPool;
 class TMWPooledSimpleClient;
 class TfrmConnectingDialog;
+
+VCL_DECLARE_EXCEPTION(EdmDBFuncs, EQVException)
 
 // The reply of "RetrieveServerVersion": one character, one Boolean, three integers.
 struct TQuorvelServerData
@@ -51,8 +54,13 @@ public:
     explicit TdmDBFuncs(TComponent* AOwner = nullptr, const QString& AProgramFolder = QString());
     ~TdmDBFuncs() override;
 
+    // Off the main thread no connect runs: true only while connected.
     bool Connect() override;
-    void GetNextID(const QString& ADefaultPrefix, QString& AID);
+    // The next numeric key. EdmDBFuncs when no key batch can be drawn: then no key is
+    // handed out (AID unchanged) and the counters stay as they were.
+    void GetNextID(const QString& ADefaultPrefix, QString& AID) override;
+    // The site the lookup cache holds; empty until it is set.
+    void GetThisSiteID(QString& AID) override;
     bool AllowCheckInAndCopy();
     void ApplicationEventsException(std::exception_ptr AException);
 
@@ -79,10 +87,11 @@ public:
 
     // The setting GENERAL_ID_PREFIX, read once on the first key; empty until a reader is set.
     std::function<QString()> ReadIdPrefix;
-    // The clocks of the connect thread's waits, the main thread's waits and the load
-    // balancer's one-second waits; tests drive them.
+    // The lookup cache's current site, given by the cache once it exists.
+    std::function<QString()> ReadThisSiteID;
+    // The clocks of the connect thread's waits between attempts (empty: real waits that a
+    // cancel cuts short) and of the load balancer's one-second waits; tests drive them.
     TConnectionController::TSleepEvent ConnectSleep;
-    TConnectionController::TSleepEvent MainSleep;
     TConnectionController::TSleepEvent WaitSleep;
 
 private:
@@ -107,6 +116,8 @@ private:
     QString m_alternateConnectionString;
     QStringList m_fallbackList;
     QPointer<TfrmConnectingDialog> m_connectingDialog;
+    // The controller of the running Connect; the dialog's cancel reaches it.
+    TConnectionController* m_controller = nullptr;
 };
 
 // Registers TdmDBFuncs as the program's server connection.

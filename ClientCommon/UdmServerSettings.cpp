@@ -57,9 +57,15 @@ void TdmServerSettings::StartTimer()
         QMetaObject::invokeMethod(timGetSettings, qOverload<>(&QTimer::start), Qt::QueuedConnection);
 }
 
+TDateTime TdmServerSettings::NextCheck() const
+{
+    std::lock_guard lock(m_lock);
+    return m_nextCheck;
+}
+
 void TdmServerSettings::ResumeSettingsPolling()
 {
-    if (double(Now()) >= double(m_nextCheck))
+    if (double(Now()) >= double(NextCheck()))
         timGetSettings->setInterval(10);
     timGetSettings->start();
 }
@@ -71,6 +77,7 @@ void TdmServerSettings::PauseSettingsPolling()
 
 int TdmServerSettings::RefreshSettings()
 {
+    std::lock_guard lock(m_lock);
     StartTimer();
     const int result = m_settings->LoadByPin(m_settings->GetStoredPin());
     m_nextCheck = TDateTime(double(Now()) + FiveMinutes);
@@ -79,6 +86,7 @@ int TdmServerSettings::RefreshSettings()
 
 bool TdmServerSettings::RefreshAndLogOnFirewall()
 {
+    std::lock_guard lock(m_lock);
     RefreshSettings();
     return m_firewall.Logon(*m_settings, nullptr);
 }
@@ -92,7 +100,14 @@ void TdmServerSettings::OnTimer()
 
 void TdmServerSettings::CheckSettings()
 {
-    if (RefreshSettings() == TServerSettings::lrEmptyReply || m_settings->IsClientUpdateRequired()) {
+    // An empty reply (the service answering nothing for a while) says nothing about the
+    // client's version: only a site that requires a newer client restarts it.
+    bool restart = false;
+    {
+        std::lock_guard lock(m_lock);
+        restart = RefreshSettings() == TServerSettings::lrLoaded && m_settings->IsClientUpdateRequired();
+    }
+    if (restart) {
         ShowMessage(QStringLiteral("Quorvel needs to update, it will now be restarted"));
         Restart();
     }

@@ -7,6 +7,7 @@
 #include "vcl/DateTime.h"
 
 #include <functional>
+#include <mutex>
 
 class QTimer;
 
@@ -28,14 +29,16 @@ public:
 
     void ResumeSettingsPolling();
     void PauseSettingsPolling();
-    // Any thread.
+    // Any thread; one refresh at a time (the poll and the connect thread share the settings).
     int RefreshSettings();
     bool RefreshAndLogOnFirewall();
+    // Restarts the client when the site now requires a newer one; an empty or failed reply
+    // changes nothing.
     void CheckSettings();
 
     QTimer* timGetSettings;
     TServerSettings& Settings() { return *m_settings; }
-    TDateTime NextCheck() const { return m_nextCheck; }
+    TDateTime NextCheck() const;
 
     // The clock of the poll; tests drive it.
     std::function<TDateTime()> Now;
@@ -50,4 +53,5 @@ private:
     TServerSettings* m_settings;
     TWatchguard m_firewall;
     TDateTime m_nextCheck;
+    mutable std::recursive_mutex m_lock;
 };

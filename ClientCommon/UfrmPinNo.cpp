@@ -1,19 +1,16 @@
 #include "UfrmPinNo.h"
 
-#include "uSecureHTTP.h"
+#include "uClientUpgrade.h"
 
 #include "Common/quorvel.common.logging.h"
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelEnvironment.h"
 #include "Common/uVCLApplication.h"
-#include "memtable/kbmMemTable.h"
 #include "ui/Dialogs.h"
 #include "vcl/StrUtils.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -259,71 +256,27 @@ void TfrmPinNo::acCancelExecute()
     SetModalResult(mrCancel);
 }
 
-QString TfrmPinNo::ProgramFile(const QString& AName) const
+TClientUpgrade TfrmPinNo::Upgrade() const
 {
-    return m_programFolder + AName;
-}
-
-bool TfrmPinNo::Download(const QString& AURL, const QString& AFileName)
-{
-    // A name from the server stays inside the program folder.
-    const QString clean = QDir::cleanPath(QString(AFileName).replace(u'\\', u'/'));
-    if (clean.isEmpty() || QDir::isAbsolutePath(clean) || clean == QLatin1String("..") ||
-        clean.startsWith(QLatin1String("../"))) {
-        TQuorvelLogger::GetLogger()->Error(QStringLiteral("Download refused, file name outside the program folder: ") +
-                                           AFileName);
-        return false;
-    }
-    const QString target = ProgramFile(clean);
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QFile file(target + QStringLiteral(".part"));
-    try {
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        TSecureHTTP http;
-        http.SetTimeOut(m_settings->GetHTTPTimeOut());
-        http.GetToStream(AURL, &file);
-        file.close();
-        QFile::remove(target);
-        return file.rename(target);
-    } catch (const Exception& e) {
-        file.remove();
-        TQuorvelLogger::GetLogger()->Error(QStringLiteral("Download of %1 failed: %2").arg(AFileName, e.Message()));
-        return false;
-    }
+    return TClientUpgrade(m_programFolder, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                          m_settings->GetHTTPTimeOut());
 }
 
 bool TfrmPinNo::UpgradeClient()
 {
     layoutControl->setEnabled(false);
     StatusPanel0->setText(QStringLiteral("Upgrading Quorvel"));
-    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    const QString newName = QStringLiteral("New") + program;
-    const QString oldName = QStringLiteral("Old") + program;
     clProgressBarDC1->setRange(0, 1);
-    Download(m_settings->GetClientVersionURL(), newName);
+    const bool started = Upgrade().UpgradeClient(*m_settings, StartProgram);
     clProgressBarDC1->setValue(1);
-    if (!QFile::exists(ProgramFile(newName)))
-        return false;
-    QFile::remove(ProgramFile(oldName));
-    QFile::rename(ProgramFile(program), ProgramFile(oldName));
-    QFile::rename(ProgramFile(newName), ProgramFile(program));
-    QFile(ProgramFile(program)).setPermissions(QFile(ProgramFile(oldName)).permissions() | QFileDevice::ExeOwner);
-    QFile::remove(ProgramFile(oldName));
-    StartProgram(ProgramFile(program));
-    return true;
+    return started;
 }
 
 void TfrmPinNo::DownloadFiles()
 {
     StatusPanel0->setText(QStringLiteral("Updating Files Quorvel"));
-    auto pending = m_settings->GetPendingFiles();
-    clProgressBarDC1->setRange(0, pending->Count());
-    int done = 0;
-    TkbmMemTable& table = pending->Table();
-    for (table.First(); !table.Eof(); table.Next()) {
-        Download(pending->URL(), pending->FileName());
-        clProgressBarDC1->setValue(++done);
-    }
-    m_settings->SaveFilesList();
+    Upgrade().DownloadFiles(*m_settings, [this](int done, int total) {
+        clProgressBarDC1->setRange(0, total);
+        clProgressBarDC1->setValue(done);
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uClientUpgrade.h"
 #include "uServerSettings.h"
 #include "uWatchguard.h"
 
@@ -70,9 +71,7 @@ private:
     // A failed discovery falls back on the last good address only when there is one.
     bool HasLastGoodAddress() const;
     QPushButton* ButtonFor(QAction* AAction, const QString& AName);
-    // One download; false when it did not arrive. The name stays inside the program folder.
-    bool Download(const QString& AURL, const QString& AFileName);
-    QString ProgramFile(const QString& AName) const;
+    TClientUpgrade Upgrade() const;
 
     QString m_programFolder;
     TIntf<TServerSettings> m_settingsRef;

@@ -2,8 +2,13 @@
 
 #include "uGlobalExceptionHandler.h"
 
+#include "Common/quorvel.common.logging.h"
+
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMetaObject>
+#include <QScopeGuard>
+#include <chrono>
 
 TInternalConnectThread::TInternalConnectThread(TConnectionController& AController)
     : m_controller(AController)
@@ -18,10 +23,16 @@ void TInternalConnectThread::run()
     int remaining = TConnectionController::MaxAttempts;
     bool connected = false;
     c.m_connected = false;
-    while (!isInterruptionRequested() && !connected && remaining > 0) {
+    while (!isInterruptionRequested() && !connected && remaining > 0 && !c.m_cancel) {
         try {
-            if (c.BeforeAttempt)
-                c.BeforeAttempt();
+            if (c.BeforeAttempt) {
+                try {
+                    c.BeforeAttempt();
+                } catch (const std::exception& e) {
+                    TQuorvelLogger::GetLogger()->Info(QStringLiteral("Before the connect attempt: ") +
+                                                      QString::fromUtf8(e.what()));
+                }
+            }
             c.SetStatusText(QStringLiteral("Connecting to Quorvel Server,\r\n attempt %1 of %2")
                                 .arg(TConnectionController::MaxAttempts + 1 - remaining)
                                 .arg(TConnectionController::MaxAttempts));
@@ -36,21 +47,16 @@ void TInternalConnectThread::run()
             }
             if (!connected)
                 --remaining;
-            for (int waited = 0; waited < 5000 && !connected && remaining > 0 && !isInterruptionRequested() &&
-                                 !c.m_cancel;
-                 waited += 250)
-                c.ThreadSleep(250);
+            for (int waited = 0; waited < 5000 && !connected && remaining > 0 && !c.WaitEnds(); waited += 250)
+                c.Wait(250);
         } catch (...) {
-            // A failed pass counts only through the attempt's own result.
+            // Whatever went wrong, the pass used an attempt: the loop always ends.
+            --remaining;
         }
     }
 }
 
-TConnectionController::TConnectionController()
-    : ThreadSleep([](int ms) { QThread::msleep(ulong(ms)); }),
-      MainSleep([](int ms) { QThread::msleep(ulong(ms)); })
-{
-}
+TConnectionController::TConnectionController() = default;
 
 TConnectionController::~TConnectionController()
 {
@@ -69,6 +75,30 @@ void TConnectionController::SetStatusText(const QString& AText)
     m_statusText = AText;
 }
 
+void TConnectionController::RequestCancel()
+{
+    {
+        std::lock_guard lock(m_wakeLock);
+        m_cancel = true;
+    }
+    m_wake.notify_all();
+}
+
+bool TConnectionController::WaitEnds() const
+{
+    return m_cancel || (m_thread && m_thread->isInterruptionRequested());
+}
+
+void TConnectionController::Wait(int AMilliseconds)
+{
+    if (ThreadSleep) {
+        ThreadSleep(AMilliseconds);
+        return;
+    }
+    std::unique_lock lock(m_wakeLock);
+    m_wake.wait_for(lock, std::chrono::milliseconds(AMilliseconds), [this] { return WaitEnds(); });
+}
+
 bool TConnectionController::Attempt(QString& AMessage, bool& AAbort)
 {
     bool result = false;
@@ -80,9 +110,13 @@ bool TConnectionController::Attempt(QString& AMessage, bool& AAbort)
                 bool cancel = m_cancel;
                 if (OnStatus)
                     OnStatus(*this, text, cancel);
-                m_cancel = cancel;
+                if (cancel)
+                    RequestCancel();
             },
             Qt::BlockingQueuedConnection);
+        // Cancelled while the status showed: this attempt does not start.
+        if (m_cancel)
+            return false;
         bool connected = m_connected;
         if (OnAttempt)
             OnAttempt(*this, connected, AMessage, AAbort);
@@ -98,21 +132,20 @@ bool TConnectionController::Attempt(QString& AMessage, bool& AAbort)
 bool TConnectionController::Run()
 {
     SuppressExceptionDialogs();
+    const auto release = qScopeGuard([] { ReleaseExceptionDialogsLater(); });
     m_cancel = false;
     m_attemptsLeft = MaxAttempts;
     delete m_thread;
     m_thread = new TInternalConnectThread(*this);
+    // The events run (status updates, the dialog's box) until the thread ends; its end
+    // wakes this loop at once. Pending events are processed rather than a nested loop run,
+    // which a request to quit made before the program's loop started would end at once.
+    bool ended = false;
+    QObject context;
+    QObject::connect(m_thread, &QThread::finished, &context, [&ended] { ended = true; }, Qt::QueuedConnection);
     m_thread->start();
-    while (!m_connected && m_attemptsLeft > 0 && !m_aborted) {
-        QCoreApplication::processEvents();
-        MainSleep(500);
-    }
-    if (!m_connected)
-        m_thread->requestInterruption();
-    // The thread may still be inside an attempt (or waiting for its status in this thread):
-    // keep the events going until it has stopped, so that nothing outlives the controller.
-    while (!m_thread->wait(10))
-        QCoreApplication::processEvents();
-    ReleaseExceptionDialogsLater();
+    while (!ended)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    m_thread->wait();
     return m_connected;
 }

@@ -3,12 +3,14 @@
 #include <QString>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
 class TConnectionController;
 
-// The connect thread: up to five attempts, 5 seconds apart, until one connects.
+// The connect thread: up to five attempts, 5 seconds apart, until one connects, one aborts
+// or the user cancels.
 class TInternalConnectThread : public QThread
 {
     Q_OBJECT
@@ -46,14 +48,17 @@ public:
     TStatusEvent OnStatus;
     TAttemptEvent OnAttempt;
     // Before each attempt, in the connect thread (the site settings refresh and firewall
-    // log-on once that module exists).
+    // log-on once that module exists). A failure here does not keep the attempt from running.
     std::function<void()> BeforeAttempt;
-    // The connect thread's pauses (steps of 250 ms) and the main thread's (500 ms).
+    // The connect thread's pauses between attempts, in steps of 250 ms. Empty: a wait that
+    // a cancel ends at once.
     TSleepEvent ThreadSleep;
-    TSleepEvent MainSleep;
 
-    // Main thread: true when an attempt connected. Returns only after the thread has stopped.
+    // Main thread: true when an attempt connected. Keeps the events going and returns as
+    // soon as the thread has stopped (connected, five attempts made, aborted or cancelled).
     bool Run();
+    // Any thread: no further attempt starts, and the wait between attempts ends at once.
+    void RequestCancel();
 
     bool Connected() const { return m_connected; }
     bool Aborted() const { return m_aborted; }
@@ -66,6 +71,8 @@ private:
     // One attempt, called by the thread: status in the main thread, then the attempt.
     bool Attempt(QString& AMessage, bool& AAbort);
     void SetStatusText(const QString& AText);
+    void Wait(int AMilliseconds);
+    bool WaitEnds() const;
 
     std::atomic<bool> m_aborted{false};
     std::atomic<bool> m_cancel{false};
@@ -73,5 +80,7 @@ private:
     std::atomic<int> m_attemptsLeft{MaxAttempts};
     mutable std::mutex m_textLock;
     QString m_statusText;
+    std::mutex m_wakeLock;
+    std::condition_variable m_wake;
     TInternalConnectThread* m_thread = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QThread>
+#include <QUrl>
 
 namespace {
 
@@ -62,8 +63,9 @@ THTTPBuilder& THTTPBuilder::AddHeader(const QString& AName, const QString& AValu
 
 QString THTTPBuilder::AddQueryParam(const QString& AURL, const QString& AName, const QString& AValue)
 {
-    QString pair = AName + u'=' + AValue;
-    pair.replace(u'#', QStringLiteral("%23"));
+    // Encoded, a value stays one value: "a&admin=1 x" cannot add a parameter of its own.
+    const QString pair = QString::fromLatin1(QUrl::toPercentEncoding(AName)) + u'=' +
+                         QString::fromLatin1(QUrl::toPercentEncoding(AValue));
     return AURL + (AURL.contains(u'?') ? u'&' : u'?') + pair;
 }
 

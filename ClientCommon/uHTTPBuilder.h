@@ -52,7 +52,8 @@ public:
     // Adds the header line to the request of this builder.
     THTTPBuilder& AddHeader(const QString& AName, const QString& AValue);
 
-    // AURL + "?" (or "&" when it holds one) + name=value, "#" in the pair as "%23".
+    // AURL + "?" (or "&" when it holds one) + name=value, name and value percent-encoded
+    // ("#" as "%23", "&" as "%26", "=" as "%3D", a blank as "%20").
     static QString AddQueryParam(const QString& AURL, const QString& AName, const QString& AValue);
     // The parts joined with "/" (none added after a part ending in one), then "#", blank
     // and "&" percent-encoded.

@@ -28,6 +28,13 @@ QString TQuorvelAppClientApplication::GetClientCurrentSiteID() const
     return g_currentSiteID;
 }
 
+QString TQuorvelAppClientApplication::GetNextID(const QString& ADefaultPrefix)
+{
+    QString id;
+    GetDBFuncs()->GetNextID(ADefaultPrefix, id);
+    return id;
+}
+
 IQuorvelServerConnection* TQuorvelAppClientApplication::GetDBFuncs()
 {
     if (!m_dbFuncs)

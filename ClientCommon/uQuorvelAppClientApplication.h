@@ -13,6 +13,8 @@ public:
     QString GetTitle() const override;                 // "QuorVel V4"
     QString GetCurrentSiteID() const override;         // the log-on site
     QString GetClientCurrentSiteID() const override;   // the same
+    // The connection module's next key (raises when none can be drawn).
+    QString GetNextID(const QString& ADefaultPrefix) override;
 
     // The server connection, made on first call from the registered class, owned by the
     // application object.

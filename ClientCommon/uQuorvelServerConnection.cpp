@@ -3,6 +3,7 @@
 #include "ClientCommon/UfrmConnectingDialog.h"
 #include "ClientCommon/uGlobalExceptionHandler.h"
 #include "Common/quorvel.common.logging.h"
+#include "vcl/Exceptions.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -60,4 +61,14 @@ bool TUnavailableServerConnection::Connect()
     }
     ForceCrashReporterTermination();
     return false;
+}
+
+void TUnavailableServerConnection::GetNextID(const QString&, QString&)
+{
+    throw Exception(QStringLiteral("No server connection is available to this program"));
+}
+
+void TUnavailableServerConnection::GetThisSiteID(QString& AID)
+{
+    AID.clear();
 }

@@ -14,6 +14,10 @@ public:
     virtual ~IQuorvelServerConnection();
     // True when connected; false after the shutdown countdown when no server answers.
     virtual bool Connect() = 0;
+    // The next numeric key; raises, handing out none, when no key can be drawn.
+    virtual void GetNextID(const QString& ADefaultPrefix, QString& AID) = 0;
+    // The current site of the lookup cache.
+    virtual void GetThisSiteID(QString& AID) = 0;
 };
 
 // The class reference of a connection: makes one owned by AOwner (a component that is
@@ -35,4 +39,7 @@ class TUnavailableServerConnection : public TComponent, public IQuorvelServerCon
 public:
     explicit TUnavailableServerConnection(TComponent* AOwner = nullptr);
     bool Connect() override;
+    // Exception: without a server there are no keys.
+    void GetNextID(const QString& ADefaultPrefix, QString& AID) override;
+    void GetThisSiteID(QString& AID) override;
 };

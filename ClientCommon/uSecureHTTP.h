@@ -65,6 +65,9 @@ struct THTTPOptions
     bool SilentHTTP = false;
     bool AllowRedirects = true;
     int MaxRedirects = 15;
+    // Redirects are followed only to https addresses (a download asked for over HTTPS
+    // stays on it).
+    bool HttpsRedirectsOnly = false;
     QString UserAgent;
     // Without a proxy server the system's proxy configuration (http_proxy, https_proxy,
     // no_proxy) applies.

@@ -2,6 +2,8 @@
 
 #include "uSecureHTTP.h"
 
+#include "Common/qmVersion.h"
+#include "Common/quorvel.common.logging.h"
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelEnvironment.h"
 #include "Common/uQuorvelIniFile.h"
@@ -199,6 +201,7 @@ bool TServerSettings::ReadReply(const QByteArray& AReply)
     text("appServerVersion", m_appServerVersion);
     text("minClientVersion", m_minClientVersion);
     text("clientVersionURL", m_clientVersionURL);
+    text("clientVersionSha256", m_clientVersionHash);
     text("pinNo", m_pinNo);
     text("watchguardUserName", m_watchguardUserName);
     text("watchguardPassword", m_watchguardPassword);
@@ -215,24 +218,21 @@ bool TServerSettings::ReadReply(const QByteArray& AReply)
     return true;
 }
 
-int TServerSettings::VersionNumber(const QString& AVersion)
-{
-    TStringList parts;
-    parts.SetDelimiter(u'.');
-    parts.SetDelimitedText(AVersion);
-    quint32 number = 0;
-    const quint32 weights[] = {1000000000u, 1000000u, 1000u, 1u};
-    for (int i = 0; i < 4; ++i)
-        number += quint32(StrToIntDef(parts.Strings(i), 0)) * weights[i];
-    return int(number);
-}
-
 bool TServerSettings::IsClientUpdateRequired() const
 {
     if (m_minClientVersion.isEmpty() || m_minClientVersion == QLatin1String("null") ||
         TIniFile(UserIniFileName()).ReadBool(Main, QStringLiteral("DONT_UPGRADE"), false))
         return false;
-    return VersionNumber(TQuorvelApplication::GetVersion()) != VersionNumber(m_minClientVersion);
+    const auto minimum = TVersionNumber::Parse(m_minClientVersion);
+    if (!minimum) {
+        TQuorvelLogger::GetLogger()->Log(2, QStringLiteral("The site's minimum client version \"%1\" is no version: "
+                                                         "no upgrade")
+                                              .arg(m_minClientVersion));
+        return false;
+    }
+    const auto own = TVersionNumber::Parse(TQuorvelApplication::GetVersion());
+    // A newer client than the site asks for stays: replacing it would be a downgrade.
+    return own && *minimum > *own;
 }
 
 std::unique_ptr<TFileToDownload> TServerSettings::GetPendingFiles()
@@ -259,7 +259,16 @@ bool TServerSettings::HasFilesToDownload()
     return GetPendingFiles()->Count() > 0;
 }
 
-void TServerSettings::SaveFilesList()
+void TServerSettings::SaveFilesList(const TFileToDownload* ANotInstalled)
 {
-    Files().SaveToFile(FilesListFileName());
+    if (!ANotInstalled || ANotInstalled->Count() == 0) {
+        Files().SaveToFile(FilesListFileName());
+        return;
+    }
+    TFileToDownload installed;
+    TkbmMemTable& table = Files().Table();
+    for (table.First(); !table.Eof(); table.Next())
+        if (!ANotInstalled->Contains(Files().ID(), Files().VersionNo()))
+            installed.Add(Files().ID(), Files().VersionNo(), Files().FileName(), Files().URL());
+    installed.SaveToFile(FilesListFileName());
 }

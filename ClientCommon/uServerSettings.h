@@ -53,15 +53,17 @@ public:
     int LoadByPin(const QString& APin);
     QString GetStoredPin() const;
     bool UsePinFromIni() const;
+    // True only when the site's minimum client version is strictly newer than this
+    // client's, both compared as four numbers. A minimum that is no four-part version
+    // ("4.12", text) is logged and asks for no upgrade.
     bool IsClientUpdateRequired() const;
     std::unique_ptr<TFileToDownload> GetPendingFiles();
     bool HasFilesToDownload();
-    void SaveFilesList();
+    // The site's whole file list as installed, less the rows of ANotInstalled (files that
+    // did not arrive stay pending).
+    void SaveFilesList(const TFileToDownload* ANotInstalled = nullptr);
     bool NeedsFirewallLogon() const;
 
-    // major × 10⁹ + minor × 10⁶ + release × 10³ + build in 32-bit arithmetic; parts that are
-    // not numbers count 0; EListError with fewer than four parts.
-    static int VersionNumber(const QString& AVersion);
 
     QString ProgramIniFileName() const;
     QString UserIniFileName() const;
@@ -82,6 +84,10 @@ public:
     void SetMinClientVersion(const QString& AValue) { m_minClientVersion = AValue; }
     QString GetClientVersionURL() const { return m_clientVersionURL; }
     void SetClientVersionURL(const QString& AValue) { m_clientVersionURL = AValue; }
+    // The SHA-256 of the client download in hexadecimal (JSON "clientVersionSha256"),
+    // empty when the site gives none.
+    QString GetClientVersionHash() const { return m_clientVersionHash; }
+    void SetClientVersionHash(const QString& AValue) { m_clientVersionHash = AValue; }
     QString GetPinNo() const { return m_pinNo; }
     void SetPinNo(const QString& AValue) { m_pinNo = AValue; }
     QString GetWatchguardUserName() const { return m_watchguardUserName; }
@@ -106,6 +112,7 @@ private:
     QString m_appServerVersion;
     QString m_minClientVersion;
     QString m_clientVersionURL;
+    QString m_clientVersionHash;
     QString m_pinNo;
     QString m_watchguardUserName;
     QString m_watchguardPassword;

@@ -50,6 +50,8 @@ bool TWatchguard::Logon(const TServerSettings& ASettings, TWatchguardResponseEve
     QString headerText;
     try {
         TSecureHTTP http;
+        if (ASettings.GetHTTPTimeOut() > 0)
+            http.SetTimeOut(ASettings.GetHTTPTimeOut());
         // The outcome is in the redirect the firewall answers with.
         http.GetHttp().AllowRedirects = false;
         http.GetHttp().SilentHTTP = true;
@@ -59,10 +61,11 @@ bool TWatchguard::Logon(const TServerSettings& ASettings, TWatchguardResponseEve
         logger->Debug(e.Message());
         return false;
     }
+    // A reply that names neither outcome is no log-on: the caller hears so and never waits.
     if (m_callback) {
         if (headerText.contains(QLatin1String("success")))
             m_callback({true, QString()});
-        else if (headerText.contains(QLatin1String("errcode")))
+        else
             m_callback({false, headerText});
     }
     return true;

@@ -20,9 +20,10 @@ public:
     // An empty program folder is the executable's.
     explicit TWatchguard(const QString& AProgramFolder = QString());
 
-    // True when no log-on is needed or the form was posted; false when posting failed. The
-    // outcome goes to ACallback (when given): success when the reply's header text holds
-    // "success", failure when it holds "errcode", nothing otherwise.
+    // True when no log-on is needed or the form was posted; false when posting failed (also
+    // when no reply came within the settings' HTTP time-out). The outcome goes to ACallback
+    // (when given): success when the reply's header text holds "success", otherwise failure
+    // with that text ("errcode", or a reply that names neither).
     bool Logon(const TServerSettings& ASettings, TWatchguardResponseEvent ACallback);
 
     QString FirewallAddress() const;

@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <cxxabi.h>
 #include <typeinfo>
 
@@ -82,10 +83,10 @@ QString DateTimeToISO8601WithOffset(TDateTime Value, const QTimeZone& Zone)
         const QDateTime probe(start.ToQDate().addDays(1), QTime(12, 0), Zone);
         offsetSeconds = Zone.offsetFromUtc(probe);
     }
-    const int hours = offsetSeconds / 3600;   // truncated: half-hour zones show whole hours
+    const int minutes = std::abs(offsetSeconds) / 60;
     const QString sign = offsetSeconds >= 0 ? QStringLiteral("+") : QStringLiteral("-");
     return DateTimeToISO8601(Value, QStringLiteral("T")) + sign
-        + QString::asprintf("%02d", std::abs(hours)) + QStringLiteral(":00");
+        + QString::asprintf("%02d:%02d", minutes / 60, minutes % 60);
 }
 
 TDateTime DateFromTransitionRule(int Year, const TTransitionRule& Rule)
@@ -257,10 +258,22 @@ Currency RoundCurrency(Currency Value, int Digits)
 {
     if (Digits == -2)
         return RoundCurrency2DP(Value);
-    const double factor = std::pow(10.0, Digits);
-    const double v = Value.ToDouble();
-    const double half = v < 0 ? -0.5 : 0.5;
-    return Currency(std::trunc(v / factor + half) * factor);
+    if (Digits <= -4)
+        return Value;
+    // The step in units of the fourth decimal; beyond 10^18 every value rounds to 0.
+    if (Digits > 14)
+        return Currency();
+    qint64 step = 1;
+    for (int i = -4; i < Digits; ++i)
+        step *= 10;
+    const qint64 raw = Value.Raw();
+    qint64 steps = raw / step;
+    const qint64 rest = raw % step;
+    if (rest != 0 && std::abs(rest) >= step - std::abs(rest))
+        steps += raw < 0 ? -1 : 1;
+    if (steps > std::numeric_limits<qint64>::max() / step || steps < std::numeric_limits<qint64>::min() / step)
+        throw EOverflow(QStringLiteral("Currency overflow"));
+    return Currency::FromRaw(steps * step);
 }
 
 qint64 RoundAwayFromZero(double X)
@@ -329,7 +342,7 @@ int PosFrom(int Start, const QString& Text, const QString& SubText)
     if (Start == 0 || Start > Text.length())
         return 0;
     const int p = Pos(SubText, Copy(Text, Start));
-    return p == 0 ? 0 : Start + p;
+    return p == 0 ? 0 : Start + p - 1;
 }
 
 QString StringListToQuotedCSV(const TStrings& List)

@@ -27,7 +27,8 @@ QString DateTimeToISO8601(TDateTime Value, const QString& Separator);
 // characters hour 12-13 and minute 15-16; from 19 characters on second 18-19.
 // EConvertError for a part that is no number or an impossible date.
 TDateTime ISO8601ToDateTime(const QString& Text);
-// DateTimeToISO8601 with "T" and the zone's offset in whole hours: "+01:00", "-05:00".
+// DateTimeToISO8601 with "T" and the zone's offset in hours and minutes: "+01:00",
+// "-05:00", "+05:30".
 QString DateTimeToISO8601WithOffset(TDateTime Value);
 QString DateTimeToISO8601WithOffset(TDateTime Value, const QTimeZone& Zone);
 
@@ -68,8 +69,8 @@ TDateTime CombineDateAndTime(TDateTime DateSource, TDateTime TimeSource);
 QString FormatCurrencyAmount(double Value, int Digits, const QString& CurrencySymbol);
 // Two decimals, halves away from zero, exact on the four-decimal value: 1.005 -> 1.01.
 Currency RoundCurrency2DP(Currency Value);
-// Digits -2: RoundCurrency2DP. Otherwise to 10^Digits in floating point, halves away from
-// zero, then back to four decimals.
+// To a multiple of 10^Digits, halves away from zero, exact on the four-decimal value:
+// (0.15, -1) -> 0.2. Digits -2 is RoundCurrency2DP; below -4 the value is already exact.
 Currency RoundCurrency(Currency Value, int Digits);
 // The integer part plus the sign of the fraction: 2.1 -> 3, -2.1 -> -3, 2.0 -> 2.
 qint64 RoundAwayFromZero(double X);
@@ -87,8 +88,8 @@ QString CreateGUIDString(bool StripDashes, bool LowerCase);
 bool IsValidPkeyLength(const QString& Key);     // 36 or 38 characters
 // An empty alphabet means digits, lower-case and upper-case letters.
 QString RandomString(int Length, const QString& Alphabet);
-// 0 when Start is 0, beyond the text or SubText does not occur from Start on; otherwise
-// Start plus the 1-based position of SubText within the text from Start on.
+// The 1-based position of the first SubText at or after Start; 0 when Start is 0, beyond
+// the text, or SubText does not occur from Start on. PosFrom(3, "abcabc", "c") is 3.
 int PosFrom(int Start, const QString& Text, const QString& SubText);
 // Each line quoted with the list's quote character (inner quotes doubled), joined by ",".
 QString StringListToQuotedCSV(const TStrings& List);

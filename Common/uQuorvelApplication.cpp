@@ -1,6 +1,7 @@
 #include "Common/uQuorvelApplication.h"
 
 #include "Common/qmUtils.h"
+#include "Common/qmVersion.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -62,7 +63,8 @@ QString TQuorvelApplication::GetVersion()
 
 void TQuorvelApplication::CheckVersion()
 {
-    if (!QStringLiteral("4.12.0.109").contains(GetVersion()))
+    // Compared as numbers: 4.12.0.1 and 4.12.0.10 are other versions, not parts of it.
+    if (TVersionNumber::Parse(GetVersion()) != TVersionNumber(4, 12, 0, 109))
         throw EAssertionFailed(
             QStringLiteral("Please ensure that your Project Options Version number is 4.12.0.109"));
 }

@@ -32,7 +32,7 @@ public:
 
     // major.minor.release.build of the executable, "0.0.0.0" without a version.
     static QString GetVersion();
-    // EAssertionFailed unless the version text occurs within "4.12.0.109".
+    // EAssertionFailed unless the version is 4.12.0.109.
     static void CheckVersion();
 
 private:

@@ -15,6 +15,7 @@
 #include "vcl/Variants.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include <algorithm>
@@ -374,27 +375,28 @@ bool TQuorvelDataLayer::ResolveDatasetArray(const TResolveArray& AResolveArray)
                 "The table must have at least one key field defined to be able to resolve it back to the DB !"));
         bookmarks.append(ds->GetBookmark());
         static const QString transactionNo = QStringLiteral("transaction_no");
-        if (FieldIndex(ds, transactionNo) >= 0 && !keys.contains(transactionNo))
+        // A key list item of its own; "old_transaction_no" is another field.
+        if (FieldIndex(ds, transactionNo) >= 0 && !keys.split(u';').contains(transactionNo))
             SetKeyFields(ds, keys + u';' + transactionNo);
     }
     bool ok = false;
-    std::exception_ptr failure;
-    try {
-        ok = DoResolveDatasets(AResolveArray);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    for (int i = 0; i < AResolveArray.size(); ++i) {
-        TDataSet* ds = AResolveArray[i];
-        if (!ds->Active()) continue;
-        if (ok)
-            if (auto* table = qobject_cast<TkbmCustomMemTable*>(ds)) {
-                table->ClearModified();
-                table->CheckPoint();
+    {
+        // Also when the transaction raises: the datasets go back to their rows, and only a
+        // stored transaction clears their pending changes.
+        const auto settle = qScopeGuard([&] {
+            for (int i = 0; i < AResolveArray.size(); ++i) {
+                TDataSet* ds = AResolveArray[i];
+                if (!ds->Active()) continue;
+                if (ok)
+                    if (auto* table = qobject_cast<TkbmCustomMemTable*>(ds)) {
+                        table->ClearModified();
+                        table->CheckPoint();
+                    }
+                if (!bookmarks[i].IsNull() && ds->BookmarkValid(bookmarks[i])) ds->GotoBookmark(bookmarks[i]);
             }
-        if (!bookmarks[i].IsNull() && ds->BookmarkValid(bookmarks[i])) ds->GotoBookmark(bookmarks[i]);
+        });
+        ok = DoResolveDatasets(AResolveArray);
     }
-    if (failure) std::rethrow_exception(failure);
     if (!ok) throw EQVException(QStringLiteral("Failed To Resolve Transaction"));
     return true;
 }
@@ -578,6 +580,19 @@ void TQuorvelDataLayer::AppendQuotedValue(QString& AList, const QString& AValue)
     AList += SQLQuotedValue(AValue);
 }
 
+namespace {
+
+// The text begins with the word, not with a longer name that starts with its letters.
+bool StartsWithWord(const QString& AText, const QString& AWord, Qt::CaseSensitivity ACase)
+{
+    if (!AText.startsWith(AWord, ACase)) return false;
+    if (AText.size() == AWord.size()) return true;
+    const QChar next = AText.at(AWord.size());
+    return !(next.isLetterOrNumber() || next == u'_' || next == u'$');
+}
+
+}  // namespace
+
 QString TQuorvelDataLayer::AddWhereClause(const QString& ASQL, const QString& ACondition, bool AUseAnd)
 {
     QString cond = StripTrailingSemicolon(ACondition);
@@ -599,8 +614,9 @@ QString TQuorvelDataLayer::AddWhereClause(const QString& ASQL, const QString& AC
         sql = sql.left(o - 1);
     }
 
-    if (cond.startsWith(QLatin1String("AND"), Qt::CaseInsensitive)) cond.remove(0, 3);
-    if (cond.startsWith(QLatin1String("OR"), Qt::CaseInsensitive)) cond.remove(0, 2);
+    // Only the keyword itself: ORDER_NO = 1 and ANDERSON = 'x' are conditions of their own.
+    if (StartsWithWord(cond, QStringLiteral("AND"), Qt::CaseInsensitive)) cond.remove(0, 3);
+    if (StartsWithWord(cond, QStringLiteral("OR"), Qt::CaseInsensitive)) cond.remove(0, 2);
 
     // The outer query has a WHERE of its own when the last WHERE follows the last JOIN
     // (a WHERE inside a joined sub-select does not count).
@@ -609,7 +625,7 @@ QString TQuorvelDataLayer::AddWhereClause(const QString& ASQL, const QString& AC
     const bool hasWhere = w > j;
     const bool extend = hasWhere && PosText(QStringLiteral("WHERE"), ASQL) + 5 < sql.length();
 
-    if (cond.startsWith(QLatin1String("WHERE"))) {
+    if (StartsWithWord(cond, QStringLiteral("WHERE"), Qt::CaseSensitive)) {
         if (hasWhere) cond.remove(0, 5);
     } else if (!hasWhere) {
         cond = QStringLiteral("WHERE ") + cond;
@@ -652,8 +668,10 @@ QString TQuorvelDataLayer::RewriteForRowLimit(const QString& AText, int ARowLimi
     AChanged = false;
     if (!text.startsWith(QLatin1String("/*"))) return text;
 
-    AChanged = true;
     const int p = Pos(QStringLiteral("*/"), text);
+    // An unclosed comment holds no count and no statement to place it in.
+    if (p == 0) return AText;
+    AChanged = true;
     QString n;
     switch (ARowLimitKind) {
     case rlkFromComment: n = p > 2 ? text.mid(2, p - 3) : QStringLiteral("1000"); break;
@@ -679,7 +697,10 @@ int TQuorvelDataLayer::GetRowLimit(const QString& AText)
     const QString text = Trim(AText);
     QString n = text.mid(text.indexOf(limit) + limit.length());
     if (n.endsWith(u';')) n.chop(1);
-    return StrToInt(Trim(n));
+    // " LIMIT n OFFSET m", a parameter or a sub-select's limit: no row limit to compare.
+    bool ok = false;
+    const int rows = Trim(n).toInt(&ok);
+    return ok ? rows : -1;
 }
 
 // --- fields and values
@@ -702,6 +723,8 @@ bool TQuorvelDataLayer::SetFieldValue(TDataSet* ADataSet, const QString& AFieldN
             ADataSet->Post();
         } catch (const Exception& e) {
             if (!e.Message().contains(QLatin1String("must have a value"))) throw;
+            // The record stays in edit with the value, but nothing was stored.
+            return false;
         }
     }
     return true;
@@ -713,15 +736,8 @@ bool TQuorvelDataLayer::SetReadOnlyFieldValue(TDataSet* ADataSet, const QString&
     TField* field = ADataSet->FieldByName(AFieldName);
     const bool readOnly = field->ReadOnly();
     field->SetReadOnly(false);
-    bool result = false;
-    try {
-        result = SetFieldValue(ADataSet, AFieldName, AValue, APostAfter);
-    } catch (...) {
-        field->SetReadOnly(readOnly);
-        throw;
-    }
-    field->SetReadOnly(readOnly);
-    return result;
+    const auto restore = qScopeGuard([&] { field->SetReadOnly(readOnly); });
+    return SetFieldValue(ADataSet, AFieldName, AValue, APostAfter);
 }
 
 bool TQuorvelDataLayer::SetFieldValueIfEmpty(TDataSet* ADataSet, const QString& AFieldName,

@@ -187,7 +187,8 @@ public:
 
     // --- SQL texts
     // Merges ACondition into the SELECT text ASQL (before GROUP BY / ORDER BY), joined by
-    // AND or OR, adding WHERE when the outer query has none. The result ends in ";".
+    // AND or OR, adding WHERE when the outer query has none. A leading AND, OR or WHERE of
+    // the condition is dropped as a whole word only. The result ends in ";".
     static QString AddWhereClause(const QString& ASQL, const QString& ACondition, bool AUseAnd);
     // AddWhereClause on every part of a UNION.
     static QString ApplyCriteriaToUnionParts(const QString& ASQL, const QString& ACondition);
@@ -199,12 +200,16 @@ public:
     static QString SQLQuotedValue(const QString& AValue);
     static QString GetSQLDateFormat() { return QString::fromLatin1(SQL_DATE_FORMAT); }
     static QString GetSQLDateTimeFormat() { return QString::fromLatin1(SQL_DATETIME_FORMAT); }
-    // The "/*n*/ select" rewrite to "select top n" (see the source for the rules).
+    // The "/*n*/ select" rewrite to "select top n" (see the source for the rules); a text
+    // whose "/*" is never closed is returned as it is, unchanged.
     static QString RewriteForRowLimit(const QString& AText, int ARowLimitKind, bool& AChanged);
-    // -1 without " LIMIT "; otherwise the integer after it (EConvertError when none).
+    // The integer after the first " LIMIT "; -1 without one or when more than an integer
+    // follows (" LIMIT 20 OFFSET 5").
     static int GetRowLimit(const QString& AText);
 
     // --- fields and values
+    // True when the field took a new value (and, with APostAfter, the record was posted);
+    // false for no such field, an equal value, or a post refused for a missing value.
     static bool SetFieldValue(TDataSet* ADataSet, const QString& AFieldName, const QVariant& AValue,
                               bool APostAfter);
     static bool SetReadOnlyFieldValue(TDataSet* ADataSet, const QString& AFieldName,

@@ -125,10 +125,18 @@ class TFakeConnection : public TComponent, public IQuorvelServerConnection
 public:
     TFakeConnection(TComponent* owner, bool answer) : TComponent(owner), m_answer(answer) {}
     bool Connect() override { ++Calls(); return m_answer; }
+    void GetNextID(const QString& prefix, QString& id) override
+    {
+        if (!m_answer)
+            throw Exception(QStringLiteral("no batch"));
+        id = prefix + QString::number(++m_keys);
+    }
+    void GetThisSiteID(QString& id) override { id = QStringLiteral("HQ"); }
     static int& Calls() { static int n = 0; return n; }
 
 private:
     bool m_answer;
+    int m_keys = 0;
 };
 
 class ClientApplicationTest : public ::testing::Test
@@ -164,6 +172,10 @@ TEST_F(ClientApplicationTest, ConnectedStartUpKeepsTheApplicationRunning)
     EXPECT_EQ(application->GetClientCurrentSiteID(), QStringLiteral("site-1"));
     SetCurrentSiteID(QString());
 
+    // Keys come from the connection module, through the framework's own accessor too.
+    EXPECT_EQ(application->GetNextID(QStringLiteral("AB")), QStringLiteral("AB1"));
+    EXPECT_EQ(QuorvelApplication()->GetNextID(QStringLiteral("AB")), QStringLiteral("AB2"));
+
     QPointer<TComponent> connection(dynamic_cast<TFakeConnection*>(application->GetDBFuncs()));
     UnregisterQuorvelAppClientApplicationUnit();
     EXPECT_TRUE(connection.isNull());   // freed with the application object
@@ -174,6 +186,15 @@ TEST_F(ClientApplicationTest, FailedConnectTerminatesTheApplication)
     UseConnection(false);
     EXPECT_FALSE(RegisterQuorvelAppClientApplicationUnit());
     EXPECT_TRUE(Application().Terminated());
+    EXPECT_THROW(QuorvelAppClientApplication()->GetNextID(QStringLiteral("AB")), Exception) << "no key without a batch";
+}
+
+TEST(UnavailableServerConnectionTest, HandsOutNoKeys)
+{
+    TUnavailableServerConnection connection;
+    QString id = QStringLiteral("unset");
+    EXPECT_THROW(connection.GetNextID(QStringLiteral("AB"), id), Exception);
+    EXPECT_EQ(id, QStringLiteral("unset"));
 }
 
 TEST(ClientErrorControllerTest, StartUpRegistersTheClientControllerOnce)

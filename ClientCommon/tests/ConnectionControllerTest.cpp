@@ -15,12 +15,17 @@ struct TVirtualClockRun
     std::mutex Lock;
     QList<int> AttemptTimes;
     QStringList Statuses;
+    // Called at every step of a wait with the clock's time (the connect thread).
+    std::function<void(int)> DuringWait;
     TConnectionController Controller;
 
     explicit TVirtualClockRun(std::function<void(int Attempt, bool& Connected, QString& Message, bool& Abort)> AAttempt)
     {
-        Controller.ThreadSleep = [this](int ms) { Now += ms; };
-        Controller.MainSleep = [](int) { QThread::msleep(1); };
+        Controller.ThreadSleep = [this](int ms) {
+            Now += ms;
+            if (DuringWait)
+                DuringWait(Now);
+        };
         Controller.OnStatus = [this](TConnectionController&, const QString& text, bool&) { Statuses.append(text); };
         Controller.OnAttempt = [this, AAttempt](TConnectionController&, bool& connected, QString& message, bool& abort) {
             std::lock_guard lock(Lock);
@@ -69,12 +74,43 @@ TEST(ConnectionControllerTest, AbortStopsTheAttemptsAndKeepsItsMessage)
     EXPECT_EQ(run.Now, 0);
 }
 
-TEST(ConnectionControllerTest, CancelCutsTheWaitsButNotTheAttempts)
+TEST(ConnectionControllerTest, CancelInTheStatusStartsNoAttempt)
 {
     TVirtualClockRun run([](int, bool&, QString&, bool&) {});
-    run.Controller.OnStatus = [&](TConnectionController&, const QString&, bool& cancel) { cancel = true; };
+    run.Controller.OnStatus = [&](TConnectionController&, const QString& text, bool& cancel) {
+        run.Statuses.append(text);
+        cancel = true;
+    };
     EXPECT_FALSE(run.Controller.Run());
-    EXPECT_EQ(run.AttemptTimes, (QList<int>{0, 0, 0, 0, 0}));
+    EXPECT_TRUE(run.AttemptTimes.isEmpty());
+    EXPECT_EQ(run.Statuses, QStringList{Status(1)});
+    EXPECT_TRUE(run.Controller.Cancel());
+}
+
+TEST(ConnectionControllerTest, CancelDuringAWaitEndsItAndStopsFurtherAttempts)
+{
+    TVirtualClockRun run([](int, bool&, QString&, bool&) {});
+    run.DuringWait = [&](int now) {
+        if (now == 7000)
+            run.Controller.RequestCancel();
+    };
+    EXPECT_FALSE(run.Controller.Run());
+    EXPECT_EQ(run.AttemptTimes, (QList<int>{0, 5000}));
+    EXPECT_EQ(run.Now, 7000) << "the wait ends at the step of the cancel";
+    EXPECT_EQ(run.Statuses, (QStringList{Status(1), Status(2)}));
+}
+
+TEST(ConnectionControllerTest, AFailedRefreshBeforeAnAttemptDoesNotSkipIt)
+{
+    TVirtualClockRun run([](int attempt, bool& connected, QString&, bool&) { connected = attempt == 3; });
+    int refreshes = 0;
+    run.Controller.BeforeAttempt = [&] {
+        ++refreshes;
+        throw std::runtime_error("discovery down");
+    };
+    EXPECT_TRUE(run.Controller.Run());
+    EXPECT_EQ(refreshes, 3);
+    EXPECT_EQ(run.AttemptTimes, (QList<int>{0, 5000, 10000}));
 }
 
 TEST(ConnectionControllerTest, AnAttemptThatRaisesCountsAsFailed)

@@ -17,7 +17,12 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSet>
+#include <QTimer>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,7 +69,6 @@ protected:
     {
         auto db = std::make_unique<TdmDBFuncs>(nullptr, m_dir.path());
         db->ConnectSleep = [this](int ms) { m_virtualMs += ms; };
-        db->MainSleep = [](int) { QThread::msleep(1); };
         db->WaitSleep = [this](int ms) { m_waitedMs += ms; };
         return db;
     }
@@ -81,9 +85,21 @@ QString Status(int n)
     return QStringLiteral("Connecting to Quorvel Server,  attempt %1 of 5").arg(n);
 }
 
+// Presses "Cancel connect" when the connecting dialog shows a status ending in the text.
+bool TickCancelWhenShowing(const QString& AText)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<TfrmConnectingDialog*>(w))
+            if (dialog->Status().endsWith(AText)) {
+                dialog->findChild<QPushButton*>(QStringLiteral("btnCancelConnect"))->click();
+                return true;
+            }
+    return false;
+}
+
 } // namespace
 
-TEST_F(DBFuncsTest, ConnectsToTheOverrideServerAndHandsOutKeyBatches)
+TEST_F(DBFuncsTest, ConnectsToTheOverrideServer)
 {
     TClientLogCapture capture;
     FormatSettings().ShortTimeFormat = QStringLiteral("h:nn AM/PM");
@@ -98,18 +114,72 @@ TEST_F(DBFuncsTest, ConnectsToTheOverrideServerAndHandsOutKeyBatches)
     EXPECT_EQ(TQuorvelServerData::Instance().Kind, QChar(u'Q'));
     EXPECT_TRUE(TQuorvelServerData::Instance().Accepting);
     EXPECT_GT(double(db->LastConnected()), 0.0);
+}
 
+TEST_F(DBFuncsTest, KeysComeInBatchesOfAHundred)
+{
+    auto db = NewDBFuncs();
+    ASSERT_TRUE(db->Connect());
     db->ReadIdPrefix = [] { return QStringLiteral("AB"); };
+    // The server's key counter: every batch moves it on by the batch's size.
+    auto drawOne = [&] {
+        return db->PooledClient()
+            ->Request(QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {1})
+            .toInt();
+    };
+    const int before = drawOne();
     QStringList keys;
-    for (int i = 0; i < 101; ++i) {
+    for (int i = 0; i < 250; ++i) {
         QString id;
         db->GetNextID(QStringLiteral("ZZ"), id);
         keys.append(id);
     }
-    ASSERT_TRUE(keys[0].startsWith(QLatin1String("AB")));
-    const int first = keys[0].mid(2).toInt();
+    const int after = drawOne();
+    EXPECT_EQ(after - (before + 1), 3 * 100) << "three batch calls for 250 keys";
+    const int first = before + 1;
+    EXPECT_EQ(keys[0], QStringLiteral("AB%1").arg(first));
     EXPECT_EQ(keys[99], QStringLiteral("AB%1").arg(first + 99));
     EXPECT_EQ(keys[100], QStringLiteral("AB%1").arg(first + 100)) << "the next batch follows on the server";
+    EXPECT_EQ(keys[249], QStringLiteral("AB%1").arg(first + 249));
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 250);
+}
+
+TEST_F(DBFuncsTest, AFailedBatchDrawHandsOutNoKey)
+{
+    m_server->Stop();
+    auto db = NewDBFuncs();
+    db->ReadIdPrefix = [] { return QStringLiteral("AB"); };
+    for (int i = 0; i < 3; ++i) {
+        QString id = QStringLiteral("unset");
+        EXPECT_THROW(db->GetNextID(QStringLiteral("ZZ"), id), EdmDBFuncs) << "draw " << i;
+        EXPECT_EQ(id, QStringLiteral("unset")) << "draw " << i;
+    }
+}
+
+TEST_F(DBFuncsTest, ConnectOffTheMainThreadReportsOnlyAStandingConnection)
+{
+    auto db = NewDBFuncs();
+    auto fromAnotherThread = [&] {
+        bool result = true;
+        std::thread t([&] { result = db->Connect(); });
+        t.join();
+        return result;
+    };
+    EXPECT_FALSE(fromAnotherThread()) << "not connected yet";
+    EXPECT_EQ(m_virtualMs, 0) << "no connect ran there";
+    ASSERT_TRUE(db->Connect());
+    EXPECT_TRUE(fromAnotherThread());
+}
+
+TEST_F(DBFuncsTest, ThisSiteComesFromTheLookupCache)
+{
+    auto db = NewDBFuncs();
+    QString site = QStringLiteral("unset");
+    db->GetThisSiteID(site);
+    EXPECT_EQ(site, QString()) << "no cache yet";
+    db->ReadThisSiteID = [] { return QStringLiteral("HQ"); };
+    db->GetThisSiteID(site);
+    EXPECT_EQ(site, QStringLiteral("HQ"));
 }
 
 TEST_F(DBFuncsTest, DefaultPrefixWithoutTheSetting)
@@ -131,13 +201,9 @@ TEST_F(DBFuncsTest, RefusedConnectMakesFiveAttemptsFiveSecondsApartThenCountsDow
     TClientLogCapture capture;
     auto db = NewDBFuncs();
     // Tick "Cancel connect" once the fifth attempt shows, so the countdown ends at once.
-    db->MainSleep = [](int) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<TfrmConnectingDialog*>(w))
-                if (dialog->Status().endsWith(QLatin1String("attempt 5 of 5")))
-                    dialog->findChild<QPushButton*>(QStringLiteral("btnCancelConnect"))->click();
-        QThread::msleep(1);
-    };
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [] { TickCancelWhenShowing(QStringLiteral("attempt 5 of 5")); });
+    tick.start(1);
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(db->Connect());
@@ -147,6 +213,42 @@ TEST_F(DBFuncsTest, RefusedConnectMakesFiveAttemptsFiveSecondsApartThenCountsDow
               (QStringList{Status(1), Status(2), Status(3), Status(4), Status(5)}));
     EXPECT_FALSE(db->ConnectionPool()->Active());
     EXPECT_EQ(db->ServerAddress(), QStringLiteral("127.0.0.1")) << "without a load balancer the address stays";
+}
+
+TEST_F(DBFuncsTest, CancelConnectStopsFurtherAttemptsAtOnce)
+{
+    const quint16 port = m_server->ListenPort();
+    m_server->Stop();
+    m_server.reset();
+    Override(QStringLiteral("127.0.0.1"), port);
+    TClientLogCapture capture;
+    auto db = NewDBFuncs();
+    // The second wait holds at its first step until the box is ticked on the dialog.
+    std::mutex lock;
+    std::condition_variable ticked;
+    bool cancelled = false;
+    db->ConnectSleep = [&](int ms) {
+        m_virtualMs += ms;
+        if (m_virtualMs == 5250) {
+            std::unique_lock l(lock);
+            ticked.wait_for(l, std::chrono::seconds(30), [&] { return cancelled; });
+        }
+    };
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (m_virtualMs == 5250 && TickCancelWhenShowing(QStringLiteral("attempt 2 of 5"))) {
+            std::lock_guard l(lock);
+            cancelled = true;
+            ticked.notify_all();
+        }
+    });
+    tick.start(1);
+    EXPECT_FALSE(db->Connect());
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(m_virtualMs, 5250) << "the wait ended at the step of the cancel";
+    EXPECT_EQ(capture.Messages("INFO").filter(QStringLiteral("Connecting to")), (QStringList{Status(1), Status(2)}));
+    EXPECT_TRUE(capture.Messages("INFO").filter(QStringLiteral("shutting down")).isEmpty())
+        << "a cancelled connect has no countdown";
 }
 
 TEST_F(DBFuncsTest, ReconnectsAfterTheServerDropsTheConnection)

@@ -134,6 +134,25 @@ TEST(SecureHTTPTest, TimeOutGivesATransportErrorAndTheBuilderNoResponse)
     EXPECT_FALSE(builder.Get(server.Url()));
 }
 
+TEST(SecureHTTPTest, HttpsRedirectsOnlyRefusesARedirectToPlainHttp)
+{
+    TLocalHttpServer target([](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text("payload"); });
+    const QByteArray location = target.Url(QStringLiteral("file")).toUtf8();
+    TLocalHttpServer redirect([&](const TLocalHttpServer::Request&) {
+        TLocalHttpServer::Reply r;
+        r.Status = 302;
+        r.Headers.append(qMakePair(QByteArray("Location"), location));
+        return r;
+    });
+    TSecureHTTP http;
+    TStringList lines;
+    http.GetToStrings(redirect.Url(), &lines);
+    EXPECT_EQ(lines.Text(), QStringLiteral("payload\n")) << "followed by default";
+    http.GetHttp().HttpsRedirectsOnly = true;
+    EXPECT_THROW(http.GetToStrings(redirect.Url(), &lines), EHTTPTransportError);
+    EXPECT_EQ(target.Requests().size(), 1) << "the plain address is never asked";
+}
+
 TEST(SecureHTTPTest, RefusedConnectionIsATransportError)
 {
     quint16 port;
@@ -339,6 +358,10 @@ TEST(HTTPBuilderTest, UrlHelpers)
 {
     EXPECT_EQ(THTTPBuilder::AddQueryParam("http://h/a", "k", "v#1"), "http://h/a?k=v%231");
     EXPECT_EQ(THTTPBuilder::AddQueryParam("http://h/a?x=1", "k#", "v"), "http://h/a?x=1&k%23=v");
+    // A value stays one value: it cannot end itself or add a parameter.
+    EXPECT_EQ(THTTPBuilder::AddQueryParam("http://h/a", "q", "a&admin=1 x"), "http://h/a?q=a%26admin%3D1%20x");
+    EXPECT_EQ(THTTPBuilder::AddQueryParam("http://h/a", "a b=", "100%"), "http://h/a?a%20b%3D=100%25");
+    EXPECT_EQ(THTTPBuilder::AddQueryParam("http://h/a", "city", QStringLiteral("Zürich")), "http://h/a?city=Z%C3%BCrich");
     EXPECT_EQ(THTTPBuilder::BuildURL({"http://h/", "company 1", "a&b#c"}), "http://h/company%201/a%26b%23c");
     EXPECT_EQ(THTTPBuilder::BuildURL({"http://h", "x/", "y"}), "http://h/x/y");
     EXPECT_EQ(THTTPBuilder::BuildURL({}), "");

@@ -2,6 +2,7 @@
 
 #include "ClientCommon/UdmDBFuncs.h"
 #include "ClientCommon/UdmServerSettings.h"
+#include "ClientCommon/UfrmConnectingDialog.h"
 #include "ui/Dialogs.h"
 #include "vcl/IniFiles.h"
 
@@ -87,17 +88,30 @@ TEST_F(ServerSettingsPollTest, ActivationBeforeTheNextCheckWaitsForTheInterval)
     EXPECT_EQ(m_module->timGetSettings->interval(), 10);
 }
 
-TEST_F(ServerSettingsPollTest, AnotherClientVersionOrAnUnknownPinRestartsTheClient)
+TEST_F(ServerSettingsPollTest, OnlyANewerRequiredClientRestartsTheClient)
 {
-    const QByteArray replies[] = {R"({"minClientVersion": "4.12.0.110"})", ""};
-    for (const QByteArray& r : replies) {
-        reply = r;
+    struct Case
+    {
+        QByteArray Reply;
+        int Restarts;
+    };
+    const Case cases[] = {
+        {R"({"minClientVersion": "4.12.0.110"})", 1},
+        {R"({"minClientVersion": "4.12.0.108"})", 0},   // an older minimum is met already
+        {R"({"minClientVersion": "4.12"})", 0},         // no version
+        {"", 0},                                        // an empty reply says nothing of versions
+        {"<html>gateway</html>", 0},
+    };
+    for (const Case& c : cases) {
+        reply = c.Reply;
         restarts = 0;
         presenter.Messages.clear();
         m_module->CheckSettings();
-        EXPECT_EQ(restarts, 1) << r.constData();
-        ASSERT_EQ(presenter.Messages.size(), 1);
-        EXPECT_EQ(presenter.Messages[0].Text, QStringLiteral("Quorvel needs to update, it will now be restarted"));
+        EXPECT_EQ(restarts, c.Restarts) << c.Reply.constData();
+        EXPECT_EQ(presenter.Messages.size(), c.Restarts) << c.Reply.constData();
+        if (c.Restarts) {
+            EXPECT_EQ(presenter.Messages.value(0).Text, QStringLiteral("Quorvel needs to update, it will now be restarted"));
+        }
     }
 }
 
@@ -109,14 +123,14 @@ TEST_F(ServerSettingsPollTest, TheConnectThreadRefreshesBeforeEveryAttempt)
     userIni.WriteString("OVERRIDE", "OVERRIDE_SERVER_IP", "127.0.0.1");
     TdmDBFuncs db(nullptr, m_dir.path());
     db.ConnectSleep = [](int) {};
-    db.MainSleep = [](int) { QThread::msleep(1); };
     // The countdown after the fifth attempt is cut short by the dialog's button.
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("frmConnectingDialog"))
-                if (auto* box = w->findChild<QAbstractButton*>(QStringLiteral("btnCancelConnect")))
-                    box->click();
+            if (auto* dialog = qobject_cast<TfrmConnectingDialog*>(w))
+                if (dialog->Status().endsWith(QLatin1String("attempt 5 of 5")))
+                    if (auto* box = w->findChild<QAbstractButton*>(QStringLiteral("btnCancelConnect")))
+                        box->click();
     });
     tick.start(1);
     EXPECT_FALSE(db.Connect());

@@ -162,7 +162,7 @@ TEST_F(ServerSettingsTest, PinStaysOnePathSegment)
               "/farm/quorvel-farm-web-client/getCompanyDetailsByPinNo/..%2FA%3FB%23C");
 }
 
-TEST_F(ServerSettingsTest, ClientUpdateIsRequiredWhenTheVersionsDiffer)
+TEST_F(ServerSettingsTest, ClientUpdateIsRequiredOnlyForAStrictlyNewerMinimum)
 {
     struct Case
     {
@@ -171,25 +171,38 @@ TEST_F(ServerSettingsTest, ClientUpdateIsRequiredWhenTheVersionsDiffer)
         bool Required;
     };
     const Case cases[] = {
-        {"4.12.0.110", "4.12.0.109", true},
-        {"4.12.0.109", "4.12.0.109", false},
         {"4.12.0.108", "4.12.0.109", true},
+        {"4.12.0.109", "4.12.0.109", false},
+        {"4.12.0.109", "4.12.0.108", false},   // a newer client stays
+        {"4.12.0.110", "4.12.0.109", false},
+        {"4.12.0.9", "4.12.0.10", true},       // numbers, not texts
+        {"4.12.0.109", "5.0.0.0", true},       // beyond one 32-bit number of all parts
+        {"0.0.0.0", "4.12.0.109", true},       // a client without a version
         {"4.12.0.109", "null", false},
         {"4.12.0.109", "", false},
-        {"4.12.0.109", "4 12 0 109", false},   // blanks split too
-        {"0.0.0.0", "x.0.0.0", false},         // parts that are not numbers count 0
+        // No four-part version: no upgrade, and nothing raised.
+        {"4.12.0.109", "4.12", false},
+        {"4.12.0.109", "4 12 0 109", false},
+        {"4.12.0.109", "x.0.0.0", false},
+        {"4.12.0.109", "latest", false},
     };
     TServerSettings settings(30000, ProgramFolder());
     for (const Case& c : cases) {
         QCoreApplication::setApplicationVersion(QString::fromLatin1(c.Client));
         settings.SetMinClientVersion(QString::fromLatin1(c.Minimum));
-        EXPECT_EQ(settings.IsClientUpdateRequired(), c.Required) << c.Client << " / " << c.Minimum;
+        bool required = !c.Required;
+        EXPECT_NO_THROW(required = settings.IsClientUpdateRequired()) << c.Client << " / " << c.Minimum;
+        EXPECT_EQ(required, c.Required) << c.Client << " / " << c.Minimum;
     }
-    QCoreApplication::setApplicationVersion(QStringLiteral("4.12.0.110"));
+    TClientLogCapture capture;
+    settings.SetMinClientVersion(QStringLiteral("4.12"));
+    settings.IsClientUpdateRequired();
+    EXPECT_EQ(capture.Messages("WARN").filter(QStringLiteral("\"4.12\"")).size(), 1) << "the odd minimum is logged";
+
+    QCoreApplication::setApplicationVersion(QStringLiteral("4.12.0.108"));
     settings.SetMinClientVersion(QStringLiteral("4.12.0.109"));
     UserIni().WriteBool("MAIN", "DONT_UPGRADE", true);
     EXPECT_FALSE(settings.IsClientUpdateRequired());
-    EXPECT_THROW(TServerSettings::VersionNumber(QStringLiteral("4.12.0")), EListError);
 }
 
 TEST_F(ServerSettingsTest, PendingFilesSkipInstalledVersions)
@@ -242,7 +255,7 @@ TEST_F(ServerSettingsTest, FirewallLogonPostsTheFormAndReportsTheOutcome)
     const Case cases[] = {
         {"/wgcgi.cgi?action=fw_logon&success=1", 1, true},
         {"/wgcgi.cgi?action=fw_logon&errcode=501", 1, false},
-        {"/elsewhere", 0, false},
+        {"/elsewhere", 1, false},   // neither outcome named: a failure, never a wait
     };
     for (const Case& c : cases) {
         TLocalHttpServer firewall([&](const TLocalHttpServer::Request&) {
@@ -263,7 +276,7 @@ TEST_F(ServerSettingsTest, FirewallLogonPostsTheFormAndReportsTheOutcome)
         ASSERT_EQ(responses.size(), c.Callbacks) << c.Location;
         if (c.Callbacks) {
             EXPECT_EQ(responses[0].Success, c.Success);
-            EXPECT_EQ(responses[0].Text.contains(QLatin1String("errcode")), !c.Success);
+            EXPECT_EQ(responses[0].Text.contains(QLatin1String(c.Location)), !c.Success);
         }
         const auto posted = firewall.Requests().first();
         EXPECT_EQ(posted.Method, "POST");
@@ -292,3 +305,4 @@ TEST_F(ServerSettingsTest, FirewallLogonIsSkippedOrFailsWhenThePostFails)
     EXPECT_FALSE(watchguard.Logon(settings, [&](const TWatchguardResponse&) { ++calls; }));
     EXPECT_EQ(calls, 0);
 }
+

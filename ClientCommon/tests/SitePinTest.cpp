@@ -5,12 +5,14 @@
 #include "ClientCommon/UdmDBFuncs.h"
 #include "ClientCommon/UfrmPinNo.h"
 #include "middleware/mwConnectionPool.h"
+#include "memtable/kbmMemTable.h"
 #include "middleware/mwKey.h"
 #include "ui/Dialogs.h"
 #include "vcl/IniFiles.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QPushButton>
 #include <QTimer>
 #include <QFileInfo>
@@ -167,7 +169,6 @@ TEST_F(SitePinTest, StoredPinBindsTheWorkstationWithoutShowingTheForm)
     EXPECT_EQ(db.ServerPort(), m_server->ListenPort());
     EXPECT_EQ(db.AlternateAddress(), QStringLiteral("http://127.0.0.1:%1/").arg(m_server->HttpPort()));
     db.ConnectSleep = [](int) {};
-    db.MainSleep = [](int) { QThread::msleep(1); };
     EXPECT_TRUE(db.Connect());
     for (const QString& line : capture.Lines())
         EXPECT_FALSE(line.contains(m_pin)) << line.toStdString();
@@ -311,52 +312,172 @@ TEST_F(SitePinTest, PendingFilesAreDownloadedIntoTheProgramFolderAndRecorded)
     EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("files.csv"))));
     TServerSettings again(5000, m_dir.path());
     ASSERT_EQ(again.LoadByPin(QStringLiteral("f1")), 0);
-    EXPECT_FALSE(again.HasFilesToDownload()) << "the site's list counts as installed";
+    // The files that arrived count as installed; the refused and the missing stay pending.
+    auto pending = again.GetPendingFiles();
+    QList<int> ids;
+    for (pending->Table().First(); !pending->Table().Eof(); pending->Table().Next())
+        ids.append(pending->ID());
+    EXPECT_EQ(ids, (QList<int>{3, 4, 5}));
     QDir::setCurrent(previous);
 }
 
-TEST_F(SitePinTest, UpgradeReplacesTheProgramAndStartsIt)
+namespace {
+
+// A real executable of this platform to serve as the new client.
+QByteArray PlatformExecutable()
 {
-    TLocalHttpServer download([](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text("new client"); });
-    TLocalHttpServer farm([&](const TLocalHttpServer::Request&) {
-        return TLocalHttpServer::Text(QStringLiteral(R"({"minClientVersion": "4.12.0.110", "clientVersionURL": "%1"})")
-                                          .arg(download.Url(QStringLiteral("client")))
-                                          .toUtf8());
-    });
-    FarmURL(farm.Url());
-    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QFile file(QStringLiteral("/bin/true"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString Sha256(const QByteArray& AData)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(AData, QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
+// A site that requires a newer client, its download on loopback, and the running client's
+// file in the program folder.
+class ClientUpgradeTest : public SitePinTest
+{
+protected:
+    void SetUp() override
     {
-        QFile old(m_dir.filePath(program));
+        SitePinTest::SetUp();
+        m_program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        QFile old(m_dir.filePath(m_program));
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old client");
+        m_previousStart = TfrmPinNo::StartProgram;
+        TfrmPinNo::StartProgram = [this](const QString& p) {
+            m_started.append(p);
+            return m_startWorks;
+        };
     }
-    QStringList started;
-    auto previousStart = TfrmPinNo::StartProgram;
-    TfrmPinNo::StartProgram = [&](const QString& p) {
-        started.append(p);
-        return true;
-    };
+    void TearDown() override
+    {
+        TfrmPinNo::StartProgram = m_previousStart;
+        SitePinTest::TearDown();
+    }
+    // The site's record: a minimum above this client and where its download is.
+    void Site(const QString& AURL, const QString& AHash = QString())
+    {
+        m_farm.emplace([this, AURL, AHash](const TLocalHttpServer::Request&) {
+            return TLocalHttpServer::Text(
+                QStringLiteral(R"({"minClientVersion": "4.12.0.110", "clientVersionURL": "%1", "clientVersionSha256": "%2"})")
+                    .arg(AURL, AHash)
+                    .toUtf8());
+        });
+        FarmURL(m_farm->Url());
+    }
+    QByteArray Program(const QString& APrefix = QString()) const
+    {
+        QFile file(m_dir.filePath(APrefix + m_program));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QString m_program;
+    std::optional<TLocalHttpServer> m_farm;
+    QStringList m_started;
+    bool m_startWorks = true;
+    std::function<bool(const QString&)> m_previousStart;
+};
+
+TEST_F(ClientUpgradeTest, ACheckedDownloadReplacesTheProgramAndStartsIt)
+{
+    const QByteArray executable = PlatformExecutable();
+    ASSERT_FALSE(executable.isEmpty());
+    TLocalHttpServer download([&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(executable); });
+    // The hash as the site writes it, in any case.
+    Site(download.Url(QStringLiteral("client")), Sha256(executable).toUpper());
     TfrmPinNo form(nullptr, m_dir.path());
     ASSERT_EQ(form.Settings().LoadByPin(QStringLiteral("u1")), 0);
     ASSERT_TRUE(form.PendingActions());
     EXPECT_EQ(form.PendingFlags(), int(TfrmPinNo::paClientUpdate));
     EXPECT_TRUE(form.UpgradeClient());
-    TfrmPinNo::StartProgram = previousStart;
-    EXPECT_EQ(started, QStringList{m_dir.filePath(program)});
-    QFile now(m_dir.filePath(program));
-    ASSERT_TRUE(now.open(QIODevice::ReadOnly));
-    EXPECT_EQ(now.readAll(), "new client");
-    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("New") + program)));
-    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("Old") + program)));
+    EXPECT_EQ(m_started, QStringList{m_dir.filePath(m_program)});
+    EXPECT_EQ(Program(), executable);
+    EXPECT_TRUE(QFileInfo(m_dir.filePath(m_program)).isExecutable());
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("New") + m_program)));
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("Old") + m_program))) << "gone once the new one started";
 }
 
-TEST_F(SitePinTest, UpgradeThatDoesNotArriveChangesNothing)
+TEST_F(ClientUpgradeTest, ARefusedDownloadLeavesTheClientAsItWas)
 {
-    TLocalHttpServer farm([&](const TLocalHttpServer::Request&) {
-        return TLocalHttpServer::Text(R"({"minClientVersion": "4.12.0.110", "clientVersionURL": "http://127.0.0.1:1/x"})");
-    });
-    FarmURL(farm.Url());
+    const QByteArray executable = PlatformExecutable();
+    ASSERT_FALSE(executable.isEmpty());
+    QByteArray otherMachine = executable;
+    otherMachine[18] = char(otherMachine[18] ^ 0x7f);   // e_machine
+    QByteArray object = executable;
+    object[16] = 1;   // e_type ET_REL
+    struct Case
+    {
+        const char* Name;
+        QByteArray Body;
+        int Status;
+        QString Hash;
+    };
+    const Case cases[] = {
+        {"empty", "", 200, QString()},
+        {"an error page", "<html>not found</html>", 404, QString()},
+        {"not an executable", "new client", 200, QString()},
+        {"an executable of another machine", otherMachine, 200, QString()},
+        {"an object file", object, 200, QString()},
+        {"the wrong hash", executable, 200, Sha256("something else")},
+    };
+    for (const Case& c : cases) {
+        TLocalHttpServer download([&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(c.Body, c.Status); });
+        Site(download.Url(QStringLiteral("client")), c.Hash);
+        m_started.clear();
+        TfrmPinNo form(nullptr, m_dir.path());
+        ASSERT_EQ(form.Settings().LoadByPin(QStringLiteral("u1")), 0) << c.Name;
+        EXPECT_FALSE(form.UpgradeClient()) << c.Name;
+        EXPECT_TRUE(m_started.isEmpty()) << c.Name;
+        EXPECT_EQ(Program(), "old client") << c.Name;
+        EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("New") + m_program))) << c.Name;
+        EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("Old") + m_program))) << c.Name;
+    }
+}
+
+TEST_F(ClientUpgradeTest, ANewClientThatDoesNotStartIsRolledBack)
+{
+    const QByteArray executable = PlatformExecutable();
+    ASSERT_FALSE(executable.isEmpty());
+    TLocalHttpServer download([&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(executable); });
+    Site(download.Url(QStringLiteral("client")));
+    m_startWorks = false;
     TfrmPinNo form(nullptr, m_dir.path());
     ASSERT_EQ(form.Settings().LoadByPin(QStringLiteral("u1")), 0);
     EXPECT_FALSE(form.UpgradeClient());
+    EXPECT_EQ(m_started.size(), 1);
+    EXPECT_EQ(Program(), "old client");
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("Old") + m_program)));
+}
+
+TEST_F(ClientUpgradeTest, UpgradeThatDoesNotArriveChangesNothing)
+{
+    Site(QStringLiteral("http://127.0.0.1:1/x"));
+    TfrmPinNo form(nullptr, m_dir.path());
+    ASSERT_EQ(form.Settings().LoadByPin(QStringLiteral("u1")), 0);
+    EXPECT_FALSE(form.UpgradeClient());
+    EXPECT_EQ(Program(), "old client");
+}
+
+TEST_F(SitePinTest, AMinimumThatIsNoVersionDoesNotStopTheStartUp)
+{
+    TLocalHttpServer farm([&](const TLocalHttpServer::Request&) {
+        return TLocalHttpServer::Text(QStringLiteral(R"({"externalIp": "127.0.0.1", "port": %1, "minClientVersion": "4.12"})")
+                                          .arg(m_server->ListenPort())
+                                          .toUtf8());
+    });
+    FarmURL(farm.Url());
+    UserIni().WriteString("MAIN", "PIN_NO", QStringLiteral("V1"));
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    std::optional<TdmDBFuncs> db;
+    EXPECT_NO_THROW(db.emplace(nullptr, m_dir.path()));
+    ASSERT_TRUE(db.has_value());
+    EXPECT_TRUE(presenter.Forms.isEmpty()) << "nothing to install: the form is not shown";
+    EXPECT_EQ(db->ServerPort(), m_server->ListenPort());
 }

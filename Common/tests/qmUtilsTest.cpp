@@ -50,6 +50,16 @@ TEST(qmUtilsMoney, RoundCurrencyByDigits)
         {"12.4999", 0, "12"},
         {"125", 1, "130"},
         {"1.2346", -3, "1.235"},
+        // Exact on the scaled value: no binary fraction tips a half below the line.
+        {"0.15", -1, "0.2"},
+        {"1.45", -1, "1.5"},
+        {"-0.15", -1, "-0.2"},
+        {"2.675", -2, "2.68"},
+        {"1.0005", -3, "1.001"},
+        {"1.2345", -4, "1.2345"},
+        {"1.2345", -6, "1.2345"},
+        {"922337203685.4775", 0, "922337203685"},
+        {"922337203685.4775", 14, "0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RoundCurrency(Cur(c.in), c.digits), Cur(c.out)) << c.in << " at " << c.digits;
@@ -130,7 +140,9 @@ TEST(qmUtilsDates, IsoTextWithTheZoneOffset)
         {"Europe/London", EncodeDateTime(2024, 1, 15, 12, 0, 0, 0), "+00:00"},
         {"America/New_York", EncodeDateTime(2024, 1, 15, 12, 0, 0, 0), "-05:00"},
         {"America/New_York", EncodeDateTime(2024, 7, 1, 12, 0, 0, 0), "-04:00"},
-        {"Asia/Kolkata", EncodeDateTime(2024, 7, 1, 12, 0, 0, 0), "+05:00"},   // whole hours only
+        {"Asia/Kolkata", EncodeDateTime(2024, 7, 1, 12, 0, 0, 0), "+05:30"},
+        {"Asia/Kathmandu", EncodeDateTime(2024, 7, 1, 12, 0, 0, 0), "+05:45"},
+        {"America/St_Johns", EncodeDateTime(2024, 1, 15, 12, 0, 0, 0), "-03:30"},
         {"Australia/Sydney", EncodeDateTime(2024, 1, 15, 12, 0, 0, 0), "+11:00"},
         {"Australia/Sydney", EncodeDateTime(2024, 7, 1, 12, 0, 0, 0), "+10:00"},
     };
@@ -240,8 +252,9 @@ TEST(qmUtilsTexts, PosFrom)
 {
     struct Case { int start; const char* text; const char* sub; int expected; };
     const Case cases[] = {
-        {3, "abcabc", "c", 4}, {1, "abcabc", "c", 4}, {4, "abcabc", "c", 7}, {0, "abc", "a", 0},
-        {7, "abcabc", "c", 0}, {6, "abcabc", "c", 7}, {2, "abcabc", "x", 0}, {5, "abcabc", "a", 0},
+        {3, "abcabc", "c", 3}, {1, "abcabc", "c", 3}, {4, "abcabc", "c", 6}, {0, "abc", "a", 0},
+        {7, "abcabc", "c", 0}, {6, "abcabc", "c", 6}, {2, "abcabc", "x", 0}, {5, "abcabc", "a", 0},
+        {1, "abcabc", "a", 1}, {2, "abcabc", "bc", 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PosFrom(c.start, QString::fromLatin1(c.text), QString::fromLatin1(c.sub)), c.expected)

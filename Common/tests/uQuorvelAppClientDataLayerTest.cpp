@@ -357,6 +357,36 @@ TEST_P(AppClientDataLayerSQLiteTest, ResolveArrayChecks)
     EXPECT_FALSE(dl->ResolveDatasetArray({}));
 }
 
+TEST_P(AppClientDataLayerSQLiteTest, ATransactionNumberFieldJoinsTheKeyFieldsOnce)
+{
+    SeedItems();
+    struct Case { const char* keys; const char* sent; };
+    const Case cases[] = {
+        {"item_pkey", "item_pkey;transaction_no"},
+        {"item_pkey;transaction_no", "item_pkey;transaction_no"},
+        {"item_pkey;old_transaction_no", "item_pkey;old_transaction_no;transaction_no"},
+    };
+    for (const Case& c : cases) {
+        auto q = Query(QString());
+        q->SetSQL(QStringLiteral("select item_pkey, quantity, quantity as transaction_no from demo_items"));
+        dl->OpenQuery(q.get(), {}, true, rlkFromComment);
+        dl->SetTableName(q.get(), QStringLiteral("demo_items"));
+        dl->SetKeyFields(q.get(), QString::fromLatin1(c.keys));
+        for (int round = 0; round < 2; ++round) {
+            q->First();
+            q->Edit();
+            q->FieldByName(QStringLiteral("quantity"))->SetAsInteger(40 + round);
+            q->Post();
+            // demo_items has no such column: the server may refuse, the key text is what counts.
+            try {
+                dl->ResolveDatasetArray({q.get()});
+            } catch (const Exception&) {
+            }
+            EXPECT_EQ(dl->GetKeyFields(q.get()), QString::fromLatin1(c.sent)) << c.keys << " round " << round;
+        }
+    }
+}
+
 TEST_P(AppClientDataLayerSQLiteTest, LoadingADatasetVariantKeepsFieldsMadeByCode)
 {
     SeedItems();

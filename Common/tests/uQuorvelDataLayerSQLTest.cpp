@@ -3,6 +3,7 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
+#include "middleware/mwClientQuery.h"
 #include "vcl/Variants.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,19 @@ const WhereCase kWhereCases[] = {
     {"group by and order by stay together", "select a, count(*) from t where b = 1 group by a order by a;",
      "c = 2", true, "select a, count(*) from t where b = 1  AND c = 2 group by a order by a ;"},
     {"trailing semicolons are dropped", "select * from t;", "a = 1;", true, "select * from t WHERE a = 1  ;"},
+    // A leading AND, OR or WHERE goes only as a whole word, never the start of a name.
+    {"column starting with OR is kept", "select * from t where a = 1", "ORDER_NO = 1", true,
+     "select * from t where a = 1 AND ORDER_NO = 1  ;"},
+    {"column starting with AND is kept", "select * from t", "ANDERSON = 'x'", true,
+     "select * from t WHERE ANDERSON = 'x'  ;"},
+    {"column starting with WHERE is kept", "select * from t where a = 1", "WHEREABOUTS = 'x'", true,
+     "select * from t where a = 1 AND WHEREABOUTS = 'x'  ;"},
+    {"column starting with WHERE gets its WHERE", "select * from t", "WHEREABOUTS = 'x'", true,
+     "select * from t WHERE WHEREABOUTS = 'x'  ;"},
+    {"leading OR is dropped", "select * from t where a = 1", "or c = 2", false,
+     "select * from t where a = 1 OR  c = 2  ;"},
+    {"leading AND before a bracket is dropped", "select * from t where a = 1", "AND(c = 2)", true,
+     "select * from t where a = 1 AND (c = 2)  ;"},
     {"empty condition", "select * from t;", "", true, "select * from t;"},
     {"empty sql", "", "a = 1", true, ""},
 };
@@ -91,6 +105,9 @@ TEST(RewriteForRowLimitTest, CommentCountsAndKinds)
         {"/*50*/ select a from b", 9, true, "/*50*/select top 1000  a from b"},
         {"  /*50*/  select top 10\r\n a   from b ", 1, true, "/*50*/ select top 10 a from b"},
         {"select a from b", 1, false, "select a from b"},
+        // An unclosed comment: nothing to count, nothing rewritten, not even normalised.
+        {"/* 50  select a from b", 1, false, "/* 50  select a from b"},
+        {"/*", 2, false, "/*"},
     };
     for (const RowLimitCase& c : cases) {
         bool changed = !c.changed;
@@ -107,8 +124,11 @@ TEST(GetRowLimitTest, LimitEdgeCases)
     EXPECT_EQ(DL::GetRowLimit(QStringLiteral("select a from b LIMIT 20;")), 20);
     EXPECT_EQ(DL::GetRowLimit(QStringLiteral("  select a from b LIMIT  20 ;  ")), 20);
     EXPECT_EQ(DL::GetRowLimit(QStringLiteral("select a from b LIMIT 0")), 0);
-    EXPECT_THROW(DL::GetRowLimit(QStringLiteral("select a from b LIMIT 20 OFFSET 5")), EConvertError);
-    EXPECT_THROW(DL::GetRowLimit(QStringLiteral("select a from b LIMIT ;")), EConvertError);
+    // More than an integer after LIMIT: no limit to compare, and the query still opens.
+    EXPECT_EQ(DL::GetRowLimit(QStringLiteral("select a from b LIMIT 20 OFFSET 5")), -1);
+    EXPECT_EQ(DL::GetRowLimit(QStringLiteral("select a from b LIMIT ;")), -1);
+    EXPECT_EQ(DL::GetRowLimit(QStringLiteral("select a from b LIMIT :rows")), -1);
+    EXPECT_EQ(DL::GetRowLimit(QStringLiteral("select * from (select a from b LIMIT 5) x")), -1);
 }
 
 TEST(SqlTextHelpersTest, QuotingAndSmallRoutines)
@@ -153,6 +173,51 @@ TEST(AssignParamTest, EmptyKeysBecomeNull)
     }
 }
 
+TEST(SetQueryParamsTest, ValuesAroundTheOwnerKey)
+{
+    struct Case
+    {
+        const char* name;
+        const char* sql;
+        QVariantList values;
+        QVariantList expected;   // Null where the parameter ends up Null
+        bool raises;
+    };
+    const QVariant null = QVariant::fromValue(nullptr);
+    const Case cases[] = {
+        {"one value per parameter", "select * from t where a = :a and b = :b", {1, 2}, {1, 2}, false},
+        {"owner key first", "select * from t where o = :powner_pkey and a = :a and b = :b", {1, 2},
+         {null, 1, 2}, false},
+        {"owner key last", "select * from t where a = :a and b = :b and o = :powner_pkey", {1, 2},
+         {1, 2, null}, false},
+        {"owner key in the middle", "select * from t where a = :a and o = :powner_pkey and b = :b", {1, 2},
+         {}, true},
+        {"too few values without an owner key", "select * from t where a = :a and b = :b", {1}, {}, true},
+    };
+    for (const Case& c : cases) {
+        TMWClientQuery query;
+        query.SetParamCheck(true);
+        query.SetSQL(QString::fromLatin1(c.sql));
+        query.SetAutoPopulateOnOpen(true);
+        TParamVariantArray values;
+        for (const QVariant& v : c.values) values.append(v);
+        if (c.raises) {
+            EXPECT_THROW(DL::SetQueryParams(values, &query), Exception) << c.name;
+            continue;
+        }
+        EXPECT_NO_THROW(DL::SetQueryParams(values, &query)) << c.name;
+        ASSERT_EQ(query.ParamCount(), c.expected.size()) << c.name;
+        for (int i = 0; i < query.ParamCount(); ++i) {
+            const QVariant& want = c.expected[i];
+            if (VarIsNull(want)) {
+                EXPECT_TRUE(VarIsNull(query.Params()[i].Value)) << c.name << " parameter " << i;
+            } else {
+                EXPECT_EQ(query.Params()[i].Value, want) << c.name << " parameter " << i;
+            }
+        }
+    }
+}
+
 // A table with a required name, a count and a date, one row.
 class FieldHelpersTest : public testing::Test
 {
@@ -194,8 +259,10 @@ TEST_F(FieldHelpersTest, SetFieldValueDetectsChanges)
 TEST_F(FieldHelpersTest, PostErrorForAMissingValueIsSwallowedOnly)
 {
     table.FieldByName(QStringLiteral("name"))->SetRequired(true);
-    EXPECT_TRUE(DL::SetFieldValue(&table, QStringLiteral("name"), QVariant(), true));
+    // The refused post is swallowed, but nothing was stored: no success reported.
+    EXPECT_FALSE(DL::SetFieldValue(&table, QStringLiteral("name"), QVariant(), true));
     EXPECT_EQ(table.State(), dsEdit);
+    EXPECT_FALSE(DL::SetReadOnlyFieldValue(&table, QStringLiteral("name"), QVariant(), true));
     table.Cancel();
 
     table.BeforePost = [](TDataSet*) { throw EDatabaseError(QStringLiteral("refused")); };

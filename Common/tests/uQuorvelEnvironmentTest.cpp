@@ -123,14 +123,15 @@ TEST_F(ApplicationTest, MadeOnceFromTheRegisteredClass)
     EXPECT_NE(fresh->InstanceID(), id);
 }
 
-TEST_F(ApplicationTest, VersionCheckIsAContainmentTest)
+TEST_F(ApplicationTest, VersionCheckComparesTheNumbers)
 {
     struct Case { const char* version; const char* text; bool passes; };
     const Case cases[] = {
         {"", "0.0.0.0", false},
         {"4.12.0.109", "4.12.0.109", true},
-        {"4.12.0.1", "4.12.0.1", true},
-        {"4.12.0.10", "4.12.0.10", true},
+        {"4.12.0.1", "4.12.0.1", false},   // its text occurs within 4.12.0.109, its number does not
+        {"4.12.0.10", "4.12.0.10", false},
+        {"4.12.00.109", "4.12.0.109", true},
         {"4.12.0.110", "4.12.0.110", false},
         {"4.12", "0.0.0.0", false},
         {"4.12.0.70000", "0.0.0.0", false},

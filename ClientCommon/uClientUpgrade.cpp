@@ -1,0 +1,169 @@
+#include "uClientUpgrade.h"
+
+#include "uSecureHTTP.h"
+#include "uServerSettings.h"
+
+#include "Common/quorvel.common.logging.h"
+#include "memtable/kbmMemTable.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+#include <elf.h>
+
+namespace {
+
+// The machine this client is built for; 0 checks the class and byte order only.
+constexpr int ThisMachine()
+{
+#if defined(__x86_64__)
+    return EM_X86_64;
+#elif defined(__aarch64__)
+    return EM_AARCH64;
+#elif defined(__i386__)
+    return EM_386;
+#elif defined(__arm__)
+    return EM_ARM;
+#else
+    return 0;
+#endif
+}
+
+QString CheckElfHeader(const QByteArray& AHead)
+{
+    constexpr bool is64 = sizeof(void*) == 8;
+    const qsizetype headerSize = is64 ? qsizetype(sizeof(Elf64_Ehdr)) : qsizetype(sizeof(Elf32_Ehdr));
+    if (AHead.size() < headerSize || !AHead.startsWith(QByteArray(ELFMAG, SELFMAG)))
+        return QStringLiteral("not an executable of this platform");
+    if (quint8(AHead[EI_CLASS]) != (is64 ? ELFCLASS64 : ELFCLASS32) ||
+        quint8(AHead[EI_DATA]) != (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? ELFDATA2LSB : ELFDATA2MSB))
+        return QStringLiteral("an executable of another platform");
+    // e_type and e_machine follow e_ident in both classes, in the host's byte order.
+    quint16 type = 0, machine = 0;
+    std::memcpy(&type, AHead.constData() + EI_NIDENT, sizeof type);
+    std::memcpy(&machine, AHead.constData() + EI_NIDENT + 2, sizeof machine);
+    if (type != ET_EXEC && type != ET_DYN)
+        return QStringLiteral("not an executable program");
+    if (ThisMachine() != 0 && machine != ThisMachine())
+        return QStringLiteral("an executable of another platform");
+    return QString();
+}
+
+} // namespace
+
+TClientUpgrade::TClientUpgrade(const QString& AProgramFolder, const QString& AProgram, int AHTTPTimeOut)
+    : m_programFolder(AProgramFolder), m_program(AProgram), m_httpTimeOut(AHTTPTimeOut)
+{
+}
+
+QString TClientUpgrade::CheckClientFile(const QString& AFileName, const QString& AHash)
+{
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("not readable");
+    if (file.size() == 0)
+        return QStringLiteral("empty");
+    const QString elf = CheckElfHeader(file.peek(64));
+    if (!elf.isEmpty())
+        return elf;
+    if (!AHash.trimmed().isEmpty()) {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (!hash.addData(&file))
+            return QStringLiteral("not readable");
+        if (QString::fromLatin1(hash.result().toHex()).compare(AHash.trimmed(), Qt::CaseInsensitive) != 0)
+            return QStringLiteral("not the file the site names (its SHA-256 differs)");
+    }
+    return QString();
+}
+
+bool TClientUpgrade::Download(const QString& AURL, const QString& AFileName)
+{
+    TLogger* log = TQuorvelLogger::GetLogger();
+    // A name from the server stays inside the program folder.
+    const QString clean = QDir::cleanPath(QString(AFileName).replace(u'\\', u'/'));
+    if (clean.isEmpty() || QDir::isAbsolutePath(clean) || clean == QLatin1String("..") ||
+        clean.startsWith(QLatin1String("../"))) {
+        log->Error(QStringLiteral("Download refused, file name outside the program folder: ") + AFileName);
+        return false;
+    }
+    const QString target = ProgramFile(clean);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile file(target + QStringLiteral(".part"));
+    try {
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        TSecureHTTP http;
+        http.SetTimeOut(m_httpTimeOut);
+        http.GetHttp().HttpsRedirectsOnly = AURL.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+        http.GetToStream(AURL, &file);
+        file.close();
+        QFile::remove(target);
+        return file.rename(target);
+    } catch (const Exception& e) {
+        file.remove();
+        log->Error(QStringLiteral("Download of %1 failed: %2").arg(AFileName, e.Message()));
+        return false;
+    }
+}
+
+bool TClientUpgrade::UpgradeClient(const TServerSettings& ASettings, const TStartProgram& AStart)
+{
+    TLogger* log = TQuorvelLogger::GetLogger();
+    const QString program = ProgramFile(m_program);
+    const QString newProgram = ProgramFile(QStringLiteral("New") + m_program);
+    const QString oldProgram = ProgramFile(QStringLiteral("Old") + m_program);
+    QFile::remove(newProgram);
+    if (!Download(ASettings.GetClientVersionURL(), QStringLiteral("New") + m_program) || !QFile::exists(newProgram))
+        return false;
+    const QString refused = CheckClientFile(newProgram, ASettings.GetClientVersionHash());
+    if (!refused.isEmpty()) {
+        log->Error(QStringLiteral("The downloaded client is not installed: ") + refused);
+        QFile::remove(newProgram);
+        return false;
+    }
+    QFile::remove(oldProgram);
+    if (QFile::exists(program) && !QFile::rename(program, oldProgram)) {
+        log->Error(QStringLiteral("The client cannot be replaced: ") + program);
+        QFile::remove(newProgram);
+        return false;
+    }
+    // From here on a failure puts the old client back.
+    auto rollBack = [&](const QString& AWhy) {
+        log->Error(AWhy);
+        QFile::remove(program);
+        QFile::rename(oldProgram, program);
+        QFile::remove(newProgram);
+        return false;
+    };
+    if (!QFile::rename(newProgram, program))
+        return rollBack(QStringLiteral("The new client cannot be put in place: ") + program);
+    const QFileDevice::Permissions oldPermissions = QFile(oldProgram).permissions();
+    QFile(program).setPermissions(oldPermissions | QFileDevice::ExeOwner | QFileDevice::ReadOwner |
+                                      QFileDevice::WriteOwner);
+    if (!AStart(program))
+        return rollBack(QStringLiteral("The new client did not start; the previous one is back: ") + program);
+    QFile::remove(oldProgram);
+    return true;
+}
+
+void TClientUpgrade::DownloadFiles(TServerSettings& ASettings, const TProgress& AProgress)
+{
+    auto pending = ASettings.GetPendingFiles();
+    TFileToDownload failed;
+    const int total = pending->Count();
+    int done = 0;
+    if (AProgress)
+        AProgress(done, total);
+    TkbmMemTable& table = pending->Table();
+    for (table.First(); !table.Eof(); table.Next()) {
+        if (!Download(pending->URL(), pending->FileName()))
+            failed.Add(pending->ID(), pending->VersionNo(), pending->FileName(), pending->URL());
+        if (AProgress)
+            AProgress(++done, total);
+    }
+    ASettings.SaveFilesList(&failed);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class TServerSettings;
+
+// What a site asks this workstation to install: a new client executable and extra files,
+// downloaded into the program folder. Nothing downloaded is installed unchecked.
+class TClientUpgrade
+{
+public:
+    using TStartProgram = std::function<bool(const QString& AProgram)>;
+    using TProgress = std::function<void(int ADone, int ATotal)>;
+
+    // AProgramFolder with a trailing "/"; AProgram the file name of the running client.
+    TClientUpgrade(const QString& AProgramFolder, const QString& AProgram, int AHTTPTimeOut);
+
+    // Downloads the site's client as "New<program>", checks it, keeps the running one as
+    // "Old<program>", puts the new one in its place and starts it. False, with the old
+    // client back in place, when the download is missing or refused or it does not start.
+    // The "Old" copy goes once the new client has started.
+    bool UpgradeClient(const TServerSettings& ASettings, const TStartProgram& AStart);
+    // Every pending file; files.csv then records the site's list without the files that
+    // did not arrive, so those stay pending for the next start.
+    void DownloadFiles(TServerSettings& ASettings, const TProgress& AProgress);
+
+    // One download into the program folder; false when it did not arrive. A name that
+    // leaves the program folder is refused; an https address is kept to https.
+    bool Download(const QString& AURL, const QString& AFileName);
+
+    // Empty when the file may replace the client: not empty, an executable (ELF) of this
+    // platform and, with AHash (hexadecimal SHA-256), of that hash; otherwise why not.
+    static QString CheckClientFile(const QString& AFileName, const QString& AHash);
+
+    QString ProgramFile(const QString& AName) const { return m_programFolder + AName; }
+
+private:
+    QString m_programFolder;
+    QString m_program;
+    int m_httpTimeOut;
+};

@@ -1,0 +1,64 @@
+#include "LocalHttpServer.h"
+
+#include "ClientCommon/UdmServerSettings.h"
+#include "Common/uCrashReporter.h"
+#include "Common/uVCLApplication.h"
+#include "Source/shell/uQuorvelClientMain.h"
+#include "vcl/IniFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+// The main routine makes the server-settings module for the run: the first activation of
+// the main window (the front screen's part, played here by the test) starts the poll, whose
+// first check asks the discovery service for the stored PIN while the loop runs.
+TEST(QuorvelClientMainTest, TheServerSettingsPollRunsWhileTheLoopRuns)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TCrashReporter::SetLogFolder(dir.path());
+    TLocalHttpServer farm([](const TLocalHttpServer::Request&) {
+        return TLocalHttpServer::Text(R"({"externalIp": "127.0.0.1", "port": 1, "minClientVersion": "null"})");
+    });
+    QDir(dir.path()).mkdir(QStringLiteral("user"));
+    TIniFile programIni(dir.filePath(QStringLiteral("quorvel.ini")));
+    programIni.WriteString("General", "OverrideUserIniFilePath", dir.filePath(QStringLiteral("user")));
+    programIni.WriteString("General", "OverrideFarmURL", farm.Url());
+    TIniFile(dir.filePath(QStringLiteral("user/quorvel.ini"))).WriteString("MAIN", "PIN_NO", "P1");
+
+    Application().Reset();
+    QWidget mainWindow;
+    Application().SetMainForm(&mainWindow);
+    QPointer<TdmServerSettings> module;
+    bool activated = false;
+    QTimer::singleShot(0, [&] {
+        activated = true;
+        module = TdmServerSettings::Instance();
+        if (module)
+            module->ResumeSettingsPolling();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!farm.Requests().isEmpty() || (activated && !module) || clock.elapsed() > 20000)
+            mainWindow.close();
+    });
+    watch.start(5);
+
+    QuorvelClientMain(dir.path());
+
+    EXPECT_TRUE(activated);
+    ASSERT_EQ(farm.Requests().size(), 1) << "no check while the loop ran";
+    EXPECT_TRUE(farm.Requests().first().Target.endsWith("/getCompanyDetailsByPinNo/P1"));
+    EXPECT_TRUE(module.isNull()) << "the module lives as long as the loop";
+    EXPECT_EQ(TdmServerSettings::Instance(), nullptr);
+    TCrashReporter::Uninstall();
+    Application().Reset();
+}

@@ -258,6 +258,13 @@ int TDataView::Insert(TRecord* rec)
 
 void TDataView::Sort()
 {
+    if (keys.empty()) {
+        // The row order: rows come from the store in that order already, as a rule.
+        const auto byOrdinal = [](const TRecord* a, const TRecord* b) { return a->ordinal < b->ordinal; };
+        if (!std::is_sorted(rows.begin(), rows.end(), byOrdinal))
+            std::sort(rows.begin(), rows.end(), byOrdinal);
+        return;
+    }
     const size_t n = rows.size();
     std::vector<TRecord*> tmp(rows.begin(), rows.end());
     // Case-insensitive text keys are folded once per row into one block rather than in

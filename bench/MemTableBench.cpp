@@ -147,6 +147,7 @@ void BM_MemTable_LocateSorted(benchmark::State& state)
     int i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(t->Locate("NAME", Name(kRows - 1 - (i++ % 100)), loCaseInsensitive));
+    t->SortOn("");   // the benchmarks after this one share the table in its row order
 }
 
 void BM_MemTable_Filter(benchmark::State& state)

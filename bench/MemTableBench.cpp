@@ -147,6 +147,7 @@ void BM_MemTable_LocateSorted(benchmark::State& state)
     int i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(t->Locate("NAME", Name(kRows - 1 - (i++ % 100)), loCaseInsensitive));
+    t->SortOn("");   // the benchmarks after this one share the table in its row order
 }
 
 void BM_MemTable_Filter(benchmark::State& state)
@@ -330,13 +331,16 @@ void BM_SQLite_Sort(benchmark::State& state)
 void BM_SQLite_Memory(benchmark::State& state)
 {
     FilledSqlTable();
+    // Each run fills a table of its own and keeps it: pages of a dropped table stay with
+    // SQLite and would be counted as nothing the next time.
+    static int run = 0;
     qint64 grown = 0;
     for (auto _ : state) {
+        const QString table = QStringLiteral("sized%1").arg(++run);
         const qint64 before = ResidentBytes();
-        CreateSqlTable("sized");
-        FillSql("sized");
+        CreateSqlTable(table);
+        FillSql(table);
         grown = ResidentBytes() - before;
-        Exec("drop table sized");
     }
     state.counters["bytes_per_row"] = double(grown) / kRows;
     state.counters["held_MB"] = double(grown) / 1e6;

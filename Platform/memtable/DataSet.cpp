@@ -787,6 +787,36 @@ int TDataSet::CompareBookmarks(TBookmark a, TBookmark b) const
 
 // --- search
 
+namespace {
+
+// A case-insensitive whole or leading match with a plain loop over ASCII, where a scan
+// spends its time; any other letter goes to QString's compare. Case folding keeps a text's
+// length in code units, so texts of another length never match whole.
+bool TextMatchesIgnoringCase(const QString& text, const QString& key, bool partial)
+{
+    const qsizetype n = key.size();
+    if (partial ? text.size() < n : text.size() != n)
+        return false;
+    const char16_t* a = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* b = reinterpret_cast<const char16_t*>(key.utf16());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i];
+        const char16_t y = b[i];
+        if (x == y)
+            continue;
+        if (x >= 128 || y >= 128)
+            return partial ? text.startsWith(key, Qt::CaseInsensitive)
+                           : text.compare(key, Qt::CaseInsensitive) == 0;
+        const char16_t lx = x >= u'A' && x <= u'Z' ? char16_t(x + 32) : x;
+        const char16_t ly = y >= u'A' && y <= u'Z' ? char16_t(y + 32) : y;
+        if (lx != ly)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int TDataSet::FindRow(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) const
 {
     CheckActive();
@@ -843,7 +873,11 @@ int TDataSet::FindRow(const QString& keyFields, const QVariant& keyValues, TLoca
             if (m.text) {
                 const QString& s = *static_cast<const QString*>(v.constData());
                 const QString& k = *static_cast<const QString*>(m.key.constData());
-                if (partial ? !s.startsWith(k, cs) : s.compare(k, cs) != 0) return false;
+                if (ci) {
+                    if (!TextMatchesIgnoringCase(s, k, partial)) return false;
+                } else if (partial ? !s.startsWith(k, cs) : s.compare(k, cs) != 0) {
+                    return false;
+                }
             } else if (m.type == ftVariant) {
                 if (!KeyMatches(v, m.raw, ftVariant, ci, partial)) return false;
             } else if (CompareStoredValues(v, m.key, m.type, false) != 0) {

@@ -8,6 +8,9 @@
 
 namespace {
 constexpr qint64 kOrdinalStep = 1024;
+// Distinct texts kept per column for sharing: enough for codes, cities and states, small
+// beside the rows when a column's values are all different.
+constexpr qsizetype kSharedTextsPerColumn = 256;
 }
 
 TRecordStore::~TRecordStore()
@@ -50,8 +53,29 @@ void TRecordStore::Renumber()
         r->ordinal = (o += kOrdinalStep);
 }
 
+void TRecordStore::ShareTexts(TRecord* rec)
+{
+    if (sharedTexts.size() != columns.size())
+        sharedTexts.assign(columns.size(), {});
+    for (size_t i = 0; i < columns.size(); ++i) {
+        QVariant& v = rec->values[i];
+        if (!IsStringFieldType(columns[i].type) || v.typeId() != QMetaType::QString)
+            continue;
+        QSet<QString>& texts = sharedTexts[i];
+        const QString& text = *static_cast<const QString*>(v.constData());
+        const auto it = texts.constFind(text);
+        if (it != texts.cend()) {
+            if (!it->isSharedWith(text))
+                v = QVariant(*it);
+        } else if (texts.size() < kSharedTextsPerColumn) {
+            texts.insert(text);
+        }
+    }
+}
+
 void TRecordStore::Insert(TRecord* rec, qint64 before, TDataSet* origin)
 {
+    ShareTexts(rec);
     rec->id = nextId++;
     byId.insert(rec->id, rec);
     int pos = int(records.size());
@@ -102,6 +126,7 @@ void TRecordStore::BeginChange(TRecord* rec)
 
 void TRecordStore::EndChange(TRecord* rec, TDataSet* origin)
 {
+    ShareTexts(rec);
     dataModified = true;
     for (TDataSet* ds : cursors)
         ds->StoreRecordChanged(rec);
@@ -146,6 +171,7 @@ void TRecordStore::Clear()
         delete rec;
     records.clear();
     byId.clear();
+    sharedTexts.clear();
     liveCount = 0;
     changeCount = 0;
 }
@@ -170,6 +196,7 @@ void TRecordStore::CheckPoint()
 
 void TRecordStore::AppendLoaded(TRecord* rec)
 {
+    ShareTexts(rec);
     rec->id = nextId++;
     byId.insert(rec->id, rec);
     rec->ordinal = records.empty() ? kOrdinalStep : records.back()->ordinal + kOrdinalStep;
@@ -231,6 +258,13 @@ int TDataView::Insert(TRecord* rec)
 
 void TDataView::Sort()
 {
+    if (keys.empty()) {
+        // The row order: rows come from the store in that order already, as a rule.
+        const auto byOrdinal = [](const TRecord* a, const TRecord* b) { return a->ordinal < b->ordinal; };
+        if (!std::is_sorted(rows.begin(), rows.end(), byOrdinal))
+            std::sort(rows.begin(), rows.end(), byOrdinal);
+        return;
+    }
     const size_t n = rows.size();
     std::vector<TRecord*> tmp(rows.begin(), rows.end());
     // Case-insensitive text keys are folded once per row into one block rather than in

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <deque>
@@ -72,8 +73,11 @@ private:
     int PositionOf(const TRecord* rec) const;     // in records, by ordinal
     void Erase(TRecord* rec);
     void Renumber();
+    void ShareTexts(TRecord* rec);
 
     QHash<quint64, TRecord*> byId;
+    // Texts already held per column, so that a repeated value shares one copy.
+    std::vector<QSet<QString>> sharedTexts;
     quint64 nextId = 1;
 };
 

@@ -186,6 +186,37 @@ TEST(DataSetTest, LocateOptionsAndMultipleFields)
     EXPECT_EQ(t->Lookup("ID", 3, "NAME;CITY").toList(), QVariantList({"O'Brien", "Leeds"}));
 }
 
+TEST(DataSetTest, CaseInsensitiveLocateFoldsBeyondAscii)
+{
+    TkbmMemTable t;
+    t.FieldDefs().Add("ID", ftInteger);
+    t.FieldDefs().Add("NAME", ftString, 20);
+    t.Open();
+    // U+212A KELVIN SIGN and U+017F LONG S fold to ASCII letters; U+00C9/U+00E9 are one letter.
+    const QString names[] = {"Kelvin", QString::fromUtf8("\xE2\x84\xAA" "elvin"), QString::fromUtf8("Ma\xC5\xBF"),
+                             QString::fromUtf8("\xC3\x89mile"), "Smithson", "a{c"};
+    for (int i = 0; i < 6; ++i)
+        t.AppendRecord({i + 1, names[i]});
+    struct Case { QString key; TLocateOptions options; int id; };
+    const Case cases[] = {
+        {"kelvin", loCaseInsensitive, 1},
+        {QString::fromUtf8("\xE2\x84\xAA" "ELVIN"), loCaseInsensitive, 1},   // the first row that folds alike
+        {"mas", loCaseInsensitive, 3},
+        {QString::fromUtf8("\xC3\xA9MILE"), loCaseInsensitive, 4},
+        {"smith", loCaseInsensitive, 0},                             // shorter: no whole match
+        {"SMITH", loCaseInsensitive | loPartialKey, 5},
+        {"smithsonian", loCaseInsensitive | loPartialKey, 0},         // longer than every text
+        {"ABD", loCaseInsensitive, 0},
+        {"A[C", loCaseInsensitive, 0},                               // '[' is not a letter a case away
+        {QString::fromUtf8("\xC3\xA9m"), loCaseInsensitive | loPartialKey, 4},
+    };
+    for (const Case& c : cases) {
+        t.First();
+        EXPECT_EQ(t.Locate("NAME", c.key, c.options) ? t.FieldByName("ID")->AsInteger() : 0, c.id)
+            << c.key.toStdString();
+    }
+}
+
 TEST(DataSetTest, LocateOnASortedViewUsesTheSameRules)
 {
     auto t = MakePeople();

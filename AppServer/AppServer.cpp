@@ -1,4 +1,5 @@
 #include "AppServer/AppServer.h"
+#include "AppServer/ConfigServices.h"
 #include "AppServer/SiteDiscovery.h"
 
 #include "AppServer/PortalUsers.h"
@@ -92,6 +93,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
 {
     RegisterCoreServices();
     RegisterQueryServices(*this);
+    RegisterConfigServices(*this);
 }
 
 TAppServer::~TAppServer()

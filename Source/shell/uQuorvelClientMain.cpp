@@ -1,6 +1,7 @@
 #include "Source/shell/uQuorvelClientMain.h"
 
 #include "ClientCommon/uGlobalExceptionHandler.h"
+#include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "Common/quorvel.common.logging.h"
 #include "Common/uVCLApplication.h"
 
@@ -12,6 +13,8 @@ void QuorvelClientMain()
             QStringLiteral("Not connected to a server: the program ends without its main window"));
         return;
     }
+    // The same pass as after connecting, now that the application is initialised.
+    QuorvelAppClientConfigManager()->WriteDefaultSettings();
     // The main window is the first form made here; without one there is no loop to run.
     if (!Application().MainForm()) {
         TQuorvelLogger::GetLogger()->Error(

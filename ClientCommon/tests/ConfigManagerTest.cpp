@@ -9,6 +9,8 @@
 #include "ClientCommon/uVehicleAllocationChartConfigGroup.h"
 #include "Common/qmClasses.h"
 #include "Common/qmIniFileConfigRepository.h"
+#include "Common/qmDBConfigRepository.h"
+#include "Common/uQuorvelDataProvider.h"
 #include "Common/uConfigCache.h"
 #include "Common/uFleetOnDemandEDIConfigGroup.h"
 #include "Common/uQuorvelApplication.h"
@@ -366,6 +368,41 @@ TEST(ConfigCacheTest, AFetchedValueIsKeptAndAFailedFetchKeepsNothing)
     EXPECT_EQ(fetches, 2);
     TConfigCache::Clear();
     EXPECT_FALSE(TConfigCache::Find(QStringLiteral("PrintBatchSize"), v));
+}
+
+}  // namespace
+
+namespace {
+
+// The name/value-table repository over the configuration query, as a subclass that keeps
+// the table operations would use it.
+class TTableConfigRepository : public TqmDBConfigRepository
+{
+public:
+    using TqmDBConfigRepository::TqmDBConfigRepository;
+    QString GetNameFieldName() override { return QStringLiteral("CONFIGURATION_NAME"); }
+    QString GetValueFieldName() override { return QStringLiteral("CONFIGURATION_VALUE"); }
+
+protected:
+    TqmDataProvider* CreateDataProvider() override { return new TQuorvelDataProvider(); }
+};
+
+TEST_F(ConfigManagerTest, TheTableRepositoryFindsAndAppendsRows)
+{
+    TTestConfigManager* m = Manager();
+    TTableConfigRepository table(QStringLiteral("Table"), QStringLiteral("LoadConfiguration"));
+    table.Setup();
+    TIniTestGroup* tests = m->Tests();
+    EXPECT_EQ(table.ReadString(QStringLiteral("REMOTE_SUPPORT_APPLICATION_FILENAME"), tests, QString()),
+              QStringLiteral("QuorvelQS.exe"));
+    EXPECT_EQ(table.ReadInteger(QStringLiteral("NEW_ROW"), tests, 5), 5);
+    table.WriteInteger(QStringLiteral("NEW_ROW"), tests, 6);
+    table.WriteFloat(QStringLiteral("NEW_FLOAT"), tests, 0.5);
+    table.WriteString(QStringLiteral("REMOTE_SUPPORT_APPLICATION_FILENAME"), tests, QStringLiteral("other.exe"));
+    EXPECT_EQ(table.ReadInteger(QStringLiteral("NEW_ROW"), tests, 5), 6);
+    EXPECT_EQ(ServerRow(QStringLiteral("NEW_ROW")), QStringLiteral("6"));
+    EXPECT_EQ(ServerRow(QStringLiteral("NEW_FLOAT")), QStringLiteral("0.5"));
+    EXPECT_EQ(ServerRow(QStringLiteral("REMOTE_SUPPORT_APPLICATION_FILENAME")), QStringLiteral("other.exe"));
 }
 
 }  // namespace

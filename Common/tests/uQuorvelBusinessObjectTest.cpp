@@ -149,6 +149,17 @@ TEST_F(BusinessObjectTest, AnObjectIsAppendedEditedAndPostedThroughTheServer)
     again.Save();   // nothing left to send
     EXPECT_EQ(StoredRow(key), (QVariantList{QStringLiteral("Van"), 7, true}));
 
+    // A dataset stream, as service calls return it, replaces the rows; nothing to load leaves them.
+    TDemoItem streamed;
+    streamed.LoadAll();
+    streamed.GetQuery()->EmptyTable();
+    streamed.LoadFromVariant(QVariant());
+    streamed.LoadFromVariant(QStringLiteral("not a stream"));
+    EXPECT_TRUE(streamed.IsEmpty());
+    streamed.LoadFromVariant(again.GetQuery()->SaveToVariant());
+    EXPECT_EQ(streamed.GetPkey(), key);
+    EXPECT_EQ(streamed.GetFieldAsInteger(QStringLiteral("quantity")), 7);
+
     item.LoadAll();
     item.DataProvider()->CurrentDataset()->Refresh();
     int rows = 0;

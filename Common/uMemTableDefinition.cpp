@@ -27,7 +27,7 @@ struct TKindLayout
 {
     int Kind;
     const char* DefinitionName;
-    std::initializer_list<TMemTableFieldSpec> Fields;
+    std::initializer_list<TMemTableField> Fields;
 };
 
 // Field names are exact: a blank in a name belongs to it.
@@ -115,7 +115,7 @@ TKindMemTableDefinition::TKindMemTableDefinition(int AKind) : m_kind(AKind)
 void TKindMemTableDefinition::DefineFields(TDataSet* ADataSet)
 {
     const TKindLayout* layout = FindLayout(m_kind);
-    for (const TMemTableFieldSpec& field : layout->Fields)
+    for (const TMemTableField& field : layout->Fields)
         MemTableManager()->AddFieldDef(ADataSet, QString::fromUtf8(field.Name), StringSize, field.DataType);
     if (m_kind == AllocChartKind)
         if (auto* table = qobject_cast<TkbmCustomMemTable*>(ADataSet)) table->SetAttachMaxCount(2);

@@ -14,7 +14,7 @@ class TkbmMemTable;
 VCL_DECLARE_EXCEPTION(EMemTableManager, Exception)
 
 // One field of a fixed memory-table layout.
-struct TMemTableFieldSpec
+struct TMemTableField
 {
     const char* Name;
     TFieldType DataType;

@@ -7,6 +7,7 @@
 #include "ClientCommon/uQuorvelClientErrorController.h"
 #include "Common/qmClasses.h"
 #include "Common/qmUtils.h"
+#include "Common/uConfigCache.h"
 #include "Common/uOpenQueriesServiceHelper.h"
 #include "Common/uQuorvelAppClientDataLayer.h"
 #include "Common/uQuorvelAppClientServiceHelperProxy.h"
@@ -27,6 +28,7 @@ void RegisterUnits()
     RegisterQuorvelClientErrorControllerUnit();
     RegisterCommandLineUnit();
     RegisterGlobalExceptionHandlerUnit();
+    RegisterConfigCacheUnit();
     RegisterQuorvelAppClientServiceHelperProxyUnit();
     RegisterQuorvelAppClientDataLayerUnit();
     RegisterDBFuncsUnit();
@@ -41,6 +43,7 @@ void UnregisterUnits()
     TOpenQueriesServiceHelper::FreeInstance();
     FreeQuorvelDataLayer();
     TCommandLine::Reset();
+    UnregisterConfigCacheUnit();
     TCrashReporter::Uninstall();
     FreeSingletonManager();
 }

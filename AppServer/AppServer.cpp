@@ -1,4 +1,5 @@
 #include "AppServer/AppServer.h"
+#include "AppServer/ConfigServices.h"
 #include "AppServer/SiteDiscovery.h"
 
 #include "AppServer/PortalUsers.h"
@@ -95,6 +96,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     m_sessions.SetIdleTimeout(options.SessionIdleTimeoutMs);
     RegisterCoreServices();
     RegisterQueryServices(*this);
+    RegisterConfigServices(*this);
 }
 
 quint64 TAppServer::NewConnectionId()

@@ -1,5 +1,7 @@
 #include "ClientCommon/uQuorvelAppClientApplication.h"
 
+#include "ClientCommon/uQuorvelAppClientConfigManager.h"
+
 #include "Common/uVCLApplication.h"
 
 namespace {
@@ -57,11 +59,20 @@ void SetCurrentSiteID(const QString& ASiteID)
     g_currentSiteID = ASiteID;
 }
 
+TQuorvelAppClientConfigManager* TQuorvelAppClientApplication::GetConfigManager()
+{
+    return QuorvelAppClientConfigManager();
+}
+
 bool RegisterQuorvelAppClientApplicationUnit()
 {
     RegisterQuorvelApplicationClass(&TQuorvelAppClientApplication::staticMetaObject);
+    RegisterQuorvelAppClientConfigManagerClass();
     const bool connected = QuorvelAppClientApplication()->GetDBFuncs()->Connect();
-    if (!connected) {
+    if (connected) {
+        // Made now, with the connection up: its server repository opens a query.
+        QuorvelAppClientApplication()->GetConfigManager()->WriteDefaultSettings();
+    } else {
         Application().Terminate();
         Application().ProcessMessages();
     }
@@ -70,5 +81,7 @@ bool RegisterQuorvelAppClientApplicationUnit()
 
 void UnregisterQuorvelAppClientApplicationUnit()
 {
+    FreeQuorvelConfigManager();
+    TQuorvelConfigManager::UnregisterConfigManagerClass();
     FreeQuorvelApplication();
 }

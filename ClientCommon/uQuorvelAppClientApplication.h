@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ClientCommon/uQuorvelServerConnection.h"
+
+class TQuorvelAppClientConfigManager;
 #include "Common/uQuorvelApplication.h"
 
 // The desktop client's application class.
@@ -19,6 +21,8 @@ public:
     // The server connection, made on first call from the registered class, owned by the
     // application object.
     IQuorvelServerConnection* GetDBFuncs();
+    // The configuration manager singleton, made on first use.
+    TQuorvelAppClientConfigManager* GetConfigManager();
 
 private:
     IQuorvelServerConnection* m_dbFuncs = nullptr;

@@ -121,13 +121,18 @@ void TQuorvelDataLayer::Initialize()
     RegisterDataPackages();
 }
 
+TkbmCustomStreamFormat* TQuorvelDataLayer::BinaryStreamFormat()
+{
+    // The binary format holds no state beyond its flags: one serves every table.
+    static TkbmBinaryStreamFormat binaryFormat;
+    return &binaryFormat;
+}
+
 TkbmCustomStreamFormat* TQuorvelDataLayer::GetStreamFormat(TDataSet* AQuery)
 {
-    // The binary format holds no state beyond its flags: one serves every query.
-    static TkbmBinaryStreamFormat binaryFormat;
     auto* table = qobject_cast<TkbmCustomMemTable*>(AQuery);
     if (table && table->AllDataFormat()) return table->AllDataFormat();
-    return &binaryFormat;
+    return BinaryStreamFormat();
 }
 
 void TQuorvelDataLayer::LogError(const QString& AMessage, const std::exception* AException)

@@ -132,6 +132,8 @@ public:
     virtual QString GetSQL(TDataSet* AQuery) = 0;
     // The query's all-data format, or the binary format of the memory tables.
     virtual TkbmCustomStreamFormat* GetStreamFormat(TDataSet* AQuery);
+    // The binary format of the memory tables, one object for the whole process.
+    static TkbmCustomStreamFormat* BinaryStreamFormat();
     // A new resolver owned by the caller.
     virtual TMWClientTransactionResolver* CreateResolver() = 0;
     virtual QString GetQueryService() = 0;

@@ -1,6 +1,7 @@
 #include "ClientCommon/UfrmConnectingDialog.h"
 #include "ClientCommon/uGlobalExceptionHandler.h"
 #include "ClientCommon/uQuorvelAppClientApplication.h"
+#include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "ClientCommon/uQuorvelClientErrorController.h"
 #include "ClientCommon/uQuorvelServerConnection.h"
 #include "Common/qmClasses.h"
@@ -139,6 +140,14 @@ private:
     int m_keys = 0;
 };
 
+// Stands in for the configuration manager (which needs a server) and counts the passes.
+class TCountingConfigManager : public TQuorvelAppClientConfigManager
+{
+public:
+    void WriteDefaultSettings() override { ++Passes; }
+    int Passes = 0;
+};
+
 class ClientApplicationTest : public ::testing::Test
 {
 protected:
@@ -160,8 +169,11 @@ TEST_F(ClientApplicationTest, ConnectedStartUpKeepsTheApplicationRunning)
 {
     UseConnection(true);
     const int calls = TFakeConnection::Calls();
+    auto* manager = new TCountingConfigManager();
     EXPECT_TRUE(RegisterQuorvelAppClientApplicationUnit());
     EXPECT_EQ(TFakeConnection::Calls(), calls + 1);
+    EXPECT_EQ(manager->Passes, 1);   // the default-settings pass after connecting
+    EXPECT_EQ(QuorvelAppClientApplication()->GetConfigManager(), manager);
     EXPECT_FALSE(Application().Terminated());
     TQuorvelAppClientApplication* application = QuorvelAppClientApplication();
     EXPECT_EQ(application->GetTitle(), QStringLiteral("QuorVel V4"));
@@ -187,6 +199,7 @@ TEST_F(ClientApplicationTest, FailedConnectTerminatesTheApplication)
     EXPECT_FALSE(RegisterQuorvelAppClientApplicationUnit());
     EXPECT_TRUE(Application().Terminated());
     EXPECT_THROW(QuorvelAppClientApplication()->GetNextID(QStringLiteral("AB")), Exception) << "no key without a batch";
+    EXPECT_EQ(TQuorvelConfigManager::Instance(), nullptr);   // no manager without a server
 }
 
 TEST(UnavailableServerConnectionTest, HandsOutNoKeys)

@@ -2,6 +2,7 @@
 
 #include "ClientCommon/UdmServerSettings.h"
 #include "ClientCommon/uGlobalExceptionHandler.h"
+#include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "Common/quorvel.common.logging.h"
 #include "Common/uVCLApplication.h"
 #include "vcl/Classes.h"
@@ -14,13 +15,15 @@ void QuorvelClientMain(const QString& AProgramFolder)
             QStringLiteral("Not connected to a server: the program ends without its main window"));
         return;
     }
+    // The same pass as after connecting, now that the application is initialised.
+    QuorvelAppClientConfigManager()->WriteDefaultSettings();
     // The auto-created modules, in their order: the lookup cache (not built yet), the
     // server settings, then the main window. They live as long as the message loop.
     TComponent modules;
     modules.setObjectName(QStringLiteral("AutoCreatedModules"));
     new TdmServerSettings(&modules, AProgramFolder);
 
-    // Without a main window (the front screen is the first form) there is no loop to run.
+    // The main window is the first form made here; without one there is no loop to run.
     if (!Application().MainForm()) {
         TQuorvelLogger::GetLogger()->Error(
             QStringLiteral("No main window was created: the program ends"));

@@ -1,0 +1,69 @@
+#include "AppServer/ConfigServices.h"
+
+#include "AppServer/AppServer.h"
+#include "vcl/Exceptions.h"
+#include "vcl/FormatSettings.h"
+#include "vcl/NumberFormat.h"
+
+namespace {
+
+const QString ServiceName = QStringLiteral("QuorvelDBConfigRepositoryService");
+
+// The client reads its settings and writes its default settings right after connecting,
+// before anyone has logged on.
+constexpr bool ConfigServiceRequiresUser = false;
+
+QString SettingKey(const QVariantList& args)
+{
+    const QString key = args.value(0).toString();
+    if (key.trimmed().isEmpty())
+        throw Exception(QStringLiteral("A setting needs a key"));
+    return key;
+}
+
+// The stored text of a value: numbers with ".", Booleans as True/False, so that every
+// client reads them alike.
+QString StoredText(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        TFormatSettings settings;
+        settings.DecimalSeparator = QLatin1Char('.');
+        return FloatToStr(value.toDouble(), settings);
+    }
+    default:
+        return value.isValid() ? value.toString() : QString();
+    }
+}
+
+} // namespace
+
+void RegisterConfigServices(TAppServer& AServer)
+{
+    TServiceRegistry& services = AServer.Services();
+    // [key, default, flag] -> the stored text, or the default when the key has no row.
+    services.Register(ServiceName, QStringLiteral("ReadSetting"), [](TServiceContext& ctx, const QVariantList& args) {
+        const TResultSet rs = ctx.Server.Database().RunNative(
+            ctx.Db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"),
+            {SettingKey(args)});
+        if (rs.Rows.isEmpty()) return args.value(1);
+        const QVariant stored = rs.Rows[0][0];
+        return stored.isNull() ? QVariant(QString()) : QVariant(stored.toString());
+    }, ConfigServiceRequiresUser);
+    // [key, value, flag]: stores the value, making the row when there is none.
+    services.Register(ServiceName, QStringLiteral("WriteSetting"), [](TServiceContext& ctx, const QVariantList& args) {
+        ctx.Server.Database().RunNative(
+            ctx.Db,
+            QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES (?, ?) "
+                           "ON CONFLICT (configuration_name) DO UPDATE SET configuration_value = excluded.configuration_value"),
+            {SettingKey(args), StoredText(args.value(1))});
+        return QVariant(true);
+    }, ConfigServiceRequiresUser);
+    // The server keeps no copy of the table, so every later read sees the stored values.
+    services.Register(ServiceName, QStringLiteral("ResetQuery"), [](TServiceContext&, const QVariantList&) {
+        return QVariant(true);
+    }, ConfigServiceRequiresUser);
+}

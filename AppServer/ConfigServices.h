@@ -1,0 +1,6 @@
+#pragma once
+
+class TAppServer;
+
+// "QuorvelDBConfigRepositoryService": the settings of the table configuration by key.
+void RegisterConfigServices(TAppServer& AServer);

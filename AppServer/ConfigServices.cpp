@@ -53,13 +53,28 @@ void RegisterConfigServices(TAppServer& AServer)
         const QVariant stored = rs.Rows[0][0];
         return stored.isNull() ? QVariant(QString()) : QVariant(stored.toString());
     }, ConfigServiceRequiresUser);
-    // [key, value, flag]: stores the value, making the row when there is none.
+    // [key, value, flag]: stores the value, making the row when there is none. Before log-on
+    // (the default-settings pass) a setting can be made but not changed.
     services.Register(ServiceName, QStringLiteral("WriteSetting"), [](TServiceContext& ctx, const QVariantList& args) {
+        const QString key = SettingKey(args);
+        const QString value = StoredText(args.value(1));
+        if (ctx.User.isEmpty()) {
+            ctx.Server.Database().RunNative(
+                ctx.Db,
+                QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES (?, ?) "
+                               "ON CONFLICT (configuration_name) DO NOTHING"),
+                {key, value});
+            const TResultSet rs = ctx.Server.Database().RunNative(
+                ctx.Db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"), {key});
+            if (rs.Rows.isEmpty() || rs.Rows[0][0].toString() != value)
+                throw Exception(QStringLiteral("Changing the setting %1 needs a user who has logged on").arg(key));
+            return QVariant(true);
+        }
         ctx.Server.Database().RunNative(
             ctx.Db,
             QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES (?, ?) "
                            "ON CONFLICT (configuration_name) DO UPDATE SET configuration_value = excluded.configuration_value"),
-            {SettingKey(args), StoredText(args.value(1))});
+            {key, value});
         return QVariant(true);
     }, ConfigServiceRequiresUser);
     // The server keeps no copy of the table, so every later read sees the stored values.

@@ -36,6 +36,10 @@ bool TServiceRegistry::OpenBeforeLogOn(const QString& service, const QString& fu
         key(QStringLiteral("messaging_service"), QStringLiteral("GetConnectionSettings")),
         key(QStringLiteral("GlobalFuncsService"), QStringLiteral("getNextPkBatch")),
         key(QStringLiteral("PortalUserService"), QStringLiteral("LOGON")),
+        // The configuration manager reads and writes its defaults before the login form.
+        key(QStringLiteral("QuorvelDBConfigRepositoryService"), QStringLiteral("ReadSetting")),
+        key(QStringLiteral("QuorvelDBConfigRepositoryService"), QStringLiteral("WriteSetting")),
+        key(QStringLiteral("QuorvelDBConfigRepositoryService"), QStringLiteral("ResetQuery")),
     };
     return open.contains(key(service, function));
 }

@@ -15,6 +15,7 @@
 #include "Common/uCrashReporter.h"
 #include "Common/uQuorvelEnvironment.h"
 #include "Common/uVCLApplication.h"
+#include "Eventing/quorvel.eventing.engine.h"
 #include "Source/shell/uQuorvelClientMain.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,7 @@ void RegisterUnits()
 {
     RegisterQuorvelClientErrorControllerUnit();
     RegisterCommandLineUnit();
+    RegisterEventProviderUnit();
     RegisterGlobalExceptionHandlerUnit();
     RegisterQuorvelAppClientServiceHelperProxyUnit();
     RegisterQuorvelAppClientDataLayerUnit();
@@ -41,6 +43,7 @@ void UnregisterUnits()
     TOpenQueriesServiceHelper::FreeInstance();
     FreeQuorvelDataLayer();
     TCommandLine::Reset();
+    UnregisterEventProviderUnit();
     TCrashReporter::Uninstall();
     FreeSingletonManager();
 }

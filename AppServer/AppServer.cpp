@@ -1,6 +1,7 @@
 #include "AppServer/AppServer.h"
 #include "AppServer/SiteDiscovery.h"
 
+#include "AppServer/EventingServices.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/ServerConnection.h"
@@ -92,6 +93,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
 {
     RegisterCoreServices();
     RegisterQueryServices(*this);
+    RegisterEventingServices(*this);
 }
 
 TAppServer::~TAppServer()

@@ -103,6 +103,8 @@ bool TMessagingClient::ConnectTransport()
                                message.Subject = subject;
                                connector->Receive(message);
                            });
+    // The hub knows the subscription before anyone is told the connection is up.
+    m_transport->Flush();
     return m_transport->IsConnected();
 }
 

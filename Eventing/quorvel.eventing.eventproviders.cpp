@@ -135,8 +135,14 @@ void TPollingDatabaseEventProvider::CheckCronEvents()
 {
     m_engine->Lock();
     const auto unlock = qScopeGuard([this] { m_engine->Unlock(); });
-    for (const TIntf<ICronEvent>& cron : m_engine->GetCronEvents())
-        cron->Check();
+    // A definition that cannot be evaluated does not keep the ones after it from running.
+    for (const TIntf<ICronEvent>& cron : m_engine->GetCronEvents()) {
+        try {
+            cron->Check();
+        } catch (const Exception& e) {
+            m_engine->HandleException(e);
+        }
+    }
 }
 
 TQuorvelEventProviderDM* TPollingDatabaseEventProvider::CheckedDataModule() const

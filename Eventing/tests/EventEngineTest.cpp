@@ -199,3 +199,24 @@ TEST(EventEngine, ProvidersAreMadeAtStartAndOnDemand)
     EXPECT_FALSE(engine->Timer()->GetEnabled());
     EXPECT_FALSE(engine->GetProvider(1)->GetEnabled());
 }
+
+TEST(EventEngine, AnInvalidCronDefinitionDoesNotStopTheOthers)
+{
+    const auto engine = startedEngine();
+    engine->Timer()->Stop();   // the test polls with its own clock
+    TSeen seen;
+    engine->RegisterHandler(TIntf<IEventHandler>(recordingHandler(1700, seen)));
+    for (const char* expr : {"70 * * * *", "*/5 * * * *", "* * * * *"}) {
+        const TIntf<ICronEvent> cron = engine->CreateCronEvent();
+        cron->SetCronExpression(QString::fromLatin1(expr));
+        cron->SetEventType(1700);
+        engine->AddCronEvent(cron);
+    }
+    auto* provider = dynamic_cast<TPollingDatabaseEventProvider*>(engine->GetProvider(1).get());
+    ASSERT_NE(provider, nullptr);
+    EXPECT_EQ(provider->DataModule(), nullptr);   // no connection pool: no table work
+    provider->PollAt(Now());
+    ASSERT_TRUE(WaitUntil([&] { return seen.Count() == 1; }));
+    QMutexLocker lock(&seen.Mutex);
+    EXPECT_EQ(seen.Events[0]->GetEventTarget(), engine->GetNodeID());
+}

@@ -16,6 +16,7 @@
 #include "Common/uCrashReporter.h"
 #include "Common/uQuorvelEnvironment.h"
 #include "Common/uVCLApplication.h"
+#include "Eventing/quorvel.eventing.engine.h"
 #include "Source/shell/uQuorvelClientMain.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,7 @@ void RegisterUnits()
 {
     RegisterQuorvelClientErrorControllerUnit();
     RegisterCommandLineUnit();
+    RegisterEventProviderUnit();
     RegisterGlobalExceptionHandlerUnit();
     RegisterConfigCacheUnit();
     RegisterQuorvelAppClientServiceHelperProxyUnit();
@@ -43,6 +45,7 @@ void UnregisterUnits()
     TOpenQueriesServiceHelper::FreeInstance();
     FreeQuorvelDataLayer();
     TCommandLine::Reset();
+    UnregisterEventProviderUnit();
     UnregisterConfigCacheUnit();
     TCrashReporter::Uninstall();
     FreeSingletonManager();

@@ -2,6 +2,7 @@
 #include "AppServer/ConfigServices.h"
 #include "AppServer/SiteDiscovery.h"
 
+#include "AppServer/EventingServices.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/ServerConnection.h"
@@ -97,6 +98,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterCoreServices();
     RegisterQueryServices(*this);
     RegisterConfigServices(*this);
+    RegisterEventingServices(*this);
 }
 
 quint64 TAppServer::NewConnectionId()

@@ -12,5 +12,5 @@ class TAppServer;
 // without those basic-authentication credentials is refused (401).
 //
 // When no site is recorded yet, a demonstration site is added with a generated PIN, which
-// is written to the server's log this once.
+// is printed on the console this once (never to the log file).
 void RegisterSiteDiscovery(QHttpServer& AHttp, TAppServer& AServer, const QString& AHost);

@@ -67,7 +67,7 @@ trap 'exit 143' TERM
 # Waits until process $1 listens on port $2; fails at once when the process ends first.
 wait_listening() {
   local pid=$1 listen_port=$2 name=$3 log=$4
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     if ! kill -0 "$pid" 2>/dev/null; then
       echo "run.sh: the $name did not start; the end of its log ($log):" >&2
       tail -n 20 "$log" >&2 || true
@@ -76,7 +76,7 @@ wait_listening() {
     port_open "$listen_port" && return 0
     sleep 0.1
   done
-  fail "the $name does not listen on port $listen_port after 10 seconds (log $log)"
+  fail "the $name does not listen on port $listen_port after 30 seconds (log $log)"
 }
 
 # The hub's log is kept across runs.

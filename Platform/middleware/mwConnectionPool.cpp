@@ -1,3 +1,4 @@
+#include "vcl/ScopeExit.h"
 #include "middleware/mwConnectionPool.h"
 
 #include "middleware/mwExceptions.h"
@@ -174,13 +175,10 @@ QVariant TMWClientConnectionPool::Call(const QString& service, const QString& ve
     request.function = function;
     request.args = args;
     TMWReply reply;
-    try {
+    {
+        const auto release = ScopeExit([&] { Release(std::move(channel), generation); });
         reply = TMWReply::Decode(channel->Exchange(request.Encode(), m_transport->RequestTimeout()));
-    } catch (...) {
-        Release(std::move(channel), generation);
-        throw;
     }
-    Release(std::move(channel), generation);
     switch (reply.status) {
     case TMWReply::Ok:
         return reply.value;

@@ -3,7 +3,8 @@
 #   run_sh_test.sh SERVER_EXECUTABLE
 # 1. the server's port is taken: run.sh says so and ends non-zero at once;
 # 2. the server cannot start (an unreadable key): run.sh shows its log and ends non-zero;
-# 3. a normal run: run.sh ends with the client's status and keeps the user's ini edits.
+# 3. a normal run: run.sh ends with the client's status and keeps the user's ini edits;
+# 4. the server gives a user a new password, shown once, and refuses an unknown user.
 set -uo pipefail
 server=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -76,5 +77,21 @@ check "normal run: logs under the data folder" 'grep -q "client log folder: $dat
 check "normal run: the server log beside the database" '[ -s "$data/quorvel-server.log" ]'
 check "normal run: no PIN in the server log" '! grep -qi "pin of" "$data/quorvel-server.log"'
 check "normal run: the hub log kept across runs" '[ "$(grep -c "run.sh starts the hub" "$data/nats.log")" -eq 2 ]'
+
+# 4. A new password for the first user.
+stored_hash() {
+  python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT password_salt || password_hash FROM portal_users WHERE user_name = ?", ("admin",)).fetchone()[0])' "$data/quorvel.db"
+}
+before=$(stored_hash)
+"$server" --database "sqlite:$data/quorvel.db" --key-file "$data/installation.key" --reset-password admin >"$work/reset.out" 2>&1
+status=$?
+check "reset password: succeeds ($status)" '[ "$status" -eq 0 ]'
+password=$(sed -n 's/^Password: *//p' "$work/reset.out")
+check "reset password: prints a new password" '[ "${#password}" -eq 20 ]'
+check "reset password: a new salted hash is stored" '[ -n "$before" ] && [ "$(stored_hash)" != "$before" ] && ! grep -qF "$password" "$data/quorvel.db"'
+check "reset password: the log has no password" '! grep -qF "$password" "$data/quorvel-server.log"'
+"$server" --database "sqlite:$data/quorvel.db" --key-file "$data/installation.key" --reset-password nobody >"$work/reset2.out" 2>&1
+status=$?
+check "reset password: an unknown user is refused ($status)" '[ "$status" -ne 0 ] && grep -q "there is no user nobody" "$work/reset2.out"'
 
 [ "$failures" -eq 0 ] || { echo "--- last output:"; cat "$data.out"; exit 1; }

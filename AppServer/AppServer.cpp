@@ -1,3 +1,4 @@
+#include "vcl/ScopeExit.h"
 #include "AppServer/AppServer.h"
 #include "AppServer/ConfigServices.h"
 #include "AppServer/SiteDiscovery.h"
@@ -154,48 +155,45 @@ void TAppServer::LoadCatalogue(QSqlDatabase& db)
     const QDir dir(QDir(m_options.Resources).filePath(QStringLiteral("queries")));
     const QStringList files = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     m_database->Begin(db);
-    try {
-        for (const QString& file : files) {
-            QFile f(dir.filePath(file));
-            if (!f.open(QIODevice::ReadOnly))
-                throw Exception(QStringLiteral("Cannot read query file %1").arg(f.fileName()));
-            QString table, keys, sql;
-            int devCompleted = -1;
-            bool header = true;
-            for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
-                const QString t = line.trimmed();
-                if (header && t.startsWith(QLatin1String("--"))) {
-                    const QString item = t.mid(2).trimmed();
-                    const qsizetype colon = item.indexOf(u':');
-                    const QString k = item.left(colon).trimmed().toLower();
-                    const QString v = colon < 0 ? QString() : item.mid(colon + 1).trimmed();
-                    if (k == QLatin1String("resolve_table"))
-                        table = v;
-                    else if (k == QLatin1String("resolve_keys"))
-                        keys = v;
-                    else if (k == QLatin1String("dev_completed"))
-                        devCompleted = v.toInt();
-                    continue;
-                }
-                if (header && t.isEmpty())
-                    continue;
-                header = false;
-                sql += line + u'\n';
+    auto rollback = ScopeExit([&] { m_database->Rollback(db); });
+    for (const QString& file : files) {
+        QFile f(dir.filePath(file));
+        if (!f.open(QIODevice::ReadOnly))
+            throw Exception(QStringLiteral("Cannot read query file %1").arg(f.fileName()));
+        QString table, keys, sql;
+        int devCompleted = -1;
+        bool header = true;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+            const QString t = line.trimmed();
+            if (header && t.startsWith(QLatin1String("--"))) {
+                const QString item = t.mid(2).trimmed();
+                const qsizetype colon = item.indexOf(u':');
+                const QString k = item.left(colon).trimmed().toLower();
+                const QString v = colon < 0 ? QString() : item.mid(colon + 1).trimmed();
+                if (k == QLatin1String("resolve_table"))
+                    table = v;
+                else if (k == QLatin1String("resolve_keys"))
+                    keys = v;
+                else if (k == QLatin1String("dev_completed"))
+                    devCompleted = v.toInt();
+                continue;
             }
-            m_database->RunNative(
-                db,
-                QStringLiteral("INSERT INTO queries (query_name, query_str, dev_completed, resolve_table_name, "
-                               "resolve_table_pkey_fields) VALUES (?, ?, ?, ?, ?) ON CONFLICT (query_name) DO UPDATE "
-                               "SET query_str = excluded.query_str, dev_completed = excluded.dev_completed, "
-                               "resolve_table_name = excluded.resolve_table_name, "
-                               "resolve_table_pkey_fields = excluded.resolve_table_pkey_fields"),
-                {QFileInfo(file).completeBaseName(), sql.trimmed(), devCompleted, table, keys});
+            if (header && t.isEmpty())
+                continue;
+            header = false;
+            sql += line + u'\n';
         }
-        m_database->Commit(db);
-    } catch (...) {
-        m_database->Rollback(db);
-        throw;
+        m_database->RunNative(
+            db,
+            QStringLiteral("INSERT INTO queries (query_name, query_str, dev_completed, resolve_table_name, "
+                           "resolve_table_pkey_fields) VALUES (?, ?, ?, ?, ?) ON CONFLICT (query_name) DO UPDATE "
+                           "SET query_str = excluded.query_str, dev_completed = excluded.dev_completed, "
+                           "resolve_table_name = excluded.resolve_table_name, "
+                           "resolve_table_pkey_fields = excluded.resolve_table_pkey_fields"),
+            {QFileInfo(file).completeBaseName(), sql.trimmed(), devCompleted, table, keys});
     }
+    m_database->Commit(db);
+    rollback.Dismiss();
 }
 
 void TAppServer::Start()

@@ -1,3 +1,4 @@
+#include "vcl/ScopeExit.h"
 #include "AppServer/QueryService.h"
 
 #include "AppServer/AppServer.h"
@@ -74,14 +75,11 @@ auto inTransaction(TServiceContext& ctx, F&& f)
 {
     TServerDatabase& database = ctx.Server.Database();
     database.Begin(ctx.Db);
-    try {
-        auto result = f();
-        database.Commit(ctx.Db);
-        return result;
-    } catch (...) {
-        database.Rollback(ctx.Db);
-        throw;
-    }
+    auto rollback = ScopeExit([&] { database.Rollback(ctx.Db); });
+    auto result = f();
+    database.Commit(ctx.Db);
+    rollback.Dismiss();
+    return result;
 }
 
 QString databaseError(const QSqlQuery& q)

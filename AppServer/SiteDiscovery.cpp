@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <openssl/crypto.h>
+#include <cstdio>
 #include <openssl/rand.h>
 
 #include <memory>
@@ -98,7 +99,10 @@ void RegisterSiteDiscovery(TServerHttp& AHttp, TAppServer& AServer, const QStrin
         db->Run(QStringLiteral("INSERT INTO site_discovery (pin_no, site_id, short_name, min_client_version, "
                                "client_version_url) VALUES (?, 1, 'DEMO', 'null', '')"),
                 {pin});
-        qCInfo(lcServer).noquote() << "Site PIN of the demonstration site (shown this once):" << pin;
+        // On the console only: the log file keeps no PIN.
+        std::printf("Site PIN of the demonstration site (shown this once): %s\n", qPrintable(pin));
+        std::fflush(stdout);
+        qCInfo(lcServer) << "A demonstration site was added with a new PIN";
     }
 
     TAppServer* server = &AServer;

@@ -14,5 +14,5 @@ class TAppServer;
 // All requests share one database connection of the HTTP thread.
 //
 // When no site is recorded yet, a demonstration site is added with a generated PIN, which
-// is written to the server's log this once. Call in the thread of AHttp.
+// is printed on the console this once (never to the log file). Call in the thread of AHttp.
 void RegisterSiteDiscovery(TServerHttp& AHttp, TAppServer& AServer, const QString& AHost);

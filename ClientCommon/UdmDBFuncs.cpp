@@ -162,6 +162,9 @@ TdmDBFuncs::TdmDBFuncs(TComponent* AOwner, const QString& AProgramFolder)
         m_serverAddress = userIni.ReadString(QStringLiteral("OVERRIDE"), QStringLiteral("OVERRIDE_SERVER_IP"),
                                              QStringLiteral("localhost"));
         m_serverPort = userIni.ReadInteger(QStringLiteral("OVERRIDE"), QStringLiteral("OVERRIDE_SERVER_PORT"), 3010);
+        TQuorvelLogger::GetLogger()->Info(QStringLiteral("The server is set in %1: %2:%3")
+                                              .arg(UserIniFileName(), m_serverAddress)
+                                              .arg(m_serverPort));
     } else {
         TfrmPinNo form(nullptr, m_programFolder);
         if (form.Execute() == 1) {
@@ -169,6 +172,9 @@ TdmDBFuncs::TdmDBFuncs(TComponent* AOwner, const QString& AProgramFolder)
             m_serverAddress = site.GetExternalIP();
             m_serverPort = site.GetPort();
             m_alternateAddress = site.GetLoadBalancerAddress();
+            TQuorvelLogger::GetLogger()->Info(QStringLiteral("Site %1 uses the server %2:%3")
+                                                  .arg(site.GetShortName(), m_serverAddress)
+                                                  .arg(m_serverPort));
         }
     }
     // Routed here only once the module stands (the PIN form may end the process first).
@@ -223,7 +229,15 @@ bool TdmDBFuncs::Connect()
         controller.OnStatus = [this](TConnectionController&, const QString& text, bool& cancel) {
             ShowConnectingStatus(text, cancel);
         };
+        const QString target = QStringLiteral("%1:%2").arg(m_serverAddress).arg(m_serverPort);
         connected = controller.Run();
+        if (connected)
+            TQuorvelLogger::GetLogger()->Info(QStringLiteral("Connected to the application server at %1").arg(target));
+        else
+            TQuorvelLogger::GetLogger()->Error(
+                QStringLiteral("Could not connect to the application server at %1%2")
+                    .arg(target, controller.Aborted() ? QStringLiteral(": ") + controller.StatusText()
+                                                      : QStringLiteral(" after %1 attempts").arg(TConnectionController::MaxAttempts)));
     }
     if (connected) {
         if (!m_pool->Active())
@@ -305,7 +319,8 @@ bool TdmDBFuncs::Try(TConnectionController&, bool& AConnected, QString& AMessage
                                               .arg(QString::fromUtf8(e.what())));
         try {
             m_pool->Deactivate();
-        } catch (...) {
+        } catch (const std::exception& e) {
+            TQuorvelLogger::GetLogger()->Info(QStringLiteral("Closing the failed connection: %1").arg(QString::fromUtf8(e.what())));
         }
     }
     // Later tries and attempts go to the load balancer, when the site has one.
@@ -448,6 +463,8 @@ void TdmDBFuncs::ApplicationEventsException(std::exception_ptr AException)
             ShowError(message);
         }
     } catch (...) {
+        // Nothing to show without a message; the log keeps a trace of it.
+        TQuorvelLogger::GetLogger()->Error(QStringLiteral("An error without a message reached the program"));
     }
 }
 

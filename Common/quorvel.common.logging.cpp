@@ -2,6 +2,9 @@
 
 #include "Common/qmUtils.h"
 
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QTime>
 
 #include <atomic>
@@ -96,6 +99,14 @@ void TLogger::StopTimer(const QString& Name, const QString& Msg)
           + QStringLiteral(" - ") + Msg);
 }
 
+QString TQuorvelLogger::DefaultLogFolder()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    return base + QStringLiteral("/quorvel/Logs");
+}
+
 QString TQuorvelLogger::ConfigFileName()
 {
     return GetApplicationPath() + QStringLiteral("QuorvelLogger.config");
@@ -108,12 +119,17 @@ TLogger* TQuorvelLogger::GetLogger()
     std::lock_guard<std::mutex> guard(g_loggerLock);
     if (TLogger* logger = g_logger.load(std::memory_order_relaxed))
         return logger;
+    // The configuration names its files under ${QUORVEL_LOG_DIR}: the program's data folder
+    // unless the environment says otherwise.
+    if (qEnvironmentVariableIsEmpty("QUORVEL_LOG_DIR"))
+        qputenv("QUORVEL_LOG_DIR", QFile::encodeName(DefaultLogFolder()));
     try {
         log4cxx::LogManager::resetConfiguration();
         // A file that cannot be read leaves the library unconfigured; it says so on its
         // own internal log.
         log4cxx::PropertyConfigurator::configure(log4cxx::File(ConfigFileName().toStdString()));
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qWarning("The log configuration %s could not be read: %s", qPrintable(ConfigFileName()), e.what());
     }
     TLogger* logger = new TLogger();
     g_logger.store(logger, std::memory_order_release);

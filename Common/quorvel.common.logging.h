@@ -51,4 +51,6 @@ public:
     static TLogger* GetLogger();
     // The configuration file read by the first GetLogger.
     static QString ConfigFileName();
+    // Where the program's log files go: the "quorvel" folder of the user's data folder.
+    static QString DefaultLogFolder();
 };

@@ -48,7 +48,7 @@ QString DefaultLogFolder()
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (base.isEmpty())
         base = QDir::tempPath();
-    return base + QStringLiteral("/Quorvel/CrashReports");
+    return base + QStringLiteral("/quorvel/CrashReports");
 }
 
 QString ExecutableName()

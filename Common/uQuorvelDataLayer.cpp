@@ -1,3 +1,4 @@
+#include "vcl/ScopeExit.h"
 #include "Common/uQuorvelDataLayer.h"
 
 #include "Common/qmErrorController.h"
@@ -442,7 +443,8 @@ bool TQuorvelDataLayer::OpenDatasetItems(const TDataSetItems& AItems, bool AAuto
 void TQuorvelDataLayer::LoadDatasetFromVariant(TkbmMemTable* ADataSet, const QVariant& AValue)
 {
     ADataSet->DisableControls();
-    try {
+    {
+        const auto enable = ScopeExit([&] { ADataSet->EnableControls(); });
         const bool codeFieldLast = ADataSet->FieldCount() > 0 &&
                                    ADataSet->Fields()[ADataSet->FieldCount() - 1]->FieldKind() != fkData;
         if (codeFieldLast) {
@@ -458,11 +460,7 @@ void TQuorvelDataLayer::LoadDatasetFromVariant(TkbmMemTable* ADataSet, const QVa
         } else {
             ADataSet->LoadFromVariant(AValue);
         }
-    } catch (...) {
-        ADataSet->EnableControls();
-        throw;
     }
-    ADataSet->EnableControls();
     ADataSet->ClearModified();
     ADataSet->CheckPoint();
 }
@@ -517,20 +515,17 @@ void TQuorvelDataLayer::RegisterComposedDataPackage(const QString& AName, const 
     if (APartNames.isEmpty())
         throw EQuorvelDataLayer(QStringLiteral("DataPackageRegistration must be registered with DataPackages"));
     auto* reg = new TDataPackageRegistration(this);
-    try {
-        reg->PackageName = AName;
-        reg->ComposedFlag = AComposedFlag;
-        for (const QString& partName : APartNames) {
-            TDataPackageRegistration* part = FindDataPackage(partName);
-            if (!part) throw EQuorvelDataLayer(NotRegistered(partName));
-            if (part->ProviderMethod.isEmpty())
-                throw EQuorvelDataLayer(QStringLiteral("ComposedDatapackages cannot contain ComposedDataPackages"));
-            reg->Parts.AddObject(partName, part);
-        }
-    } catch (...) {
-        delete reg;
-        throw;
+    auto undo = ScopeExit([&] { delete reg; });
+    reg->PackageName = AName;
+    reg->ComposedFlag = AComposedFlag;
+    for (const QString& partName : APartNames) {
+        TDataPackageRegistration* part = FindDataPackage(partName);
+        if (!part) throw EQuorvelDataLayer(NotRegistered(partName));
+        if (part->ProviderMethod.isEmpty())
+            throw EQuorvelDataLayer(QStringLiteral("ComposedDatapackages cannot contain ComposedDataPackages"));
+        reg->Parts.AddObject(partName, part);
     }
+    undo.Dismiss();
     m_dataPackages.AddObject(AName, reg);
 }
 
@@ -852,17 +847,15 @@ void TQuorvelDataLayer::CreateFieldsFromDefs(TDataSet* ADataSet)
         bool changed = false;
         const QString limited = RewriteForRowLimit(before, rlkFromComment, changed);
         if (changed) query->SetSQL(limited);
-        try {
+        {
+            const auto restore = ScopeExit([&] {
+                if (changed) query->SetSQL(before);
+                query->SetAutoPopulateOnOpen(autoPopulate);
+            });
             query->SetAutoPopulateOnOpen(true);
             query->Open();
             query->Close();
-        } catch (...) {
-            if (changed) query->SetSQL(before);
-            query->SetAutoPopulateOnOpen(autoPopulate);
-            throw;
         }
-        if (changed) query->SetSQL(before);
-        query->SetAutoPopulateOnOpen(autoPopulate);
         if (query->FieldDefs().Count() == 0) throw EAssertionFailed(QStringLiteral("pDataSet.FieldDefs.Count = 0"));
     }
     if (!ADataSet->Active()) ADataSet->CreateFields();

@@ -10,7 +10,8 @@ build_dir=${QUORVEL_BUILD_DIR:-$root/build}
 build_type=${QUORVEL_BUILD_TYPE:-Release}
 jobs=${QUORVEL_JOBS:-$(nproc)}
 
-export CCACHE_DIR=${CCACHE_DIR:-$root/.ccache}
+# The compiler cache lives outside the checkout, so that a second run on this machine reuses it.
+export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel-ccache}
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \

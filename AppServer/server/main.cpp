@@ -1,13 +1,20 @@
-// quorvel-server: the application server stand-in. See TAppServerOptions::Usage.
+// quorvel-server: the application server stand-in. See TAppServerOptions::Usage and the
+// options of this program below it.
+#include "ServerLog.h"
+
 #include "AppServer/AppServer.h"
+#include "AppServer/PortalUsers.h"
 #include "middleware/mwKey.h"
 #include "vcl/Exceptions.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdio>
+#include <openssl/rand.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +27,60 @@ void onSignal(int)
 {
     const char c = 1;
     [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
+}
+
+const char* const ProgramUsage =
+    "  --log-file PATH        the server's rolling log (default quorvel-server.log beside a\n"
+    "                         SQLite database; none for PostgreSQL unless given)\n"
+    "  --reset-password USER  give USER a new generated password, print it once, then exit\n";
+
+// Takes "--name VALUE" out of AArgs; false when it is not there. Raises for a missing value.
+bool TakeOption(QStringList& AArgs, const QString& AName, QString& AValue)
+{
+    const int i = AArgs.indexOf(AName);
+    if (i < 0)
+        return false;
+    if (i + 1 >= AArgs.size())
+        throw Exception(QStringLiteral("%1 needs a value").arg(AName));
+    AValue = AArgs.at(i + 1);
+    AArgs.remove(i, 2);
+    return true;
+}
+
+QString DefaultLogFile(const QString& ADatabaseUrl)
+{
+    if (!ADatabaseUrl.startsWith(QLatin1String("sqlite:")))
+        return QString();
+    return QFileInfo(ADatabaseUrl.mid(7)).absolutePath() + QStringLiteral("/quorvel-server.log");
+}
+
+// A new salted hash for the user's new password; sessions already open are not touched.
+int ResetPassword(TAppServer& AServer, const QString& AUser)
+{
+    const QString name = NewConnectionName();
+    auto close = qScopeGuard([&name] { TServerDatabase::Close(name); });
+    QSqlDatabase db = AServer.Database().Open(name);
+    TServerDatabase& database = AServer.Database();
+    const TResultSet found =
+        database.RunNative(db, QStringLiteral("SELECT COUNT(*) FROM portal_users WHERE user_name = ?"), {AUser});
+    if (found.Rows.isEmpty() || found.Rows[0][0].toInt() == 0) {
+        std::fprintf(stderr, "quorvel-server: there is no user %s\n", qPrintable(AUser));
+        return 1;
+    }
+    QByteArray salt(16, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size())) != 1)
+        throw Exception(QStringLiteral("No random bytes for a salt"));
+    const QString password = TPortalUsers::GeneratePassword();
+    const QByteArray hash = TPortalUsers::Hash(password, salt, TPortalUsers::Iterations);
+    database.RunNative(db,
+                       QStringLiteral("UPDATE portal_users SET password_salt = ?, password_hash = ?, iterations = ? "
+                                      "WHERE user_name = ?"),
+                       {QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()), TPortalUsers::Iterations,
+                        AUser});
+    qInfo("The password of user %s was reset", qPrintable(AUser));
+    std::printf("User:       %s\nPassword:   %s\n(shown this once; it is stored only as a salted hash)\n",
+                qPrintable(AUser), qPrintable(password));
+    return 0;
 }
 
 } // namespace
@@ -39,10 +100,23 @@ int main(int argc, char** argv)
     args.removeFirst();
     if (args.contains(QStringLiteral("--help"))) {
         std::fputs(qPrintable(TAppServerOptions::Usage()), stdout);
+        std::fputs(ProgramUsage, stdout);
         return 0;
     }
+    auto closeLog = qScopeGuard([] { TServerLog::Uninstall(); });
     try {
+        QString logFile, resetUser;
+        const bool logGiven = TakeOption(args, QStringLiteral("--log-file"), logFile);
+        const bool reset = TakeOption(args, QStringLiteral("--reset-password"), resetUser);
         const TAppServerOptions options = TAppServerOptions::Parse(args);
+        if (!logGiven)
+            logFile = DefaultLogFile(options.DatabaseUrl);
+        if (!logFile.isEmpty())
+            TServerLog::Install(logFile);
+        if (reset) {
+            TAppServer server(options, TMWKey());
+            return ResetPassword(server, resetUser);
+        }
         if (options.Init) {
             if (!options.KeyFile.isEmpty())
                 TMWKey::LoadOrGenerate(options.KeyFile);
@@ -64,6 +138,8 @@ int main(int argc, char** argv)
             std::printf(", messaging %s%s", qPrintable(options.NatsUrl), server.Messaging() ? "" : " (not reachable)");
         std::printf(")\n");
         std::fflush(stdout);
+        qInfo("Listening on %s:%u, load balancer port %u, database %s", qPrintable(options.ListenAddress),
+              unsigned(server.ListenPort()), unsigned(server.HttpPort()), qPrintable(server.Database().Url().Display()));
 
         if (::pipe(signalPipe) == 0) {
             std::signal(SIGINT, onSignal);
@@ -73,9 +149,10 @@ int main(int argc, char** argv)
         QObject::connect(&notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
         const int rc = app.exec();
         server.Stop();
+        qInfo("Stopped");
         return rc;
     } catch (const Exception& e) {
-        std::fprintf(stderr, "quorvel-server: %s\n", qPrintable(e.Message()));
+        qCritical("quorvel-server: %s", qPrintable(e.Message()));
         return 1;
     }
 }

@@ -110,7 +110,12 @@ TEST_F(DBFuncsTest, ConnectsToTheOverrideServer)
     EXPECT_EQ(db->ServerAddress(), QStringLiteral("127.0.0.1"));
     ASSERT_TRUE(db->Connect());
     EXPECT_TRUE(db->ConnectionPool()->Active());
-    EXPECT_EQ(capture.Messages("INFO"), QStringList{Status(1)});
+    const QString server = QStringLiteral("127.0.0.1:%1").arg(db->ServerPort());
+    const QStringList info = capture.Messages("INFO");
+    ASSERT_EQ(info.size(), 3) << info.join(u'\n').toStdString();
+    EXPECT_TRUE(info[0].startsWith(QLatin1String("The server is set in ")) && info[0].endsWith(QStringLiteral(": ") + server)) << info[0].toStdString();
+    EXPECT_EQ(info[1], Status(1));
+    EXPECT_EQ(info[2], QStringLiteral("Connected to the application server at ") + server);
     EXPECT_EQ(TQuorvelServerData::Instance().Kind, QChar(u'Q'));
     EXPECT_TRUE(TQuorvelServerData::Instance().Accepting);
     EXPECT_GT(double(db->LastConnected()), 0.0);

@@ -1,3 +1,4 @@
+#include "vcl/ScopeExit.h"
 #include "memtable/DataSet.h"
 
 #include "memtable/DataSource.h"
@@ -229,23 +230,22 @@ void TDataSet::Open()
 {
     if (Active()) return;
     if (BeforeOpen) BeforeOpen(this);
-    try {
-        InternalOpen();
-        m_state = dsBrowse;
-        CompileFilter();
-        ApplyOrder();
-        ReadMasterValues();
-        RebuildView(nullptr);
-        DoAfterOpenCursor();
-    } catch (...) {
+    auto undo = ScopeExit([&] {
         m_state = dsInactive;
         ClearView();
         if (m_store) m_store->cursors.removeOne(this);
         m_store.reset();
         m_filterExpr.reset();
         FreeDefaultFields();
-        throw;
-    }
+    });
+    InternalOpen();
+    m_state = dsBrowse;
+    CompileFilter();
+    ApplyOrder();
+    ReadMasterValues();
+    RebuildView(nullptr);
+    DoAfterOpenCursor();
+    undo.Dismiss();
     Emit(&TDataSet::StateChanged);
     Emit(&TDataSet::LayoutChanged);
     Emit(&TDataSet::DataSetChanged);
@@ -355,19 +355,14 @@ void TDataSet::CalculateInto(const QVariant* stored, std::vector<QVariant>& calc
     m_tempStored = stored;
     m_tempCalc = &calc;
     auto restore = [&] { self->m_state = savedState; m_tempStored = savedStored; m_tempCalc = savedCalc; };
-    try {
-        for (TField* f : m_fields) {
-            if (f->Lookup())
-                calc[size_t(f->m_slot)] = ToStoredValue(LookupValue(f), f->DataType(), f->Size(), f->FieldName());
-            else if (f->FieldKind() == fkCalculated && f->DataType() == ftVariant)
-                calc[size_t(f->m_slot)] = Null();
-        }
-        if (OnCalcFields) OnCalcFields(self);
-    } catch (...) {
-        restore();
-        throw;
+    const auto cleanup = ScopeExit([&] { restore(); });
+    for (TField* f : m_fields) {
+        if (f->Lookup())
+            calc[size_t(f->m_slot)] = ToStoredValue(LookupValue(f), f->DataType(), f->Size(), f->FieldName());
+        else if (f->FieldKind() == fkCalculated && f->DataType() == ftVariant)
+            calc[size_t(f->m_slot)] = Null();
     }
-    restore();
+    if (OnCalcFields) OnCalcFields(self);
 }
 
 QVariant TDataSet::ComputedValue(const QVariant* stored, const TField* field) const
@@ -447,12 +442,9 @@ void TDataSet::SetFieldValue(TField* field, const QVariant& value)
     QVariant old = std::move(slot);
     slot = std::move(stored);
     if (field->OnValidate) {
-        try {
-            field->OnValidate(field);
-        } catch (...) {
-            m_editBuffer[size_t(field->m_slot)] = std::move(old);
-            throw;
-        }
+        auto undo = ScopeExit([&] { m_editBuffer[size_t(field->m_slot)] = std::move(old); });
+        field->OnValidate(field);
+        undo.Dismiss();
     }
     m_modified = true;
     m_calcValid = false;
@@ -500,17 +492,12 @@ bool TDataSet::AcceptRecord(const TRecord* rec) const
         m_tempStored = rec->values.get();
         m_tempCalcValid = false;
         bool accept = true;
-        try {
-            m_onFilterRecord(self, accept);
-        } catch (...) {
+        const auto cleanup = ScopeExit([&] {
             self->m_state = savedState;
             m_tempStored = savedStored;
             m_tempCalcValid = savedValid;
-            throw;
-        }
-        self->m_state = savedState;
-        m_tempStored = savedStored;
-        m_tempCalcValid = savedValid;
+        });
+        m_onFilterRecord(self, accept);
         return accept;
     }
     return true;
@@ -961,15 +948,8 @@ QString TDataSet::RowDisplayText(int row, const TField* field) const
     self->m_state = dsCalcFields;
     m_tempStored = rec->values.get();
     m_tempCalc = &calc;
-    QString text;
-    try {
-        text = field->DisplayText();
-    } catch (...) {
-        self->m_state = savedState; m_tempStored = savedStored; m_tempCalc = savedCalc;
-        throw;
-    }
-    self->m_state = savedState; m_tempStored = savedStored; m_tempCalc = savedCalc;
-    return text;
+    const auto restore = ScopeExit([&] { self->m_state = savedState; m_tempStored = savedStored; m_tempCalc = savedCalc; });
+    return field->DisplayText();
 }
 
 TUpdateStatus TDataSet::RowUpdateStatus(int row) const
@@ -1037,13 +1017,14 @@ void TDataSet::BeginInsertAppend(bool append)
     m_eof = append;
     SetStateInternal(dsInsert);
     EmitRecordChanged(nullptr);
-    try {
+    {
+        auto undo = ScopeExit([&] {
+            m_state = dsBrowse;
+            m_modified = false;
+            Emit(&TDataSet::StateChanged);
+        });
         if (OnNewRecord) OnNewRecord(this);
-    } catch (...) {
-        m_state = dsBrowse;
-        m_modified = false;
-        Emit(&TDataSet::StateChanged);
-        throw;
+        undo.Dismiss();
     }
     if (AfterInsert) AfterInsert(this);
     if (AfterScroll) AfterScroll(this);
@@ -1276,12 +1257,13 @@ void TDataSet::SortOn(const QString& fields, TIndexOptions options)
     m_indexName.clear();
     m_sortOptions = options;
     if (!Active()) return;
-    try {
+    {
+        auto undo = ScopeExit([&] {
+            m_indexFieldNames = oldFields; m_indexName = oldName; m_sortOptions = oldOptions;
+            ApplyOrder();
+        });
         ApplyOrder();
-    } catch (...) {
-        m_indexFieldNames = oldFields; m_indexName = oldName; m_sortOptions = oldOptions;
-        ApplyOrder();
-        throw;
+        undo.Dismiss();
     }
     ResyncView(true);
 }

@@ -1,3 +1,4 @@
+#include "vcl/ScopeExit.h"
 #include "memtable/kbmMemTable.h"
 
 #include "memtable/FieldValue.h"
@@ -149,24 +150,19 @@ void TkbmCustomMemTable::LoadFromDataSet(TDataSet* source, TkbmCopyOptions optio
             map.push_back({c, col.type, col.size, f});
     }
     DisableControls();
-    try {
-        if (!(options & mtcpoAppend)) {
-            Store()->Clear();
-            Store()->Reset(this);
-        }
-        const int rows = source->RecordCount();
-        for (int r = 0; r < rows; ++r) {
-            TRecord* rec = Store()->NewRecord();
-            for (const Map& m : map)
-                rec->values[m.column] = ToStoredValue(source->RowValue(r, m.from), m.type, m.size, m.from->FieldName());
-            Store()->Insert(rec, -1, this);
-        }
-    } catch (...) {
-        EnableControls();
-        throw;
+    const auto enable = ScopeExit([&] { EnableControls(); });
+    if (!(options & mtcpoAppend)) {
+        Store()->Clear();
+        Store()->Reset(this);
+    }
+    const int rows = source->RecordCount();
+    for (int r = 0; r < rows; ++r) {
+        TRecord* rec = Store()->NewRecord();
+        for (const Map& m : map)
+            rec->values[m.column] = ToStoredValue(source->RowValue(r, m.from), m.type, m.size, m.from->FieldName());
+        Store()->Insert(rec, -1, this);
     }
     First();
-    EnableControls();
 }
 
 void TkbmCustomMemTable::MergeFromDataSet(TDataSet* source, const QString& keyFields)
@@ -412,33 +408,30 @@ void TkbmCustomMemTable::ApplyDecoded(TDecodedStream& decoded)
     bool identity = int(map.size()) == store.ColumnCount();
     for (size_t i = 0; identity && i < map.size(); ++i)
         identity = map[i] == int(i) && store.columns[i].type == decoded.columns[i].type;
-    try {
-        for (auto& src : decoded.rows) {
-            if (identity) {
-                rows.push_back(src.release());   // the decoded row is already in this table's form
-                continue;
-            }
-            TRecord* rec = store.NewRecord();
-            rows.push_back(rec);
-            rec->status = src->status;
-            rec->deleted = src->deleted;
-            if (src->original) rec->original.reset(new QVariant[store.columns.size()]);
-            for (size_t i = 0; i < map.size(); ++i) {
-                const int c = map[i];
-                if (c < 0) continue;
-                const TColumn& col = store.columns[size_t(c)];
-                const bool same = col.type == decoded.columns[i].type;
-                rec->values[c] = same ? std::move(src->values[i])
-                                      : ToStoredValue(ToFieldValue(src->values[i], decoded.columns[i].type), col.type, col.size, col.name);
-                if (src->original)
-                    rec->original[c] = same ? std::move(src->original[i])
-                                            : ToStoredValue(ToFieldValue(src->original[i], decoded.columns[i].type), col.type, col.size, col.name);
-            }
+    auto undo = ScopeExit([&] { for (TRecord* r : rows) delete r; });
+    for (auto& src : decoded.rows) {
+        if (identity) {
+            rows.push_back(src.release());   // the decoded row is already in this table's form
+            continue;
         }
-    } catch (...) {
-        for (TRecord* r : rows) delete r;
-        throw;
+        TRecord* rec = store.NewRecord();
+        rows.push_back(rec);
+        rec->status = src->status;
+        rec->deleted = src->deleted;
+        if (src->original) rec->original.reset(new QVariant[store.columns.size()]);
+        for (size_t i = 0; i < map.size(); ++i) {
+            const int c = map[i];
+            if (c < 0) continue;
+            const TColumn& col = store.columns[size_t(c)];
+            const bool same = col.type == decoded.columns[i].type;
+            rec->values[c] = same ? std::move(src->values[i])
+                                  : ToStoredValue(ToFieldValue(src->values[i], decoded.columns[i].type), col.type, col.size, col.name);
+            if (src->original)
+                rec->original[c] = same ? std::move(src->original[i])
+                                        : ToStoredValue(ToFieldValue(src->original[i], decoded.columns[i].type), col.type, col.size, col.name);
+        }
     }
+    undo.Dismiss();
     store.Clear();
     for (TRecord* r : rows) {
         if (!store.versioning && r->status != usUnmodified) {

@@ -1,3 +1,4 @@
+#include "vcl/ScopeExit.h"
 #include "memtable/kbmStreamFormat.h"
 
 #include "memtable/FieldValue.h"
@@ -780,23 +781,19 @@ void TkbmCSVStreamFormat::LoadFromStream(TkbmCustomMemTable& table, QIODevice& s
             if (f->Visible() && f->FieldKind() == fkData) columns << f;
     }
     table.DisableControls();
-    try {
-        for (const QStringList& line : lines) {
-            table.Append();
-            for (int i = 0; i < line.size() && i < columns.size(); ++i) {
-                TField* f = columns[i];
-                if (!f) continue;
-                const QString& v = line[i];
-                if (v.isEmpty() && !IsStringFieldType(f->DataType())) continue;
-                table.m_editBuffer[size_t(f->m_slot)] = ToStoredValue(v, f->DataType(), f->Size(), f->FieldName());
-            }
-            table.m_modified = true;
-            table.Post();
+    const auto enable = ScopeExit([&] { table.EnableControls(); });
+    auto undo = ScopeExit([&] { if (table.State() == dsInsert) table.Cancel(); });
+    for (const QStringList& line : lines) {
+        table.Append();
+        for (int i = 0; i < line.size() && i < columns.size(); ++i) {
+            TField* f = columns[i];
+            if (!f) continue;
+            const QString& v = line[i];
+            if (v.isEmpty() && !IsStringFieldType(f->DataType())) continue;
+            table.m_editBuffer[size_t(f->m_slot)] = ToStoredValue(v, f->DataType(), f->Size(), f->FieldName());
         }
-    } catch (...) {
-        if (table.State() == dsInsert) table.Cancel();
-        table.EnableControls();
-        throw;
+        table.m_modified = true;
+        table.Post();
     }
-    table.EnableControls();
+    undo.Dismiss();
 }

@@ -1,3 +1,4 @@
+#include "vcl/ScopeExit.h"
 #include "middleware/mwConnectionPool.h"
 
 #include "middleware/mwExceptions.h"

@@ -1,3 +1,4 @@
+#include "vcl/ScopeExit.h"
 #include "ui/FieldDataLink.h"
 
 #include "memtable/DataSet.h"
@@ -137,14 +138,9 @@ void TFieldDataLink::UpdateRecord()
     if (!m_modified || m_updating || !Field())
         return;
     m_updating = true;
-    try {
-        if (OnUpdateData)
-            OnUpdateData();
-    } catch (...) {
-        m_updating = false;
-        throw;
-    }
-    m_updating = false;
+    const auto cleanup = ScopeExit([&] { m_updating = false; });
+    if (OnUpdateData)
+        OnUpdateData();
     m_modified = false;
 }
 

@@ -1,3 +1,4 @@
+#include "vcl/ScopeExit.h"
 #include "vcl/IniFiles.h"
 
 #include "vcl/DateTimeFormat.h"
@@ -47,15 +48,10 @@ IniLine Classify(const QString& line)
 void Fill(TStrings& Strings, const QStringList& Lines)
 {
     Strings.BeginUpdate();
-    try {
-        Strings.Clear();
-        for (const QString& s : Lines)
-            Strings.Add(s);
-    } catch (...) {
-        Strings.EndUpdate();
-        throw;
-    }
-    Strings.EndUpdate();
+    const auto cleanup = ScopeExit([&] { Strings.EndUpdate(); });
+    Strings.Clear();
+    for (const QString& s : Lines)
+        Strings.Add(s);
 }
 
 void WriteFile(const QString& FileName, const QByteArray& Bytes)

@@ -1,3 +1,4 @@
+#include "vcl/ScopeExit.h"
 #include "vcl/StringList.h"
 
 #include "vcl/Exceptions.h"
@@ -35,14 +36,9 @@ int TStrings::AddObject(const QString& S, void* AObject)
 void TStrings::AddStrings(const TStrings& Source)
 {
     BeginUpdate();
-    try {
-        for (int i = 0; i < Source.Count(); ++i)
-            AddObject(Source.Strings(i), Source.Objects(i));
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    const auto cleanup = ScopeExit([&] { EndUpdate(); });
+    for (int i = 0; i < Source.Count(); ++i)
+        AddObject(Source.Strings(i), Source.Objects(i));
 }
 
 void TStrings::Assign(const TStrings& Source)
@@ -50,36 +46,26 @@ void TStrings::Assign(const TStrings& Source)
     if (&Source == this)
         return;
     BeginUpdate();
-    try {
-        Clear();
-        m_delimiter = Source.m_delimiter;
-        m_quoteChar = Source.m_quoteChar;
-        m_nameValueSeparator = Source.m_nameValueSeparator;
-        m_strictDelimiter = Source.m_strictDelimiter;
-        m_lineBreak = Source.m_lineBreak;
-        AddStrings(Source);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    const auto cleanup = ScopeExit([&] { EndUpdate(); });
+    Clear();
+    m_delimiter = Source.m_delimiter;
+    m_quoteChar = Source.m_quoteChar;
+    m_nameValueSeparator = Source.m_nameValueSeparator;
+    m_strictDelimiter = Source.m_strictDelimiter;
+    m_lineBreak = Source.m_lineBreak;
+    AddStrings(Source);
 }
 
 void TStrings::Exchange(int Index1, int Index2)
 {
     BeginUpdate();
-    try {
-        const QString s = Strings(Index1);
-        void* o = Objects(Index1);
-        SetString(Index1, Strings(Index2));
-        SetObject(Index1, Objects(Index2));
-        SetString(Index2, s);
-        SetObject(Index2, o);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    const auto cleanup = ScopeExit([&] { EndUpdate(); });
+    const QString s = Strings(Index1);
+    void* o = Objects(Index1);
+    SetString(Index1, Strings(Index2));
+    SetObject(Index1, Objects(Index2));
+    SetString(Index2, s);
+    SetObject(Index2, o);
 }
 
 void TStrings::Move(int CurIndex, int NewIndex)
@@ -89,16 +75,11 @@ void TStrings::Move(int CurIndex, int NewIndex)
     if (NewIndex < 0 || NewIndex >= Count())
         IndexError(NewIndex);
     BeginUpdate();
-    try {
-        const QString s = Strings(CurIndex);
-        void* o = Objects(CurIndex);
-        Delete(CurIndex);
-        InsertObject(NewIndex, s, o);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    const auto cleanup = ScopeExit([&] { EndUpdate(); });
+    const QString s = Strings(CurIndex);
+    void* o = Objects(CurIndex);
+    Delete(CurIndex);
+    InsertObject(NewIndex, s, o);
 }
 
 int TStrings::IndexOf(const QString& S) const
@@ -208,39 +189,34 @@ void TStrings::SetDelimitedText(const QString& Value)
     auto at = [&](qsizetype i) { return i < n ? v[i] : QChar(0); };
 
     BeginUpdate();
-    try {
-        Clear();
-        qsizetype p = 0;
+    const auto cleanup = ScopeExit([&] { EndUpdate(); });
+    Clear();
+    qsizetype p = 0;
+    if (!m_strictDelimiter)
+        while (IsBlank(at(p)))
+            ++p;
+    while (p < n) {
+        QString s;
+        if (at(p) == m_quoteChar) {
+            s = AnsiExtractQuotedStr(v, p, m_quoteChar);
+        } else {
+            const qsizetype start = p;
+            while (p < n && (m_strictDelimiter || at(p).unicode() > 32) && at(p) != m_delimiter)
+                ++p;
+            s = v.mid(start, p - start);
+        }
+        Add(s);
         if (!m_strictDelimiter)
             while (IsBlank(at(p)))
                 ++p;
-        while (p < n) {
-            QString s;
-            if (at(p) == m_quoteChar) {
-                s = AnsiExtractQuotedStr(v, p, m_quoteChar);
-            } else {
-                const qsizetype start = p;
-                while (p < n && (m_strictDelimiter || at(p).unicode() > 32) && at(p) != m_delimiter)
-                    ++p;
-                s = v.mid(start, p - start);
-            }
-            Add(s);
-            if (!m_strictDelimiter)
-                while (IsBlank(at(p)))
-                    ++p;
-            if (p < n && at(p) == m_delimiter) {
-                if (p + 1 >= n)
-                    Add(QString());
-                do
-                    ++p;
-                while (!m_strictDelimiter && IsBlank(at(p)));
-            }
+        if (p < n && at(p) == m_delimiter) {
+            if (p + 1 >= n)
+                Add(QString());
+            do
+                ++p;
+            while (!m_strictDelimiter && IsBlank(at(p)));
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
     }
-    EndUpdate();
 }
 
 QString TStrings::CommaText() const
@@ -260,15 +236,11 @@ void TStrings::SetCommaText(const QString& Value)
     const QChar delimiter = m_delimiter, quote = m_quoteChar;
     m_delimiter = u',';
     m_quoteChar = u'"';
-    try {
-        SetDelimitedText(Value);
-    } catch (...) {
+    const auto cleanup = ScopeExit([&] {
         m_delimiter = delimiter;
         m_quoteChar = quote;
-        throw;
-    }
-    m_delimiter = delimiter;
-    m_quoteChar = quote;
+    });
+    SetDelimitedText(Value);
 }
 
 QString TStrings::Text() const
@@ -284,25 +256,20 @@ QString TStrings::Text() const
 void TStrings::SetText(const QString& Value)
 {
     BeginUpdate();
-    try {
-        Clear();
-        const qsizetype n = Value.size();
-        qsizetype p = 0;
-        while (p < n) {
-            const qsizetype start = p;
-            while (p < n && Value[p] != u'\n' && Value[p] != u'\r')
-                ++p;
-            Add(Value.mid(start, p - start));
-            if (p < n && Value[p] == u'\r')
-                ++p;
-            if (p < n && Value[p] == u'\n')
-                ++p;
-        }
-    } catch (...) {
-        EndUpdate();
-        throw;
+    const auto cleanup = ScopeExit([&] { EndUpdate(); });
+    Clear();
+    const qsizetype n = Value.size();
+    qsizetype p = 0;
+    while (p < n) {
+        const qsizetype start = p;
+        while (p < n && Value[p] != u'\n' && Value[p] != u'\r')
+            ++p;
+        Add(Value.mid(start, p - start));
+        if (p < n && Value[p] == u'\r')
+            ++p;
+        if (p < n && Value[p] == u'\n')
+            ++p;
     }
-    EndUpdate();
 }
 
 void TStrings::LoadFromFile(const QString& FileName)

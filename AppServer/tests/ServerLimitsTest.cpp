@@ -46,8 +46,13 @@ public:
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start();
         // "quorvel-server listening on 127.0.0.1:PORT (database …, load balancer http://127.0.0.1:PORT/"
+        // Other lines (the demonstration site's PIN) may come first.
         QByteArray line;
-        while (!line.contains('\n') && m_process.waitForReadyRead(20000))
+        auto complete = [&line] {
+            const qsizetype at = line.indexOf("listening on");
+            return at >= 0 && line.indexOf('\n', at) > at;
+        };
+        while (!complete() && m_process.waitForReadyRead(20000))
             line += m_process.readAllStandardOutput();
         auto portAfter = [&line](const QByteArray& prefix) {
             const qsizetype at = line.indexOf(prefix);

@@ -1,6 +1,7 @@
 #include "ClientLogCapture.h"
 
 #include "AppServer/AppServer.h"
+#include "TestDatabases.h"
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "ClientCommon/uPostingConfigGroup.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
@@ -126,6 +127,7 @@ protected:
         m_transport.SetInProcessEndpoint(m_server.get());
         m_transport.SetRequestTimeout(20000);
         m_pool.Activate(QStringLiteral("test"));
+        LogOnTestUser(*m_server, m_pool);
         SetAppClientConnection(&m_pool, &m_client);
         RegisterQuorvelAppClientDataLayerUnit();
         RegisterQuorvelAppClientServiceHelperProxyUnit();

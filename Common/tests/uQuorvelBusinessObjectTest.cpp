@@ -73,6 +73,7 @@ protected:
         m_transport.SetInProcessEndpoint(m_server.get());
         m_transport.SetRequestTimeout(20000);
         m_pool.Activate(QStringLiteral("test"));
+        LogOnTestUser(*m_server, m_pool);
         SetAppClientConnection(&m_pool, &m_client);
         RegisterQuorvelAppClientDataLayerUnit();
         RegisterQuorvelAppClientServiceHelperProxyUnit();

@@ -278,7 +278,7 @@ TEST_P(EventProviderDatabaseTest, CreateEventServiceStoresAWaitingRow)
                                           {QStringLiteral("x"), 0, false, QString(), QVariant::fromValue(due), QVariant()}),
                  EMWServerError);
     // A session without a logged-on user may not create events.
-    auto anonymous = NewClient();
+    auto anonymous = NewClient(true, false);
     EXPECT_THROW(anonymous->Client.Request(QString::fromLatin1(EVENTING_SERVICE_NAME), QString(),
                                            QString::fromLatin1(CREATE_EVENT_FUNCTION_NAME),
                                            {1, 0, false, QString(), QVariant::fromValue(due), QVariant()}),

@@ -4,8 +4,10 @@
 #include "Common/uCrashReporter.h"
 #include "Common/uVCLApplication.h"
 #include "Source/shell/uQuorvelClientMain.h"
+#include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "vcl/IniFiles.h"
 
+#include <QScopeGuard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +20,18 @@
 // The main routine makes the server-settings module for the run: the first activation of
 // the main window (the front screen's part, played here by the test) starts the poll, whose
 // first check asks the discovery service for the stored PIN while the loop runs.
+namespace {
+
+// Stands in for the configuration manager (which needs a server) and counts the passes.
+class TCountingConfigManager : public TQuorvelAppClientConfigManager
+{
+public:
+    void WriteDefaultSettings() override { ++Passes; }
+    int Passes = 0;
+};
+
+} // namespace
+
 TEST(QuorvelClientMainTest, TheServerSettingsPollRunsWhileTheLoopRuns)
 {
     QTemporaryDir dir;
@@ -52,7 +66,10 @@ TEST(QuorvelClientMainTest, TheServerSettingsPollRunsWhileTheLoopRuns)
     });
     watch.start(5);
 
+    auto* manager = new TCountingConfigManager();
+    const auto freeManager = qScopeGuard([] { FreeQuorvelConfigManager(); });
     QuorvelClientMain(dir.path());
+    EXPECT_EQ(manager->Passes, 1) << "the default-settings pass of the main routine";
 
     EXPECT_TRUE(activated);
     ASSERT_EQ(farm.Requests().size(), 1) << "no check while the loop ran";

@@ -40,3 +40,25 @@ TEST_P(ServerTest, TheConfigurationServiceReadsAndWritesSettingsByKey)
         EXPECT_EQ(e.Message(), QStringLiteral("A setting needs a key"));
     }
 }
+
+TEST_P(ServerTest, BeforeLogOnASettingCanBeMadeButNotChanged)
+{
+    auto anonymous = NewClient(true, false);
+    auto read = [&](const QString& key) {
+        return anonymous->Client.Request(Service, QString(), QStringLiteral("ReadSetting"), {key, QString(), 0}).toString();
+    };
+    auto write = [&](const QString& key, const QVariant& value) {
+        anonymous->Client.Request(Service, QString(), QStringLiteral("WriteSetting"), {key, value, 0});
+    };
+    const QString seeded = QStringLiteral("REMOTE_SUPPORT_APPLICATION_FILENAME");
+    EXPECT_EQ(read(seeded), QStringLiteral("QuorvelQS.exe"));
+    write(QStringLiteral("NEW_DEFAULT"), 5);   // the default-settings pass makes a missing row
+    EXPECT_EQ(read(QStringLiteral("NEW_DEFAULT")), QStringLiteral("5"));
+    write(seeded, QStringLiteral("QuorvelQS.exe"));   // and writes back what it read
+    EXPECT_THROW(write(seeded, QStringLiteral("other.exe")), EMWServerError);
+    EXPECT_EQ(read(seeded), QStringLiteral("QuorvelQS.exe"));
+
+    auto user = NewClient();
+    user->Client.Request(Service, QString(), QStringLiteral("WriteSetting"), {seeded, QStringLiteral("other.exe"), 0});
+    EXPECT_EQ(read(seeded), QStringLiteral("other.exe"));
+}

@@ -349,7 +349,7 @@ TMWReply TAppServer::Dispatch(const TMWRequest& request, QSqlDatabase& db, TOrig
     if (!entry || (!entry->Version.isEmpty() && entry->Version != request.version))
         return refuse(TMWReply::ServerError, QStringLiteral("Unknown service %1, version %2, function %3")
                                                  .arg(request.service, request.version, request.function));
-    if (session->User.isEmpty() && !TServiceRegistry::OpenBeforeLogOn(request.service, request.function))
+    if (session->User.isEmpty() && !TServiceRegistry::OpenBeforeLogOn(request.service, request.function, request.args))
         return refuse(TMWReply::ServerError,
                       QStringLiteral("The service %1 needs a user who has logged on").arg(request.service));
     TServiceContext ctx{*this, db, session->Token, session->User, request.service, request.version, request.function, origin.Peer};

@@ -29,8 +29,17 @@ const TServiceRegistry::Entry* TServiceRegistry::Find(const QString& service, co
     return it == m_entries.constEnd() ? nullptr : &*it;
 }
 
-bool TServiceRegistry::OpenBeforeLogOn(const QString& service, const QString& function)
+bool TServiceRegistry::OpenBeforeLogOn(const QString& service, const QString& function, const QVariantList& args)
 {
+    // The client statements before log-on, exactly as the client sends them: the named queries'
+    // catalogue, which the data layer loads when it starts, and the settings the configuration
+    // manager loads after connecting (also readable through ReadSetting).
+    static const QStringList statements = {QStringLiteral("select * from queries"),
+                                           QStringLiteral("select * from configuration order by configuration_name")};
+    if (service == QLatin1String("KBMMW_QUERY") && function == QLatin1String("OPEN")) {
+        const QString sql = args.isEmpty() ? QString() : args[0].toString().simplified();
+        return statements.contains(sql, Qt::CaseInsensitive);
+    }
     static const QSet<QString> open = {
         key(QStringLiteral("RetrieveServerVersion"), QString()),
         key(QStringLiteral("messaging_service"), QStringLiteral("GetConnectionSettings")),

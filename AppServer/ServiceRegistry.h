@@ -53,8 +53,9 @@ public:
     const Entry* Find(const QString& service, const QString& function) const;
 
     // What a session reaches before a user logs on: what the program calls before its login
-    // form (the server's version, the messaging settings, key batches) and the log-on itself.
-    static bool OpenBeforeLogOn(const QString& service, const QString& function);
+    // form (the server's version, the messaging settings, key batches, its settings, the
+    // query catalogue) and the log-on itself.
+    static bool OpenBeforeLogOn(const QString& service, const QString& function, const QVariantList& args = {});
 
 private:
     mutable QMutex m_mutex;

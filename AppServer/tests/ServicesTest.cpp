@@ -455,6 +455,18 @@ TEST_P(FenceTest, ClientStatementsReachOnlyTheApplicationsTablesWithDataStatemen
     } catch (const EMWServerError& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("needs a user who has logged on"))) << e.what();
     }
+    // The query catalogue, which the data layer loads before the login form, and nothing that
+    // only starts like it.
+    {
+        TMWClientQuery catalogue;
+        catalogue.SetClient(&anonymous->Client);
+        catalogue.SetSQL(QStringLiteral("select * from queries"));
+        EXPECT_NO_THROW(catalogue.Open());
+        EXPECT_GT(catalogue.RecordCount(), 0);
+        catalogue.Close();
+        catalogue.SetSQL(QStringLiteral("select * from queries, portal_users"));
+        EXPECT_THROW(catalogue.Open(), EMWServerError);
+    }
 
     auto c = NewClient();
     QTemporaryDir dir;

@@ -1,3 +1,7 @@
+#include "AppServer/AppServer.h"
+#include "middleware/mwKey.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,40 +29,67 @@ quint16 ClosedPort()
     return port;
 }
 
+// The real executable in a folder of its own, with a console logger beside it and its
+// server named by the user ini override.
+class TProgramFolder
+{
+public:
+    TProgramFolder(quint16 serverPort, const QString& keyFile = QString())
+    {
+        EXPECT_TRUE(m_home.isValid());
+        m_exe = m_home.filePath(QStringLiteral("quorvel"));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(QUORVEL_EXECUTABLE), m_exe));
+        QFile::setPermissions(m_exe, QFile::permissions(m_exe) | QFileDevice::ExeOwner);
+        WriteFile(m_home.filePath(QStringLiteral("QuorvelLogger.config")),
+                  "log4j.rootLogger=DEBUG, out\n"
+                  "log4j.appender.out=org.apache.log4j.ConsoleAppender\n"
+                  "log4j.appender.out.layout=org.apache.log4j.PatternLayout\n"
+                  "log4j.appender.out.layout.ConversionPattern=%p %m%n\n");
+        QDir(m_home.path()).mkpath(QStringLiteral("user"));
+        QByteArray programIni = "[General]\nOverrideUserIniFilePath=" + m_home.filePath(QStringLiteral("user")).toUtf8() + "\n";
+        if (!keyFile.isEmpty())
+            programIni += "[AppSvr]\nKeyFile=" + keyFile.toUtf8() + "\n";
+        WriteFile(m_home.filePath(QStringLiteral("QuorvelClient.ini")), programIni);
+        WriteFile(m_home.filePath(QStringLiteral("user/quorvel.ini")),
+                  "[OVERRIDE]\nOVERRIDE_FARM=1\nOVERRIDE_SERVER_IP=127.0.0.1\nOVERRIDE_SERVER_PORT="
+                      + QByteArray::number(serverPort) + "\n");
+    }
+
+    QString Path(const QString& name) const { return m_home.filePath(name); }
+
+    // Runs the program to its end, letting this thread's events run meanwhile (a server of the
+    // test may live in it).
+    void Run(QProcess& process) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(m_home.path());
+        process.start(m_exe, {});
+        QElapsedTimer clock;
+        clock.start();
+        while (!process.waitForFinished(20) && clock.elapsed() < 120000)
+            QCoreApplication::processEvents();
+        ASSERT_EQ(process.state(), QProcess::NotRunning) << "the program did not end";
+    }
+
+private:
+    QTemporaryDir m_home;
+    QString m_exe;
+};
+
 } // namespace
 
-// The real executable, in a folder of its own with a console logger beside it, pointed at
-// a server that does not answer.
+// Pointed at a server that does not answer.
 TEST(StartupTest, UnreachableServerEndsWithTheCountdownAndNoMainWindow)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString exe = home.filePath(QStringLiteral("quorvel"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVEL_EXECUTABLE), exe));
-    QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
-    WriteFile(home.filePath(QStringLiteral("QuorvelLogger.config")),
-              "log4j.rootLogger=DEBUG, out\n"
-              "log4j.appender.out=org.apache.log4j.ConsoleAppender\n"
-              "log4j.appender.out.layout=org.apache.log4j.PatternLayout\n"
-              "log4j.appender.out.layout.ConversionPattern=%p %m%n\n");
-    QDir(home.path()).mkpath(QStringLiteral("user"));
-    WriteFile(home.filePath(QStringLiteral("QuorvelClient.ini")),
-              "[General]\nOverrideUserIniFilePath=" + home.filePath(QStringLiteral("user")).toUtf8() + "\n");
-    WriteFile(home.filePath(QStringLiteral("user/quorvel.ini")),
-              "[OVERRIDE]\nOVERRIDE_FARM=1\nOVERRIDE_SERVER_IP=127.0.0.1\nOVERRIDE_SERVER_PORT="
-                  + QByteArray::number(ClosedPort()) + "\n");
-
+    TProgramFolder folder(ClosedPort());
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(home.path());
     QElapsedTimer clock;
     clock.start();
-    process.start(exe, {});
-    ASSERT_TRUE(process.waitForFinished(120000)) << "the program did not end";
+    folder.Run(process);
     const qint64 elapsed = clock.elapsed();
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     const QString err = QString::fromUtf8(process.readAllStandardError());
@@ -80,4 +111,30 @@ TEST(StartupTest, UnreachableServerEndsWithTheCountdownAndNoMainWindow)
     EXPECT_TRUE(out.contains(QStringLiteral("the program ends without its main window"))) << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("Main window shown"))) << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("Unhandled exception"))) << out.toStdString();
+}
+
+// Against a real server: the program connects, reads its settings and writes its defaults
+// before anyone has logged on, and ends only for want of its main window.
+TEST(StartupTest, ConnectedStartReachesTheMainWindowStep)
+{
+    QTemporaryDir serverDir;
+    ASSERT_TRUE(serverDir.isValid());
+    const QString keyFile = serverDir.filePath(QStringLiteral("installation.key"));
+    TAppServerOptions o;
+    o.Port = 0;
+    o.DatabaseUrl = QStringLiteral("sqlite:") + serverDir.filePath(QStringLiteral("server.db"));
+    TAppServer server(o, TMWKey::GenerateFile(keyFile));
+    server.Init();
+    server.Start();
+
+    TProgramFolder folder(server.ListenPort(), keyFile);
+    QProcess process;
+    folder.Run(process);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Connected to the application server at 127.0.0.1:%1").arg(server.ListenPort())))
+        << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("Unhandled exception"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("No main window was created"))) << out.toStdString();
 }

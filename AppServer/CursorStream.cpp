@@ -14,19 +14,6 @@
 
 namespace {
 
-TFieldType typeFromDriver(const QSqlField& f)
-{
-    switch (f.metaType().id()) {
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::UInt: case QMetaType::UShort:
-        return ftInteger;
-    case QMetaType::LongLong: case QMetaType::ULongLong: return ftLargeint;
-    case QMetaType::Double: case QMetaType::Float: return ftFloat;
-    case QMetaType::Bool: return ftBoolean;
-    case QMetaType::QByteArray: return ftBlob;
-    default: return ftString;
-    }
-}
-
 // A text column's size: at least 255 as the client has always had; a text without a declared
 // length has no limit (0), so that no edit is cut short.
 int textSize(int declared)
@@ -83,14 +70,14 @@ QList<TkbmStreamWriter::TColumnDef> TCursorStream::ColumnsOf(const QSqlQuery& qu
             if (stmt) {
                 if (!fromDeclaredType(sqlite3_column_decltype(stmt, c), col.Type, col.Size)) {
                     // an expression: SQLite integers are 64-bit
-                    col.Type = typeFromDriver(rec.field(c));
+                    col.Type = TServerDatabase::TypeFromDriver(rec.field(c));
                     if (col.Type == ftInteger)
                         col.Type = ftLargeint;
                     if (col.Type == ftString)
                         col.Size = textSize(0);
                 }
             } else {
-                col.Type = typeFromDriver(rec.field(c));
+                col.Type = TServerDatabase::TypeFromDriver(rec.field(c));
                 if (col.Type == ftString)
                     col.Size = textSize(rec.field(c).length());
             }

@@ -457,9 +457,7 @@ TResultSet TServerDatabase::RunNative(QSqlDatabase& db, const QString& sql, cons
     return Exec(db, sql, values);
 }
 
-namespace {
-
-TFieldType typeFromDriver(const QSqlField& f)
+TFieldType TServerDatabase::TypeFromDriver(const QSqlField& f)
 {
     switch (f.metaType().id()) {
     case QMetaType::Int: case QMetaType::Short: case QMetaType::UInt: case QMetaType::UShort:
@@ -471,8 +469,6 @@ TFieldType typeFromDriver(const QSqlField& f)
     default: return ftString;
     }
 }
-
-} // namespace
 
 QSqlQuery TServerDatabase::Execute(QSqlDatabase& db, const QString& sql, const QVariantList& values,
                                     bool forwardOnly) const
@@ -543,7 +539,7 @@ TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVa
         else if (kind == TColumnKind::Currency)
             col.Type = ftCurrency;
         else if (!anyValue)
-            col.Type = typeFromDriver(rec.field(c));
+            col.Type = TypeFromDriver(rec.field(c));
         else if (anyString)
             col.Type = ftString;
         else if (anyBytes)

@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+class QSqlField;
+
 // Where the server's data lives: "sqlite:PATH" or "postgresql://user[:password]@host[:port]/name".
 struct TDatabaseUrl
 {
@@ -60,6 +62,9 @@ struct TParamValues
 class TServerDatabase
 {
 public:
+    // The field type of a column the schema gives no kind for, from the driver's type.
+    static TFieldType TypeFromDriver(const QSqlField& f);
+
     explicit TServerDatabase(const TDatabaseUrl& url);
 
     const TDatabaseUrl& Url() const { return m_url; }

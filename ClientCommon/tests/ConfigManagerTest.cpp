@@ -1,6 +1,7 @@
 #include "ClientLogCapture.h"
 
 #include "AppServer/AppServer.h"
+#include "InProcessAppClient.h"
 #include "TestDatabases.h"
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "ClientCommon/uPostingConfigGroup.h"
@@ -115,22 +116,7 @@ protected:
                                            m_dir.filePath(QStringLiteral("user")));
         TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
                                     QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
-        TMWClientQuery::ClearFieldDefsCache();
-        const TMWKey key = TMWKey::Generate();
-        TAppServerOptions o;
-        o.Listen = false;
-        o.DatabaseUrl = QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db"));
-        m_server = std::make_unique<TAppServer>(o, key);
-        m_server->Init();
-        m_server->Start();
-        m_transport.SetKey(key);
-        m_transport.SetInProcessEndpoint(m_server.get());
-        m_transport.SetRequestTimeout(20000);
-        m_pool.Activate(QStringLiteral("test"));
-        LogOnTestUser(*m_server, m_pool);
-        SetAppClientConnection(&m_pool, &m_client);
-        RegisterQuorvelAppClientDataLayerUnit();
-        RegisterQuorvelAppClientServiceHelperProxyUnit();
+        m_app = std::make_unique<TInProcessAppClient>(QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db")));
         TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TTestConfigManager>());
     }
 
@@ -139,12 +125,8 @@ protected:
         FreeQuorvelConfigManager();
         TQuorvelConfigManager::UnregisterConfigManagerClass();
         TQuorvelDBConfigRepositoryServiceHelper::ReleaseInstance();
-        FreeQuorvelDataLayer();
-        TOpenQueriesServiceHelper::FreeInstance();
-        RegisterServiceHelperProxyClass({});
-        SetAppClientConnection(nullptr, nullptr);
         TCommandLine::Reset();
-        if (m_server) m_server->Stop();
+        m_app.reset();
         FreeSingletonManager();
     }
 
@@ -160,10 +142,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<TAppServer> m_server;
-    TMWClientTransport m_transport;
-    TMWClientConnectionPool m_pool{&m_transport};
-    TMWPooledSimpleClient m_client{&m_pool};
+    std::unique_ptr<TInProcessAppClient> m_app;
 };
 
 TEST_F(ConfigManagerTest, EachSettingLandsInTheStoreItsGroupBindsItTo)

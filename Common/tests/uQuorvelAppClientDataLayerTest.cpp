@@ -1,4 +1,5 @@
 #include "CommonTestSupport.h"
+#include "InProcessAppClient.h"
 #include "TestDatabases.h"
 
 #include "AppServer/AppServer.h"
@@ -31,32 +32,13 @@ protected:
         m_db = std::make_unique<TTestDatabase>(GetParam());
         QV_REQUIRE_DATABASE(*m_db);
         ResetFramework();
-        TMWClientQuery::ClearFieldDefsCache();
-        const TMWKey key = TMWKey::Generate();
-        TAppServerOptions o;
-        o.Listen = false;
-        o.DatabaseUrl = m_db->UrlText();
-        m_server = std::make_unique<TAppServer>(o, key);
-        m_server->Init();
-        m_server->Start();
-        m_transport.SetKey(key);
-        m_transport.SetInProcessEndpoint(m_server.get());
-        m_transport.SetRequestTimeout(20000);
-        m_pool.Activate(QStringLiteral("test"));
-        LogOnTestUser(*m_server, m_pool);
-        SetAppClientConnection(&m_pool, &m_client);
-        RegisterQuorvelAppClientDataLayerUnit();
-        RegisterQuorvelAppClientServiceHelperProxyUnit();
+        m_app = std::make_unique<TInProcessAppClient>(m_db->UrlText());
         dl = QuorvelDataLayer();
     }
 
     void TearDown() override
     {
-        FreeQuorvelDataLayer();
-        TOpenQueriesServiceHelper::FreeInstance();
-        RegisterServiceHelperProxyClass({});
-        SetAppClientConnection(nullptr, nullptr);
-        if (m_server) m_server->Stop();
+        m_app.reset();
     }
 
     std::unique_ptr<TMWClientQuery> Query(const QString& name)
@@ -105,10 +87,7 @@ protected:
     }
 
     std::unique_ptr<TTestDatabase> m_db;
-    std::unique_ptr<TAppServer> m_server;
-    TMWClientTransport m_transport;
-    TMWClientConnectionPool m_pool{&m_transport};
-    TMWPooledSimpleClient m_client{&m_pool};
+    std::unique_ptr<TInProcessAppClient> m_app;
     TQuorvelDataLayer* dl = nullptr;
 };
 
@@ -171,7 +150,7 @@ TEST_P(AppClientDataLayerSQLiteTest, CatalogueLookUps)
     auto existing = std::make_unique<TMWClientQuery>();
     existing->SetSQL(QStringLiteral("select 1"));
     EXPECT_EQ(dl->CreateQuery(nullptr, QStringLiteral("demo_lines_by_item"), existing.get()), existing.get());
-    EXPECT_EQ(existing->Client(), &m_client);
+    EXPECT_EQ(existing->Client(), &m_app->Client());
     EXPECT_EQ(existing->TableName(), QStringLiteral("demo_lines"));
     EXPECT_EQ(existing->ParamCount(), 1);
     EXPECT_THROW(dl->CreateAndConnectResolver(), Exception);
@@ -433,7 +412,7 @@ TEST_P(AppClientDataLayerSQLiteTest, AddChangedToResolveArrayLogsAndSkipsUnchang
 TEST_P(AppClientDataLayerSQLiteTest, DataPackageFetchSendsNameAndParameterTable)
 {
     QVariantList seen;
-    m_server->DataPackages().Register(QStringLiteral("Invoice"), [&](TServiceContext&, const QVariant& params) {
+    m_app->Server().DataPackages().Register(QStringLiteral("Invoice"), [&](TServiceContext&, const QVariant& params) {
         TkbmMemTable table;
         table.LoadFromVariant(params);
         seen = {table.RecordCount(), table.FieldByName(QStringLiteral("invoice_id"))->AsString()};
@@ -462,7 +441,7 @@ TEST_P(AppClientDataLayerSQLiteTest, SecondInstanceAndFailedCatalogue)
     FreeQuorvelDataLayer();
     SetAppClientConnection(nullptr, nullptr);   // no server: the catalogue cannot open
     EXPECT_THROW(QuorvelDataLayer(), EDatabaseError);
-    SetAppClientConnection(&m_pool, &m_client);
+    SetAppClientConnection(&m_app->Pool(), &m_app->Client());
     dl = QuorvelDataLayer();
     EXPECT_NE(dl, nullptr);
 }
@@ -487,7 +466,7 @@ TEST_P(AppClientDataLayerSQLiteTest, ServiceHelperProxy)
         EXPECT_NE(qobject_cast<TQuorvelAppClientServiceHelperProxy*>(proxy.data()), nullptr);
         helper.Call(QStringLiteral("RetrieveServerVersion"), QString(), QString(), {});
         EXPECT_EQ(helper.Proxy(), proxy.data());
-        EXPECT_EQ(helper.GetConnectionPool(), &m_pool);
+        EXPECT_EQ(helper.GetConnectionPool(), &m_app->Pool());
         EXPECT_THROW(helper.Call(QStringLiteral("NoSuchService"), QString(), QString(), {}), EMWServerError);
     }
     EXPECT_TRUE(proxy.isNull());   // freed with its helper

@@ -1,4 +1,5 @@
 #include "CommonTestSupport.h"
+#include "InProcessAppClient.h"
 #include "TestDatabases.h"
 
 #include "AppServer/AppServer.h"
@@ -61,32 +62,13 @@ protected:
         m_db = std::make_unique<TTestDatabase>(TSqlBackend::SQLite);
         QV_REQUIRE_DATABASE(*m_db);
         ResetFramework();
-        TMWClientQuery::ClearFieldDefsCache();
-        const TMWKey key = TMWKey::Generate();
-        TAppServerOptions o;
-        o.Listen = false;
-        o.DatabaseUrl = m_db->UrlText();
-        m_server = std::make_unique<TAppServer>(o, key);
-        m_server->Init();
-        m_server->Start();
-        m_transport.SetKey(key);
-        m_transport.SetInProcessEndpoint(m_server.get());
-        m_transport.SetRequestTimeout(20000);
-        m_pool.Activate(QStringLiteral("test"));
-        LogOnTestUser(*m_server, m_pool);
-        SetAppClientConnection(&m_pool, &m_client);
-        RegisterQuorvelAppClientDataLayerUnit();
-        RegisterQuorvelAppClientServiceHelperProxyUnit();
+        m_app = std::make_unique<TInProcessAppClient>(m_db->UrlText());
         dl = QuorvelDataLayer();
     }
 
     void TearDown() override
     {
-        FreeQuorvelDataLayer();
-        TOpenQueriesServiceHelper::FreeInstance();
-        RegisterServiceHelperProxyClass({});
-        SetAppClientConnection(nullptr, nullptr);
-        if (m_server) m_server->Stop();
+        m_app.reset();
     }
 
     // The stored row of a key, read by a query of its own.
@@ -100,10 +82,7 @@ protected:
     }
 
     std::unique_ptr<TTestDatabase> m_db;
-    std::unique_ptr<TAppServer> m_server;
-    TMWClientTransport m_transport;
-    TMWClientConnectionPool m_pool{&m_transport};
-    TMWPooledSimpleClient m_client{&m_pool};
+    std::unique_ptr<TInProcessAppClient> m_app;
     TQuorvelDataLayer* dl = nullptr;
 };
 

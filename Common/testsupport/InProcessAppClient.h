@@ -1,0 +1,29 @@
+#pragma once
+
+#include "AppServer/AppServer.h"
+#include "middleware/mwClientTransport.h"
+#include "middleware/mwConnectionPool.h"
+#include "middleware/mwPooledSimpleClient.h"
+
+#include <QString>
+
+#include <memory>
+
+// An in-process server on a database of the test's, and a client logged on to it whose pool
+// the data layer and the service-helper proxy use until the object ends.
+class TInProcessAppClient
+{
+public:
+    explicit TInProcessAppClient(const QString& databaseUrl);
+    ~TInProcessAppClient();
+
+    TAppServer& Server() { return *m_server; }
+    TMWClientConnectionPool& Pool() { return m_pool; }
+    TMWPooledSimpleClient& Client() { return m_client; }
+
+private:
+    std::unique_ptr<TAppServer> m_server;
+    TMWClientTransport m_transport;
+    TMWClientConnectionPool m_pool{&m_transport};
+    TMWPooledSimpleClient m_client{&m_pool};
+};

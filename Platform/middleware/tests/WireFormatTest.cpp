@@ -1,3 +1,5 @@
+#include "SealByHand.h"
+
 #include "middleware/mwExceptions.h"
 #include "middleware/mwFrame.h"
 #include "middleware/mwKey.h"
@@ -82,34 +84,6 @@ TEST(FrameSealer, FramesOpenOnlyOnceInOrderAndInTheirDirection)
     EXPECT_THROW(other.Open(TMWFrameSealer(key, TMWFrameSealer::ClientToServer).Seal("x")), EMWProtocolError);
 }
 
-namespace {
-
-// A frame sealed by hand, so that its header may lie: [seq, announced length, compressed] + body.
-QByteArray sealByHand(const TMWKey& key, quint64 seq, quint32 announced, bool compressed, const QByteArray& body)
-{
-    QByteArray plain(13, Qt::Uninitialized);
-    qToBigEndian<quint64>(seq, plain.data());
-    qToBigEndian<quint32>(announced, plain.data() + 8);
-    plain[12] = compressed ? 1 : 0;
-    plain += body;
-    QByteArray frame(4 + 2 + 12 + plain.size() + 16, '\0');
-    qToBigEndian<quint32>(quint32(frame.size() - 4), frame.data());
-    frame[4] = 2;
-    frame[5] = 'C';
-    auto* f = reinterpret_cast<unsigned char*>(frame.data());
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    int n = 0;
-    EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.Bytes().constData()), f + 6);
-    EVP_EncryptUpdate(ctx, nullptr, &n, f, 6);
-    EVP_EncryptUpdate(ctx, f + 18, &n, reinterpret_cast<const unsigned char*>(plain.constData()), int(plain.size()));
-    EVP_EncryptFinal_ex(ctx, f + 18 + n, &n);
-    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, 16, f + 18 + plain.size());
-    EVP_CIPHER_CTX_free(ctx);
-    return frame;
-}
-
-} // namespace
-
 TEST(FrameSealer, APayloadMayNotUnpackToFarMoreThanItsWireSize)
 {
     const TMWKey key = TMWKey::Generate();
@@ -129,9 +103,9 @@ TEST(FrameSealer, APayloadMayNotUnpackToFarMoreThanItsWireSize)
                           uLong(huge.size()), 9), Z_OK);
     packed.resize(qsizetype(len));
     TMWFrameSealer fresh(key, TMWFrameSealer::ServerToClient);
-    const QByteArray honest = sealByHand(key, 1, 5, false, "hello");
+    const QByteArray honest = SealByHand(key.Bytes(), 1, 5, false, "hello");
     EXPECT_EQ(fresh.Open(honest), QByteArray("hello"));   // the hand-made frame is well formed
-    EXPECT_THROW(fresh.Open(sealByHand(key, 2, quint32(huge.size()), true, packed)), EMWProtocolError);
+    EXPECT_THROW(fresh.Open(SealByHand(key.Bytes(), 2, quint32(huge.size()), true, packed)), EMWProtocolError);
 }
 
 TEST(InstallationKey, TheKeyFileIsPrivateAndMadeOnce)

@@ -1,3 +1,4 @@
+#include "RecordingConnector.h"
 #include "Eventing/quorvel.eventing.engine.h"
 #include "Eventing/quorvel.eventing.event.h"
 #include "Eventing/quorvel.eventing.eventproviders.h"
@@ -23,21 +24,6 @@ TIntf<TInternalEventEngine> startedEngine()
     e->StartEngine();
     return e;
 }
-
-// A connector that keeps what the engine sends.
-class TRecordingConnector : public TInterfacedObject, public IMessagingConnector
-{
-public:
-    void Send(const TEventMessage& AMessage, bool) override
-    {
-        QMutexLocker lock(&Mutex);
-        Sent.append(AMessage);
-    }
-    void Receive(const TEventMessage&) override {}
-    QObject* Transport() override { return nullptr; }
-    QMutex Mutex;
-    QList<TEventMessage> Sent;
-};
 
 struct TSeen
 {

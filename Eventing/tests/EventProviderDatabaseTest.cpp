@@ -1,3 +1,4 @@
+#include "RecordingConnector.h"
 #include "AppServer/PortalUsers.h"
 #include "Common/uMessagingServices.h"
 #include "Eventing/quorvel.eventing.engine.h"
@@ -18,20 +19,6 @@ namespace {
 
 const QString Node = QStringLiteral("{AAAAAAAA-0000-0000-0000-000000000001}");
 const QString OtherNode = QStringLiteral("{BBBBBBBB-0000-0000-0000-000000000002}");
-
-class TRecordingConnector : public TInterfacedObject, public IMessagingConnector
-{
-public:
-    void Send(const TEventMessage& AMessage, bool) override
-    {
-        QMutexLocker lock(&Mutex);
-        Sent.append(AMessage);
-    }
-    void Receive(const TEventMessage&) override {}
-    QObject* Transport() override { return nullptr; }
-    QMutex Mutex;
-    QList<TEventMessage> Sent;
-};
 
 struct TRowState
 {

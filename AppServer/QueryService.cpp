@@ -4,6 +4,7 @@
 #include "AppServer/AppServer.h"
 #include "AppServer/CursorStream.h"
 #include "memtable/kbmMemTable.h"
+#include "middleware/mwChangeList.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 
@@ -12,6 +13,7 @@
 #include <QSet>
 
 #include <functional>
+#include <optional>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -126,13 +128,54 @@ TableInfo tableInfo(QSqlDatabase& db, const QString& table)
     return info;
 }
 
+// The changes of a resolve item, one at a time: kind 2 carries them in one byte array, kind 0
+// (as older clients send) an array [status, values, original values] per change.
+class TChangeSource
+{
+public:
+    TChangeSource(const QVariantList& item, int columns, const QString& table) : m_columns(columns), m_table(table)
+    {
+        if (item[0].toInt() == 2) {
+            if (item.size() < 5 || item[4].metaType().id() != QMetaType::QByteArray)
+                throw Exception(QStringLiteral("Argument 5 must be a byte array"));
+            m_bytes = item[4].toByteArray();
+            m_reader.emplace(m_bytes, columns);
+        } else {
+            m_arrays = listArg(item, 4);
+        }
+    }
+
+    bool Next(TMWChangeList::TChange& c)
+    {
+        if (m_reader)
+            return m_reader->Next(c);
+        if (m_next >= m_arrays.size())
+            return false;
+        const QVariantList change = m_arrays[m_next++].toList();
+        if (change.size() != 3)
+            throw Exception(QStringLiteral("Malformed change of %1").arg(m_table));
+        c.Status = TUpdateStatus(change[0].toInt());
+        c.Values = change[1].toList();
+        c.OriginalValues = change[2].toList();
+        c.Changed.assign(size_t(m_columns), true);
+        return true;
+    }
+
+private:
+    int m_columns;
+    QString m_table;
+    QByteArray m_bytes;
+    std::optional<TMWChangeList::TReader> m_reader;
+    QVariantList m_arrays;
+    qsizetype m_next = 0;
+};
+
 void resolveDataset(TServiceContext& ctx, const QVariantList& item)
 {
-    TServerDatabase& database = ctx.Server.Database();
     const QString table = stringArg(item, 1, "table");
     const QStringList keys = stringArg(item, 2, "key fields").split(u';', Qt::SkipEmptyParts);
     const QVariantList names = listArg(item, 3);
-    const QVariantList changes = listArg(item, 4);
+    TChangeSource changes(item, int(names.size()), table);
     if (keys.isEmpty())
         throw Exception(QStringLiteral("The table must have at least one key field defined to be able to resolve it back to the DB !"));
     const TableInfo info = tableInfo(ctx.Db, table);
@@ -223,13 +266,11 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item)
             throw EDatabaseError(databaseError(q));
         return q.numRowsAffected();
     };
-    for (const QVariant& cv : changes) {
-        const QVariantList change = cv.toList();
-        if (change.size() != 3)
-            throw Exception(QStringLiteral("Malformed change of %1").arg(table));
-        const int status = change[0].toInt();
-        const QVariantList values = change[1].toList();
-        const QVariantList original = change[2].toList();
+    TMWChangeList::TChange change;
+    while (changes.Next(change)) {
+        const int status = change.Status;
+        const QVariantList& values = change.Values;
+        const QVariantList& original = change.OriginalValues;
         bind.clear();
         shape.clear();
         switch (status) {
@@ -246,7 +287,7 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item)
         case usModified:
             shape.append('u');
             for (int j = 0; j < n; ++j) {
-                const bool same = sameValue(values.value(idx[j]), original.value(idx[j]));
+                const bool same = !change.Changed[size_t(idx[j])] || sameValue(values.value(idx[j]), original.value(idx[j]));
                 shape.append(same ? '-' : 's');
                 if (!same)
                     bind.append(values.value(idx[j]));

@@ -90,6 +90,47 @@ TEST_P(ServerTest, RowsTravelWithTheirTypesAndResolveBack)
     EXPECT_EQ(check->FieldByName(QStringLiteral("quantity"))->AsInteger(), 30);
 }
 
+// Older clients send each change as an array of status, values and original values.
+TEST_P(ServerTest, ChangesInTheArrayFormStillResolve)
+{
+    auto c = NewClient();
+    auto q = itemsQuery(*c);
+    q->Open();
+    appendItem(*q, QStringLiteral("k1"), QStringLiteral("First"), 3);
+    appendItem(*q, QStringLiteral("k2"), QStringLiteral("Second"), 4);
+    ASSERT_TRUE(TMWClientTransactionResolver(&c->Client).Resolve({q.get()}));
+    auto edit = itemsQuery(*c);
+    edit->Open();
+    edit->Edit();
+    edit->FieldByName(QStringLiteral("quantity"))->SetAsInteger(30);
+    edit->Post();
+    edit->Next();
+    edit->Delete();
+    auto asArrays = [&](const TkbmMemTable& table) {
+        QVariantList names, changes;
+        for (const QString& n : table.StoredFieldNames())
+            names.append(n);
+        for (const TkbmChange& ch : table.GetChanges())
+            changes.append(QVariant(QVariantList{int(ch.Status), QVariant(ch.Values), QVariant(ch.OriginalValues)}));
+        return QVariantList{QVariant(QVariantList{0, QStringLiteral("demo_items"), QStringLiteral("item_pkey"),
+                                                  QVariant(names), QVariant(changes)})};
+    };
+    EXPECT_TRUE(c->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("RESOLVE"),
+                                  asArrays(*edit)).toBool());
+    auto check = itemsQuery(*c);
+    check->Open();
+    ASSERT_EQ(check->RecordCount(), 1);
+    EXPECT_EQ(check->FieldByName(QStringLiteral("quantity"))->AsInteger(), 30);
+
+    // A stale row is still refused in that form.
+    check->Edit();
+    check->FieldByName(QStringLiteral("quantity"))->SetAsInteger(31);
+    check->Post();
+    ASSERT_TRUE(TMWClientTransactionResolver(&c->Client).Resolve({check.get()}));
+    EXPECT_THROW(c->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("RESOLVE"),
+                                   asArrays(*check)), EMWServerError);
+}
+
 TEST_P(ServerTest, AResolveOfThreeDatasetsWhereTheThirdViolatesAKeyWritesNothing)
 {
     auto c = NewClient();

@@ -255,18 +255,39 @@ QList<TkbmChange> TkbmCustomMemTable::GetChanges() const
 {
     QList<TkbmChange> changes;
     if (!Store()) return changes;
-    const auto& cols = Store()->columns;
+    const qsizetype n = Store()->ColumnCount();
+    changes.reserve(Store()->changeCount);
     for (const TRecord* rec : Store()->records) {
         if (rec->status == usUnmodified) continue;
-        TkbmChange c;
+        TkbmChange& c = changes.emplace_back();
         c.Status = rec->status;
         if (!rec->deleted) c.Bookmark = TBookmark(rec->id);
-        for (size_t i = 0; i < cols.size(); ++i) c.Values << ToFieldValue(rec->values[i], cols[i].type);
-        if (rec->original)
-            for (size_t i = 0; i < cols.size(); ++i) c.OriginalValues << ToFieldValue(rec->original[i], cols[i].type);
-        changes << c;
     }
+    qsizetype k = 0;
+    ForEachChange([&](TUpdateStatus, const QVariant* values, const QVariant* original) {
+        TkbmChange& c = changes[k++];
+        c.Values = QVariantList(values, values + n);
+        if (original) c.OriginalValues = QVariantList(original, original + n);
+    });
     return changes;
+}
+
+void TkbmCustomMemTable::ForEachChange(
+    const std::function<void(TUpdateStatus, const QVariant*, const QVariant*)>& visit) const
+{
+    if (!Store()) return;
+    const TRecordStore& store = *Store();
+    const auto& cols = store.columns;
+    const size_t n = cols.size();
+    // One buffer for every row: the field form differs from the stored one only for empties.
+    std::vector<QVariant> values(n), original(n);
+    for (const TRecord* rec : store.records) {
+        if (rec->status == usUnmodified) continue;
+        for (size_t i = 0; i < n; ++i) values[i] = ToFieldValue(rec->values[i], cols[i].type);
+        if (rec->original)
+            for (size_t i = 0; i < n; ++i) original[i] = ToFieldValue(rec->original[i], cols[i].type);
+        visit(rec->status, values.data(), rec->original ? original.data() : nullptr);
+    }
 }
 
 void TkbmCustomMemTable::DoResolveError(const TkbmChange& change, const QString& message)

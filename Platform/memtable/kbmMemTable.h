@@ -80,6 +80,11 @@ public:
     bool HasChanges() const;                // the log holds an entry
     int ChangeCount() const;
     QList<TkbmChange> GetChanges() const;   // in row order; deleted rows included
+    // The same rows without copying them out: each call sees the row's status, its values and
+    // (null for an inserted row) its values at the last check point, one per stored column,
+    // valid only during the call.
+    void ForEachChange(const std::function<void(TUpdateStatus Status, const QVariant* Values,
+                                                const QVariant* OriginalValues)>& visit) const;
     // Called by a resolver for each row the server refused.
     std::function<void(TDataSet* DataSet, const TkbmChange& Change, const QString& Message)> OnResolveError;
     void DoResolveError(const TkbmChange& change, const QString& message);

@@ -1,5 +1,6 @@
 #include "middleware/mwClientQuery.h"
 
+#include "middleware/mwChangeList.h"
 #include "middleware/mwExceptions.h"
 #include "middleware/mwPooledSimpleClient.h"
 #include "vcl/Exceptions.h"
@@ -194,10 +195,9 @@ bool TMWClientTransactionResolver::Resolve(const QList<TkbmCustomMemTable*>& dat
         QVariantList names;
         for (const QString& n : table->StoredFieldNames())
             names.append(n);
-        QVariantList changes;
-        for (const TkbmChange& c : table->GetChanges())
-            changes.append(QVariant(QVariantList{int(c.Status), QVariant(c.Values), QVariant(c.OriginalValues)}));
-        items.append(QVariant(QVariantList{0, query->TableName(), query->KeyFields(), QVariant(names), QVariant(changes)}));
+        // Kind 2: the changes in one byte array (kind 0, an array per change, is still read).
+        const QByteArray changes = TMWChangeList::Encode(*table);
+        items.append(QVariant(QVariantList{2, query->TableName(), query->KeyFields(), QVariant(names), QVariant(changes)}));
     }
     if (items.isEmpty())
         return false;

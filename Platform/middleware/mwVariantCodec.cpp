@@ -4,6 +4,7 @@
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 
+#include <QStringEncoder>
 #include <QVariantList>
 #include <QtEndian>
 #include <cstring>
@@ -124,10 +125,18 @@ void encode(QByteArray& out, const QVariant& v, int depth)
         out.append(char(v.toBool() ? 1 : 0));
         return;
     case QMetaType::QString: {
-        const QByteArray utf8 = v.toString().toUtf8();
+        // Encoded in place after room for the length, which is filled in afterwards.
+        const QString& text = *static_cast<const QString*>(v.constData());
+        if (text.size() > 0x7FFFFFFF / 3)
+            throw EMWProtocolError(QStringLiteral("Value too large to encode"));
         out.append(char(TagString));
-        putLength(out, utf8.size());
-        out.append(utf8);
+        const qsizetype at = out.size();
+        out.resize(at + 4 + text.size() * 3);
+        QStringEncoder toUtf8(QStringEncoder::Utf8);
+        char* end = toUtf8.appendToBuffer(out.data() + at + 4, text);
+        const qsizetype n = end - (out.data() + at + 4);
+        qToBigEndian(quint32(n), out.data() + at);
+        out.resize(at + 4 + n);
         return;
     }
     case QMetaType::QByteArray: {
@@ -155,7 +164,8 @@ void encode(QByteArray& out, const QVariant& v, int depth)
 class Reader
 {
 public:
-    explicit Reader(const QByteArray& data) : m_p(data.constData()), m_end(m_p + data.size()) {}
+    explicit Reader(const QByteArray& data, qsizetype from = 0)
+        : m_p(data.constData() + from), m_end(data.constData() + data.size()) {}
 
     bool AtEnd() const { return m_p == m_end; }
 
@@ -191,6 +201,7 @@ public:
     }
 
     qsizetype Remaining() const { return m_end - m_p; }
+    const char* Position() const { return m_p; }
 
 private:
     const char* m_p;
@@ -268,5 +279,15 @@ QVariant TMWVariantCodec::Decode(const QByteArray& data)
     QVariant v = decode(r, 0);
     if (!r.AtEnd())
         throw EMWProtocolError(QStringLiteral("Trailing bytes after value"));
+    return v;
+}
+
+QVariant TMWVariantCodec::DecodeNext(const QByteArray& data, qsizetype& pos)
+{
+    if (pos < 0 || pos > data.size())
+        throw EMWProtocolError(QStringLiteral("Truncated value"));
+    Reader r(data, pos);
+    QVariant v = decode(r, 0);
+    pos = r.Position() - data.constData();
     return v;
 }

@@ -19,4 +19,6 @@ public:
     // Raises EMWProtocolError on truncated, malformed or too deeply nested input, and on
     // bytes left over after the value.
     static QVariant Decode(const QByteArray& data);
+    // Decodes one value at 'pos' and moves 'pos' past it; bytes may follow.
+    static QVariant DecodeNext(const QByteArray& data, qsizetype& pos);
 };

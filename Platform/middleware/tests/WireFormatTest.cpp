@@ -1,5 +1,7 @@
 #include "SealByHand.h"
 
+#include "memtable/kbmMemTable.h"
+#include "middleware/mwChangeList.h"
 #include "middleware/mwExceptions.h"
 #include "middleware/mwFrame.h"
 #include "middleware/mwKey.h"
@@ -44,6 +46,99 @@ TEST(VariantCodec, MalformedInputIsRefused)
     deep += '\0';
     EXPECT_THROW(TMWVariantCodec::Decode(deep), EMWProtocolError);
     EXPECT_THROW(TMWVariantCodec::Encode(QVariant::fromValue(QUuid())), EVariantTypeCastError);
+}
+
+namespace {
+
+// A table of three rows at its check point, then one modified, one deleted and one inserted.
+std::unique_ptr<TkbmMemTable> changedTable()
+{
+    auto t = std::make_unique<TkbmMemTable>();
+    t->FieldDefs().Add(QStringLiteral("K"), ftString, 10);
+    t->FieldDefs().Add(QStringLiteral("N"), ftInteger);
+    t->FieldDefs().Add(QStringLiteral("P"), ftCurrency);
+    t->FieldDefs().Add(QStringLiteral("D"), ftDateTime);
+    t->Open();
+    for (int i = 0; i < 3; ++i) {
+        t->Append();
+        t->Fields()[0]->SetAsString(QStringLiteral("k%1").arg(i));
+        t->Fields()[1]->SetAsInteger(i);
+        t->Fields()[2]->SetAsCurrency(Currency::FromRaw(i * 10000));
+        t->Post();
+    }
+    t->CheckPoint();
+    t->First();
+    t->Edit();
+    t->Fields()[1]->SetAsInteger(70);
+    t->Fields()[3]->SetAsDateTime(TDateTime(45000.5));
+    t->Post();
+    t->Next();
+    t->Delete();
+    t->Append();
+    t->Fields()[0]->SetAsString(QStringLiteral("new \u00e9"));
+    t->Post();
+    return t;
+}
+
+} // namespace
+
+TEST(ChangeList, ChangesTravelWithOnlyTheChangedValuesAndTheirTypes)
+{
+    auto t = changedTable();
+    const QByteArray bytes = TMWChangeList::Encode(*t);
+    const QList<TkbmChange> expected = t->GetChanges();
+    ASSERT_EQ(expected.size(), 3);
+    TMWChangeList::TReader reader(bytes, 4);
+    TMWChangeList::TChange c;
+    for (const TkbmChange& e : expected) {
+        ASSERT_TRUE(reader.Next(c));
+        EXPECT_EQ(c.Status, e.Status);
+        EXPECT_EQ(c.OriginalValues, e.OriginalValues);
+        if (e.Status == usDeleted)
+            continue;
+        ASSERT_EQ(c.Values.size(), 4);
+        for (int j = 0; j < 4; ++j) {
+            SCOPED_TRACE(j);
+            EXPECT_EQ(c.Values[j].metaType(), e.Values[j].metaType());
+            EXPECT_EQ(c.Values[j], e.Values[j]);
+        }
+        if (e.Status == usModified)
+            EXPECT_EQ(c.Changed, (std::vector<bool>{false, true, false, true}));
+    }
+    EXPECT_FALSE(reader.Next(c));
+    // The modified row's unchanged key and price are not sent twice.
+    EXPECT_EQ(bytes.count("k0"), 1);
+}
+
+TEST(ChangeList, MalformedInputIsRefused)
+{
+    const QByteArray good = TMWChangeList::Encode(*changedTable());
+    auto drain = [](const QByteArray& bytes, int columns) {
+        TMWChangeList::TReader reader(bytes, columns);
+        TMWChangeList::TChange c;
+        while (reader.Next(c)) {}
+    };
+    QByteArray badStatus = good;
+    badStatus[9] = char(7);
+    QByteArray lyingCount = good;
+    qToBigEndian(quint32(1000000), lyingCount.data() + 5);
+    QByteArray newer = good;
+    newer[0] = char(TMWChangeList::Version + 1);
+    struct Case { const char* what; QByteArray bytes; int columns; };
+    const Case cases[] = {
+        {"empty", QByteArray(), 4},
+        {"newer version", newer, 4},
+        {"other column count", good, 5},
+        {"truncated", good.left(good.size() - 1), 4},
+        {"trailing bytes", good + '\0', 4},
+        {"count beyond its bytes", lyingCount, 4},
+        {"unknown kind of change", badStatus, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(drain(c.bytes, c.columns), EMWProtocolError);
+    }
+    EXPECT_NO_THROW(drain(good, 4));
 }
 
 TEST(FrameSealer, FramesOpenOnlyOnceInOrderAndInTheirDirection)

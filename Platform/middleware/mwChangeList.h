@@ -31,7 +31,8 @@ public:
     // cannot carry.
     static QByteArray Encode(const TkbmCustomMemTable& table);
 
-    // Reads the changes one at a time. Raises EMWProtocolError for bytes that are not a
+    // Reads the changes one at a time from bytes that outlive it. Raises EMWProtocolError for
+    // bytes that are not a
     // change list of that many columns.
     class TReader
     {

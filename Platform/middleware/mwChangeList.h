@@ -32,8 +32,7 @@ public:
     static QByteArray Encode(const TkbmCustomMemTable& table);
 
     // Reads the changes one at a time from bytes that outlive it. Raises EMWProtocolError for
-    // bytes that are not a
-    // change list of that many columns.
+    // bytes that are not a change list of that many columns.
     class TReader
     {
     public:

@@ -13,6 +13,6 @@ public:
     QString GetSectionName() override { return QStringLiteral("FastReportServer"); }
 
     QM_SETTING_R(QString, OverrideCurrencyString, "OverrideCurrencyString", QuorvelIniSettings, QString())
-    // The override when it is not empty (a blank counts), else the system locale's symbol.
+    // The override when it is not empty, else the system locale's symbol.
     QString GetCurrencyString() const;
 };

@@ -947,4 +947,199 @@ TEST_F(ConfigGroupsTest, AMalformedStoredValueGivesTheDefaultWithAWarning)
     EXPECT_TRUE(m->BookingConfigGroup()->GetBookingDisplayFixAll());
 }
 
+TEST_F(ConfigGroupsTest, SettingsWhoseDefaultFollowsAnotherSetting)
+{
+    TQuorvelAppClientConfigManager* m = Manager();
+    // The VOR diary follows the daily diary's report.
+    EXPECT_EQ(m->ReportConfigGroup()->GetReportInternalVORDailyDiary(), QStringLiteral("DailyDiary.rav"));
+    StoreOnServer(QStringLiteral("REPORT_INTERNAL_DAILYDIARY"), QStringLiteral("diary2.rav"));
+    EXPECT_EQ(m->ReportConfigGroup()->GetReportInternalVORDailyDiary(), QStringLiteral("diary2.rav"));
+
+    // Both order-reference settings follow the older common key until written.
+    TClientDetailsSettingsConfigGroup* client = m->ClientDetailsSettingsConfigGroup();
+    EXPECT_FALSE(client->GetClientDetailsOrderRefDefaultsToMandatoryForNewPrivateClients());
+    StoreOnServer(QStringLiteral("CLIENT_DETAILS_ORDER_REF_DEFAULTS_TO_MANDATORY_FOR_NEW_CLIENTS"), QStringLiteral("True"));
+    EXPECT_TRUE(client->GetClientDetailsOrderRefDefaultsToMandatoryForNewPrivateClients());
+    EXPECT_TRUE(client->GetClientDetailsOrderRefDefaultsToMandatoryForNewCompanyClients());
+    client->SetClientDetailsOrderRefDefaultsToMandatoryForNewCompanyClients(false);
+    EXPECT_FALSE(client->GetClientDetailsOrderRefDefaultsToMandatoryForNewCompanyClients());
+    EXPECT_TRUE(client->GetClientDetailsOrderRefDefaultsToMandatoryForNewPrivateClients());
+
+    // The invoice batch sender follows the installation's default sender.
+    EXPECT_EQ(m->InvoiceConfigGroup()->GetBatchEmailGlobalFromSiteAddress(), QString());
+    TIniFile(MachineIni()).WriteString(QStringLiteral("EMail"), QStringLiteral("DefaultFromEmailAddress"), QStringLiteral("hire@example.org"));
+    EXPECT_EQ(m->InvoiceConfigGroup()->GetBatchEmailGlobalFromSiteAddress(), QStringLiteral("hire@example.org"));
+
+    // The posting file follows the installation's file.
+    TIniFile(MachineIni()).WriteString(QStringLiteral("Accounts"), QStringLiteral("DefaultPostingConfigurationFileName"), QStringLiteral("p.xml"));
+    EXPECT_EQ(m->PostingConfigGroup()->GetAccountsDefaultPostingConfigFileName(), QStringLiteral("p.xml"));
+
+    // The Sun export folder lies in the company data folder when hosted.
+    EXPECT_EQ(m->SunAccountsConfigGroup()->GetSunAccountsExportFolder(),
+              m_dir.filePath(QStringLiteral("company")) + QStringLiteral("/sunexport/"));
+
+    // Nothing stored: the last redaction is the moment of the read.
+    const TDateTime before = Now();
+    EXPECT_GE(m->RetentionPolicyConfigGroup()->GetLastRedactionDate().Value(), before.Value());
+}
+
+TEST_F(ConfigGroupsTest, SettingsWithRulesOfTheirOwn)
+{
+    TQuorvelAppClientConfigManager* m = Manager();
+    // The video location ends in exactly one "/"; an empty one stays empty.
+    struct { const char* stored; const char* read; } locations[] = {
+        {"https://v.example/videos/", "https://v.example/videos/"}, {"https://v.example/videos", "https://v.example/videos/"}, {"", ""}};
+    for (const auto& l : locations) {
+        m->QuorvelHelpConfigGroup()->SetQuorvelHelpSystemVideoLocation(QString::fromLatin1(l.stored));
+        EXPECT_EQ(m->QuorvelHelpConfigGroup()->GetQuorvelHelpSystemVideoLocation(), QString::fromLatin1(l.read)) << l.stored;
+    }
+
+    // The chart type: the service mode less one, else the stored type.
+    TAllocationChartSettingsConfigGroup* chart = m->AllocationChartSettingsConfigGroup();
+    EXPECT_EQ(chart->GetAllocChartType(), 1);
+    StoreOnServer(QStringLiteral("ALLOCATION_CHART_SERVICE_MODE"), QStringLiteral("3"));
+    EXPECT_EQ(chart->GetAllocChartType(), 2);
+    StoreOnServer(QStringLiteral("ALLOCATION_CHART_SERVICE_MODE"), QStringLiteral("0"));
+    EXPECT_EQ(chart->GetAllocChartType(), 1);
+    chart->SetAllocChartType(4);
+    EXPECT_EQ(chart->GetAllocChartType(), 4);
+
+    // The broker network's flags and status.
+    TKTNSettingsConfigGroup* ktn = m->KTNSettingsConfigGroup();
+    EXPECT_TRUE(ktn->GetKTNManageFlag4() && ktn->GetKTNManageFlag5() && ktn->GetKTNManageFlag10());
+    StoreOnServer(QStringLiteral("KTN_MANAGE"), QStringLiteral("1110011110"));
+    EXPECT_FALSE(ktn->GetKTNManageFlag4());
+    EXPECT_FALSE(ktn->GetKTNManageFlag5());
+    EXPECT_FALSE(ktn->GetKTNManageFlag10());
+    StoreOnServer(QStringLiteral("KTN_MANAGE"), QStringLiteral("111"));
+    EXPECT_FALSE(ktn->GetKTNManageFlag4());
+    ktn->SetKTNStatus(4);
+    EXPECT_FALSE(ktn->IsKTNStatusAbove4());
+    ktn->SetKTNStatus(5);
+    EXPECT_TRUE(ktn->IsKTNStatusAbove4());
+
+    // Driver risk: the hire address, and active from the day after it commenced.
+    TQuorvelNetworkConfigGroup* network = m->QuorvelNetworkConfigGroup();
+    EXPECT_EQ(network->GetInterCompanyHireURL(QStringLiteral("T0K")),
+              network->GetQuorvelNetworkVaadinBaseAddress() + QStringLiteral("?token=T0K&view=createreservation"));
+    const TDateTime day = EncodeDate(2026, 3, 10);
+    EXPECT_TRUE(network->IsDriverRiskActiveOn(day));
+    StoreOnServer(QStringLiteral("QUORVEL_NETWORK_DRIVER_RISK_COMMENCED_ON"), QString::number(int(day.Value())));
+    EXPECT_FALSE(network->IsDriverRiskActiveOn(TDateTime(day.Value() + 0.75)));
+    EXPECT_TRUE(network->IsDriverRiskActiveOn(TDateTime(day.Value() + 1)));
+    network->SetQuorvelNetworkDriverRiskEnabled(false);
+    EXPECT_FALSE(network->IsDriverRiskActiveOn(TDateTime(day.Value() + 1)));
+
+    // The broker system is read once per run.
+    StoreOnServer(QStringLiteral("GENERAL_BROKER_SYSTEM"), QStringLiteral("True"));
+    EXPECT_TRUE(m->GeneralSettingsConfigGroup()->GetGeneralBrokerSystem());
+    StoreOnServer(QStringLiteral("GENERAL_BROKER_SYSTEM"), QStringLiteral("False"));
+    EXPECT_TRUE(m->GeneralSettingsConfigGroup()->GetGeneralBrokerSystem());
+
+    // The installation's currency override wins over the locale's symbol.
+    EXPECT_FALSE(m->CurrencyConfigGroup()->GetCurrencyString().isEmpty());
+    TIniFile(MachineIni()).WriteString(QStringLiteral("FastReportServer"), QStringLiteral("OverrideCurrencyString"), QStringLiteral("EUR"));
+    EXPECT_EQ(m->CurrencyConfigGroup()->GetCurrencyString(), QStringLiteral("EUR"));
+
+    // The dashboard colour is also a property.
+    m->DashboardConfigGroup()->setProperty("dashboardColor", 255);
+    EXPECT_EQ(m->DashboardConfigGroup()->GetDashboardBaseColour(), 255);
+}
+
+TEST_F(ConfigGroupsTest, RivalDatesAndTheMinimumChargeKeepTheirValues)
+{
+    TRivalConfigGroup* rival = Manager()->RivalConfigGroup();
+    EXPECT_EQ(rival->GetRivalNextMID(), EncodeDate(2099, 1, 1));
+    EXPECT_EQ(rival->GetRivalNextEndOfMonthToRun(), EncodeDate(2099, 1, 1));
+    rival->SetRivalNextMID(EncodeDate(2026, 2, 28));
+    EXPECT_EQ(ServerRow(QStringLiteral("RIVAL_NEXT_MID")), QStringLiteral("28/02/2026"));
+    EXPECT_EQ(rival->GetRivalNextMID(), EncodeDate(2026, 2, 28));
+    StoreOnServer(QStringLiteral("RIVAL_NEXT_MID"), QStringLiteral("soon"));
+    StoreOnServer(QStringLiteral("RIVAL_NEXT_END_OF_MONTH_TO_RUN"), QStringLiteral("soon"));
+    EXPECT_EQ(rival->GetRivalNextMID(), EncodeDate(2099, 1, 1));
+    try {
+        rival->GetRivalNextEndOfMonthToRun();
+        FAIL() << "a run date that is no date was read";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("'soon' is not a valid date"));
+    }
+    // The charge keeps its pence.
+    EXPECT_EQ(rival->GetRivalMinimumMonthlyCharge(), Currency(150));
+    rival->SetRivalMinimumMonthlyCharge(Currency(149.99));
+    EXPECT_EQ(rival->GetRivalMinimumMonthlyCharge(), Currency(149.99));
+}
+
+TEST_F(ConfigGroupsTest, OperatingHoursAreReadAndWrittenForTheWholeWeek)
+{
+    TWebBookingsConfigGroup* web = Manager()->WebBookingsConfigGroup();
+    TWeeklyOperatingHours hours;
+    web->GetOperatingHours(hours);
+    for (int day = 1; day <= 7; ++day) {
+        EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), hours.GetDay(day).OpeningTime), QStringLiteral("00:00")) << day;
+        EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), hours.GetDay(day).ClosingTime), QStringLiteral("23:59")) << day;
+    }
+    hours.GetDay(1).OpeningTime = EncodeTime(8, 5, 30, 0);
+    hours.GetDay(7).ClosingTime = EncodeTime(13, 0, 0, 0);
+    web->SetOperatingHours(hours);
+    EXPECT_EQ(ServerRow(QStringLiteral("OperatingHoursMondayOpeningTime")), QStringLiteral("08:05"));
+    EXPECT_EQ(ServerRow(QStringLiteral("OperatingHoursSundayClosingTime")), QStringLiteral("13:00"));
+    TWeeklyOperatingHours back;
+    web->GetOperatingHours(back);
+    EXPECT_EQ(back.GetDay(1).OpeningTime, EncodeTime(8, 5, 0, 0));
+    EXPECT_EQ(back.GetDay(7).ClosingTime, EncodeTime(13, 0, 0, 0));
+    EXPECT_THROW(hours.GetDay(8), EInvalidArgument);
+
+    StoreOnServer(QStringLiteral("OperatingHoursWednesdayOpeningTime"), QStringLiteral("noon"));
+    try {
+        web->GetOperatingHours(back);
+        FAIL() << "a time that is no time was read";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("'noon' is not a valid time"));
+    }
+}
+
+TEST_F(ConfigGroupsTest, ValuesTheServerGivesItsClients)
+{
+    TQuorvelAppClientConfigManager* m = Manager();
+    EXPECT_FALSE(m->EmailClientConfigGroup()->GetEmailBCCRentalCompany());
+    StoreOnServer(QStringLiteral("EMAIL_BCC_RENTAL_COMPANY"), QStringLiteral("True"));
+    StoreOnServer(QStringLiteral("EMAIL_DEFAULT_FROM_EMAIL_ADDRESS"), QStringLiteral("desk@example.org"));
+    StoreOnServer(QStringLiteral("EMAIL_WEB_BOOKINGS_FROM_EMAIL_ADDRESS"), QStringLiteral("web@example.org"));
+    EXPECT_TRUE(m->EmailClientConfigGroup()->GetEmailBCCRentalCompany());
+    EXPECT_EQ(m->EmailClientConfigGroup()->GetEmailDefaultFromEmailAddress(), QStringLiteral("desk@example.org"));
+    EXPECT_EQ(m->EmailClientConfigGroup()->GetEmailWebBookingsFromEmailAddress(), QStringLiteral("web@example.org"));
+
+    // The print batch size is asked once per run.
+    StoreOnServer(QStringLiteral("PrintBatchSize"), QStringLiteral("20"));
+    EXPECT_EQ(m->GeneralClientConfigGroup()->GetPrintBatchSize(), 20);
+    StoreOnServer(QStringLiteral("PrintBatchSize"), QStringLiteral("30"));
+    EXPECT_EQ(m->GeneralClientConfigGroup()->GetPrintBatchSize(), 20);
+
+    // New portal enquiries of the sites asked for.
+    StoreOnServer(QStringLiteral("WEX_NEW_ENQUIRY_COUNT_01"), QStringLiteral("3"));
+    StoreOnServer(QStringLiteral("WEX_NEW_ENQUIRY_COUNT_02"), QStringLiteral("0"));
+    StoreOnServer(QStringLiteral("WEX_NEW_ENQUIRY_COUNT_03"), QStringLiteral("4"));
+    EXPECT_EQ(m->WEXConfigGroup()->GetWEXNewEnquiryCount(QStringLiteral("01,02")), 3);
+    EXPECT_EQ(m->WEXConfigGroup()->GetWEXNewEnquiryCount(QStringLiteral("01,03,09")), 7);
+    EXPECT_EQ(m->WEXConfigGroup()->GetWEXNewEnquiryCount(QStringLiteral("09")), 0);
+    // The enquiry check's answer.
+    EXPECT_FALSE(m->WEXConfigGroup()->GetWEXEnquiryEnabled());
+    m->WEXConfigGroup()->EnquiryEnabledResponse(QStringLiteral("{\"enabled\":TRUE}"));
+    EXPECT_FALSE(m->WEXConfigGroup()->GetWEXEnquiryEnabled());
+    m->WEXConfigGroup()->EnquiryEnabledResponse(QStringLiteral("{\"enabled\":true}"));
+    EXPECT_TRUE(m->WEXConfigGroup()->GetWEXEnquiryEnabled());
+}
+
+TEST_F(ConfigGroupsTest, PostingCountersAreDrawnOnTheServer)
+{
+    TPostingConfigGroup* posting = Manager()->PostingConfigGroup();
+    EXPECT_EQ(posting->DrawNextTemplatePostingNo(), 0);
+    EXPECT_EQ(posting->DrawNextTemplatePostingNo(), 1);
+    EXPECT_EQ(posting->GetNextTemplatePostingNo(), 2);
+    posting->SetNextInvoiceExportSequenceNo(500);
+    EXPECT_EQ(posting->DrawNextInvoiceExportSequenceNo(), 500);
+    EXPECT_EQ(posting->GetNextInvoiceExportSequenceNo(), 501);
+    EXPECT_EQ(posting->GetNextTemplatePostingNo(), 2);
+}
+
 }  // namespace

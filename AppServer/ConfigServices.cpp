@@ -46,6 +46,13 @@ QVariant StoredValue(TServiceContext& ctx, const QString& key)
     return rs.Rows.isEmpty() ? QVariant() : rs.Rows[0][0];
 }
 
+bool IsSecret(TServiceContext& ctx, const QString& key)
+{
+    return !ctx.Server.Database()
+                .RunNative(ctx.Db, QStringLiteral("SELECT 1 FROM configuration_secret WHERE configuration_name = ?"), {key})
+                .Rows.isEmpty();
+}
+
 // A value the server gives its clients from its table, in the value's type; the default
 // when the row is missing, empty or of another type.
 QVariant ClientValue(TServiceContext& ctx, const QString& key, QMetaType::Type type, const QVariant& fallback)
@@ -77,9 +84,11 @@ void RegisterConfigServices(TAppServer& AServer)
     TServiceRegistry& services = AServer.Services();
     // [key, default, flag] -> the stored text, or the default when the key has no row.
     services.Register(ServiceName, QStringLiteral("ReadSetting"), [](TServiceContext& ctx, const QVariantList& args) {
+        const QString key = SettingKey(args);
+        if (ctx.User.isEmpty() && IsSecret(ctx, key))
+            throw Exception(QStringLiteral("Reading the setting %1 needs a user who has logged on").arg(key));
         const TResultSet rs = ctx.Server.Database().RunNative(
-            ctx.Db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"),
-            {SettingKey(args)});
+            ctx.Db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"), {key});
         if (rs.Rows.isEmpty()) return args.value(1);
         const QVariant stored = rs.Rows[0][0];
         return stored.isNull() ? QVariant(QString()) : QVariant(stored.toString());

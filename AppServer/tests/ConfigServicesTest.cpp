@@ -1,5 +1,6 @@
 #include "ServerFixture.h"
 
+#include "middleware/mwClientQuery.h"
 #include "middleware/mwExceptions.h"
 
 #include <QSet>
@@ -63,6 +64,36 @@ TEST_P(ServerTest, BeforeLogOnASettingCanBeMadeButNotChanged)
     auto user = NewClient();
     user->Client.Request(Service, QString(), QStringLiteral("WriteSetting"), {seeded, QStringLiteral("other.exe"), 0});
     EXPECT_EQ(read(seeded), QStringLiteral("other.exe"));
+}
+
+TEST_P(ServerTest, BeforeLogOnSecretSettingsAreNotRead)
+{
+    auto user = NewClient();
+    user->Client.Request(Service, QString(), QStringLiteral("WriteSetting"), {QStringLiteral("Password"), QStringLiteral("smtp-secret"), 0});
+    auto anonymous = NewClient(true, false);
+    EXPECT_THROW(anonymous->Client.Request(Service, QString(), QStringLiteral("ReadSetting"), {QStringLiteral("Password"), QString(), 0}),
+                 EMWServerError);
+    // The settings statement of the configuration manager leaves the secret row out.
+    auto namesOf = [](TTestClient& c) {
+        TMWClientQuery q;
+        q.SetClient(&c.Client);
+        q.SetSQL(QStringLiteral("select * from configuration order by configuration_name"));
+        q.Open();
+        QSet<QString> names;
+        for (q.First(); !q.Eof(); q.Next())
+            names.insert(q.FieldByName(QStringLiteral("configuration_name"))->AsString());
+        return names;
+    };
+    const QSet<QString> before = namesOf(*anonymous);
+    EXPECT_TRUE(before.contains(QStringLiteral("REMOTE_SUPPORT_APPLICATION_FILENAME")));
+    EXPECT_FALSE(before.contains(QStringLiteral("Password")));
+    EXPECT_TRUE(namesOf(*user).contains(QStringLiteral("Password")));
+    EXPECT_EQ(user->Client.Request(Service, QString(), QStringLiteral("ReadSetting"), {QStringLiteral("Password"), QString(), 0}).toString(),
+              QStringLiteral("smtp-secret"));
+    // The list of secrets is the server's: a client statement cannot empty it.
+    EXPECT_THROW(user->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
+                                      {QStringLiteral("delete from configuration_secret"), QVariantList(), QVariantList()}),
+                 EMWServerError);
 }
 
 TEST_P(ServerTest, CountersAreDrawnInOneStatementByEveryClient)

@@ -39,6 +39,44 @@ QString StoredText(const QVariant& value)
     }
 }
 
+QVariant StoredValue(TServiceContext& ctx, const QString& key)
+{
+    const TResultSet rs = ctx.Server.Database().RunNative(
+        ctx.Db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"), {key});
+    return rs.Rows.isEmpty() ? QVariant() : rs.Rows[0][0];
+}
+
+bool IsSecret(TServiceContext& ctx, const QString& key)
+{
+    return !ctx.Server.Database()
+                .RunNative(ctx.Db, QStringLiteral("SELECT 1 FROM configuration_secret WHERE configuration_name = ?"), {key})
+                .Rows.isEmpty();
+}
+
+// A value the server gives its clients from its table, in the value's type; the default
+// when the row is missing, empty or of another type.
+QVariant ClientValue(TServiceContext& ctx, const QString& key, QMetaType::Type type, const QVariant& fallback)
+{
+    const QString text = StoredValue(ctx, key).toString().trimmed();
+    if (text.isEmpty()) return fallback;
+    bool ok = true;
+    switch (type) {
+    case QMetaType::Int: {
+        const int value = text.toInt(&ok);
+        return ok ? QVariant(value) : fallback;
+    }
+    case QMetaType::Bool:
+        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
+        if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+        {
+            const int number = text.toInt(&ok);
+            return ok ? QVariant(number != 0) : fallback;
+        }
+    default:
+        return text;
+    }
+}
+
 } // namespace
 
 void RegisterConfigServices(TAppServer& AServer)
@@ -46,9 +84,11 @@ void RegisterConfigServices(TAppServer& AServer)
     TServiceRegistry& services = AServer.Services();
     // [key, default, flag] -> the stored text, or the default when the key has no row.
     services.Register(ServiceName, QStringLiteral("ReadSetting"), [](TServiceContext& ctx, const QVariantList& args) {
+        const QString key = SettingKey(args);
+        if (ctx.User.isEmpty() && IsSecret(ctx, key))
+            throw Exception(QStringLiteral("Reading the setting %1 needs a user who has logged on").arg(key));
         const TResultSet rs = ctx.Server.Database().RunNative(
-            ctx.Db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"),
-            {SettingKey(args)});
+            ctx.Db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"), {key});
         if (rs.Rows.isEmpty()) return args.value(1);
         const QVariant stored = rs.Rows[0][0];
         return stored.isNull() ? QVariant(QString()) : QVariant(stored.toString());
@@ -77,8 +117,42 @@ void RegisterConfigServices(TAppServer& AServer)
             {key, value});
         return QVariant(true);
     }, ConfigServiceRequiresUser);
+    // [key] -> the counter's stored number (0 without a row), advanced in the same statement
+    // so that two clients never draw the same one.
+    services.Register(ServiceName, QStringLiteral("DrawCounter"), [](TServiceContext& ctx, const QVariantList& args) {
+        const TResultSet rs = ctx.Server.Database().RunNative(
+            ctx.Db,
+            QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES (?, '1') "
+                           "ON CONFLICT (configuration_name) DO UPDATE SET configuration_value = "
+                           "CAST(CAST(COALESCE(NULLIF(TRIM(configuration.configuration_value), ''), '0') AS INTEGER) + 1 "
+                           "AS VARCHAR(20)) RETURNING configuration_value"),
+            {SettingKey(args)});
+        if (rs.Rows.isEmpty()) throw Exception(QStringLiteral("The counter %1 was not advanced").arg(SettingKey(args)));
+        return QVariant(rs.Rows[0][0].toString().toInt() - 1);
+    }, true);
     // The server keeps no copy of the table, so every later read sees the stored values.
     services.Register(ServiceName, QStringLiteral("ResetQuery"), [](TServiceContext&, const QVariantList&) {
         return QVariant(true);
     }, ConfigServiceRequiresUser);
+
+    // Values the server holds for its clients: the function names the value.
+    struct TClientValue
+    {
+        const char* Name;
+        QMetaType::Type Type;
+        QVariant Default;
+    };
+    const TClientValue clientValues[] = {
+        {"EMAIL_WEB_BOOKINGS_FROM_EMAIL_ADDRESS", QMetaType::QString, QString()},
+        {"PrintBatchSize", QMetaType::Int, 50},
+        {"EMAIL_BCC_RENTAL_COMPANY", QMetaType::Bool, false},
+        {"EMAIL_DEFAULT_FROM_EMAIL_ADDRESS", QMetaType::QString, QString()},
+    };
+    for (const TClientValue& value : clientValues) {
+        const QString name = QString::fromLatin1(value.Name);
+        services.Register(QStringLiteral("ServerClientConfigManagerService"), name,
+                          [name, value](TServiceContext& ctx, const QVariantList&) {
+                              return ClientValue(ctx, name, value.Type, value.Default);
+                          }, true);
+    }
 }

@@ -331,7 +331,9 @@ void RegisterQueryServices(TAppServer& server)
     TServiceRegistry& s = server.Services();
 
     s.Register(QueryService, QStringLiteral("OPEN"), [](TServiceContext& ctx, const QVariantList& args) {
-        const QString sql = stringArg(args, 0, "sql");
+        QString sql = stringArg(args, 0, "sql");
+        if (ctx.User.isEmpty())
+            sql = TServiceRegistry::StatementBeforeLogOn(sql);
         const TParamValues params = paramsFrom(listArg(args, 1), listArg(args, 2));
         const bool withDefs = args.size() < 4 || args[3].toBool();
         if (isProcedure(ctx, sql))

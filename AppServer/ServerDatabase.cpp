@@ -34,9 +34,10 @@ const QStringList& serverTables()
     return tables;
 }
 
-bool isCatalogue(const char* table)
+// Tables a client reads but never changes: the query catalogue and the list of secret settings.
+bool isReadOnly(const char* table)
 {
-    return table && qstricmp(table, "queries") == 0;
+    return table && (qstricmp(table, "queries") == 0 || qstricmp(table, "configuration_secret") == 0);
 }
 
 // The fence of client statements on SQLite. Server statements run with the fence down.
@@ -48,7 +49,7 @@ int clientAuthorizer(void*, int action, const char* a, const char* b, const char
     auto tableOk = [&](bool write) {
         if (!mainDb || !a || qstrnicmp(a, "sqlite_", 7) == 0 || TServerDatabase::IsServerTable(QString::fromUtf8(a)))
             return false;
-        return !(write && isCatalogue(a));
+        return !(write && isReadOnly(a));
     };
     switch (action) {
     case SQLITE_SELECT:
@@ -345,7 +346,7 @@ void TServerDatabase::PrepareClientRole(QSqlDatabase& db) const
     run(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(role), true);
     run(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(role), true);
     run(QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(serverTables().join(QStringLiteral(", ")), role), true);
-    run(QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON queries FROM %1").arg(role), true);
+    run(QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON queries, configuration_secret FROM %1").arg(role), true);
     // The client role must not take another role back through the function form of SET.
     if (superuser)
         run(QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) FROM PUBLIC"), true);

@@ -53,6 +53,14 @@ bool TServiceRegistry::OpenBeforeLogOn(const QString& service, const QString& fu
     return open.contains(key(service, function));
 }
 
+QString TServiceRegistry::StatementBeforeLogOn(const QString& sql)
+{
+    if (sql.simplified().compare(QLatin1String("select * from configuration order by configuration_name"), Qt::CaseInsensitive) != 0)
+        return sql;
+    return QStringLiteral("select * from configuration where configuration_name not in "
+                          "(select configuration_name from configuration_secret) order by configuration_name");
+}
+
 template <typename Handler>
 void TNamedHandlers<Handler>::Register(const QString& name, Handler handler)
 {

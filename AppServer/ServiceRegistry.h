@@ -56,6 +56,9 @@ public:
     // form (the server's version, the messaging settings, key batches, its settings, the
     // query catalogue) and the log-on itself.
     static bool OpenBeforeLogOn(const QString& service, const QString& function, const QVariantList& args = {});
+    // The statement a session without a user runs for one of OpenBeforeLogOn's: the settings
+    // come without the rows that hold secrets.
+    static QString StatementBeforeLogOn(const QString& sql);
 
 private:
     mutable QMutex m_mutex;

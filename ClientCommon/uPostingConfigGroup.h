@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Common/qmConfigManager.h"
+#include "Common/qmConfigSetting.h"
 #include "Common/uQuorvelConfigRepositoryNames.h"
 
-// The accounts-posting options.
+// The accounts-posting options and counters.
 class TPostingConfigGroup : public TConfigGroup
 {
     Q_OBJECT
@@ -12,55 +12,28 @@ public:
 
     QString GetSectionName() override { return QStringLiteral("Accounts"); }
 
-    bool GetReplaceInvoicePrefix() { return ReadBool(QStringLiteral("ReplaceInvoicePrefix"), true); }
-    void SetReplaceInvoicePrefix(bool AValue) { WriteBool(QStringLiteral("ReplaceInvoicePrefix"), AValue); }
-    QString GetDefaultPostingConfigurationFileName()
-    {
-        return ReadString(QStringLiteral("DefaultPostingConfigurationFileName"), QString());
-    }
+    QM_SETTING_RW(bool, ReplaceInvoicePrefix, "ReplaceInvoicePrefix", QuorvelIniSettings, true)
+    QM_SETTING_R(QString, DefaultPostingConfigurationFileName, "DefaultPostingConfigurationFileName", QuorvelIniSettings, QString())
     // Defaults to the installation's DefaultPostingConfigurationFileName.
-    QString GetAccountsDefaultPostingConfigFileName()
-    {
-        return ReadString(QStringLiteral("ACCOUNTS_DEFAULT_POSTING_CONFIG_FILE_NAME"),
-                          GetDefaultPostingConfigurationFileName());
-    }
-    void SetAccountsDefaultPostingConfigFileName(const QString& AValue)
-    {
-        WriteString(QStringLiteral("ACCOUNTS_DEFAULT_POSTING_CONFIG_FILE_NAME"), AValue);
-    }
-    bool GetIgnoreAuditDuplicates() { return ReadBool(QStringLiteral("IgnoreAuditDuplicates"), true); }
-    int GetNextTemplatePostingNo() { return ReadInteger(QStringLiteral("NEXT_TEMPLATE_POSTING_NO"), 0); }
-    void SetNextTemplatePostingNo(int AValue) { WriteInteger(QStringLiteral("NEXT_TEMPLATE_POSTING_NO"), AValue); }
-    int GetNextInvoiceExportSequenceNo() { return ReadInteger(QStringLiteral("NEXT_INVOICE_EXPORT_SEQUENCE_NO"), 0); }
-    void SetNextInvoiceExportSequenceNo(int AValue)
-    {
-        WriteInteger(QStringLiteral("NEXT_INVOICE_EXPORT_SEQUENCE_NO"), AValue);
-    }
-    bool GetPostingSageDoAfterPostCheck() { return ReadBool(QStringLiteral("PostingSageDoAfterPostCheck"), true); }
-    void SetPostingSageDoAfterPostCheck(bool AValue) { WriteBool(QStringLiteral("PostingSageDoAfterPostCheck"), AValue); }
-    bool GetPostingMergeNominalsForConsoldiatedInvoice()
-    {
-        return ReadBool(QStringLiteral("POSTING_MERGE_NOMINALS_FOR_CONSOLDIATED_INVOICE"), true);
-    }
-    void SetPostingMergeNominalsForConsoldiatedInvoice(bool AValue)
-    {
-        WriteBool(QStringLiteral("POSTING_MERGE_NOMINALS_FOR_CONSOLDIATED_INVOICE"), AValue);
-    }
-    bool GetPostingCustomNominalsEnabled() { return ReadBool(QStringLiteral("POSTING_CUSTOM_NOMINALS_ENABLED"), false); }
-    int GetPostingMaxNominalCodeLength() { return ReadInteger(QStringLiteral("POSTING_MAX_NOMINAL_CODE_LENGTH"), 8); }
-    bool GetSageUseCustomerOrderNo() { return ReadBool(QStringLiteral("SAGE_USE_CUSTOMER_ORDER_NO"), true); }
-    void SetSageUseCustomerOrderNo(bool AValue) { WriteBool(QStringLiteral("SAGE_USE_CUSTOMER_ORDER_NO"), AValue); }
+    QM_SETTING_RW(QString, AccountsDefaultPostingConfigFileName, "ACCOUNTS_DEFAULT_POSTING_CONFIG_FILE_NAME", QuorvelDBSettings,
+                  [this] { return GetDefaultPostingConfigurationFileName(); })
+    QM_SETTING_R(bool, IgnoreAuditDuplicates, "IgnoreAuditDuplicates", QuorvelIniSettings, true)
+    // The counters as they stand; a posting takes its number with the Draw operations.
+    QM_SETTING_RW(int, NextTemplatePostingNo, "NEXT_TEMPLATE_POSTING_NO", QuorvelDBSettings, 0)
+    QM_SETTING_RW(int, NextInvoiceExportSequenceNo, "NEXT_INVOICE_EXPORT_SEQUENCE_NO", QuorvelDBSettings, 0)
+    QM_SETTING_RW(bool, PostingSageDoAfterPostCheck, "PostingSageDoAfterPostCheck", QuorvelDBSettings, true)
+    QM_SETTING_RW(bool, PostingMergeNominalsForConsoldiatedInvoice, "POSTING_MERGE_NOMINALS_FOR_CONSOLDIATED_INVOICE", QuorvelDBSettings, true)
 
-protected:
-    void RegisterSettings() override
-    {
-        for (const char* key : {"ReplaceInvoicePrefix", "DefaultPostingConfigurationFileName", "IgnoreAuditDuplicates"})
-            RegisterSetting(QString::fromLatin1(key), QuorvelIniSettings());
-        for (const char* key : {"ACCOUNTS_DEFAULT_POSTING_CONFIG_FILE_NAME", "NEXT_TEMPLATE_POSTING_NO",
-                                "NEXT_INVOICE_EXPORT_SEQUENCE_NO", "PostingSageDoAfterPostCheck",
-                                "POSTING_MERGE_NOMINALS_FOR_CONSOLDIATED_INVOICE", "POST_CONSOLIDATED_WITHOUT_MERGING",
-                                "POSTING_CUSTOM_NOMINALS_ENABLED", "POSTING_MAX_NOMINAL_CODE_LENGTH",
-                                "SAGE_USE_CUSTOMER_ORDER_NO"})
-            RegisterSetting(QString::fromLatin1(key), QuorvelDBSettings());
-    }
+private:
+    const TConfigKeys m_registeredOnly{this, QuorvelDBSettings(), {"POST_CONSOLIDATED_WITHOUT_MERGING"}};
+
+public:
+    QM_SETTING_R(bool, PostingCustomNominalsEnabled, "POSTING_CUSTOM_NOMINALS_ENABLED", QuorvelDBSettings, false)
+    QM_SETTING_R(int, PostingMaxNominalCodeLength, "POSTING_MAX_NOMINAL_CODE_LENGTH", QuorvelDBSettings, 8)
+    QM_SETTING_RW(bool, SageUseCustomerOrderNo, "SAGE_USE_CUSTOMER_ORDER_NO", QuorvelDBSettings, true)
+
+    // The counter's number for this posting, taken and advanced on the server in one
+    // statement, so two workstations never get the same number.
+    int DrawNextTemplatePostingNo();
+    int DrawNextInvoiceExportSequenceNo();
 };

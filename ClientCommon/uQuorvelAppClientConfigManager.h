@@ -2,10 +2,19 @@
 
 #include "Common/uQuorvelConfigManager.h"
 
+class TCustomUISettingsConfigGroup;
+class TDashboardConfigGroup;
+class TEmailClientConfigGroup;
 class TGeneralClientConfigGroup;
+class TInsuranceSettingsConfigGroup;
+class TKTNInvoicingConfigGroup;
+class TLogonSettingsConfigGroup;
 class TPostingConfigGroup;
 class TQuorvelHelpConfigGroup;
+class TSchedulesConfigGroup;
 class TVehicleAllocationChartConfigGroup;
+class TWEXConfigGroup;
+class TWebCamConfigGroup;
 
 // The client program's configuration manager: its own groups and the default-settings
 // pass run after the server connection is up.
@@ -21,8 +30,17 @@ public:
 
     TGeneralClientConfigGroup* GeneralClientConfigGroup() const;
     TPostingConfigGroup* PostingConfigGroup() const;
+    TWebCamConfigGroup* WebCamConfigGroup() const;
     TVehicleAllocationChartConfigGroup* VehicleAllocationChartConfigGroup() const;
+    TSchedulesConfigGroup* SchedulesConfigGroup() const;
+    TLogonSettingsConfigGroup* LogonSettingsConfigGroup() const;
+    TCustomUISettingsConfigGroup* CustomUISettingsConfigGroup() const;
+    TInsuranceSettingsConfigGroup* InsuranceSettingsConfigGroup() const;
     TQuorvelHelpConfigGroup* QuorvelHelpConfigGroup() const;
+    TEmailClientConfigGroup* EmailClientConfigGroup() const;
+    TKTNInvoicingConfigGroup* KTNInvoicingConfigGroup() const;
+    TDashboardConfigGroup* DashboardConfigGroup() const;
+    TWEXConfigGroup* WEXConfigGroup() const;
 
 protected:
     void InitializeConfigGroups() override;
@@ -30,8 +48,17 @@ protected:
 private:
     QPointer<TGeneralClientConfigGroup> m_generalClientConfigGroup;
     QPointer<TPostingConfigGroup> m_postingConfigGroup;
+    QPointer<TWebCamConfigGroup> m_webCamConfigGroup;
     QPointer<TVehicleAllocationChartConfigGroup> m_vehicleAllocationChartConfigGroup;
+    QPointer<TSchedulesConfigGroup> m_schedulesConfigGroup;
+    QPointer<TLogonSettingsConfigGroup> m_logonSettingsConfigGroup;
+    QPointer<TCustomUISettingsConfigGroup> m_customUISettingsConfigGroup;
+    QPointer<TInsuranceSettingsConfigGroup> m_insuranceSettingsConfigGroup;
     QPointer<TQuorvelHelpConfigGroup> m_quorvelHelpConfigGroup;
+    QPointer<TEmailClientConfigGroup> m_emailClientConfigGroup;
+    QPointer<TKTNInvoicingConfigGroup> m_kTNInvoicingConfigGroup;
+    QPointer<TDashboardConfigGroup> m_dashboardConfigGroup;
+    QPointer<TWEXConfigGroup> m_wEXConfigGroup;
 };
 
 // The singleton as the client program's manager; EInvalidCast when it is of another class.

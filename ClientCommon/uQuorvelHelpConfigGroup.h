@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/qmConfigManager.h"
+#include "Common/qmConfigSetting.h"
 #include "Common/uQuorvelConfigRepositoryNames.h"
 
 // Help, training videos and remote support.
@@ -10,21 +10,19 @@ class TQuorvelHelpConfigGroup : public TConfigGroup
 public:
     using TConfigGroup::TConfigGroup;
 
-    QString GetRemoteSupportApplicationFilename()
-    {
-        return ReadString(QStringLiteral("REMOTE_SUPPORT_APPLICATION_FILENAME"), QStringLiteral("QuorvelQS.exe"));
-    }
-    void SetRemoteSupportApplicationFilename(const QString& AValue)
-    {
-        WriteString(QStringLiteral("REMOTE_SUPPORT_APPLICATION_FILENAME"), AValue);
-    }
+    QM_SETTING_R(QString, QuorvelHelpMenuLocation, "QUORVEL_HELP_MENU_LOCATION", QuorvelDBSettings,
+                 "https://help.quorvel.example/manual/QuorvelManual.pdf")
+    QM_SETTING_RW(QString, RemoteSupportApplicationFilename, "REMOTE_SUPPORT_APPLICATION_FILENAME", QuorvelDBSettings, "QuorvelQS.exe")
+    QM_SETTING_RW(QString, QuorvelHelpSystemVideoFilename, "QUORVEL_HELP_SYSTEM_VIDEO_FILENAME", QuorvelDBSettings, "movies.csv")
+    QM_SETTING_RW(QString, QuorvelHelpSystemVideoHomePageName, "QUORVEL_HELP_SYSTEM_VIDEO_HOME_PAGE_NAME", QuorvelDBSettings, "quorvelhelpsystem.html")
+    QM_SETTING(QString, QuorvelHelpSystemVideoLocation, "QUORVEL_HELP_SYSTEM_VIDEO_LOCATION", QuorvelDBSettings,
+               "https://help.quorvel.example/videos/")
 
-protected:
-    void RegisterSettings() override
+    // With exactly one "/" at the end; an empty stored value stays empty.
+    QString GetQuorvelHelpSystemVideoLocation() const
     {
-        for (const char* key : {"QUORVEL_HELP_MENU_LOCATION", "REMOTE_SUPPORT_APPLICATION_FILENAME",
-                                "QUORVEL_HELP_SYSTEM_VIDEO_FILENAME", "QUORVEL_HELP_SYSTEM_VIDEO_HOME_PAGE_NAME",
-                                "QUORVEL_HELP_SYSTEM_VIDEO_LOCATION"})
-            RegisterSetting(QString::fromLatin1(key), QuorvelDBSettings());
+        const QString location = QuorvelHelpSystemVideoLocationSetting.Get();
+        return location.isEmpty() || location.endsWith(u'/') ? location : location + u'/';
     }
+    void SetQuorvelHelpSystemVideoLocation(const QString& AValue) const { QuorvelHelpSystemVideoLocationSetting.Set(AValue); }
 };

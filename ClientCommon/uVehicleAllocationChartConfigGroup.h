@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/qmConfigManager.h"
+#include "Common/qmConfigSetting.h"
 #include "Common/uQuorvelConfigRepositoryNames.h"
 
 #include <algorithm>
@@ -14,23 +14,14 @@ public:
 
     QString GetSectionName() override { return QStringLiteral("AllocChart"); }
 
-    bool GetAllocationChartShowCaption() { return ReadBool(QStringLiteral("ALLOCATION_CHART_SHOW_CAPTION"), true); }
-    bool GetAllocationChartProportionalDay() { return ReadBool(QStringLiteral("ALLOCATION_CHART_PROPORTIONAL_DAY"), false); }
-    int GetAllocationChartPostDayHours() { return ReadInteger(QStringLiteral("ALLOCATION_CHART_POST_DAY_HOURS"), 1); }
-    int GetAllocationChartPreDayHours() { return ReadInteger(QStringLiteral("ALLOCATION_CHART_PRE_DAY_HOURS"), 1); }
-    bool GetAllocationChartNoHints() { return ReadBool(QStringLiteral("ALLOCATION_CHART_NO_HINTS"), false); }
-    int GetAllocationChartHintDelay() { return ReadInteger(QStringLiteral("ALLOCATION_CHART_HINT_DELAY"), 1000); }
-    // Registered by the client's subclass only.
+    QM_SETTING_R(bool, AllocationChartShowCaption, "ALLOCATION_CHART_SHOW_CAPTION", QuorvelDBSettings, true)
+    QM_SETTING_R(bool, AllocationChartProportionalDay, "ALLOCATION_CHART_PROPORTIONAL_DAY", QuorvelDBSettings, false)
+    QM_SETTING_R(int, AllocationChartPostDayHours, "ALLOCATION_CHART_POST_DAY_HOURS", QuorvelDBSettings, 1)
+    QM_SETTING_R(int, AllocationChartPreDayHours, "ALLOCATION_CHART_PRE_DAY_HOURS", QuorvelDBSettings, 1)
+    QM_SETTING_R(bool, AllocationChartNoHints, "ALLOCATION_CHART_NO_HINTS", QuorvelDBSettings, false)
+    QM_SETTING_R(int, AllocationChartHintDelay, "ALLOCATION_CHART_HINT_DELAY", QuorvelDBSettings, 1000)
+    // Registered by the client's subclass only, so this class alone cannot read it.
     int GetAllocVehicleInterval() { return ReadInteger(QStringLiteral("AllocVehicleInterval"), 15); }
-
-protected:
-    void RegisterSettings() override
-    {
-        for (const char* key : {"ALLOCATION_CHART_SHOW_CAPTION", "ALLOCATION_CHART_PROPORTIONAL_DAY",
-                                "ALLOCATION_CHART_POST_DAY_HOURS", "ALLOCATION_CHART_PRE_DAY_HOURS",
-                                "ALLOCATION_CHART_NO_HINTS", "ALLOCATION_CHART_HINT_DELAY"})
-            RegisterSetting(QString::fromLatin1(key), QuorvelDBSettings());
-    }
 };
 
 class TVehicleAllocationChartConfigGroup : public TVehicleAllocationChartServerConfigGroup
@@ -39,25 +30,14 @@ class TVehicleAllocationChartConfigGroup : public TVehicleAllocationChartServerC
 public:
     using TVehicleAllocationChartServerConfigGroup::TVehicleAllocationChartServerConfigGroup;
 
-    void SetAllocVehicleInterval(int AValue) { WriteInteger(QStringLiteral("AllocVehicleInterval"), AValue); }
-    int GetAllocationChartRowHeight() { return ReadInteger(QStringLiteral("ALLOCATION_CHART_ROW_HEIGHT"), 1); }
-    void SetAllocationChartRowHeight(int AValue) { WriteInteger(QStringLiteral("ALLOCATION_CHART_ROW_HEIGHT"), AValue); }
-    // A stored value below 1 reads as 1.
-    int GetAllocationChartDaysDisplayed()
-    {
-        return std::max(1, ReadInteger(QStringLiteral("ALLOCATION_CHART_DAYS_DISPLAYED"), 28));
-    }
-    void SetAllocationChartDaysDisplayed(int AValue)
-    {
-        WriteInteger(QStringLiteral("ALLOCATION_CHART_DAYS_DISPLAYED"), AValue);
-    }
+private:
+    QM_SETTING(int, AllocVehicleInterval, "AllocVehicleInterval", QuorvelIniSettings, 15)
 
-protected:
-    void RegisterSettings() override
-    {
-        TVehicleAllocationChartServerConfigGroup::RegisterSettings();
-        RegisterSetting(QStringLiteral("AllocVehicleInterval"), QuorvelIniSettings());
-        RegisterSetting(QStringLiteral("ALLOCATION_CHART_ROW_HEIGHT"), QuorvelUserIniSettings());
-        RegisterSetting(QStringLiteral("ALLOCATION_CHART_DAYS_DISPLAYED"), QuorvelUserIniSettings());
-    }
+public:
+    void SetAllocVehicleInterval(int AValue) const { AllocVehicleIntervalSetting.Set(AValue); }
+    QM_SETTING_RW(int, AllocationChartRowHeight, "ALLOCATION_CHART_ROW_HEIGHT", QuorvelUserIniSettings, 1)
+    QM_SETTING(int, AllocationChartDaysDisplayed, "ALLOCATION_CHART_DAYS_DISPLAYED", QuorvelUserIniSettings, 28)
+    // A stored value below 1 reads as 1.
+    int GetAllocationChartDaysDisplayed() const { return std::max(1, AllocationChartDaysDisplayedSetting.Get()); }
+    void SetAllocationChartDaysDisplayed(int AValue) const { AllocationChartDaysDisplayedSetting.Set(AValue); }
 };

@@ -1,5 +1,6 @@
 #include "Common/qmConfigManager.h"
 
+#include "Common/qmConfigSetting.h"
 #include "Common/qmDataProvider.h"
 #include "Common/quorvel.common.logging.h"
 #include "vcl/FormatSettings.h"
@@ -185,6 +186,20 @@ QString TConfigGroup::GetSettingRepositoryName(const QString& AKey) const
     throw EqmConfigManagerException(QStringLiteral("Unable to retrieve the following setting: %1 : %2")
                                         .arg(AKey)
                                         .arg(m_registeredSettings.size()));
+}
+
+QStringList TConfigGroup::RegisteredKeys() const
+{
+    QStringList keys;
+    for (const auto& binding : m_registeredSettings) keys.append(binding.first);
+    return keys;
+}
+
+TConfigSettingBase* TConfigGroup::FindSetting(const QString& AKey) const
+{
+    for (TConfigSettingBase* setting : m_settings)
+        if (setting->Key().compare(AKey, Qt::CaseInsensitive) == 0) return setting;
+    return nullptr;
 }
 
 QString TConfigGroup::ReadString(const QString& AKey, const QString& ADefault)

@@ -7,10 +7,12 @@
 #include <QPair>
 #include <QVariant>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 class TConfigGroup;
+class TConfigSettingBase;
 class TqmDataProvider;
 
 // A configuration error. Creating one writes "EqmConfigManagerException : " and the
@@ -150,6 +152,13 @@ public:
     // when there is none or its repository name is empty.
     QString GetSettingRepositoryName(const QString& AKey) const;
     int RegisteredSettingCount() const { return int(m_registeredSettings.size()); }
+    // The keys bound, in binding order.
+    QStringList RegisteredKeys() const;
+    // The typed settings the group declares (qmConfigSetting), in declaration order, and the
+    // one of a key (ignoring case), nullptr when the key has none.
+    const QList<TConfigSettingBase*>& Settings() const { return m_settings; }
+    TConfigSettingBase* FindSetting(const QString& AKey) const;
+    void AddSetting(TConfigSettingBase* ASetting) { m_settings.append(ASetting); }
 
     QString ReadString(const QString& AKey, const QString& ADefault);
     double ReadFloat(const QString& AKey, double ADefault);
@@ -161,11 +170,13 @@ public:
     void WriteBool(const QString& AKey, bool AValue);
 
 protected:
-    virtual void RegisterSettings() = 0;
+    // Binds keys the group does not declare as settings.
+    virtual void RegisterSettings() {}
     virtual void Initialize() {}
 
 private:
     QList<QPair<QString, QString>> m_registeredSettings;   // key, repository name
+    QList<TConfigSettingBase*> m_settings;
     TqmConfigManager* m_manager;
 };
 

@@ -8,6 +8,7 @@ inline constexpr char DB_CONFIG_REPOSITORY_SERVICE_NAME[] = "QuorvelDBConfigRepo
 inline constexpr char DB_CONFIG_READ_SETTING_FUNCTION[] = "ReadSetting";     // [key, default, 0] -> value
 inline constexpr char DB_CONFIG_WRITE_SETTING_FUNCTION[] = "WriteSetting";   // [key, value, 0]
 inline constexpr char DB_CONFIG_RESET_QUERY_FUNCTION[] = "ResetQuery";
+inline constexpr char DB_CONFIG_DRAW_COUNTER_FUNCTION[] = "DrawCounter";    // [key] -> the number drawn
 
 // Server-held client values: the function names the value, no arguments, the reply is it.
 inline constexpr char CLIENT_CONFIG_SERVICE_NAME[] = "ServerClientConfigManagerService";

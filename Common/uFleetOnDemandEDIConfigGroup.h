@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/qmConfigManager.h"
+#include "Common/qmConfigSetting.h"
 #include "Common/uQuorvelConfigRepositoryNames.h"
 
 // The settings of the accounting EDI export.
@@ -10,13 +10,11 @@ class TFleetOnDemandEDIConfigGroup : public TConfigGroup
 public:
     using TConfigGroup::TConfigGroup;
 
-    bool GetFODEDIEnabled() { return ReadBool(QStringLiteral("FOD_EDI_ENABLED"), false); }
+private:
+    const TConfigKeys m_registeredOnly{this, QuorvelDBSettings(),
+                                       {"FOD_EDI_DAMAGE_ITEMS", "FOD_EDI_FINE_ITEMS", "FOD_EDI_CLIENT_NOS",
+                                        "FOD_EDI_EMAIL_ADDRESS"}};
 
-protected:
-    void RegisterSettings() override
-    {
-        for (const char* key : {"FOD_EDI_DAMAGE_ITEMS", "FOD_EDI_FINE_ITEMS", "FOD_EDI_CLIENT_NOS",
-                                "FOD_EDI_EMAIL_ADDRESS", "FOD_EDI_ENABLED"})
-            RegisterSetting(QString::fromLatin1(key), QuorvelDBSettings());
-    }
+public:
+    QM_SETTING_R(bool, FODEDIEnabled, "FOD_EDI_ENABLED", QuorvelDBSettings, false)
 };

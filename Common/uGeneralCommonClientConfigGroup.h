@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/qmConfigManager.h"
+#include "Common/qmConfigSetting.h"
 #include "Common/uQuorvelConfigRepositoryNames.h"
 
 // Settings every client program shares: where the user's ini file lies.
@@ -11,9 +11,6 @@ public:
     using TConfigGroup::TConfigGroup;
 
     QString GetSectionName() override { return QStringLiteral("General"); }
-    QString GetOverrideUserIniFilePath() { return ReadString(QStringLiteral("OverrideUserIniFilePath"), QString()); }
-    void SetOverrideUserIniFilePath(const QString& AValue) { WriteString(QStringLiteral("OverrideUserIniFilePath"), AValue); }
 
-protected:
-    void RegisterSettings() override { RegisterSetting(QStringLiteral("OverrideUserIniFilePath"), QuorvelIniSettings()); }
+    QM_SETTING_RW(QString, OverrideUserIniFilePath, "OverrideUserIniFilePath", QuorvelIniSettings, QString())
 };

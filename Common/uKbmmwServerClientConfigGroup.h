@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/qmConfigManager.h"
+#include "Common/qmConfigSetting.h"
 #include "Common/uQuorvelConfigRepositoryNames.h"
 
 // The server connection strings of the installation; registered only.
@@ -12,11 +12,8 @@ public:
 
     QString GetSectionName() override { return QStringLiteral("AppSvr"); }
 
-protected:
-    void RegisterSettings() override
-    {
-        for (const char* key : {"SrvInitialConnectionString", "SrvFallbackConnectionString1",
-                                "SrvFallbackConnectionString2", "MaxConnectRetries", "MaxConnectRetriesAlt"})
-            RegisterSetting(QString::fromLatin1(key), QuorvelIniSettings());
-    }
+private:
+    const TConfigKeys m_registeredOnly{this, QuorvelIniSettings(),
+                                       {"SrvInitialConnectionString", "SrvFallbackConnectionString1",
+                                        "SrvFallbackConnectionString2", "MaxConnectRetries", "MaxConnectRetriesAlt"}};
 };

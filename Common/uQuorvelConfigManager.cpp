@@ -3,9 +3,38 @@
 #include "Common/qmIniFileConfigRepository.h"
 #include "Common/qmUtils.h"
 #include "Common/quorvel.common.logging.h"
+#include "Common/VehicleLookup.ConfigGroup.h"
+#include "Common/uAllocationChartSettingsConfigGroup.h"
+#include "Common/uBookingConfigGroup.h"
+#include "Common/uClientDetailsSettingsConfigGroup.h"
+#include "Common/uCurrencyConfigGroup.h"
+#include "Common/uDaySheetConfigGroup.h"
+#include "Common/uEmailConfigGroup.h"
 #include "Common/uFleetOnDemandEDIConfigGroup.h"
 #include "Common/uGeneralCommonClientConfigGroup.h"
+#include "Common/uGeneralSettingsConfigGroup.h"
+#include "Common/uInterimBillingConfigGroup.h"
+#include "Common/uInvoiceConfigGroup.h"
+#include "Common/uKTNSettingsConfigGroup.h"
+#include "Common/uKTNTariffConfigGroup.h"
 #include "Common/uKbmmwServerClientConfigGroup.h"
+#include "Common/uMeasurementsConfigGroup.h"
+#include "Common/uMobileConfigGroup.h"
+#include "Common/uPaymentsSettingsConfigGroup.h"
+#include "Common/uPersonalInjuryClaimConfigGroup.h"
+#include "Common/uQuorvelNetworkConfigGroup.h"
+#include "Common/uQuorvelReportServerClientConfigGroup.h"
+#include "Common/uQuorvelSitesConfigGroup.h"
+#include "Common/uRAConfigGroup.h"
+#include "Common/uRetentionPolicyConfigGroup.h"
+#include "Common/uRivalConfigGroup.h"
+#include "Common/uSharedConfig.h"
+#include "Common/uSunAccountsConfigGroup.h"
+#include "Common/uTariffConfigGroup.h"
+#include "Common/uVISSettingsConfigGroup.h"
+#include "Common/uVehicleSalesConfigGroup.h"
+#include "Common/uWebBookingsConfigGroup.h"
+#include "Common/uZDTConfigGroup.h"
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelDBConfigRepository.h"
 #include "Common/uQuorvelEnvironment.h"
@@ -93,8 +122,37 @@ void TQuorvelConfigManager::InitializeConfigGroups()
 {
     TLogger* log = TQuorvelLogger::GetLogger();
     log->Info(QStringLiteral("InitializeConfigGroups"));
+    TryAddGroup(m_emailConfigGroup);
+    TryAddGroup(m_tariffConfigGroup);
+    TryAddGroup(m_kTNTariffConfigGroup);
+    TryAddGroup(m_daySheetConfigGroup);
+    TryAddGroup(m_quorvelReportServerClientConfigGroup);
+    TryAddGroup(m_vehicleSalesConfigGroup);
+    TryAddGroup(m_sharedConfigGroup);
+    TryAddGroup(m_rivalConfigGroup);
+    TryAddGroup(m_interimBillingConfigGroup);
+    TryAddGroup(m_measurementConfigGroup);
+    TryAddGroup(m_webBookingsConfigGroup);
+    TryAddGroup(m_clientDetailsSettingsConfigGroup);
+    TryAddGroup(m_generalSettingsConfigGroup);
     TryAddGroup(m_reportConfigGroup);
+    TryAddGroup(m_currencyConfigGroup);
+    TryAddGroup(m_kTNSettingsConfigGroup);
+    TryAddGroup(m_paymentSettingsConfigGroup);
+    TryAddGroup(m_quorvelSitesConfigGroup);
+    TryAddGroup(m_personalInjuryClaimConfigGroup);
+    TryAddGroup(m_invoiceConfigGroup);
+    TryAddGroup(m_vISSettingsConfigGroup);
+    TryAddGroup(m_vehicleLookupConfigGroup);
+    TryAddGroup(m_allocationChartSettingsConfigGroup);
+    TryAddGroup(m_quorvelNetworkConfigGroup);
+    TryAddGroup(m_zDTConfigGroup);
+    TryAddGroup(m_sunAccountsConfigGroup);
+    TryAddGroup(m_bookingConfigGroup);
+    TryAddGroup(m_mobileConfigGroup);
     TryAddGroup(m_fleetOnDemandEDIConfigGroup);
+    TryAddGroup(m_rAConfigGroup);
+    TryAddGroup(m_retentionPolicyConfigGroup);
     log->Info(QStringLiteral("InitializeConfigGroups Done"));
 }
 
@@ -109,14 +167,159 @@ void TQuorvelConfigManager::InitializeRepositories()
     log->Info(QStringLiteral("InitializeRepositories 3"));
 }
 
+TEmailConfigGroup* TQuorvelConfigManager::EmailConfigGroup() const
+{
+    return RequireGroup(m_emailConfigGroup);
+}
+
+TTariffConfigGroup* TQuorvelConfigManager::TariffConfigGroup() const
+{
+    return RequireGroup(m_tariffConfigGroup);
+}
+
+TKTNTariffConfigGroup* TQuorvelConfigManager::KTNTariffConfigGroup() const
+{
+    return RequireGroup(m_kTNTariffConfigGroup);
+}
+
+TDaySheetConfigGroup* TQuorvelConfigManager::DaySheetConfigGroup() const
+{
+    return RequireGroup(m_daySheetConfigGroup);
+}
+
+TQuorvelReportServerClientConfigGroup* TQuorvelConfigManager::QuorvelReportServerClientConfigGroup() const
+{
+    return RequireGroup(m_quorvelReportServerClientConfigGroup);
+}
+
+TVehicleSalesConfigGroup* TQuorvelConfigManager::VehicleSalesConfigGroup() const
+{
+    return RequireGroup(m_vehicleSalesConfigGroup);
+}
+
+TSharedConfigGroup* TQuorvelConfigManager::SharedConfigGroup() const
+{
+    return RequireGroup(m_sharedConfigGroup);
+}
+
+TRivalConfigGroup* TQuorvelConfigManager::RivalConfigGroup() const
+{
+    return RequireGroup(m_rivalConfigGroup);
+}
+
+TInterimBillingConfigGroup* TQuorvelConfigManager::InterimBillingConfigGroup() const
+{
+    return RequireGroup(m_interimBillingConfigGroup);
+}
+
+TMeasurementConfigGroup* TQuorvelConfigManager::MeasurementConfigGroup() const
+{
+    return RequireGroup(m_measurementConfigGroup);
+}
+
+TWebBookingsConfigGroup* TQuorvelConfigManager::WebBookingsConfigGroup() const
+{
+    return RequireGroup(m_webBookingsConfigGroup);
+}
+
+TClientDetailsSettingsConfigGroup* TQuorvelConfigManager::ClientDetailsSettingsConfigGroup() const
+{
+    return RequireGroup(m_clientDetailsSettingsConfigGroup);
+}
+
+TGeneralSettingsConfigGroup* TQuorvelConfigManager::GeneralSettingsConfigGroup() const
+{
+    return RequireGroup(m_generalSettingsConfigGroup);
+}
+
 TReportConfigGroup* TQuorvelConfigManager::ReportConfigGroup() const
 {
     return RequireGroup(m_reportConfigGroup);
 }
 
+TCurrencyConfigGroup* TQuorvelConfigManager::CurrencyConfigGroup() const
+{
+    return RequireGroup(m_currencyConfigGroup);
+}
+
+TKTNSettingsConfigGroup* TQuorvelConfigManager::KTNSettingsConfigGroup() const
+{
+    return RequireGroup(m_kTNSettingsConfigGroup);
+}
+
+TPaymentSettingsConfigGroup* TQuorvelConfigManager::PaymentSettingsConfigGroup() const
+{
+    return RequireGroup(m_paymentSettingsConfigGroup);
+}
+
+TQuorvelSitesConfigGroup* TQuorvelConfigManager::QuorvelSitesConfigGroup() const
+{
+    return RequireGroup(m_quorvelSitesConfigGroup);
+}
+
+TPersonalInjuryClaimConfigGroup* TQuorvelConfigManager::PersonalInjuryClaimConfigGroup() const
+{
+    return RequireGroup(m_personalInjuryClaimConfigGroup);
+}
+
+TInvoiceConfigGroup* TQuorvelConfigManager::InvoiceConfigGroup() const
+{
+    return RequireGroup(m_invoiceConfigGroup);
+}
+
+TVISSettingsConfigGroup* TQuorvelConfigManager::VISSettingsConfigGroup() const
+{
+    return RequireGroup(m_vISSettingsConfigGroup);
+}
+
+TVehicleLookupConfigGroup* TQuorvelConfigManager::VehicleLookupConfigGroup() const
+{
+    return RequireGroup(m_vehicleLookupConfigGroup);
+}
+
+TAllocationChartSettingsConfigGroup* TQuorvelConfigManager::AllocationChartSettingsConfigGroup() const
+{
+    return RequireGroup(m_allocationChartSettingsConfigGroup);
+}
+
+TQuorvelNetworkConfigGroup* TQuorvelConfigManager::QuorvelNetworkConfigGroup() const
+{
+    return RequireGroup(m_quorvelNetworkConfigGroup);
+}
+
+TZDTConfigGroup* TQuorvelConfigManager::ZDTConfigGroup() const
+{
+    return RequireGroup(m_zDTConfigGroup);
+}
+
+TSunAccountsConfigGroup* TQuorvelConfigManager::SunAccountsConfigGroup() const
+{
+    return RequireGroup(m_sunAccountsConfigGroup);
+}
+
+TBookingConfigGroup* TQuorvelConfigManager::BookingConfigGroup() const
+{
+    return RequireGroup(m_bookingConfigGroup);
+}
+
+TMobileConfigGroup* TQuorvelConfigManager::MobileConfigGroup() const
+{
+    return RequireGroup(m_mobileConfigGroup);
+}
+
 TFleetOnDemandEDIConfigGroup* TQuorvelConfigManager::FleetOnDemandEDIConfigGroup() const
 {
     return RequireGroup(m_fleetOnDemandEDIConfigGroup);
+}
+
+TRAConfigGroup* TQuorvelConfigManager::RAConfigGroup() const
+{
+    return RequireGroup(m_rAConfigGroup);
+}
+
+TRetentionPolicyConfigGroup* TQuorvelConfigManager::RetentionPolicyConfigGroup() const
+{
+    return RequireGroup(m_retentionPolicyConfigGroup);
 }
 
 // --- TQuorvelClientConfigManager

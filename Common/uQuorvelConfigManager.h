@@ -7,10 +7,39 @@
 
 #include <functional>
 
+class TAllocationChartSettingsConfigGroup;
+class TBookingConfigGroup;
+class TClientDetailsSettingsConfigGroup;
+class TCurrencyConfigGroup;
+class TDaySheetConfigGroup;
+class TEmailConfigGroup;
 class TFleetOnDemandEDIConfigGroup;
 class TGeneralCommonClientConfigGroup;
+class TGeneralSettingsConfigGroup;
+class TInterimBillingConfigGroup;
+class TInvoiceConfigGroup;
+class TKTNSettingsConfigGroup;
+class TKTNTariffConfigGroup;
 class TKbmmwServerClientConfigGroup;
+class TMeasurementConfigGroup;
+class TMobileConfigGroup;
+class TPaymentSettingsConfigGroup;
+class TPersonalInjuryClaimConfigGroup;
+class TQuorvelNetworkConfigGroup;
+class TQuorvelReportServerClientConfigGroup;
+class TQuorvelSitesConfigGroup;
+class TRAConfigGroup;
 class TReportConfigGroup;
+class TRetentionPolicyConfigGroup;
+class TRivalConfigGroup;
+class TSharedConfigGroup;
+class TSunAccountsConfigGroup;
+class TTariffConfigGroup;
+class TVISSettingsConfigGroup;
+class TVehicleLookupConfigGroup;
+class TVehicleSalesConfigGroup;
+class TWebBookingsConfigGroup;
+class TZDTConfigGroup;
 
 class EQuorvelConfigManagerException : public EqmConfigManagerException
 {
@@ -49,8 +78,37 @@ public:
         return []() -> TQuorvelConfigManager* { return new T(); };
     }
 
+    TEmailConfigGroup* EmailConfigGroup() const;
+    TTariffConfigGroup* TariffConfigGroup() const;
+    TKTNTariffConfigGroup* KTNTariffConfigGroup() const;
+    TDaySheetConfigGroup* DaySheetConfigGroup() const;
+    TQuorvelReportServerClientConfigGroup* QuorvelReportServerClientConfigGroup() const;
+    TVehicleSalesConfigGroup* VehicleSalesConfigGroup() const;
+    TSharedConfigGroup* SharedConfigGroup() const;
+    TRivalConfigGroup* RivalConfigGroup() const;
+    TInterimBillingConfigGroup* InterimBillingConfigGroup() const;
+    TMeasurementConfigGroup* MeasurementConfigGroup() const;
+    TWebBookingsConfigGroup* WebBookingsConfigGroup() const;
+    TClientDetailsSettingsConfigGroup* ClientDetailsSettingsConfigGroup() const;
+    TGeneralSettingsConfigGroup* GeneralSettingsConfigGroup() const;
     TReportConfigGroup* ReportConfigGroup() const;
+    TCurrencyConfigGroup* CurrencyConfigGroup() const;
+    TKTNSettingsConfigGroup* KTNSettingsConfigGroup() const;
+    TPaymentSettingsConfigGroup* PaymentSettingsConfigGroup() const;
+    TQuorvelSitesConfigGroup* QuorvelSitesConfigGroup() const;
+    TPersonalInjuryClaimConfigGroup* PersonalInjuryClaimConfigGroup() const;
+    TInvoiceConfigGroup* InvoiceConfigGroup() const;
+    TVISSettingsConfigGroup* VISSettingsConfigGroup() const;
+    TVehicleLookupConfigGroup* VehicleLookupConfigGroup() const;
+    TAllocationChartSettingsConfigGroup* AllocationChartSettingsConfigGroup() const;
+    TQuorvelNetworkConfigGroup* QuorvelNetworkConfigGroup() const;
+    TZDTConfigGroup* ZDTConfigGroup() const;
+    TSunAccountsConfigGroup* SunAccountsConfigGroup() const;
+    TBookingConfigGroup* BookingConfigGroup() const;
+    TMobileConfigGroup* MobileConfigGroup() const;
     TFleetOnDemandEDIConfigGroup* FleetOnDemandEDIConfigGroup() const;
+    TRAConfigGroup* RAConfigGroup() const;
+    TRetentionPolicyConfigGroup* RetentionPolicyConfigGroup() const;
 
 protected:
     void InitializeConfigGroups() override;
@@ -73,8 +131,37 @@ private:
     void TryAdd(const QString& AGroupName, const std::function<void()>& AAdd);
     [[noreturn]] static void GroupMissing(const QString& AGroupName);
 
+    QPointer<TEmailConfigGroup> m_emailConfigGroup;
+    QPointer<TTariffConfigGroup> m_tariffConfigGroup;
+    QPointer<TKTNTariffConfigGroup> m_kTNTariffConfigGroup;
+    QPointer<TDaySheetConfigGroup> m_daySheetConfigGroup;
+    QPointer<TQuorvelReportServerClientConfigGroup> m_quorvelReportServerClientConfigGroup;
+    QPointer<TVehicleSalesConfigGroup> m_vehicleSalesConfigGroup;
+    QPointer<TSharedConfigGroup> m_sharedConfigGroup;
+    QPointer<TRivalConfigGroup> m_rivalConfigGroup;
+    QPointer<TInterimBillingConfigGroup> m_interimBillingConfigGroup;
+    QPointer<TMeasurementConfigGroup> m_measurementConfigGroup;
+    QPointer<TWebBookingsConfigGroup> m_webBookingsConfigGroup;
+    QPointer<TClientDetailsSettingsConfigGroup> m_clientDetailsSettingsConfigGroup;
+    QPointer<TGeneralSettingsConfigGroup> m_generalSettingsConfigGroup;
     QPointer<TReportConfigGroup> m_reportConfigGroup;
+    QPointer<TCurrencyConfigGroup> m_currencyConfigGroup;
+    QPointer<TKTNSettingsConfigGroup> m_kTNSettingsConfigGroup;
+    QPointer<TPaymentSettingsConfigGroup> m_paymentSettingsConfigGroup;
+    QPointer<TQuorvelSitesConfigGroup> m_quorvelSitesConfigGroup;
+    QPointer<TPersonalInjuryClaimConfigGroup> m_personalInjuryClaimConfigGroup;
+    QPointer<TInvoiceConfigGroup> m_invoiceConfigGroup;
+    QPointer<TVISSettingsConfigGroup> m_vISSettingsConfigGroup;
+    QPointer<TVehicleLookupConfigGroup> m_vehicleLookupConfigGroup;
+    QPointer<TAllocationChartSettingsConfigGroup> m_allocationChartSettingsConfigGroup;
+    QPointer<TQuorvelNetworkConfigGroup> m_quorvelNetworkConfigGroup;
+    QPointer<TZDTConfigGroup> m_zDTConfigGroup;
+    QPointer<TSunAccountsConfigGroup> m_sunAccountsConfigGroup;
+    QPointer<TBookingConfigGroup> m_bookingConfigGroup;
+    QPointer<TMobileConfigGroup> m_mobileConfigGroup;
     QPointer<TFleetOnDemandEDIConfigGroup> m_fleetOnDemandEDIConfigGroup;
+    QPointer<TRAConfigGroup> m_rAConfigGroup;
+    QPointer<TRetentionPolicyConfigGroup> m_retentionPolicyConfigGroup;
 };
 
 // Adds the client groups of every client program and the user's own ini file.

@@ -60,6 +60,11 @@ void TQuorvelDBConfigRepositoryServiceHelper::WriteSetting(const QString& AKey, 
     Call(Service(), QString(), QString::fromLatin1(DB_CONFIG_WRITE_SETTING_FUNCTION), {AKey, AValue, VarFromByte(AFlag)});
 }
 
+int TQuorvelDBConfigRepositoryServiceHelper::DrawCounter(const QString& AKey)
+{
+    return VarAsInteger(Call(Service(), QString(), QString::fromLatin1(DB_CONFIG_DRAW_COUNTER_FUNCTION), {AKey}));
+}
+
 void TQuorvelDBConfigRepositoryServiceHelper::ResetQuery()
 {
     Call(Service(), QString(), QString::fromLatin1(DB_CONFIG_RESET_QUERY_FUNCTION), {});

@@ -21,6 +21,8 @@ public:
     // The stored value of the key, or ADefault when it has none.
     QVariant ReadSetting(const QString& AKey, const QVariant& ADefault, quint8 AFlag = 0);
     void WriteSetting(const QString& AKey, const QVariant& AValue, quint8 AFlag = 0);
+    // The counter's stored value (0 when none), advanced by one in the same statement.
+    int DrawCounter(const QString& AKey);
     // Later reads see the values stored now.
     void ResetQuery();
 };

@@ -4,9 +4,21 @@ CREATE TABLE IF NOT EXISTS configuration (
     configuration_value TEXT
 );
 
+-- Settings that hold secrets: a session without a logged-on user never reads them.
+CREATE TABLE IF NOT EXISTS configuration_secret (
+    configuration_name  VARCHAR(200) NOT NULL PRIMARY KEY
+);
+
 INSERT INTO configuration (configuration_name, configuration_value) VALUES ('DISPLAY_QUICK_START_ON_STARTUP', 'False')
     ON CONFLICT (configuration_name) DO NOTHING;
 INSERT INTO configuration (configuration_name, configuration_value) VALUES ('REMOTE_SUPPORT_APPLICATION_FILENAME', 'QuorvelQS.exe')
     ON CONFLICT (configuration_name) DO NOTHING;
 INSERT INTO configuration (configuration_name, configuration_value) VALUES ('FOD_EDI_ENABLED', 'False')
     ON CONFLICT (configuration_name) DO NOTHING;
+
+INSERT INTO configuration_secret (configuration_name) VALUES ('Password') ON CONFLICT (configuration_name) DO NOTHING;
+INSERT INTO configuration_secret (configuration_name) VALUES ('KTN_INVOICING_DBPASSWORD') ON CONFLICT (configuration_name) DO NOTHING;
+INSERT INTO configuration_secret (configuration_name) VALUES ('WEB_BOOKING_PAYMENT_GATEWAY_VIEW_PASSWORD') ON CONFLICT (configuration_name) DO NOTHING;
+INSERT INTO configuration_secret (configuration_name) VALUES ('POAK') ON CONFLICT (configuration_name) DO NOTHING;
+INSERT INTO configuration_secret (configuration_name) VALUES ('PMAK') ON CONFLICT (configuration_name) DO NOTHING;
+INSERT INTO configuration_secret (configuration_name) VALUES ('WEX_USER_API_KEY') ON CONFLICT (configuration_name) DO NOTHING;

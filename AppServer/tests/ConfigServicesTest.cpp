@@ -1,6 +1,9 @@
 #include "ServerFixture.h"
 
+#include "middleware/mwClientQuery.h"
 #include "middleware/mwExceptions.h"
+
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -61,4 +64,81 @@ TEST_P(ServerTest, BeforeLogOnASettingCanBeMadeButNotChanged)
     auto user = NewClient();
     user->Client.Request(Service, QString(), QStringLiteral("WriteSetting"), {seeded, QStringLiteral("other.exe"), 0});
     EXPECT_EQ(read(seeded), QStringLiteral("other.exe"));
+}
+
+TEST_P(ServerTest, BeforeLogOnSecretSettingsAreNotRead)
+{
+    auto user = NewClient();
+    user->Client.Request(Service, QString(), QStringLiteral("WriteSetting"), {QStringLiteral("Password"), QStringLiteral("smtp-secret"), 0});
+    auto anonymous = NewClient(true, false);
+    EXPECT_THROW(anonymous->Client.Request(Service, QString(), QStringLiteral("ReadSetting"), {QStringLiteral("Password"), QString(), 0}),
+                 EMWServerError);
+    // The settings statement of the configuration manager leaves the secret row out.
+    auto namesOf = [](TTestClient& c) {
+        TMWClientQuery q;
+        q.SetClient(&c.Client);
+        q.SetSQL(QStringLiteral("select * from configuration order by configuration_name"));
+        q.Open();
+        QSet<QString> names;
+        for (q.First(); !q.Eof(); q.Next())
+            names.insert(q.FieldByName(QStringLiteral("configuration_name"))->AsString());
+        return names;
+    };
+    const QSet<QString> before = namesOf(*anonymous);
+    EXPECT_TRUE(before.contains(QStringLiteral("REMOTE_SUPPORT_APPLICATION_FILENAME")));
+    EXPECT_FALSE(before.contains(QStringLiteral("Password")));
+    EXPECT_TRUE(namesOf(*user).contains(QStringLiteral("Password")));
+    EXPECT_EQ(user->Client.Request(Service, QString(), QStringLiteral("ReadSetting"), {QStringLiteral("Password"), QString(), 0}).toString(),
+              QStringLiteral("smtp-secret"));
+    // The list of secrets is the server's: a client statement cannot empty it.
+    EXPECT_THROW(user->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
+                                      {QStringLiteral("delete from configuration_secret"), QVariantList(), QVariantList()}),
+                 EMWServerError);
+}
+
+TEST_P(ServerTest, CountersAreDrawnInOneStatementByEveryClient)
+{
+    auto first = NewClient();
+    auto second = NewClient();
+    auto draw = [](auto& client, const char* key) {
+        return client->Client.Request(Service, QString(), QStringLiteral("DrawCounter"), {QString::fromLatin1(key)}).toInt();
+    };
+    // Two clients drawing in turn never get the same number.
+    QSet<int> drawn;
+    for (int i = 0; i < 10; ++i) {
+        drawn.insert(draw(first, "NEXT_TEMPLATE_POSTING_NO"));
+        drawn.insert(draw(second, "NEXT_TEMPLATE_POSTING_NO"));
+    }
+    EXPECT_EQ(drawn, QSet<int>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+    // A counter set by hand goes on from there; an empty one starts at 0.
+    first->Client.Request(Service, QString(), QStringLiteral("WriteSetting"), {QStringLiteral("NEXT_INVOICE_EXPORT_SEQUENCE_NO"), 41, 0});
+    EXPECT_EQ(draw(second, "NEXT_INVOICE_EXPORT_SEQUENCE_NO"), 41);
+    first->Client.Request(Service, QString(), QStringLiteral("WriteSetting"), {QStringLiteral("NEXT_INVOICE_EXPORT_SEQUENCE_NO"), QString(), 0});
+    EXPECT_EQ(draw(first, "NEXT_INVOICE_EXPORT_SEQUENCE_NO"), 0);
+    // Before log-on nothing is drawn.
+    auto anonymous = NewClient(true, false);
+    EXPECT_THROW(draw(anonymous, "NEXT_TEMPLATE_POSTING_NO"), EMWServerError);
+}
+
+TEST_P(ServerTest, TheClientConfigurationServiceGivesTypedValues)
+{
+    auto c = NewClient();
+    auto ask = [&](const char* function) {
+        return c->Client.Request(QStringLiteral("ServerClientConfigManagerService"), QString(), QString::fromLatin1(function), {});
+    };
+    auto store = [&](const char* key, const QString& text) {
+        c->Client.Request(Service, QString(), QStringLiteral("WriteSetting"), {QString::fromLatin1(key), text, 0});
+    };
+    EXPECT_EQ(ask("PrintBatchSize"), QVariant(50));
+    EXPECT_EQ(ask("EMAIL_BCC_RENTAL_COMPANY"), QVariant(false));
+    EXPECT_EQ(ask("EMAIL_DEFAULT_FROM_EMAIL_ADDRESS"), QVariant(QString()));
+    store("PrintBatchSize", QStringLiteral("25"));
+    store("EMAIL_BCC_RENTAL_COMPANY", QStringLiteral("True"));
+    store("EMAIL_WEB_BOOKINGS_FROM_EMAIL_ADDRESS", QStringLiteral("web@example.org"));
+    EXPECT_EQ(ask("PrintBatchSize"), QVariant(25));
+    EXPECT_EQ(ask("EMAIL_BCC_RENTAL_COMPANY"), QVariant(true));
+    EXPECT_EQ(ask("EMAIL_WEB_BOOKINGS_FROM_EMAIL_ADDRESS"), QVariant(QStringLiteral("web@example.org")));
+    store("PrintBatchSize", QStringLiteral("many"));
+    EXPECT_EQ(ask("PrintBatchSize"), QVariant(50));
+    EXPECT_THROW(ask("NO_SUCH_VALUE"), EMWServerError);
 }

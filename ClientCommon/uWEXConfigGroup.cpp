@@ -1,0 +1,34 @@
+#include "ClientCommon/uWEXConfigGroup.h"
+
+#include "Common/uQuorvelDataLayer.h"
+#include "middleware/mwClientQuery.h"
+
+#include <memory>
+
+namespace {
+
+const QString EnquiryCountPrefix = QStringLiteral("WEX_NEW_ENQUIRY_COUNT_");
+
+}  // namespace
+
+int TWEXConfigGroup::GetWEXNewEnquiryCount(const QString& ASiteIds)
+{
+    TQuorvelDataLayer* dataLayer = QuorvelDataLayer();
+    std::unique_ptr<TMWClientQuery> query(dataLayer->CreateRawQuery(true));
+    dataLayer->SetSQL(query.get(), QStringLiteral("select c.configuration_name, c.configuration_value AS cnt from configuration c "
+                                                  "where c.configuration_name LIKE :name"));
+    dataLayer->OpenQuery(query.get(), {EnquiryCountPrefix + u'%'}, true, rlkTenThousand);
+    int total = 0;
+    if (query->IsEmpty()) return total;
+    for (const QString& siteId : ASiteIds.split(u',')) {
+        for (query->First(); !query->Eof(); query->Next()) {
+            // The two characters after the prefix name the site.
+            const QString site = query->FieldByName(QStringLiteral("configuration_name"))->AsString()
+                                     .mid(EnquiryCountPrefix.size(), 2).trimmed();
+            if (site.compare(siteId, Qt::CaseInsensitive) != 0) continue;
+            total += query->FieldByName(QStringLiteral("cnt"))->AsInteger();
+            break;
+        }
+    }
+    return total;
+}

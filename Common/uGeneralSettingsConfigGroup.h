@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Common/qmConfigSetting.h"
+#include "Common/uQuorvelConfigRepositoryNames.h"
+
+// General system modes, notes and key prefixes.
+class TGeneralSettingsConfigGroup : public TConfigGroup
+{
+    Q_OBJECT
+public:
+    using TConfigGroup::TConfigGroup;
+
+    QM_SETTING_R(bool, GeneralCourtesySystem, "GENERAL_COURTESY_SYSTEM", QuorvelDBSettings, false)
+    QM_SETTING_RW(quint8, GeneralTariffSystem, "GENERAL_TARIFF_SYSTEM", QuorvelDBSettings, quint8(0))
+    QM_SETTING_R(bool, LogHTTPTraffic, "LOG_HTTP_TRAFFIC", QuorvelDBSettings, false)
+    QM_SETTING(bool, GeneralBrokerSystem, "GENERAL_BROKER_SYSTEM", QuorvelDBSettings, false)
+    QM_SETTING_R(QString, GeneralBrokerSchemeID, "GENERAL_BROKER_SCHEME_ID", QuorvelDBSettings, "KTNB2B")
+    QM_SETTING_R(QString, BrokerClientID, "BROKER_CLIENT_ID", QuorvelDBSettings, QString())
+    QM_SETTING_RW(bool, GeneralNoteRecordUserDetails, "GENERAL_NOTE_RECORD_USER_DETAILS", QuorvelDBSettings, false)
+    QM_SETTING_R(bool, GeneralNoteAllowEdit, "GENERAL_NOTE_ALLOW_EDIT", QuorvelDBSettings, false)
+    QM_SETTING_R(QString, GeneralIDPrefix, "GENERAL_ID_PREFIX", QuorvelDBSettings, QString())
+
+    // Read on the first call and kept for the life of the group.
+    bool GetGeneralBrokerSystem();
+
+private:
+    bool m_brokerSystem = false;
+    bool m_brokerSystemRead = false;
+};

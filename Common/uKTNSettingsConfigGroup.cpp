@@ -1,0 +1,16 @@
+#include "Common/uKTNSettingsConfigGroup.h"
+
+#include "Common/uQuorvelDBConfigRepository.h"
+
+QString TKTNSettingsConfigGroup::GetKTNManage() const
+{
+    if (auto* db = qobject_cast<TQuorvelDBConfigRepository*>(Manager()->FindRepository(QuorvelDBSettings())))
+        db->ServiceHelper()->ResetQuery();
+    return KTNManageSetting.Get();
+}
+
+bool TKTNSettingsConfigGroup::ManageFlag(int APosition) const
+{
+    const QString flags = GetKTNManage();
+    return flags.size() >= APosition && flags.at(APosition - 1) == u'1';
+}

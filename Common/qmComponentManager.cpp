@@ -6,10 +6,15 @@ TQmComponentManager::TQmComponentManager(TComponent* AOwner)
 }
 
 TQmComponentManager::TQmComponentManager(TComponent* AOwner, const QMetaObject& AClass)
+    : TQmComponentManager(AOwner, AClass, [](const QString& AMessage) { throw Exception(AMessage); })
+{
+}
+
+TQmComponentManager::TQmComponentManager(TComponent* AOwner, const QMetaObject& AClass,
+                                         TRaiseSingletonViolation ARaise)
     : TComponent(AOwner)
 {
     if (SingletonManager()->FindByClass(AClass))
-        throw Exception(QStringLiteral("Singleton violation for %1")
-                            .arg(QString::fromLatin1(AClass.className())));
+        ARaise(QStringLiteral("Singleton violation for %1").arg(QString::fromLatin1(AClass.className())));
     SingletonManager()->RegisterSingleton(this);
 }

@@ -36,5 +36,8 @@ public:
     }
 
 protected:
+    // How a manager family raises its "Singleton violation for %s" (its own exception class).
+    using TRaiseSingletonViolation = void (*)(const QString& AMessage);
     TQmComponentManager(TComponent* AOwner, const QMetaObject& AClass);
+    TQmComponentManager(TComponent* AOwner, const QMetaObject& AClass, TRaiseSingletonViolation ARaise);
 };

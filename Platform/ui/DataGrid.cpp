@@ -2,6 +2,7 @@
 
 #include "ui/DataGridParts.h"
 #include "ui/Dialogs.h"
+#include "ui/GridCustomizationForm.h"
 
 #include "memtable/DataSet.h"
 #include "memtable/DataSource.h"
@@ -230,6 +231,7 @@ TDataGrid::TDataGrid(QWidget* parent) : QWidget(parent)
 TDataGrid::~TDataGrid()
 {
     m_model->Detach();
+    delete m_customizationForm;
     // The parts call back into the grid (size hints, layout) while QWidget frees its
     // children, which is after the TDataGrid part is gone: free them while it stands.
     delete m_footer;
@@ -385,6 +387,20 @@ void TDataGrid::RemoveFooterSummary(int index)
 {
     if (index >= 0 && index < m_footerItems.size())
         m_footerItems.removeAt(index);
+    m_model->Invalidate();
+}
+
+void TDataGrid::SetFooterSummary(int index, const TGridSummaryItem& item)
+{
+    if (index >= 0 && index < m_footerItems.size())
+        m_footerItems[index] = item;
+    m_model->Invalidate();
+}
+
+void TDataGrid::RemoveGroupSummary(int index)
+{
+    if (index >= 0 && index < m_groupItems.size())
+        m_groupItems.removeAt(index);
     m_model->Invalidate();
 }
 
@@ -640,6 +656,55 @@ void TDataGrid::SelectAll()
 void TDataGrid::ClearSelection()
 {
     m_view->clearSelection();
+}
+
+QString TDataGrid::CellHintAt(const QPoint& viewportPos)
+{
+    const QModelIndex index = m_view->indexAt(viewportPos);
+    if (!index.isValid() || IsGroupRow(index.row()))
+        return QString();
+    TGridCellInfo cell;
+    cell.DisplayRow = index.row();
+    cell.Record = DisplayRowRecord(index.row());
+    cell.Column = Column(index.column());
+    cell.Text = index.data(Qt::DisplayRole).toString();
+    QString hint;
+    if (m_cellHints && cell.Column && cell.Column->Kind() == gckText) {
+        TColor background = clNone;
+        TColor text = clNone;
+        QFont font = m_view->font();
+        if (OnGetCellStyle)
+            OnGetCellStyle(cell, background, text, font);
+        const int room = m_view->visualRect(index).width() - 2 * kGridCellPadding;
+        if (QFontMetrics(font).horizontalAdvance(cell.Text) > room)
+            hint = cell.Text;
+    }
+    if (OnGetCellHint)
+        OnGetCellHint(cell, hint);
+    return hint;
+}
+
+TGridCustomizationForm* TDataGrid::CustomizationForm() const
+{
+    return static_cast<TGridCustomizationForm*>(m_customizationForm.data());
+}
+
+bool TDataGrid::ColumnsCustomizing() const
+{
+    return m_customizationForm && m_customizationForm->isVisible();
+}
+
+void TDataGrid::SetColumnsCustomizing(bool on)
+{
+    if (on) {
+        if (!m_customizationForm)
+            m_customizationForm = new TGridCustomizationForm(this);
+        CustomizationForm()->Refresh();
+        m_customizationForm->show();
+        m_customizationForm->raise();
+    } else if (m_customizationForm) {
+        m_customizationForm->hide();
+    }
 }
 
 void TDataGrid::ColumnChanged(TGridColumn* column, bool regroup)

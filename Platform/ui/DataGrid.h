@@ -23,6 +23,7 @@ class TDataSet;
 class TDataSource;
 class TField;
 class TGridBand;
+class TGridCustomizationForm;
 class TGridFooter;
 class TGridGroupByBox;
 class TGridHeader;
@@ -196,6 +197,8 @@ public:
     const QList<TGridSummaryItem>& FooterSummaries() const { return m_footerItems; }
     const QList<TGridSummaryItem>& GroupSummaries() const { return m_groupItems; }
     void RemoveFooterSummary(int index);
+    void SetFooterSummary(int index, const TGridSummaryItem& item);
+    void RemoveGroupSummary(int index);
     void ClearSummaries();
     QVariant FooterValue(int index);                  // of FooterSummaries()[index]
     QString FooterText(const TGridColumn* column);    // what the footer shows under it
@@ -246,6 +249,19 @@ public:
     std::function<void(const TGridCellInfo& cell, TColor& background, TColor& text, QFont& font)> OnGetCellStyle;
     // Paints a cell instead of the grid (set handled) or on top of it.
     std::function<void(QPainter* painter, const QRect& rect, const TGridCellInfo& cell, bool& handled)> OnCustomDrawCell;
+
+    // --- cell hints: with them on, a data cell whose text is cut off shows its whole text
+    // as a hint; OnGetCellHint may give another text (an empty one shows no hint).
+    bool CellHints() const { return m_cellHints; }
+    void SetCellHints(bool on) { m_cellHints = on; }
+    std::function<void(const TGridCellInfo& cell, QString& hint)> OnGetCellHint;
+    // The hint of the cell under a point of the view's viewport.
+    QString CellHintAt(const QPoint& viewportPos);
+
+    // --- the column customisation window, where columns are shown and hidden
+    bool ColumnsCustomizing() const;
+    void SetColumnsCustomizing(bool on);
+    TGridCustomizationForm* CustomizationForm() const;   // nullptr until first shown
 
     // --- layout files (ini format) and exports
     void SaveLayout(const QString& fileName) const;
@@ -300,6 +316,8 @@ private:
     bool m_filterRowVisible = false;
     bool m_editing = true;
     bool m_multiSelect = false;
+    bool m_cellHints = false;
+    QPointer<QWidget> m_customizationForm;   // the TGridCustomizationForm
     int m_rowHeight = 24;
     int m_lastFocusedRecord = -1;
     int m_syncing = 0;

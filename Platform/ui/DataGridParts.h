@@ -94,6 +94,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     TDataGrid* m_grid;
@@ -179,6 +180,9 @@ private:
 };
 
 // Colours of the grid's look.
+// Inner space of a data cell on each side of its text.
+inline constexpr int kGridCellPadding = 6;
+
 namespace GridLook {
 inline const QColor RowBase{0xFF, 0xFF, 0xFF};
 inline const QColor RowAlternate{0xF4, 0xF7, 0xFB};

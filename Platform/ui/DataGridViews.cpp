@@ -8,10 +8,11 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolTip>
 
 namespace {
 constexpr int kGroupIndent = 18;
-constexpr int kCellPadding = 6;
+constexpr int kCellPadding = kGridCellPadding;
 
 void DrawExpandGlyph(QPainter* p, const QRect& box, bool expanded)
 {
@@ -67,6 +68,22 @@ void TGridTableView::keyPressEvent(QKeyEvent* event)
         }
     }
     QTableView::keyPressEvent(event);
+}
+
+bool TGridTableView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString hint = m_grid->CellHintAt(help->pos());
+    if (hint.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    const QModelIndex index = indexAt(help->pos());
+    QToolTip::showText(help->globalPos(), hint, viewport(), visualRect(index));
+    return true;
 }
 
 void TGridTableView::mouseDoubleClickEvent(QMouseEvent* event)

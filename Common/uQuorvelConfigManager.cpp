@@ -10,6 +10,7 @@
 #include "Common/uQuorvelDBConfigRepository.h"
 #include "Common/uQuorvelEnvironment.h"
 #include "Common/uReportConfigGroup.h"
+#include "Common/uSetupTableSettingsGroup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,6 +94,7 @@ void TQuorvelConfigManager::InitializeConfigGroups()
 {
     TLogger* log = TQuorvelLogger::GetLogger();
     log->Info(QStringLiteral("InitializeConfigGroups"));
+    TryAddGroup(m_setupTableSettingsGroup);
     TryAddGroup(m_reportConfigGroup);
     TryAddGroup(m_fleetOnDemandEDIConfigGroup);
     log->Info(QStringLiteral("InitializeConfigGroups Done"));
@@ -107,6 +109,11 @@ void TQuorvelConfigManager::InitializeRepositories()
     log->Info(QStringLiteral("InitializeRepositories 2"));
     AddRepository<TQuorvelDBConfigRepository>(QuorvelDBSettings(), QStringLiteral("LoadConfiguration"));
     log->Info(QStringLiteral("InitializeRepositories 3"));
+}
+
+TSetupTableSettingsGroup* TQuorvelConfigManager::SetupTableSettingsGroup() const
+{
+    return RequireGroup(m_setupTableSettingsGroup);
 }
 
 TReportConfigGroup* TQuorvelConfigManager::ReportConfigGroup() const

@@ -11,6 +11,7 @@ class TFleetOnDemandEDIConfigGroup;
 class TGeneralCommonClientConfigGroup;
 class TKbmmwServerClientConfigGroup;
 class TReportConfigGroup;
+class TSetupTableSettingsGroup;
 
 class EQuorvelConfigManagerException : public EqmConfigManagerException
 {
@@ -49,6 +50,7 @@ public:
         return []() -> TQuorvelConfigManager* { return new T(); };
     }
 
+    TSetupTableSettingsGroup* SetupTableSettingsGroup() const;
     TReportConfigGroup* ReportConfigGroup() const;
     TFleetOnDemandEDIConfigGroup* FleetOnDemandEDIConfigGroup() const;
 
@@ -73,6 +75,7 @@ private:
     void TryAdd(const QString& AGroupName, const std::function<void()>& AAdd);
     [[noreturn]] static void GroupMissing(const QString& AGroupName);
 
+    QPointer<TSetupTableSettingsGroup> m_setupTableSettingsGroup;
     QPointer<TReportConfigGroup> m_reportConfigGroup;
     QPointer<TFleetOnDemandEDIConfigGroup> m_fleetOnDemandEDIConfigGroup;
 };

@@ -154,7 +154,8 @@ TEST_F(GlobConfigTest, StoredPasswordsRoundTripAndRefuseTampering)
         EXPECT_EQ(m_cipher.Decrypt(stored), p);
     }
     QString stored = m_cipher.Encrypt(QStringLiteral("secret"));
-    stored[stored.size() - 3] = stored[stored.size() - 3] == u'A' ? u'B' : u'A';
+    // A character inside the cipher text (past the marker and the nonce), not in the padding.
+    stored[25] = stored[25] == u'A' ? u'B' : u'A';
     for (const QString& bad : {stored, QStringLiteral("secret"), QStringLiteral("ENC1:!!"), QStringLiteral("ENC1:AAAA")}) {
         try {
             m_cipher.Decrypt(bad);

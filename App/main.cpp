@@ -8,7 +8,12 @@
 #include "Common/qmClasses.h"
 #include "Common/qmUtils.h"
 #include "Common/uConfigCache.h"
+#include "Common/uAuditServiceHelper.h"
 #include "Common/uOpenQueriesServiceHelper.h"
+#include "Common/uQuorvelBusinessObjectRetrievalServiceHelper.h"
+#include "Common/uQuorvelDatasetRetrievalServiceHelper.h"
+#include "Common/uQuorvelRevisionUpdaterServiceHelper.h"
+#include "Common/uSequenceServiceHelper.h"
 #include "Common/uQuorvelAppClientDataLayer.h"
 #include "Common/uQuorvelAppClientServiceHelperProxy.h"
 #include "Common/uQuorvelDataLayer.h"
@@ -43,6 +48,11 @@ void UnregisterUnits()
 {
     UnregisterQuorvelAppClientApplicationUnit();
     TOpenQueriesServiceHelper::FreeInstance();
+    TQuorvelDatasetRetrievalServiceHelper::FreeInstance();
+    TQuorvelRevisionUpdaterServiceHelper::FreeInstance();
+    TSequenceServiceHelper::FreeInstance();
+    TQuorvelBusinessObjectRetrievalServiceHelper::FreeInstance();
+    TAuditServiceHelper::FreeInstance();
     FreeQuorvelDataLayer();
     TCommandLine::Reset();
     UnregisterEventProviderUnit();

@@ -4,6 +4,7 @@
 #include "AppServer/SiteDiscovery.h"
 
 #include "AppServer/EventingServices.h"
+#include "AppServer/RetrievalServices.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/ServerConnection.h"
@@ -100,6 +101,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterQueryServices(*this);
     RegisterConfigServices(*this);
     RegisterEventingServices(*this);
+    RegisterRetrievalServices(*this);
 }
 
 quint64 TAppServer::NewConnectionId()

@@ -30,7 +30,7 @@ thread_local quint64 t_statementsFailed = 0;
 const QStringList& serverTables()
 {
     static const QStringList tables = {QStringLiteral("portal_users"), QStringLiteral("site_discovery"),
-                                       QStringLiteral("key_sequence")};
+                                       QStringLiteral("key_sequence"), QStringLiteral("unique_sequence")};
     return tables;
 }
 

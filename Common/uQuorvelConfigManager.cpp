@@ -39,6 +39,7 @@
 #include "Common/uQuorvelDBConfigRepository.h"
 #include "Common/uQuorvelEnvironment.h"
 #include "Common/uReportConfigGroup.h"
+#include "Common/uSetupTableSettingsGroup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -122,6 +123,7 @@ void TQuorvelConfigManager::InitializeConfigGroups()
 {
     TLogger* log = TQuorvelLogger::GetLogger();
     log->Info(QStringLiteral("InitializeConfigGroups"));
+    TryAddGroup(m_setupTableSettingsGroup);
     TryAddGroup(m_emailConfigGroup);
     TryAddGroup(m_tariffConfigGroup);
     TryAddGroup(m_kTNTariffConfigGroup);
@@ -230,6 +232,11 @@ TClientDetailsSettingsConfigGroup* TQuorvelConfigManager::ClientDetailsSettingsC
 TGeneralSettingsConfigGroup* TQuorvelConfigManager::GeneralSettingsConfigGroup() const
 {
     return RequireGroup(m_generalSettingsConfigGroup);
+}
+
+TSetupTableSettingsGroup* TQuorvelConfigManager::SetupTableSettingsGroup() const
+{
+    return RequireGroup(m_setupTableSettingsGroup);
 }
 
 TReportConfigGroup* TQuorvelConfigManager::ReportConfigGroup() const

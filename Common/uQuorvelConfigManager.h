@@ -40,6 +40,7 @@ class TVehicleLookupConfigGroup;
 class TVehicleSalesConfigGroup;
 class TWebBookingsConfigGroup;
 class TZDTConfigGroup;
+class TSetupTableSettingsGroup;
 
 class EQuorvelConfigManagerException : public EqmConfigManagerException
 {
@@ -91,6 +92,7 @@ public:
     TWebBookingsConfigGroup* WebBookingsConfigGroup() const;
     TClientDetailsSettingsConfigGroup* ClientDetailsSettingsConfigGroup() const;
     TGeneralSettingsConfigGroup* GeneralSettingsConfigGroup() const;
+    TSetupTableSettingsGroup* SetupTableSettingsGroup() const;
     TReportConfigGroup* ReportConfigGroup() const;
     TCurrencyConfigGroup* CurrencyConfigGroup() const;
     TKTNSettingsConfigGroup* KTNSettingsConfigGroup() const;
@@ -144,6 +146,7 @@ private:
     QPointer<TWebBookingsConfigGroup> m_webBookingsConfigGroup;
     QPointer<TClientDetailsSettingsConfigGroup> m_clientDetailsSettingsConfigGroup;
     QPointer<TGeneralSettingsConfigGroup> m_generalSettingsConfigGroup;
+    QPointer<TSetupTableSettingsGroup> m_setupTableSettingsGroup;
     QPointer<TReportConfigGroup> m_reportConfigGroup;
     QPointer<TCurrencyConfigGroup> m_currencyConfigGroup;
     QPointer<TKTNSettingsConfigGroup> m_kTNSettingsConfigGroup;

@@ -7,6 +7,8 @@
 #include "Common/quorvel.common.logging.h"
 #include "Common/uQVExceptions.h"
 #include "Common/uQuorvelApplication.h"
+#include "Common/uQuorvelBusinessObject.h"
+#include "Common/uQuorvelDataProvider.h"
 #include "Common/uVCLApplication.h"
 #include "middleware/mwClientQuery.h"
 #include "memtable/DataSet.h"
@@ -438,6 +440,19 @@ bool TQuorvelDataLayer::OpenDatasetItems(const TDataSetItems& AItems, bool AAuto
             throw EQuorvelDataLayer(
                 QStringLiteral("Unabled to open queries, one of the datasetitems has a nil dataset property"));
     return DoOpenQueries(AItems, AAutoPopulate, ARowLimitKind);
+}
+
+void TQuorvelDataLayer::LoadQueryFromPackage(TqmBusinessComponent* AObject, const QVariant& APackage)
+{
+    auto* object = qobject_cast<TQuorvelBusinessObject*>(AObject);
+    if (!object || APackage.typeId() != QMetaType::QVariantList) return;
+    TMWClientQuery* query = object->GetQuery();
+    if (!query) return;
+    const QVariantList package = APackage.toList();
+    SetSQL(query, package.value(3).toString());
+    SetKeyFields(query, package.value(2).toString());
+    SetTableName(query, package.value(1).toString());
+    object->LoadFromVariant(package.value(0));
 }
 
 void TQuorvelDataLayer::LoadDatasetFromVariant(TkbmMemTable* ADataSet, const QVariant& AValue)

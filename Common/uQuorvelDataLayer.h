@@ -15,6 +15,7 @@
 #include <initializer_list>
 
 class TkbmMemTable;
+class TqmBusinessComponent;
 
 class TDataSet;
 class TField;
@@ -170,6 +171,9 @@ public:
 
     // Replaces the rows with a dataset Variant; the loaded rows count as unchanged.
     void LoadDatasetFromVariant(TkbmMemTable* ADataSet, const QVariant& AValue);
+    // Applies a business-object package [data, resolve table, resolve key fields, SQL text]
+    // to the query of a TQuorvelBusinessObject; anything that is not an array changes nothing.
+    void LoadQueryFromPackage(TqmBusinessComponent* AObject, const QVariant& APackage);
     // Hands the message (and exception) to a new error controller.
     static void LogError(const QString& AMessage, const std::exception* AException);
 

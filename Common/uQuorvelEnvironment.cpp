@@ -57,6 +57,12 @@ QString TCommandLine::GetValue(const QString& AName)
     return g_values->Values(LowerCase(AName));
 }
 
+QStringList TCommandLine::GetArguments()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    return g_haveArguments ? g_arguments : ProcessArguments();
+}
+
 void TCommandLine::Reset()
 {
     std::lock_guard<std::mutex> guard(g_lock);

@@ -11,6 +11,8 @@ public:
     // The value of name:value (names ignore case), "" when absent. The process's command
     // line is read on the first call.
     static QString GetValue(const QString& AName);
+    // Every argument, the program first.
+    static QStringList GetArguments();
 
     // Back to not-yet-read (unit start-up, and tests).
     static void Reset();

@@ -1,0 +1,265 @@
+#include "CommonTestSupport.h"
+#include "InProcessAppClient.h"
+#include "TestDatabases.h"
+
+#include "AppServer/RetrievalServices.h"
+#include "Common/qmExceptions.h"
+#include "Common/uAuditServiceHelper.h"
+#include "Common/uCollectionRevision.h"
+#include "Common/uQuorvelBusinessObjectRetrievalServiceHelper.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Common/uQuorvelDataProvider.h"
+#include "Common/uQuorvelDatasetRetrievalServiceHelper.h"
+#include "Common/uQuorvelRevisionUpdaterServiceHelper.h"
+#include "Common/uSequenceServiceHelper.h"
+#include "Common/uSetupTableSettingsGroup.h"
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "middleware/mwClientQuery.h"
+#include "vcl/DateTimeFormat.h"
+#include "vcl/Variants.h"
+
+#include <memory>
+
+namespace {
+
+class TDemoItem : public TQuorvelBusinessObject
+{
+public:
+    using TQuorvelBusinessObject::TQuorvelBusinessObject;
+    QString GetKeyFieldName() override { return QStringLiteral("item_pkey"); }
+};
+
+// A configuration manager with no groups of its own, for the setup group alone.
+class TBareConfigManager : public TqmConfigManager
+{
+protected:
+    void InitializeConfigGroups() override {}
+    void InitializeRepositories() override {}
+};
+
+class RetrievalHelpersTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<TTestDatabase>(TSqlBackend::SQLite);
+        QV_REQUIRE_DATABASE(*m_db);
+        ResetFramework();
+        m_app = std::make_unique<TInProcessAppClient>(m_db->UrlText());
+        dl = QuorvelDataLayer();
+    }
+
+    void TearDown() override
+    {
+        TQuorvelDatasetRetrievalServiceHelper::FreeInstance();
+        TQuorvelRevisionUpdaterServiceHelper::FreeInstance();
+        TSequenceServiceHelper::FreeInstance();
+        TQuorvelBusinessObjectRetrievalServiceHelper::FreeInstance();
+        TAuditServiceHelper::FreeInstance();
+        m_app.reset();
+    }
+
+    std::unique_ptr<TMWClientQuery> Select(const QString& sql)
+    {
+        std::unique_ptr<TMWClientQuery> q(dl->CreateQuery(nullptr, QString()));
+        q->SetSQL(sql);
+        dl->OpenQuery(q.get(), {}, true, rlkFromComment);
+        return q;
+    }
+    void Execute(const QString& sql)
+    {
+        std::unique_ptr<TMWClientQuery> q(dl->CreateQuery(nullptr, QString()));
+        q->SetSQL(sql);
+        dl->ExecQuery(q.get(), {}, true, rlkFromComment);
+    }
+
+    std::unique_ptr<TTestDatabase> m_db;
+    std::unique_ptr<TInProcessAppClient> m_app;
+    TQuorvelDataLayer* dl = nullptr;
+};
+
+TEST_F(RetrievalHelpersTest, EachHelperIsOneInstanceAndItsCallsReachTheServer)
+{
+    TSequenceServiceHelper* sequences = TSequenceServiceHelper::GetInstance();
+    EXPECT_EQ(TSequenceServiceHelper::GetInstance(), sequences);
+    try {
+        TSequenceServiceHelper second;
+        FAIL() << "a second helper was made";
+    } catch (const EQuorvelServiceHelper& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Singleton violation for TSequenceServiceHelper"));
+    }
+    TAuditServiceHelper::GetInstance();
+    EXPECT_THROW(TAuditServiceHelper{}, EAuditServiceHelper);
+
+    EXPECT_EQ(sequences->GetNextSunExportNo(), QStringLiteral("QVL1"));
+    EXPECT_EQ(sequences->GetNextSunExportNo(), QStringLiteral("QVL2"));
+    EXPECT_EQ(sequences->GetNextSequence(QStringLiteral("SEQUENCE_SUNEXPORT_NO"), QStringLiteral("X-")),
+              QStringLiteral("X-3"));
+
+    TAuditValues audit;
+    audit.UserId = QStringLiteral("u1");
+    audit.ItemName = QStringLiteral("frmBooking.LockVehicle");
+    audit.TopicId = QStringLiteral("B100");
+    audit.Success = true;
+    audit.ExtraTextB = QStringLiteral("OnStop");
+    audit.RoleName = QStringLiteral("Counter");
+    TAuditServiceHelper::GetInstance()->LogAudit(audit);
+    auto rows = Select(QStringLiteral("select * from AUDIT where TOPICID = 'B100'"));
+    ASSERT_EQ(rows->RecordCount(), 1);
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("ITEMNAME"))->AsString(), audit.ItemName);
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("AUTHCODE"))->AsString(), QStringLiteral("OnStop"));
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("ROLENAME"))->AsString(), QStringLiteral("Counter"));
+    EXPECT_TRUE(rows->FieldByName(QStringLiteral("SUCCESS"))->AsBoolean());
+}
+
+TEST_F(RetrievalHelpersTest, ADatasetTravelsOnlyWhenTheClientsCopyIsStale)
+{
+    auto* helper = TQuorvelDatasetRetrievalServiceHelper::GetInstance();
+    TkbmMemTable table;
+    QString token;
+    helper->RetrieveDataset(&table, QStringLiteral("TSetupTableSettingsGroup.SetupTable"), {}, token);
+    ASSERT_EQ(table.RecordCount(), 1);
+    EXPECT_FALSE(token.isEmpty());
+
+    // Unchanged on the server: the local copy, edited here, is left as it is.
+    table.Edit();
+    table.FieldByName(QStringLiteral("GRACE_MINUTES"))->SetAsInteger(1);
+    table.Post();
+    const QString kept = token;
+    helper->RetrieveDataset(&table, QStringLiteral("TSetupTableSettingsGroup.SetupTable"), {}, token);
+    EXPECT_EQ(token, kept);
+    EXPECT_EQ(table.FieldByName(QStringLiteral("GRACE_MINUTES"))->AsInteger(), 1);
+
+    // A stamp after a change: the copy is replaced.
+    EXPECT_EQ(TQuorvelRevisionUpdaterServiceHelper::GetInstance()
+                  ->UpdateRevision(QStringLiteral("TSetupTableSettingsGroup.SetupTable"), QString()).size(), 36);
+    helper->RetrieveDataset(&table, QStringLiteral("TSetupTableSettingsGroup.SetupTable"), {}, token);
+    EXPECT_NE(token, kept);
+    EXPECT_EQ(table.FieldByName(QStringLiteral("GRACE_MINUTES"))->AsInteger(), 59);
+}
+
+TEST_F(RetrievalHelpersTest, CollectionRevisionsAreMadeOnceEditedAfterAndStaleWritesRefused)
+{
+    TCollectionRevisionManager* manager = TCollectionRevisionManager::GetInstance();
+    EXPECT_EQ(TCollectionRevisionManager::GetInstance(), manager);
+    QString result;
+    manager->UpdateRevision(QStringLiteral("TARIFF_CACHE"), QString(), result);
+    EXPECT_EQ(result.size(), 36);
+    manager->UpdateRevision(QStringLiteral("TARIFF_CACHE"), QStringLiteral("rev-2"), result);
+    EXPECT_EQ(result, QStringLiteral("rev-2"));
+    auto rows = Select(QStringLiteral("select * from collection_revision"));
+    ASSERT_EQ(rows->RecordCount(), 1);
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("COLLECTION_IDENTIFIER"))->AsString(), QStringLiteral("TARIFF_CACHE"));
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("COLLECTION_REVISION_NO"))->AsString(), QStringLiteral("rev-2"));
+
+    // Two readers of the same revision: the second write rests on a stale copy and is refused.
+    TCollectionRevision a, b;
+    a.LoadCollectionRevisionByCollectionIdentifier(QStringLiteral("TARIFF_CACHE"));
+    b.LoadCollectionRevisionByCollectionIdentifier(QStringLiteral("TARIFF_CACHE"));
+    a.Edit();
+    a.SetFieldAsString(QStringLiteral("COLLECTION_REVISION_NO"), QStringLiteral("rev-a"));
+    a.Post();
+    a.Save();
+    b.Edit();
+    b.SetFieldAsString(QStringLiteral("COLLECTION_REVISION_NO"), QStringLiteral("rev-b"));
+    b.Post();
+    EXPECT_THROW(b.Save(), std::exception);
+    rows = Select(QStringLiteral("select COLLECTION_REVISION_NO from collection_revision"));
+    EXPECT_EQ(rows->Fields()[0]->AsString(), QStringLiteral("rev-a"));
+}
+
+TEST_F(RetrievalHelpersTest, BusinessObjectsAreLoadedFromOnePackageEachOrLeftAlone)
+{
+    RegisterBusinessObjectRetrieval(m_app->Server(), QStringLiteral("RetrieveClientSchedules"),
+                                    {{QStringLiteral("TDemoItem.LoadByKey"), {0}},
+                                     {QStringLiteral("demo_lines_by_item"), {0}},
+                                     {QStringLiteral("TDemoItem.LoadByKey"), {0}},
+                                     {QStringLiteral("TDemoItem.LoadByKey"), {0}}});
+    Execute(QStringLiteral("insert into demo_items (item_pkey, quantity) values ('0123456789abcdef0123456789abcdef0123', 4)"));
+    TDemoItem item, lines, third, fourth;
+    auto* helper = TQuorvelBusinessObjectRetrievalServiceHelper::GetInstance();
+    helper->RetrieveClientSchedules(QStringLiteral("no such client"), &item, &lines, &third, &fourth);
+    EXPECT_FALSE(item.IsActive()) << "a reply without data leaves the objects alone";
+
+    helper->RetrieveClientSchedules(QStringLiteral("0123456789abcdef0123456789abcdef0123"), &item, &lines, &third, &fourth);
+    ASSERT_TRUE(item.IsActive());
+    EXPECT_EQ(item.GetFieldAsInteger(QStringLiteral("quantity")), 4);
+    EXPECT_EQ(dl->GetTableName(item.GetQuery()), QStringLiteral("demo_items"));
+    EXPECT_TRUE(lines.IsEmpty());
+    EXPECT_EQ(dl->GetTableName(lines.GetQuery()), QStringLiteral("demo_lines"));
+
+    // The loaded object saves like one loaded by its own query.
+    item.Edit();
+    item.SetFieldValue(QStringLiteral("quantity"), 9);
+    item.Save();
+    auto stored = Select(QStringLiteral("select quantity from demo_items"));
+    EXPECT_EQ(stored->Fields()[0]->AsInteger(), 9);
+}
+
+TEST_F(RetrievalHelpersTest, SetupRowIsReadFromACopyFetchedAgainAfterTenMinutes)
+{
+    TBareConfigManager manager;
+    TSetupTableSettingsGroup group(&manager);
+    TDateTime now = EncodeDate(2026, 3, 2) + EncodeTime(9, 0, 0, 0);
+    group.SetClock([&] { return now; });
+
+    group.RefreshSetupTable();
+    EXPECT_EQ(group.LastFetch(), now);
+    EXPECT_EQ(group.GetGraceMinutes(), 59);
+    EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), group.GetDefaultAM()), QStringLiteral("08:00"));
+    EXPECT_EQ(group.GetProposalsDeclinedText(), QStringLiteral("Has the driver ever had a proposal for insurance declined?"));
+    EXPECT_TRUE(group.GetAllowAllAllocChart());
+    EXPECT_TRUE(group.GetVehicleChecksEnabled());
+    EXPECT_FALSE(group.GetDefaultRivalInsurance());
+    EXPECT_DOUBLE_EQ(group.GetDieselPencePerLitre(), 152.9);
+    EXPECT_EQ(group.GetCliDefFieldTitle1(), QStringLiteral("Account Manager"));
+    EXPECT_TRUE(group.GetCliDefFieldTitle15().isEmpty());
+
+    Execute(QStringLiteral("update \"Setup\" set GRACE_MINUTES = 15"));
+    now = IncSecond(now, 9 * 60 + 59);
+    EXPECT_EQ(group.GetGraceMinutes(), 59) << "the copy is younger than ten minutes";
+    now = IncSecond(now, 1);
+    EXPECT_EQ(group.GetGraceMinutes(), 15);
+
+    // The typed readers on the copy's own values.
+    TkbmMemTable* table = group.GetSetupTable();
+    struct { QVariant value; bool nextRentalNo; bool asBoolean; int asInteger; } cases[] = {
+        {Null(), false, false, 0}, {0, false, false, 0}, {5, true, false, 5}, {1, true, false, 1}, {-1, true, true, -1},
+    };
+    for (const auto& c : cases) {
+        table->Edit();
+        table->FieldByName(QStringLiteral("Next Rental No"))->SetValue(c.value);
+        table->Post();
+        EXPECT_EQ(group.GetNextRentalNo(), c.nextRentalNo) << VarToStr(c.value).toStdString();
+        EXPECT_EQ(group.ReadBool(QStringLiteral("Next Rental No")), c.asBoolean) << VarToStr(c.value).toStdString();
+        EXPECT_EQ(group.ReadInteger(QStringLiteral("Next Rental No")), c.asInteger);
+    }
+    table->Edit();
+    table->FieldByName(QStringLiteral("Default AM"))->SetValue(Null());
+    table->FieldByName(QStringLiteral("Default PM"))->SetAsString(QString());
+    table->FieldByName(QStringLiteral("Diesel_Pence_Per_Litre"))->SetValue(Null());
+    table->FieldByName(QStringLiteral("DRIVER_REQUIREMENTS"))->SetValue(Null());
+    table->Post();
+    EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), group.GetDefaultAM()), QStringLiteral("08:00"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), group.GetDefaultPM()), QStringLiteral("18:00"));
+    EXPECT_EQ(group.GetDieselPencePerLitre(), 0.0);
+    EXPECT_TRUE(group.GetDriverRequirements().isEmpty());
+    table->Edit();
+    table->FieldByName(QStringLiteral("Default AM"))->SetAsString(QStringLiteral("late"));
+    table->Post();
+    try {
+        group.GetDefaultAM();
+        FAIL() << "a text that is no time was read";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("'late' is not a valid time"));
+    }
+    try {
+        group.ReadString(QStringLiteral("NO_SUCH_COLUMN"));
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Field 'NO_SUCH_COLUMN' not found"));
+    }
+}
+
+}  // namespace

@@ -22,6 +22,8 @@
 #include "Common/uQuorvelEnvironment.h"
 #include "Common/uVCLApplication.h"
 #include "Eventing/quorvel.eventing.engine.h"
+#include "Common/qmSecurityManager.h"
+#include "Source/criteria/uQuorvelCriteriaSets.h"
 #include "Source/shell/uQuorvelClientMain.h"
 
 #include <QCoreApplication>
@@ -41,11 +43,15 @@ void RegisterUnits()
     RegisterDBFuncsUnit();
     // The client application unit comes last: it connects to the server.
     RegisterQuorvelAppClientApplicationUnit();
+    // The criteria units; the client-details setting and the vehicle group services are
+    // handed in here once their units exist.
+    RegisterQuorvelCriteriaUnit();
 }
 
 // Each unit's shutdown, in reverse link order.
 void UnregisterUnits()
 {
+    UnregisterQuorvelCriteriaUnit();
     UnregisterQuorvelAppClientApplicationUnit();
     TOpenQueriesServiceHelper::FreeInstance();
     TQuorvelDatasetRetrievalServiceHelper::FreeInstance();
@@ -58,6 +64,7 @@ void UnregisterUnits()
     UnregisterEventProviderUnit();
     UnregisterConfigCacheUnit();
     TCrashReporter::Uninstall();
+    FreeSecurityManager();
     FreeSingletonManager();
 }
 

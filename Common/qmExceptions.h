@@ -23,3 +23,4 @@ VCL_DECLARE_EXCEPTION(EQuorvelDatasetRetrievalServiceHelper, EQuorvelServiceHelp
 VCL_DECLARE_EXCEPTION(EQuorvelRevisionUpdaterServiceHelper, EQuorvelServiceHelper)
 VCL_DECLARE_EXCEPTION(EAuditServiceHelper, EQuorvelServiceHelper)
 VCL_DECLARE_EXCEPTION(ECollectionRevision, EQuorvelBusinessObject)
+VCL_DECLARE_EXCEPTION(EqmSecurityManager, EQmException)

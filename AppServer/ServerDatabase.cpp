@@ -29,7 +29,7 @@ thread_local quint64 t_statementsFailed = 0;
 
 const QStringList& serverTables()
 {
-    static const QStringList tables = {QStringLiteral("portal_users"), QStringLiteral("site_discovery"),
+    static const QStringList tables = {QStringLiteral("portal_users"), QStringLiteral("portal_user_profiles"), QStringLiteral("site_discovery"),
                                        QStringLiteral("key_sequence")};
     return tables;
 }

@@ -18,12 +18,21 @@ TdmBaseDataClass::TdmBaseDataClass(TComponent* AOwner, TMWPooledSimpleClient* AC
     m_resolver->setObjectName(QStringLiteral("kbmMWClientTransactionResolver1"));
     m_tempDataSource->setObjectName(QStringLiteral("TEMP_DATA_SOURCE"));
     if (!m_client)
-        if (auto* connection = dynamic_cast<TdmDBFuncs*>(QuorvelAppClientApplication()->GetDBFuncs()))
+        if (auto* connection = ProgramConnection())
             m_client = connection->PooledClient();
     BindToConnection();
 }
 
 TdmBaseDataClass::~TdmBaseDataClass() = default;
+
+TdmDBFuncs* TdmBaseDataClass::ProgramConnection()
+{
+    // Without the client's application there is no connection to bind to.
+    if (!QuorvelApplicationClass())
+        return nullptr;
+    auto* application = qobject_cast<TQuorvelAppClientApplication*>(QuorvelApplication());
+    return application ? dynamic_cast<TdmDBFuncs*>(application->GetDBFuncs()) : nullptr;
+}
 
 void TdmBaseDataClass::BindToConnection()
 {

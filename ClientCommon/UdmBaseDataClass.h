@@ -11,6 +11,7 @@ class TDataSource;
 class TMWClientQuery;
 class TMWClientTransactionResolver;
 class TMWPooledSimpleClient;
+class TdmDBFuncs;
 
 // The base of every data module that talks to the server: at creation it binds each client
 // query it owns, and its transaction resolver, to the program's one server connection, and
@@ -31,6 +32,8 @@ public:
 
     // The connection's next numeric key, prefix "#".
     QString GetNextID();
+    // The application's server connection; nullptr when the program has none.
+    static TdmDBFuncs* ProgramConnection();
     static void EditDataset(TDataSet* ADataSet);
     // EAssertionFailed unless the dataset is open and editing or inserting; then every null
     // small integer, integer, float, currency or BCD field becomes 0.

@@ -417,6 +417,12 @@ QString TGlobalCC::GetApplicationPath()
     return m_applicationPath;
 }
 
+TFormManager*& FormManager()
+{
+    static TFormManager* manager = nullptr;
+    return manager;
+}
+
 void TFormManager::RegisterForm(const QString& ADataModuleClass, TFormFactory AFactory)
 {
     Forms().insert(ADataModuleClass, std::move(AFactory));

@@ -119,3 +119,6 @@ public:
     // False without showing anything when no form is registered for the class.
     bool ShowForm(TComponent* ADataModule);
 };
+
+// The program's form manager, made by the main routine; nullptr outside it.
+TFormManager*& FormManager();

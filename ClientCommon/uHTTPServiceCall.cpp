@@ -118,8 +118,13 @@ THTTPServiceCall::~THTTPServiceCall()
 {
     // A running request finishes on its worker but reports to no one.
     m_shared->Cancelled = true;
-    QMutexLocker lock(&m_shared->OwnerLock);
-    m_shared->Owner = nullptr;
+    {
+        QMutexLocker lock(&m_shared->OwnerLock);
+        m_shared->Owner = nullptr;
+    }
+    // The hourglass of a request that will not report back.
+    for (; m_cursorsShown > 0; --m_cursorsShown)
+        QGuiApplication::restoreOverrideCursor();
 }
 
 QString THTTPServiceCall::BuildURL(const QStringList& AParts)
@@ -244,7 +249,11 @@ QString THTTPServiceCall::Send(bool APost, const QString& AURL, const QString& A
         handlers.Error.append(AError);
     if (m_showBusyCursor && OnGuiThread()) {
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        handlers.Completion.append([] { QGuiApplication::restoreOverrideCursor(); });
+        ++m_cursorsShown;
+        handlers.Completion.append([this] {
+            --m_cursorsShown;
+            QGuiApplication::restoreOverrideCursor();
+        });
     }
 
     auto job = std::make_shared<TJob>();

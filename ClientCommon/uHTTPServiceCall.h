@@ -127,6 +127,7 @@ private:
     QList<THTTPCompletionHandler> m_completionHandlers;
     bool m_showBusyCursor = true;
     bool m_logHTTPTraffic = false;
+    int m_cursorsShown = 0;
 };
 
 // The mobile service: header lines "companyId:" and "apiKey:" (PMAK).

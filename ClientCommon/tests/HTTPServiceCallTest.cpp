@@ -5,6 +5,7 @@
 #include "ClientCommon/uOnlineServiceSettings.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDeadlineTimer>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -181,6 +182,7 @@ TEST(HTTPServiceCallTest, AsyncCallDestroyedBeforeItsReplyDeliversNothing)
     for (int i = 0; i < 30; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_FALSE(delivered);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(HTTPServiceCallTest, ASecondCallRunsOnlyItsOwnAndTheRegisteredHandlers)

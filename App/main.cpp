@@ -3,6 +3,11 @@
 
 #include "ClientCommon/UdmDBFuncs.h"
 #include "ClientCommon/uGlobalExceptionHandler.h"
+#include "ClientCommon/uHTTPServiceCall.h"
+#include "ClientCommon/uOnlineServiceSettings.h"
+#include "ClientCommon/uQuorvelAppClientConfigManager.h"
+#include "ClientCommon/uUser.h"
+#include "Common/uQuorvelConfigRepositoryNames.h"
 #include "ClientCommon/uQuorvelAppClientApplication.h"
 #include "ClientCommon/uQuorvelClientErrorController.h"
 #include "Common/qmClasses.h"
@@ -38,6 +43,7 @@ void RegisterUnits()
     RegisterEventProviderUnit();
     RegisterGlobalExceptionHandlerUnit();
     RegisterConfigCacheUnit();
+    RegisterHTTPServiceCallUnit();
     RegisterQuorvelAppClientServiceHelperProxyUnit();
     RegisterQuorvelAppClientDataLayerUnit();
     RegisterDBFuncsUnit();
@@ -48,10 +54,20 @@ void RegisterUnits()
     RegisterQuorvelCriteriaUnit();
 }
 
+// The portal address the user calls read; the portal settings group binds the rest.
+void BindOnlineServiceSettings()
+{
+    OnlineServiceSettings().WEXRestServiceURL = [] {
+        return QuorvelAppClientConfigManager()->FindRepository(QuorvelDBSettings())
+            ->ReadString(QStringLiteral("WEX_REST_SERVICE_URL"), nullptr, QString());
+    };
+}
+
 // Each unit's shutdown, in reverse link order.
 void UnregisterUnits()
 {
     UnregisterQuorvelCriteriaUnit();
+    TUserManager::FreeInstance();
     UnregisterQuorvelAppClientApplicationUnit();
     TOpenQueriesServiceHelper::FreeInstance();
     TQuorvelDatasetRetrievalServiceHelper::FreeInstance();
@@ -79,6 +95,7 @@ int main(int argc, char** argv)
     int exitCode = 0;
     try {
         RegisterUnits();
+        BindOnlineServiceSettings();
         QuorvelClientMain();
     } catch (...) {
         // Start-up failed outside the message loop: the crash reporter records it (its

@@ -5,6 +5,8 @@
 
 #include "AppServer/EventingServices.h"
 #include "AppServer/RetrievalServices.h"
+#include "AppServer/LookupServices.h"
+#include "AppServer/PortalUserService.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/ServerConnection.h"
@@ -102,6 +104,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterConfigServices(*this);
     RegisterEventingServices(*this);
     RegisterRetrievalServices(*this);
+    RegisterLookupServices(*this);
 }
 
 quint64 TAppServer::NewConnectionId()
@@ -150,6 +153,30 @@ QString TAppServer::Init()
     }
     TServerDatabase::Close(name);
     return password;
+}
+
+QList<QPair<QString, QString>> TAppServer::SeedDemoUsers()
+{
+    const QString name = NewConnectionName();
+    QList<QPair<QString, QString>> created;
+    {
+        QSqlDatabase db = m_database->Open(name);
+        m_database->Begin(db);
+        auto rollback = ScopeExit([&] { m_database->Rollback(db); });
+        const QString privileges = QStringLiteral("quorvel-desktop-access");
+        const QString admin = AddPortalDemoUser(*this, db, QStringLiteral("admin"), QStringLiteral("USR-ADMIN"),
+                                                QStringLiteral("ROLE-ADMIN"), QStringLiteral("HQ"), privileges);
+        const QString branch = AddPortalDemoUser(*this, db, QStringLiteral("branch"), QStringLiteral("USR-BRANCH"),
+                                                 QStringLiteral("ROLE-BRANCH"), QStringLiteral("NTH"), privileges);
+        m_database->Commit(db);
+        rollback.Dismiss();
+        if (!admin.isEmpty())
+            created.append({QStringLiteral("admin"), admin});
+        if (!branch.isEmpty())
+            created.append({QStringLiteral("branch"), branch});
+    }
+    TServerDatabase::Close(name);
+    return created;
 }
 
 void TAppServer::LoadCatalogue(QSqlDatabase& db)
@@ -271,6 +298,7 @@ void TAppServer::StartHttp()
             });
             try {
                 RegisterSiteDiscovery(*m_http, *this, host);
+                RegisterPortalUserService(*m_http, *this);
                 if (m_http->listen(QHostAddress(m_options.ListenAddress), m_options.HttpPort))
                     port = m_http->serverPort();
                 else
@@ -286,6 +314,23 @@ void TAppServer::StartHttp()
         throw Exception(QStringLiteral("Cannot listen for HTTP on %1:%2: %3").arg(m_options.ListenAddress).arg(m_options.HttpPort).arg(error));
     }
     m_httpPort = port;
+    // Clients find the portal's user service where the settings say; a stand-in address
+    // recorded by an earlier start follows this one.
+    const QString name = NewConnectionName();
+    {
+        QSqlDatabase db = m_database->Open(name);
+        const QString url = PortalUserServiceURL(host, m_httpPort);
+        const TResultSet rs = m_database->RunNative(
+            db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = 'WEX_REST_SERVICE_URL'"), {});
+        const QString stored = rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString();
+        if (stored.isEmpty() || (stored.startsWith(QStringLiteral("http://%1:").arg(host)) && stored.endsWith(QLatin1String("/portal/"))))
+            m_database->RunNative(db,
+                                  QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) "
+                                                 "VALUES ('WEX_REST_SERVICE_URL', ?) ON CONFLICT (configuration_name) "
+                                                 "DO UPDATE SET configuration_value = excluded.configuration_value"),
+                                  {url});
+    }
+    TServerDatabase::Close(name);
 }
 
 void TAppServer::Stop()

@@ -65,6 +65,10 @@ public:
     // Creates the schema; when there is no user yet, creates the first one ("admin") with
     // a generated password and returns that password (empty otherwise).
     QString Init();
+    // The demonstration company's users of the portal's user service: "admin" (administrator,
+    // head office) and "branch" (branch staff), each with its profile and client copy. Returns
+    // the user names and the passwords generated for users that did not exist yet.
+    QList<QPair<QString, QString>> SeedDemoUsers();
     // Reads the schema's column kinds, loads the query catalogue, connects the messaging hub
     // and starts listening. Raises Exception when a part cannot start.
     void Start();

@@ -37,9 +37,16 @@ void TPortalUsers::CreateUser(const TServerDatabase& server, QSqlDatabase& db, c
 bool TPortalUsers::Verify(const TServerDatabase& server, QSqlDatabase& db, const QString& user,
                           const QString& password)
 {
+    bool active = false;
+    return CheckPassword(server, db, user, password, active) && active;
+}
+
+bool TPortalUsers::CheckPassword(const TServerDatabase& server, QSqlDatabase& db, const QString& user,
+                                 const QString& password, bool& AActive)
+{
     const TResultSet rs = server.RunNative(
-        db, QStringLiteral("SELECT password_salt, password_hash, iterations FROM portal_users "
-                           "WHERE user_name = ? AND is_active <> 0"),
+        db, QStringLiteral("SELECT password_salt, password_hash, iterations, is_active FROM portal_users "
+                           "WHERE user_name = ?"),
         {user});
     // A missing user costs the same hashing as a wrong password.
     const QByteArray salt = rs.Rows.isEmpty() ? QByteArray(16, '\0') : QByteArray::fromHex(rs.Rows[0][0].toString().toLatin1());
@@ -47,7 +54,24 @@ bool TPortalUsers::Verify(const TServerDatabase& server, QSqlDatabase& db, const
     const int iterations = rs.Rows.isEmpty() ? Iterations : rs.Rows[0][2].toInt();
     const QByteArray hash = Hash(password, salt, qMax(1, iterations));
     const bool same = hash.size() == stored.size() && CRYPTO_memcmp(hash.constData(), stored.constData(), size_t(hash.size())) == 0;
+    AActive = !rs.Rows.isEmpty() && rs.Rows[0][3].toInt() != 0;
     return !rs.Rows.isEmpty() && same;
+}
+
+void TPortalUsers::SetPassword(const TServerDatabase& server, QSqlDatabase& db, const QString& user,
+                               const QString& password, int iterations)
+{
+    if (password.isEmpty())
+        throw EDatabaseError(QStringLiteral("A password must not be empty"));
+    QByteArray salt(16, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size())) != 1)
+        throw Exception(QStringLiteral("No random bytes for a salt"));
+    const QByteArray hash = Hash(password, salt, qMax(1, iterations));
+    const TResultSet rs = server.RunNative(
+        db, QStringLiteral("UPDATE portal_users SET password_salt = ?, password_hash = ?, iterations = ? WHERE user_name = ?"),
+        {QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()), qMax(1, iterations), user});
+    if (rs.RowsAffected != 1)
+        throw EDatabaseError(QStringLiteral("There is no user %1").arg(user));
 }
 
 int TPortalUsers::Count(const TServerDatabase& server, QSqlDatabase& db)

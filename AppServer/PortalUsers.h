@@ -17,6 +17,12 @@ public:
                            const QString& password, int iterations = Iterations);
     static bool Verify(const TServerDatabase& server, QSqlDatabase& db, const QString& user,
                        const QString& password);
+    // Whether the password is the user's, active or not; AActive tells which.
+    static bool CheckPassword(const TServerDatabase& server, QSqlDatabase& db, const QString& user,
+                              const QString& password, bool& AActive);
+    // A new salt and hash for the user's password. Raises EDatabaseError without such a user.
+    static void SetPassword(const TServerDatabase& server, QSqlDatabase& db, const QString& user,
+                            const QString& password, int iterations = Iterations);
     static int Count(const TServerDatabase& server, QSqlDatabase& db);
     // 20 random characters from an alphabet without look-alikes.
     static QString GeneratePassword();

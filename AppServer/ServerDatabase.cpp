@@ -29,8 +29,9 @@ thread_local quint64 t_statementsFailed = 0;
 
 const QStringList& serverTables()
 {
-    static const QStringList tables = {QStringLiteral("portal_users"), QStringLiteral("site_discovery"),
-                                       QStringLiteral("key_sequence"), QStringLiteral("unique_sequence")};
+    static const QStringList tables = {QStringLiteral("portal_users"), QStringLiteral("portal_user_profiles"),
+                                       QStringLiteral("site_discovery"), QStringLiteral("key_sequence"),
+                                       QStringLiteral("unique_sequence")};
     return tables;
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/FailureThrottle.h"
+#include "AppServer/HttpThreadDatabase.h"
 #include "AppServer/ServerConnection.h"
 #include "AppServer/ServerHttp.h"
 
@@ -33,49 +34,6 @@ QString GeneratePin()
     return pin;
 }
 
-// The HTTP thread's one database connection, opened on first use and again after it died.
-class TDiscoveryDatabase
-{
-public:
-    explicit TDiscoveryDatabase(TAppServer& AServer) : m_server(AServer) {}
-    ~TDiscoveryDatabase()
-    {
-        if (!m_name.isEmpty()) {
-            m_db = QSqlDatabase();
-            TServerDatabase::Close(m_name);
-        }
-    }
-
-    TResultSet Run(const QString& ASql, const QVariantList& AValues)
-    {
-        TServerDatabase& database = m_server.Database();
-        if (m_name.isEmpty()) {
-            const QString name = NewConnectionName();
-            m_db = database.Open(name);
-            m_name = name;
-        }
-        try {
-            return database.RunNative(m_db, ASql, AValues);
-        } catch (const Exception&) {
-            if (database.IsAlive(m_db))
-                throw;
-            // A database that restarted: one new connection, one more try.
-            m_db = QSqlDatabase();
-            TServerDatabase::Close(m_name);
-            m_name.clear();
-            const QString name = NewConnectionName();
-            m_db = database.Open(name);
-            m_name = name;
-            return database.RunNative(m_db, ASql, AValues);
-        }
-    }
-
-private:
-    TAppServer& m_server;
-    QString m_name;
-    QSqlDatabase m_db;
-};
-
 bool Authorised(const THttpRequest& ARequest)
 {
     const QByteArray user = qgetenv("QUORVEL_FARM_USER");
@@ -91,7 +49,7 @@ bool Authorised(const THttpRequest& ARequest)
 
 void RegisterSiteDiscovery(TServerHttp& AHttp, TAppServer& AServer, const QString& AHost)
 {
-    auto db = std::make_shared<TDiscoveryDatabase>(AServer);
+    auto db = std::make_shared<THttpThreadDatabase>(AServer);
     auto throttle = std::make_shared<TFailureThrottle>();
     const TResultSet count = db->Run(QStringLiteral("SELECT COUNT(*) FROM site_discovery"), {});
     if (!count.Rows.isEmpty() && count.Rows[0][0].toInt() == 0) {

@@ -10,7 +10,7 @@
 
 class TkbmMemTable;
 
-// The hire company's older settings: the columns of the one row of the server's "Setup"
+// The hire company's older settings: the columns of the one row of the server's Setup
 // table, read from a local copy that is fetched again once it is ten minutes old (the
 // fetch carries the copy's revision token, so an unchanged row does not travel again).
 // Binds no keys to any repository.

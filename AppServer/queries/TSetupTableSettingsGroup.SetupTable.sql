@@ -1,4 +1,4 @@
 -- resolve_table: Setup
 -- resolve_keys: PKey
 -- dev_completed: -1
-select * from "Setup"
+select * from Setup

@@ -122,10 +122,17 @@ int main(int argc, char** argv)
                 TMWKey::LoadOrGenerate(options.KeyFile);
             TAppServer server(options, TMWKey());
             const QString password = server.Init();
+            QList<QPair<QString, QString>> users = server.SeedDemoUsers();
+            if (!password.isEmpty())
+                users.prepend({QStringLiteral("admin"), password});
             std::printf("Database ready: %s\n", qPrintable(server.Database().Url().Display()));
             if (!password.isEmpty())
-                std::printf("First user: admin\nPassword:   %s\n(shown this once; it is stored only as a salted hash)\n",
-                            qPrintable(password));
+                std::printf("First user: admin\nPassword:   %s\n", qPrintable(password));
+            for (const auto& user : users)
+                if (user.first != QLatin1String("admin"))
+                    std::printf("User:       %s\nPassword:   %s\n", qPrintable(user.first), qPrintable(user.second));
+            if (!users.isEmpty())
+                std::printf("(shown this once; stored only as salted hashes)\n");
             return 0;
         }
         TAppServer server(options, TMWKey::LoadFromFile(options.KeyFile));

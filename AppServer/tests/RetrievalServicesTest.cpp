@@ -117,7 +117,7 @@ TEST_P(ServerTest, DatasetRetrievalAnswersWithDataOnlyForAStaleToken)
     EXPECT_NE(token2, token);
 
     // A change of the row without a stamp is seen too.
-    execute(*c, QStringLiteral("update \"Setup\" set GRACE_MINUTES = 30"));
+    execute(*c, QStringLiteral("update Setup set GRACE_MINUTES = 30"));
     const QVariantList changed = call(*c, QStringLiteral("QuorvelDatasetRetrievalService"), {query, QVariantList(), token2});
     ASSERT_EQ(changed.size(), 3);
     EXPECT_TRUE(changed[0].toBool());

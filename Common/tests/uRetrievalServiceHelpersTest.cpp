@@ -216,7 +216,7 @@ TEST_F(RetrievalHelpersTest, SetupRowIsReadFromACopyFetchedAgainAfterTenMinutes)
     EXPECT_EQ(group.GetCliDefFieldTitle1(), QStringLiteral("Account Manager"));
     EXPECT_TRUE(group.GetCliDefFieldTitle15().isEmpty());
 
-    Execute(QStringLiteral("update \"Setup\" set GRACE_MINUTES = 15"));
+    Execute(QStringLiteral("update Setup set GRACE_MINUTES = 15"));
     now = IncSecond(now, 9 * 60 + 59);
     EXPECT_EQ(group.GetGraceMinutes(), 59) << "the copy is younger than ten minutes";
     now = IncSecond(now, 1);

@@ -1,11 +1,16 @@
 #include "Source/shell/uQuorvelClientMain.h"
 
+#include "ClientCommon/UdmDBFuncs.h"
 #include "ClientCommon/UdmServerSettings.h"
+#include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uGlobalExceptionHandler.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "Common/quorvel.common.logging.h"
 #include "Common/uVCLApplication.h"
+#include "ClientCommon/uQuorvelAppClientApplication.h"
 #include "vcl/Classes.h"
+
+#include <QScopeGuard>
 
 void QuorvelClientMain(const QString& AProgramFolder)
 {
@@ -17,10 +22,16 @@ void QuorvelClientMain(const QString& AProgramFolder)
     }
     // The same pass as after connecting, now that the application is initialised.
     QuorvelAppClientConfigManager()->WriteDefaultSettings();
-    // The auto-created modules, in their order: the lookup cache (not built yet), the
+    // The form manager and the auto-created modules, in their order: the lookup cache, the
     // server settings, then the main window. They live as long as the message loop.
+    TFormManager formManager;
+    FormManager() = &formManager;
+    auto dropFormManager = qScopeGuard([] { FormManager() = nullptr; });
     TComponent modules;
     modules.setObjectName(QStringLiteral("AutoCreatedModules"));
+    new TGlobalCC(&modules);
+    if (auto* connection = TdmBaseDataClass::ProgramConnection())
+        connection->ReadThisSiteID = [] { return GlobalCC() ? GlobalCC()->GetThisSiteID() : QString(); };
     new TdmServerSettings(&modules, AProgramFolder);
 
     // The main window is the first form made here; without one there is no loop to run.

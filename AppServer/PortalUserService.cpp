@@ -1,0 +1,311 @@
+#include "AppServer/PortalUserService.h"
+
+#include "AppServer/AppServer.h"
+#include "AppServer/FailureThrottle.h"
+#include "AppServer/HttpThreadDatabase.h"
+#include "AppServer/PortalUsers.h"
+#include "AppServer/ServerConnection.h"
+#include "AppServer/ServerHttp.h"
+
+#include "vcl/Exceptions.h"
+
+#include <QCryptographicHash>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <openssl/crypto.h>
+
+#include <memory>
+
+namespace {
+
+const QString Prefix = QStringLiteral("/portal/");
+
+// The portal's key form: "#" leading as "HASH-", later ones "-hash-", "." "-dot-", "/" "-fslash-",
+// "&" and blanks dropped, then "_" and the company id.
+QString EncodeKey(const QString& AKey, const QString& ACompany)
+{
+    QString key = AKey;
+    if (key.startsWith(u'#'))
+        key = QStringLiteral("HASH-") + key.mid(1);
+    key.replace(u'#', QStringLiteral("-hash-"));
+    key.replace(u'.', QStringLiteral("-dot-"));
+    key.replace(u'/', QStringLiteral("-fslash-"));
+    key.remove(u'&');
+    key.remove(u' ');
+    return key + u'_' + ACompany;
+}
+
+// The key part of a portal key, its leading "HASH-" turned back into "#" (also without a
+// suffix, so that every form of one key names one user).
+QString KeyPart(const QString& AText)
+{
+    QString key = AText.left(AText.indexOf(u'_') < 0 ? AText.size() : AText.indexOf(u'_'));
+    if (key.startsWith(QLatin1String("HASH-")))
+        key = u'#' + key.mid(5);
+    return key;
+}
+
+bool SameText(const QByteArray& AGiven, const QByteArray& AExpected)
+{
+    return AGiven.size() == AExpected.size() &&
+           CRYPTO_memcmp(AGiven.constData(), AExpected.constData(), size_t(AGiven.size())) == 0;
+}
+
+THttpReply Json(const QJsonValue& AValue)
+{
+    THttpReply reply;
+    reply.ContentType = "application/json";
+    reply.Body = AValue.isArray()    ? QJsonDocument(AValue.toArray()).toJson(QJsonDocument::Compact)
+                 : AValue.isObject() ? QJsonDocument(AValue.toObject()).toJson(QJsonDocument::Compact)
+                                     : QByteArray();
+    return reply;
+}
+
+THttpReply Status(int AStatus, const QByteArray& ABody)
+{
+    THttpReply reply;
+    reply.Status = AStatus;
+    reply.Body = ABody;
+    return reply;
+}
+
+THttpReply ErrorMessage(const QString& AMessage)
+{
+    return Json(QJsonObject{{QStringLiteral("errorMessage"), AMessage}});
+}
+
+const char* const ProfileColumns =
+    "p.user_name, p.user_id, p.role_id, p.site_id, p.email, p.contact_phone, p.mobile_user, p.restrict_home_site, "
+    "u.is_active FROM portal_user_profiles p JOIN portal_users u ON u.user_name = p.user_name";
+
+QJsonObject UserObject(const QVariantList& ARow, const QString& ACompany)
+{
+    const QString site = ARow[3].toString();
+    return QJsonObject{
+        {QStringLiteral("id"), EncodeKey(ARow[1].toString(), ACompany)},
+        {QStringLiteral("username"), ARow[0].toString()},
+        {QStringLiteral("roleId"), ARow[2].toString()},
+        {QStringLiteral("siteIds"), site.isEmpty() ? QJsonArray() : QJsonArray{EncodeKey(site, ACompany)}},
+        {QStringLiteral("active"), ARow[8].toInt() != 0},
+        {QStringLiteral("email"), ARow[4].isNull() ? QStringLiteral("null") : ARow[4].toString()},
+        {QStringLiteral("contactPhoneNo"), ARow[5].toString()},
+        {QStringLiteral("mobileUser"), ARow[6].toInt() != 0},
+        {QStringLiteral("restrictLogonToHomeSites"), ARow[7].toInt() != 0},
+        {QStringLiteral("hireCompanyId"), ACompany},
+    };
+}
+
+struct TService
+{
+    TAppServer* Server;
+    std::shared_ptr<THttpThreadDatabase> Db;
+
+    QString ApiKey()
+    {
+        const TResultSet rs = Db->Run(
+            QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = 'WEX_USER_API_KEY'"), {});
+        return rs.Rows.isEmpty() || rs.Rows[0][0].toString().isEmpty() ? QStringLiteral("HMX") : rs.Rows[0][0].toString();
+    }
+
+    QList<QVariantList> Profiles(const QString& AWhere, const QVariantList& AValues)
+    {
+        return Db->Run(QStringLiteral("SELECT ") + QLatin1String(ProfileColumns) + AWhere + QStringLiteral(" ORDER BY p.user_name"),
+                       AValues)
+            .Rows;
+    }
+
+    THttpReply Authenticate(const THttpRequest& ARequest, const QJsonObject& ABody, const QString& ACompany)
+    {
+        const QString user = ABody.value(QStringLiteral("username")).toString();
+        TFailureThrottle& throttle = Server->LogOnThrottle();
+        const QString byPeer = QStringLiteral("peer:") + ARequest.Peer;
+        const QString byUser = QStringLiteral("user:") + user.toLower();
+        if (const qint64 wait = qMax(throttle.WaitMs(byPeer), throttle.WaitMs(byUser)); wait > 0)
+            return ErrorMessage(QStringLiteral("Too many failed log-ons: try again in %1 seconds").arg((wait + 999) / 1000));
+        bool active = false;
+        if (!TPortalUsers::CheckPassword(Server->Database(), Db->Connection(), user,
+                                         ABody.value(QStringLiteral("password")).toString(), active)) {
+            throttle.Failed(byPeer);
+            throttle.Failed(byUser);
+            return Json(QJsonValue());   // an empty reply: not authorised
+        }
+        throttle.Succeeded(byUser);
+        const QList<QVariantList> rows = Profiles(QStringLiteral(" WHERE p.user_name = ?"), {user});
+        if (rows.isEmpty())
+            return Json(QJsonValue());
+        return Json(UserObject(rows[0], ACompany));
+    }
+
+    THttpReply CreateOrUpdate(const QJsonObject& ABody, bool ACreate, const QString& ACompany)
+    {
+        const QString name = ABody.value(QStringLiteral("username")).toString().trimmed();
+        const QString id = KeyPart(ABody.value(QStringLiteral("id")).toString());
+        if (name.isEmpty() || id.isEmpty())
+            return ErrorMessage(QStringLiteral("A user needs an id and a user name"));
+        const QJsonArray sites = ABody.value(QStringLiteral("siteIds")).toArray();
+        const QString site = sites.isEmpty() ? QString() : KeyPart(sites.first().toString());
+        const QString email = ABody.value(QStringLiteral("email")).toString();
+        const QVariantList values{ABody.value(QStringLiteral("roleId")).toString(), site,
+                                  email.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0 ? QString() : email,
+                                  ABody.value(QStringLiteral("contactPhoneNo")).toString(),
+                                  ABody.value(QStringLiteral("mobileUser")).toBool() ? -1 : 0,
+                                  ABody.value(QStringLiteral("restrictLogonToHomeSites")).toBool() ? -1 : 0};
+        TServerDatabase& database = Server->Database();
+        QSqlDatabase& db = Db->Connection();
+        if (ACreate) {
+            const QString password = ABody.value(QStringLiteral("password")).toString();
+            if (password.isEmpty())
+                return ErrorMessage(QStringLiteral("A new user needs a password"));
+            database.Begin(db);
+            try {
+                TPortalUsers::CreateUser(database, db, name, password);
+                database.RunNative(db,
+                                   QStringLiteral("INSERT INTO portal_user_profiles (user_name, user_id, role_id, site_id, "
+                                                  "email, contact_phone, mobile_user, restrict_home_site, privileges) "
+                                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'quorvel-desktop-access')"),
+                                   QVariantList{name, id} + values);
+                database.Commit(db);
+            } catch (const Exception& e) {
+                database.Rollback(db);
+                return ErrorMessage(QStringLiteral("Failed to create the user: %1").arg(e.Message()));
+            }
+        } else {
+            const TResultSet rs = database.RunNative(
+                db,
+                QStringLiteral("UPDATE portal_user_profiles SET role_id = ?, site_id = ?, email = ?, contact_phone = ?, "
+                               "mobile_user = ?, restrict_home_site = ? WHERE user_id = ?"),
+                values + QVariantList{id});
+            if (rs.RowsAffected != 1)
+                return ErrorMessage(QStringLiteral("No such user"));
+            const bool active = ABody.value(QStringLiteral("active")).toBool(true);
+            database.RunNative(db,
+                               QStringLiteral("UPDATE portal_users SET is_active = ? WHERE user_name = "
+                                              "(SELECT user_name FROM portal_user_profiles WHERE user_id = ?)"),
+                               {active ? -1 : 0, id});
+        }
+        const QList<QVariantList> rows = Profiles(QStringLiteral(" WHERE p.user_id = ?"), {id});
+        return rows.isEmpty() ? Json(QJsonValue()) : Json(UserObject(rows[0], ACompany));
+    }
+
+    THttpReply ChangePassword(const QJsonObject& ABody)
+    {
+        const QString id = KeyPart(ABody.value(QStringLiteral("userId")).toString());
+        const QString password = ABody.value(QStringLiteral("password")).toString();
+        const TResultSet rs = Db->Run(QStringLiteral("SELECT user_name FROM portal_user_profiles WHERE user_id = ?"), {id});
+        if (rs.Rows.isEmpty() || password.isEmpty())
+            return Status(200, "false");
+        TPortalUsers::SetPassword(Server->Database(), Db->Connection(), rs.Rows[0][0].toString(), password);
+        return Status(200, "true");
+    }
+
+    THttpReply Serve(const THttpRequest& ARequest)
+    {
+        // <company>/user/<function>[/<argument>]; "//" (the create path) counts as one "/".
+        QStringList parts = ARequest.Path.mid(Prefix.size()).split(u'/', Qt::SkipEmptyParts);
+        if (parts.size() < 3 || parts[1] != QLatin1String("user"))
+            return Status(404, "Not found");
+        const QString company = parts[0];
+        const QByteArray expected =
+            "Basic " + (company.toUtf8() + ':' + PortalPasswordHash(company).toUtf8()).toBase64();
+        if (!SameText(ARequest.Headers.value("authorization"), expected) ||
+            !SameText(ARequest.Headers.value("apikey"), ApiKey().toUtf8()))
+            return Status(401, "Unauthorized");
+        const QString function = parts[2];
+        const QString argument = parts.size() > 3 ? parts.mid(3).join(u'/') : QString();
+        const bool post = ARequest.Method == "POST";
+        const QJsonObject body = QJsonDocument::fromJson(ARequest.Body).object();
+        const bool changes = function == QLatin1String("createUser") || function == QLatin1String("updateUser") ||
+                             function == QLatin1String("changePassword");
+        if (changes && !QHostAddress(ARequest.Peer).isLoopback())
+            return Status(403, "Forbidden");
+
+        if (post && function == QLatin1String("authenticateUser"))
+            return Authenticate(ARequest, body, company);
+        if (post && function == QLatin1String("createUser"))
+            return CreateOrUpdate(body, true, company);
+        if (post && function == QLatin1String("updateUser"))
+            return CreateOrUpdate(body, false, company);
+        if (post && function == QLatin1String("changePassword"))
+            return ChangePassword(body);
+        if (!post && function == QLatin1String("getUsersForCompany")) {
+            QJsonArray users;
+            for (const QVariantList& row : Profiles(QString(), {}))
+                users.append(UserObject(row, company));
+            return Json(users);
+        }
+        if (!post && function == QLatin1String("getUser")) {
+            const QList<QVariantList> rows = Profiles(QStringLiteral(" WHERE p.user_id = ?"), {KeyPart(argument)});
+            return rows.isEmpty() ? Json(QJsonValue()) : Json(UserObject(rows[0], company));
+        }
+        if (!post && function == QLatin1String("getUsernamesByPrivilege")) {
+            QJsonArray names;
+            const TResultSet rs = Db->Run(
+                QStringLiteral("SELECT p.user_name, p.privileges FROM portal_user_profiles p JOIN portal_users u "
+                               "ON u.user_name = p.user_name WHERE u.is_active <> 0 ORDER BY p.user_name"),
+                {});
+            for (const QVariantList& row : rs.Rows)
+                if (row[1].toString().split(u',', Qt::SkipEmptyParts).contains(argument))
+                    names.append(row[0].toString());
+            return Json(names);
+        }
+        return Status(404, "Not found");
+    }
+};
+
+} // namespace
+
+QString PortalUserServiceURL(const QString& AHost, quint16 AHttpPort)
+{
+    return QStringLiteral("http://%1:%2%3").arg(AHost).arg(AHttpPort).arg(Prefix);
+}
+
+QString PortalPasswordHash(const QString& AText)
+{
+    const QString prefix = AText.left(20).remove(u'-');
+    return QString::fromLatin1(
+        QCryptographicHash::hash((prefix + AText).toUtf8(), QCryptographicHash::Sha512).toHex().toUpper());
+}
+
+QString AddPortalDemoUser(TAppServer& AServer, QSqlDatabase& ADb, const QString& AUserName, const QString& AUserId,
+                          const QString& ARoleId, const QString& ASiteId, const QString& APrivileges)
+{
+    TServerDatabase& database = AServer.Database();
+    const TResultSet found =
+        database.RunNative(ADb, QStringLiteral("SELECT COUNT(*) FROM portal_user_profiles WHERE user_name = ?"), {AUserName});
+    if (!found.Rows.isEmpty() && found.Rows[0][0].toInt() > 0)
+        return QString();
+    QString password;
+    const TResultSet known =
+        database.RunNative(ADb, QStringLiteral("SELECT COUNT(*) FROM portal_users WHERE user_name = ?"), {AUserName});
+    if (known.Rows.isEmpty() || known.Rows[0][0].toInt() == 0) {
+        password = TPortalUsers::GeneratePassword();
+        TPortalUsers::CreateUser(database, ADb, AUserName, password);
+    }
+    database.RunNative(ADb,
+                       QStringLiteral("INSERT INTO portal_user_profiles (user_name, user_id, role_id, site_id, email, "
+                                      "contact_phone, mobile_user, restrict_home_site, privileges) "
+                                      "VALUES (?, ?, ?, ?, '', '', 0, 0, ?)"),
+                       {AUserName, AUserId, ARoleId, ASiteId, APrivileges});
+    // The client's own copy of the user, without any password.
+    database.RunNative(ADb,
+                       QStringLiteral("INSERT INTO SECUSERDEFS (USERID, FULLNAME, SECROLEID, OWNSITE, INITIALS, ARCHIVED, "
+                                      "RESTRICT_LOGON_TO_HOME_SITE, MOBILE_USER) VALUES (?, ?, ?, ?, ?, 0, 0, 0) "
+                                      "ON CONFLICT (USERID) DO NOTHING"),
+                       {AUserId, AUserName, ARoleId, ASiteId, AUserName.left(1).toUpper()});
+    return password;
+}
+
+void RegisterPortalUserService(TServerHttp& AHttp, TAppServer& AServer)
+{
+    auto service = std::make_shared<TService>(TService{&AServer, std::make_shared<THttpThreadDatabase>(AServer)});
+    AHttp.Route(Prefix, [service](const THttpRequest& request) {
+        try {
+            return service->Serve(request);
+        } catch (const Exception& e) {
+            qCWarning(lcServer).noquote() << "Portal user service failed:" << e.Message();
+            return Status(500, "The user service is not available");
+        }
+    });
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class TAppServer;
+class TServerHttp;
+
+// The online portal's user service, as a local stand-in on the server's HTTP port:
+//   <address>/portal/<company id>/user/<function>[/<argument>]
+// with "authenticateUser", "getUsernamesByPrivilege", "getUsersForCompany", "getUser",
+// "createUser", "updateUser" and "changePassword". Every request carries basic
+// authentication with the company id and the portal's hash of it, and the header "apiKey"
+// with the setting WEX_USER_API_KEY (default "HMX"). Users are those of portal_users with
+// their salted hashes; a password is never stored, logged or returned. Calls that change a
+// user are served to loopback peers only. Call in the thread of AHttp.
+void RegisterPortalUserService(TServerHttp& AHttp, TAppServer& AServer);
+
+// The portal address a client's WEX_REST_SERVICE_URL names for this stand-in.
+QString PortalUserServiceURL(const QString& AHost, quint16 AHttpPort);
+
+// The portal's company password hash: SHA-512 over (the first 20 characters of the text
+// without "-") and the text, 128 upper-case hexadecimal characters.
+QString PortalPasswordHash(const QString& AText);
+
+// Adds a demonstration user with its profile and a generated password, which is returned
+// (empty when the user exists). ADb is a connection of AServer's database.
+class QSqlDatabase;
+QString AddPortalDemoUser(TAppServer& AServer, QSqlDatabase& ADb, const QString& AUserName, const QString& AUserId,
+                          const QString& ARoleId, const QString& ASiteId, const QString& APrivileges);

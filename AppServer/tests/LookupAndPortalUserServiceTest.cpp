@@ -1,0 +1,238 @@
+#include "ServerFixture.h"
+
+#include "AppServer/LookupServices.h"
+#include "AppServer/PortalUserService.h"
+#include "memtable/kbmMemTable.h"
+#include "middleware/mwExceptions.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSqlDatabase>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList LookupEntries = {
+    QStringLiteral("Group"), QStringLiteral("Setup"), QStringLiteral("Source"), QStringLiteral("Site Details"),
+    QStringLiteral("SITE_MANAGE"), QStringLiteral("SECUSERDEFS"), QStringLiteral("SECROLE"), QStringLiteral("SECCONITEMS"),
+    QStringLiteral("BOOK_CRES_ACTION_REASONS"), QStringLiteral("DESCITEM"), QStringLiteral("Make and Model"),
+    QStringLiteral("LICENCE_TYPE"), QStringLiteral("RENTAL_AGREEMENTS"), QStringLiteral("notes_history_type"),
+    QStringLiteral("Conviction Codes"), QStringLiteral("VEH_CATEGORY"), QStringLiteral("FUEL"), QStringLiteral("TRANSMISSION"),
+    QStringLiteral("GROUP_TYPE"), QStringLiteral("VEHICLE_CATEGORY_TYPE"), QStringLiteral("CORPORATE_DATA_CONFIG"),
+    QStringLiteral("CHECKOUT_IDENTIFICATION"), QStringLiteral("ITEMCAT"), QStringLiteral("MethodOfPayment"),
+    QStringLiteral("REFERRER"), QStringLiteral("BOOKING_LOCK_REASON"),
+    QStringLiteral("select distinct t.\"Rate\" from tariff t"),
+    QStringLiteral("select s.fullname, s.userid, sd.\"Site Name\", sd.\"Site ID\" from secuserdefs s left outer join "
+                   "\"Site Details\" sd on sd.\"Site ID\" = s.ownsite where (s.mobile_user <> 0) and (s.archived = 0)"),
+};
+
+int RowCount(const QVariant& AElement)
+{
+    TkbmMemTable table;
+    table.LoadFromVariant(AElement);
+    return table.RecordCount();
+}
+
+QStringList FieldNames(const QVariant& AElement)
+{
+    TkbmMemTable table;
+    table.LoadFromVariant(AElement);
+    QStringList names;
+    for (int i = 0; i < table.FieldCount(); ++i)
+        names.append(table.Fields()[i]->FieldName());
+    return names;
+}
+
+} // namespace
+
+TEST_P(ServerTest, TheLookupRequestAnswersEveryEntryFromTheSeededTables)
+{
+    auto c = NewClient();
+    const QVariantList reply =
+        c->Client.Request(QStringLiteral("INITIALIZE"), QString(), QStringLiteral("REFRESH_DATA"), QVariantList(LookupEntries.begin(), LookupEntries.end()))
+            .toList();
+    ASSERT_EQ(reply.size(), 28);
+    for (int i = 0; i < reply.size(); ++i)
+        EXPECT_EQ(reply[i].metaType().id(), QMetaType::QByteArray) << LookupEntries[i].toStdString();
+    EXPECT_EQ(RowCount(reply[0]), 4);    // groups
+    EXPECT_EQ(RowCount(reply[3]), 5);    // sites
+    EXPECT_EQ(RowCount(reply[6]), 2);    // roles
+    EXPECT_EQ(RowCount(reply[25]), 2);   // lock reasons
+    EXPECT_EQ(RowCount(reply[26]), 2);   // distinct rates
+    EXPECT_TRUE(FieldNames(reply[3]).contains(QStringLiteral("Site Name")));
+}
+
+TEST_P(ServerTest, TheLookupReplyCarriesNoPasswordColumnAndEmptyElementsForUnknownEntries)
+{
+    m_server->SeedDemoUsers();
+    auto c = NewClient();
+    const QVariantList reply =
+        c->Client.Request(QStringLiteral("INITIALIZE"), QString(), QStringLiteral("REFRESH_DATA"),
+                          {QStringLiteral("SECURITY_SECUSER"), QStringLiteral("SECUSERDEFS"), QStringLiteral("portal_users"),
+                           QStringLiteral("select * from portal_users"), QStringLiteral("queries"), QString(),
+                           QStringLiteral("security_groups")})
+            .toList();
+    ASSERT_EQ(reply.size(), 7);
+    const QStringList secUser = FieldNames(reply[0]);
+    EXPECT_TRUE(secUser.contains(QStringLiteral("LOGINNAME"), Qt::CaseInsensitive));
+    for (const QStringList& names : {secUser, FieldNames(reply[1])})
+        for (const QString& name : names) {
+            EXPECT_FALSE(name.contains(QLatin1String("PWD"), Qt::CaseInsensitive)) << name.toStdString();
+            EXPECT_FALSE(name.contains(QLatin1String("PWORD"), Qt::CaseInsensitive)) << name.toStdString();
+            EXPECT_FALSE(name.contains(QLatin1String("PASSWORD"), Qt::CaseInsensitive)) << name.toStdString();
+        }
+    EXPECT_EQ(RowCount(reply[1]), 2);   // the two demonstration users
+    for (int i = 2; i < 6; ++i)
+        EXPECT_FALSE(reply[i].isValid()) << i;
+    // Entries are matched without regard to case.
+    EXPECT_EQ(RowCount(reply[6]), 2);
+
+    TResultSet rs;
+    rs.Columns = {{QStringLiteral("LOGINNAME")}, {QStringLiteral("pwd")}, {QStringLiteral("HashedPassword")}, {QStringLiteral("FULLNAME")}};
+    rs.Rows = {{QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("Ann")}};
+    const TResultSet kept = WithoutPasswordColumns(rs);
+    ASSERT_EQ(kept.Columns.size(), 2);
+    EXPECT_EQ(kept.Rows[0], (QVariantList{QStringLiteral("a"), QStringLiteral("Ann")}));
+}
+
+TEST_P(ServerTest, TheLookupRequestNeedsALoggedOnUser)
+{
+    auto c = NewClient(true, false);
+    EXPECT_THROW(c->Client.Request(QStringLiteral("INITIALIZE"), QString(), QStringLiteral("REFRESH_DATA"), {QStringLiteral("Group")}),
+                 EMWServerError);
+}
+
+// The portal user service over real HTTP on the server's port.
+class PortalUserServiceTest : public ServerTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_server->Stop();
+        m_server.reset();
+        TAppServerOptions o;
+        o.Port = 0;
+        o.DatabaseUrl = m_db->UrlText();
+        o.HttpListen = true;
+        m_server = std::make_unique<TAppServer>(o, m_key);
+        m_server->Start();
+        m_users = m_server->SeedDemoUsers();
+    }
+
+    // Status and body of one request to the user service of company "c1".
+    QPair<int, QByteArray> Call(const QByteArray& AMethod, const QString& APath, const QJsonObject& ABody = {},
+                                const QString& AApiKey = QStringLiteral("HMX"), const QString& ACompany = QStringLiteral("c1"))
+    {
+        QNetworkAccessManager manager;
+        QNetworkRequest request(QUrl(PortalUserServiceURL(QStringLiteral("127.0.0.1"), m_server->HttpPort()) + ACompany + u'/' + APath));
+        request.setRawHeader("apiKey", AApiKey.toUtf8());
+        request.setRawHeader("Authorization",
+                             "Basic " + (ACompany.toUtf8() + ':' + PortalPasswordHash(ACompany).toUtf8()).toBase64());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        QNetworkReply* reply = AMethod == "POST" ? manager.post(request, QJsonDocument(ABody).toJson())
+                                                 : manager.get(request);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QPair<int, QByteArray> out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+        reply->deleteLater();
+        return out;
+    }
+
+    QString Password(const QString& AUser) const
+    {
+        for (const auto& u : m_users)
+            if (u.first == AUser)
+                return u.second;
+        return QString();
+    }
+
+    QList<QPair<QString, QString>> m_users;
+};
+
+TEST_P(PortalUserServiceTest, AuthenticatesWithTheRightPasswordOnlyAndNeverReturnsOne)
+{
+    ASSERT_FALSE(Password(QStringLiteral("branch")).isEmpty());
+    const auto ok = Call("POST", QStringLiteral("user/authenticateUser"),
+                         {{QStringLiteral("hireCompanyId"), QStringLiteral("c1")}, {QStringLiteral("username"), QStringLiteral("branch")},
+                          {QStringLiteral("password"), Password(QStringLiteral("branch"))}});
+    ASSERT_EQ(ok.first, 200);
+    const QJsonObject user = QJsonDocument::fromJson(ok.second).object();
+    EXPECT_EQ(user.value(QStringLiteral("id")).toString(), QStringLiteral("USR-BRANCH_c1"));
+    EXPECT_EQ(user.value(QStringLiteral("roleId")).toString(), QStringLiteral("ROLE-BRANCH"));
+    EXPECT_EQ(user.value(QStringLiteral("siteIds")).toArray().first().toString(), QStringLiteral("NTH_c1"));
+    EXPECT_TRUE(user.value(QStringLiteral("active")).toBool());
+    EXPECT_FALSE(user.contains(QStringLiteral("password")));
+
+    const auto wrong = Call("POST", QStringLiteral("user/authenticateUser"),
+                            {{QStringLiteral("username"), QStringLiteral("branch")}, {QStringLiteral("password"), QStringLiteral("guess")}});
+    EXPECT_EQ(wrong.first, 200);
+    EXPECT_TRUE(wrong.second.isEmpty());
+
+    // Without the company's credentials or the API key nothing is served.
+    EXPECT_EQ(Call("GET", QStringLiteral("user/getUsersForCompany"), {}, QStringLiteral("nope")).first, 401);
+}
+
+TEST_P(PortalUserServiceTest, ListsCreatesUpdatesAndChangesPasswords)
+{
+    const auto list = Call("GET", QStringLiteral("user/getUsersForCompany"));
+    ASSERT_EQ(list.first, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(list.second).array().size(), 2);
+    EXPECT_FALSE(list.second.contains("password"));
+
+    const auto names = Call("GET", QStringLiteral("user/getUsernamesByPrivilege/quorvel-desktop-access"));
+    EXPECT_EQ(QJsonDocument::fromJson(names.second).array(), (QJsonArray{QStringLiteral("admin"), QStringLiteral("branch")}));
+
+    const QJsonObject newUser{{QStringLiteral("id"), QStringLiteral("HASH-77")}, {QStringLiteral("username"), QStringLiteral("carol")},
+                              {QStringLiteral("password"), QStringLiteral("Start-1234")}, {QStringLiteral("roleId"), QStringLiteral("ROLE-BRANCH")},
+                              {QStringLiteral("active"), true}, {QStringLiteral("siteIds"), QJsonArray{QStringLiteral("STH_c1")}},
+                              {QStringLiteral("restrictLogonToHomeSites"), true}};
+    const auto created = Call("POST", QStringLiteral("/user/createUser"), newUser);
+    ASSERT_EQ(created.first, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(created.second).object().value(QStringLiteral("id")).toString(), QStringLiteral("HASH-77_c1"));
+    const auto loaded = Call("GET", QStringLiteral("user/getUser/HASH-77_c1"));
+    EXPECT_TRUE(QJsonDocument::fromJson(loaded.second).object().value(QStringLiteral("restrictLogonToHomeSites")).toBool());
+
+    QJsonObject archived = newUser;
+    archived[QStringLiteral("active")] = false;
+    EXPECT_EQ(Call("POST", QStringLiteral("user/updateUser"), archived).first, 200);
+    const auto inactive = Call("POST", QStringLiteral("user/authenticateUser"),
+                               {{QStringLiteral("username"), QStringLiteral("carol")}, {QStringLiteral("password"), QStringLiteral("Start-1234")}});
+    EXPECT_FALSE(QJsonDocument::fromJson(inactive.second).object().value(QStringLiteral("active")).toBool(true));
+
+    const auto changed = Call("POST", QStringLiteral("user/changePassword"),
+                              {{QStringLiteral("userId"), QStringLiteral("HASH-77")}, {QStringLiteral("password"), QStringLiteral("New-5678")}});
+    EXPECT_EQ(changed.second, "true");
+    const auto old = Call("POST", QStringLiteral("user/authenticateUser"),
+                          {{QStringLiteral("username"), QStringLiteral("carol")}, {QStringLiteral("password"), QStringLiteral("Start-1234")}});
+    EXPECT_TRUE(old.second.isEmpty());
+    EXPECT_EQ(Call("POST", QStringLiteral("user/changePassword"),
+                   {{QStringLiteral("userId"), QStringLiteral("nobody")}, {QStringLiteral("password"), QStringLiteral("x")}})
+                  .second,
+              "false");
+}
+
+TEST_P(PortalUserServiceTest, TheServerRecordsTheStandInAddressAndADemoUserCanLogOnToTheSession)
+{
+    QSqlDatabase db = m_server->Database().Open(QStringLiteral("portal-test"));
+    const TResultSet rs = m_server->Database().RunNative(
+        db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = 'WEX_REST_SERVICE_URL'"), {});
+    ASSERT_EQ(rs.Rows.size(), 1);
+    EXPECT_EQ(rs.Rows[0][0].toString(), PortalUserServiceURL(QStringLiteral("127.0.0.1"), m_server->HttpPort()));
+    db = QSqlDatabase();
+    TServerDatabase::Close(QStringLiteral("portal-test"));
+
+    auto c = NewClient(true, false);
+    EXPECT_EQ(c->Client.Request(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"),
+                                {QStringLiteral("branch"), Password(QStringLiteral("branch"))}),
+              QVariant(true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PortalUserServiceTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);

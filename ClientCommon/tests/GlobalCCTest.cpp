@@ -1,0 +1,319 @@
+#include "InProcessAppClient.h"
+#include "TestDatabases.h"
+
+#include "AppServer/PortalUserService.h"
+#include "ClientCommon/UdmBaseDataClass.h"
+#include "ClientCommon/uGlobalCC.h"
+#include "ClientCommon/uOnlineServiceSettings.h"
+#include "ClientCommon/uUser.h"
+#include "ClientCommon/uWEXPkey.h"
+#include "Common/uMemTableDefinition.h"
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "middleware/mwClientQuery.h"
+#include "vcl/StringList.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The rights module of the tests: a company user list given without the portal.
+class TTestRightsModule : public TComponent, public IGlobalCCRightsModule
+{
+public:
+    explicit TTestRightsModule(TComponent* AOwner) : TComponent(AOwner), m_users(new TUser(this))
+    {
+        m_users->LoadFromJSON({{QStringLiteral("id"), QStringLiteral("U1_c1")}, {QStringLiteral("username"), QStringLiteral("Ann Lee")},
+                               {QStringLiteral("roleId"), QStringLiteral("ROLE-ADMIN")}, {QStringLiteral("active"), true},
+                               {QStringLiteral("siteIds"), QJsonArray{QStringLiteral("HQ_c1")}}});
+        m_users->LoadFromJSON({{QStringLiteral("id"), QStringLiteral("U2_c1")}, {QStringLiteral("username"), QStringLiteral("null")},
+                               {QStringLiteral("firstName"), QStringLiteral("Bob")}, {QStringLiteral("lastName"), QStringLiteral("Ray")},
+                               {QStringLiteral("active"), false}});
+    }
+    TUser* GetUsers() override { return m_users; }
+
+private:
+    TUser* m_users;
+};
+
+class GlobalCCTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) { return new TTestRightsModule(AOwner); });
+        m_app = std::make_unique<TInProcessAppClient>(m_db.UrlText());
+        m_cc = std::make_unique<TGlobalCC>(nullptr, &m_app->Client());
+    }
+    void TearDown() override
+    {
+        m_cc.reset();
+        m_app.reset();
+        TGlobalCC::RegisterRightsModuleClass(nullptr);
+    }
+
+    TTestDatabase m_db{TSqlBackend::SQLite};
+    std::unique_ptr<TInProcessAppClient> m_app;
+    std::unique_ptr<TGlobalCC> m_cc;
+};
+
+} // namespace
+
+TEST_F(GlobalCCTest, CreationFillsTheTaskStatusesThePolicyTablesAndTheCreditLimitTexts)
+{
+    ASSERT_EQ(m_cc->mtTaskStatus->RecordCount(), 4);
+    m_cc->mtTaskStatus->Last();
+    EXPECT_EQ(m_cc->mtTaskStatus->FieldByName(QStringLiteral("STATUS"))->AsString(), QStringLiteral("COMPLETED"));
+    EXPECT_EQ(m_cc->qGroups->RecordCount(), 2);
+    EXPECT_FALSE(m_cc->qSecUser->Fields().FindField(QStringLiteral("PWD")));
+    QString warning, error;
+    m_cc->GetCreditLimitMessages(warning, error);
+    EXPECT_EQ(warning, QStringLiteral("This booking will take the Account over its Credit Limit. Do you wish to proceed?"));
+    EXPECT_EQ(error, QStringLiteral("This booking will take the Account over its Credit Limit. Do you wish to override?"));
+    // The defaults were written back to the set-up row.
+    TGlobalCC again(nullptr, &m_app->Client());
+    again.qryCreditManagement->Open();
+    EXPECT_EQ(again.qryCreditManagement->FieldByName(QStringLiteral("CREDIT_LIMIT_ERROR"))->AsString(), error);
+}
+
+TEST_F(GlobalCCTest, LoadLookupTablesFillsTheTablesFiltersSortsAndAddsTheEmptyLockReason)
+{
+    m_cc->LoadLookupTables();
+    EXPECT_EQ(m_cc->mtGroup->RecordCount(), 4);
+    EXPECT_EQ(m_cc->mtGroupNonArchived->RecordCount(), 3);
+    EXPECT_EQ(m_cc->mtSite->RecordCount(), 5);
+    EXPECT_EQ(m_cc->mtSiteNonArchived->RecordCount(), 4);
+    EXPECT_EQ(m_cc->mtRates->RecordCount(), 2);
+    EXPECT_EQ(m_cc->mtMakeModel->RecordCount(), 3);
+    ASSERT_EQ(m_cc->mtLockReasons->RecordCount(), 3);
+    m_cc->mtLockReasons->First();
+    EXPECT_EQ(m_cc->mtLockReasons->Fields()[0]->AsString(), QString());
+    EXPECT_EQ(m_cc->mtLockReasons->Fields()[1]->AsString(), QString());
+    ASSERT_TRUE(m_cc->RightsModule());
+    EXPECT_EQ(m_cc->mtSecUserDefs->RecordCount(), 2);
+    EXPECT_EQ(m_cc->mtUserNonArchived->RecordCount(), 1);
+    m_cc->mtSecUserDefs->Last();
+    EXPECT_EQ(m_cc->mtSecUserDefs->FieldByName(QStringLiteral("FULLNAME"))->AsString(), QStringLiteral("Bob Ray"));
+    EXPECT_EQ(m_cc->mtSecUserDefs->FieldByName(QStringLiteral("ARCHIVED"))->AsInteger(), -1);
+    EXPECT_EQ(m_cc->qGroupQuestions->RecordCount(), 1);
+
+    EXPECT_EQ(m_cc->GetSiteIDList(), QStringLiteral("'HQ', 'NTH', 'OLD', 'STH', 'WEB'"));
+    EXPECT_EQ(m_cc->GetSiteName(QStringLiteral("NTH")), QStringLiteral("Northam Branch"));
+    EXPECT_EQ(m_cc->GetSiteName(QStringLiteral("nth")), QString());
+    EXPECT_TRUE(m_cc->IsVirtualSite(QStringLiteral("web")));
+    EXPECT_FALSE(m_cc->IsVirtualSite(QStringLiteral("NTH")));
+    EXPECT_FALSE(m_cc->IsVirtualSite(QStringLiteral("NOPE")));
+}
+
+TEST_F(GlobalCCTest, SetThisSiteIDStoresOnlyAKnownSite)
+{
+    m_cc->LoadLookupTables();
+    m_cc->SetThisSiteID(QStringLiteral("HQ"));
+    EXPECT_TRUE(m_cc->ThisSiteIsCRes());
+    m_cc->SetThisSiteID(QStringLiteral("NTH"));
+    EXPECT_FALSE(m_cc->ThisSiteIsCRes());
+    EXPECT_TRUE(m_cc->ThisSiteReimbursesExcess());
+    try {
+        m_cc->SetThisSiteID(QStringLiteral("XX"));
+        FAIL() << "an unknown site was taken";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("SetThisSiteID : Invalid Site ID"));
+    }
+    EXPECT_EQ(m_cc->GetThisSiteID(), QStringLiteral("NTH"));
+}
+
+TEST_F(GlobalCCTest, EstimatedMileageCountsWholeDaysHalvesToEven)
+{
+    m_cc->LoadLookupTables();
+    const TDateTime start(46000.0);
+    struct { double Days; int Miles; } cases[] = {{0, 60}, {2.5, 120}, {3.5, 240}, {1.2, 60}};
+    for (const auto& c : cases)
+        EXPECT_EQ(m_cc->GetEstimatedMileage(QStringLiteral("A"), start, TDateTime(46000.0 + c.Days)), c.Miles) << c.Days;
+    EXPECT_EQ(m_cc->GetEstimatedMileage(QStringLiteral("NOPE"), start, start), 0);
+}
+
+TEST(GlobalCCElementTest, AnEmptyOrMissingElementLeavesTheTableAsItIs)
+{
+    TTestDatabase db(TSqlBackend::SQLite);
+    TInProcessAppClient app(db.UrlText());
+    TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) { return new TTestRightsModule(AOwner); });
+    TGlobalCC cc(nullptr, &app.Client());
+    cc.LoadLookupTables();
+    const int sites = cc.mtSite->RecordCount();
+    // A server without the table answers an empty element: drop the table and refresh.
+    QSqlDatabase conn = app.Server().Database().Open(QStringLiteral("drop-sites"));
+    app.Server().Database().RunNative(conn, QStringLiteral("DROP TABLE \"Site Details\""), {});
+    conn = QSqlDatabase();
+    TServerDatabase::Close(QStringLiteral("drop-sites"));
+    EXPECT_ANY_THROW(cc.RefreshSites());
+    EXPECT_EQ(cc.mtSite->RecordCount(), sites);
+    TGlobalCC::RegisterRightsModuleClass(nullptr);
+}
+
+TEST(BaseDataClassTest, AddWhereFilterQuotesAndJoins)
+{
+    struct Case
+    {
+        QString Start;
+        QStringList Fields;
+        QString Value;
+        QString Expected;
+    } cases[] = {
+        {QString(), {QStringLiteral("NAME")}, QString(), QString()},
+        {QString(), {QStringLiteral("NAME")}, QStringLiteral("O'Neil"), QStringLiteral(" WHERE ((\"T\".\"NAME\" = 'O''Neil'))")},
+        {QString(), {QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("Sm*"),
+         QStringLiteral(" WHERE ((\"T\".\"A\" LIKE 'Sm%') OR (\"T\".\"B\" LIKE 'Sm%'))")},
+        {QStringLiteral(" WHERE (x)"), {QStringLiteral("A")}, QStringLiteral("5%"), QStringLiteral(" WHERE (x) AND ((\"T\".\"A\" LIKE '5%'))")},
+    };
+    for (const Case& c : cases) {
+        QString where = c.Start;
+        TdmBaseDataClass::AddWhereFilter(where, c.Fields, QStringLiteral("T"), c.Value);
+        EXPECT_EQ(where, c.Expected) << c.Value.toStdString();
+    }
+}
+
+TEST(BaseDataClassTest, PostAndNullToZeroInts)
+{
+    std::unique_ptr<TkbmMemTable> t(MemTableManager()->NewMemTable(false));
+    MemTableManager()->AddFieldDef(t.get(), QStringLiteral("AMOUNT"), 0, ftCurrency);
+    MemTableManager()->AddFieldDef(t.get(), QStringLiteral("COUNT"), 0, ftInteger);
+    MemTableManager()->AddFieldDef(t.get(), QStringLiteral("FLAG"), 0, ftBoolean);
+    EXPECT_THROW(TdmBaseDataClass::NullToZeroInts(t.get()), EAssertionFailed);
+    t->Open();
+    t->AppendRecord({QVariant(), QVariant(), QVariant()});
+    EXPECT_THROW(TdmBaseDataClass::NullToZeroInts(t.get()), EAssertionFailed);
+    TdmBaseDataClass::PostDataset(t.get());   // browse state: nothing happens
+    EXPECT_TRUE(t->FieldByName(QStringLiteral("AMOUNT"))->IsNull());
+    TdmBaseDataClass::EditDataset(t.get());
+    TdmBaseDataClass::PostDataset(t.get());
+    EXPECT_EQ(t->State(), dsBrowse);
+    EXPECT_EQ(t->FieldByName(QStringLiteral("AMOUNT"))->AsInteger(), 0);
+    EXPECT_FALSE(t->FieldByName(QStringLiteral("COUNT"))->IsNull());
+    EXPECT_TRUE(t->FieldByName(QStringLiteral("FLAG"))->IsNull());
+}
+
+// Authentication against the portal's user service stand-in of a real server.
+class UserAuthenticationTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TAppServerOptions o;
+        o.Listen = false;
+        o.HttpListen = true;
+        o.DatabaseUrl = m_db.UrlText();
+        m_server = std::make_unique<TAppServer>(o, TMWKey::Generate());
+        m_passwords.insert(QStringLiteral("admin"), m_server->Init());
+        m_server->Start();
+        for (const auto& u : m_server->SeedDemoUsers())
+            m_passwords.insert(u.first, u.second);
+        m_saved = OnlineServiceSettings();
+        const QString url = PortalUserServiceURL(QStringLiteral("127.0.0.1"), m_server->HttpPort());
+        OnlineServiceSettings().WEXRestServiceURL = [url] { return url; };
+        OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("c1"); };
+        TUser::UserClock() = [this] { return m_now; };
+    }
+    void TearDown() override
+    {
+        TUser::UserClock() = nullptr;
+        TUser::NewPasswordPrompt() = nullptr;
+        OnlineServiceSettings() = m_saved;
+        TUserManager::FreeInstance();
+        m_server->Stop();
+    }
+
+    TTestDatabase m_db{TSqlBackend::SQLite};
+    std::unique_ptr<TAppServer> m_server;
+    QHash<QString, QString> m_passwords;
+    TOnlineServiceSettings m_saved;
+    TDateTime m_now{46000.5};
+};
+
+TEST_F(UserAuthenticationTest, TheRightPasswordGivesAUserValidForThirtyMinutes)
+{
+    const TIntf<IUser> user = TUserManager::GetInstance()->Authenticate(QStringLiteral("branch"), m_passwords.value(QStringLiteral("branch")),
+                                                                        QStringLiteral("NTH"));
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->GetId(), QStringLiteral("USR-BRANCH"));
+    EXPECT_EQ(user->GetRoleId(), QStringLiteral("ROLE-BRANCH"));
+    EXPECT_TRUE(user->IsValid());
+    m_now = IncMinute(m_now, 30);
+    EXPECT_TRUE(user->IsValid());
+    m_now = IncSecond(m_now, 1);
+    EXPECT_FALSE(user->IsValid());
+}
+
+TEST_F(UserAuthenticationTest, WrongPasswordsInactiveUsersAndOtherSitesAreRefused)
+{
+    auto refused = [&](const QString& AUser, const QString& APassword, const QString& ASite) {
+        try {
+            TUserManager::GetInstance()->Authenticate(AUser, APassword, ASite);
+            return QStringLiteral("no exception");
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+    };
+    EXPECT_EQ(refused(QStringLiteral("branch"), QStringLiteral("wrong"), QString()), QStringLiteral("User not Authorised"));
+    // A support account is never tried again under another name.
+    EXPECT_EQ(refused(QStringLiteral("Quorvel"), QStringLiteral("x"), QString()), QStringLiteral("User not Authorised"));
+
+    QSqlDatabase db = m_server->Database().Open(QStringLiteral("auth-test"));
+    m_server->Database().RunNative(db, QStringLiteral("UPDATE portal_user_profiles SET restrict_home_site = -1 WHERE user_name = 'admin'"), {});
+    m_server->Database().RunNative(db, QStringLiteral("UPDATE portal_users SET is_active = 0 WHERE user_name = 'branch'"), {});
+    db = QSqlDatabase();
+    TServerDatabase::Close(QStringLiteral("auth-test"));
+    EXPECT_EQ(refused(QStringLiteral("branch"), m_passwords.value(QStringLiteral("branch")), QString()),
+              QStringLiteral("You are no longer an active user."));
+    EXPECT_EQ(refused(QStringLiteral("admin"), m_passwords.value(QStringLiteral("admin")), QStringLiteral("NTH")),
+              QStringLiteral("You are not allowed to login into the selected site."));
+    EXPECT_EQ(refused(QStringLiteral("admin"), m_passwords.value(QStringLiteral("admin")), QStringLiteral("HQ")),
+              QStringLiteral("no exception"));
+}
+
+TEST_F(UserAuthenticationTest, APasswordEqualToTheUserNameMustBeChanged)
+{
+    ASSERT_TRUE(TUser::ChangePassword(QStringLiteral("USR-BRANCH"), QStringLiteral("BRANCH")));
+    EXPECT_THROW(TUserManager::GetInstance()->Authenticate(QStringLiteral("branch"), QStringLiteral("BRANCH")), Exception);
+    int asked = 0;
+    TUser::NewPasswordPrompt() = [&](const TIntf<IUser>& AUser) {
+        ++asked;
+        AUser->SetPassword(QStringLiteral("Changed-99"));
+        return true;
+    };
+    const TIntf<IUser> user = TUserManager::GetInstance()->Authenticate(QStringLiteral("branch"), QStringLiteral("BRANCH"));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(user->GetPassword(), QStringLiteral("Changed-99"));
+}
+
+TEST_F(UserAuthenticationTest, TheCompanyUsersAndDesktopUsersComeFromThePortal)
+{
+    TQuorvelUser users;
+    users.LoadUsersForCompany();
+    EXPECT_EQ(users.CurrentDataSet()->RecordCount(), 2);
+    users.CurrentDataSet()->First();
+    EXPECT_EQ(users.GetFullName(), QStringLiteral("admin"));
+    EXPECT_EQ(users.GetOwnSite(), QStringLiteral("HQ"));
+    EXPECT_TRUE(users.GetPword().isEmpty());
+    std::unique_ptr<TStringList> names(TUserManager::GetInstance()->GetUserNamesByPrivilege(QStringLiteral("quorvel-desktop-access")));
+    EXPECT_EQ(names->Count(), 2);
+
+    TQuorvelUser fresh;
+    fresh.LoadFromJSON({{QStringLiteral("id"), QStringLiteral("#9")}, {QStringLiteral("username"), QStringLiteral("dan east west")}});
+    fresh.MakeInitials();
+    EXPECT_EQ(fresh.GetInitials(), QStringLiteral("DEW"));
+    // A new user needs the initial password its administrator chose.
+    EXPECT_THROW(fresh.CreateOnPortal(), Exception);
+}
+
+TEST(WEXPkeyTest, EncodeAndSplit)
+{
+    EXPECT_EQ(TWEXPkey::EncodePkey(QStringLiteral("#12#3")), QStringLiteral("HASH-12-hash-3"));
+    EXPECT_EQ(TWEXPkey::EncodePkey(QStringLiteral("a.b/c d&e")), QStringLiteral("a-dot-b-fslash-cde"));
+    const TDecodedWEXPkey d = TWEXPkey::SplitPkey(QStringLiteral("HASH-12_c1_x"));
+    EXPECT_EQ(d.Pkey, QStringLiteral("#12"));
+    EXPECT_EQ(d.Suffix, QStringLiteral("c1_x"));
+    EXPECT_EQ(TWEXPkey::SplitPkey(QStringLiteral("abc")).Pkey, QStringLiteral("abc"));
+    EXPECT_EQ(WEXHashPassword(QStringLiteral("c1")), PortalPasswordHash(QStringLiteral("c1")));
+    EXPECT_EQ(WEXHashPassword(QStringLiteral("c1")).size(), 128);
+}

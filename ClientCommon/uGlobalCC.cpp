@@ -1,0 +1,437 @@
+#include "uGlobalCC.h"
+
+#include "uUser.h"
+
+#include "Common/quorvel.common.logging.h"
+#include "Common/uMemTableDefinition.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "middleware/mwClientQuery.h"
+#include "middleware/mwPooledSimpleClient.h"
+#include "vcl/Rounding.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHash>
+#include <QScopeGuard>
+
+#include <cmath>
+
+namespace {
+
+TGlobalCC* g_globalCC = nullptr;
+
+TGlobalCC::TRightsModuleClass& RightsModuleClass()
+{
+    static TGlobalCC::TRightsModuleClass c;
+    return c;
+}
+
+QHash<QString, TFormManager::TFormFactory>& Forms()
+{
+    static QHash<QString, TFormManager::TFormFactory> forms;
+    return forms;
+}
+
+const QString RatesStatement = QStringLiteral("select distinct t.\"Rate\" from tariff t");
+const QString MobileUsersStatement = QStringLiteral(
+    "select s.fullname, s.userid, sd.\"Site Name\", sd.\"Site ID\" from secuserdefs s left outer join \"Site Details\" sd "
+    "on sd.\"Site ID\" = s.ownsite where (s.mobile_user <> 0) and (s.archived = 0)");
+
+const QString DefaultCreditLimitWarning =
+    QStringLiteral("This booking will take the Account over its Credit Limit. Do you wish to proceed?");
+const QString DefaultCreditLimitError =
+    QStringLiteral("This booking will take the Account over its Credit Limit. Do you wish to override?");
+
+void DefineUserDefs(TkbmMemTable* ATable)
+{
+    for (const char* name : {"FULLNAME", "SECROLEID", "USERID", "OWNSITE", "INITIALS"})
+        MemTableManager()->AddFieldDef(ATable, QString::fromLatin1(name), 255, ftString);
+    MemTableManager()->AddFieldDef(ATable, QStringLiteral("ARCHIVED"), 0, ftSmallint);
+}
+
+} // namespace
+
+TGlobalCC* GlobalCC()
+{
+    return g_globalCC;
+}
+
+void TGlobalCC::RegisterRightsModuleClass(TRightsModuleClass AClass)
+{
+    RightsModuleClass() = std::move(AClass);
+}
+
+std::function<bool()>& TGlobalCC::ReadForceFormAutoPopup()
+{
+    static std::function<bool()> reader;
+    return reader;
+}
+
+std::function<bool()>& TGlobalCC::ReadSecurityAdminEnabled()
+{
+    static std::function<bool()> reader;
+    return reader;
+}
+
+const QStringList& TGlobalCC::LookupEntries()
+{
+    static const QStringList entries = {
+        QStringLiteral("Group"), QStringLiteral("Setup"), QStringLiteral("Source"), QStringLiteral("Site Details"),
+        QStringLiteral("SITE_MANAGE"), QStringLiteral("SECUSERDEFS"), QStringLiteral("SECROLE"), QStringLiteral("SECCONITEMS"),
+        QStringLiteral("BOOK_CRES_ACTION_REASONS"), QStringLiteral("DESCITEM"), QStringLiteral("Make and Model"),
+        QStringLiteral("LICENCE_TYPE"), QStringLiteral("RENTAL_AGREEMENTS"), QStringLiteral("notes_history_type"),
+        QStringLiteral("Conviction Codes"), QStringLiteral("VEH_CATEGORY"), QStringLiteral("FUEL"),
+        QStringLiteral("TRANSMISSION"), QStringLiteral("GROUP_TYPE"), QStringLiteral("VEHICLE_CATEGORY_TYPE"),
+        QStringLiteral("CORPORATE_DATA_CONFIG"), QStringLiteral("CHECKOUT_IDENTIFICATION"), QStringLiteral("ITEMCAT"),
+        QStringLiteral("MethodOfPayment"), QStringLiteral("REFERRER"), QStringLiteral("BOOKING_LOCK_REASON"),
+        RatesStatement, MobileUsersStatement};
+    return entries;
+}
+
+TkbmMemTable* TGlobalCC::NewTable(const char* AName)
+{
+    TkbmMemTable* table = MemTableManager()->NewMemTable(true);
+    table->setParent(this);
+    table->setObjectName(QString::fromLatin1(AName));
+    return table;
+}
+
+TGlobalCC::TGlobalCC(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBaseDataClass(AOwner, AClient)
+{
+    setObjectName(QStringLiteral("GlobalCC"));
+#define QV_TABLE(name) name = NewTable(#name)
+    QV_TABLE(mtGroup); QV_TABLE(mtGroupNonArchived); QV_TABLE(mtSource); QV_TABLE(mtSite); QV_TABLE(mtSiteNonArchived);
+    QV_TABLE(mtManageSites); QV_TABLE(mtSecRole); QV_TABLE(mtSecItems); QV_TABLE(mtCresRejectReasons);
+    QV_TABLE(mtDescItems); QV_TABLE(mtMakeModel); QV_TABLE(mtLicenceType); QV_TABLE(mtRAs); QV_TABLE(mtNotesType);
+    QV_TABLE(mtConvictionCodes); QV_TABLE(mtVehCategory); QV_TABLE(mtFuel); QV_TABLE(mtTransmission);
+    QV_TABLE(mtGroupType); QV_TABLE(mtVehCategoryType); QV_TABLE(mtCorporateDataConfig); QV_TABLE(mtCheckOutID);
+    QV_TABLE(mtItemCategory); QV_TABLE(mtMethodOfPayment); QV_TABLE(mtReferrer); QV_TABLE(mtLockReasons);
+    QV_TABLE(mtRates); QV_TABLE(mtMobileUsers); QV_TABLE(mtSecUserDefs); QV_TABLE(mtUserNonArchived);
+    QV_TABLE(mtTaskStatus);
+#undef QV_TABLE
+    mtGroupNonArchived->SetFilter(QStringLiteral("(GROUP_STATUS = 0) or (GROUP_STATUS IS NULL)"));
+    mtGroupNonArchived->SetFiltered(true);
+    mtSiteNonArchived->SetFilter(QStringLiteral("(ARCHIVED = 0) or (ARCHIVED  IS NULL)"));
+    mtSiteNonArchived->SetFiltered(true);
+    DefineUserDefs(mtSecUserDefs);
+    DefineUserDefs(mtUserNonArchived);
+    mtUserNonArchived->SetFilter(QStringLiteral("(ARCHIVED = 0) or (ARCHIVED  IS NULL)"));
+    mtUserNonArchived->SetFiltered(true);
+
+    auto query = [this](const char* AName) {
+        auto* q = new TMWClientQuery(this);
+        q->setObjectName(QString::fromLatin1(AName));
+        q->SetClient(kbmmwPlClient());
+        return q;
+    };
+    qGroupAccess = query("qGroupAccess");
+    qGroupAccess->SetKeyFields(QStringLiteral("GROUPNAME"));
+    qGroupMembers = query("qGroupMembers");
+    qGroupMembers->SetKeyFields(QStringLiteral("USERNAME;GROUPNAME"));
+    qGroups = query("qGroups");
+    qGroups->SetKeyFields(QStringLiteral("GROUPID"));
+    qPermissions = query("qPermissions");
+    qPermissions->SetKeyFields(QStringLiteral("PERMISSION"));
+    qSecUser = query("qSecUser");
+    qSecUser->SetKeyFields(QStringLiteral("LOGINNAME"));
+    qUserAccess = query("qUserAccess");
+    qUserAccess->SetKeyFields(QStringLiteral("LOGINNAME"));
+    qGroupQuestions = query("qGroupQuestions");
+    qGroupQuestions->SetSQL(QStringLiteral(
+        "select GROUP_QUESTIONS.QUESTION, GROUP_QUESTIONS_LINK.GROUP_PKEY from GROUP_QUESTIONS join GROUP_QUESTIONS_LINK "
+        "on GROUP_QUESTIONS_LINK.GROUP_QUESTIONS_PKEY = GROUP_QUESTIONS.GROUP_QUESTIONS_PKEY"));
+    qryCreditManagement = query("qryCreditManagement");
+    qryCreditManagement->SetSQL(
+        QStringLiteral("select top 1 PKey, CREDIT_LIMIT_ERROR, CREDIT_LIMIT_WARNING from Setup"));
+    qryCreditManagement->SetKeyFields(QStringLiteral("PKey"));
+    qryCreditManagement->SetTableName(QStringLiteral("Setup"));
+
+    LoadCreditLimitTexts();
+    m_forceFormAutoPopup = ReadForceFormAutoPopup() ? ReadForceFormAutoPopup()() : true;
+    m_securityAdminEnabled = ReadSecurityAdminEnabled() ? ReadSecurityAdminEnabled()() : false;
+    LoadSecurityPack();
+
+    MemTableManager()->AddFieldDef(mtTaskStatus, QStringLiteral("STATUS"), 255, ftString);
+    MemTableManager()->AddFieldDef(mtTaskStatus, QStringLiteral("ORDER"), 0, ftSmallint);
+    mtTaskStatus->Open();
+    mtTaskStatus->AppendRecord({QString(), 0});
+    mtTaskStatus->AppendRecord({QStringLiteral("NEW"), 1});
+    mtTaskStatus->AppendRecord({QStringLiteral("IN PROGRESS"), 2});
+    mtTaskStatus->AppendRecord({QStringLiteral("COMPLETED"), 3});
+    mtTaskStatus->First();
+    g_globalCC = this;
+}
+
+TGlobalCC::~TGlobalCC()
+{
+    if (g_globalCC == this)
+        g_globalCC = nullptr;
+}
+
+QVariantList TGlobalCC::Request(const QStringList& AEntries)
+{
+    if (!kbmmwPlClient())
+        throw EGlobalCC(QStringLiteral("The lookup cache has no server connection"));
+    const QVariant reply = kbmmwPlClient()->Request(QString::fromLatin1(LOOKUP_CACHE_SERVICE_NAME), QString(),
+                                                    QString::fromLatin1(LOOKUP_CACHE_REFRESH_FUNCTION),
+                                                    QVariantList(AEntries.begin(), AEntries.end()));
+    QVariantList elements = reply.toList();
+    // A short reply leaves the missing entries' tables as they are.
+    while (elements.size() < AEntries.size())
+        elements.append(QVariant());
+    return elements;
+}
+
+void TGlobalCC::LoadElement(TkbmMemTable* ATable, const QVariant& AElement)
+{
+    if (AElement.metaType().id() != QMetaType::QByteArray || AElement.toByteArray().isEmpty())
+        return;
+    if (ATable->Active())
+        ATable->EmptyTable();
+    ATable->LoadFromByteArray(AElement.toByteArray());
+    if (!ATable->Active())
+        ATable->Open();
+}
+
+void TGlobalCC::OpenAndSortSites()
+{
+    for (TkbmMemTable* t : {mtSite, mtSiteNonArchived})
+        if (t->Active() && t->FieldCount() > 0)
+            t->SortOn(QStringLiteral("Site ID"), ixCaseInsensitive);
+}
+
+void TGlobalCC::LoadLookupTables()
+{
+    const QVariantList reply = Request(LookupEntries());
+    struct TTarget
+    {
+        TkbmMemTable* Table;
+        int Element;
+        const char* SortField;
+    };
+    const TTarget targets[] = {
+        {mtGroup, 0, "Group"}, {mtGroupNonArchived, 0, "Group"}, {mtSource, 2, "Description"},
+        {mtSite, 3, nullptr}, {mtSiteNonArchived, 3, nullptr}, {mtManageSites, 4, nullptr}, {mtSecRole, 6, nullptr},
+        {mtSecItems, 7, nullptr}, {mtCresRejectReasons, 8, nullptr}, {mtDescItems, 9, nullptr},
+        {mtMakeModel, 10, nullptr}, {mtLicenceType, 11, nullptr}, {mtRAs, 12, nullptr}, {mtNotesType, 13, nullptr},
+        {mtConvictionCodes, 14, nullptr}, {mtVehCategory, 15, nullptr}, {mtFuel, 16, nullptr},
+        {mtTransmission, 17, nullptr}, {mtGroupType, 18, nullptr}, {mtVehCategoryType, 19, nullptr},
+        {mtCorporateDataConfig, 20, nullptr}, {mtCheckOutID, 21, nullptr}, {mtItemCategory, 22, nullptr},
+        {mtMethodOfPayment, 23, nullptr}, {mtReferrer, 24, nullptr}, {mtLockReasons, 25, nullptr},
+        {mtRates, 26, nullptr},
+    };
+    for (const TTarget& t : targets) {
+        LoadElement(t.Table, reply[t.Element]);
+        if (t.SortField && t.Table->Active() && t.Table->FieldCount() > 0)
+            t.Table->SortOn(QString::fromLatin1(t.SortField), ixCaseInsensitive);
+        if (t.Table == mtLockReasons && mtLockReasons->Active() && mtLockReasons->FieldCount() >= 2) {
+            // Pick lists offer an empty reason first.
+            mtLockReasons->First();
+            mtLockReasons->Insert();
+            mtLockReasons->Fields()[0]->SetAsString(QString());
+            mtLockReasons->Fields()[1]->SetAsString(QString());
+            mtLockReasons->Post();
+        }
+    }
+    OpenAndSortSites();
+
+    delete m_rightsModule;
+    m_rightsModule = RightsModuleClass() ? RightsModuleClass()(this) : nullptr;
+    qGroupQuestions->Close();
+    qGroupQuestions->Open();
+    LoadElement(mtMobileUsers, reply[27]);
+    FillUserDefs();
+}
+
+void TGlobalCC::FillUserDefs()
+{
+    TUser* users = nullptr;
+    if (auto* rights = dynamic_cast<IGlobalCCRightsModule*>(m_rightsModule))
+        users = rights->GetUsers();
+    if (!users) {
+        if (!m_users)
+            m_users = new TQuorvelUser(this);
+        m_users->LoadUsersForCompany();
+        users = m_users;
+    }
+    for (TkbmMemTable* t : {mtSecUserDefs, mtUserNonArchived}) {
+        t->Close();
+        t->Open();
+    }
+    TkbmMemTable* list = users->CurrentDataSet();
+    for (list->First(); !list->Eof(); list->Next()) {
+        auto text = [list](const char* AField) { return list->FieldByName(QString::fromLatin1(AField))->AsString(); };
+        const TField* archived = list->FieldByName(QStringLiteral("ARCHIVED"));
+        const bool isArchived = !archived->IsNull() && archived->AsBoolean();
+        const QVariantList row{text("FULLNAME"), text("SECROLEID"), text("USERID"), text("OWNSITE"), text("INITIALS"),
+                               isArchived ? -1 : 0};
+        mtSecUserDefs->AppendRecord(row);
+        if (!isArchived)
+            mtUserNonArchived->AppendRecord(row);
+    }
+}
+
+void TGlobalCC::LoadSecurityPack()
+{
+    // Before anyone has logged on the server refuses data; the policy tables stay empty then
+    // (the policy restricts nothing) and the rights check does not depend on them.
+    try {
+        const QVariantList reply = Request({QStringLiteral("SECURITY_GROUPACCESS"), QStringLiteral("SECURITY_GROUPMEMBERS"),
+                                            QStringLiteral("SECURITY_GROUPS"), QStringLiteral("SECURITY_PERMISSIONS"),
+                                            QStringLiteral("SECURITY_SECUSER"), QStringLiteral("SECURITY_USERACCESS")});
+        TMWClientQuery* queries[] = {qGroupAccess, qGroupMembers, qGroups, qPermissions, qSecUser, qUserAccess};
+        for (int i = 0; i < 6; ++i)
+            LoadElement(queries[i], reply[i]);
+    } catch (const Exception& e) {
+        TQuorvelLogger::GetLogger()->Info(QStringLiteral("The permission policy tables were not loaded: ") + e.Message());
+    }
+}
+
+void TGlobalCC::LoadCreditLimitTexts()
+{
+    m_creditLimitWarning = DefaultCreditLimitWarning;
+    m_creditLimitError = DefaultCreditLimitError;
+    try {
+        qryCreditManagement->Close();
+        qryCreditManagement->Open();
+        auto close = qScopeGuard([this] { qryCreditManagement->Close(); });
+        if (qryCreditManagement->IsEmpty())
+            return;
+        TField* warning = qryCreditManagement->FieldByName(QStringLiteral("CREDIT_LIMIT_WARNING"));
+        TField* error = qryCreditManagement->FieldByName(QStringLiteral("CREDIT_LIMIT_ERROR"));
+        const QString storedWarning = warning->IsNull() ? QString() : warning->AsString();
+        const QString storedError = error->IsNull() ? QString() : error->AsString();
+        if (!storedWarning.isEmpty())
+            m_creditLimitWarning = storedWarning;
+        if (!storedError.isEmpty())
+            m_creditLimitError = storedError;
+        if (storedWarning.isEmpty() || storedError.isEmpty()) {
+            qryCreditManagement->Edit();
+            warning->SetAsString(m_creditLimitWarning);
+            error->SetAsString(m_creditLimitError);
+            qryCreditManagement->Post();
+            kbmMWClientTransactionResolver1()->Resolve({qryCreditManagement});
+        }
+    } catch (const Exception& e) {
+        // Before log-on the server refuses the read: the default texts stand.
+        TQuorvelLogger::GetLogger()->Info(QStringLiteral("The credit-limit texts were not loaded: ") + e.Message());
+    }
+}
+
+void TGlobalCC::RefreshGroups()
+{
+    const QVariantList reply = Request({QStringLiteral("Group")});
+    for (TkbmMemTable* t : {mtGroup, mtGroupNonArchived}) {
+        LoadElement(t, reply[0]);
+        if (t->Active() && t->FieldCount() > 0)
+            t->SortOn(QStringLiteral("Group"), ixCaseInsensitive);
+    }
+}
+
+void TGlobalCC::RefreshMakeAndModel()
+{
+    LoadElement(mtMakeModel, Request({QStringLiteral("Make and Model")})[0]);
+}
+
+void TGlobalCC::RefreshReferrers()
+{
+    LoadElement(mtReferrer, Request({QStringLiteral("REFERRER")})[0]);
+}
+
+void TGlobalCC::RefreshSites()
+{
+    LoadElement(mtSite, Request({QStringLiteral("Site Details")})[0]);
+    OpenAndSortSites();
+}
+
+void TGlobalCC::RefreshSecurityTables()
+{
+    const QVariantList reply =
+        Request({QStringLiteral("SECUSERDEFS"), QStringLiteral("SECROLE"), QStringLiteral("SECCONITEMS"), MobileUsersStatement});
+    LoadElement(mtSecUserDefs, reply[0]);
+    LoadElement(mtSecRole, reply[1]);
+    LoadElement(mtSecItems, reply[2]);
+    LoadElement(mtMobileUsers, reply[3]);
+}
+
+void TGlobalCC::SetThisSiteID(const QString& ASiteID)
+{
+    // Checked first: an unknown site leaves the current one in place.
+    if (!mtSite->Active() || mtSite->FieldCount() == 0 ||
+        !mtSite->Locate(mtSite->Fields()[0]->FieldName(), ASiteID))
+        throw EGlobalCC(QStringLiteral("SetThisSiteID : Invalid Site ID"));
+    m_thisSiteID = ASiteID;
+    const TField* cres = mtSite->Fields().FindField(QStringLiteral("CRes"));
+    m_thisSiteIsCRes = cres && !cres->IsNull() && cres->AsInteger() != 0;
+    if (const TField* excess = mtSite->Fields().FindField(QStringLiteral("EXCESS_REIMBURSEMENT_ENABLED")))
+        m_thisSiteReimbursesExcess = !excess->IsNull() && excess->AsInteger() != 0;
+}
+
+bool TGlobalCC::IsVirtualSite(const QString& ASiteID)
+{
+    if (!mtSite->Active() || !mtSite->Locate(QStringLiteral("Site ID"), ASiteID, loCaseInsensitive))
+        return false;
+    const TField* field = mtSite->FieldByName(QStringLiteral("Virtual"));
+    return !field->IsNull() && field->AsInteger() != 0;
+}
+
+QString TGlobalCC::GetSiteName(const QString& ASiteID)
+{
+    if (!mtSite->Active() || !mtSite->Locate(QStringLiteral("Site ID"), ASiteID))
+        return QString();
+    return mtSite->FieldByName(QStringLiteral("Site Name"))->AsString();
+}
+
+QString TGlobalCC::GetSiteIDList()
+{
+    QStringList ids;
+    if (mtSite->Active())
+        for (mtSite->First(); !mtSite->Eof(); mtSite->Next())
+            ids.append(u'\'' + mtSite->FieldByName(QStringLiteral("Site ID"))->AsString() + u'\'');
+    return ids.join(QStringLiteral(", "));
+}
+
+int TGlobalCC::GetEstimatedMileage(const QString& AGroup, TDateTime AFrom, TDateTime ATo)
+{
+    if (!mtGroup->Active() || !mtGroup->Locate(QStringLiteral("Group"), AGroup))
+        return 0;
+    // Whole days, halves to even; no days counts one.
+    qint64 days = qint64(std::nearbyint(ATo.Value() - AFrom.Value()));
+    if (days == 0)
+        days = 1;
+    return int(days * mtGroup->FieldByName(QStringLiteral("Av Mileage per Day"))->AsInteger());
+}
+
+void TGlobalCC::GetCreditLimitMessages(QString& AWarning, QString& AError) const
+{
+    AWarning = m_creditLimitWarning;
+    AError = m_creditLimitError;
+}
+
+QString TGlobalCC::GetApplicationPath()
+{
+    if (m_applicationPath.isEmpty())
+        m_applicationPath = QDir(QCoreApplication::applicationDirPath()).absolutePath() + u'/';
+    return m_applicationPath;
+}
+
+TFormManager*& FormManager()
+{
+    static TFormManager* manager = nullptr;
+    return manager;
+}
+
+void TFormManager::RegisterForm(const QString& ADataModuleClass, TFormFactory AFactory)
+{
+    Forms().insert(ADataModuleClass, std::move(AFactory));
+}
+
+bool TFormManager::ShowForm(TComponent* ADataModule)
+{
+    if (!ADataModule)
+        return false;
+    const auto it = Forms().constFind(QString::fromLatin1(ADataModule->metaObject()->className()));
+    return it != Forms().constEnd() && (*it)(ADataModule);
+}

@@ -1,0 +1,7 @@
+#include "uOnlineServiceSettings.h"
+
+TOnlineServiceSettings& OnlineServiceSettings()
+{
+    static TOnlineServiceSettings settings;
+    return settings;
+}

@@ -1,7 +1,9 @@
 // The composition root of the client: the start-up registrations in the program's order,
 // the main routine, and the shutdown in reverse order.
 
+#include "ClientCommon/CommunicationService.h"
 #include "ClientCommon/UdmDBFuncs.h"
+#include "ClientCommon/UserWebService.h"
 #include "ClientCommon/uGlobalExceptionHandler.h"
 #include "ClientCommon/uQuorvelAppClientApplication.h"
 #include "ClientCommon/uQuorvelClientErrorController.h"
@@ -34,6 +36,8 @@ void RegisterUnits()
     RegisterQuorvelAppClientServiceHelperProxyUnit();
     RegisterQuorvelAppClientDataLayerUnit();
     RegisterDBFuncsUnit();
+    RegisterCommunicationServiceUnit();
+    RegisterUserWebServiceUnit();
     // The client application unit comes last: it connects to the server.
     RegisterQuorvelAppClientApplicationUnit();
 }
@@ -42,6 +46,8 @@ void RegisterUnits()
 void UnregisterUnits()
 {
     UnregisterQuorvelAppClientApplicationUnit();
+    UnregisterUserWebServiceUnit();
+    UnregisterCommunicationServiceUnit();
     TOpenQueriesServiceHelper::FreeInstance();
     FreeQuorvelDataLayer();
     TCommandLine::Reset();

@@ -125,11 +125,11 @@ void TqmIndyFTP::DoDisconnect()
 
 bool TqmIndyFTP::DoChangeDir(const QString& ADirectory)
 {
-    CheckName(ADirectory);
     QStringList target = ADirectory.startsWith(u'/') ? QStringList{QStringLiteral("/")} : m_directory;
     for (const QString& part : ADirectory.split(u'/', Qt::SkipEmptyParts))
         target << part;
     try {
+        CheckName(ADirectory);
         Perform(Url(target), [](void* c) { curl_easy_setopt(Handle(c), CURLOPT_NOBODY, 1L); });
     } catch (const EqmFTP&) {
         throw EqmFTPInvalidRemoteDirectory(QStringLiteral("Invalid Remote Directory: %1").arg(ADirectory));

@@ -1,7 +1,9 @@
 // The composition root of the client: the start-up registrations in the program's order,
 // the main routine, and the shutdown in reverse order.
 
+#include "ClientCommon/CommunicationService.h"
 #include "ClientCommon/UdmDBFuncs.h"
+#include "ClientCommon/UserWebService.h"
 #include "ClientCommon/uGlobalExceptionHandler.h"
 #include "ClientCommon/uHTTPServiceCall.h"
 #include "ClientCommon/uOnlineServiceSettings.h"
@@ -47,6 +49,8 @@ void RegisterUnits()
     RegisterQuorvelAppClientServiceHelperProxyUnit();
     RegisterQuorvelAppClientDataLayerUnit();
     RegisterDBFuncsUnit();
+    RegisterCommunicationServiceUnit();
+    RegisterUserWebServiceUnit();
     // The client application unit comes last: it connects to the server.
     RegisterQuorvelAppClientApplicationUnit();
     // The criteria units; the client-details setting and the vehicle group services are
@@ -69,6 +73,8 @@ void UnregisterUnits()
     UnregisterQuorvelCriteriaUnit();
     TUserManager::FreeInstance();
     UnregisterQuorvelAppClientApplicationUnit();
+    UnregisterUserWebServiceUnit();
+    UnregisterCommunicationServiceUnit();
     TOpenQueriesServiceHelper::FreeInstance();
     TQuorvelDatasetRetrievalServiceHelper::FreeInstance();
     TQuorvelRevisionUpdaterServiceHelper::FreeInstance();

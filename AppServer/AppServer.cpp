@@ -7,6 +7,7 @@
 #include "AppServer/RetrievalServices.h"
 #include "AppServer/LookupServices.h"
 #include "AppServer/PortalUserService.h"
+#include "AppServer/MailerServices.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/ServerConnection.h"
@@ -41,6 +42,11 @@ QString TAppServerOptions::Usage()
         "  --advertise-host HOST  host the load balancer hands out (default the listen address)\n"
         "  --max-frame BYTES      the frame-size limit\n"
         "  --max-connections N    connections served at once (default: what the descriptor limit allows)\n"
+        "  --smtp-url URL         the mail relay, smtp://host:port (STARTTLS when offered) or smtps://host:port\n"
+        "  --smtp-user USER       the relay's log-on user (needs TLS)\n"
+        "  --smtp-password-file PATH  the file holding that user's password\n"
+        "  --mail-outbox DIR      folder of the messages when there is no relay (default outbox\n"
+        "                         beside a SQLite database)\n"
         "  --init                 create the schema and the first user, then exit\n");
 }
 
@@ -82,6 +88,14 @@ TAppServerOptions TAppServerOptions::Parse(const QStringList& arguments)
             o.MaxFrameSize = number(qint64(1) << 31);
         else if (a == QLatin1String("--max-connections"))
             o.MaxConnections = int(number(1000000));
+        else if (a == QLatin1String("--smtp-url"))
+            o.SmtpUrl = value();
+        else if (a == QLatin1String("--smtp-user"))
+            o.SmtpUser = value();
+        else if (a == QLatin1String("--smtp-password-file"))
+            o.SmtpPasswordFile = value();
+        else if (a == QLatin1String("--mail-outbox"))
+            o.MailOutbox = value();
         else if (a == QLatin1String("--init"))
             o.Init = true;
         else
@@ -89,6 +103,14 @@ TAppServerOptions TAppServerOptions::Parse(const QStringList& arguments)
     }
     if (o.DatabaseUrl.isEmpty())
         throw Exception(QStringLiteral("--database is required"));
+    if (!o.SmtpUrl.isEmpty() && !o.SmtpUrl.startsWith(QLatin1String("smtp://")) &&
+        !o.SmtpUrl.startsWith(QLatin1String("smtps://")))
+        throw Exception(QStringLiteral("--smtp-url must start with smtp:// or smtps://"));
+    // A password in a command line is seen by every user of the machine.
+    if (!QUrl(o.SmtpUrl).userInfo().isEmpty())
+        throw Exception(QStringLiteral("--smtp-url carries no user or password: use --smtp-user and --smtp-password-file"));
+    if (!o.SmtpUser.isEmpty() && o.SmtpPasswordFile.isEmpty())
+        throw Exception(QStringLiteral("--smtp-user needs --smtp-password-file"));
     if (o.KeyFile.isEmpty() && !o.Init)
         throw Exception(QStringLiteral("--key-file is required"));
     return o;
@@ -105,6 +127,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterEventingServices(*this);
     RegisterRetrievalServices(*this);
     RegisterLookupServices(*this);
+    RegisterMailerServices(*this);
 }
 
 quint64 TAppServer::NewConnectionId()

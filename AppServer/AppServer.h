@@ -45,9 +45,16 @@ struct TAppServerOptions
     qint64 BufferBudget = 512LL * 1024 * 1024;   // all connections' unread frames together
     qint64 SessionIdleTimeoutMs = 8LL * 3600 * 1000;
     THttpLimits Http;
+    // The mailer service's SMTP relay; without one, messages go to MailOutbox (by default
+    // "outbox" beside a SQLite database).
+    QString SmtpUrl;
+    QString SmtpUser;
+    QString SmtpPasswordFile;
+    QString MailOutbox;
 
     // --listen ADDRESS --port N --database URL --nats URL --key-file PATH --resources DIR
-    // --http-port N --advertise-host HOST --max-frame BYTES --max-connections N --init.
+    // --http-port N --advertise-host HOST --max-frame BYTES --max-connections N --smtp-url URL
+    // --smtp-user USER --smtp-password-file PATH --mail-outbox DIR --init.
     // Raises Exception for an unknown or incomplete option.
     static TAppServerOptions Parse(const QStringList& arguments);
     static QString Usage();

@@ -14,6 +14,7 @@ packages=(
   nats-server postgresql
   xvfb xauth fonts-dejavu-core
   python3 util-linux
+  python3-pyftpdlib python3-openssl
 )
 
 missing=()

@@ -1,0 +1,95 @@
+#include "AppServer/MailerServices.h"
+
+#include "AppServer/AppServer.h"
+#include "AppServer/MailDelivery.h"
+#include "AppServer/MailMessage.h"
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "vcl/Exceptions.h"
+#include "vcl/Variants.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// A column the sender's table lacks reads as empty.
+QVariant Column(TDataSet& ATable, const char* AName)
+{
+    TField* f = ATable.FindField(QString::fromLatin1(AName));
+    return f ? f->Value() : QVariant();
+}
+
+QString Text(TDataSet& ATable, const char* AName)
+{
+    const QVariant v = Column(ATable, AName);
+    return VarIsNull(v) || VarIsEmpty(v) ? QString() : v.toString();
+}
+
+void LoadTable(TkbmMemTable& ATable, TkbmBinaryStreamFormat& AFormat, const QVariant& AValue)
+{
+    ATable.SetAllDataFormat(&AFormat);
+    ATable.LoadFromVariant(AValue);
+}
+
+TMailMessage ReadMessage(const QVariantList& AArgs)
+{
+    if (AArgs.size() < 2)
+        throw Exception(QStringLiteral("QUORVEL_EMAIL expects the e-mail and its attachments"));
+    TkbmBinaryStreamFormat format;
+    TkbmMemTable email;
+    LoadTable(email, format, AArgs[0]);
+    if (!email.Active() || email.RecordCount() != 1)
+        throw Exception(QStringLiteral("QUORVEL_EMAIL expects an e-mail table of one row"));
+    email.First();
+    TMailMessage m;
+    if (!Text(email, "FROM").trimmed().isEmpty())
+        m.From = TMailMessage::ParseMailbox(Text(email, "FROM"));
+    m.From.Name = Text(email, "FROM_NAME");
+    m.To = TMailMessage::ParseAddressList(Text(email, "TO"));
+    m.Cc = TMailMessage::ParseAddressList(Text(email, "CC"));
+    m.Bcc = TMailMessage::ParseAddressList(Text(email, "BCC"));
+    m.Subject = Text(email, "SUBJECT");
+    m.Content = Text(email, "CONTENT");
+    m.Html = Column(email, "HTML").toBool();
+
+    // An e-mail without attachments may send an empty table or none at all.
+    TkbmMemTable attachments;
+    LoadTable(attachments, format, AArgs[1]);
+    if (attachments.Active()) {
+        for (attachments.First(); !attachments.Eof(); attachments.Next()) {
+            TField* blob = attachments.FindField(QStringLiteral("BLOB"));
+            m.Attachments.append({TMailMessage::BareFileName(Text(attachments, "NAME")),
+                                  blob ? blob->AsBytes() : QByteArray()});
+        }
+    }
+    return m;
+}
+
+} // namespace
+
+void RegisterMailerServices(TAppServer& AServer)
+{
+    const TAppServerOptions& o = AServer.Options();
+    TMailDeliveryOptions delivery;
+    delivery.SmtpUrl = o.SmtpUrl;
+    delivery.SmtpUser = o.SmtpUser;
+    delivery.SmtpPasswordFile = o.SmtpPasswordFile;
+    delivery.Outbox = o.MailOutbox;
+    // Without a relay, a SQLite installation keeps its mail beside its database.
+    if (delivery.SmtpUrl.isEmpty() && delivery.Outbox.isEmpty() && AServer.Database().Url().Backend == TSqlBackend::SQLite)
+        delivery.Outbox = QFileInfo(AServer.Database().Url().Path).absolutePath() + QStringLiteral("/outbox");
+
+    AServer.Services().Register(QStringLiteral("QUORVEL_MAILER_SERVICE"), QStringLiteral("QUORVEL_EMAIL"),
+        [delivery](TServiceContext& ctx, const QVariantList& args) -> QVariant {
+            try {
+                const TMailMessage message = ReadMessage(args);
+                const QString where = TMailDelivery(delivery).Deliver(message);
+                qInfo("E-mail of user %s to %lld recipient(s) delivered to %s", qPrintable(ctx.User),
+                      qlonglong(message.Recipients().size()), qPrintable(where));
+                return QVariantList{QStringLiteral("OK"), QString()};
+            } catch (const Exception& e) {
+                qWarning("E-mail of user %s not sent: %s", qPrintable(ctx.User), qPrintable(e.Message()));
+                return QVariantList{QStringLiteral("ERROR"), e.Message()};
+            }
+        }, true);
+}

@@ -28,6 +28,7 @@
 #include "Common/uVCLApplication.h"
 #include "Eventing/quorvel.eventing.engine.h"
 #include "Common/qmSecurityManager.h"
+#include "ClientCommon/uQuorvelSecurityManager.h"
 #include "Source/criteria/uQuorvelCriteriaSets.h"
 #include "Source/shell/uQuorvelClientMain.h"
 
@@ -47,6 +48,7 @@ void RegisterUnits()
     RegisterQuorvelAppClientServiceHelperProxyUnit();
     RegisterQuorvelAppClientDataLayerUnit();
     RegisterDBFuncsUnit();
+    RegisterSecurityUnit();
     // The client application unit comes last: it connects to the server.
     RegisterQuorvelAppClientApplicationUnit();
     // The criteria units; the client-details setting and the vehicle group services are

@@ -264,6 +264,8 @@ int TdmSecurity::GrantCodeForRole(const QString& ARoleId, const TAuditCheckRec& 
     // A role missing from the roles table holds nothing.
     if (ARoleId.isEmpty() || !LocateIn(qSecRole, QStringLiteral("SECROLEID"), ARoleId))
         return rcNoPermission;
+    if (!qRoleDefs->Active())
+        qRoleDefs->Open();
     QStringList granted;
     for (qRoleDefs->First(); !qRoleDefs->Eof(); qRoleDefs->Next())
         if (qRoleDefs->FieldByName(QStringLiteral("SECITEMID"))->AsInteger() == ARec.ItemKey)

@@ -6,7 +6,9 @@
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uOnlineServiceSettings.h"
+#include "ClientCommon/uQuorvelClientErrorController.h"
 #include "ClientCommon/uQuorvelSecurityManager.h"
+#include "Common/qmErrorController.h"
 #include "ClientCommon/uUser.h"
 #include "Common/uAuditServiceHelper.h"
 #include "Common/uNotesManager.h"
@@ -297,6 +299,8 @@ TEST_F(SecurityTest, ARememberedUserWithoutTheGrantLetsAnotherUserInButStaysReme
 
 TEST(SecurityManagerTest, TheProgramManagerRefusesWithoutARightsModule)
 {
+    if (!TqmErrorControllerManager::GetInstance()->ErrorControllerClass())
+        RegisterQuorvelClientErrorControllerUnit();
     FreeSecurityManager();
     TqmSecurityManager* manager = SecurityManager(&TQuorvelSecurityManager::staticMetaObject);
     EXPECT_STREQ(manager->metaObject()->className(), "TQuorvelSecurityManager");

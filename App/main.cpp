@@ -30,6 +30,7 @@
 #include "Common/uVCLApplication.h"
 #include "Eventing/quorvel.eventing.engine.h"
 #include "Common/qmSecurityManager.h"
+#include "ClientCommon/uQuorvelSecurityManager.h"
 #include "Source/criteria/uQuorvelCriteriaSets.h"
 #include "Source/shell/uQuorvelClientMain.h"
 
@@ -49,6 +50,7 @@ void RegisterUnits()
     RegisterQuorvelAppClientServiceHelperProxyUnit();
     RegisterQuorvelAppClientDataLayerUnit();
     RegisterDBFuncsUnit();
+    RegisterSecurityUnit();
     RegisterCommunicationServiceUnit();
     RegisterUserWebServiceUnit();
     // The client application unit comes last: it connects to the server.

@@ -5,6 +5,7 @@
 
 #include "AppServer/EventingServices.h"
 #include "AppServer/RetrievalServices.h"
+#include "AppServer/SecurityServices.h"
 #include "AppServer/LookupServices.h"
 #include "AppServer/PortalUserService.h"
 #include "AppServer/MailerServices.h"
@@ -126,6 +127,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterConfigServices(*this);
     RegisterEventingServices(*this);
     RegisterRetrievalServices(*this);
+    RegisterSecurityServices(*this);
     RegisterLookupServices(*this);
     RegisterMailerServices(*this);
 }

@@ -66,12 +66,12 @@ QString LookupStatement(const QString& AEntry)
     return Entries().value(AEntry.simplified().toUpper());
 }
 
-TResultSet WithoutPasswordColumns(const TResultSet& AResult)
+TResultSet WithoutPasswordColumns(const TResultSet& AResult, const QStringList& AFlagColumns)
 {
     QList<int> keep;
     for (int c = 0; c < AResult.Columns.size(); ++c) {
         const QString name = AResult.Columns[c].Name.toUpper();
-        if (!name.contains(QLatin1String("PWD")) && !name.contains(QLatin1String("PWORD")) &&
+        if (AFlagColumns.contains(name) || !name.contains(QLatin1String("PWD")) && !name.contains(QLatin1String("PWORD")) &&
             !name.contains(QLatin1String("PASSWORD")))
             keep.append(c);
     }
@@ -105,7 +105,10 @@ void RegisterLookupServices(TAppServer& AServer)
                 }
                 // Inside the client fence, like any client statement.
                 const TResultSet rs = ctx.Server.Database().Run(ctx.Db, sql, TParamValues());
-                reply.append(ResultSetToStream(WithoutPasswordColumns(rs), true));
+                // The security items' PWORD says whether a password is re-entered; it holds none.
+                const bool items = entry.toString().simplified().toUpper() == QLatin1String("SECCONITEMS");
+                reply.append(ResultSetToStream(
+                    WithoutPasswordColumns(rs, items ? QStringList{QStringLiteral("PWORD")} : QStringList()), true));
             }
             return QVariant(reply);
         },

@@ -3,6 +3,7 @@
 #include "AppServer/ServerDatabase.h"
 
 #include <QString>
+#include <QStringList>
 
 class TAppServer;
 
@@ -14,5 +15,6 @@ void RegisterLookupServices(TAppServer& AServer);
 
 // The statement that answers a lookup entry; empty for an entry that is not served.
 QString LookupStatement(const QString& AEntry);
-// The result without any column whose name holds PWD, PWORD or PASSWORD (any case).
-TResultSet WithoutPasswordColumns(const TResultSet& AResult);
+// The result without any column whose name holds PWD, PWORD or PASSWORD (any case), but for
+// the flag columns named (upper case).
+TResultSet WithoutPasswordColumns(const TResultSet& AResult, const QStringList& AFlagColumns = {});

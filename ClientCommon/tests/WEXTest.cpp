@@ -4,6 +4,7 @@
 #include "ClientCommon/uOnlineServiceSettings.h"
 #include "ClientCommon/uWEX.h"
 #include "ClientCommon/uWEXPkey.h"
+#include "ClientCommon/uWEXHttp.h"
 
 #include "vcl/FormatSettings.h"
 
@@ -249,4 +250,29 @@ TEST_F(WEXTest, BuilderAuthenticatesWithTheCompanySecret)
     ASSERT_TRUE(response);
     ASSERT_EQ(server.Requests().size(), 1);
     EXPECT_EQ(server.Requests()[0].Headers.value("authorization"), ExpectedAuth());
+}
+
+namespace {
+class TUserCall : public TWEXHTTP
+{
+public:
+    explicit TUserCall(bool ANeeds) : m_needs(ANeeds) {}
+    bool NeedsUser() override { return m_needs; }
+
+private:
+    bool m_needs;
+};
+} // namespace
+
+TEST_F(WEXTest, BuilderCallsThatActForAPersonSendTheirUserId)
+{
+    TLocalHttpServer server([](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text("ok"); });
+    for (bool needs : {true, false}) {
+        TUserCall call(needs);
+        call.Get(server.Url(QStringLiteral("j")));
+    }
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].Headers.value("user-id"), "u1");
+    EXPECT_FALSE(requests[1].Headers.contains("user-id"));
 }

@@ -67,6 +67,10 @@ void BindOnlineServiceSettings()
         return QuorvelAppClientConfigManager()->FindRepository(QuorvelDBSettings())
             ->ReadString(QStringLiteral("WEX_REST_SERVICE_URL"), nullptr, QString());
     };
+    OnlineServiceSettings().WEXCompanySecret = [] {
+        return QuorvelAppClientConfigManager()->FindRepository(QuorvelDBSettings())
+            ->ReadString(QStringLiteral("WEX_COMPANY_SECRET"), nullptr, QString());
+    };
 }
 
 // Each unit's shutdown, in reverse link order.

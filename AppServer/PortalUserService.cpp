@@ -10,6 +10,9 @@
 #include "vcl/Exceptions.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QMutex>
+#include <QUrl>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -99,7 +102,7 @@ QJsonObject UserObject(const QVariantList& ARow, const QString& ACompany)
 
 struct TService
 {
-    TAppServer* Server;
+    TAppServer* Server = nullptr;
     std::shared_ptr<THttpThreadDatabase> Db;
 
     QString ApiKey()
@@ -200,11 +203,118 @@ struct TService
         return Status(200, "true");
     }
 
+    // The company's portal secret; empty when none is set, and then no call is served.
+    QString CompanySecret()
+    {
+        const TResultSet rs = Db->Run(
+            QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = 'WEX_COMPANY_SECRET'"), {});
+        return rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString();
+    }
+
+    // The password checked with the log-on throttle; an empty text when it holds, else why not.
+    QString CheckUser(const THttpRequest& ARequest, const QString& AUser, const QString& APassword)
+    {
+        TFailureThrottle& throttle = Server->LogOnThrottle();
+        const QString byPeer = QStringLiteral("peer:") + ARequest.Peer;
+        const QString byUser = QStringLiteral("user:") + AUser.toLower();
+        if (const qint64 wait = qMax(throttle.WaitMs(byPeer), throttle.WaitMs(byUser)); wait > 0)
+            return QStringLiteral("Too many failed log-ons: try again in %1 seconds").arg((wait + 999) / 1000);
+        bool active = false;
+        if (!TPortalUsers::CheckPassword(Server->Database(), Db->Connection(), AUser, APassword, active) || !active) {
+            throttle.Failed(byPeer);
+            throttle.Failed(byUser);
+            return QStringLiteral("User not Authorised");
+        }
+        throttle.Succeeded(byUser);
+        return QString();
+    }
+
+    struct TToken
+    {
+        QString Company;
+        QString Target;
+        QString User;
+        qint64 ExpiresMs = 0;
+    };
+    std::shared_ptr<QMutex> TokenLock = std::make_shared<QMutex>();
+    QHash<QString, TToken> Tokens;
+    static constexpr qint64 TokenLifeMs = 5 * 60 * 1000;
+
+    QString NewToken(const QString& ACompany, const QString& ATarget, const QString& AUser)
+    {
+        const QString token = QString::fromLatin1(TPortalUsers::Hash(TPortalUsers::GeneratePassword(), QByteArray(), 1).toHex());
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QMutexLocker lock(TokenLock.get());
+        for (auto it = Tokens.begin(); it != Tokens.end();)
+            it = it->ExpiresMs < now ? Tokens.erase(it) : std::next(it);
+        Tokens.insert(token, {ACompany, ATarget, AUser, now + TokenLifeMs});
+        return token;
+    }
+
+    // The page a login token opens: each token opens one page once.
+    THttpReply Page(const QString& ACompany, const QString& AToken)
+    {
+        TToken token;
+        {
+            QMutexLocker lock(TokenLock.get());
+            token = Tokens.take(AToken);
+        }
+        if (token.Company != ACompany || token.ExpiresMs < QDateTime::currentMSecsSinceEpoch())
+            return Status(401, "Unauthorized");
+        THttpReply reply;
+        reply.ContentType = "text/html; charset=utf-8";
+        reply.Body = "<!DOCTYPE html><html><head><title>Portal</title></head><body><h1>" +
+                     token.Target.toHtmlEscaped().toUtf8() + "</h1><p>Logged on as " +
+                     token.User.toHtmlEscaped().toUtf8() + ".</p></body></html>";
+        return reply;
+    }
+
+    // The booking, settings, login and portal groups, after basic authentication.
+    THttpReply ServeCompanyCall(const THttpRequest& ARequest, const QString& ACompany, const QString& AGroup,
+                                const QStringList& AArguments)
+    {
+        const QString function = AArguments.value(0);
+        const QJsonObject body = QJsonDocument::fromJson(ARequest.Body).object();
+        const bool post = ARequest.Method == "POST";
+        if (AGroup == QLatin1String("settings") && function == QLatin1String("enquiryEnabled"))
+            return Status(200, "false");   // this stand-in takes no web enquiries
+        if (AGroup == QLatin1String("login") && post) {
+            const QString user = body.value(QStringLiteral("username")).toString();
+            const bool params = function == QLatin1String("loginTokenParams");
+            if (function != QLatin1String("authenticateUserAndGetloginToken") && function != QLatin1String("loginToken") &&
+                !params)
+                return Status(404, "Not found");
+            const QString password = body.value(params ? QStringLiteral("hashedPassword") : QStringLiteral("password")).toString();
+            if (const QString refused = CheckUser(ARequest, user, password); !refused.isEmpty())
+                return refused == QLatin1String("User not Authorised") ? Status(401, "Unauthorized") : ErrorMessage(refused);
+            const QString target = body.value(QStringLiteral("targetName")).toString();
+            const QString token = NewToken(ACompany, target, user);
+            if (function == QLatin1String("authenticateUserAndGetloginToken"))
+                return Status(200, token.toUtf8());
+            const QByteArray host = ARequest.Headers.value("host");
+            return Status(200, "http://" + host + Prefix.toUtf8() + QUrl::toPercentEncoding(ACompany) + "/page/" +
+                                   token.toUtf8() + '/' + QUrl::toPercentEncoding(target));
+        }
+        if (AGroup == QLatin1String("booking") || AGroup == QLatin1String("portal"))
+            return ErrorMessage(QStringLiteral("The portal holds no bookings or clients of this company"));
+        return Status(404, "Not found");
+    }
+
     THttpReply Serve(const THttpRequest& ARequest)
     {
         // <company>/user/<function>[/<argument>]; "//" (the create path) counts as one "/".
         QStringList parts = ARequest.Path.mid(Prefix.size()).split(u'/', Qt::SkipEmptyParts);
-        if (parts.size() < 3 || parts[1] != QLatin1String("user"))
+        if (parts.size() >= 3 && parts[1] == QLatin1String("page") && ARequest.Method == "GET")
+            return Page(parts[0], parts[2]);
+        if (parts.size() >= 3 && parts[1] != QLatin1String("user")) {
+            const QString secret = CompanySecret();
+            const QByteArray expected =
+                "Basic " + (parts[0].toUtf8() + ':' + PortalPasswordHash(secret).toUtf8()).toBase64();
+            if (secret.isEmpty() || !SameText(ARequest.Headers.value("authorization"), expected))
+                return Status(401, "Unauthorized");
+            return ServeCompanyCall(ARequest, parts[0], parts[1], parts.mid(2));
+        }
+        if (parts.size() < 3)
             return Status(404, "Not found");
         const QString company = parts[0];
         const QByteArray expected =
@@ -297,9 +407,19 @@ QString AddPortalDemoUser(TAppServer& AServer, QSqlDatabase& ADb, const QString&
     return password;
 }
 
+void EnsurePortalCompanySecret(TAppServer& AServer, QSqlDatabase& ADb)
+{
+    AServer.Database().RunNative(ADb,
+                                 QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) "
+                                                "VALUES ('WEX_COMPANY_SECRET', ?) ON CONFLICT (configuration_name) DO NOTHING"),
+                                 {TPortalUsers::GeneratePassword() + TPortalUsers::GeneratePassword()});
+}
+
 void RegisterPortalUserService(TServerHttp& AHttp, TAppServer& AServer)
 {
-    auto service = std::make_shared<TService>(TService{&AServer, std::make_shared<THttpThreadDatabase>(AServer)});
+    auto service = std::make_shared<TService>();
+    service->Server = &AServer;
+    service->Db = std::make_shared<THttpThreadDatabase>(AServer);
     AHttp.Route(Prefix, [service](const THttpRequest& request) {
         try {
             return service->Serve(request);

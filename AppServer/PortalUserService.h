@@ -15,12 +15,21 @@ class TServerHttp;
 // user are served to loopback peers only. Call in the thread of AHttp.
 void RegisterPortalUserService(TServerHttp& AHttp, TAppServer& AServer);
 
+// The company's calls under booking, settings, login and portal answer at the same address,
+// with basic authentication by the company id and the portal hash of the company's secret
+// (the server setting WEX_COMPANY_SECRET); login tokens open a page under
+// <company id>/page/<token>/<target>, once each, within five minutes.
+
 // The portal address a client's WEX_REST_SERVICE_URL names for this stand-in.
 QString PortalUserServiceURL(const QString& AHost, quint16 AHttpPort);
 
 // The portal's company password hash: SHA-512 over (the first 20 characters of the text
 // without "-") and the text, 128 upper-case hexadecimal characters.
 QString PortalPasswordHash(const QString& AText);
+
+// Sets a generated company secret when none is set. ADb is a connection of AServer's database.
+class QSqlDatabase;
+void EnsurePortalCompanySecret(TAppServer& AServer, QSqlDatabase& ADb);
 
 // Adds a demonstration user with its profile and a generated password, which is returned
 // (empty when the user exists). ADb is a connection of AServer's database.

@@ -1,6 +1,8 @@
 #include "uHTTPBuilder.h"
 
 #include "uHTTPTrafficLog.h"
+#include "uOnlineServiceSettings.h"
+#include "uWEXPkey.h"
 
 #include "vcl/StringList.h"
 
@@ -135,6 +137,9 @@ TIntf<IHTTPBuilderResponse> THTTPBuilder::Send(const QString& AMethod, const QSt
     TIntf<IHTTPBuilderResponse> response;
     try {
         TBusyCursor cursor;
+        // The company id names the company; the password comes from its secret, read per request.
+        m_client.SetUserName(OnlineServiceSettings().GetCompanyDetailsPkey());
+        m_client.SetPassword(WEXHashPassword(OnlineServiceSettings().GetWEXCompanySecret()));
         if (post) {
             m_request.SetBody(APayload->toUtf8());
             m_request.SetHeader(QStringLiteral("Content-Type"), m_contentKind == ckXML

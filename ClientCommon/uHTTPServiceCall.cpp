@@ -385,6 +385,8 @@ QString THTTPServiceCall::PutText(const QString& AURL, int ATimeOutMs)
     THTTPRequest request;
     try {
         AddAPIAuth(request);
+        // A PUT changes data: it carries the service's basic authentication too.
+        PrepareHTTP(client);
         Lock();
         auto unlock = qScopeGuard([this] { Unlock(); });
         client.SetTimeOut(ATimeOutMs);

@@ -80,7 +80,8 @@ public:
     QString Post(const QString& AURL, const QString& APayload, THTTPContentType AContentType,
                  const THTTPSuccessHandler& ASuccess, const THTTPErrorHandler& AError, bool AAsync,
                  int ATimeOutMs);
-    // A synchronous PUT without body, without basic authentication, log lines or handlers.
+    // A synchronous PUT without body, log lines or handlers, with the subclass's basic
+    // authentication.
     QString PutText(const QString& AURL, int ATimeOutMs);
 
     void AddSuccessHandler(const THTTPSuccessHandler& AHandler);

@@ -14,12 +14,16 @@ struct TOnlineServiceSettings
     std::function<QString()> WEXUserApiKey;        // WEX_USER_API_KEY, default "HMX"
     std::function<QString()> Pmak;                 // PMAK, default empty
     std::function<QString()> Poak;                 // POAK, default empty
+    // The company's portal secret, whose hash is the password of the portal's basic
+    // authentication; readable once a user is logged on.
+    std::function<QString()> WEXCompanySecret;     // WEX_COMPANY_SECRET, default empty
 
     QString GetCompanyDetailsPkey() const { return CompanyDetailsPkey ? CompanyDetailsPkey() : QString(); }
     QString GetWEXRestServiceURL() const { return WEXRestServiceURL ? WEXRestServiceURL() : QString(); }
     QString GetWEXUserApiKey() const { return WEXUserApiKey ? WEXUserApiKey() : QStringLiteral("HMX"); }
     QString GetPmak() const { return Pmak ? Pmak() : QString(); }
     QString GetPoak() const { return Poak ? Poak() : QString(); }
+    QString GetWEXCompanySecret() const { return WEXCompanySecret ? WEXCompanySecret() : QString(); }
 };
 
 // The process's readers; bound once at start-up, before the first call.

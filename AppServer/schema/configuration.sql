@@ -22,3 +22,4 @@ INSERT INTO configuration_secret (configuration_name) VALUES ('WEB_BOOKING_PAYME
 INSERT INTO configuration_secret (configuration_name) VALUES ('POAK') ON CONFLICT (configuration_name) DO NOTHING;
 INSERT INTO configuration_secret (configuration_name) VALUES ('PMAK') ON CONFLICT (configuration_name) DO NOTHING;
 INSERT INTO configuration_secret (configuration_name) VALUES ('WEX_USER_API_KEY') ON CONFLICT (configuration_name) DO NOTHING;
+INSERT INTO configuration_secret (configuration_name) VALUES ('WEX_COMPANY_SECRET') ON CONFLICT (configuration_name) DO NOTHING;

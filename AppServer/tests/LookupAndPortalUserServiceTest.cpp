@@ -127,13 +127,16 @@ protected:
 
     // Status and body of one request to the user service of company "c1".
     QPair<int, QByteArray> Call(const QByteArray& AMethod, const QString& APath, const QJsonObject& ABody = {},
-                                const QString& AApiKey = QStringLiteral("HMX"), const QString& ACompany = QStringLiteral("c1"))
+                                const QString& AApiKey = QStringLiteral("HMX"), const QString& ACompany = QStringLiteral("c1"),
+                                const QString& APassword = QString())
     {
         QNetworkAccessManager manager;
         QNetworkRequest request(QUrl(PortalUserServiceURL(QStringLiteral("127.0.0.1"), m_server->HttpPort()) + ACompany + u'/' + APath));
         request.setRawHeader("apiKey", AApiKey.toUtf8());
         request.setRawHeader("Authorization",
-                             "Basic " + (ACompany.toUtf8() + ':' + PortalPasswordHash(ACompany).toUtf8()).toBase64());
+                             "Basic " + (ACompany.toUtf8() + ':' +
+                                         (APassword.isNull() ? PortalPasswordHash(ACompany) : APassword).toUtf8())
+                                            .toBase64());
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         QNetworkReply* reply = AMethod == "POST" ? manager.post(request, QJsonDocument(ABody).toJson())
                                                  : manager.get(request);
@@ -143,6 +146,22 @@ protected:
         const QPair<int, QByteArray> out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
         reply->deleteLater();
         return out;
+    }
+
+    // The company secret the demonstration seed generated.
+    QString CompanySecret()
+    {
+        const QString name = QStringLiteral("portal-secret-test");
+        QString secret;
+        {
+            QSqlDatabase db = m_server->Database().Open(name);
+            const TResultSet rs = m_server->Database().RunNative(
+                db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"),
+                {QStringLiteral("WEX_COMPANY_SECRET")});
+            secret = rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString();
+        }
+        TServerDatabase::Close(name);
+        return secret;
     }
 
     QString Password(const QString& AUser) const
@@ -232,6 +251,40 @@ TEST_P(PortalUserServiceTest, TheServerRecordsTheStandInAddressAndADemoUserCanLo
     EXPECT_EQ(c->Client.Request(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"),
                                 {QStringLiteral("branch"), Password(QStringLiteral("branch"))}),
               QVariant(true));
+}
+
+TEST_P(PortalUserServiceTest, CompanyCallsNeedTheSecretAndATokenOpensItsPageOnce)
+{
+    const QString secret = CompanySecret();
+    ASSERT_GE(secret.size(), 20);
+    const QString auth = PortalPasswordHash(secret);
+    const QJsonObject logIn{{QStringLiteral("password"), Password(QStringLiteral("branch"))},
+                            {QStringLiteral("hireCompanyId"), QStringLiteral("c1")},
+                            {QStringLiteral("username"), QStringLiteral("branch")},
+                            {QStringLiteral("targetName"), QStringLiteral("bookings")}};
+    // The public company id is no password.
+    EXPECT_EQ(Call("POST", QStringLiteral("login/loginToken"), logIn).first, 401);
+    EXPECT_EQ(Call("GET", QStringLiteral("settings/enquiryEnabled"), {}, QString(), QStringLiteral("c1"), auth),
+              (QPair<int, QByteArray>{200, "false"}));
+
+    QJsonObject wrong = logIn;
+    wrong.insert(QStringLiteral("password"), QStringLiteral("guess"));
+    EXPECT_EQ(Call("POST", QStringLiteral("login/loginToken"), wrong, QString(), QStringLiteral("c1"), auth).first, 401);
+
+    const auto token = Call("POST", QStringLiteral("login/loginToken"), logIn, QString(), QStringLiteral("c1"), auth);
+    ASSERT_EQ(token.first, 200);
+    const QUrl page(QString::fromUtf8(token.second));
+    ASSERT_TRUE(page.isValid()) << token.second.toStdString();
+    EXPECT_EQ(page.scheme(), QStringLiteral("http"));
+    const QString path = page.path().mid(QStringLiteral("/portal/c1/").size());
+    const auto opened = Call("GET", path, {}, QString(), QStringLiteral("c1"), auth);
+    EXPECT_EQ(opened.first, 200);
+    EXPECT_TRUE(opened.second.contains("bookings"));
+    EXPECT_EQ(Call("GET", path, {}, QString(), QStringLiteral("c1"), auth).first, 401);
+
+    // Bookings live in this server, not on the portal: a portal error reply says so.
+    const auto summary = Call("GET", QStringLiteral("booking/getQuoteSummary/B1_c1"), {}, QString(), QStringLiteral("c1"), auth);
+    EXPECT_TRUE(QJsonDocument::fromJson(summary.second).object().contains(QStringLiteral("errorMessage")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PortalUserServiceTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),

@@ -309,7 +309,7 @@ TEST_F(UserAuthenticationTest, TheCompanyUsersAndDesktopUsersComeFromThePortal)
 TEST(WEXPkeyTest, EncodeAndSplit)
 {
     EXPECT_EQ(TWEXPkey::EncodePkey(QStringLiteral("#12#3")), QStringLiteral("HASH-12-hash-3"));
-    EXPECT_EQ(TWEXPkey::EncodePkey(QStringLiteral("a.b/c d&e")), QStringLiteral("a-dot-b-fslash-cde"));
+    EXPECT_EQ(TWEXPkey::EncodePkey(QStringLiteral("a.b/c d&e")), QStringLiteral("a-dot-b-fslash-c-blank-d-amp-e"));
     const TDecodedWEXPkey d = TWEXPkey::SplitPkey(QStringLiteral("HASH-12_c1_x"));
     EXPECT_EQ(d.Pkey, QStringLiteral("#12"));
     EXPECT_EQ(d.Suffix, QStringLiteral("c1_x"));

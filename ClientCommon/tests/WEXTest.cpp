@@ -1,0 +1,278 @@
+#include "LocalHttpServer.h"
+
+#include "ClientCommon/uHTTPBuilder.h"
+#include "ClientCommon/uOnlineServiceSettings.h"
+#include "ClientCommon/uWEX.h"
+#include "ClientCommon/uWEXPkey.h"
+#include "ClientCommon/uWEXHttp.h"
+
+#include "vcl/FormatSettings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Portal settings of a test company, put back afterwards.
+class WEXTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = OnlineServiceSettings();
+        m_savedAccess = WEXPortalUserAccess();
+        m_savedOpener = TWEXBrowser::Opener();
+        OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("comp-1"); };
+        OnlineServiceSettings().WEXCompanySecret = [] { return QStringLiteral("s3cret"); };
+        WEXPortalUserAccess() = {};
+        WEXPortalUserAccess().GetAuthorisedUser = [this](const QString&) { return m_user; };
+        WEXPortalUserAccess().ForgetPortalUser = [this] { ++m_forgotten; };
+        TWEXBrowser::Opener() = [this](const QUrl& AUrl) {
+            m_opened.append(QString::fromUtf8(AUrl.toEncoded()));
+            return true;
+        };
+        TAuthenticatedUser* user = new TAuthenticatedUser();
+        user->SetId(QStringLiteral("u1"));
+        user->SetUserName(QStringLiteral("ann"));
+        user->SetPassword(QStringLiteral("pw"));
+        m_user = user;
+    }
+    void TearDown() override
+    {
+        OnlineServiceSettings() = m_saved;
+        WEXPortalUserAccess() = m_savedAccess;
+        TWEXBrowser::Opener() = m_savedOpener;
+    }
+    void UsePortal(const TLocalHttpServer& AServer)
+    {
+        const QString url = AServer.Url(QStringLiteral("rest/"));
+        OnlineServiceSettings().WEXRestServiceURL = [url] { return url; };
+    }
+    static QByteArray ExpectedAuth()
+    {
+        return "Basic " + ("comp-1:" + WEXHashPassword(QStringLiteral("s3cret")).toUtf8()).toBase64();
+    }
+
+    TIntf<IUser> m_user;
+    int m_forgotten = 0;
+    QStringList m_opened;
+
+private:
+    TOnlineServiceSettings m_saved;
+    TWEXPortalUserAccess m_savedAccess;
+    TWEXBrowser::TOpener m_savedOpener;
+};
+
+} // namespace
+
+TEST(WEXPkeyTest, EveryEscapedCharacterComesBackWhole)
+{
+    const char* keys[] = {"#12", "#1#2", "a.b", "a/b", "a&b", "a b", "a_b", "{4f2c-9a11}", "a-dot-b", "x-hash.",
+                          "-", "--", "a-", "#-dash-", "._/&# -", "HASH", "xHASH-1", "a--fslash--b", ""};
+    for (const char* k : keys) {
+        const QString key = QString::fromUtf8(k);
+        const QString encoded = TWEXPkey::EncodePkey(key);
+        SCOPED_TRACE(k);
+        EXPECT_EQ(TWEXPkey::DecodePkey(encoded), key) << encoded.toStdString();
+        for (QChar c : QStringLiteral("_&#./ "))
+            EXPECT_FALSE(encoded.contains(c)) << encoded.toStdString();
+        const TDecodedWEXPkey split = TWEXPkey::SplitPkey(TWEXPkey::EncodePkeyWithSuffix(key, QStringLiteral("c_1")));
+        EXPECT_EQ(split.Pkey, key);
+        EXPECT_EQ(split.Suffix, QStringLiteral("c_1"));
+    }
+    // A key that would read back as "#..." has no portal form.
+    EXPECT_THROW(TWEXPkey::EncodePkey(QStringLiteral("HASH-1")), EWEXPkey);
+    EXPECT_THROW(TWEXPkey::EncodePkey(QStringLiteral("HASH.1")), EWEXPkey);
+}
+
+TEST_F(WEXTest, FuelChargeAmountIsInvariantAndThePutIsAuthenticated)
+{
+    TLocalHttpServer server([](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(""); });
+    UsePortal(server);
+    const QChar savedSeparator = FormatSettings().DecimalSeparator;
+    const QLocale savedLocale;
+    FormatSettings().DecimalSeparator = u',';
+    QLocale::setDefault(QLocale(QLocale::German));
+    struct { Currency Amount; const char* Text; } cases[] = {
+        {Currency::FromRaw(125000), "12.5"}, {Currency::FromRaw(12345), "1.2345"}, {Currency(7), "7"},
+        {Currency::FromRaw(-5000), "-0.5"}};
+    for (const auto& c : cases) {
+        TWEX call;
+        call.AddFuelCharge(QStringLiteral("B.1"), 3, c.Amount);
+    }
+    FormatSettings().DecimalSeparator = savedSeparator;
+    QLocale::setDefault(savedLocale);
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), int(std::size(cases)));
+    for (int i = 0; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].Method, "PUT");
+        EXPECT_EQ(requests[i].Target, "/rest/comp-1/booking/addFuelCharge/B-dot-1_comp-1/3/" + QByteArray(cases[i].Text));
+        EXPECT_EQ(requests[i].Headers.value("authorization"), ExpectedAuth());
+    }
+}
+
+TEST_F(WEXTest, PortalErrorReplyReachesTheCallerWithItsMessage)
+{
+    TLocalHttpServer server([](const TLocalHttpServer::Request&) {
+        return TLocalHttpServer::Text(R"({"errorMessage":"Booking not found"})");
+    });
+    UsePortal(server);
+    TWEX call;
+    QString reply;
+    try {
+        call.GetQuoteSummary(QStringLiteral("#7"), reply);
+        FAIL() << "no failure";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Booking not found"));
+    }
+    ASSERT_EQ(server.Requests().size(), 1);
+    EXPECT_EQ(server.Requests()[0].Target, "/rest/comp-1/booking/getQuoteSummary/HASH-7_comp-1");
+    EXPECT_EQ(server.Requests()[0].Headers.value("authorization"), ExpectedAuth());
+}
+
+TEST_F(WEXTest, BookingCallsSendTheirMembersInOrder)
+{
+    TLocalHttpServer server([](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text("{}"); });
+    UsePortal(server);
+    TWEX call;
+    QString reply;
+    const TDateTime start = EncodeDateTime(2026, 3, 4, 9, 5, 7, 0);
+    call.UpdateBookingQuote(QStringLiteral("B9"), QStringLiteral("A"), start, start + 2.0, 2, reply);
+    call.GetBookingExtensionQuote(QStringLiteral("B9"), start, reply);
+    call.CreatePortalUser(QStringLiteral("C1_comp-1"), QStringLiteral("e@x"), QStringLiteral("F"), QStringLiteral("L"),
+                          QStringLiteral("01"), reply);
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[0].Target, "/rest/comp-1/booking/updateBookingQuote");
+    EXPECT_EQ(requests[0].Body, R"({"bookingNo":"B9","hireCompanyId":"comp-1","group":"A","startDateISO":"2026-03-04T09:05:07",)"
+                                R"("endDateISO":"2026-03-06T09:05:07","driverCount":2})");
+    EXPECT_EQ(requests[1].Body, QByteArray(R"({"bookingNo":"B9","hireCompanyId":"comp-1","endDate":)") +
+                                    QByteArray::number(start.ToQDateTime().toMSecsSinceEpoch()) + '}');
+    EXPECT_EQ(requests[2].Target, "/rest/comp-1/portal/createUser");
+    EXPECT_EQ(requests[2].Body, R"({"clientId":"C1_comp-1","emailAddress":"e@x","contactPhoneNo":"01","firstName":"F","lastName":"L"})");
+    for (const auto& r : requests)
+        EXPECT_EQ(r.Headers.value("authorization"), ExpectedAuth());
+}
+
+TEST_F(WEXTest, TokenRequestRefusedKeepsTheUserAndATimeOutForgetsIt)
+{
+    struct { TLocalHttpServer::Reply Reply; bool Raises; int Forgotten; } cases[] = {
+        {TLocalHttpServer::Text("Unauthorized", 401), true, 0},
+        {[] { TLocalHttpServer::Reply r; r.NoReply = true; return r; }(), false, 1},
+        {TLocalHttpServer::Text("tok-1\r\n"), false, 0},
+    };
+    for (const auto& c : cases) {
+        m_forgotten = 0;
+        TLocalHttpServer server([&c](const TLocalHttpServer::Request&) { return c.Reply; });
+        UsePortal(server);
+        TWEX call;
+        call.SetTimeOut(300);
+        TWEXLogonToken token;
+        if (c.Raises) {
+            try {
+                call.AuthenticateUserAndGetLoginToken(QStringLiteral("Log in"), token);
+                ADD_FAILURE() << "no failure";
+            } catch (const EWEX& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("User not Authorised"));
+            }
+        } else {
+            const bool got = call.AuthenticateUserAndGetLoginToken(QStringLiteral("Log in"), token);
+            EXPECT_EQ(got, !c.Reply.NoReply);
+            if (got) {
+                EXPECT_EQ(token.Token, QStringLiteral("tok-1"));
+                EXPECT_EQ(token.UserId, QStringLiteral("u1_comp-1"));
+            }
+        }
+        EXPECT_EQ(m_forgotten, c.Forgotten);
+        ASSERT_EQ(server.Requests().size(), 1);
+        EXPECT_EQ(server.Requests()[0].Target, "/rest/comp-1/login/authenticateUserAndGetloginToken");
+        EXPECT_EQ(server.Requests()[0].Body, R"({"hireCompanyId":"comp-1","username":"ann","password":"pw"})");
+    }
+}
+
+TEST_F(WEXTest, URLBuilderSendsReplacementsInTheBodyAndQueryOnTheAddress)
+{
+    QByteArray reply = "https://portal.example/page\r\n";
+    TLocalHttpServer server([&reply](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(reply); });
+    const QString url = server.Url(QStringLiteral("rest"));
+    OnlineServiceSettings().WEXRestServiceURL = [url] { return url; };
+
+    TWEXURLBuilder::New()->AddReplacementParam(QStringLiteral("bookingId"), QStringLiteral("B1"))->OpenForCompany(
+        QStringLiteral("booking"), QStringLiteral("Log in"));
+    TWEXURLBuilder::New()->AddQueryParam(QStringLiteral("q"), QStringLiteral("a b&c"))->OpenForCompany(
+        QStringLiteral("list"), QStringLiteral("Log in"));
+    ASSERT_EQ(server.Requests().size(), 2);
+    EXPECT_EQ(server.Requests()[0].Target, "/rest/comp-1/login/loginTokenParams");
+    const QJsonObject first = QJsonDocument::fromJson(server.Requests()[0].Body).object();
+    EXPECT_EQ(first.value(QStringLiteral("replacementParams")).toArray().size(), 1);
+    EXPECT_TRUE(first.value(QStringLiteral("queryParams")).toArray().isEmpty());
+    EXPECT_EQ(m_opened, (QStringList{QStringLiteral("https://portal.example/page"),
+                                     QStringLiteral("https://portal.example/page?q=a%20b%26c")}));
+
+    // Only web addresses are opened.
+    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "/bin/sh -c x", "https://"}) {
+        reply = bad;
+        m_opened.clear();
+        EXPECT_THROW(TWEXURLBuilder::New()->OpenForCompany(QStringLiteral("list"), QStringLiteral("Log in")), EWEX) << bad;
+        EXPECT_TRUE(m_opened.isEmpty());
+    }
+}
+
+TEST_F(WEXTest, DisplayPageRefusesUnpairedArgumentsAndSendsThePairs)
+{
+    TLocalHttpServer server([](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text("http://p/x"); });
+    UsePortal(server);
+    TDisplayWEXUI::FreeInstance();
+    TDisplayWEXUI* ui = TDisplayWEXUI::GetInstance();
+    EXPECT_THROW(ui->DisplayPage(QStringLiteral("t"), QStringLiteral("p"), QStringLiteral("S1"), {QStringLiteral("a")}, {}),
+                 EWEX);
+    EXPECT_TRUE(server.Requests().isEmpty());
+    ui->DisplayPage(QStringLiteral("t"), QStringLiteral("p"), QStringLiteral("S.1"),
+                    {QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("r"), QStringLiteral("2")});
+    TDisplayWEXUI::FreeInstance();
+    ASSERT_EQ(server.Requests().size(), 1);
+    EXPECT_EQ(server.Requests()[0].Target, "/rest/comp-1/login/loginToken");
+    EXPECT_EQ(server.Requests()[0].Body,
+              R"({"password":"pw","hireCompanyId":"comp-1","username":"ann","targetName":"t","loggedInSiteId":"S-dot-1_comp-1",)"
+              R"("replacementParams":{"r":"2"},"targetParams":{"a":"1"}})");
+    EXPECT_EQ(m_opened, QStringList{QStringLiteral("http://p/x")});
+}
+
+TEST_F(WEXTest, BuilderAuthenticatesWithTheCompanySecret)
+{
+    TLocalHttpServer server([](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text("ok"); });
+    std::unique_ptr<THTTPBuilder> builder = THTTPBuilder::New();
+    const TIntf<IHTTPBuilderResponse> response = builder->Get(server.Url(QStringLiteral("x")));
+    ASSERT_TRUE(response);
+    ASSERT_EQ(server.Requests().size(), 1);
+    EXPECT_EQ(server.Requests()[0].Headers.value("authorization"), ExpectedAuth());
+}
+
+namespace {
+class TUserCall : public TWEXHTTP
+{
+public:
+    explicit TUserCall(bool ANeeds) : m_needs(ANeeds) {}
+    bool NeedsUser() override { return m_needs; }
+
+private:
+    bool m_needs;
+};
+} // namespace
+
+TEST_F(WEXTest, BuilderCallsThatActForAPersonSendTheirUserId)
+{
+    TLocalHttpServer server([](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text("ok"); });
+    for (bool needs : {true, false}) {
+        TUserCall call(needs);
+        call.Get(server.Url(QStringLiteral("j")));
+    }
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].Headers.value("user-id"), "u1");
+    EXPECT_FALSE(requests[1].Headers.contains("user-id"));
+}

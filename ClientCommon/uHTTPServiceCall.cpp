@@ -1,5 +1,6 @@
 #include "uHTTPServiceCall.h"
 
+#include "uHTTPBuilder.h"
 #include "uHTTPTrafficLog.h"
 #include "uOnlineServiceSettings.h"
 
@@ -142,11 +143,7 @@ QString THTTPServiceCall::BuildURL(const QStringList& AParts)
 
 QString THTTPServiceCall::EncodeURL(const QString& AURL)
 {
-    QString url = AURL;
-    url.replace(u'\r', u' ');
-    url.replace(u'\n', u' ');
-    url.replace(u' ', QStringLiteral("%20"));
-    return url;
+    return THTTPBuilder::EncodeURL(AURL);
 }
 
 void THTTPServiceCall::AddSuccessHandler(const THTTPSuccessHandler& AHandler)

@@ -2,6 +2,7 @@
 // the main routine, and the shutdown in reverse order.
 
 #include "ClientCommon/CommunicationService.h"
+#include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/UdmDBFuncs.h"
 #include "ClientCommon/UserWebService.h"
 #include "ClientCommon/uGlobalExceptionHandler.h"
@@ -9,6 +10,9 @@
 #include "ClientCommon/uOnlineServiceSettings.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "ClientCommon/uUser.h"
+#include "ClientCommon/uWEX.h"
+#include "ClientCommon/uWEXConfigGroup.h"
+#include "Common/uClientDetailsSettingsConfigGroup.h"
 #include "Common/uQuorvelConfigRepositoryNames.h"
 #include "ClientCommon/uQuorvelAppClientApplication.h"
 #include "ClientCommon/uQuorvelClientErrorController.h"
@@ -31,12 +35,15 @@
 #include "Eventing/quorvel.eventing.engine.h"
 #include "Common/qmSecurityManager.h"
 #include "ClientCommon/uQuorvelSecurityManager.h"
+#include "Source/criteria/uCriteriaLookups.h"
 #include "Source/criteria/uQuorvelCriteriaSets.h"
 #include "Source/shell/uQuorvelClientMain.h"
 
 #include <QCoreApplication>
 
 namespace {
+
+TGlobalCCCriteriaLookups criteriaLookups;
 
 // Each unit's start-up, in link order.
 void RegisterUnits()
@@ -55,9 +62,14 @@ void RegisterUnits()
     RegisterUserWebServiceUnit();
     // The client application unit comes last: it connects to the server.
     RegisterQuorvelAppClientApplicationUnit();
-    // The criteria units; the client-details setting and the vehicle group services are
-    // handed in here once their units exist.
-    RegisterQuorvelCriteriaUnit();
+    // The criteria units; the vehicle group services are handed in here once their units exist.
+    TCriteriaSetSources criteriaSources;
+    criteriaSources.ClientAccountRefEnabled = [] {
+        // Without a server (the program is ending) the setting counts as off.
+        return !Application().Terminated() && QuorvelAppClientConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientAccountRefEnabled();
+    };
+    RegisterQuorvelCriteriaUnit(criteriaSources);
+    SetCriteriaLookups(&criteriaLookups);
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.
@@ -71,12 +83,32 @@ void BindOnlineServiceSettings()
         return QuorvelAppClientConfigManager()->FindRepository(QuorvelDBSettings())
             ->ReadString(QStringLiteral("WEX_COMPANY_SECRET"), nullptr, QString());
     };
+    // Portal calls act for the user the rights module holds.
+    TWEXPortalUserAccess& portalUser = WEXPortalUserAccess();
+    portalUser.GetPortalUser = [] { return GetSecurity() ? GetSecurity()->GetPortalUser() : TIntf<IUser>(); };
+    portalUser.GetAuthorisedUser = [](const QString& AMessage) {
+        return GetSecurity() ? GetSecurity()->GetAuthorisedUser(AMessage) : TIntf<IUser>();
+    };
+    portalUser.RememberPortalUser = [](const TIntf<IUser>& AUser, int AMinutes) {
+        if (GetSecurity()) GetSecurity()->RememberPortalUser(AUser, AMinutes);
+    };
+    portalUser.ForgetPortalUser = [] {
+        if (GetSecurity()) GetSecurity()->ForgetPortalUser();
+    };
+    portalUser.StoreCredentials = [] {
+        return QuorvelAppClientConfigManager()->WEXConfigGroup()->GetWEXStoreWEXUserCredentials();
+    };
+    portalUser.ValidForMinutes = [] {
+        return QuorvelAppClientConfigManager()->WEXConfigGroup()->GetWEXStoredWEXUserValidForNMinutes();
+    };
 }
 
 // Each unit's shutdown, in reverse link order.
 void UnregisterUnits()
 {
+    SetCriteriaLookups(nullptr);
     UnregisterQuorvelCriteriaUnit();
+    WEXPortalUserAccess() = {};
     TUserManager::FreeInstance();
     UnregisterQuorvelAppClientApplicationUnit();
     UnregisterUserWebServiceUnit();

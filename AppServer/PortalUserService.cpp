@@ -7,9 +7,9 @@
 #include "AppServer/ServerConnection.h"
 #include "AppServer/ServerHttp.h"
 
+#include "portal/uWEXPkey.h"
 #include "vcl/Exceptions.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QMutex>
 #include <QUrl>
@@ -25,29 +25,17 @@ namespace {
 
 const QString Prefix = QStringLiteral("/portal/");
 
-// The portal's key form: "#" leading as "HASH-", later ones "-hash-", "." "-dot-", "/" "-fslash-",
-// "&" and blanks dropped, then "_" and the company id.
+// A user or site key in the portal's form, with the company id as suffix.
 QString EncodeKey(const QString& AKey, const QString& ACompany)
 {
-    QString key = AKey;
-    if (key.startsWith(u'#'))
-        key = QStringLiteral("HASH-") + key.mid(1);
-    key.replace(u'#', QStringLiteral("-hash-"));
-    key.replace(u'.', QStringLiteral("-dot-"));
-    key.replace(u'/', QStringLiteral("-fslash-"));
-    key.remove(u'&');
-    key.remove(u' ');
-    return key + u'_' + ACompany;
+    return TWEXPkey::EncodePkeyWithSuffix(AKey, ACompany);
 }
 
-// The key part of a portal key, its leading "HASH-" turned back into "#" (also without a
-// suffix, so that every form of one key names one user).
+// The record key of a portal key (also without a suffix, so that every form of one key
+// names one user).
 QString KeyPart(const QString& AText)
 {
-    QString key = AText.left(AText.indexOf(u'_') < 0 ? AText.size() : AText.indexOf(u'_'));
-    if (key.startsWith(QLatin1String("HASH-")))
-        key = u'#' + key.mid(5);
-    return key;
+    return TWEXPkey::DecodePkey(AText.section(u'_', 0, 0));
 }
 
 bool SameText(const QByteArray& AGiven, const QByteArray& AExpected)
@@ -309,7 +297,7 @@ struct TService
         if (parts.size() >= 3 && parts[1] != QLatin1String("user")) {
             const QString secret = CompanySecret();
             const QByteArray expected =
-                "Basic " + (parts[0].toUtf8() + ':' + PortalPasswordHash(secret).toUtf8()).toBase64();
+                "Basic " + (parts[0].toUtf8() + ':' + WEXHashPassword(secret).toUtf8()).toBase64();
             if (secret.isEmpty() || !SameText(ARequest.Headers.value("authorization"), expected))
                 return Status(401, "Unauthorized");
             return ServeCompanyCall(ARequest, parts[0], parts[1], parts.mid(2));
@@ -318,7 +306,7 @@ struct TService
             return Status(404, "Not found");
         const QString company = parts[0];
         const QByteArray expected =
-            "Basic " + (company.toUtf8() + ':' + PortalPasswordHash(company).toUtf8()).toBase64();
+            "Basic " + (company.toUtf8() + ':' + WEXHashPassword(company).toUtf8()).toBase64();
         if (!SameText(ARequest.Headers.value("authorization"), expected) ||
             !SameText(ARequest.Headers.value("apikey"), ApiKey().toUtf8()))
             return Status(401, "Unauthorized");
@@ -369,13 +357,6 @@ struct TService
 QString PortalUserServiceURL(const QString& AHost, quint16 AHttpPort)
 {
     return QStringLiteral("http://%1:%2%3").arg(AHost).arg(AHttpPort).arg(Prefix);
-}
-
-QString PortalPasswordHash(const QString& AText)
-{
-    const QString prefix = AText.left(20).remove(u'-');
-    return QString::fromLatin1(
-        QCryptographicHash::hash((prefix + AText).toUtf8(), QCryptographicHash::Sha512).toHex().toUpper());
 }
 
 QString AddPortalDemoUser(TAppServer& AServer, QSqlDatabase& ADb, const QString& AUserName, const QString& AUserId,

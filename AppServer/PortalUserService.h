@@ -23,10 +23,6 @@ void RegisterPortalUserService(TServerHttp& AHttp, TAppServer& AServer);
 // The portal address a client's WEX_REST_SERVICE_URL names for this stand-in.
 QString PortalUserServiceURL(const QString& AHost, quint16 AHttpPort);
 
-// The portal's company password hash: SHA-512 over (the first 20 characters of the text
-// without "-") and the text, 128 upper-case hexadecimal characters.
-QString PortalPasswordHash(const QString& AText);
-
 // Sets a generated company secret when none is set. ADb is a connection of AServer's database.
 class QSqlDatabase;
 void EnsurePortalCompanySecret(TAppServer& AServer, QSqlDatabase& ADb);

@@ -141,6 +141,30 @@ void RegisterRetrievalServices(TAppServer& AServer)
     services.Register(RevisionUpdaterService, QString(), updateRevision);
     services.Register(SequenceService, QString(), nextSequence);
     services.Register(AuditService, QString(), logAudit);
+
+    // The billing objects of a booking [booking number, client number]: its schedule, then
+    // the schedule and the billing configurations of the booking, the client and GLOBAL.
+    RegisterBusinessObjectRetrieval(AServer, QStringLiteral("RetrieveBookingBillingSchedule"),
+                                    {{QStringLiteral("TSchedule.LoadBookingSchedule"), {0}},
+                                     {QStringLiteral("TScheduleConfiguration.LoadBookingScheduleConfiguration"), {0}},
+                                     {QStringLiteral("TScheduleConfiguration.LoadClientScheduleConfiguration"), {1}},
+                                     {QStringLiteral("TScheduleConfiguration.LoadGlobalScheduleConfiguration"), {}},
+                                     {QStringLiteral("TBillingConfiguration.LoadBookingBillingConfiguration"), {0}},
+                                     {QStringLiteral("TBillingConfiguration.LoadClientBillingConfiguration"), {1}},
+                                     {QStringLiteral("TBillingConfiguration.LoadGlobalBillingConfiguration"), {}}});
+    // Of a client [client id]: the schedule configurations of the client and GLOBAL, then the
+    // billing configurations of the client and GLOBAL.
+    RegisterBusinessObjectRetrieval(AServer, QStringLiteral("RetrieveClientSchedules"),
+                                    {{QStringLiteral("TScheduleConfiguration.LoadClientScheduleConfiguration"), {0}},
+                                     {QStringLiteral("TScheduleConfiguration.LoadGlobalScheduleConfiguration"), {}},
+                                     {QStringLiteral("TBillingConfiguration.LoadClientBillingConfiguration"), {0}},
+                                     {QStringLiteral("TBillingConfiguration.LoadGlobalBillingConfiguration"), {}}});
+    // Split billing [booking number, client number]: the booking's row, the client's items and
+    // the booking's charge-line assignments.
+    RegisterBusinessObjectRetrieval(AServer, QStringLiteral("RetrieveSplitBillingConfigurations"),
+                                    {{QStringLiteral("TSplitBillingBookingConfiguration.LoadByBookingID"), {0}},
+                                     {QStringLiteral("TSplitBillingClientConfiguration.LoadByClientID"), {1}},
+                                     {QStringLiteral("TSplitBillingBookingChargesConfiguration.LoadByBookingID"), {0}}});
 }
 
 void RegisterBusinessObjectRetrieval(TAppServer& AServer, const QString& AFunction,

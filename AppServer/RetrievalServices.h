@@ -23,6 +23,9 @@ struct TBusinessObjectPart
 //       number is never handed out twice, also to callers of several servers at once.
 //   "LOG_AUDIT_SERVICE" [fifteen values] -> true; one AUDIT row, which also names the
 //       session's user.
+//   "QuorvelBusinessObjectRetrievalService" "RetrieveBookingBillingSchedule",
+//       "RetrieveClientSchedules" and "RetrieveSplitBillingConfigurations": the billing
+//       objects of a booking or a client (schema/billing.sql).
 void RegisterRetrievalServices(TAppServer& AServer);
 
 // "QuorvelBusinessObjectRetrievalService" AFunction [arguments] -> [found, package, ...]:

@@ -1,6 +1,8 @@
 #include "uGlobalCC.h"
 
+#include "uQuorvelAppClientConfigManager.h"
 #include "uUser.h"
+#include "uWEXConfigGroup.h"
 
 #include "Common/quorvel.common.logging.h"
 #include "Common/uMemTableDefinition.h"
@@ -142,6 +144,10 @@ TGlobalCC::TGlobalCC(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBa
     qGroupQuestions->SetSQL(QStringLiteral(
         "select GROUP_QUESTIONS.QUESTION, GROUP_QUESTIONS_LINK.GROUP_PKEY from GROUP_QUESTIONS join GROUP_QUESTIONS_LINK "
         "on GROUP_QUESTIONS_LINK.GROUP_QUESTIONS_PKEY = GROUP_QUESTIONS.GROUP_QUESTIONS_PKEY"));
+    qManageSites = query("qManageSites");
+    qManageSites->SetSQL(QStringLiteral(
+        "select sm.SITE_MANAGE_ID, sm.UPDATEDAT, sm.SITE_ID, sm.MANAGED_SITE_ID, sd.\"Site Name\" from SITE_MANAGE sm "
+        "join \"Site Details\" sd on sd.\"Site ID\" = sm.MANAGED_SITE_ID where sm.SITE_ID = :SITEID"));
     qryCreditManagement = query("qryCreditManagement");
     qryCreditManagement->SetSQL(
         QStringLiteral("select top 1 PKey, CREDIT_LIMIT_ERROR, CREDIT_LIMIT_WARNING from Setup"));
@@ -243,6 +249,21 @@ void TGlobalCC::LoadLookupTables()
     qGroupQuestions->Open();
     LoadElement(mtMobileUsers, reply[27]);
     FillUserDefs();
+}
+
+void TGlobalCC::OpenManagedSites(const QString& ASiteID)
+{
+    if (qManageSites->Active() && m_managedSitesSite == ASiteID)
+        return;
+    qManageSites->Close();
+    qManageSites->ParamByName(QStringLiteral("SITEID")).Value = ASiteID;
+    qManageSites->Open();
+    m_managedSitesSite = ASiteID;
+}
+
+void TGlobalCC::RefreshWEXEnquiryEnabled()
+{
+    QuorvelAppClientConfigManager()->WEXConfigGroup()->RefreshWEXEnquiryEnabled();
 }
 
 void TGlobalCC::FillUserDefs()

@@ -51,6 +51,9 @@ public:
     // The permission policy's tables.
     TMWClientQuery *qGroupAccess, *qGroupMembers, *qGroups, *qPermissions, *qSecUser, *qUserAccess;
     TMWClientQuery *qGroupQuestions, *qryCreditManagement;
+    // The sites a site manages: SITE_MANAGE_ID, UPDATEDAT, SITE_ID, MANAGED_SITE_ID and the
+    // managed site's "Site Name".
+    TMWClientQuery* qManageSites;
 
     // The one lookup request: 28 entries, 26 tables loaded ("Setup" and "SECUSERDEFS" are not).
     void LoadLookupTables();
@@ -74,6 +77,12 @@ public:
     bool ForceFormAutoPopup() const { return m_forceFormAutoPopup; }
     bool SecurityAdminEnabled() const { return m_securityAdminEnabled; }
     TComponent* RightsModule() const { return m_rightsModule; }
+    // Opens qManageSites for the log-on site (or the given one); nothing when it is already
+    // open for that site.
+    void OpenManagedSites() { OpenManagedSites(m_thisSiteID); }
+    void OpenManagedSites(const QString& ASiteID);
+    // Starts the portal settings group's enquiry check.
+    void RefreshWEXEnquiryEnabled();
 
     static const QStringList& LookupEntries();
 
@@ -93,6 +102,7 @@ private:
     void FillUserDefs();
 
     QString m_thisSiteID;
+    QString m_managedSitesSite;   // the site qManageSites was last opened for
     bool m_thisSiteIsCRes = false;
     bool m_thisSiteReimbursesExcess = false;
     QString m_applicationPath;

@@ -2,7 +2,7 @@
 
 #include "uHTTPTrafficLog.h"
 #include "uOnlineServiceSettings.h"
-#include "uWEXPkey.h"
+#include "portal/uWEXPkey.h"
 
 #include "vcl/StringList.h"
 

@@ -1,7 +1,7 @@
 #include "uUser.h"
 
 #include "uOnlineServiceSettings.h"
-#include "uWEXPkey.h"
+#include "portal/uWEXPkey.h"
 
 #include "Common/uMemTableDefinition.h"
 #include "Common/uQuorvelDataLayer.h"

@@ -1,7 +1,7 @@
 #include "uWEX.h"
 
 #include "uOnlineServiceSettings.h"
-#include "uWEXPkey.h"
+#include "portal/uWEXPkey.h"
 
 #include "Common/qmUtils.h"
 #include "Common/quorvel.common.logging.h"

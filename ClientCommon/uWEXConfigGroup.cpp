@@ -1,5 +1,6 @@
 #include "ClientCommon/uWEXConfigGroup.h"
 
+#include "ClientCommon/uWEX.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "middleware/mwClientQuery.h"
 
@@ -10,6 +11,28 @@ namespace {
 const QString EnquiryCountPrefix = QStringLiteral("WEX_NEW_ENQUIRY_COUNT_");
 
 }  // namespace
+
+void TWEXConfigGroup::RefreshWEXEnquiryEnabled()
+{
+    m_enquiryEnabled = false;
+    delete m_enquiryCall;
+    try {
+        m_enquiryCall = new TWEX(this);
+        TWEX* call = m_enquiryCall;
+        call->GetEnquiryEnabled([this, call](const std::shared_ptr<THTTPResponse>& AResponse) {
+            // Only the reply of the check in force counts.
+            if (call != m_enquiryCall) return;
+            try {
+                if (AResponse) EnquiryEnabledResponse(AResponse->Text);
+            } catch (const std::exception&) {
+                m_enquiryCall = nullptr;
+                call->deleteLater();
+            }
+        });
+    } catch (const std::exception&) {
+        delete m_enquiryCall;
+    }
+}
 
 int TWEXConfigGroup::GetWEXNewEnquiryCount(const QString& ASiteIds)
 {

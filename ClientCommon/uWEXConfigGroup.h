@@ -3,7 +3,11 @@
 #include "Common/qmConfigSetting.h"
 #include "Common/uQuorvelConfigRepositoryNames.h"
 
+#include <QPointer>
+
 #include <atomic>
+
+class TWEX;
 
 // The settings of the online portal, and what the chart and diary ask of it.
 class TWEXConfigGroup : public TConfigGroup
@@ -25,6 +29,10 @@ public:
     // The key the portal's user calls send in their "apiKey:" header.
     QM_SETTING_R(QString, WEXUserAPIKey, "WEX_USER_API_KEY", QuorvelDBSettings, "HMX")
 
+    // Starts the asynchronous check whether the portal takes enquiries and returns at once;
+    // the flag is false until its reply arrives. A check that cannot start, fails or never
+    // answers leaves the flag false and reports nothing.
+    void RefreshWEXEnquiryEnabled();
     // Whether the portal takes enquiries, as the last completed check left it (false
     // before any).
     bool GetWEXEnquiryEnabled() const { return m_enquiryEnabled; }
@@ -36,4 +44,5 @@ public:
 
 private:
     std::atomic<bool> m_enquiryEnabled{false};
+    QPointer<TWEX> m_enquiryCall;   // the running check, kept until its handler has run
 };

@@ -1,5 +1,7 @@
 #include "Common/uRivalConfigGroup.h"
 
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uSetupTableSettingsGroup.h"
 #include "vcl/DateTimeFormat.h"
 
 QString TRivalConfigGroup::FarDateText()
@@ -36,4 +38,10 @@ Currency TRivalConfigGroup::GetRivalMinimumMonthlyCharge() const
 void TRivalConfigGroup::SetRivalMinimumMonthlyCharge(Currency AValue) const
 {
     RivalMinimumMonthlyChargeSetting.Set(AValue.ToDouble());
+}
+
+bool TRivalConfigGroup::SetupDefault(const char* AColumn) const
+{
+    auto* manager = qobject_cast<TQuorvelConfigManager*>(Manager());
+    return manager && manager->SetupTableSettingsGroup()->ReadBool(QString::fromLatin1(AColumn));
 }

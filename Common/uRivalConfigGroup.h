@@ -15,10 +15,14 @@ public:
 
     TRivalConfigGroup* GetSelf() { return this; }
 
-    QM_SETTING_RW(bool, RivalEnabled, "RIVAL_ENABLED", QuorvelDBSettings, false)
-    QM_SETTING_RW(bool, RivalDefaultOnHOI, "RIVAL_DEFAULT_ON_HOI", QuorvelDBSettings, false)
+    // Until a value is stored, these three give the answer of the older Setup-table columns.
+    QM_SETTING_RW(bool, RivalEnabled, "RIVAL_ENABLED", QuorvelDBSettings,
+                  [this] { return SetupDefault("RIVAL_INSURANCE_AVAILABLE"); })
+    QM_SETTING_RW(bool, RivalDefaultOnHOI, "RIVAL_DEFAULT_ON_HOI", QuorvelDBSettings,
+                  [this] { return SetupDefault("DEFAULT_RIVAL_INSURANCE"); })
     QM_SETTING_RW(bool, RivalDefaultOnCOI, "RIVAL_DEFAULT_ON_COI", QuorvelDBSettings, false)
-    QM_SETTING_RW(bool, RivalInvisible, "RIVAL_INVISIBLE", QuorvelDBSettings, false)
+    QM_SETTING_RW(bool, RivalInvisible, "RIVAL_INVISIBLE", QuorvelDBSettings,
+                  [this] { return SetupDefault("RIVAL_INSURANCE_INVISIBLE"); })
     QM_SETTING_RW(QString, RivalSiteEmailName, "RIVAL_SITE_EMAIL_NAME", QuorvelDBSettings, QString())
     QM_SETTING_RW(QString, RivalSiteEmailAddress, "RIVAL_SITE_EMAIL_ADDRESS", QuorvelDBSettings, QString())
     QM_SETTING_RW(QString, RivalRevenueEmailAddress, "RIVAL_REVENUE_EMAIL_ADDRESS", QuorvelDBSettings, QString())
@@ -65,4 +69,7 @@ public:
 
 private:
     static QString FarDateText();
+    // The Boolean of a Setup-table column (false when null, or when the manager keeps no
+    // Setup table).
+    bool SetupDefault(const char* AColumn) const;
 };

@@ -2,6 +2,7 @@
 
 #include "AppServer/LookupServices.h"
 #include "AppServer/PortalUserService.h"
+#include "portal/uWEXPkey.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwExceptions.h"
 
@@ -135,7 +136,7 @@ protected:
         request.setRawHeader("apiKey", AApiKey.toUtf8());
         request.setRawHeader("Authorization",
                              "Basic " + (ACompany.toUtf8() + ':' +
-                                         (APassword.isNull() ? PortalPasswordHash(ACompany) : APassword).toUtf8())
+                                         (APassword.isNull() ? WEXHashPassword(ACompany) : APassword).toUtf8())
                                             .toBase64());
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         QNetworkReply* reply = AMethod == "POST" ? manager.post(request, QJsonDocument(ABody).toJson())
@@ -215,6 +216,14 @@ TEST_P(PortalUserServiceTest, ListsCreatesUpdatesAndChangesPasswords)
     const auto created = Call("POST", QStringLiteral("/user/createUser"), newUser);
     ASSERT_EQ(created.first, 200);
     EXPECT_EQ(QJsonDocument::fromJson(created.second).object().value(QStringLiteral("id")).toString(), QStringLiteral("HASH-77_c1"));
+    // Keys travel in the client's portal form, which the server reads back whole.
+    QJsonObject dotted = newUser;
+    dotted[QStringLiteral("id")] = TWEXPkey::EncodePkeyWithSuffix(QStringLiteral("k.1/2 x_y"), QStringLiteral("c1"));
+    dotted[QStringLiteral("username")] = QStringLiteral("dora");
+    const auto createdDotted = Call("POST", QStringLiteral("/user/createUser"), dotted);
+    ASSERT_EQ(createdDotted.first, 200);
+    EXPECT_EQ(TWEXPkey::SplitPkey(QJsonDocument::fromJson(createdDotted.second).object().value(QStringLiteral("id")).toString()).Pkey,
+              QStringLiteral("k.1/2 x_y"));
     const auto loaded = Call("GET", QStringLiteral("user/getUser/HASH-77_c1"));
     EXPECT_TRUE(QJsonDocument::fromJson(loaded.second).object().value(QStringLiteral("restrictLogonToHomeSites")).toBool());
 
@@ -257,7 +266,7 @@ TEST_P(PortalUserServiceTest, CompanyCallsNeedTheSecretAndATokenOpensItsPageOnce
 {
     const QString secret = CompanySecret();
     ASSERT_GE(secret.size(), 20);
-    const QString auth = PortalPasswordHash(secret);
+    const QString auth = WEXHashPassword(secret);
     const QJsonObject logIn{{QStringLiteral("password"), Password(QStringLiteral("branch"))},
                             {QStringLiteral("hireCompanyId"), QStringLiteral("c1")},
                             {QStringLiteral("username"), QStringLiteral("branch")},

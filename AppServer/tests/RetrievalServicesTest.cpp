@@ -205,3 +205,64 @@ TEST_P(ServerTest, BusinessObjectRetrievalPackagesEachPartInOrder)
     EXPECT_EQ(serverError([&] { call(*c, QStringLiteral("QuorvelBusinessObjectRetrievalService"), {QString()}, QStringLiteral("RetrieveDemoItem")); }),
               QStringLiteral("RetrieveDemoItem needs argument 2"));
 }
+
+TEST_P(ServerTest, BillingObjectsOfABookingAndOfAClientComeInOneCall)
+{
+    auto c = NewClient();
+    const char* rows[] = {
+        "insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE) "
+        "values ('s-b100', 3, 'B100', 'BOOKING', 'BILLING')",
+        "insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
+        "FREQUENCY) values ('sc-b100', 'B100', 'BOOKING', 'BILLING', 'DAILY')",
+        "insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
+        "FREQUENCY) values ('sc-c7', 'C7', 'CLIENT', 'BILLING', 'WEEKLY')",
+        // Another client's and another booking's rows stay out.
+        "insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
+        "FREQUENCY) values ('sc-c8', 'C8', 'CLIENT', 'BILLING', 'DAILY')",
+        "insert into billing_configuration (BILLING_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, CONTRACT_AS) "
+        "values ('bc-c7', 'C7', 'CLIENT', 0)",
+        "insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING, THIRD_PARTY_ID) values ('B100', -1, 'C9')",
+        "insert into split_billing_client_configuration (ID, CLIENT_ID, DESC_ITEM_ID) values ('i1', 'C7', 'CDW')",
+        "insert into split_billing_booking_charges_configuration (ID, BOOKING_ID, CHARGE_LINE_ID, CLIENT_ID) "
+        "values ('l1', 'B100', '17', 'C9')",
+        "insert into split_billing_booking_charges_configuration (ID, BOOKING_ID, CHARGE_LINE_ID, CLIENT_ID) "
+        "values ('l2', 'B101', '18', 'C9')",
+    };
+    for (const char* sql : rows) execute(*c, QString::fromLatin1(sql));
+
+    // Each package: the keys of its rows and the table it resolves to.
+    auto packages = [&](const QString& AFunction, const QVariantList& AArgs) {
+        const QVariantList reply = call(*c, QStringLiteral("QuorvelBusinessObjectRetrievalService"), AArgs, AFunction);
+        QStringList result{reply.value(0).toBool() ? QStringLiteral("found") : QStringLiteral("none")};
+        for (int i = 1; i < reply.size(); ++i) {
+            const QVariantList package = reply[i].toList();
+            TkbmMemTable t;
+            t.LoadFromVariant(package.value(0));
+            const QString key = package.value(2).toString();
+            QStringList keys;
+            for (t.First(); !t.Eof(); t.Next()) keys << t.FieldByName(key)->AsString();
+            result << package.value(1).toString() + u':' + keys.join(u',');
+        }
+        return result;
+    };
+    const QString globalSchedule = QStringLiteral("schedule_configuration:5c4e2a10-7b3d-4f61-9a2e-000000000001");
+    const QString globalBilling = QStringLiteral("billing_configuration:5c4e2a10-7b3d-4f61-9a2e-000000000002");
+    EXPECT_EQ(packages(QStringLiteral("RetrieveBookingBillingSchedule"), {QStringLiteral("B100"), QStringLiteral("C7")}),
+              QStringList({QStringLiteral("found"), QStringLiteral("schedule:s-b100"),
+                           QStringLiteral("schedule_configuration:sc-b100"), QStringLiteral("schedule_configuration:sc-c7"),
+                           globalSchedule, QStringLiteral("billing_configuration:"),
+                           QStringLiteral("billing_configuration:bc-c7"), globalBilling}));
+    EXPECT_EQ(packages(QStringLiteral("RetrieveClientSchedules"), {QStringLiteral("C7")}),
+              QStringList({QStringLiteral("found"), QStringLiteral("schedule_configuration:sc-c7"), globalSchedule,
+                           QStringLiteral("billing_configuration:bc-c7"), globalBilling}));
+    EXPECT_EQ(packages(QStringLiteral("RetrieveSplitBillingConfigurations"), {QStringLiteral("B100"), QStringLiteral("C7")}),
+              QStringList({QStringLiteral("found"), QStringLiteral("split_billing_booking_configuration:B100"),
+                           QStringLiteral("split_billing_client_configuration:i1"),
+                           QStringLiteral("split_billing_booking_charges_configuration:l1")}));
+    // A booking and client with nothing of their own: no data follows.
+    EXPECT_EQ(packages(QStringLiteral("RetrieveSplitBillingConfigurations"), {QStringLiteral("B999"), QStringLiteral("C0")}).first(),
+              QStringLiteral("none"));
+    // A value that looks like SQL is only a value.
+    EXPECT_EQ(packages(QStringLiteral("RetrieveClientSchedules"), {QStringLiteral("C7' or '1'='1")}).value(1),
+              QStringLiteral("schedule_configuration:"));
+}

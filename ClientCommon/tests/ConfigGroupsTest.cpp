@@ -26,6 +26,9 @@
 #include "Common/uQuorvelNetworkConfigGroup.h"
 #include "Common/uReportConfigGroup.h"
 #include "Common/uRivalConfigGroup.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Common/uSetupTableSettingsGroup.h"
+#include "middleware/mwClientQuery.h"
 #include "Common/uSunAccountsConfigGroup.h"
 #include "Common/uWebBookingsConfigGroup.h"
 #include "ClientCommon/uCustomUISettingsConfigGroup.h"
@@ -1067,6 +1070,24 @@ TEST_F(ConfigGroupsTest, RivalDatesAndTheMinimumChargeKeepTheirValues)
     EXPECT_EQ(rival->GetRivalMinimumMonthlyCharge(), Currency(150));
     rival->SetRivalMinimumMonthlyCharge(Currency(149.99));
     EXPECT_EQ(rival->GetRivalMinimumMonthlyCharge(), Currency(149.99));
+}
+
+TEST_F(ConfigGroupsTest, RivalFlagsFollowTheSetupRowUntilStored)
+{
+    {
+        std::unique_ptr<TMWClientQuery> q(QuorvelDataLayer()->CreateQuery(nullptr, QString()));
+        q->SetSQL(QStringLiteral("update Setup set RIVAL_INSURANCE_AVAILABLE = -1, RIVAL_INSURANCE_INVISIBLE = null"));
+        QuorvelDataLayer()->ExecQuery(q.get(), {}, true, rlkFromComment);
+    }
+    Manager()->SetupTableSettingsGroup()->RefreshSetupTable();
+    TRivalConfigGroup* rival = Manager()->RivalConfigGroup();
+    EXPECT_TRUE(rival->GetRivalEnabled()) << "no RIVAL_ENABLED stored: the Setup row answers";
+    EXPECT_FALSE(rival->GetRivalDefaultOnHOI());
+    EXPECT_FALSE(rival->GetRivalInvisible()) << "a null column reads false";
+    rival->SetRivalEnabled(false);
+    EXPECT_FALSE(rival->GetRivalEnabled()) << "once stored, the Setup row no longer matters";
+    rival->SetRivalDefaultOnHOI(true);
+    EXPECT_TRUE(rival->GetRivalDefaultOnHOI());
 }
 
 TEST_F(ConfigGroupsTest, OperatingHoursAreReadAndWrittenForTheWholeWeek)

@@ -6,7 +6,6 @@
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uOnlineServiceSettings.h"
 #include "ClientCommon/uUser.h"
-#include "ClientCommon/uWEXPkey.h"
 #include "Common/uMemTableDefinition.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -306,14 +305,3 @@ TEST_F(UserAuthenticationTest, TheCompanyUsersAndDesktopUsersComeFromThePortal)
     EXPECT_THROW(fresh.CreateOnPortal(), Exception);
 }
 
-TEST(WEXPkeyTest, EncodeAndSplit)
-{
-    EXPECT_EQ(TWEXPkey::EncodePkey(QStringLiteral("#12#3")), QStringLiteral("HASH-12-hash-3"));
-    EXPECT_EQ(TWEXPkey::EncodePkey(QStringLiteral("a.b/c d&e")), QStringLiteral("a-dot-b-fslash-c-blank-d-amp-e"));
-    const TDecodedWEXPkey d = TWEXPkey::SplitPkey(QStringLiteral("HASH-12_c1_x"));
-    EXPECT_EQ(d.Pkey, QStringLiteral("#12"));
-    EXPECT_EQ(d.Suffix, QStringLiteral("c1_x"));
-    EXPECT_EQ(TWEXPkey::SplitPkey(QStringLiteral("abc")).Pkey, QStringLiteral("abc"));
-    EXPECT_EQ(WEXHashPassword(QStringLiteral("c1")), PortalPasswordHash(QStringLiteral("c1")));
-    EXPECT_EQ(WEXHashPassword(QStringLiteral("c1")).size(), 128);
-}

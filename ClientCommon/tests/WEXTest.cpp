@@ -3,15 +3,20 @@
 #include "ClientCommon/uHTTPBuilder.h"
 #include "ClientCommon/uOnlineServiceSettings.h"
 #include "ClientCommon/uWEX.h"
-#include "ClientCommon/uWEXPkey.h"
+#include "portal/uWEXPkey.h"
+#include "ClientCommon/uWEXConfigGroup.h"
 #include "ClientCommon/uWEXHttp.h"
 
 #include "vcl/FormatSettings.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,24 +73,45 @@ private:
 
 } // namespace
 
-TEST(WEXPkeyTest, EveryEscapedCharacterComesBackWhole)
+// Runs the event loop until the condition holds or five seconds have passed.
+static bool WaitUntil(const std::function<bool()>& ACondition)
 {
-    const char* keys[] = {"#12", "#1#2", "a.b", "a/b", "a&b", "a b", "a_b", "{4f2c-9a11}", "a-dot-b", "x-hash.",
-                          "-", "--", "a-", "#-dash-", "._/&# -", "HASH", "xHASH-1", "a--fslash--b", ""};
-    for (const char* k : keys) {
-        const QString key = QString::fromUtf8(k);
-        const QString encoded = TWEXPkey::EncodePkey(key);
-        SCOPED_TRACE(k);
-        EXPECT_EQ(TWEXPkey::DecodePkey(encoded), key) << encoded.toStdString();
-        for (QChar c : QStringLiteral("_&#./ "))
-            EXPECT_FALSE(encoded.contains(c)) << encoded.toStdString();
-        const TDecodedWEXPkey split = TWEXPkey::SplitPkey(TWEXPkey::EncodePkeyWithSuffix(key, QStringLiteral("c_1")));
-        EXPECT_EQ(split.Pkey, key);
-        EXPECT_EQ(split.Suffix, QStringLiteral("c_1"));
-    }
-    // A key that would read back as "#..." has no portal form.
-    EXPECT_THROW(TWEXPkey::EncodePkey(QStringLiteral("HASH-1")), EWEXPkey);
-    EXPECT_THROW(TWEXPkey::EncodePkey(QStringLiteral("HASH.1")), EWEXPkey);
+    QElapsedTimer timer;
+    timer.start();
+    while (!ACondition() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return ACondition();
+}
+
+TEST_F(WEXTest, EnquiryCheckRunsInTheBackgroundAndNeverRaises)
+{
+    QByteArray answer = "{\"enabled\":true}";
+    TLocalHttpServer server([&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(answer); });
+    UsePortal(server);
+    TWEXConfigGroup group(nullptr);
+    group.RefreshWEXEnquiryEnabled();
+    EXPECT_FALSE(group.GetWEXEnquiryEnabled()) << "false until the reply is handled";
+    ASSERT_TRUE(WaitUntil([&] { return group.GetWEXEnquiryEnabled(); }));
+    ASSERT_EQ(server.Requests().size(), 1);
+    EXPECT_EQ(server.Requests()[0].Method, "GET");
+    EXPECT_EQ(server.Requests()[0].Target, "/rest/comp-1/settings/enquiryEnabled");
+    EXPECT_EQ(server.Requests()[0].Headers.value("authorization"), ExpectedAuth());
+
+    // A new check starts from false; a reply with "TRUE" only keeps it false.
+    answer = "{\"enabled\":TRUE}";
+    group.RefreshWEXEnquiryEnabled();
+    EXPECT_FALSE(group.GetWEXEnquiryEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() == 2; }));
+    for (int i = 0; i < 30; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(group.GetWEXEnquiryEnabled());
+
+    // A portal that is not there: nothing is raised and the flag stays false.
+    OnlineServiceSettings().WEXRestServiceURL = [] { return QStringLiteral("http://127.0.0.1:1/rest/"); };
+    EXPECT_NO_THROW(group.RefreshWEXEnquiryEnabled());
+    for (int i = 0; i < 30; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(group.GetWEXEnquiryEnabled());
 }
 
 TEST_F(WEXTest, FuelChargeAmountIsInvariantAndThePutIsAuthenticated)

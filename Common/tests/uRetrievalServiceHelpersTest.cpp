@@ -30,6 +30,17 @@ public:
     QString GetKeyFieldName() override { return QStringLiteral("item_pkey"); }
 };
 
+// A billing record keyed by the given field.
+class TBillingRecord : public TQuorvelBusinessObject
+{
+public:
+    explicit TBillingRecord(QString AKeyField) : m_keyField(std::move(AKeyField)) {}
+    QString GetKeyFieldName() override { return m_keyField; }
+
+private:
+    QString m_keyField;
+};
+
 // A configuration manager with no groups of its own, for the setup group alone.
 class TBareConfigManager : public TqmConfigManager
 {
@@ -171,30 +182,45 @@ TEST_F(RetrievalHelpersTest, CollectionRevisionsAreMadeOnceEditedAfterAndStaleWr
 
 TEST_F(RetrievalHelpersTest, BusinessObjectsAreLoadedFromOnePackageEachOrLeftAlone)
 {
-    RegisterBusinessObjectRetrieval(m_app->Server(), QStringLiteral("RetrieveClientSchedules"),
-                                    {{QStringLiteral("TDemoItem.LoadByKey"), {0}},
-                                     {QStringLiteral("demo_lines_by_item"), {0}},
-                                     {QStringLiteral("TDemoItem.LoadByKey"), {0}},
-                                     {QStringLiteral("TDemoItem.LoadByKey"), {0}}});
-    Execute(QStringLiteral("insert into demo_items (item_pkey, quantity) values ('0123456789abcdef0123456789abcdef0123', 4)"));
-    TDemoItem item, lines, third, fourth;
+    Execute(QStringLiteral("insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING, THIRD_PARTY_ID) "
+                           "values ('B100', -1, 'C9')"));
+    Execute(QStringLiteral("insert into split_billing_client_configuration (ID, CLIENT_ID, DESC_ITEM_ID) "
+                           "values ('0123456789abcdef0123456789abcdef0123', 'C7', 'CDW')"));
+    TBillingRecord booking(QStringLiteral("BOOKING_ID")), client(QStringLiteral("ID")), charges(QStringLiteral("ID"));
     auto* helper = TQuorvelBusinessObjectRetrievalServiceHelper::GetInstance();
-    helper->RetrieveClientSchedules(QStringLiteral("no such client"), &item, &lines, &third, &fourth);
-    EXPECT_FALSE(item.IsActive()) << "a reply without data leaves the objects alone";
+    helper->RetrieveSplitBillingConfigurations(QStringLiteral("B999"), QStringLiteral("C0"), &booking, &client, &charges);
+    EXPECT_FALSE(booking.IsActive()) << "a reply without data leaves the objects alone";
+    EXPECT_FALSE(client.IsActive());
 
-    helper->RetrieveClientSchedules(QStringLiteral("0123456789abcdef0123456789abcdef0123"), &item, &lines, &third, &fourth);
-    ASSERT_TRUE(item.IsActive());
-    EXPECT_EQ(item.GetFieldAsInteger(QStringLiteral("quantity")), 4);
-    EXPECT_EQ(dl->GetTableName(item.GetQuery()), QStringLiteral("demo_items"));
-    EXPECT_TRUE(lines.IsEmpty());
-    EXPECT_EQ(dl->GetTableName(lines.GetQuery()), QStringLiteral("demo_lines"));
+    helper->RetrieveSplitBillingConfigurations(QStringLiteral("B100"), QStringLiteral("C7"), &booking, &client, &charges);
+    ASSERT_TRUE(booking.IsActive());
+    EXPECT_EQ(booking.GetFieldAsString(QStringLiteral("THIRD_PARTY_ID")), QStringLiteral("C9"));
+    EXPECT_EQ(dl->GetTableName(booking.GetQuery()), QStringLiteral("split_billing_booking_configuration"));
+    EXPECT_EQ(client.GetFieldAsString(QStringLiteral("DESC_ITEM_ID")), QStringLiteral("CDW"));
+    ASSERT_TRUE(charges.IsActive());
+    EXPECT_TRUE(charges.IsEmpty());
+    EXPECT_EQ(dl->GetTableName(charges.GetQuery()), QStringLiteral("split_billing_booking_charges_configuration"));
 
     // The loaded object saves like one loaded by its own query.
-    item.Edit();
-    item.SetFieldValue(QStringLiteral("quantity"), 9);
-    item.Save();
-    auto stored = Select(QStringLiteral("select quantity from demo_items"));
-    EXPECT_EQ(stored->Fields()[0]->AsInteger(), 9);
+    booking.Edit();
+    booking.SetFieldValue(QStringLiteral("THIRD_PARTY_ID"), QStringLiteral("C10"));
+    booking.Save();
+    auto stored = Select(QStringLiteral("select THIRD_PARTY_ID from split_billing_booking_configuration"));
+    EXPECT_EQ(stored->Fields()[0]->AsString(), QStringLiteral("C10"));
+
+    // The booking's schedule comes with the configurations of the booking, the client and GLOBAL.
+    TBillingRecord schedule(QStringLiteral("SCHEDULE_ID"));
+    TBillingRecord sc1(QStringLiteral("SCHEDULE_CONFIGURATION_ID")), sc2(QStringLiteral("SCHEDULE_CONFIGURATION_ID")),
+        sc3(QStringLiteral("SCHEDULE_CONFIGURATION_ID"));
+    TBillingRecord bc1(QStringLiteral("BILLING_CONFIGURATION_ID")), bc2(QStringLiteral("BILLING_CONFIGURATION_ID")),
+        bc3(QStringLiteral("BILLING_CONFIGURATION_ID"));
+    helper->RetrieveBookingBillingSchedule(QStringLiteral("B100"), QStringLiteral("C7"), &schedule, &sc1, &sc2, &sc3, &bc1,
+                                           &bc2, &bc3);
+    EXPECT_TRUE(schedule.IsEmpty());
+    EXPECT_TRUE(sc1.IsEmpty());
+    EXPECT_EQ(sc3.GetFieldAsString(QStringLiteral("RELATED_ITEM_TYPE")), QStringLiteral("GLOBAL"));
+    EXPECT_EQ(sc3.GetFieldAsString(QStringLiteral("FREQUENCY")), QStringLiteral("MONTHLY"));
+    EXPECT_EQ(bc3.GetFieldAsInteger(QStringLiteral("CONTRACT_AS")), 1);
 }
 
 TEST_F(RetrievalHelpersTest, SetupRowIsReadFromACopyFetchedAgainAfterTenMinutes)

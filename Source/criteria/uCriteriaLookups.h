@@ -23,3 +23,15 @@ public:
 // The lookups in force, nullptr until one is set; the caller keeps ownership.
 ICriteriaLookups* CriteriaLookups();
 void SetCriteriaLookups(ICriteriaLookups* ALookups);
+
+// The lookups of the program: the tables of the global lookup cache (nothing while the
+// cache does not exist).
+class TGlobalCCCriteriaLookups : public ICriteriaLookups
+{
+public:
+    // The cache's managed-sites query, opened for ASiteID.
+    TDataSet* ManagedSites(const QString& ASiteID) override;
+    TDataSet* Sites() override;
+    TDataSet* Groups(bool AHideArchived) override;
+    TDataSet* Rates() override;
+};

@@ -2,6 +2,9 @@
 #include "TestDatabases.h"
 #include "TestSecurityManager.h"
 
+#include "ClientCommon/uGlobalCC.h"
+#include "ClientCommon/uQuorvelAppClientApplication.h"
+#include "ClientCommon/uUser.h"
 #include "Common/qmLookupStringList.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Source/controls/uQuorvelButton.h"
@@ -26,6 +29,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -400,6 +405,78 @@ TEST_F(CriteriaTest, FilledPanelNarrowsACatalogueQuery)
     name->clear();
     QTest::mouseClick(range->chkUseDates, Qt::LeftButton);
     EXPECT_EQ(search().size(), 4);
+}
+
+// The rights module of a lookup cache without users.
+class TNoUsersRightsModule : public TComponent, public IGlobalCCRightsModule
+{
+public:
+    explicit TNoUsersRightsModule(TComponent* AOwner) : TComponent(AOwner), m_users(new TUser(this)) {}
+    TUser* GetUsers() override { return m_users; }
+
+private:
+    TUser* m_users;
+};
+
+QStringList Shown(TfrmQuorvelCriteriaMultiSelector& ADialog)
+{
+    QStringList texts;
+    for (int i = 0; i < ADialog.tlMultiSelect->NodeCount(); ++i)
+        texts << ADialog.tlMultiSelect->Node(i)->Value(QStringLiteral("colDisplay")).toString();
+    return texts;
+}
+
+// The program's lookups answer from the lookup cache filled by the server.
+TEST_F(CriteriaTest, DialogsListTheLookupCachesSitesAndGroups)
+{
+    TTestDatabase db(TSqlBackend::SQLite);
+    TInProcessAppClient app(db.UrlText());
+    TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) { return new TNoUsersRightsModule(AOwner); });
+    const auto restore = qScopeGuard([] {
+        SetCriteriaLookups(nullptr);
+        SetCurrentSiteID(QString());
+        TGlobalCC::RegisterRightsModuleClass(nullptr);
+    });
+    TGlobalCCCriteriaLookups lookups;
+    SetCriteriaLookups(&lookups);
+    EXPECT_EQ(lookups.Sites(), nullptr) << "no cache yet";
+    TGlobalCC cache(nullptr, &app.Client());
+    cache.LoadLookupTables();
+    cache.SetThisSiteID(QStringLiteral("HQ"));
+    SetCurrentSiteID(QStringLiteral("HQ"));
+
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    QList<QStringList> lists;
+    presenter.OnForm = [&](TForm& form) {
+        auto& dialog = static_cast<TfrmQuorvelCriteriaMultiSelector&>(form);
+        lists << Shown(dialog);
+        if (auto* sites = qobject_cast<TfrmQuorvelCriteriaSiteMultiSelector*>(&form)) {
+            sites->btnOtherSites->click();
+            lists << Shown(dialog);
+        }
+        if (auto* groups = qobject_cast<TfrmQuorvelCriteriaGroupMultiSelector*>(&form)) {
+            groups->ckHideArchived->click();
+            lists << Shown(dialog);
+        }
+        return mrCancel;
+    };
+    TframeQuorvelCriteriaSiteMultiSelector siteFrame;
+    QTest::mouseClick(siteFrame.btnSelect, Qt::LeftButton);
+    ASSERT_EQ(lists.size(), 2);
+    EXPECT_EQ(lists[0], QStringList({QStringLiteral("Head Office, HQ"), QStringLiteral("Northam Branch, NTH"),
+                                     QStringLiteral("Southby Branch, STH")}))
+        << "the sites HQ manages, and HQ itself";
+    EXPECT_EQ(lists[1].size(), cache.mtSite->RecordCount()) << "Other Sites lists every site";
+    EXPECT_EQ(cache.qManageSites->FieldByName(QStringLiteral("SITE_ID"))->AsString(), QStringLiteral("HQ"));
+
+    lists.clear();
+    TframeQuorvelCriteriaGroupMultiSelector groupFrame;
+    QTest::mouseClick(groupFrame.btnSelect, Qt::LeftButton);
+    ASSERT_EQ(lists.size(), 2);
+    EXPECT_EQ(lists[0].size(), cache.mtGroupNonArchived->RecordCount()) << "archived groups hidden at first";
+    EXPECT_EQ(lists[1].size(), cache.mtGroup->RecordCount());
+    EXPECT_GT(cache.mtGroup->RecordCount(), 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "uWEXPkey.h"
+#include "portal/uWEXPkey.h"
 
 #include <QCryptographicHash>
 #include <QStringList>

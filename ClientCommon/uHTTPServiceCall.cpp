@@ -409,6 +409,11 @@ void TRiskHTTPServiceCall::AddAPIAuth(THTTPRequest& ARequest)
     ARequest.AddHeader(QStringLiteral("apiKey"), OnlineServiceSettings().GetPoak());
 }
 
+std::shared_ptr<THTTPResponse> TRiskGetList::CreateResponse(const QString& AText, THTTPContentType)
+{
+    return std::make_shared<TRiskResult>(this, true, AText);
+}
+
 THTTPServiceCall* CreateHTTPServiceCall(const QString& AClassName, QObject* AParent)
 {
     QMutexLocker lock(&CallClassesLock());

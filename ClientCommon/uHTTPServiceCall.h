@@ -155,12 +155,22 @@ protected:
     void AddAPIAuth(THTTPRequest& ARequest) override;
 };
 
-// Adds no header lines of its own: every request fails before it is sent.
-class TRiskGetList : public THTTPServiceCall
+// A reply of the driver-risk register's list.
+class TRiskResult : public THTTPResponse
+{
+public:
+    using THTTPResponse::THTTPResponse;
+};
+
+// The driver-risk register's list: the risk service's header lines; replies are TRiskResults.
+class TRiskGetList : public TRiskHTTPServiceCall
 {
     Q_OBJECT
 public:
-    using THTTPServiceCall::THTTPServiceCall;
+    using TRiskHTTPServiceCall::TRiskHTTPServiceCall;
+
+protected:
+    std::shared_ptr<THTTPResponse> CreateResponse(const QString& AText, THTTPContentType AContentType) override;
 };
 
 // Makes a call object of a registered class by its name; nullptr for another name.

@@ -7,6 +7,7 @@
 #include "ClientCommon/uInsuranceSettingsConfigGroup.h"
 #include "ClientCommon/uKTNInvoicingConfigGroup.h"
 #include "ClientCommon/uLogonSettingsConfigGroup.h"
+#include "ClientCommon/uOnlineStorageHelper.h"
 #include "ClientCommon/uPostingConfigGroup.h"
 #include "ClientCommon/uQuorvelHelpConfigGroup.h"
 #include "ClientCommon/uSchedulesConfigGroup.h"
@@ -32,6 +33,7 @@ void TQuorvelAppClientConfigManager::InitializeConfigGroups()
     TryAddGroup(m_kTNInvoicingConfigGroup);
     TryAddGroup(m_dashboardConfigGroup);
     TryAddGroup(m_wEXConfigGroup);
+    TryAddGroup(m_rackspaceConfigGroup);
 }
 
 void TQuorvelAppClientConfigManager::WriteDefaultSettings()
@@ -115,6 +117,11 @@ TDashboardConfigGroup* TQuorvelAppClientConfigManager::DashboardConfigGroup() co
 TWEXConfigGroup* TQuorvelAppClientConfigManager::WEXConfigGroup() const
 {
     return RequireGroup(m_wEXConfigGroup);
+}
+
+TRackspaceConfigGroup* TQuorvelAppClientConfigManager::RackspaceConfigGroup() const
+{
+    return RequireGroup(m_rackspaceConfigGroup);
 }
 
 TQuorvelAppClientConfigManager* QuorvelAppClientConfigManager()

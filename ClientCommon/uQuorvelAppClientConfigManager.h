@@ -11,6 +11,7 @@ class TKTNInvoicingConfigGroup;
 class TLogonSettingsConfigGroup;
 class TPostingConfigGroup;
 class TQuorvelHelpConfigGroup;
+class TRackspaceConfigGroup;
 class TSchedulesConfigGroup;
 class TVehicleAllocationChartConfigGroup;
 class TWEXConfigGroup;
@@ -41,6 +42,7 @@ public:
     TKTNInvoicingConfigGroup* KTNInvoicingConfigGroup() const;
     TDashboardConfigGroup* DashboardConfigGroup() const;
     TWEXConfigGroup* WEXConfigGroup() const;
+    TRackspaceConfigGroup* RackspaceConfigGroup() const;
 
 protected:
     void InitializeConfigGroups() override;
@@ -59,6 +61,7 @@ private:
     QPointer<TKTNInvoicingConfigGroup> m_kTNInvoicingConfigGroup;
     QPointer<TDashboardConfigGroup> m_dashboardConfigGroup;
     QPointer<TWEXConfigGroup> m_wEXConfigGroup;
+    QPointer<TRackspaceConfigGroup> m_rackspaceConfigGroup;
 };
 
 // The singleton as the client program's manager; EInvalidCast when it is of another class.

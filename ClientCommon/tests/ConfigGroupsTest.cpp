@@ -10,6 +10,7 @@
 #include "ClientCommon/uQuorvelHelpConfigGroup.h"
 #include "ClientCommon/uVehicleAllocationChartConfigGroup.h"
 #include "ClientCommon/uWEXConfigGroup.h"
+#include "ClientCommon/uOnlineStorageHelper.h"
 #include "Common/VehicleLookup.ConfigGroup.h"
 #include "Common/qmClasses.h"
 #include "Common/qmConfigSetting.h"
@@ -233,6 +234,11 @@ WEX_STORE_WEX_USER_CREDENTIALS                                           DB    f
 WEX_STORED_WEX_USER_VALID_FOR_N_MINUTES                                  DB    120
 WEX_NEW_ENQUIRY_COUNT                                                    DB    -
 WEX_USER_API_KEY                                                         DB    'HMX'
+)";
+const char* RackspaceConfigGroupTable = R"(
+RACKSPACE_API_PKEY                                                       DB    ''
+RACKSPACE_AUTH_ADDRESS                                                   DB    'https://identity.api.rackspacecloud.com/v2.0/tokens'
+RACKSPACE_USER_NAME                                                      DB    'quorvel'
 )";
 const char* RetentionPolicyConfigGroupTable = R"(
 RETENTION_POLICY_INVOICE_TIME                                            DB    7
@@ -815,6 +821,7 @@ protected:
             {m->DashboardConfigGroup(), DashboardConfigGroupTable},
             {m->GeneralClientConfigGroup(), GeneralClientConfigGroupTable},
             {m->WEXConfigGroup(), WEXConfigGroupTable},
+            {m->RackspaceConfigGroup(), RackspaceConfigGroupTable},
             {m->RetentionPolicyConfigGroup(), RetentionPolicyConfigGroupTable},
             {m->RAConfigGroup(), RAConfigGroupTable},
             {m->MobileConfigGroup(), MobileConfigGroupTable},

@@ -229,7 +229,7 @@ TEST(HTTPServiceCallTest, TrafficIsLoggedWithPasswordsMaskedOnlyWhenTheSettingIs
     EXPECT_TRUE(traffic[3].contains(QStringLiteral(" GET rs : {\"ok\":true}")));
 }
 
-TEST(HTTPServiceCallTest, ServiceClassesAddTheirHeadersAndTheListClassSendsNothing)
+TEST(HTTPServiceCallTest, ServiceClassesAddTheirHeaders)
 {
     TLocalHttpServer server([](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text("ok"); });
     TOnlineServiceSettings saved = OnlineServiceSettings();
@@ -246,11 +246,16 @@ TEST(HTTPServiceCallTest, ServiceClassesAddTheirHeadersAndTheListClassSendsNothi
     risk->Get(server.Url(QStringLiteral("r")), hctJSON, nullptr, nullptr, false, 5000);
 
     TRiskGetList list;
-    EXPECT_THROW(list.Get(server.Url(QStringLiteral("l")), hctJSON, nullptr, nullptr, false, 5000), Exception);
+    std::shared_ptr<THTTPResponse> listed;
+    list.Get(server.Url(QStringLiteral("l")), hctJSON, [&](const std::shared_ptr<THTTPResponse>& r) { listed = r; },
+             nullptr, false, 5000);
     OnlineServiceSettings() = saved;
+    EXPECT_TRUE(std::dynamic_pointer_cast<TRiskResult>(listed));
 
     const auto requests = server.Requests();
-    ASSERT_EQ(requests.size(), 2);
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[2].Headers.value("companyid"), "comp-1");
+    EXPECT_EQ(requests[2].Headers.value("apikey"), "po");
     EXPECT_EQ(requests[0].Headers.value("companyid"), "comp-1");
     EXPECT_EQ(requests[0].Headers.value("apikey"), "pm");
     EXPECT_EQ(requests[1].Headers.value("companyid"), "other");

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ui/Forms.h"
+
+#include <QList>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+class TWebPane;
+
+// The training videos listed in the CSV file on the video server, grouped in a menu; the
+// chosen video plays in the pane.
+class TfrmQuorvelVideoHelp : public TForm
+{
+    Q_OBJECT
+public:
+    struct TMovie
+    {
+        QString item_name;
+        QString link;
+        int NodeId = 0;
+        int NodeParent = 0;
+        int image = 0;
+    };
+
+    explicit TfrmQuorvelVideoHelp(QWidget* AOwner = nullptr);
+
+    // The rows of the list: double-quoted texts, "," between fields; a record may end in ",".
+    static QList<TMovie> ReadMovies(const QByteArray& ACsv);
+    // Fetches the list, builds the menu and shows the home page.
+    void LoadVideos();
+    void Play();
+
+    const QList<TMovie>& mtMovies() const { return m_movies; }
+    QMenu* VideoMenu() const { return m_menu; }
+    TWebPane* WebBrowser() const { return m_pane; }
+    QAction* actEdit;
+    QAction* actAcceptInterimBill;
+    QLineEdit* Edit1;
+    QToolButton* btnOpen;
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+
+private:
+    void BuildMenu();
+
+    QList<TMovie> m_movies;
+    QMenu* m_menu;
+    TWebPane* m_pane;
+    QString m_location;
+    QString m_fileName;
+    QString m_homePage;
+    bool m_loaded = false;
+};
+
+// Shows the video help without owner; it frees itself when closed.
+TfrmQuorvelVideoHelp* ShowVideoHelp();

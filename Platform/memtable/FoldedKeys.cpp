@@ -12,7 +12,22 @@ void TFoldedKeys::Reserve(size_t texts, size_t units)
     m_units.reserve(units);
 }
 
-int TFoldedKeys::Add(const QString& text)
+int TFoldedKeys::Add(QLatin1String ascii)
+{
+    const size_t n = size_t(ascii.size());
+    const char* in = ascii.data();
+    const size_t offset = m_units.size();
+    m_units.resize(offset + n);
+    char16_t* out = m_units.data() + offset;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = in[i];
+        *out++ = qToBigEndian(char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c));
+    }
+    m_spans.push_back({quint32(offset), quint32(n)});
+    return int(m_spans.size()) - 1;
+}
+
+int TFoldedKeys::Add(QStringView text)
 {
     // Code point by code point, as the case-insensitive compare folds.
     const qsizetype n = text.size();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QLatin1String>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 #include <vector>
@@ -12,7 +14,8 @@ class TFoldedKeys
 {
 public:
     void Reserve(size_t texts, size_t units);
-    int Add(const QString& text);   // the index of the folded text
+    int Add(QStringView text);   // the index of the folded text
+    int Add(QLatin1String ascii);   // a text of ASCII letters only
     int AddNull();
     int Compare(int a, int b) const;   // -1, 0 or 1
     int Count() const { return int(m_spans.size()); }

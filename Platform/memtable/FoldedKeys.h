@@ -19,6 +19,9 @@ public:
     int AddNull();
     int Compare(int a, int b) const;   // -1, 0 or 1
     int Count() const { return int(m_spans.size()); }
+    // Per text its place in the order of all texts held: nulls 0, equal texts one rank, so
+    // that a sort on several keys compares integers instead of texts.
+    std::vector<quint32> Ranks() const;
 
 private:
     static constexpr quint32 NullLength = 0xFFFFFFFFu;

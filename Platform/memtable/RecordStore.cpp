@@ -300,18 +300,26 @@ void TDataView::Sort()
             else
                 folded.AddNull();
         }
-    // Each row's place in the block and its ordinal side by side, so that a comparison of
-    // folded keys alone reads no record.
-    struct Entry { int row; qint64 ordinal; };
+    // The folded texts become ranks; each row's first two ranks and its ordinal stand side
+    // by side, so that a comparison of folded keys reads neither a record nor a text.
+    const std::vector<quint32> ranks = folded.Ranks();
+    struct Entry { quint32 r0; quint32 r1; int row; qint64 ordinal; };
     std::vector<Entry> order(n);
     for (size_t i = 0; i < n; ++i)
-        order[i] = {int(i), tmp[i]->ordinal};
+        order[i] = {ranks[i * size_t(nf)], nf > 1 ? ranks[i * size_t(nf) + 1] : 0, int(i), tmp[i]->ordinal};
+    auto rankOf = [&](const Entry& e, int slot) {
+        return slot == 0 ? e.r0 : slot == 1 ? e.r1 : ranks[size_t(e.row) * size_t(nf) + size_t(slot)];
+    };
     std::sort(order.begin(), order.end(), [&](const Entry& ea, const Entry& eb) {
         for (size_t k = 0; k < keys.size(); ++k) {
             const Key& key = keys[k];
-            const int c = slotOf[k] >= 0
-                ? folded.Compare(ea.row * nf + slotOf[k], eb.row * nf + slotOf[k])
-                : layout->Compare(tmp[size_t(ea.row)], tmp[size_t(eb.row)], key.column, key.caseInsensitive);
+            int c;
+            if (slotOf[k] >= 0) {
+                const quint32 a = rankOf(ea, slotOf[k]), b = rankOf(eb, slotOf[k]);
+                c = a == b ? 0 : (a < b ? -1 : 1);
+            } else {
+                c = layout->Compare(tmp[size_t(ea.row)], tmp[size_t(eb.row)], key.column, key.caseInsensitive);
+            }
             if (c != 0) return key.descending ? c > 0 : c < 0;
         }
         return ea.ordinal < eb.ordinal;

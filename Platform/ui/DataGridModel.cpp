@@ -70,14 +70,12 @@ TKey KeyOfValue(const QVariant& v)
     return key;
 }
 
-// Sort keys of every record and key column, texts folded once into one block and turned
-// into ranks, so that the sort compares integers; the exact text only breaks a tie between
-// texts that fold alike.
+// Sort keys of every record and key column, texts folded once into one block; the exact
+// text only breaks a tie between texts that fold alike.
 class TSortKeys
 {
 public:
-    TSortKeys(size_t records, size_t width)
-        : m_keys(records * width), m_folded(records * width, -1), m_rank(records * width, 0), m_width(width) {}
+    TSortKeys(size_t records, size_t width) : m_keys(records * width), m_folded(records * width, -1), m_width(width) {}
 
     void Set(int record, size_t k, TKey key)
     {
@@ -85,29 +83,6 @@ public:
         if (key.IsText && !key.Null)
             m_folded[at] = m_texts.Add(key.Text);
         m_keys[at] = std::move(key);
-    }
-
-    // After the last Set: ranks of the texts, folded first, then exact.
-    void Rank()
-    {
-        const std::vector<quint32> folded = m_texts.Ranks();
-        struct Entry { quint32 folded; quint32 at; };
-        std::vector<Entry> entries;
-        entries.reserve(folded.size());
-        for (size_t at = 0; at < m_folded.size(); ++at)
-            if (m_folded[at] >= 0)
-                entries.push_back({folded[size_t(m_folded[at])], quint32(at)});
-        auto compare = [&](const Entry& a, const Entry& b) {
-            if (a.folded != b.folded) return a.folded < b.folded ? -1 : 1;
-            return QString::compare(m_keys[a.at].Text, m_keys[b.at].Text);
-        };
-        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
-        quint32 rank = 0;
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (i == 0 || compare(entries[i - 1], entries[i]) != 0)
-                ++rank;
-            m_rank[entries[i].at] = rank;
-        }
     }
 
     int Compare(int ra, int rb, size_t k) const
@@ -124,13 +99,13 @@ public:
         if (m_folded[ia] < 0 || m_folded[ib] < 0)
             return m_folded[ia] == m_folded[ib] ? 0 : (m_folded[ia] < 0 ? (b.Text.isEmpty() ? 0 : -1)
                                                                           : (a.Text.isEmpty() ? 0 : 1));
-        return m_rank[ia] == m_rank[ib] ? 0 : (m_rank[ia] < m_rank[ib] ? -1 : 1);
+        const int c = m_texts.Compare(m_folded[ia], m_folded[ib]);
+        return c != 0 ? c : QString::compare(a.Text, b.Text);
     }
 
 private:
     std::vector<TKey> m_keys;
     std::vector<int> m_folded;   // index in m_texts, -1 for a number
-    std::vector<quint32> m_rank;   // of a text among all texts held
     TFoldedKeys m_texts;
     size_t m_width;
 };
@@ -471,7 +446,6 @@ void TGridModel::Build(std::vector<int>& order, std::vector<TGroup>& groups, boo
             keys.Set(r, k, byText ? KeyOfValue(m_grid->CellText(r, c))
                                   : (field ? KeyOfValue(ds->RowValue(r, field)) : TKey()));
     }
-    keys.Rank();
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         for (size_t k = 0; k < width; ++k) {
             const int c = keys.Compare(a, b, k);

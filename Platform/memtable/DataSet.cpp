@@ -125,6 +125,7 @@ void TDataSet::SetStore(std::shared_ptr<TRecordStore> store)
     if (m_store == store) return;
     if (m_store) m_store->cursors.removeOne(this);
     m_store = std::move(store);
+    m_view->layout = m_store ? &m_store->layout : nullptr;
 }
 
 void TDataSet::BuildStoreFromDefs()
@@ -337,7 +338,6 @@ const QVariant* TDataSet::ActiveStored() const
 {
     switch (m_state) {
     case dsEdit: case dsInsert: return m_editBuffer.data();
-    case dsBrowse: { const TRecord* r = CurrentRecord(); return r ? r->values.get() : nullptr; }
     case dsCalcFields: case dsFilter: return m_tempStored;
     default: return nullptr;
     }
@@ -405,11 +405,18 @@ QVariant TDataSet::GetFieldValue(const TField* field) const
         }
         return ToFieldValue(m_tempCalcBuffer[size_t(slot)], field->DataType());
     }
-    const QVariant* stored = ActiveStored();
-    if (!stored) return Null();
-    if (field->IsStored()) return ToFieldValue(stored[slot], field->DataType());
     const TRecord* key = m_state == dsBrowse ? CurrentRecord() : nullptr;
+    if (m_state == dsBrowse && !key) return Null();
+    if (key && field->IsStored()) return ToFieldValue(m_store->Value(key, slot), field->DataType());
+    const QVariant* stored = ActiveStored();
+    if (!key && !stored) return Null();
+    if (!key && field->IsStored()) return ToFieldValue(stored[slot], field->DataType());
     if (!m_calcValid || m_calcRecord != key) {
+        std::vector<QVariant> decoded;
+        if (key) {
+            decoded = m_store->Values(key);
+            stored = decoded.data();
+        }
         CalculateInto(stored, m_calcBuffer);
         m_calcValid = true;
         m_calcRecord = key;
@@ -459,8 +466,9 @@ QVariant TDataSet::GetOldFieldValue(const TField* field) const
     if (m_state == dsEdit) rec = m_editRecord;
     else if (m_state == dsBrowse) rec = CurrentRecord();
     if (!rec) return Null();
-    if (rec->original) return ToFieldValue(rec->original[field->m_slot], field->DataType());
-    return ToFieldValue(rec->values[field->m_slot], field->DataType());
+    if (const TRecord* original = m_store->Original(rec))
+        return ToFieldValue(m_store->Value(original, field->m_slot), field->DataType());
+    return ToFieldValue(m_store->Value(rec, field->m_slot), field->DataType());
 }
 
 // --- view
@@ -470,16 +478,17 @@ bool TDataSet::AcceptRecord(const TRecord* rec) const
     if (m_masterLinked) {
         for (size_t i = 0; i < m_detailColumns.size(); ++i) {
             const QVariant& m = m_masterValues[i];
-            const QVariant& v = rec->values[m_detailColumns[i]];
-            if (!m.isValid() || !v.isValid()) return false;
-            if (CompareStoredValues(v, m, m_store->columns[size_t(m_detailColumns[i])].type, false) != 0)
+            const int col = m_detailColumns[i];
+            if (!m.isValid() || !m_store->layout.HasValue(rec, col)) return false;
+            if (m_store->layout.CompareWith(rec, col, m, false) != 0)
                 return false;
         }
     }
     if (!m_filtered) return true;
     if (m_filterExpr) {
-        const bool ok = m_filterExpr->Evaluate(rec, [this](const TRecord* r, const TField* f) {
-            return ComputedValue(r->values.get(), f);
+        const bool ok = m_filterExpr->Evaluate(m_store->layout, rec, [this](const TRecord* r, const TField* f) {
+            const std::vector<QVariant> values = m_store->Values(r);
+            return ComputedValue(values.data(), f);
         });
         if (!ok) return false;
     }
@@ -488,8 +497,9 @@ bool TDataSet::AcceptRecord(const TRecord* rec) const
         const TDataSetState savedState = m_state;
         const QVariant* savedStored = m_tempStored;
         const bool savedValid = m_tempCalcValid;
+        const std::vector<QVariant> values = m_store->Values(rec);
         self->m_state = dsFilter;
-        m_tempStored = rec->values.get();
+        m_tempStored = values.data();
         m_tempCalcValid = false;
         bool accept = true;
         const auto cleanup = ScopeExit([&] {
@@ -779,27 +789,31 @@ namespace {
 // A case-insensitive whole or leading match with a plain loop over ASCII, where a scan
 // spends its time; any other letter goes to QString's compare. Case folding keeps a text's
 // length in code units, so texts of another length never match whole.
-bool TextMatchesIgnoringCase(const QString& text, const QString& key, bool partial)
+char16_t UnitAt(QLatin1String s, qsizetype i) { return char16_t(uchar(s.data()[i])); }
+char16_t UnitAt(QStringView s, qsizetype i) { return s.utf16()[i]; }
+
+bool TextMatchesIgnoringCase(const TTextView& text, const QString& key, bool partial)
 {
     const qsizetype n = key.size();
-    if (partial ? text.size() < n : text.size() != n)
+    if (partial ? text.size < n : text.size != n)
         return false;
-    const char16_t* a = reinterpret_cast<const char16_t*>(text.utf16());
     const char16_t* b = reinterpret_cast<const char16_t*>(key.utf16());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = a[i];
-        const char16_t y = b[i];
-        if (x == y)
-            continue;
-        if (x >= 128 || y >= 128)
-            return partial ? text.startsWith(key, Qt::CaseInsensitive)
-                           : text.compare(key, Qt::CaseInsensitive) == 0;
-        const char16_t lx = x >= u'A' && x <= u'Z' ? char16_t(x + 32) : x;
-        const char16_t ly = y >= u'A' && y <= u'Z' ? char16_t(y + 32) : y;
-        if (lx != ly)
-            return false;
-    }
-    return true;
+    return text.Visit([&](auto view) {
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t x = UnitAt(view, i);
+            const char16_t y = b[i];
+            if (x == y)
+                continue;
+            if (x >= 128 || y >= 128)
+                return partial ? view.startsWith(key, Qt::CaseInsensitive)
+                               : view.compare(key, Qt::CaseInsensitive) == 0;
+            const char16_t lx = x >= u'A' && x <= u'Z' ? char16_t(x + 32) : x;
+            const char16_t ly = y >= u'A' && y <= u'Z' ? char16_t(y + 32) : y;
+            if (lx != ly)
+                return false;
+        }
+        return true;
+    });
 }
 
 } // namespace
@@ -846,22 +860,37 @@ int TDataSet::FindRow(const QString& keyFields, const QVariant& keyValues, TLoca
         ms.push_back(std::move(m));
     }
     const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const TRowLayout& layout = m_store->layout;
     auto matches = [&](const TRecord* rec) {
         for (const Matcher& m : ms) {
-            QVariant computed;
-            if (m.computed) {
-                computed = ComputedValue(rec->values.get(), m.field);
-                if (!IsEmptyValue(computed) && !m.text && m.type != ftVariant)
-                    computed = ToStoredValue(computed, m.type, 0, QString());
+            if (m.text && !m.computed) {
+                // a stored text is read in place
+                if (!layout.HasValue(rec, m.col)) return false;
+                const TTextView s = layout.Text(rec, m.col);
+                const QString& k = *static_cast<const QString*>(m.key.constData());
+                if (ci) {
+                    if (!TextMatchesIgnoringCase(s, k, partial)) return false;
+                } else if (partial ? !s.StartsWith(k, cs) : s.Compare(TTextView{k.utf16(), k.size(), false}, cs) != 0) {
+                    return false;
+                }
+                continue;
             }
-            const QVariant& v = m.computed ? computed : rec->values[m.col];
+            QVariant v;
+            if (m.computed) {
+                const std::vector<QVariant> values = m_store->Values(rec);
+                v = ComputedValue(values.data(), m.field);
+                if (!IsEmptyValue(v) && !m.text && m.type != ftVariant)
+                    v = ToStoredValue(v, m.type, 0, QString());
+            } else {
+                v = layout.Value(rec, m.col);
+            }
             if (m.empty) { if (!IsEmptyValue(v)) return false; continue; }
             if (IsEmptyValue(v)) return false;
             if (m.text) {
                 const QString& s = *static_cast<const QString*>(v.constData());
                 const QString& k = *static_cast<const QString*>(m.key.constData());
                 if (ci) {
-                    if (!TextMatchesIgnoringCase(s, k, partial)) return false;
+                    if (!TextMatchesIgnoringCase(TTextView{s.utf16(), s.size(), false}, k, partial)) return false;
                 } else if (partial ? !s.startsWith(k, cs) : s.compare(k, cs) != 0) {
                     return false;
                 }
@@ -883,7 +912,7 @@ int TDataSet::FindRow(const QString& keyFields, const QVariant& keyValues, TLoca
     if (ordered) {
         auto cmp = [&](const TRecord* rec) {
             for (size_t i = 0; i < ms.size(); ++i) {
-                const int c = CompareStoredValues(rec->values[ms[i].col], ms[i].key, keys[i].type, ci);
+                const int c = layout.CompareWith(rec, ms[i].col, ms[i].key, ci);
                 if (c != 0) return keys[i].descending ? -c : c;
             }
             return 0;
@@ -930,8 +959,9 @@ QVariant TDataSet::RowValue(int row, const TField* field) const
     if (!Active() || row < 0 || row >= int(m_view->rows.size()) || field->m_slot < 0) return QVariant();
     const TRecord* rec = m_view->rows[size_t(row)];
     if (m_state == dsEdit && rec == m_editRecord) return GetFieldValue(field);
-    if (field->IsStored()) return ToFieldValue(rec->values[field->m_slot], field->DataType());
-    return ComputedValue(rec->values.get(), field);
+    if (field->IsStored()) return ToFieldValue(m_store->Value(rec, field->m_slot), field->DataType());
+    const std::vector<QVariant> values = m_store->Values(rec);
+    return ComputedValue(values.data(), field);
 }
 
 QString TDataSet::RowDisplayText(int row, const TField* field) const
@@ -939,14 +969,15 @@ QString TDataSet::RowDisplayText(int row, const TField* field) const
     if (!Active() || row < 0 || row >= int(m_view->rows.size()) || field->m_slot < 0) return QString();
     const TRecord* rec = m_view->rows[size_t(row)];
     if (m_state == dsEdit && rec == m_editRecord) return field->DisplayText();
+    const std::vector<QVariant> values = m_store->Values(rec);
     std::vector<QVariant> calc;
-    CalculateInto(rec->values.get(), calc);
+    CalculateInto(values.data(), calc);
     auto* self = const_cast<TDataSet*>(this);
     const TDataSetState savedState = m_state;
     const QVariant* savedStored = m_tempStored;
     std::vector<QVariant>* savedCalc = m_tempCalc;
     self->m_state = dsCalcFields;
-    m_tempStored = rec->values.get();
+    m_tempStored = values.data();
     m_tempCalc = &calc;
     const auto restore = ScopeExit([&] { self->m_state = savedState; m_tempStored = savedStored; m_tempCalc = savedCalc; });
     return field->DisplayText();
@@ -978,8 +1009,7 @@ void TDataSet::Edit()
     CheckCanModify();
     if (BeforeEdit) BeforeEdit(this);
     TRecord* rec = CurrentRecord();
-    const size_t n = m_store->columns.size();
-    m_editBuffer.assign(rec->values.get(), rec->values.get() + n);
+    m_editBuffer = m_store->Values(rec);
     m_editRecord = rec;
     m_modified = false;
     m_calcValid = false;
@@ -1054,9 +1084,7 @@ void TDataSet::Post()
     CheckRequiredFields();
     TRecord* rec = nullptr;
     if (m_state == dsInsert) {
-        rec = m_store->NewRecord();
-        const size_t n = m_store->columns.size();
-        for (size_t i = 0; i < n; ++i) rec->values[i] = std::move(m_editBuffer[i]);
+        rec = m_store->NewRecord(m_editBuffer.data());
         m_state = dsBrowse;
         m_store->Insert(rec, m_insertBefore, this);
     } else {
@@ -1064,11 +1092,11 @@ void TDataSet::Post()
         const size_t n = m_store->columns.size();
         bool changed = false;
         for (size_t i = 0; i < n && !changed; ++i)
-            changed = !StoredEqual(rec->values[i], m_editBuffer[i], m_store->columns[i].type);
+            changed = !StoredEqual(m_store->Value(rec, int(i)), m_editBuffer[i], m_store->columns[i].type);
         m_state = dsBrowse;
         if (changed) {
             m_store->BeginChange(rec);
-            for (size_t i = 0; i < n; ++i) rec->values[i] = std::move(m_editBuffer[i]);
+            m_store->SetValues(rec, m_editBuffer.data());
             m_store->EndChange(rec, this);
         }
     }

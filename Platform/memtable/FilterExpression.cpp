@@ -312,27 +312,48 @@ private:
     bool m_quotedIdent = false;
 };
 
-QVariant ValueOf(const Node& n, const TRecord* rec, const TFilterExpression::ValueReader& reader)
+bool Holds(Op op, int c)
+{
+    switch (op) {
+    case Op::Eq: return c == 0;
+    case Op::Ne: return c != 0;
+    case Op::Lt: return c < 0;
+    case Op::Le: return c <= 0;
+    case Op::Gt: return c > 0;
+    case Op::Ge: return c >= 0;
+    }
+    return false;
+}
+
+struct Context
+{
+    const TRowLayout& layout;
+    const TFilterExpression::ValueReader& reader;
+    bool ci;
+};
+
+QVariant ValueOf(const Node& n, const TRecord* rec, const Context& cx)
 {
     if (n.kind == Node::Const)
         return n.value;
     if (n.column >= 0)
-        return rec->values[n.column];   // stored form: invalid when empty
-    return reader(rec, n.field);
+        return cx.layout.Value(rec, n.column);   // stored form: invalid when empty
+    return cx.reader(rec, n.field);
 }
 
-bool Eval(const Node& n, const TRecord* rec, const TFilterExpression::ValueReader& reader, bool ci)
+bool Eval(const Node& n, const TRecord* rec, const Context& cx)
 {
+    const bool ci = cx.ci;
     switch (n.kind) {
-    case Node::Or: return Eval(*n.a, rec, reader, ci) || Eval(*n.b, rec, reader, ci);
-    case Node::And: return Eval(*n.a, rec, reader, ci) && Eval(*n.b, rec, reader, ci);
-    case Node::Not: return !Eval(*n.a, rec, reader, ci);
+    case Node::Or: return Eval(*n.a, rec, cx) || Eval(*n.b, rec, cx);
+    case Node::And: return Eval(*n.a, rec, cx) && Eval(*n.b, rec, cx);
+    case Node::Not: return !Eval(*n.a, rec, cx);
     case Node::IsNull: {
-        const bool isNull = IsEmptyValue(ValueOf(*n.a, rec, reader));
+        const bool isNull = IsEmptyValue(ValueOf(*n.a, rec, cx));
         return n.negate ? !isNull : isNull;
     }
     case Node::Truth: {
-        const QVariant v = ValueOf(*n.a, rec, reader);
+        const QVariant v = ValueOf(*n.a, rec, cx);
         if (IsEmptyValue(v))
             return false;
         if (v.typeId() == QMetaType::Bool)
@@ -340,22 +361,31 @@ bool Eval(const Node& n, const TRecord* rec, const TFilterExpression::ValueReade
         return CompareAnyValues(v, QVariant(0), false) != 0;
     }
     case Node::Compare: {
-        // stored columns and constants are read in place
+        int c;
+        const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (n.a->column >= 0 && IsStringFieldType(n.a->type) && n.b->kind == Node::Const) {
+            // a stored text against a constant is read in place
+            if (!cx.layout.HasValue(rec, n.a->column) || IsEmptyValue(n.b->value))
+                return false;
+            const TTextView ls = cx.layout.Text(rec, n.a->column);
+            const QString& rs = *static_cast<const QString*>(n.b->value.constData());
+            if (n.partial)
+                return ls.StartsWith(rs, cs);
+            c = ls.Compare(TTextView{rs.utf16(), rs.size(), false}, cs);
+            return Holds(n.op, c);
+        }
+        // constants are read in place
         QVariant lTmp, rTmp;
-        const QVariant& l = n.a->column >= 0 ? rec->values[n.a->column]
-                          : n.a->kind == Node::Const ? n.a->value : (lTmp = ValueOf(*n.a, rec, reader));
-        const QVariant& r = n.b->column >= 0 ? rec->values[n.b->column]
-                          : n.b->kind == Node::Const ? n.b->value : (rTmp = ValueOf(*n.b, rec, reader));
+        const QVariant& l = n.a->kind == Node::Const ? n.a->value : (lTmp = ValueOf(*n.a, rec, cx));
+        const QVariant& r = n.b->kind == Node::Const ? n.b->value : (rTmp = ValueOf(*n.b, rec, cx));
         if (IsEmptyValue(l) || IsEmptyValue(r))
             return false;   // a comparison with an empty value is never true; use IS NULL
-        int c;
         const TFieldType lt = n.a->kind == Node::FieldRef ? n.a->type : ftUnknown;
         if (lt != ftUnknown && (IsStringFieldType(lt) || lt == ftVariant) && n.b->kind == Node::Const) {
             QString lv;
             const QString& ls = l.typeId() == QMetaType::QString ? *static_cast<const QString*>(l.constData())
                                                                   : (lv = VarToStr(l));
             const QString& rs = *static_cast<const QString*>(r.constData());
-            const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
             if (n.partial)
                 return ls.startsWith(rs, cs);
             c = ls.compare(rs, cs);
@@ -367,15 +397,7 @@ bool Eval(const Node& n, const TRecord* rec, const TFilterExpression::ValueReade
         } else {
             c = CompareAnyValues(l, r, ci);
         }
-        switch (n.op) {
-        case Op::Eq: return c == 0;
-        case Op::Ne: return c != 0;
-        case Op::Lt: return c < 0;
-        case Op::Le: return c <= 0;
-        case Op::Gt: return c > 0;
-        case Op::Ge: return c >= 0;
-        }
-        return false;
+        return Holds(n.op, c);
     }
     case Node::Const: case Node::FieldRef:
         break;
@@ -394,7 +416,7 @@ TFilterExpression::TFilterExpression(const QString& text, const TDataSet& dataSe
 
 TFilterExpression::~TFilterExpression() = default;
 
-bool TFilterExpression::Evaluate(const TRecord* rec, const ValueReader& reader) const
+bool TFilterExpression::Evaluate(const TRowLayout& layout, const TRecord* rec, const ValueReader& reader) const
 {
-    return Eval(*m_root, rec, reader, m_options.testFlag(foCaseInsensitive));
+    return Eval(*m_root, rec, Context{layout, reader, m_options.testFlag(foCaseInsensitive)});
 }

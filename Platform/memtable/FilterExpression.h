@@ -8,6 +8,7 @@
 #include <memory>
 
 struct TRecord;
+class TRowLayout;
 
 // A compiled text filter. Field names are resolved when the filter is compiled against a
 // dataset; literals compared with a field are converted to the field's type then, so that
@@ -23,7 +24,7 @@ public:
     TFilterExpression(const QString& text, const TDataSet& dataSet, TFilterOptions options);
     ~TFilterExpression();
 
-    bool Evaluate(const TRecord* rec, const ValueReader& reader) const;
+    bool Evaluate(const TRowLayout& layout, const TRecord* rec, const ValueReader& reader) const;
     bool UsesComputedFields() const { return m_usesComputed; }
 
 private:

@@ -12,7 +12,22 @@ void TFoldedKeys::Reserve(size_t texts, size_t units)
     m_units.reserve(units);
 }
 
-int TFoldedKeys::Add(const QString& text)
+int TFoldedKeys::Add(QLatin1String ascii)
+{
+    const size_t n = size_t(ascii.size());
+    const char* in = ascii.data();
+    const size_t offset = m_units.size();
+    m_units.resize(offset + n);
+    char16_t* out = m_units.data() + offset;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = in[i];
+        *out++ = qToBigEndian(char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c));
+    }
+    m_spans.push_back({quint32(offset), quint32(n)});
+    return int(m_spans.size()) - 1;
+}
+
+int TFoldedKeys::Add(QStringView text)
 {
     // Code point by code point, as the case-insensitive compare folds.
     const qsizetype n = text.size();
@@ -52,4 +67,46 @@ int TFoldedKeys::Compare(int a, int b) const
     if (c != 0)
         return c < 0 ? -1 : 1;
     return sa.length == sb.length ? 0 : (sa.length < sb.length ? -1 : 1);
+}
+
+std::vector<quint32> TFoldedKeys::Ranks() const
+{
+    // Each text's leading units packed into two words: ASCII blocks pack 16 units, others 8,
+    // so that most comparisons are two integer compares.
+    const bool ascii = std::all_of(m_units.begin(), m_units.end(),
+                                   [](char16_t u) { return qFromBigEndian(u) < 0x80; });
+    const size_t perWord = ascii ? 8 : 4;
+    const size_t shift = ascii ? 8 : 16;
+    struct Entry { quint64 w0; quint64 w1; quint32 length; quint32 index; };
+    std::vector<Entry> entries;
+    entries.reserve(m_spans.size());
+    std::vector<quint32> ranks(m_spans.size(), 0);
+    for (size_t i = 0; i < m_spans.size(); ++i) {
+        const Span s = m_spans[i];
+        if (s.length == NullLength)
+            continue;
+        const char16_t* u = m_units.data() + s.offset;
+        quint64 w[2] = {0, 0};
+        for (size_t k = 0; k < 2 * perWord; ++k) {
+            const quint64 unit = k < s.length ? quint64(qFromBigEndian(u[k])) : 0;
+            w[k / perWord] = (w[k / perWord] << shift) | unit;
+        }
+        entries.push_back({w[0], w[1], s.length, quint32(i)});
+    }
+    const quint32 packed = quint32(2 * perWord);
+    auto compare = [&](const Entry& a, const Entry& b) {
+        if (a.w0 != b.w0) return a.w0 < b.w0 ? -1 : 1;
+        if (a.w1 != b.w1) return a.w1 < b.w1 ? -1 : 1;
+        if (a.length <= packed && b.length <= packed)
+            return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
+        return Compare(int(a.index), int(b.index));
+    };
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
+    quint32 rank = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i == 0 || compare(entries[i - 1], entries[i]) != 0)
+            ++rank;
+        ranks[entries[i].index] = rank;
+    }
+    return ranks;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QLatin1String>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 #include <vector>
@@ -12,10 +14,14 @@ class TFoldedKeys
 {
 public:
     void Reserve(size_t texts, size_t units);
-    int Add(const QString& text);   // the index of the folded text
+    int Add(QStringView text);   // the index of the folded text
+    int Add(QLatin1String ascii);   // a text of ASCII letters only
     int AddNull();
     int Compare(int a, int b) const;   // -1, 0 or 1
     int Count() const { return int(m_spans.size()); }
+    // Per text its place in the order of all texts held: nulls 0, equal texts one rank, so
+    // that a sort on several keys compares integers instead of texts.
+    std::vector<quint32> Ranks() const;
 
 private:
     static constexpr quint32 NullLength = 0xFFFFFFFFu;

@@ -8,15 +8,14 @@
 
 namespace {
 constexpr qint64 kOrdinalStep = 1024;
-// Distinct texts kept per column for sharing: enough for codes, cities and states, small
-// beside the rows when a column's values are all different.
-constexpr qsizetype kSharedTextsPerColumn = 256;
 }
 
 TRecordStore::~TRecordStore()
 {
     for (TRecord* rec : records)
-        delete rec;
+        layout.Destroy(rec);
+    for (TRecord* o : std::as_const(originals))
+        layout.Destroy(o);
 }
 
 int TRecordStore::ColumnIndex(const QString& name) const
@@ -27,14 +26,40 @@ int TRecordStore::ColumnIndex(const QString& name) const
     return -1;
 }
 
-TRecord* TRecordStore::NewRecord() const
+TRecord* TRecordStore::NewRecord(const QVariant* values)
 {
-    auto* rec = new TRecord;
-    rec->values.reset(new QVariant[columns.size()]);
+    if (!layout.Built(columns.size()))
+        layout.Build(columns);
+    return layout.Create(values);
+}
+
+std::vector<QVariant> TRecordStore::Values(const TRecord* rec) const
+{
+    std::vector<QVariant> out(columns.size());
     for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].type == ftVariant)
-            rec->values[i] = EmptyStoredValue(ftVariant);
-    return rec;
+        out[i] = layout.Value(rec, int(i));
+    return out;
+}
+
+void TRecordStore::SetValues(TRecord* rec, const QVariant* values)
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        layout.Assign(rec, int(i), values[i]);
+}
+
+void TRecordStore::SetOriginal(TRecord* rec, TRecord* original)
+{
+    DropOriginal(rec);
+    if (original) originals.insert(rec, original);
+}
+
+void TRecordStore::DropOriginal(const TRecord* rec)
+{
+    if (originals.isEmpty()) return;
+    const auto it = originals.find(rec);
+    if (it == originals.end()) return;
+    layout.Destroy(it.value());
+    originals.erase(it);
 }
 
 int TRecordStore::PositionOf(const TRecord* rec) const
@@ -53,29 +78,8 @@ void TRecordStore::Renumber()
         r->ordinal = (o += kOrdinalStep);
 }
 
-void TRecordStore::ShareTexts(TRecord* rec)
-{
-    if (sharedTexts.size() != columns.size())
-        sharedTexts.assign(columns.size(), {});
-    for (size_t i = 0; i < columns.size(); ++i) {
-        QVariant& v = rec->values[i];
-        if (!IsStringFieldType(columns[i].type) || v.typeId() != QMetaType::QString)
-            continue;
-        QSet<QString>& texts = sharedTexts[i];
-        const QString& text = *static_cast<const QString*>(v.constData());
-        const auto it = texts.constFind(text);
-        if (it != texts.cend()) {
-            if (!it->isSharedWith(text))
-                v = QVariant(*it);
-        } else if (texts.size() < kSharedTextsPerColumn) {
-            texts.insert(text);
-        }
-    }
-}
-
 void TRecordStore::Insert(TRecord* rec, qint64 before, TDataSet* origin)
 {
-    ShareTexts(rec);
     rec->id = nextId++;
     byId.insert(rec->id, rec);
     int pos = int(records.size());
@@ -116,9 +120,7 @@ void TRecordStore::BeginChange(TRecord* rec)
     for (TDataSet* ds : cursors)
         ds->StoreRecordChanging(rec);
     if (versioning && rec->status == usUnmodified) {
-        rec->original.reset(new QVariant[columns.size()]);
-        for (size_t i = 0; i < columns.size(); ++i)
-            rec->original[i] = rec->values[i];
+        SetOriginal(rec, layout.Copy(rec));
         rec->status = usModified;
         ++changeCount;
     }
@@ -126,7 +128,6 @@ void TRecordStore::BeginChange(TRecord* rec)
 
 void TRecordStore::EndChange(TRecord* rec, TDataSet* origin)
 {
-    ShareTexts(rec);
     dataModified = true;
     for (TDataSet* ds : cursors)
         ds->StoreRecordChanged(rec);
@@ -139,7 +140,8 @@ void TRecordStore::Erase(TRecord* rec)
     if (pos >= 0)
         records.erase(records.begin() + pos);
     byId.remove(rec->id);
-    delete rec;
+    DropOriginal(rec);
+    layout.Destroy(rec);
 }
 
 void TRecordStore::Delete(TRecord* rec, TDataSet* origin)
@@ -150,9 +152,7 @@ void TRecordStore::Delete(TRecord* rec, TDataSet* origin)
     dataModified = true;
     if (versioning && rec->status != usInserted) {
         if (rec->status == usUnmodified) {
-            rec->original.reset(new QVariant[columns.size()]);
-            for (size_t i = 0; i < columns.size(); ++i)
-                rec->original[i] = rec->values[i];
+            SetOriginal(rec, layout.Copy(rec));
             ++changeCount;
         }
         rec->status = usDeleted;
@@ -165,13 +165,16 @@ void TRecordStore::Delete(TRecord* rec, TDataSet* origin)
     Q_UNUSED(origin);
 }
 
-void TRecordStore::Clear()
+void TRecordStore::Clear(bool keepSharedTexts)
 {
     for (TRecord* rec : records)
-        delete rec;
+        layout.Destroy(rec);
+    for (TRecord* o : std::as_const(originals))
+        layout.Destroy(o);
     records.clear();
     byId.clear();
-    sharedTexts.clear();
+    originals.clear();
+    if (!keepSharedTexts) layout.ClearSharedTexts();
     liveCount = 0;
     changeCount = 0;
 }
@@ -182,13 +185,16 @@ void TRecordStore::CheckPoint()
     for (TRecord* rec : records) {
         if (rec->deleted) {
             byId.remove(rec->id);
-            delete rec;
+            DropOriginal(rec);
+            layout.Destroy(rec);
             continue;
         }
         rec->status = usUnmodified;
-        rec->original.reset();
         kept.push_back(rec);
     }
+    for (TRecord* o : std::as_const(originals))
+        layout.Destroy(o);
+    originals.clear();
     records.swap(kept);
     changeCount = 0;
     dataModified = false;
@@ -196,7 +202,6 @@ void TRecordStore::CheckPoint()
 
 void TRecordStore::AppendLoaded(TRecord* rec)
 {
-    ShareTexts(rec);
     rec->id = nextId++;
     byId.insert(rec->id, rec);
     rec->ordinal = records.empty() ? kOrdinalStep : records.back()->ordinal + kOrdinalStep;
@@ -217,7 +222,7 @@ void TRecordStore::Reset(TDataSet* origin)
 int TDataView::Compare(const TRecord* a, const TRecord* b) const
 {
     for (const Key& k : keys) {
-        int c = CompareStoredValues(a->values[k.column], b->values[k.column], k.type, k.caseInsensitive);
+        int c = layout->Compare(a, b, k.column, k.caseInsensitive);
         if (c != 0)
             return k.descending ? -c : c;
     }
@@ -282,36 +287,39 @@ void TDataView::Sort()
     size_t units = 0;
     for (size_t r = 0; r < n; ++r)
         for (size_t k = 0; k < keys.size(); ++k)
-            if (slotOf[k] >= 0) {
-                const QVariant& v = tmp[r]->values[keys[k].column];
-                if (v.isValid())
-                    units += size_t(static_cast<const QString*>(v.constData())->size());
-            }
+            if (slotOf[k] >= 0 && layout->HasValue(tmp[r], keys[k].column))
+                units += size_t(layout->Text(tmp[r], keys[k].column).size);
     TFoldedKeys folded;
     folded.Reserve(n * size_t(nf), units);
     for (size_t r = 0; r < n; ++r)
         for (size_t k = 0; k < keys.size(); ++k) {
             if (slotOf[k] < 0)
                 continue;
-            const QVariant& v = tmp[r]->values[keys[k].column];
-            if (v.isValid())
-                folded.Add(*static_cast<const QString*>(v.constData()));
+            if (layout->HasValue(tmp[r], keys[k].column))
+                layout->Text(tmp[r], keys[k].column).Visit([&](auto text) { folded.Add(text); });
             else
                 folded.AddNull();
         }
-    // Each row's place in the block and its ordinal side by side, so that a comparison of
-    // folded keys alone reads no record.
-    struct Entry { int row; qint64 ordinal; };
+    // The folded texts become ranks; each row's first two ranks and its ordinal stand side
+    // by side, so that a comparison of folded keys reads neither a record nor a text.
+    const std::vector<quint32> ranks = folded.Ranks();
+    struct Entry { quint32 r0; quint32 r1; int row; qint64 ordinal; };
     std::vector<Entry> order(n);
     for (size_t i = 0; i < n; ++i)
-        order[i] = {int(i), tmp[i]->ordinal};
+        order[i] = {ranks[i * size_t(nf)], nf > 1 ? ranks[i * size_t(nf) + 1] : 0, int(i), tmp[i]->ordinal};
+    auto rankOf = [&](const Entry& e, int slot) {
+        return slot == 0 ? e.r0 : slot == 1 ? e.r1 : ranks[size_t(e.row) * size_t(nf) + size_t(slot)];
+    };
     std::sort(order.begin(), order.end(), [&](const Entry& ea, const Entry& eb) {
         for (size_t k = 0; k < keys.size(); ++k) {
             const Key& key = keys[k];
-            const int c = slotOf[k] >= 0
-                ? folded.Compare(ea.row * nf + slotOf[k], eb.row * nf + slotOf[k])
-                : CompareStoredValues(tmp[size_t(ea.row)]->values[key.column], tmp[size_t(eb.row)]->values[key.column],
-                                      key.type, key.caseInsensitive);
+            int c;
+            if (slotOf[k] >= 0) {
+                const quint32 a = rankOf(ea, slotOf[k]), b = rankOf(eb, slotOf[k]);
+                c = a == b ? 0 : (a < b ? -1 : 1);
+            } else {
+                c = layout->Compare(tmp[size_t(ea.row)], tmp[size_t(eb.row)], key.column, key.caseInsensitive);
+            }
             if (c != 0) return key.descending ? c > 0 : c < 0;
         }
         return ea.ordinal < eb.ordinal;

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "memtable/DBTypes.h"
+#include "memtable/RowLayout.h"
 
 #include <QHash>
 #include <QList>
 #include <QRecursiveMutex>
-#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <deque>
@@ -13,15 +13,15 @@
 #include <vector>
 
 // One row. Rows are ordered in the store by ordinal (the row order); a row deleted while
-// the change log is on stays in the store, flagged, until the next check point.
+// the change log is on stays in the store, flagged, until the next check point. The values
+// follow the header in one block, laid out by the store's TRowLayout: records are made and
+// freed by the layout only.
 struct TRecord
 {
     qint64 ordinal = 0;
     quint64 id = 0;
     TUpdateStatus status = usUnmodified;
     bool deleted = false;
-    std::unique_ptr<QVariant[]> values;
-    std::unique_ptr<QVariant[]> original;   // values at the last check point (modified/deleted)
 };
 
 struct TColumn
@@ -46,14 +46,25 @@ public:
     int ColumnCount() const { return int(columns.size()); }
     int ColumnIndex(const QString& name) const;   // ignoring case, -1 when absent
 
-    TRecord* NewRecord() const;                   // empty values, not yet in the store
+    // A record of the values (stored form, one per column), not yet in the store.
+    TRecord* NewRecord(const QVariant* values);
+    void DestroyRecord(TRecord* rec) const { layout.Destroy(rec); }
+    QVariant Value(const TRecord* rec, int col) const { return layout.Value(rec, col); }
+    std::vector<QVariant> Values(const TRecord* rec) const;
+    // Writes the values of a stored record between BeginChange and EndChange.
+    void SetValues(TRecord* rec, const QVariant* values);
+    // The values at the last check point of a modified or deleted record, else null.
+    const TRecord* Original(const TRecord* rec) const { return originals.value(rec, nullptr); }
+    void SetOriginal(TRecord* rec, TRecord* original);   // takes the original
     // Places a new record before the record of ordinal 'before' (-1: at the end).
     void Insert(TRecord* rec, qint64 before, TDataSet* origin);
     // Values of a stored record change: call Begin before and End after writing them.
     void BeginChange(TRecord* rec);
     void EndChange(TRecord* rec, TDataSet* origin);
     void Delete(TRecord* rec, TDataSet* origin);
-    void Clear();                                 // every record gone, cursors reset
+    // Every record gone. Records made for the store but not yet in it may use its shared
+    // texts: keepSharedTexts leaves those in place.
+    void Clear(bool keepSharedTexts = false);
     void CheckPoint();
     TRecord* Find(quint64 id) const { return byId.value(id, nullptr); }
     int LiveCount() const { return liveCount; }
@@ -61,6 +72,7 @@ public:
     void AppendLoaded(TRecord* rec);              // bulk load: no cursor is told
 
     std::vector<TColumn> columns;
+    TRowLayout layout;                            // built from columns on the first record
     std::deque<TRecord*> records;                 // row order, logged deletions included
     QList<TDataSet*> cursors;
     QRecursiveMutex mutex;
@@ -73,11 +85,10 @@ private:
     int PositionOf(const TRecord* rec) const;     // in records, by ordinal
     void Erase(TRecord* rec);
     void Renumber();
-    void ShareTexts(TRecord* rec);
+    void DropOriginal(const TRecord* rec);
 
     QHash<quint64, TRecord*> byId;
-    // Texts already held per column, so that a repeated value shares one copy.
-    std::vector<QSet<QString>> sharedTexts;
+    QHash<const TRecord*, TRecord*> originals;
     quint64 nextId = 1;
 };
 
@@ -103,4 +114,5 @@ public:
 
     std::vector<Key> keys;
     std::deque<TRecord*> rows;
+    const TRowLayout* layout = nullptr;          // of the store the rows belong to
 };

@@ -156,11 +156,12 @@ void TkbmCustomMemTable::LoadFromDataSet(TDataSet* source, TkbmCopyOptions optio
         Store()->Reset(this);
     }
     const int rows = source->RecordCount();
+    std::vector<QVariant> values(size_t(Store()->ColumnCount()));
     for (int r = 0; r < rows; ++r) {
-        TRecord* rec = Store()->NewRecord();
+        for (int c = 0; c < Store()->ColumnCount(); ++c) values[size_t(c)] = EmptyStoredValue(Store()->columns[size_t(c)].type);
         for (const Map& m : map)
-            rec->values[m.column] = ToStoredValue(source->RowValue(r, m.from), m.type, m.size, m.from->FieldName());
-        Store()->Insert(rec, -1, this);
+            values[size_t(m.column)] = ToStoredValue(source->RowValue(r, m.from), m.type, m.size, m.from->FieldName());
+        Store()->Insert(Store()->NewRecord(values.data()), -1, this);
     }
     First();
 }
@@ -189,7 +190,7 @@ void TkbmCustomMemTable::MergeFromDataSet(TDataSet* source, const QString& keyFi
     for (TRecord* rec : Store()->records) {
         if (rec->deleted) continue;
         QVariantList kv;
-        for (const TField* f : targetKeys) kv << ToFieldValue(rec->values[f->FieldNo() - 1], f->DataType());
+        for (const TField* f : targetKeys) kv << ToFieldValue(Store()->Value(rec, f->FieldNo() - 1), f->DataType());
         byKey.insert(KeyText(kv), rec);
     }
     const int rows = source->RecordCount();
@@ -199,14 +200,16 @@ void TkbmCustomMemTable::MergeFromDataSet(TDataSet* source, const QString& keyFi
         const QString key = KeyText(kv);
         TRecord* rec = byKey.value(key, nullptr);
         if (!rec) {
-            rec = Store()->NewRecord();
+            std::vector<QVariant> values(size_t(Store()->ColumnCount()));
+            for (int c = 0; c < Store()->ColumnCount(); ++c) values[size_t(c)] = EmptyStoredValue(Store()->columns[size_t(c)].type);
             for (const Map& m : map)
-                rec->values[m.column] = ToStoredValue(source->RowValue(r, m.from), m.type, m.size, m.from->FieldName());
+                values[size_t(m.column)] = ToStoredValue(source->RowValue(r, m.from), m.type, m.size, m.from->FieldName());
+            rec = Store()->NewRecord(values.data());
             Store()->Insert(rec, -1, this);
             byKey.insert(key, rec);
             continue;
         }
-        std::vector<QVariant> values(rec->values.get(), rec->values.get() + Store()->ColumnCount());
+        std::vector<QVariant> values = Store()->Values(rec);
         bool changed = false;
         for (const Map& m : map) {
             QVariant v = ToStoredValue(source->RowValue(r, m.from), m.type, m.size, m.from->FieldName());
@@ -219,7 +222,7 @@ void TkbmCustomMemTable::MergeFromDataSet(TDataSet* source, const QString& keyFi
         }
         if (!changed) continue;
         Store()->BeginChange(rec);
-        for (int c = 0; c < Store()->ColumnCount(); ++c) rec->values[c] = std::move(values[size_t(c)]);
+        Store()->SetValues(rec, values.data());
         Store()->EndChange(rec, this);
     }
 }
@@ -283,10 +286,11 @@ void TkbmCustomMemTable::ForEachChange(
     std::vector<QVariant> values(n), original(n);
     for (const TRecord* rec : store.records) {
         if (rec->status == usUnmodified) continue;
-        for (size_t i = 0; i < n; ++i) values[i] = ToFieldValue(rec->values[i], cols[i].type);
-        if (rec->original)
-            for (size_t i = 0; i < n; ++i) original[i] = ToFieldValue(rec->original[i], cols[i].type);
-        visit(rec->status, values.data(), rec->original ? original.data() : nullptr);
+        for (size_t i = 0; i < n; ++i) values[i] = ToFieldValue(store.Value(rec, int(i)), cols[i].type);
+        const TRecord* old = store.Original(rec);
+        if (old)
+            for (size_t i = 0; i < n; ++i) original[i] = ToFieldValue(store.Value(old, int(i)), cols[i].type);
+        visit(rec->status, values.data(), old ? original.data() : nullptr);
     }
 }
 
@@ -429,38 +433,56 @@ void TkbmCustomMemTable::ApplyDecoded(TDecodedStream& decoded)
     bool identity = int(map.size()) == store.ColumnCount();
     for (size_t i = 0; identity && i < map.size(); ++i)
         identity = map[i] == int(i) && store.columns[i].type == decoded.columns[i].type;
-    auto undo = ScopeExit([&] { for (TRecord* r : rows) delete r; });
-    for (auto& src : decoded.rows) {
-        if (identity) {
-            rows.push_back(src.release());   // the decoded row is already in this table's form
-            continue;
-        }
-        TRecord* rec = store.NewRecord();
-        rows.push_back(rec);
-        rec->status = src->status;
-        rec->deleted = src->deleted;
-        if (src->original) rec->original.reset(new QVariant[store.columns.size()]);
+    std::vector<TRecord*> olds;   // the values at the last check point, per row (or null)
+    olds.reserve(decoded.rows.size());
+    auto undo = ScopeExit([&] {
+        for (TRecord* r : rows) store.DestroyRecord(r);
+        for (TRecord* r : olds) store.DestroyRecord(r);
+    });
+    const size_t width = decoded.columns.size();
+    const size_t n = store.columns.size();
+    std::vector<QVariant> values(n), original(n);
+    // the table's form of the stream's values of one row
+    auto convert = [&](const QVariant* src, std::vector<QVariant>& out) {
+        for (size_t c = 0; c < n; ++c) out[c] = EmptyStoredValue(store.columns[c].type);
         for (size_t i = 0; i < map.size(); ++i) {
             const int c = map[i];
             if (c < 0) continue;
             const TColumn& col = store.columns[size_t(c)];
-            const bool same = col.type == decoded.columns[i].type;
-            rec->values[c] = same ? std::move(src->values[i])
-                                  : ToStoredValue(ToFieldValue(src->values[i], decoded.columns[i].type), col.type, col.size, col.name);
-            if (src->original)
-                rec->original[c] = same ? std::move(src->original[i])
-                                        : ToStoredValue(ToFieldValue(src->original[i], decoded.columns[i].type), col.type, col.size, col.name);
+            out[size_t(c)] = col.type == decoded.columns[i].type
+                ? src[i] : ToStoredValue(ToFieldValue(src[i], decoded.columns[i].type), col.type, col.size, col.name);
+        }
+    };
+    for (size_t r = 0; r < decoded.rows.size(); ++r) {
+        const TDecodedStream::Row& src = decoded.rows[r];
+        const QVariant* srcValues = decoded.values.data() + r * width;
+        if (!store.versioning && src.status != usUnmodified && src.deleted)
+            continue;   // without a change log a deleted row is gone
+        TRecord* rec = nullptr;
+        if (identity) {
+            rec = store.NewRecord(srcValues);   // the decoded row is already in this table's form
+        } else {
+            convert(srcValues, values);
+            rec = store.NewRecord(values.data());
+        }
+        rows.push_back(rec);
+        olds.push_back(nullptr);
+        rec->status = store.versioning ? src.status : usUnmodified;
+        rec->deleted = store.versioning && src.deleted;
+        if (store.versioning && src.original >= 0) {
+            const QVariant* srcOld = decoded.originals.data() + src.original;
+            if (!identity) {
+                convert(srcOld, original);
+                srcOld = original.data();
+            }
+            olds.back() = store.NewRecord(srcOld);
         }
     }
     undo.Dismiss();
-    store.Clear();
-    for (TRecord* r : rows) {
-        if (!store.versioning && r->status != usUnmodified) {
-            if (r->deleted) { delete r; continue; }
-            r->status = usUnmodified;
-            r->original.reset();
-        }
-        store.AppendLoaded(r);
+    store.Clear(true);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        store.AppendLoaded(rows[i]);
+        if (olds[i]) store.SetOriginal(rows[i], olds[i]);
     }
     store.dataModified = store.changeCount > 0;
     if (wasActive)

@@ -278,12 +278,13 @@ void TkbmBinaryStreamFormat::SaveToStream(TkbmCustomMemTable& table, QIODevice& 
     w.buf.reserve(w.buf.size() + qsizetype(rows.size() * n * 8));
     for (const TRecord* r : rows) {
         if (deltas) w.Put(quint8(r->status));
-        for (size_t i = 0; i < n; ++i) WriteStored(w, r->values[i], kinds[i]);
+        for (size_t i = 0; i < n; ++i) WriteStored(w, store.Value(r, int(i)), kinds[i]);
         if (deltas) {
-            const bool original = r->original && (r->status == usModified || r->status == usDeleted);
+            const TRecord* old = store.Original(r);
+            const bool original = old && (r->status == usModified || r->status == usDeleted);
             w.Put(quint8(original ? 1 : 0));
             if (original)
-                for (size_t i = 0; i < n; ++i) WriteStored(w, r->original[i], kinds[i]);
+                for (size_t i = 0; i < n; ++i) WriteStored(w, store.Value(old, int(i)), kinds[i]);
         }
     }
     if (stream.write(w.buf) != w.buf.size())
@@ -403,7 +404,10 @@ void TkbmStreamReader::Parse()
                 if (!st.blocks) {
                     // every value takes at least one byte: a count the rest cannot hold is false
                     if (st.kinds.size() > 0 && end - r.Pos() >= qint64(count) * qint64(st.kinds.size()))
+                    {
                         st.decoded.rows.reserve(count);
+                        st.decoded.values.reserve(size_t(count) * st.kinds.size());
+                    }
                     st.rowsLeft = count;
                     st.phase = count == 0 ? TState::Done : TState::Rows;
                 } else if (count == 0) {
@@ -416,25 +420,33 @@ void TkbmStreamReader::Parse()
             }
             case TState::Rows: {
                 const size_t n = st.kinds.size();
-                auto rec = std::make_unique<TRecord>();
-                rec->values.reset(new QVariant[n]);
+                TDecodedStream::Row row;
                 if (st.deltas) {
                     const quint8 status = r.Get<quint8>();
                     if (status > usDeleted) BadStream();
-                    rec->status = TUpdateStatus(status);
-                    rec->deleted = rec->status == usDeleted;
+                    row.status = TUpdateStatus(status);
+                    row.deleted = row.status == usDeleted;
                 }
-                for (size_t i = 0; i < n; ++i) rec->values[i] = ReadStored(r, st.kinds[i]);
+                auto& values = st.decoded.values;
+                const size_t first = values.size();
+                // a row that fails half way leaves no values behind
+                auto drop = ScopeExit([&] { values.resize(first); });
+                for (size_t i = 0; i < n; ++i) values.push_back(ReadStored(r, st.kinds[i]));
                 if (st.deltas) {
                     const quint8 original = r.Get<quint8>();
                     if (original == 1) {
-                        rec->original.reset(new QVariant[n]);
-                        for (size_t i = 0; i < n; ++i) rec->original[i] = ReadStored(r, st.kinds[i]);
+                        auto& old = st.decoded.originals;
+                        const size_t at = old.size();
+                        auto dropOld = ScopeExit([&] { old.resize(at); });
+                        for (size_t i = 0; i < n; ++i) old.push_back(ReadStored(r, st.kinds[i]));
+                        dropOld.Dismiss();
+                        row.original = qint64(at);
                     } else if (original != 0) {
                         BadStream();
                     }
                 }
-                st.decoded.rows.push_back(std::move(rec));
+                drop.Dismiss();
+                st.decoded.rows.push_back(row);
                 if (--st.rowsLeft == 0)
                     st.phase = st.blocks ? TState::RowCount : TState::Done;
                 break;

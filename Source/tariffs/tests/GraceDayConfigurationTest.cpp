@@ -26,7 +26,7 @@ T& As(TExtension* AExtension)
 
 }  // namespace
 
-TEST_F(GraceDayServerTest, EachTypeIsWrittenAsItsStringAndReadBackFromTheServer)
+TEST_P(GraceDayBackendTest, EachTypeIsWrittenAsItsStringAndReadBackFromTheServer)
 {
     struct TCase
     {
@@ -88,7 +88,7 @@ TEST_F(GraceDayServerTest, EachTypeIsWrittenAsItsStringAndReadBackFromTheServer)
     }
 }
 
-TEST_F(GraceDayServerTest, StringsWithoutTheirParametersReadAsDefaults)
+TEST_P(GraceDayBackendTest, StringsWithoutTheirParametersReadAsDefaults)
 {
     struct TCase
     {
@@ -145,7 +145,7 @@ TEST_F(GraceDayServerTest, StringsWithoutTheirParametersReadAsDefaults)
     }
 }
 
-TEST_F(GraceDayServerTest, ATypeChangeStartsFromDefaultsAndAnUnchangedPostLeavesTheString)
+TEST_P(GraceDayBackendTest, ATypeChangeStartsFromDefaultsAndAnUnchangedPostLeavesTheString)
 {
     const QString key = QStringLiteral("11111111-2222-3333-4444-000000000001");
     StoreConfiguration(key, QStringLiteral("cycle"), 3, QStringLiteral("PERIODIC=[1,7]"));
@@ -175,7 +175,7 @@ TEST_F(GraceDayServerTest, ATypeChangeStartsFromDefaultsAndAnUnchangedPostLeaves
     EXPECT_EQ(reversed->GetGraceDayConfigurationString(), QStringLiteral("DOTW=[0,6]"));
 }
 
-TEST_F(GraceDayServerTest, AnAssignedConfigurationIsRefusedUntilItsAssignmentIsGone)
+TEST_P(GraceDayBackendTest, AnAssignedConfigurationIsRefusedUntilItsAssignmentIsGone)
 {
     TGraceDayConfigurationManager* manager = TGraceDayConfigurationManager::GetInstance();
     const QString key = QStringLiteral("11111111-2222-3333-4444-000000000003");
@@ -215,7 +215,7 @@ TEST_F(GraceDayServerTest, AnAssignedConfigurationIsRefusedUntilItsAssignmentIsG
     EXPECT_FALSE(LoadAll()->Locate(QStringLiteral("GRACE_DAY_CONFIGURATION_ID"), key));
 }
 
-TEST_F(GraceDayServerTest, AClientsAssignedConfigurationsFreeTheirDaysOnce)
+TEST_P(GraceDayBackendTest, AClientsAssignedConfigurationsFreeTheirDaysOnce)
 {
     // Monday 22 December 2025 10:00 for ten days: the 22nd to the 31st.
     const TDateTime start = EncodeDateTime(2025, 12, 22, 10, 0, 0, 0);
@@ -249,3 +249,6 @@ TEST_F(GraceDayServerTest, AClientsAssignedConfigurationsFreeTheirDaysOnce)
     date->LoadSpecialDateByID(QStringLiteral("T-GONE"));
     EXPECT_TRUE(date->IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, GraceDayBackendTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);

@@ -30,7 +30,8 @@ void GraceDayServerTest::SetUp()
 {
     FreeSingletonManager();
     TTestSecurityManager::Install();
-    m_db = std::make_unique<TTestDatabase>(TSqlBackend::SQLite);
+    m_db = std::make_unique<TTestDatabase>(Backend());
+    QV_REQUIRE_DATABASE(*m_db);
     m_app = std::make_unique<TInProcessAppClient>(m_db->UrlText());
 }
 

@@ -17,6 +17,7 @@ class GraceDayServerTest : public testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
+    virtual TSqlBackend Backend() const { return TSqlBackend::SQLite; }
 
     // Stores a configuration row as given, past the business object's string writing.
     static void StoreConfiguration(const QString& AKey, const QString& AName, int AType, const QString& AString);
@@ -27,4 +28,11 @@ protected:
 
     std::unique_ptr<TTestDatabase> m_db;
     std::unique_ptr<TInProcessAppClient> m_app;
+};
+
+// The same on each backend: SQLite, and PostgreSQL when the test services run.
+class GraceDayBackendTest : public GraceDayServerTest, public testing::WithParamInterface<TSqlBackend>
+{
+protected:
+    TSqlBackend Backend() const override { return GetParam(); }
 };

@@ -1,0 +1,4 @@
+-- resolve_table: special_dates
+-- resolve_keys: SPECIAL_DATES_PKEY
+-- dev_completed: -1
+select * from special_dates where SPECIAL_DATES_PKEY = :SPECIAL_DATES_PKEY

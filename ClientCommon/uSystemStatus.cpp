@@ -1,7 +1,7 @@
 #include "uSystemStatus.h"
 
 #include "uOnlineServiceSettings.h"
-#include "uWEXPkey.h"
+#include "portal/uWEXPkey.h"
 
 namespace {
 QMutex InstanceLock;

@@ -2,7 +2,7 @@
 
 #include "uHTTPBuilder.h"
 #include "uOnlineServiceSettings.h"
-#include "uWEXPkey.h"
+#include "portal/uWEXPkey.h"
 #include "uWEXRisk.h"
 
 #include <QJsonDocument>

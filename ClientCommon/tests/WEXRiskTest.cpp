@@ -2,7 +2,7 @@
 
 #include "ClientCommon/uOnlineServiceSettings.h"
 #include "ClientCommon/uSystemStatus.h"
-#include "ClientCommon/uWEXPkey.h"
+#include "portal/uWEXPkey.h"
 #include "ClientCommon/uWEXRisk.h"
 #include "ClientCommon/uWexBrokerHTTP.h"
 

@@ -10,6 +10,7 @@
 #include "Common/uAuditServiceHelper.h"
 #include "Source/securitysetup/UdmSecuritySetup.h"
 #include "Source/securitysetup/UfrmSecuritySetup.h"
+#include "Source/securitysetup/uSecuritySetupUIManager.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
@@ -19,9 +20,11 @@
 #include "ui/Dialogs.h"
 #include "ui/PageControl.h"
 #include "ui/StdCtrls.h"
+#include "vcl/Exceptions.h"
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -352,4 +355,30 @@ TEST_F(SecuritySetupTest, AResetPasswordIsRandomAndOpensThePortal)
     EXPECT_NO_THROW(check.Authenticate(QStringLiteral("branch"), first));
     EXPECT_THROW(check.Authenticate(QStringLiteral("branch"), QStringLiteral("branch")), EQVException);
     EXPECT_NE(m_dm->ResetPassword(), first);
+}
+
+TEST_F(SecuritySetupTest, TheEntryOpensTheWindowOnlyForAHolderOfTheRight)
+{
+    const QString branchPassword = QStringLiteral("branch's password");
+    {
+        QSqlDatabase db = m_portal->Database().Open(QStringLiteral("setup-branch"));
+        TPortalUsers::SetPassword(m_portal->Database(), db, QStringLiteral("branch"), branchPassword, 1000);
+    }
+    TServerDatabase::Close(QStringLiteral("setup-branch"));
+    QString who;
+    TdmSecurity::PasswordForm() = [&](const QStringList&, const QString&, QString& AName, QString& APassword) {
+        AName = who;
+        APassword = who == QLatin1String("admin") ? QStringLiteral("admin's password") : branchPassword;
+        return true;
+    };
+    const auto unregister = qScopeGuard([] { TdmSecurity::PasswordForm() = nullptr; });
+    m_presenter.OnForm = [](TForm&) { return mrOk; };
+
+    who = QStringLiteral("branch");
+    EXPECT_THROW(TSecuritySetupUIManager::GetInstance()->ShowSecuritySetup(), Exception);
+    EXPECT_FALSE(m_presenter.Forms.contains(QStringLiteral("frmSecuritySetup")));
+
+    who = QStringLiteral("admin");
+    EXPECT_TRUE(TSecuritySetupUIManager::GetInstance()->ShowSecuritySetup());
+    EXPECT_TRUE(m_presenter.Forms.contains(QStringLiteral("frmSecuritySetup")));
 }

@@ -3,6 +3,7 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/CursorStream.h"
+#include "AppServer/SecurityServices.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwChangeList.h"
 #include "vcl/DateTime.h"
@@ -179,6 +180,13 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item)
     if (keys.isEmpty())
         throw Exception(QStringLiteral("The table must have at least one key field defined to be able to resolve it back to the DB !"));
     const TableInfo info = tableInfo(ctx.Db, table);
+    // The resolver writes what client statements may not: only the rights model, and only for
+    // a user who holds the right to keep it.
+    if (TServerDatabase::IsReadOnlyTable(table)) {
+        if (!IsRightsTable(table))
+            throw Exception(QStringLiteral("Unknown table %1").arg(table));
+        CheckSecuritySetupRight(ctx);
+    }
     // Stored fields of the dataset that are columns of the table (others are calculated or joined).
     QList<int> idx;
     QStringList cols;

@@ -35,10 +35,18 @@ const QStringList& serverTables()
     return tables;
 }
 
-// Tables a client reads but never changes: the query catalogue and the list of secret settings.
+// Tables a client statement reads but never changes: the query catalogue, the list of secret
+// settings, and the rights model (changed through the resolver, which checks the user's right).
+const char* const ReadOnlyTables[] = {"queries", "configuration_secret", "SECCONITEMS", "SECROLE", "SECROLEDEFS"};
+
 bool isReadOnly(const char* table)
 {
-    return table && (qstricmp(table, "queries") == 0 || qstricmp(table, "configuration_secret") == 0);
+    if (!table)
+        return false;
+    for (const char* t : ReadOnlyTables)
+        if (qstricmp(table, t) == 0)
+            return true;
+    return false;
 }
 
 // The fence of client statements on SQLite. Server statements run with the fence down.
@@ -124,6 +132,11 @@ void makePrivate(const QString& path)
 bool TServerDatabase::IsServerTable(const QString& table)
 {
     return serverTables().contains(table, Qt::CaseInsensitive);
+}
+
+bool TServerDatabase::IsReadOnlyTable(const QString& table)
+{
+    return isReadOnly(table.toUtf8().constData());
 }
 
 quint64 TServerDatabase::StatementsRun()
@@ -347,7 +360,10 @@ void TServerDatabase::PrepareClientRole(QSqlDatabase& db) const
     run(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(role), true);
     run(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(role), true);
     run(QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(serverTables().join(QStringLiteral(", ")), role), true);
-    run(QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON queries, configuration_secret FROM %1").arg(role), true);
+    QStringList readOnly;
+    for (const char* t : ReadOnlyTables)
+        readOnly.append(QString::fromLatin1(t));
+    run(QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON %1 FROM %2").arg(readOnly.join(QStringLiteral(", ")), role), true);
     // The client role must not take another role back through the function form of SET.
     if (superuser)
         run(QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) FROM PUBLIC"), true);

@@ -93,6 +93,9 @@ public:
     // The server's own tables, out of reach of client statements (the query catalogue only
     // readable).
     static bool IsServerTable(const QString& table);
+    // Tables client statements only read (the query catalogue, the secret settings' list and
+    // the rights model).
+    static bool IsReadOnlyTable(const QString& table);
 
     // False when the connection no longer reaches the database.
     bool IsAlive(QSqlDatabase& db) const;

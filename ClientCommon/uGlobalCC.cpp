@@ -2,15 +2,21 @@
 
 #include "uQuorvelAppClientConfigManager.h"
 #include "uUser.h"
+#include "uOnlineServiceSettings.h"
 #include "uWEXConfigGroup.h"
+#include "uWEXHttp.h"
+#include "portal/uWEXPkey.h"
 
 #include "Common/quorvel.common.logging.h"
 #include "Common/uMemTableDefinition.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uGeneralSettingsConfigGroup.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 #include "middleware/mwPooledSimpleClient.h"
+#include "ui/Dialogs.h"
 #include "vcl/Rounding.h"
 
 #include <QCoreApplication>
@@ -19,6 +25,7 @@
 #include <QScopeGuard>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -144,15 +151,20 @@ TGlobalCC::TGlobalCC(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBa
     qGroupQuestions->SetSQL(QStringLiteral(
         "select GROUP_QUESTIONS.QUESTION, GROUP_QUESTIONS_LINK.GROUP_PKEY from GROUP_QUESTIONS join GROUP_QUESTIONS_LINK "
         "on GROUP_QUESTIONS_LINK.GROUP_QUESTIONS_PKEY = GROUP_QUESTIONS.GROUP_QUESTIONS_PKEY"));
-    qManageSites = query("qManageSites");
-    qManageSites->SetSQL(QStringLiteral(
-        "select sm.SITE_MANAGE_ID, sm.UPDATEDAT, sm.SITE_ID, sm.MANAGED_SITE_ID, sd.\"Site Name\" from SITE_MANAGE sm "
-        "join \"Site Details\" sd on sd.\"Site ID\" = sm.MANAGED_SITE_ID where sm.SITE_ID = :SITEID"));
     qryCreditManagement = query("qryCreditManagement");
     qryCreditManagement->SetSQL(
         QStringLiteral("select top 1 PKey, CREDIT_LIMIT_ERROR, CREDIT_LIMIT_WARNING from Setup"));
     qryCreditManagement->SetKeyFields(QStringLiteral("PKey"));
     qryCreditManagement->SetTableName(QStringLiteral("Setup"));
+    qManageSites = query("qManageSites");
+    qManageSites->SetSQL(QStringLiteral(
+        "select m.SITE_MANAGE_ID, m.UPDATEDAT, m.SITE_ID, m.MANAGED_SITE_ID, s.\"Site Name\" from SITE_MANAGE m "
+        "join \"Site Details\" s on s.\"Site ID\" = m.MANAGED_SITE_ID where m.SITE_ID = :SITEID order by m.MANAGED_SITE_ID"));
+    qManageSites->SetKeyFields(QStringLiteral("SITE_MANAGE_ID"));
+    qManageSites->SetTableName(QStringLiteral("SITE_MANAGE"));
+    qrySecUserDefs = query("qrySecUserDefs");
+    qrySecUserDefs->SetSQL(QStringLiteral(
+        "select FULLNAME, SECROLEID, USERID, OWNSITE, INITIALS from SECUSERDEFS where (ARCHIVED is null) or (ARCHIVED = 0)"));
 
     LoadCreditLimitTexts();
     m_forceFormAutoPopup = ReadForceFormAutoPopup() ? ReadForceFormAutoPopup()() : true;
@@ -172,6 +184,9 @@ TGlobalCC::TGlobalCC(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBa
 
 TGlobalCC::~TGlobalCC()
 {
+    delete m_ktnAcrissCodes;
+    delete m_acrissCodes;
+    delete m_isoCountries;
     if (g_globalCC == this)
         g_globalCC = nullptr;
 }
@@ -375,6 +390,107 @@ void TGlobalCC::RefreshSecurityTables()
     LoadElement(mtSecRole, reply[1]);
     LoadElement(mtSecItems, reply[2]);
     LoadElement(mtMobileUsers, reply[3]);
+}
+
+void TGlobalCC::ReloadUserDefs()
+{
+    qrySecUserDefs->Close();
+    qrySecUserDefs->Open();
+    auto close = qScopeGuard([this] { qrySecUserDefs->Close(); });
+    if (!mtSecUserDefs->Active())
+        mtSecUserDefs->Open();
+    mtSecUserDefs->EmptyTable();
+    for (qrySecUserDefs->First(); !qrySecUserDefs->Eof(); qrySecUserDefs->Next()) {
+        QVariantList row;
+        for (const char* field : {"FULLNAME", "SECROLEID", "USERID", "OWNSITE", "INITIALS"}) {
+            const TField* f = qrySecUserDefs->FieldByName(QString::fromLatin1(field));
+            row.append(f->IsNull() ? QString() : f->AsString());
+        }
+        row.append(0);
+        mtSecUserDefs->AppendRecord(row);
+    }
+}
+
+QString TGlobalCC::GetManagedSiteIDs(bool AAsPortalKeys)
+{
+    const QString company = AAsPortalKeys ? OnlineServiceSettings().GetCompanyDetailsPkey() : QString();
+    auto encoded = [&](const QString& ASite) {
+        return AAsPortalKeys ? TWEXPkey::EncodePkeyWithSuffix(ASite, company) : ASite;
+    };
+    QStringList sites{encoded(m_thisSiteID)};
+    OpenManagedSites();
+    for (qManageSites->First(); !qManageSites->Eof(); qManageSites->Next()) {
+        const QString site = encoded(qManageSites->FieldByName(QStringLiteral("MANAGED_SITE_ID"))->AsString());
+        if (!sites.contains(site))
+            sites.append(site);
+    }
+    return sites.join(u',');
+}
+
+QString TGlobalCC::GetBrokerSchemeID(const QString& ASiteID)
+{
+    if (mtSite->Active() && mtSite->Locate(QStringLiteral("Site ID"), ASiteID)) {
+        const TField* scheme = mtSite->FindField(QStringLiteral("BROKER_SCHEME_ID"));
+        if (scheme && !scheme->IsNull() && !scheme->AsString().isEmpty())
+            return scheme->AsString();
+    }
+    TQuorvelConfigManager* settings = TQuorvelConfigManager::Instance();
+    return settings ? settings->GeneralSettingsConfigGroup()->GetGeneralBrokerSchemeID() : QString();
+}
+
+void TGlobalCC::CheckGroupQuestions(const QString& AGroupKey)
+{
+    if (!qGroupQuestions->Active())
+        qGroupQuestions->Open();
+    for (qGroupQuestions->First(); !qGroupQuestions->Eof(); qGroupQuestions->Next()) {
+        if (qGroupQuestions->FieldByName(QStringLiteral("GROUP_PKEY"))->AsString() != AGroupKey)
+            continue;
+        if (MessageDlg(qGroupQuestions->FieldByName(QStringLiteral("QUESTION"))->AsString(), mtWarning, mbYesNo) != mrYes)
+            throw uWEXHttp::EQVException(
+                QStringLiteral("Unable to Check Out Booking due to answering No to a Group Question!"));
+    }
+}
+
+TkbmMemTable* TGlobalCC::GetISOCountries()
+{
+    if (!m_isoCountries) {
+        std::unique_ptr<TMWClientQuery> query(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("ISO_Country.All")));
+        query->Open();
+        query->SortOn(QStringLiteral("ISO_COUNTRY_PKEY"));
+        m_isoCountries = query.release();
+    }
+    return m_isoCountries;
+}
+
+TkbmMemTable* TGlobalCC::GetAcrissCodes()
+{
+    if (!m_acrissCodes) {
+        std::unique_ptr<TMWClientQuery> query(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TAcrissCode.All")));
+        query->Open();
+        m_acrissCodes = query.release();
+    }
+    return m_acrissCodes;
+}
+
+TkbmMemTable* TGlobalCC::GetKTNAcrissCodes()
+{
+    if (!m_ktnAcrissCodes) {
+        TkbmMemTable* all = GetAcrissCodes();
+        auto codes = std::make_unique<TkbmMemTable>();
+        codes->SetAllDataFormat(all->AllDataFormat());
+        codes->LoadFromDataSet(all, mtcpoStructure);
+        for (codes->First(); !codes->Eof();) {
+            const TField* group = codes->FieldByName(QStringLiteral("KTN_ACRISS_GROUP"));
+            if (group->IsNull() || group->AsInteger() != -1)
+                codes->Delete();
+            else
+                codes->Next();
+        }
+        codes->CheckPoint();
+        codes->First();
+        m_ktnAcrissCodes = codes.release();
+    }
+    return m_ktnAcrissCodes;
 }
 
 void TGlobalCC::SetThisSiteID(const QString& ASiteID)

@@ -51,9 +51,8 @@ public:
     // The permission policy's tables.
     TMWClientQuery *qGroupAccess, *qGroupMembers, *qGroups, *qPermissions, *qSecUser, *qUserAccess;
     TMWClientQuery *qGroupQuestions, *qryCreditManagement;
-    // The sites a site manages: SITE_MANAGE_ID, UPDATEDAT, SITE_ID, MANAGED_SITE_ID and the
-    // managed site's "Site Name".
-    TMWClientQuery* qManageSites;
+    // The sites the log-on site manages; the users of SECUSERDEFS that are not archived.
+    TMWClientQuery *qManageSites, *qrySecUserDefs;
 
     // The one lookup request: 28 entries, 26 tables loaded ("Setup" and "SECUSERDEFS" are not).
     void LoadLookupTables();
@@ -62,6 +61,8 @@ public:
     void RefreshReferrers();
     void RefreshSites();
     void RefreshSecurityTables();
+    // mtSecUserDefs again from SECUSERDEFS (users that are not archived).
+    void ReloadUserDefs();
 
     // EGlobalCC "SetThisSiteID : Invalid Site ID" for a site not in mtSite; nothing is stored then.
     void SetThisSiteID(const QString& ASiteID);
@@ -71,6 +72,19 @@ public:
     bool IsVirtualSite(const QString& ASiteID);
     QString GetSiteName(const QString& ASiteID);
     QString GetSiteIDList();
+    // The log-on site and the sites it manages, each once, joined by commas; with
+    // AAsPortalKeys each as a portal key with the company details key as suffix.
+    QString GetManagedSiteIDs(bool AAsPortalKeys);
+    // The site's BROKER_SCHEME_ID when it has one, else GENERAL_BROKER_SCHEME_ID.
+    QString GetBrokerSchemeID(const QString& ASiteID);
+    // Asks each check-out question of the group (Yes/No warning boxes); the first answer
+    // that is not Yes raises uWEXHttp::EQVException and later questions are not asked.
+    void CheckGroupQuestions(const QString& AGroupKey);
+    // The named queries "ISO_Country.All" and "TAcrissCode.All", opened on first use and
+    // kept; the broker network's codes are the copy of the latter with KTN_ACRISS_GROUP -1.
+    TkbmMemTable* GetISOCountries();
+    TkbmMemTable* GetAcrissCodes();
+    TkbmMemTable* GetKTNAcrissCodes();
     int GetEstimatedMileage(const QString& AGroup, TDateTime AFrom, TDateTime ATo);
     void GetCreditLimitMessages(QString& AWarning, QString& AError) const;
     QString GetApplicationPath();
@@ -112,6 +126,9 @@ private:
     bool m_securityAdminEnabled = false;
     TComponent* m_rightsModule = nullptr;
     TUser* m_users = nullptr;
+    TMWClientQuery* m_isoCountries = nullptr;
+    TMWClientQuery* m_acrissCodes = nullptr;
+    TkbmMemTable* m_ktnAcrissCodes = nullptr;
 };
 
 // The instance the main routine made; nullptr before.

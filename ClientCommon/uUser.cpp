@@ -1,6 +1,7 @@
 #include "uUser.h"
 
 #include "uOnlineServiceSettings.h"
+#include "uWEX.h"
 #include "portal/uWEXPkey.h"
 
 #include "Common/uMemTableDefinition.h"
@@ -229,6 +230,12 @@ bool TUser::ChangePassword(const QString& AUserKey, const QString& ANewPassword)
 {
     // The portal keeps the only password hash; the client's copy of the user keeps none.
     return TWEXUser::ChangePassword(AUserKey, ANewPassword);
+}
+
+void TUser::DisplayCreateUserPage()
+{
+    TDisplayWEXUI::GetInstance()->DisplayPage(QStringLiteral("DISPLAY_USER_CREATE"),
+                                             QStringLiteral("Enter Password to Create a New User"), QString(), {}, {});
 }
 
 void TUser::AppendRow()

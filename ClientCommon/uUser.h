@@ -114,6 +114,8 @@ public:
     void UpdateOnPortal();
     // True when the portal took the new password.
     static bool ChangePassword(const QString& AUserKey, const QString& ANewPassword);
+    // The portal's page where a new user is made, behind a password prompt.
+    static void DisplayCreateUserPage();
 
     void LoadFromJSON(const QJsonObject& AUser);
     QJsonObject ToJSON() const;

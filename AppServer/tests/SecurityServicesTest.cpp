@@ -1,9 +1,12 @@
 #include "ServerFixture.h"
 
+#include "AppServer/PortalUsers.h"
+
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 #include "middleware/mwExceptions.h"
+#include "vcl/Exceptions.h"
 
 namespace {
 
@@ -64,4 +67,113 @@ TEST_P(ServerTest, TheLookupOfSecurityItemsKeepsThePasswordFlag)
     TkbmMemTable users;
     users.LoadFromByteArray(reply.value(1).toByteArray());
     EXPECT_EQ(users.FindField(QStringLiteral("PWD")), nullptr);
+}
+
+namespace {
+
+// Sets a known password for a demonstration user and logs a new client on as that user.
+std::unique_ptr<TTestClient> logOnAs(TAppServer& server, std::unique_ptr<TTestClient> c, const QString& user)
+{
+    const QString password = QStringLiteral("known password of ") + user;
+    {
+        QSqlDatabase db = server.Database().Open(QStringLiteral("rights-test"));
+        TPortalUsers::SetPassword(server.Database(), db, user, password, 1000);
+    }
+    TServerDatabase::Close(QStringLiteral("rights-test"));
+    c->Pool.Call(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"), {user, password});
+    return c;
+}
+
+// Empty when the resolve of one new grant went through, else the server's message.
+QString addGrant(TTestClient& c, const QString& ARole, int AItem)
+{
+    TMWClientQuery q;
+    q.SetClient(&c.Client);
+    q.SetSQL(QStringLiteral("select SECROLEID, SECITEMID, PKEY from SECROLEDEFS"));
+    q.SetTableName(QStringLiteral("SECROLEDEFS"));
+    q.SetKeyFields(QStringLiteral("PKEY"));
+    try {
+        q.Open();
+        q.AppendRecord({ARole, AItem, QStringLiteral("#%1").arg(AItem)});
+        TMWClientTransactionResolver resolver(&c.Client);
+        resolver.Resolve({&q});
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+QString execute(TTestClient& c, const QString& ASql)
+{
+    try {
+        c.Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"), {ASql});
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+// Opens a statement through the security service, as the setup's audit search does.
+QString openAudit(TTestClient& c, const QString& ASql)
+{
+    TMWClientQuery q;
+    q.SetClient(&c.Client);
+    q.SetQueryService(QStringLiteral("srvSecurity"));
+    q.SetQueryServiceVersion(QString());
+    q.SetSQL(ASql);
+    try {
+        q.Open();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+const QString AuditSearch = QStringLiteral(" SELECT FIRST 500 * from AUDIT WHERE  (AUDIT.DATETIME >= 0) ");
+
+}  // namespace
+
+TEST_P(ServerTest, TheRightsModelChangesOnlyThroughTheResolverForAHolderOfTheSetupRight)
+{
+    m_server->SeedDemoUsers();
+    auto admin = logOnAs(*m_server, NewClient(true, false), QStringLiteral("admin"));
+    auto branch = logOnAs(*m_server, NewClient(true, false), QStringLiteral("branch"));
+    auto plain = NewClient();   // the test user: no role at the portal
+
+    const QString refused = QStringLiteral("You do not have permission!");
+    EXPECT_EQ(addGrant(*plain, QStringLiteral("ROLE-BRANCH"), 3), refused);
+    EXPECT_EQ(addGrant(*branch, QStringLiteral("ROLE-BRANCH"), 3), refused);   // the setup item is the administrators'
+    EXPECT_EQ(addGrant(*admin, QStringLiteral("ROLE-BRANCH"), 3), QString());
+    EXPECT_EQ(openAudit(*plain, AuditSearch), refused);
+    EXPECT_EQ(openAudit(*admin, AuditSearch), QString());
+    // The security service opens nothing but the audit search.
+    EXPECT_FALSE(openAudit(*admin, QStringLiteral("select * from SECUSERDEFS")).isEmpty());
+
+    // Client statements only read the rights tables, whoever sends them; the catalogue is
+    // not written through the resolver either.
+    for (const char* sql : {"UPDATE SECROLE SET ROLENAME = 'x'", "DELETE FROM SECROLEDEFS",
+                            "INSERT INTO SECCONITEMS (SECCONITEMID, PKEY, ITEMNAME) VALUES ('x', 99, 'x.y')"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_FALSE(execute(*admin, QString::fromLatin1(sql)).isEmpty());
+    }
+    EXPECT_EQ(execute(*admin, QStringLiteral("UPDATE SECUSERDEFS SET INITIALS = 'A' WHERE USERID = 'USR-ADMIN'")), QString());
+    {
+        TMWClientQuery q;
+        q.SetClient(&admin->Client);
+        q.SetSQL(QStringLiteral("select query_name, query_str, dev_completed from queries"));
+        q.SetTableName(QStringLiteral("queries"));
+        q.SetKeyFields(QStringLiteral("query_name"));
+        q.Open();
+        q.AppendRecord({QStringLiteral("Injected.Query"), QStringLiteral("select 1"), 1});
+        TMWClientTransactionResolver resolver(&admin->Client);
+        EXPECT_THROW(resolver.Resolve({&q}), Exception);
+    }
+
+    // A grant of the setup item to the branch role lets its users keep the rights model.
+    QSqlDatabase db = m_server->Database().Open(QStringLiteral("rights-grant"));
+    m_server->Database().RunNative(db, QStringLiteral("INSERT INTO SECROLEDEFS (SECROLEID, SECITEMID) VALUES ('ROLE-BRANCH', 2)"),
+                                   {});
+    db = QSqlDatabase();
+    TServerDatabase::Close(QStringLiteral("rights-grant"));
+    EXPECT_EQ(addGrant(*branch, QStringLiteral("ROLE-BRANCH"), 99), QString());
 }

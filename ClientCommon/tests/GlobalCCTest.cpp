@@ -10,6 +10,8 @@
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
+#include "ClientCommon/uWEXHttp.h"
+#include "ui/Dialogs.h"
 #include "vcl/StringList.h"
 
 #include <QJsonArray>
@@ -305,3 +307,107 @@ TEST_F(UserAuthenticationTest, TheCompanyUsersAndDesktopUsersComeFromThePortal)
     EXPECT_THROW(fresh.CreateOnPortal(), Exception);
 }
 
+namespace {
+
+TResultSet RunOn(TAppServer& AServer, const QString& ASql)
+{
+    QSqlDatabase db = AServer.Database().Open(QStringLiteral("globalcc-test"));
+    TResultSet rs = AServer.Database().RunNative(db, ASql, {});
+    db = QSqlDatabase();
+    TServerDatabase::Close(QStringLiteral("globalcc-test"));
+    return rs;
+}
+
+} // namespace
+
+TEST_F(GlobalCCTest, ManagedSitesStartWithTheLogOnSiteAndNameEachSiteOnce)
+{
+    RunOn(m_app->Server(), QStringLiteral("INSERT INTO SITE_MANAGE (SITE_MANAGE_ID, SITE_ID, MANAGED_SITE_ID) VALUES "
+                                          "('m1', 'HQ', 'NTH'), ('m2', 'HQ', 'STH'), ('m3', 'HQ', 'NTH'), ('m4', 'HQ', 'HQ')"));
+    m_cc->LoadLookupTables();
+    const TOnlineServiceSettings saved = OnlineServiceSettings();
+    OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("c1"); };
+    struct TCase
+    {
+        const char* Site;
+        bool PortalKeys;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"NTH", false, "NTH"},   // manages no site
+        {"HQ", false, "HQ,NTH,STH"},
+        {"HQ", true, "HQ_c1,NTH_c1,STH_c1"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Expected);
+        m_cc->SetThisSiteID(QString::fromLatin1(c.Site));
+        EXPECT_EQ(m_cc->GetManagedSiteIDs(c.PortalKeys), QString::fromLatin1(c.Expected));
+    }
+    OnlineServiceSettings() = saved;
+}
+
+TEST_F(GlobalCCTest, GroupQuestionsStopAtTheFirstAnswerThatIsNotYes)
+{
+    RunOn(m_app->Server(), QStringLiteral("INSERT INTO GROUP_QUESTIONS (GROUP_QUESTIONS_PKEY, QUESTION) VALUES "
+                                          "('gq-2', 'Is the driver over 25?'), ('gq-3', 'Has the deposit been taken?')"));
+    RunOn(m_app->Server(), QStringLiteral("INSERT INTO GROUP_QUESTIONS_LINK (GROUP_QUESTIONS_LINK_PKEY, GROUP_QUESTIONS_PKEY, "
+                                          "GROUP_PKEY) VALUES ('gql-2', 'gq-2', 'grp-x'), ('gql-3', 'gq-3', 'grp-x')"));
+    m_cc->LoadLookupTables();
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    presenter.Answers = {mrYes, mrYes};
+    EXPECT_NO_THROW(m_cc->CheckGroupQuestions(QStringLiteral("grp-x")));
+    EXPECT_EQ(presenter.Messages.size(), 2);
+    EXPECT_NO_THROW(m_cc->CheckGroupQuestions(QStringLiteral("grp-none")));
+    EXPECT_EQ(presenter.Messages.size(), 2);
+
+    presenter.Messages.clear();
+    presenter.Answers = {mrNo, mrYes};
+    try {
+        m_cc->CheckGroupQuestions(QStringLiteral("grp-x"));
+        ADD_FAILURE() << "a No was taken";
+    } catch (const uWEXHttp::EQVException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unable to Check Out Booking due to answering No to a Group Question!"));
+    }
+    EXPECT_EQ(presenter.Messages.size(), 1);
+}
+
+TEST_F(GlobalCCTest, TheBrokerSchemeIsTheSitesOwnWhenItHasOne)
+{
+    RunOn(m_app->Server(), QStringLiteral("UPDATE \"Site Details\" SET BROKER_SCHEME_ID = 'SCHEME-N' WHERE \"Site ID\" = 'NTH'"));
+    m_cc->LoadLookupTables();
+    EXPECT_EQ(m_cc->GetBrokerSchemeID(QStringLiteral("NTH")), QStringLiteral("SCHEME-N"));
+}
+
+TEST_F(GlobalCCTest, TheCountryAndVehicleCodeListsAreServedAndKept)
+{
+    TkbmMemTable* countries = m_cc->GetISOCountries();
+    ASSERT_GT(countries->RecordCount(), 0);
+    EXPECT_EQ(m_cc->GetISOCountries(), countries);
+    countries->First();
+    EXPECT_EQ(countries->FieldByName(QStringLiteral("ISO_COUNTRY_PKEY"))->AsString(), QStringLiteral("DE"));
+    TkbmMemTable* codes = m_cc->GetAcrissCodes();
+    TkbmMemTable* broker = m_cc->GetKTNAcrissCodes();
+    EXPECT_EQ(codes->RecordCount(), 4);
+    ASSERT_EQ(broker->RecordCount(), 2);
+    for (broker->First(); !broker->Eof(); broker->Next())
+        EXPECT_EQ(broker->FieldByName(QStringLiteral("KTN_ACRISS_GROUP"))->AsInteger(), -1);
+    EXPECT_EQ(m_cc->GetKTNAcrissCodes(), broker);
+    EXPECT_EQ(codes->RecordCount(), 4);
+}
+
+TEST_F(GlobalCCTest, ReloadUserDefsCopiesTheUsersThatAreNotArchived)
+{
+    RunOn(m_app->Server(), QStringLiteral("INSERT INTO SECUSERDEFS (USERID, FULLNAME, SECROLEID, OWNSITE, INITIALS, ARCHIVED) "
+                                          "VALUES ('U7', 'Cy Day', 'ROLE-BRANCH', 'NTH', 'CD', 0), "
+                                          "('U8', 'Di Eve', 'ROLE-BRANCH', 'NTH', 'DE', -1), "
+                                          "('U9', 'Ed Fox', NULL, NULL, NULL, NULL)"));
+    m_cc->ReloadUserDefs();
+    QStringList names;
+    for (m_cc->mtSecUserDefs->First(); !m_cc->mtSecUserDefs->Eof(); m_cc->mtSecUserDefs->Next())
+        names.append(m_cc->mtSecUserDefs->FieldByName(QStringLiteral("FULLNAME"))->AsString());
+    EXPECT_TRUE(names.contains(QStringLiteral("Cy Day")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Ed Fox")));
+    EXPECT_FALSE(names.contains(QStringLiteral("Di Eve")));
+    EXPECT_FALSE(m_cc->qrySecUserDefs->Active());
+}

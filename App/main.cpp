@@ -31,6 +31,7 @@
 #include "Eventing/quorvel.eventing.engine.h"
 #include "Common/qmSecurityManager.h"
 #include "ClientCommon/uQuorvelSecurityManager.h"
+#include "Source/booking/uBookingManager.h"
 #include "Source/criteria/uQuorvelCriteriaSets.h"
 #include "Source/shell/uQuorvelClientMain.h"
 
@@ -58,6 +59,8 @@ void RegisterUnits()
     // The criteria units; the client-details setting and the vehicle group services are
     // handed in here once their units exist.
     RegisterQuorvelCriteriaUnit();
+    // The booking engine's answers to the vehicle records.
+    RegisterBookingManagerUnit();
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.

@@ -17,8 +17,8 @@ CREATE TABLE IF NOT EXISTS "BookVehicle" (
     "PUTime"         VARCHAR(5),
     "ReturnDate"     DATETIME,
     "ReturnTime"     VARCHAR(5),
-    "PUSite"         VARCHAR(2),
-    "ReturnSite"     VARCHAR(2),
+    "PUSite"         VARCHAR(20),
+    "ReturnSite"     VARCHAR(20),
     "CI Mileage"     INTEGER,
     ci_fuel_level    VARCHAR(5)
 );

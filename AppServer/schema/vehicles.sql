@@ -1,16 +1,17 @@
 -- The vehicles: the vehicle row and its statistics row, the sales state, and the
--- availability periods of the fleet history with their types. Booleans are -1/0 smallints.
+-- availability periods of the fleet history with their types. Booleans are -1/0 smallints;
+-- site columns are as wide as "Site Details"."Site ID".
 CREATE TABLE IF NOT EXISTS "Vehicle" (
     "Vehicle Stock Code"            VARCHAR(10) NOT NULL PRIMARY KEY,
     UPDATEDAT                       DATETIME,
-    UPDATEDSITEID                   VARCHAR(2),
+    UPDATEDSITEID                   VARCHAR(20),
     "FleetID"                       VARCHAR(10),
     "Registration No"               VARCHAR(20) NOT NULL,
     "CostCenterRef"                 VARCHAR(10),
     "BaseSiteExists"                SMALLINT,
-    "Base Site"                     VARCHAR(2),
+    "Base Site"                     VARCHAR(20),
     "VehicleType"                   VARCHAR(1),
-    "Current Site"                  VARCHAR(2),
+    "Current Site"                  VARCHAR(20),
     "Group"                         VARCHAR(5),
     "Make"                          VARCHAR(15),
     "Model"                         VARCHAR(50),
@@ -175,7 +176,7 @@ CREATE INDEX IF NOT EXISTS vehicle_registration ON "Vehicle" ("Registration No")
 CREATE TABLE IF NOT EXISTS "Vehicle Stats" (
     "Registration No"          VARCHAR(20) NOT NULL PRIMARY KEY,
     UPDATEDAT                  DATETIME,
-    UPDATEDSITEID              VARCHAR(2),
+    UPDATEDSITEID              VARCHAR(20),
     "Status"                   VARCHAR(12),
     "Possible Extension"       SMALLINT,
     VOR                        SMALLINT,
@@ -224,7 +225,7 @@ INSERT INTO RESOURCE_AVAILABILITY_TYPE (RESOURCE_AVAILABILITY_TYPE_PKEY, DESCRIP
 INSERT INTO RESOURCE_AVAILABILITY_TYPE (RESOURCE_AVAILABILITY_TYPE_PKEY, DESCRIPTION) VALUES ('RIVAL', 'Rival insurance fleet') ON CONFLICT (RESOURCE_AVAILABILITY_TYPE_PKEY) DO NOTHING;
 
 -- Demonstration vehicles (an open period ends at 31/12/9999, serial 2958465).
-INSERT INTO "Vehicle" ("Vehicle Stock Code", "Registration No", CURRENT_REG_NO, "Base Site", "Current Site", "Group", "Make", "Model", MAKE_MODEL_PKEY, "Fuel Type", "Entry Date", "Exit Date", "Exit Mileage", "PR Current Mileage", TRACKER_FITTED, BaseSiteExists, "Spare Wheel", "Tools", "Other", "Radio", "PR Cleaned", "PR Spare Wheel", "PR Radio", "PR Tools", "PR Others", "Exit Date Mandatory", "Exit Mileage Mandatory", "Cross Hire", "Pool Car", "Central_Lock", "Elec_Windows", "Power_Steer", "Roof_Rack", "Cruise_Cont", "Air_Con", "Tow_Bar", "Tacho")
+INSERT INTO "Vehicle" ("Vehicle Stock Code", "Registration No", CURRENT_REG_NO, "Base Site", "Current Site", "Group", "Make", "Model", MAKE_MODEL_PKEY, "Fuel Type", "Entry Date", "Exit Date", "Exit Mileage", "PR Current Mileage", TRACKER_FITTED, "BaseSiteExists", "Spare Wheel", "Tools", "Other", "Radio", "PR Cleaned", "PR Spare Wheel", "PR Radio", "PR Tools", "PR Others", "Exit Date Mandatory", "Exit Mileage Mandatory", "Cross Hire", "Pool Car", "Central_Lock", "Elec_Windows", "Power_Steer", "Roof_Rack", "Cruise_Cont", "Air_Con", "Tow_Bar", "Tacho")
     VALUES ('DEMO1', 'DM24 ABC', 'DM24 ABC', 'HQ', 'HQ', 'A', 'Corvan', 'Hatch 1.2', 'mm-1', 'PETROL', 45444, 46508, 60000, 12000, 0, -1, -1, -1, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 0, 0, -1, 0, 0)
     ON CONFLICT ("Vehicle Stock Code") DO NOTHING;
 INSERT INTO "Vehicle Stats" ("Registration No", "Status", "Possible Extension", VOR, "Starting Miles", "Miles to Date", "Predicted Miles", "Lost Miles", current_fuel_level)
@@ -235,7 +236,7 @@ INSERT INTO RESOURCE_AVAILABILITY (RESOURCE_AVAILABILITY_PKEY, RESOURCE_PKEY, RE
     VALUES ('ra-demo1-site', 'DEMO1', 'DM24 ABC', 'SITE', 45444.3333333333, 2958465, 'HQ', '') ON CONFLICT (RESOURCE_AVAILABILITY_PKEY) DO NOTHING;
 INSERT INTO RESOURCE_AVAILABILITY (RESOURCE_AVAILABILITY_PKEY, RESOURCE_PKEY, RESOURCE_REF, RESOURCE_AVAILABILITY_TYPE_PKEY, START_DT, END_DT, CONTEXT2, NOTES)
     VALUES ('ra-demo1-change_current_reg_no', 'DEMO1', '', 'CHANGE_CURRENT_REG_NO', 45444.3333333333, 2958465, '', 'Initial Reg No : DM24 ABC. ') ON CONFLICT (RESOURCE_AVAILABILITY_PKEY) DO NOTHING;
-INSERT INTO "Vehicle" ("Vehicle Stock Code", "Registration No", CURRENT_REG_NO, "Base Site", "Current Site", "Group", "Make", "Model", MAKE_MODEL_PKEY, "Fuel Type", "Entry Date", "Exit Date", "Exit Mileage", "PR Current Mileage", TRACKER_FITTED, BaseSiteExists, "Spare Wheel", "Tools", "Other", "Radio", "PR Cleaned", "PR Spare Wheel", "PR Radio", "PR Tools", "PR Others", "Exit Date Mandatory", "Exit Mileage Mandatory", "Cross Hire", "Pool Car", "Central_Lock", "Elec_Windows", "Power_Steer", "Roof_Rack", "Cruise_Cont", "Air_Con", "Tow_Bar", "Tacho")
+INSERT INTO "Vehicle" ("Vehicle Stock Code", "Registration No", CURRENT_REG_NO, "Base Site", "Current Site", "Group", "Make", "Model", MAKE_MODEL_PKEY, "Fuel Type", "Entry Date", "Exit Date", "Exit Mileage", "PR Current Mileage", TRACKER_FITTED, "BaseSiteExists", "Spare Wheel", "Tools", "Other", "Radio", "PR Cleaned", "PR Spare Wheel", "PR Radio", "PR Tools", "PR Others", "Exit Date Mandatory", "Exit Mileage Mandatory", "Cross Hire", "Pool Car", "Central_Lock", "Elec_Windows", "Power_Steer", "Roof_Rack", "Cruise_Cont", "Air_Con", "Tow_Bar", "Tacho")
     VALUES ('DEMO2', 'DM24 XYZ', 'DM24 XYZ', 'NTH', 'NTH', 'LWB', 'Tallis', 'Transit LWB', 'mm-3', 'DIESEL', 45537, 46477, 90000, 30500, 0, -1, -1, -1, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 0, 0, -1, 0, 0)
     ON CONFLICT ("Vehicle Stock Code") DO NOTHING;
 INSERT INTO "Vehicle Stats" ("Registration No", "Status", "Possible Extension", VOR, "Starting Miles", "Miles to Date", "Predicted Miles", "Lost Miles", current_fuel_level)

@@ -504,6 +504,16 @@ TEST_F(VehicleTest, WarningsNameTheDatesAndDistancesThatFallInsideTheHire)
         dm->GetVehicleExitWarnings(QStringLiteral("DM24 ABC"), text, checkIn);
         EXPECT_EQ(text, QStringLiteral("This vehicle (DM24 ABC) will have passed its exit date before the booking is checked in.\r\n")) << none;
     }
+    // Without an exit date or mileage there is nothing to pass.
+    Exec(vehicle.arg(QStringLiteral("\"Exit Date\" = null, \"Exit Mileage\" = null")));
+    {
+        auto dm = NewModule();
+        QString text = QStringLiteral("x");
+        dm->GetVehicleExitWarnings(QStringLiteral("DM24 ABC"), text, checkIn);
+        EXPECT_EQ(text, QString());
+        EXPECT_EQ(warnings(*dm), QString());
+    }
+    Exec(vehicle.arg(QStringLiteral("\"Exit Date\" = '06/08/2025 12:00'")));
     // With the vehicle checks off there are no warnings; the exit text stays.
     Exec(QStringLiteral("update Setup set VEHICLE_CHECKS_ENABLED = 0"));
     QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();

@@ -35,6 +35,7 @@
 #include "Eventing/quorvel.eventing.engine.h"
 #include "Common/qmSecurityManager.h"
 #include "ClientCommon/uQuorvelSecurityManager.h"
+#include "Source/booking/uBookingManager.h"
 #include "Source/criteria/uCriteriaLookups.h"
 #include "Source/criteria/uQuorvelCriteriaSets.h"
 #include "Source/shell/uQuorvelClientMain.h"
@@ -70,6 +71,8 @@ void RegisterUnits()
     };
     RegisterQuorvelCriteriaUnit(criteriaSources);
     SetCriteriaLookups(&criteriaLookups);
+    // The booking engine's answers to the vehicle records.
+    RegisterBookingManagerUnit();
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.

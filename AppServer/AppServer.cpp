@@ -9,6 +9,7 @@
 #include "AppServer/LookupServices.h"
 #include "AppServer/PortalUserService.h"
 #include "AppServer/MailerServices.h"
+#include "AppServer/VehicleServices.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/ServerConnection.h"
@@ -130,6 +131,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterSecurityServices(*this);
     RegisterLookupServices(*this);
     RegisterMailerServices(*this);
+    RegisterVehicleServices(*this);
 }
 
 quint64 TAppServer::NewConnectionId()

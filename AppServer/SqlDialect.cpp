@@ -258,6 +258,8 @@ public:
                 double serial = 0;
                 if (TSqlDialect::ParseDateLiteral(tok.text, serial))
                     out.push_back({K::Number, TSqlDialect::SerialLiteral(serial)});
+                else if (TSqlDialect::IsNowLiteral(tok.text))
+                    out.push_back({K::Number, TSqlDialect::SerialLiteral(m_now)});
                 else
                     out.push_back(tok);
                 continue;
@@ -451,6 +453,11 @@ QString TSqlDialect::SerialLiteral(double serial)
     return s;
 }
 
+bool TSqlDialect::IsNowLiteral(const QString& text)
+{
+    return text.compare(QLatin1String("Now"), Qt::CaseInsensitive) == 0;
+}
+
 bool TSqlDialect::ParseDateLiteral(const QString& text, double& serial)
 {
     static const QRegularExpression re(QStringLiteral(
@@ -538,6 +545,8 @@ TTranslatedSql TSqlDialect::Translate(const QString& sql, TDateTime now) const
                     } else if (a.kind == K::String && !negative) {
                         if (ParseDateLiteral(a.text, serial))
                             arg.Value = QVariant::fromValue(TDateTime(serial));
+                        else if (IsNowLiteral(a.text))
+                            arg.Value = QVariant::fromValue(now);
                         else
                             arg.Value = a.text;
                     } else if (isWord(a, "null") && !negative) {

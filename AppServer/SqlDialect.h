@@ -22,6 +22,7 @@
 //     string literal of exactly that shape is taken for a date;
 //   - CURRENT_TIMESTAMP and localtimestamp become the serial of the local time of the
 //     statement (one value per statement);
+//   - the literal 'Now' (any case) is the same serial as CURRENT_TIMESTAMP;
 //   - cast(x as Date) is the whole day, floor(x).
 // Booleans are stored as SMALLINT, -1 true and 0 false; TRUE/FALSE are written -1/0, and a
 // boolean column (known from the schema) compared with -1, 1 or 255 is compared with "<> 0".
@@ -86,6 +87,8 @@ public:
     // 'mm/dd/yyyy[ hh:nn[:ss[:ffff]]]' as a day serial; false for any other text.
     static bool ParseDateLiteral(const QString& text, double& serial);
     static QString SerialLiteral(double serial);
+    // The text of the string literal 'Now', in any case.
+    static bool IsNowLiteral(const QString& text);
 
 private:
     TSqlBackend m_backend;

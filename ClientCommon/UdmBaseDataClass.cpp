@@ -54,9 +54,8 @@ void TdmBaseDataClass::BindToConnection()
 
 QString TdmBaseDataClass::GetNextID()
 {
-    QString id;
-    QuorvelAppClientApplication()->GetDBFuncs()->GetNextID(QStringLiteral("#"), id);
-    return id;
+    // The application's key series: the client application takes it from its connection.
+    return QuorvelApplication()->GetNextID(QStringLiteral("#"));
 }
 
 void TdmBaseDataClass::EditDataset(TDataSet* ADataSet)

@@ -46,6 +46,12 @@ public:
     // "*" becomes "%"). Values are quoted with inner quotes doubled. An empty value adds nothing.
     static void AddWhereFilter(QString& AWhere, const QStringList& AFieldNames, const QString& ATableName,
                                const QString& AValue);
+    // The vehicle and client searches' name of AddWhereFilter.
+    static void AddMultiFieldCondition(QString& AWhere, const QStringList& AFieldNames, const QString& ATableName,
+                                       const QString& AValue)
+    {
+        AddWhereFilter(AWhere, AFieldNames, ATableName, AValue);
+    }
 
 protected:
     // Binds the module's client queries and resolver (also those a descendant made before).

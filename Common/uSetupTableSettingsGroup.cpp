@@ -93,6 +93,11 @@ bool TSetupTableSettingsGroup::GetNextRentalNo()
     return ReadInteger(QStringLiteral("Next Rental No")) != 0;
 }
 
+QString TSetupTableSettingsGroup::GetDefFieldTitle(int AIndex)
+{
+    return ReadString(QStringLiteral("DefField_Title_%1").arg(AIndex));
+}
+
 QString TSetupTableSettingsGroup::GetCliDefFieldTitle1()
 {
     return ReadString(QStringLiteral("Cli_DefField_Title_1"));

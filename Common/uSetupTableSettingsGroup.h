@@ -38,6 +38,8 @@ public:
 
     bool GetAllowAllAllocChart();
     bool GetNextRentalNo();
+    // "DefField_Title_<n>" (1 to 20), the title of the vehicle's user-defined text n.
+    QString GetDefFieldTitle(int AIndex);
     QString GetCliDefFieldTitle1();
     QString GetCliDefFieldTitle2();
     QString GetCliDefFieldTitle3();

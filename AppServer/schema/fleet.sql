@@ -6,7 +6,15 @@ CREATE TABLE IF NOT EXISTS "Group" (
     DESCRIPTION          VARCHAR(100),
     "Av Mileage per Day" INTEGER,
     GROUP_STATUS         INTEGER,
-    GROUP_TYPE           VARCHAR(20)
+    GROUP_TYPE           VARCHAR(20),
+    "Minimum Age"            INTEGER,
+    "Av Mileage per Week"    INTEGER,
+    "Av Mileage per Weekend" INTEGER,
+    "Category ID"            VARCHAR(38),
+    "Deposit"                CURRENCY,
+    "Default_Tar_Rate"       VARCHAR(20),
+    ESTIMATED_DAILYCOST      CURRENCY,
+    GROUP_TYPE_ID            VARCHAR(20)
 );
 
 CREATE TABLE IF NOT EXISTS GROUP_QUESTIONS (

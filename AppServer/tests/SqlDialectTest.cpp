@@ -125,6 +125,9 @@ TEST_P(SqlDialectBackends, ClientStatementsGiveTheSameRows)
         {"CURRENT_TIMESTAMP", "select item_pkey from demo_items where start_date < CURRENT_TIMESTAMP order by 1",
          {}, {}, "a1;b2;c3"},
         {"localtimestamp", "select count(*) from demo_items where end_date > localtimestamp", {}, {}, "0"},
+        {"'Now' is the statement's time", "select item_pkey from demo_items where start_date < 'Now' and end_date < 'now' order by 1",
+         {}, {}, "a1;b2;c3"},
+        {"'Now' only as the whole literal", "select count(*) from demo_items where \"Item Name\" = 'Now here'", {}, {}, "0"},
         {"date literals 'mm/dd/yyyy' and 'mm/dd/yyyy hh:nn:ss'",
          "select item_pkey from demo_items where start_date >= '02/01/2024' and start_date < '03/15/2024 "
          "08:30:01' order by item_pkey", {}, {}, "b2;c3"},

@@ -1,0 +1,159 @@
+#include "AppServer/VehicleServices.h"
+
+#include "AppServer/AppServer.h"
+#include "AppServer/QueryService.h"
+#include "vcl/DateTime.h"
+#include "vcl/Exceptions.h"
+
+#include <QUuid>
+
+namespace {
+
+const QString VehicleService = QStringLiteral("srvVehicle");
+// 31/12/9999: the end of a period that is still open.
+constexpr double OpenEnd = 2958465.0;
+
+TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
+{
+    TParamValues params;
+    params.Values = values;
+    return ctx.Server.Database().Run(ctx.Db, sql, params);
+}
+
+QString textArg(const QVariantList& args, int i)
+{
+    const QVariant v = args.value(i);
+    return v.isValid() && !v.isNull() ? v.toString() : QString();
+}
+
+QString requiredArg(const QVariantList& args, int i, const char* what)
+{
+    const QString text = textArg(args, i);
+    if (text.trimmed().isEmpty())
+        throw Exception(QStringLiteral("A %1 is required").arg(QLatin1String(what)));
+    return text;
+}
+
+TDateTime momentArg(const QVariantList& args, int i)
+{
+    const QVariant v = args.value(i);
+    if (!v.isValid() || v.isNull())
+        throw Exception(QStringLiteral("A date is required"));
+    if (v.canConvert<TDateTime>() && v.metaType() == QMetaType::fromType<TDateTime>())
+        return v.value<TDateTime>();
+    bool ok = false;
+    const double serial = v.toDouble(&ok);
+    if (!ok)
+        throw Exception(QStringLiteral("A date is required"));
+    return TDateTime(serial);
+}
+
+QVariant getVehicleData(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString registration = requiredArg(args, 0, "registration");
+    const TResultSet vehicle = run(ctx, QStringLiteral("select * from \"Vehicle\" where \"Registration No\" = :iRegNo"), {registration});
+    const TResultSet stats =
+        run(ctx, QStringLiteral("select * from \"Vehicle Stats\" where \"Registration No\" = :iRegNo"), {registration});
+    return QVariantList{ResultSetToStream(vehicle, true), ResultSetToStream(stats, true)};
+}
+
+QVariant doesVehicleExist(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString registration = requiredArg(args, 0, "registration");
+    const TResultSet rs =
+        run(ctx, QStringLiteral("select count(*) from \"Vehicle\" where \"Registration No\" = :iRegNo"), {registration});
+    return !rs.Rows.isEmpty() && rs.Rows[0].value(0).toLongLong() > 0;
+}
+
+void endOpen(TServiceContext& ctx, const QString& resource, const QString& type, TDateTime moment)
+{
+    // A period that starts after the moment keeps its start: it ends where it begins.
+    const QString typeCondition = type.isEmpty() ? QString() : QStringLiteral(" and RESOURCE_AVAILABILITY_TYPE_PKEY = :iType");
+    const QVariant at = QVariant::fromValue(moment);
+    QVariantList values{at, at, QVariant(resource)};
+    if (!type.isEmpty())
+        values.append(type);
+    run(ctx,
+        QStringLiteral("update RESOURCE_AVAILABILITY set END_DT = case when START_DT > :iMoment then START_DT else :iMoment2 end "
+                       "where RESOURCE_PKEY = :iResource") + typeCondition + QStringLiteral(" and END_DT > :iMoment3"),
+        values + QVariantList{at});
+}
+
+TResultSet createPeriod(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString resource = requiredArg(args, 0, "resource key");
+    const QString type = requiredArg(args, 2, "period type");
+    const TDateTime start = momentArg(args, 4);
+    endOpen(ctx, resource, type, start);
+    run(ctx,
+        QStringLiteral("insert into RESOURCE_AVAILABILITY (RESOURCE_AVAILABILITY_PKEY, RESOURCE_PKEY, RESOURCE_REF, "
+                       "RESOURCE_AVAILABILITY_TYPE_PKEY, START_DT, END_DT, CONTEXT2, ASCOCIATED_REC_TYPE, ASCOCIATED_REC_PKEY, NOTES) "
+                       "values (:k, :r, :ref, :t, :s, :e, :c, :at, :ak, :n)"),
+        {QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(), resource, textArg(args, 1), type, QVariant::fromValue(start),
+         QVariant::fromValue(TDateTime(OpenEnd)), textArg(args, 3), textArg(args, 5), textArg(args, 6), textArg(args, 7)});
+    return {};
+}
+
+// The latest "FLEET" period of the resource; empty when it has none.
+QString latestFleetPeriod(TServiceContext& ctx, const QString& resource)
+{
+    const TResultSet rs = run(ctx,
+                              QStringLiteral("select top 1 RESOURCE_AVAILABILITY_PKEY from RESOURCE_AVAILABILITY where RESOURCE_PKEY = :r "
+                                             "and RESOURCE_AVAILABILITY_TYPE_PKEY = 'FLEET' order by START_DT desc"),
+                              {resource});
+    return rs.Rows.isEmpty() ? QString() : rs.Rows[0].value(0).toString();
+}
+
+TResultSet alterFleet(TServiceContext& ctx, const QVariantList& args, const char* column)
+{
+    const QString resource = requiredArg(args, 0, "resource key");
+    const TDateTime date = momentArg(args, 1);
+    const QString period = latestFleetPeriod(ctx, resource);
+    if (period.isEmpty())
+        throw Exception(QStringLiteral("Vehicle %1 has no fleet period").arg(resource));
+    run(ctx, QStringLiteral("update RESOURCE_AVAILABILITY set %1 = :d where RESOURCE_AVAILABILITY_PKEY = :k").arg(QLatin1String(column)),
+        {QVariant::fromValue(date), period});
+    return {};
+}
+
+TResultSet checkIn(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString registration = requiredArg(args, 0, "registration");
+    const QString bookVehicle = textArg(args, 1);
+    const QString fuel = textArg(args, 2);
+    const qlonglong mileage = args.value(3).toLongLong();
+    const TResultSet stats =
+        run(ctx, QStringLiteral("update \"Vehicle Stats\" set current_fuel_level = :f, "
+                                "\"Miles to Date\" = case when \"Miles to Date\" is null or \"Miles to Date\" < :m then :m2 else \"Miles to Date\" end "
+                                "where \"Registration No\" = :r"),
+            {fuel, mileage, mileage, registration});
+    if (stats.RowsAffected == 0)
+        throw Exception(QStringLiteral("Vehicle %1 not found").arg(registration));
+    if (!bookVehicle.trimmed().isEmpty())
+        run(ctx, QStringLiteral("update \"BookVehicle\" set ci_fuel_level = :f, \"CI Mileage\" = :m where BOOKVEHICLE_PKEY = :k"),
+            {fuel, mileage, bookVehicle});
+    return {};
+}
+
+} // namespace
+
+void RegisterVehicleServices(TAppServer& AServer)
+{
+    AServer.Services().Register(VehicleService, QStringLiteral("GETVEHICLEDATA"), getVehicleData, true);
+    AServer.Services().Register(VehicleService, QStringLiteral("DOESVEHICLEEXIST"), doesVehicleExist, true);
+    TProcedureRegistry& procedures = AServer.Procedures();
+    procedures.Register(QStringLiteral("create_resource_availability"), createPeriod);
+    procedures.Register(QStringLiteral("end_resource_availability"), [](TServiceContext& ctx, const QVariantList& args) {
+        endOpen(ctx, requiredArg(args, 0, "resource key"), requiredArg(args, 1, "period type"), momentArg(args, 2));
+        return TResultSet{};
+    });
+    procedures.Register(QStringLiteral("end_all_resource_availability"), [](TServiceContext& ctx, const QVariantList& args) {
+        endOpen(ctx, requiredArg(args, 0, "resource key"), QString(), momentArg(args, 1));
+        return TResultSet{};
+    });
+    procedures.Register(QStringLiteral("RESOURCE_AVAIL_ALTER_START"),
+                        [](TServiceContext& ctx, const QVariantList& args) { return alterFleet(ctx, args, "START_DT"); });
+    procedures.Register(QStringLiteral("RESOURCE_AVAILABILITY_ALTER_END"),
+                        [](TServiceContext& ctx, const QVariantList& args) { return alterFleet(ctx, args, "END_DT"); });
+    procedures.Register(QStringLiteral("VEHICLE_CHECK_IN"), checkIn);
+}

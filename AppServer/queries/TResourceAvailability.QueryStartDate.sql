@@ -1,0 +1,2 @@
+select count(*) as CONFLICTS from RESOURCE_AVAILABILITY
+ where START_DT >= :iDate and RESOURCE_PKEY = :iResource and RESOURCE_AVAILABILITY_TYPE_PKEY = 'FLEET'

@@ -1,0 +1,154 @@
+#include "ServerFixture.h"
+
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "middleware/mwClientQuery.h"
+#include "middleware/mwExceptions.h"
+#include "vcl/DateTime.h"
+
+namespace {
+
+class VehicleServicesTest : public ServerTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (!IsSkipped())
+            m_client = NewClient();
+    }
+
+    void Exec(const QString& sql, const QVariantList& values = {})
+    {
+        TMWClientQuery q;
+        q.SetClient(&m_client->Client);
+        q.SetSQL(sql);
+        for (int i = 0; i < values.size(); ++i)
+            q.Params()[i].Value = values[i];
+        q.ExecSQL();
+    }
+
+    // The rows of a statement as "a|b;c|d", dates as day serials with four decimals.
+    QString Rows(const QString& sql, const QVariantList& values = {})
+    {
+        TMWClientQuery q;
+        q.SetClient(&m_client->Client);
+        q.SetSQL(sql);
+        for (int i = 0; i < values.size(); ++i)
+            q.Params()[i].Value = values[i];
+        q.Open();
+        QStringList rows;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList cells;
+            for (int f = 0; f < q.Fields().Count(); ++f) {
+                TField* field = q.Fields()[f];
+                cells.append(field->DataType() == ftDateTime ? QString::number(field->AsFloat(), 'f', 4) : field->AsString());
+            }
+            rows.append(cells.join(u'|'));
+        }
+        return rows.join(u';');
+    }
+
+    QString Periods(const QString& resource)
+    {
+        return Rows(QStringLiteral("select RESOURCE_AVAILABILITY_TYPE_PKEY, START_DT, END_DT, CONTEXT2, NOTES from RESOURCE_AVAILABILITY "
+                                   "where RESOURCE_PKEY = :r order by START_DT, RESOURCE_AVAILABILITY_TYPE_PKEY"),
+                    {resource});
+    }
+
+    std::unique_ptr<TTestClient> m_client;
+};
+
+TEST_P(VehicleServicesTest, VehicleDataGivesBothRowsOfTheRegistrationAndEmptySetsForAnUnknownOne)
+{
+    QV_REQUIRE_DATABASE(*m_db);
+    const QVariantList reply = m_client->Client.Request(QStringLiteral("srvVehicle"), QString(), QStringLiteral("GETVEHICLEDATA"),
+                                                        {QStringLiteral("DM24 ABC")}).toList();
+    ASSERT_EQ(reply.size(), 2);
+    TkbmMemTable vehicle, stats;
+    vehicle.LoadFromVariant(reply[0]);
+    stats.LoadFromVariant(reply[1]);
+    ASSERT_EQ(vehicle.RecordCount(), 1);
+    EXPECT_EQ(vehicle.FieldByName(QStringLiteral("Vehicle Stock Code"))->AsString(), QStringLiteral("DEMO1"));
+    ASSERT_EQ(stats.RecordCount(), 1);
+    EXPECT_EQ(stats.FieldByName(QStringLiteral("Status"))->AsString(), QStringLiteral("AVAILABLE"));
+
+    const QVariantList unknown = m_client->Client.Request(QStringLiteral("srvVehicle"), QString(), QStringLiteral("GETVEHICLEDATA"),
+                                                          {QStringLiteral("NO SUCH")}).toList();
+    ASSERT_EQ(unknown.size(), 2);
+    for (const QVariant& part : unknown) {
+        TkbmMemTable t;
+        t.LoadFromVariant(part);
+        EXPECT_TRUE(t.Active());
+        EXPECT_EQ(t.RecordCount(), 0);
+        EXPECT_TRUE(t.Fields().FindField(QStringLiteral("Registration No")));
+    }
+    for (const auto& [registration, exists] : {std::pair{"DM24 XYZ", true}, std::pair{"dm24 xyz", false}, std::pair{"NO SUCH", false}})
+        EXPECT_EQ(m_client->Client.Request(QStringLiteral("srvVehicle"), QString(), QStringLiteral("DOESVEHICLEEXIST"),
+                                           {QString::fromLatin1(registration)}).toBool(), exists) << registration;
+    EXPECT_THROW(m_client->Client.Request(QStringLiteral("srvVehicle"), QString(), QStringLiteral("GETVEHICLEDATA"), {QString()}),
+                 EMWServerError);
+}
+
+TEST_P(VehicleServicesTest, PeriodProceduresOpenEndAndMoveTheFleetHistory)
+{
+    QV_REQUIRE_DATABASE(*m_db);
+    const TDateTime t1 = EncodeDateTime(2025, 3, 14, 8, 0, 0, 0);
+    const TDateTime t2 = EncodeDateTime(2025, 6, 1, 12, 0, 0, 0);
+    const QString create = QStringLiteral(
+        "execute procedure create_resource_availability(:res_pkey, :res_ref, :res_type, :res_context, :dt, :ASS_REC_TYPE, :ASS_REC_PKEY, :NOTES)");
+    Exec(create, {QStringLiteral("#9"), QStringLiteral("AB12CDE"), QStringLiteral("FLEET"), QString(), QVariant::fromValue(t1), QString(), QString(), QString()});
+    Exec(create, {QStringLiteral("#9"), QStringLiteral("AB12CDE"), QStringLiteral("SITE"), QStringLiteral("HQ"), QVariant::fromValue(t1), QString(), QString(), QString()});
+    // A second site period ends the first where it starts.
+    Exec(create, {QStringLiteral("#9"), QStringLiteral("AB12CDE"), QStringLiteral("SITE"), QStringLiteral("NTH"), QVariant::fromValue(t2), QString(), QString(), QString()});
+    const QString s1 = QString::number(t1.Value(), 'f', 4), s2 = QString::number(t2.Value(), 'f', 4);
+    EXPECT_EQ(Periods(QStringLiteral("#9")),
+              QStringLiteral("FLEET|%1|2958465.0000||;SITE|%1|%2|HQ|;SITE|%2|2958465.0000|NTH|").arg(s1, s2));
+
+    const TDateTime t3 = EncodeDateTime(2025, 7, 1, 9, 30, 0, 0);
+    Exec(QStringLiteral("execute procedure end_resource_availability(:res_pkey, :res_type, :dt)"),
+         {QStringLiteral("#9"), QStringLiteral("SITE"), QVariant::fromValue(t3)});
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from RESOURCE_AVAILABILITY where RESOURCE_PKEY = '#9' and END_DT > :d"), {QVariant::fromValue(t3)}),
+              QStringLiteral("1"));
+    const TDateTime t4 = EncodeDateTime(2025, 8, 1, 0, 0, 0, 0);
+    Exec(QStringLiteral("execute procedure end_all_resource_availability(:res_pkey, :dt)"), {QStringLiteral("#9"), QVariant::fromValue(t4)});
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from RESOURCE_AVAILABILITY where RESOURCE_PKEY = '#9' and END_DT > :d"), {QVariant::fromValue(t4)}),
+              QStringLiteral("0"));
+
+    const TDateTime start = EncodeDateTime(2025, 3, 10, 8, 0, 0, 0), end = EncodeDateTime(2025, 9, 1, 17, 0, 0, 0);
+    Exec(QStringLiteral("EXECUTE PROCEDURE RESOURCE_AVAIL_ALTER_START(:resourcePkey, :new_date)"), {QStringLiteral("#9"), QVariant::fromValue(start)});
+    Exec(QStringLiteral("EXECUTE PROCEDURE RESOURCE_AVAILABILITY_ALTER_END(:resourcePkey, :new_date)"), {QStringLiteral("#9"), QVariant::fromValue(end)});
+    EXPECT_EQ(Rows(QStringLiteral("select START_DT, END_DT from RESOURCE_AVAILABILITY where RESOURCE_PKEY = '#9' and RESOURCE_AVAILABILITY_TYPE_PKEY = 'FLEET'")),
+              QString::number(start.Value(), 'f', 4) + u'|' + QString::number(end.Value(), 'f', 4));
+    // A vehicle without a fleet period is refused.
+    EXPECT_THROW(Exec(QStringLiteral("EXECUTE PROCEDURE RESOURCE_AVAIL_ALTER_START(:resourcePkey, :new_date)"), {QStringLiteral("#none"), QVariant::fromValue(start)}),
+                 EMWServerError);
+    // The history names the period types.
+    TMWClientQuery history;
+    history.SetClient(&m_client->Client);
+    history.SetSQL(QStringLiteral("select * from queries where query_name = 'UdmVehicle.resource_availability_history'"));
+    history.Open();
+    ASSERT_EQ(history.RecordCount(), 1);
+    EXPECT_EQ(Rows(history.FieldByName(QStringLiteral("query_str"))->AsString(), {QStringLiteral("DEMO1")}).count(u';'), 2);
+}
+
+TEST_P(VehicleServicesTest, CheckInWritesFuelAndMileageToTheStatisticsAndTheBookingVehicleRow)
+{
+    QV_REQUIRE_DATABASE(*m_db);
+    Exec(QStringLiteral("insert into \"BookVehicle\" (BOOKVEHICLE_PKEY, \"BookingNo\", \"RegistrationNo\", \"Status\") values ('bv-1', 'B1', 'DM24 ABC', 'RETURNED')"));
+    const QString call = QStringLiteral("execute procedure VEHICLE_CHECK_IN(:iregNo, :bkVehId, :ifuel, :iMileage)");
+    Exec(call, {QStringLiteral("DM24 ABC"), QStringLiteral("bv-1"), QStringLiteral("4/8"), 12345});
+    const QString stats = QStringLiteral("select \"Miles to Date\", current_fuel_level, \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'");
+    const QString row = QStringLiteral("select \"CI Mileage\", ci_fuel_level from \"BookVehicle\" where BOOKVEHICLE_PKEY = 'bv-1'");
+    EXPECT_EQ(Rows(stats), QStringLiteral("12345|4/8|AVAILABLE"));
+    EXPECT_EQ(Rows(row), QStringLiteral("12345|4/8"));
+    // A lower reading never winds the vehicle's mileage back; the booking row keeps what was read.
+    Exec(call, {QStringLiteral("DM24 ABC"), QStringLiteral("bv-1"), QStringLiteral("2/8"), 12000});
+    EXPECT_EQ(Rows(stats), QStringLiteral("12345|2/8|AVAILABLE"));
+    EXPECT_EQ(Rows(row), QStringLiteral("12000|2/8"));
+    EXPECT_THROW(Exec(call, {QStringLiteral("NO SUCH"), QStringLiteral("bv-1"), QStringLiteral("2/8"), 1}), EMWServerError);
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Backends, VehicleServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "ClientCommon/UdmBaseDataClass.h"
+#include "ui/Controls.h"
+#include "vcl/DateTime.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+
+class TkbmMemTable;
+class TMWClientQuery;
+class TMWPooledSimpleClient;
+class TqmServiceHelper;
+class TQuorvelVehicleAvailability;
+class TVehicleForSale;
+
+// One vehicle at a time: its "Vehicle" row (qVehicleDets) and "Vehicle Stats" row
+// (qVehicleStats), both loaded by registration, and every operation on a vehicle record that
+// needs the server or a window. A caller makes one for a task and frees it afterwards.
+//
+// The status is read-only in the statistics row unless the module is made with
+// AllowStatusUpdate: status changes then reach the server only as single statements
+// (TVehicleStatsManager.SetVehicleStatus), after which the loaded row takes the new status
+// as its stored value.
+class TdmVehicle : public TdmBaseDataClass
+{
+    Q_OBJECT
+public:
+    // AClient: the pooled client to bind to (nullptr: the program's connection, else the data layer's).
+    explicit TdmVehicle(TComponent* AOwner = nullptr, bool AAllowStatusUpdate = false, TMWPooledSimpleClient* AClient = nullptr);
+    ~TdmVehicle() override;
+
+    // The moment "now" of every operation; the system clock unless a caller drives it.
+    std::function<TDateTime()> Clock = [] { return ::Now(); };
+
+    TMWClientQuery* qVehicleDets() const { return m_vehicle; }
+    TMWClientQuery* qVehicleStats() const { return m_stats; }
+    TMWClientQuery* qOutstandingBookings() const { return m_outstanding; }
+    TMWClientQuery* qGroup() const { return m_group; }
+    TVehicleForSale* GetVehicleForSale() const { return m_forSale; }
+    bool AllowStatusUpdate() const { return m_allowStatusUpdate; }
+
+    // --- loading
+    // Loads unless both rows are open and hold the registration (trimmed); EAssertionFailed
+    // "GetVehicleRecs : pRegNo is empty" for an empty one. An unknown registration leaves both
+    // datasets open and empty.
+    void GetVehicleRecs(const QString& ARegistrationNo, bool AForce = false);
+    // Always reloads; an empty registration starts a new vehicle with its insert defaults.
+    void LoadVehicle(const QString& ARegistrationNo);
+    void LoadVehicleByCurrentRegNo(const QString& ACurrentRegNo);
+    void CloseVehicle();
+    bool DoesVehicleExist(const QString& ARegistrationNo);
+    QString GetRegistrationNo();
+    QString GetCurrentRegNo();
+    QString GetGroup();
+    QString GetVehicleStockCode();
+    bool IsOnHire();
+    bool IsOffFleet();
+
+    // --- creating, editing and saving
+    // 0 clears every required flag of "Vehicle"; 1 sets it on the entry fields; 2 nothing.
+    void SetRequiredFields(int AMode);
+    // True when the server took the changes, false when there was nothing to send; a refusal
+    // raises EQVException "Failed To Resolve Transaction" and opens no period.
+    bool SaveVehicle(bool AIsNew);
+    // The vehicle details window ("TfrmVehicleDetails": NewVehicle, AccessMode); saved on OK.
+    bool EditVehicle(const QString& ARegistrationNo, int AAccessMode, int ARequiredMode);
+    void NewVehicle(bool AWithNewVehicleWindow);
+    // The new-vehicle window ("TfrmNewVehicle"): 203 shows the full details, 204 starts another.
+    void AddNewVehicle();
+
+    // --- status and fleet operations: messages are shown, nothing raises
+    void ResetToAvailable();
+    void DefleetRefleetVehicle();
+    void ToggleRivalFleet();
+    void SetPossibleExtension(const QString& ARegistrationNo, bool AFlag);
+    void MoveVehicleToSite(const QString& ARegistrationNo, const QString& ASite);
+    void OpenGroups();
+    // The registration lookup over the vehicle row; AMessage lists its errors ("code : message"
+    // a line) and ARetry is set for the codes 1000 and 120. EQVException "Please enter a
+    // registration no." without a registration.
+    void LookupVehicleDetails(QString& AMessage, bool& ARetry);
+
+    // --- check-out, return and check-in
+    void ValidateVehicleForCheckOut(const QString& ARegistrationNo, const QString& ABookingNo, const QString& APickupSite);
+    void PrepareVehicleForCheckOut(const QString& ARegistrationNo, const QString& APickupSite, bool AReload,
+                                   const QString& ABookingNo, const QString& ABookVehicleID, TDateTime AReturnDate,
+                                   TDateTime APickupDate, bool AHasDelivery, bool APreRentalCheckOption, bool ADoPreRentalCheck);
+    bool DoPreRentalCheck(const QString& ARegistrationNo, bool AReload, bool AAlwaysCheck, bool AMobileOption,
+                          const QString& APickupSite, const QString& ABookingNo, const QString& ABookVehicleID,
+                          bool AHasDelivery, bool APreRentalCheckOption);
+    void CompletePreRentalCheck(bool AUpdateStatistics);
+    void CheckOutVehicle(const QString& ARegistrationNo, bool AAddToRivalFleet, bool ASkipReadyCheck, int AVOR,
+                         int APossibleExtension, const QString& ASite);
+    void ReturnVehicle(const QString& ARegistrationNo, const QString& ASite);
+    void DisplayVehNotes();
+
+    // --- warnings against a booking
+    // A memory table of the check-out validation layout (kind 64); the caller frees it.
+    TkbmMemTable* GetVehicleWarnings(const QString& ARegistrationNo, TDateTime ACheckInDate, TDateTime APickupDate);
+    void GetVehicleWarningsText(const QString& ARegistrationNo, QString& AText, TDateTime ACheckInDate, TDateTime APickupDate);
+    // Exception "Aborted due to Vehicle Warnings!" unless the warnings window closes with OK.
+    void CheckVehicleWarnings(const QString& ARegistrationNo, TDateTime ACheckInDate, TDateTime APickupDate);
+    void GetVehicleExitWarnings(const QString& ARegistrationNo, QString& AText, TDateTime ACheckInDate);
+    void CheckVehicleExitDetails(const QString& ARegistrationNo, TDateTime ACheckInDate);
+    int GetPredictedMiles(const QString& AGroup, TDateTime ACheckInDate, TDateTime APickupDate);
+    QString GetMilesPerDayToExit();
+    bool IsExitDateValid();
+    bool IsExitMileageValid();
+
+    // --- fleet history
+    TQuorvelVehicleAvailability* GetVehicleAvailability();
+    TMWClientQuery* GetFleetHistoryDataset();
+    void LoadFleetHistory();
+    void ShowVehicleHistory();
+    // Exception with the reason when the date is refused; nothing is written then.
+    void ChangeOnfleetDate(TDateTime ANewDateTime);
+    void ChangeDefleetDate(TDateTime ANewDateTime);
+
+private:
+    TMWClientQuery* NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys);
+    void PrepareFields();
+    void LoadFromServer(const QString& ARegistrationNo);
+    void OnVehicleInserted();
+    void OnStatsInserted();
+    QString Status();
+    QString SiteID();
+    // The loaded status takes AStatus as its stored value, other pending edits kept.
+    void AcceptStatus(const QString& AStatus);
+    void SetStatusOnServer(const QString& AStatus);
+    void EnsureLoaded(const QString& ARegistrationNo);
+    void OnHireQuestion();
+    void PickupSiteQuestion(const QString& APickupSite);
+    TModalResult ShowWindow(const QString& AClassName, const QVariantMap& AArgs);
+    int FirstCount(const QString& AQueryName, const QVariantList& AParams);
+    int PredictedTotal(TDateTime ACheckInDate, TDateTime APickupDate);
+    QStringList WarningLines(TDateTime ACheckInDate, TDateTime APickupDate, bool AWindow);
+
+    bool m_allowStatusUpdate;
+    TMWClientQuery* m_vehicle;
+    TMWClientQuery* m_stats;
+    TMWClientQuery* m_outstanding;
+    TMWClientQuery* m_group;
+    TVehicleForSale* m_forSale;
+    TQuorvelVehicleAvailability* m_availability = nullptr;
+    TMWClientQuery* m_fleetHistory = nullptr;
+    TqmServiceHelper* m_services;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Common/uQuorvelApplication.h"
+#include "Source/vehicles/ICSBooking.h"
+#include "Source/vehicles/IVehicleUIManager.h"
+#include "Source/vehicles/IVehicleWindowFactory.h"
+#include "ui/Forms.h"
+
+#include <functional>
+
+// The application of the tests: signed in at site "HQ", keys from a counter.
+class TVehicleTestApplication : public TQuorvelApplication
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TVehicleTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
+    QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
+    QString GetNextID(const QString& ADefaultPrefix) override { return ADefaultPrefix + QStringLiteral("T%1").arg(++s_next); }
+    static inline int s_next = 0;
+};
+
+// The windows of later screens: plain forms named by their class, answered by the presenter.
+class TTestVehicleWindows : public IVehicleWindowFactory
+{
+public:
+    TForm* CreateVehicleWindow(const QString& AClassName, TdmVehicle*, const QVariantMap& AArgs) override
+    {
+        LastArgs = AArgs;
+        auto* form = new TForm();
+        form->setObjectName(AClassName);
+        return form;
+    }
+    QVariantMap LastArgs;
+};
+
+class TTestVehicleUIManager : public IVehicleUIManager
+{
+public:
+    TModalResult ShowTransferVehicle(const QString& AStockCode, const QString& ARegistrationNo, const QString& ATargetSite,
+                                     int ATransferMinutes, const QString& ATransferStatus) override
+    {
+        Transfers.append(QStringList{AStockCode, ARegistrationNo, ATargetSite, QString::number(ATransferMinutes), ATransferStatus});
+        return Answer;
+    }
+    void ShowFleetHistory(const QString& AStockCode) override { Histories.append(AStockCode); }
+
+    TModalResult Answer = mrCancel;
+    QList<QStringList> Transfers;
+    QStringList Histories;
+};
+
+class TTestCSBooking : public ICSBooking
+{
+public:
+    bool ReturnBookingOfVehicle(const QString& ABookingNo) override
+    {
+        Returned.append(ABookingNo);
+        if (OnReturn)
+            OnReturn(ABookingNo);
+        return true;
+    }
+    QStringList Returned;
+    std::function<void(const QString&)> OnReturn;
+};

@@ -1,0 +1,65 @@
+#include "uResourceAvailability.h"
+
+#include "Common/qmUtils.h"
+#include "Common/uQuorvelDataProvider.h"
+
+namespace uResourceAvailability {
+
+void TResourceAvailability::LoadEmptyResourceAvailability()
+{
+    try {
+        GetDataProvider()->OpenWithParams(
+            GetDataProvider()->SelectDataset(QStringLiteral("TResourceAvailability.LoadEmptyResourceAvailability"), QString(), false), {});
+    } catch (const std::exception& e) {
+        throw EResourceAvailabilityManager(QStringLiteral("Unable to load empty ResourceAvailability: %1").arg(ExceptionMessage(e)));
+    }
+}
+
+void TResourceAvailability::DoAfterAppend()
+{
+    QString key;
+    GeneratePkey(key);
+    SetFieldValue(QStringLiteral("RESOURCE_AVAILABILITY_PKEY"), key);
+}
+
+void TResourceAvailability::SetAscociatedRecPkey(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("ASCOCIATED_REC_PKEY"), AValue);
+}
+
+void TResourceAvailability::SetAscociatedRecType(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("ASCOCIATED_REC_TYPE"), AValue);
+}
+
+void TResourceAvailability::SetContext2(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("CONTEXT2"), AValue);
+}
+
+void TResourceAvailability::SetResourceAvailabilityTypePkey(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("RESOURCE_AVAILABILITY_TYPE_PKEY"), AValue);
+}
+
+void TResourceAvailability::SetResourcePkey(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("RESOURCE_PKEY"), AValue);
+}
+
+void TResourceAvailability::SetResourceRef(const QString& AValue)
+{
+    SetFieldValue(QStringLiteral("RESOURCE_REF"), AValue);
+}
+
+void TResourceAvailability::SetStartDt(TDateTime AValue)
+{
+    SetFieldValue(QStringLiteral("START_DT"), QVariant::fromValue(AValue));
+}
+
+TResourceAvailabilityManager* TResourceAvailabilityManager::GetInstance()
+{
+    return TQmComponentManager::GetInstance<TResourceAvailabilityManager>();
+}
+
+} // namespace uResourceAvailability

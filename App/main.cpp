@@ -32,6 +32,8 @@
 #include "Common/qmSecurityManager.h"
 #include "ClientCommon/uQuorvelSecurityManager.h"
 #include "Source/criteria/uQuorvelCriteriaSets.h"
+#include "Source/security/UfrmLogin.h"
+#include "Source/shell/uEntryPoints.h"
 #include "Source/shell/uQuorvelClientMain.h"
 
 #include <QCoreApplication>
@@ -51,6 +53,7 @@ void RegisterUnits()
     RegisterQuorvelAppClientDataLayerUnit();
     RegisterDBFuncsUnit();
     RegisterSecurityUnit();
+    RegisterLoginFormsUnit();
     RegisterCommunicationServiceUnit();
     RegisterUserWebServiceUnit();
     // The client application unit comes last: it connects to the server.
@@ -77,6 +80,7 @@ void BindOnlineServiceSettings()
 void UnregisterUnits()
 {
     UnregisterQuorvelCriteriaUnit();
+    TEntryPointRegistry::Instance().Clear();
     TUserManager::FreeInstance();
     UnregisterQuorvelAppClientApplicationUnit();
     UnregisterUserWebServiceUnit();
@@ -92,6 +96,7 @@ void UnregisterUnits()
     UnregisterEventProviderUnit();
     UnregisterConfigCacheUnit();
     TCrashReporter::Uninstall();
+    UnregisterLoginFormsUnit();
     FreeSecurityManager();
     FreeSingletonManager();
 }

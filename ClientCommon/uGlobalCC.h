@@ -53,6 +53,7 @@ public:
     TMWClientQuery *qGroupQuestions, *qryCreditManagement;
 
     // The one lookup request: 28 entries, 26 tables loaded ("Setup" and "SECUSERDEFS" are not).
+    // Before log-on the server answers the sites only: the log-on loads the tables again.
     void LoadLookupTables();
     void RefreshGroups();
     void RefreshMakeAndModel();

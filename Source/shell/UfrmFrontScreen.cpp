@@ -480,25 +480,34 @@ void TfrmFrontScreen::CreateToolBar()
             action->setIcon(style->standardIcon(AIcon));
         if (!AHint.isEmpty())
             action->setToolTip(AHint);
-        ToolBar1->addAction(action);
-        if (!ACaption.isEmpty())
-            if (QWidget* w = ToolBar1->widgetForAction(action))
-                if (auto* b = qobject_cast<QToolButton*>(w))
-                    b->setText(ACaption);
+        if (ACaption.isEmpty()) {
+            ToolBar1->addAction(action);
+            return;
+        }
+        // A button whose caption differs from its action's.
+        QAction* item = ToolBar1->addAction(action->icon(), ACaption);
+        item->setObjectName(QStringLiteral("tb") + QString::fromLatin1(AName));
+        connect(item, &QAction::triggered, action, &QAction::trigger);
+        auto follow = [item, action] {
+            item->setEnabled(action->isEnabled());
+            item->setVisible(action->isVisible());
+        };
+        connect(action, &QAction::changed, item, follow);
+        follow();
     };
     button("acAllocationChart_ByVehicle", QStyle::SP_FileDialogListView);
     button("acAllocationChart_ByGroup", QStyle::SP_FileDialogDetailedView);
     button("acNewBooking", QStyle::SP_FileDialogNewFolder);
     ToolBar1->addSeparator();
-    button("acDailyDiary", QStyle::SP_FileDialogInfoView);
+    button("acDailyDiary", QStyle::SP_MessageBoxInformation);
     button("acViewVORDailyDiary", QStyle::SP_MessageBoxWarning, QStringLiteral("View VOR Daily Diary"));
-    button("acViewMobileDailyDiary", QStyle::SP_DriveNetIcon, QString(), QStringLiteral("    Mobile    "));
+    button("acViewMobileDailyDiary", QStyle::SP_ArrowRight, QString(), QStringLiteral("    Mobile    "));
     button("acTasksDailyDiary", QStyle::SP_DialogApplyButton, QStringLiteral("View Tasks Daily Diary"));
     ToolBar1->addSeparator();
     button("acBooking", QStyle::SP_FileDialogContentsView);
-    button("acVehicle", QStyle::SP_DriveHDIcon);
+    button("acVehicle", QStyle::SP_DirOpenIcon);
     button("acClient", QStyle::SP_DirHomeIcon);
-    button("acWidget", QStyle::SP_ComputerIcon, QStringLiteral("View Dashboard"));
+    button("acWidget", QStyle::SP_FileDialogInfoView, QStringLiteral("View Dashboard"));
     if (QWidget* w = ToolBar1->widgetForAction(Action(QStringLiteral("acWidget"))))
         w->setObjectName(QStringLiteral("tbDashboard"));
     ToolBar1->addSeparator();

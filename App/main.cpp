@@ -70,6 +70,10 @@ void BindOnlineServiceSettings()
         return QuorvelAppClientConfigManager()->FindRepository(QuorvelDBSettings())
             ->ReadString(QStringLiteral("WEX_REST_SERVICE_URL"), nullptr, QString());
     };
+    OnlineServiceSettings().CompanyDetailsPkey = [] {
+        return QuorvelAppClientConfigManager()->FindRepository(QuorvelDBSettings())
+            ->ReadString(QStringLiteral("COMPANY_DETAILS_PKEY"), nullptr, QString());
+    };
     OnlineServiceSettings().WEXCompanySecret = [] {
         return QuorvelAppClientConfigManager()->FindRepository(QuorvelDBSettings())
             ->ReadString(QStringLiteral("WEX_COMPANY_SECRET"), nullptr, QString());

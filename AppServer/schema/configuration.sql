@@ -9,6 +9,9 @@ CREATE TABLE IF NOT EXISTS configuration_secret (
     configuration_name  VARCHAR(200) NOT NULL PRIMARY KEY
 );
 
+-- The demonstration company's key: the portal's calls name the company by it.
+INSERT INTO configuration (configuration_name, configuration_value) VALUES ('COMPANY_DETAILS_PKEY', 'QVDEMO-COMPANY-0001')
+    ON CONFLICT (configuration_name) DO NOTHING;
 INSERT INTO configuration (configuration_name, configuration_value) VALUES ('DISPLAY_QUICK_START_ON_STARTUP', 'False')
     ON CONFLICT (configuration_name) DO NOTHING;
 INSERT INTO configuration (configuration_name, configuration_value) VALUES ('REMOTE_SUPPORT_APPLICATION_FILENAME', 'QuorvelQS.exe')

@@ -72,7 +72,9 @@ public:
         QElapsedTimer clock;
         clock.start();
         QString out;
-        while (!process.waitForFinished(20) && clock.elapsed() < 120000) {
+        // The events run here may see the end first: the state says when it is over.
+        while (process.state() != QProcess::NotRunning && clock.elapsed() < 120000) {
+            process.waitForFinished(20);
             QCoreApplication::processEvents();
             out += QString::fromUtf8(process.readAllStandardOutput());
             if (!AUntil.isEmpty() && out.contains(AUntil)) {

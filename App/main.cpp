@@ -38,9 +38,26 @@
 #include "Source/booking/uBookingManager.h"
 #include "Source/criteria/uCriteriaLookups.h"
 #include "Source/criteria/uQuorvelCriteriaSets.h"
+#include "Source/security/UfrmLogin.h"
+#include "Source/shell/uEntryPoints.h"
 #include "Source/shell/uQuorvelClientMain.h"
+#include "Common/uGeneralCommonClientConfigGroup.h"
+#include "Source/dashboard/UfrmQuorvelWidget.h"
+#include "Source/help/UfrmAbout.h"
+#include "Source/help/UfrmQuorvelManual.h"
+#include "Source/help/UfrmQuorvelVideoHelp.h"
+#include "Source/help/uHelpSystem.h"
+#include "Source/securitysetup/uSecuritySetupUIManager.h"
+#include "Source/tariffs/uGraceDayConfigurationUIManager.h"
+#include "ClientCommon/uOnlineStorageHelper.h"
+#include "ClientCommon/uSystemStatus.h"
+#include "ClientCommon/uWexBrokerHTTP.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QStandardPaths>
 
 namespace {
 
@@ -59,6 +76,7 @@ void RegisterUnits()
     RegisterQuorvelAppClientDataLayerUnit();
     RegisterDBFuncsUnit();
     RegisterSecurityUnit();
+    RegisterLoginFormsUnit();
     RegisterCommunicationServiceUnit();
     RegisterUserWebServiceUnit();
     // The client application unit comes last: it connects to the server.
@@ -73,6 +91,33 @@ void RegisterUnits()
     SetCriteriaLookups(&criteriaLookups);
     // The booking engine's answers to the vehicle records.
     RegisterBookingManagerUnit();
+    RegisterEntryPoints();
+}
+
+// The screens the front screen opens, by the action that opens them; actions of screens not
+// built yet have no entry and stay disabled.
+void RegisterEntryPoints()
+{
+    TEntryPointRegistry& entries = TEntryPointRegistry::Instance();
+    entries.Register(QStringLiteral("actGraceDayConfigurations"), [](QWidget*) {
+        TGraceDayConfigurationUIManager::GetInstance()->MaintainGraceDayConfigurations();
+    });
+    entries.Register(QStringLiteral("acSetup_Security"),
+                     [](QWidget*) { TSecuritySetupUIManager::GetInstance()->ShowSecuritySetup(); });
+    entries.Register(QStringLiteral("acWidget"), [](QWidget* AMainWindow) {
+        // The dashboard keeps its layout file in the current folder: the user's ini folder
+        // while it is open.
+        const QString previous = QDir::currentPath();
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+        QString folder = QuorvelAppClientConfigManager()->GeneralCommonClientConfigGroup()->GetOverrideUserIniFilePath();
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QDir::setCurrent(folder);
+        ShowQuorvelWidget(AMainWindow);
+    });
+    entries.Register(QStringLiteral("acHelp_QuorvelManual"), [](QWidget* AMainWindow) { ShowQuorvelManual(AMainWindow); });
+    entries.Register(QStringLiteral("acHelp_Videos"), [](QWidget*) { ShowVideoHelp(); });
+    entries.Register(QStringLiteral("acHelp_About"), [](QWidget*) { ShowAbout(); });
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.
@@ -81,6 +126,10 @@ void BindOnlineServiceSettings()
     OnlineServiceSettings().WEXRestServiceURL = [] {
         return QuorvelAppClientConfigManager()->FindRepository(QuorvelDBSettings())
             ->ReadString(QStringLiteral("WEX_REST_SERVICE_URL"), nullptr, QString());
+    };
+    OnlineServiceSettings().CompanyDetailsPkey = [] {
+        return QuorvelAppClientConfigManager()->FindRepository(QuorvelDBSettings())
+            ->ReadString(QStringLiteral("COMPANY_DETAILS_PKEY"), nullptr, QString());
     };
     OnlineServiceSettings().WEXCompanySecret = [] {
         return QuorvelAppClientConfigManager()->FindRepository(QuorvelDBSettings())
@@ -112,6 +161,11 @@ void UnregisterUnits()
     SetCriteriaLookups(nullptr);
     UnregisterQuorvelCriteriaUnit();
     WEXPortalUserAccess() = {};
+    TEntryPointRegistry::Instance().Clear();
+    FreeHelpSystem();
+    TFileStorageHelper::ReleaseInstance();
+    TWexBrokerHTTP::FreeInstance();
+    TSystemStatus::FreeInstance();
     TUserManager::FreeInstance();
     UnregisterQuorvelAppClientApplicationUnit();
     UnregisterUserWebServiceUnit();
@@ -127,6 +181,7 @@ void UnregisterUnits()
     UnregisterEventProviderUnit();
     UnregisterConfigCacheUnit();
     TCrashReporter::Uninstall();
+    UnregisterLoginFormsUnit();
     FreeSecurityManager();
     FreeSingletonManager();
 }

@@ -110,6 +110,8 @@ void TAppServer::RegisterCoreServices()
                             if (!TPortalUsers::Verify(ctx.Server.Database(), ctx.Db, user, args[1].toString())) {
                                 throttle.Failed(byPeer);
                                 throttle.Failed(byUser);
+                                TPortalUsers::AuditLogOn(ctx.Server.Database(), ctx.Db, user, ctx.Peer, false,
+                                                         QStringLiteral("Invalid user name or password"));
                                 throw Exception(QStringLiteral("Invalid user name or password"));
                             }
                             throttle.Succeeded(byUser);

@@ -61,6 +61,11 @@ const QHash<QString, QString>& Entries()
 
 } // namespace
 
+bool OpenBeforeLogOn(const QString& AEntry)
+{
+    return AEntry.simplified().compare(QLatin1String("Site Details"), Qt::CaseInsensitive) == 0;
+}
+
 QString LookupStatement(const QString& AEntry)
 {
     return Entries().value(AEntry.simplified().toUpper());
@@ -99,7 +104,7 @@ void RegisterLookupServices(TAppServer& AServer)
             reply.reserve(args.size());
             for (const QVariant& entry : args) {
                 const QString sql = LookupStatement(entry.toString());
-                if (sql.isEmpty()) {
+                if (sql.isEmpty() || (ctx.User.isEmpty() && !OpenBeforeLogOn(entry.toString()))) {
                     reply.append(QVariant());
                     continue;
                 }

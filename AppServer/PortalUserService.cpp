@@ -113,16 +113,22 @@ struct TService
         TFailureThrottle& throttle = Server->LogOnThrottle();
         const QString byPeer = QStringLiteral("peer:") + ARequest.Peer;
         const QString byUser = QStringLiteral("user:") + user.toLower();
-        if (const qint64 wait = qMax(throttle.WaitMs(byPeer), throttle.WaitMs(byUser)); wait > 0)
-            return ErrorMessage(QStringLiteral("Too many failed log-ons: try again in %1 seconds").arg((wait + 999) / 1000));
+        if (const qint64 wait = qMax(throttle.WaitMs(byPeer), throttle.WaitMs(byUser)); wait > 0) {
+            const QString refused = QStringLiteral("Too many failed log-ons: try again in %1 seconds").arg((wait + 999) / 1000);
+            TPortalUsers::AuditLogOn(Server->Database(), Db->Connection(), user, ARequest.Peer, false, refused);
+            return ErrorMessage(refused);
+        }
         bool active = false;
         if (!TPortalUsers::CheckPassword(Server->Database(), Db->Connection(), user,
                                          ABody.value(QStringLiteral("password")).toString(), active)) {
             throttle.Failed(byPeer);
             throttle.Failed(byUser);
+            TPortalUsers::AuditLogOn(Server->Database(), Db->Connection(), user, ARequest.Peer, false,
+                                     QStringLiteral("User not Authorised"));
             return Json(QJsonValue());   // an empty reply: not authorised
         }
         throttle.Succeeded(byUser);
+        TPortalUsers::AuditLogOn(Server->Database(), Db->Connection(), user, ARequest.Peer, true, QString());
         const QList<QVariantList> rows = Profiles(QStringLiteral(" WHERE p.user_name = ?"), {user});
         if (rows.isEmpty())
             return Json(QJsonValue());

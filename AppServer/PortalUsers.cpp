@@ -3,6 +3,8 @@
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 
+#include <QUuid>
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -93,4 +95,14 @@ QString TPortalUsers::GeneratePassword()
             out += QLatin1Char(alphabet[b % n]);
     }
     return out;
+}
+
+void TPortalUsers::AuditLogOn(const TServerDatabase& server, QSqlDatabase& db, const QString& user, const QString& peer,
+                              bool success, const QString& message)
+{
+    server.RunNative(db,
+                     QStringLiteral("INSERT INTO AUDIT (AUDIT_PKEY, DATETIME, ITEMNAME, MESSAGESTR, SUCCESS, ERRORMSG, "
+                                    "EXTRATEXT, FULLNAME) VALUES (?, ?, 'Logon', 'Log-on', ?, ?, ?, ?)"),
+                     {QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(), QVariant::fromValue(Now()), success,
+                      message, peer.left(200), user.left(200)});
 }

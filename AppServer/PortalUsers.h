@@ -28,4 +28,9 @@ public:
     static QString GeneratePassword();
 
     static QByteArray Hash(const QString& password, const QByteArray& salt, int iterations);
+
+    // One AUDIT row of a log-on attempt ("Logon"): the user name as typed, the peer, whether it
+    // was accepted and why not. Never the password.
+    static void AuditLogOn(const TServerDatabase& server, QSqlDatabase& db, const QString& user, const QString& peer,
+                           bool success, const QString& message);
 };

@@ -1,5 +1,7 @@
 #include "UdmSecurity.h"
 
+#include "uSessionUser.h"
+
 #include "Common/quorvel.common.logging.h"
 #include "Common/uAuditServiceHelper.h"
 #include "Common/uNotesManager.h"
@@ -88,6 +90,25 @@ std::function<QString()>& TdmSecurity::CurrentSite()
 {
     static std::function<QString()> site = [] { return GlobalCC() ? GlobalCC()->GetThisSiteID() : QString(); };
     return site;
+}
+
+std::function<void()>& TdmSecurity::SessionEnded()
+{
+    static std::function<void()> ended;
+    return ended;
+}
+
+void TdmSecurity::EndSessionAfterRefusedReentry()
+{
+    if (!m_reentryRefused)
+        return;
+    m_reentryRefused = false;
+    if (TSessionUser::UserName().isEmpty())
+        return;
+    TQuorvelLogger::GetLogger()->Info(QStringLiteral("A password re-entry was refused: the server session is logged off"));
+    TSessionUser::LogOff(kbmmwPlClient());
+    if (SessionEnded())
+        SessionEnded()();
 }
 
 TdmSecurity* GetSecurity()
@@ -189,6 +210,8 @@ bool TdmSecurity::CheckAccess(const QString& AItemName, const QString& APromptMe
 {
     if (!m_rememberedUser)
         m_rememberedUser = NewEmptyUser();
+    // After the audit row, which still needs the session.
+    auto endSession = qScopeGuard([this] { EndSessionAfterRefusedReentry(); });
     int code = rcAllowed;
     QString refusal;   // a refusal's own message (cancelled or refused password, role not set)
     TAuditCheckRec rec;
@@ -255,6 +278,15 @@ int TdmSecurity::CheckRoleGrant(const TIntf<IUser>& AUser, const TAuditCheckRec&
     if (!AUser || !AUser->IsValid())
         return rcUserNotValid;
     return GrantCodeForRole(AUser->GetRoleId(), ARec);
+}
+
+bool TdmSecurity::IsGranted(const QString& AItemName)
+{
+    if (m_loggedInUser->GetUserName().isEmpty() || !LocateIn(qCheckItems, QStringLiteral("ITEMNAME"), AItemName))
+        return false;
+    TAuditCheckRec rec;
+    rec.ItemKey = qCheckItems->FieldByName(QStringLiteral("PKEY"))->AsInteger();
+    return GrantCodeForRole(m_loggedInUser->GetRoleId(), rec) == rcAllowed;
 }
 
 int TdmSecurity::GrantCodeForRole(const QString& ARoleId, const TAuditCheckRec& ARec)
@@ -333,6 +365,7 @@ TIntf<IUser> TdmSecurity::GetAuthorisedUser(const QString& APromptMessage)
 {
     if (m_rememberedUser && m_rememberedUser->IsValid())
         return m_rememberedUser;
+    auto endSession = qScopeGuard([this] { EndSessionAfterRefusedReentry(); });
     TIntf<IUser> user = PromptForUser(APromptMessage);
     SetRememberedUser(user);
     return user;
@@ -357,7 +390,9 @@ TIntf<IUser> TdmSecurity::PromptForUser(const QString& APromptMessage)
     if (!PasswordForm() || !PasswordForm()(users, APromptMessage, name, password))
         throw EQVException(QStringLiteral("User not authorised"));
     TQuorvelUser user;
+    auto refused = qScopeGuard([this] { m_reentryRefused = true; });
     TIntf<IUser> result = user.Authenticate(name, password);
+    refused.dismiss();
     if (!result)
         throw EQVException(QStringLiteral("User not authorised"));
     return result;
@@ -365,6 +400,7 @@ TIntf<IUser> TdmSecurity::PromptForUser(const QString& APromptMessage)
 
 bool TdmSecurity::CanEditAllSites()
 {
+    auto endSession = qScopeGuard([this] { EndSessionAfterRefusedReentry(); });
     TIntf<IUser> user = m_rememberedUser && m_rememberedUser->IsValid() ? m_rememberedUser
                                                                         : PromptForUser(QStringLiteral("Edit other Sites"));
     const QString role = user->GetRoleId();

@@ -65,6 +65,9 @@ public:
     static TNoteWindow& NoteWindow();
     // The site checks run for (the current log-on site).
     static std::function<QString()>& CurrentSite();
+    // Called after a refused password re-entry ended the server session's user (the front
+    // screen shows itself logged off).
+    static std::function<void()>& SessionEnded();
 
     explicit TdmSecurity(TGlobalCC* ACache);
     ~TdmSecurity() override;
@@ -118,6 +121,10 @@ public:
     // Code 0 when the role (or a role above it) holds a grant of the item, or the item has
     // none, or the role is an administrator role; 2 otherwise; 8 for a user that is not valid.
     int CheckRoleGrant(const TIntf<IUser>& AUser, const TAuditCheckRec& ARec);
+    // Whether the logged-on user's role holds the item, asking nothing and writing nothing
+    // (menus are enabled by it; the check itself still runs when the item is used). False for
+    // an unknown item or when nobody is logged on.
+    bool IsGranted(const QString& AItemName);
 
 private:
     bool LookupItem(const QString& AItemName, const QString& AFormCaption, const QString& ACompCaption,
@@ -129,6 +136,8 @@ private:
     int PromptNoteOrWarning(const QString& ATopicId, const QString& ATopic, bool AForceNote, const TAuditCheckRec& ARec,
                             const QString& AUserId, int ACode);
     TIntf<IUser> NewEmptyUser() const;
+    // A refused re-entry ends the session's user: a guessed password opens nothing further.
+    void EndSessionAfterRefusedReentry();
 
     TIntf<IUser> m_rememberedUser;
     TIntf<IUser> m_loggedInUser;
@@ -138,6 +147,7 @@ private:
     TStringList* m_desktopUsers = nullptr;
     TQuorvelUser* m_companyUsers = nullptr;
     QHash<QString, QString> m_formTimeouts;
+    bool m_reentryRefused = false;
 };
 
 // The rights module of the program's lookup cache; nullptr before the tables are loaded.

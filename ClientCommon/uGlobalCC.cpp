@@ -261,7 +261,13 @@ void TGlobalCC::LoadLookupTables()
     delete m_rightsModule;
     m_rightsModule = RightsModuleClass() ? RightsModuleClass()(this) : nullptr;
     qGroupQuestions->Close();
-    qGroupQuestions->Open();
+    try {
+        qGroupQuestions->Open();
+    } catch (const Exception& e) {
+        // Before log-on the server answers the sites only; the questions come with the reload
+        // after log-on.
+        TQuorvelLogger::GetLogger()->Info(QStringLiteral("The group questions were not loaded: ") + e.Message());
+    }
     LoadElement(mtMobileUsers, reply[27]);
     FillUserDefs();
 }

@@ -55,6 +55,7 @@ public:
     TMWClientQuery *qManageSites, *qrySecUserDefs;
 
     // The one lookup request: 28 entries, 26 tables loaded ("Setup" and "SECUSERDEFS" are not).
+    // Before log-on the server answers the sites only: the log-on loads the tables again.
     void LoadLookupTables();
     void RefreshGroups();
     void RefreshMakeAndModel();

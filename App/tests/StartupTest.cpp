@@ -58,8 +58,9 @@ public:
     QString Path(const QString& name) const { return m_home.filePath(name); }
 
     // Runs the program to its end, letting this thread's events run meanwhile (a server of the
-    // test may live in it).
-    void Run(QProcess& process) const
+    // test may live in it). With AUntil, the program is ended once its output holds that text;
+    // the output read so far is returned.
+    QString Run(QProcess& process, const QString& AUntil = QString()) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -70,9 +71,20 @@ public:
         process.start(m_exe, {});
         QElapsedTimer clock;
         clock.start();
-        while (!process.waitForFinished(20) && clock.elapsed() < 120000)
+        QString out;
+        // The events run here may see the end first: the state says when it is over.
+        while (process.state() != QProcess::NotRunning && clock.elapsed() < 120000) {
+            process.waitForFinished(20);
             QCoreApplication::processEvents();
-        ASSERT_EQ(process.state(), QProcess::NotRunning) << "the program did not end";
+            out += QString::fromUtf8(process.readAllStandardOutput());
+            if (!AUntil.isEmpty() && out.contains(AUntil)) {
+                process.kill();
+                process.waitForFinished(10000);
+            }
+        }
+        out += QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_EQ(process.state(), QProcess::NotRunning) << "the program did not end";
+        return out;
     }
 
 private:
@@ -89,9 +101,8 @@ TEST(StartupTest, UnreachableServerEndsWithTheCountdownAndNoMainWindow)
     QProcess process;
     QElapsedTimer clock;
     clock.start();
-    folder.Run(process);
+    const QString out = folder.Run(process);
     const qint64 elapsed = clock.elapsed();
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
     const QString err = QString::fromUtf8(process.readAllStandardError());
 
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << err.toStdString();
@@ -114,8 +125,9 @@ TEST(StartupTest, UnreachableServerEndsWithTheCountdownAndNoMainWindow)
 }
 
 // Against a real server: the program connects, reads its settings and writes its defaults
-// before anyone has logged on, and ends only for want of its main window.
-TEST(StartupTest, ConnectedStartReachesTheMainWindowStep)
+// before anyone has logged on, and shows the front screen, which asks for a log-on (the test
+// ends the program there).
+TEST(StartupTest, ConnectedStartShowsTheFrontScreen)
 {
     QTemporaryDir serverDir;
     ASSERT_TRUE(serverDir.isValid());
@@ -129,12 +141,10 @@ TEST(StartupTest, ConnectedStartReachesTheMainWindowStep)
 
     TProgramFolder folder(server.ListenPort(), keyFile);
     QProcess process;
-    folder.Run(process);
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << err.toStdString();
+    const QString out = folder.Run(process, QStringLiteral("Main window shown"));
     EXPECT_TRUE(out.contains(QStringLiteral("Connected to the application server at 127.0.0.1:%1").arg(server.ListenPort())))
         << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("Unhandled exception"))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("No main window was created"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("No main window was created"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Main window shown"))) << out.toStdString();
 }

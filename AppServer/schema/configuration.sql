@@ -9,6 +9,9 @@ CREATE TABLE IF NOT EXISTS configuration_secret (
     configuration_name  VARCHAR(200) NOT NULL PRIMARY KEY
 );
 
+-- The demonstration company's key: the portal's calls name the company by it.
+INSERT INTO configuration (configuration_name, configuration_value) VALUES ('COMPANY_DETAILS_PKEY', 'QVDEMO-COMPANY-0001')
+    ON CONFLICT (configuration_name) DO NOTHING;
 INSERT INTO configuration (configuration_name, configuration_value) VALUES ('DISPLAY_QUICK_START_ON_STARTUP', 'False')
     ON CONFLICT (configuration_name) DO NOTHING;
 INSERT INTO configuration (configuration_name, configuration_value) VALUES ('REMOTE_SUPPORT_APPLICATION_FILENAME', 'QuorvelQS.exe')
@@ -23,3 +26,6 @@ INSERT INTO configuration_secret (configuration_name) VALUES ('POAK') ON CONFLIC
 INSERT INTO configuration_secret (configuration_name) VALUES ('PMAK') ON CONFLICT (configuration_name) DO NOTHING;
 INSERT INTO configuration_secret (configuration_name) VALUES ('WEX_USER_API_KEY') ON CONFLICT (configuration_name) DO NOTHING;
 INSERT INTO configuration_secret (configuration_name) VALUES ('WEX_COMPANY_SECRET') ON CONFLICT (configuration_name) DO NOTHING;
+-- The access codes of the front screen's two guarded tools; unset, both stay refused.
+INSERT INTO configuration_secret (configuration_name) VALUES ('ACCOUNTS_UPDATE_PASSWORD') ON CONFLICT (configuration_name) DO NOTHING;
+INSERT INTO configuration_secret (configuration_name) VALUES ('RIVAL_SCORING_ACCESS_CODE') ON CONFLICT (configuration_name) DO NOTHING;

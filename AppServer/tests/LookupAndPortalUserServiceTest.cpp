@@ -99,11 +99,19 @@ TEST_P(ServerTest, TheLookupReplyCarriesNoPasswordColumnAndEmptyElementsForUnkno
     EXPECT_EQ(kept.Rows[0], (QVariantList{QStringLiteral("a"), QStringLiteral("Ann")}));
 }
 
-TEST_P(ServerTest, TheLookupRequestNeedsALoggedOnUser)
+TEST_P(ServerTest, BeforeLogOnTheLookupRequestAnswersOnlyTheSites)
 {
     auto c = NewClient(true, false);
-    EXPECT_THROW(c->Client.Request(QStringLiteral("INITIALIZE"), QString(), QStringLiteral("REFRESH_DATA"), {QStringLiteral("Group")}),
-                 EMWServerError);
+    const QVariantList reply =
+        c->Client.Request(QStringLiteral("INITIALIZE"), QString(), QStringLiteral("REFRESH_DATA"),
+                          {QStringLiteral("Group"), QStringLiteral("site details"), QStringLiteral("SECUSERDEFS"),
+                           QStringLiteral("SECCONITEMS")})
+            .toList();
+    ASSERT_EQ(reply.size(), 4);
+    EXPECT_FALSE(reply[0].isValid());
+    EXPECT_EQ(RowCount(reply[1]), 5);
+    EXPECT_FALSE(reply[2].isValid());
+    EXPECT_FALSE(reply[3].isValid());
 }
 
 // The portal user service over real HTTP on the server's port.

@@ -1,5 +1,8 @@
 #include "Source/shell/uQuorvelClientMain.h"
 
+#include "Source/shell/UfrmFrontScreen.h"
+#include "Source/shell/uAppIcon.h"
+
 #include "ClientCommon/UdmDBFuncs.h"
 #include "ClientCommon/UdmServerSettings.h"
 #include "ClientCommon/uGlobalCC.h"
@@ -10,11 +13,16 @@
 #include "ClientCommon/uQuorvelAppClientApplication.h"
 #include "vcl/Classes.h"
 
+#include <QApplication>
 #include <QScopeGuard>
 
-void QuorvelClientMain(const QString& AProgramFolder)
+#include <memory>
+
+void QuorvelClientMain(const QString& AProgramFolder, const TMainFormFactory& AMainForm)
 {
     InstallGlobalExceptionHandler();
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::setWindowIcon(LoadAppIcon());
     if (Application().Terminated()) {
         TQuorvelLogger::GetLogger()->Info(
             QStringLiteral("Not connected to a server: the program ends without its main window"));
@@ -34,7 +42,10 @@ void QuorvelClientMain(const QString& AProgramFolder)
         connection->ReadThisSiteID = [] { return GlobalCC() ? GlobalCC()->GetThisSiteID() : QString(); };
     new TdmServerSettings(&modules, AProgramFolder);
 
-    // The main window is the first form made here; without one there is no loop to run.
+    // The main window is the first form made here, freed before the modules it uses.
+    std::unique_ptr<QWidget> mainForm(AMainForm ? AMainForm() : new TfrmFrontScreen());
+    Application().SetMainForm(mainForm.get());
+    auto dropMainForm = qScopeGuard([] { Application().SetMainForm(nullptr); });
     if (!Application().MainForm()) {
         TQuorvelLogger::GetLogger()->Error(
             QStringLiteral("No main window was created: the program ends"));

@@ -47,8 +47,11 @@ TEST(QuorvelClientMainTest, TheServerSettingsPollRunsWhileTheLoopRuns)
     TIniFile(dir.filePath(QStringLiteral("user/quorvel.ini"))).WriteString("MAIN", "PIN_NO", "P1");
 
     Application().Reset();
-    QWidget mainWindow;
-    Application().SetMainForm(&mainWindow);
+    QPointer<QWidget> window;
+    auto mainWindow = [&window] {
+        window = new QWidget();
+        return window.data();
+    };
     QPointer<TdmServerSettings> module;
     bool activated = false;
     QTimer::singleShot(0, [&] {
@@ -62,13 +65,14 @@ TEST(QuorvelClientMainTest, TheServerSettingsPollRunsWhileTheLoopRuns)
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!farm.Requests().isEmpty() || (activated && !module) || clock.elapsed() > 20000)
-            mainWindow.close();
+            if (window)
+                window->close();
     });
     watch.start(5);
 
     auto* manager = new TCountingConfigManager();
     const auto freeManager = qScopeGuard([] { FreeQuorvelConfigManager(); });
-    QuorvelClientMain(dir.path());
+    QuorvelClientMain(dir.path(), mainWindow);
     EXPECT_EQ(manager->Passes, 1) << "the default-settings pass of the main routine";
 
     EXPECT_TRUE(activated);

@@ -1,0 +1,46 @@
+#include "uSessionUser.h"
+
+#include "Common/quorvel.common.logging.h"
+#include "middleware/mwPooledSimpleClient.h"
+#include "vcl/Exceptions.h"
+
+#include <QMutex>
+
+namespace {
+
+const QString Service = QStringLiteral("PortalUserService");
+
+QMutex g_lock;
+QString g_userName;
+
+} // namespace
+
+void TSessionUser::LogOn(TMWPooledSimpleClient* AClient, const QString& AUserName, const QString& APassword)
+{
+    if (!AClient)
+        throw Exception(QStringLiteral("There is no server connection to log on to"));
+    AClient->Request(Service, QString(), QStringLiteral("LOGON"), {AUserName, APassword});
+    QMutexLocker lock(&g_lock);
+    g_userName = AUserName;
+}
+
+void TSessionUser::LogOff(TMWPooledSimpleClient* AClient)
+{
+    {
+        QMutexLocker lock(&g_lock);
+        g_userName.clear();
+    }
+    if (!AClient)
+        return;
+    try {
+        AClient->Request(Service, QString(), QStringLiteral("LOGOFF"), {});
+    } catch (const Exception& e) {
+        TQuorvelLogger::GetLogger()->Info(QStringLiteral("The server session was not logged off: ") + e.Message());
+    }
+}
+
+QString TSessionUser::UserName()
+{
+    QMutexLocker lock(&g_lock);
+    return g_userName;
+}

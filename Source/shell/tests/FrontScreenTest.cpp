@@ -1,0 +1,475 @@
+#include "AppServer/AppServer.h"
+#include "AppServer/PortalUserService.h"
+#include "AppServer/PortalUsers.h"
+#include "ClientCommon/UdmSecurity.h"
+#include "ClientCommon/uGlobalCC.h"
+#include "ClientCommon/uOnlineServiceSettings.h"
+#include "ClientCommon/uQuorvelAppClientConfigManager.h"
+#include "ClientCommon/uQuorvelClientErrorController.h"
+#include "ClientCommon/uQuorvelSecurityManager.h"
+#include "ClientCommon/uSessionUser.h"
+#include "ClientCommon/uUser.h"
+#include "ClientCommon/uWEX.h"
+#include "Common/qmClasses.h"
+#include "Common/qmSecurityAction.h"
+#include "Common/qmSecurityManager.h"
+#include "Common/qmServiceHelper.h"
+#include "Common/uAuditServiceHelper.h"
+#include "Common/uOpenQueriesServiceHelper.h"
+#include "Common/uQuorvelAppClientDataLayer.h"
+#include "Common/uQuorvelAppClientServiceHelperProxy.h"
+#include "Common/uQuorvelDBConfigRepository.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Common/uQuorvelEnvironment.h"
+#include "Eventing/MessagingClientImpl.h"
+#include "Eventing/quorvel.eventing.engine.h"
+#include "Source/security/UfrmLogin.h"
+#include "Source/security/UfrmNewPassword.h"
+#include "Source/security/UfrmPassword.h"
+#include "Source/shell/UfrmFrontScreen.h"
+#include "Source/shell/uEntryPoints.h"
+#include "Source/shell/uGenericThreadTimer.h"
+#include "memtable/kbmMemTable.h"
+#include "middleware/mwClientQuery.h"
+#include "middleware/mwClientTransport.h"
+#include "middleware/mwConnectionPool.h"
+#include "middleware/mwKey.h"
+#include "middleware/mwPooledSimpleClient.h"
+#include "ui/Dialogs.h"
+#include "vcl/IniFiles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct TAttempt
+{
+    QString User;
+    QString Password;
+    QString Site;
+};
+
+// The front screen over a real server (an in-process session that starts without a user, the
+// portal's user service on the server's HTTP port), the program's ini files in a folder of the
+// test's, and a presenter that types into the login form.
+class FrontScreenTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FreeSingletonManager();
+        RegisterQuorvelClientErrorControllerUnit();
+        QCoreApplication::setApplicationVersion(QStringLiteral("4.12.0.109"));
+        QDir(m_dir.path()).mkdir(QStringLiteral("company"));
+        QDir(m_dir.path()).mkdir(QStringLiteral("user"));
+        TIniFile(m_dir.filePath(QStringLiteral("company/quorvel.ini")))
+            .WriteString(QStringLiteral("General"), QStringLiteral("OverrideUserIniFilePath"), m_dir.filePath(QStringLiteral("user")));
+        TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
+                                    QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
+
+        TMWClientQuery::ClearFieldDefsCache();
+        const TMWKey key = TMWKey::Generate();
+        TAppServerOptions o;
+        o.Listen = false;
+        o.HttpListen = true;
+        o.DatabaseUrl = QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db"));
+        m_server = std::make_unique<TAppServer>(o, key);
+        m_server->Init();
+        m_server->Start();
+        m_server->SeedDemoUsers();
+        {
+            QSqlDatabase db = m_server->Database().Open(QStringLiteral("front-screen-test"));
+            for (const char* user : {"admin", "branch"})
+                TPortalUsers::SetPassword(m_server->Database(), db, QString::fromLatin1(user), Password(user), 1000);
+            // No advert page: the display timer's tick stays off the network.
+            m_server->Database().RunNative(db, QStringLiteral("INSERT INTO configuration (configuration_name, "
+                                                              "configuration_value) VALUES ('WEB_ADVERT_LARGE_URL', '')"),
+                                           {});
+            db = QSqlDatabase();
+            TServerDatabase::Close(QStringLiteral("front-screen-test"));
+        }
+        m_transport.SetKey(key);
+        m_transport.SetInProcessEndpoint(m_server.get());
+        m_transport.SetRequestTimeout(20000);
+        m_pool.Activate(QStringLiteral("test"));
+        SetAppClientConnection(&m_pool, &m_client);
+        RegisterQuorvelAppClientDataLayerUnit();
+        RegisterQuorvelAppClientServiceHelperProxyUnit();
+        RegisterQuorvelAppClientConfigManagerClass();
+
+        m_saved = OnlineServiceSettings();
+        const QString url = PortalUserServiceURL(QStringLiteral("127.0.0.1"), m_server->HttpPort());
+        OnlineServiceSettings().WEXRestServiceURL = [url] { return url; };
+        OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("c1"); };
+        RegisterSecurityUnit();
+        RegisterLoginFormsUnit();
+        m_cc = std::make_unique<TGlobalCC>(nullptr, &m_client);
+
+        m_presenter.OnMessage = [](const TMessageRequest&) { return mrOk; };
+        m_presenter.OnForm = [this](TForm& AForm) -> TModalResult {
+            if (auto* login = qobject_cast<TfrmLogin*>(&AForm))
+                return AnswerLogin(*login);
+            if (auto* password = qobject_cast<TfrmPassword*>(&AForm)) {
+                password->cbUserNames->setCurrentIndex(password->cbUserNames->findText(m_reentry.User));
+                password->edPassword->setText(m_reentry.Password);
+                password->pkOK->click();
+                return mrNone;
+            }
+            if (auto* change = qobject_cast<TfrmNewPassword*>(&AForm)) {
+                if (m_newPassword.isEmpty())
+                    return mrCancel;
+                change->edNewPassword->setText(m_newPassword);
+                change->edConNewPassword->setText(m_newPassword);
+                change->pbOK->click();
+                return mrNone;
+            }
+            return mrCancel;
+        };
+    }
+
+    void TearDown() override
+    {
+        m_screen.reset();
+        StopEngine();
+        m_cc.reset();
+        UnregisterLoginFormsUnit();
+        TGlobalCC::RegisterRightsModuleClass(nullptr);
+        FreeSecurityManager();
+        TEntryPointRegistry::Instance().Clear();
+        FreeQuorvelConfigManager();
+        TQuorvelConfigManager::UnregisterConfigManagerClass();
+        TQuorvelDBConfigRepositoryServiceHelper::ReleaseInstance();
+        TCommandLine::Reset();
+        OnlineServiceSettings() = m_saved;
+        TUserManager::FreeInstance();
+        TAuditServiceHelper::FreeInstance();
+        TDisplayWEXUI::FreeInstance();
+        TMessagingClient::FreeInstance();
+        TEventEngine::FreeInstance();
+        FreeQuorvelDataLayer();
+        TOpenQueriesServiceHelper::FreeInstance();
+        RegisterServiceHelperProxyClass({});
+        SetAppClientConnection(nullptr, nullptr);
+        m_server->Stop();
+        FreeSingletonManager();
+    }
+
+    static void StopEngine() { TEventEngine::GetInstance()->Stop(); }
+
+    static QString Password(const char* AUser) { return QStringLiteral("pw of ") + QString::fromLatin1(AUser); }
+
+    TModalResult AnswerLogin(TfrmLogin& ALogin)
+    {
+        m_siteChoices.clear();
+        for (int i = 0; i < ALogin.cbSite->count(); ++i)
+            m_siteChoices.append(ALogin.cbSite->itemData(i).toString());
+        m_offeredUsers.clear();
+        for (int i = 0; i < ALogin.cbUserNames->count(); ++i)
+            m_offeredUsers.append(ALogin.cbUserNames->itemText(i));
+        m_remembered = ALogin.cbUserNames->currentText();
+        m_statusTexts.clear();
+        const QList<TAttempt> attempts = m_attempts.isEmpty() ? QList<TAttempt>() : m_attempts.takeFirst();
+        for (const TAttempt& a : attempts) {
+            if (ALogin.ModalResult() != mrNone)
+                break;
+            ALogin.cbUserNames->setEditText(a.User);
+            ALogin.edPassword->setText(a.Password);
+            ALogin.cbSite->setCurrentIndex(ALogin.cbSite->findData(a.Site));
+            ALogin.btnOK->click();
+            m_statusTexts.append(ALogin.StatusPanel1->text());
+        }
+        m_loginResult = ALogin.ModalResult() == mrNone ? mrCancel : ALogin.ModalResult();
+        m_loginAttempts = ALogin.Attempts();
+        return m_loginResult;
+    }
+
+    void Show(const QList<QList<TAttempt>>& AAttempts)
+    {
+        m_attempts = AAttempts;
+        m_screen = std::make_unique<TfrmFrontScreen>();
+        m_screen->FormShow();
+    }
+
+    QStringList MessageTexts() const
+    {
+        QStringList texts;
+        for (const TMessageRequest& r : m_presenter.Messages)
+            texts.append(r.Text);
+        return texts;
+    }
+
+    int AuditRows(const QString& AUser, bool ASuccess)
+    {
+        QSqlDatabase db = m_server->Database().Open(QStringLiteral("front-screen-audit"));
+        const TResultSet rs = m_server->Database().RunNative(
+            db, QStringLiteral("SELECT COUNT(*) FROM AUDIT WHERE ITEMNAME = 'Logon' AND FULLNAME = ? AND SUCCESS = ?"),
+            {AUser, ASuccess});
+        db = QSqlDatabase();
+        TServerDatabase::Close(QStringLiteral("front-screen-audit"));
+        return rs.Rows.isEmpty() ? -1 : rs.Rows[0][0].toInt();
+    }
+
+    // A statement only a session with a user is served.
+    bool SessionServesData()
+    {
+        try {
+            const QVariantList reply = m_client.Request(QStringLiteral("INITIALIZE"), QString(), QStringLiteral("REFRESH_DATA"),
+                                                        {QStringLiteral("Group")}).toList();
+            return !reply.isEmpty() && reply[0].isValid();
+        } catch (const Exception&) {
+            return false;
+        }
+    }
+
+    bool Enabled(const char* AAction) const { return m_screen->Action(QString::fromLatin1(AAction))->isEnabled(); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TAppServer> m_server;
+    TMWClientTransport m_transport;
+    TMWClientConnectionPool m_pool{&m_transport};
+    TMWPooledSimpleClient m_client{&m_pool};
+    TOnlineServiceSettings m_saved;
+    std::unique_ptr<TGlobalCC> m_cc;
+    TScriptedDialogPresenter m_presenter;
+    TDialogPresenterScope m_presenterScope{m_presenter};
+    std::unique_ptr<TfrmFrontScreen> m_screen;
+    QList<QList<TAttempt>> m_attempts;
+    TAttempt m_reentry;
+    QString m_newPassword;
+    QStringList m_siteChoices;
+    QStringList m_offeredUsers;
+    QStringList m_statusTexts;
+    QString m_remembered;
+    TModalResult m_loginResult = mrNone;
+    int m_loginAttempts = 0;
+};
+
+} // namespace
+
+TEST_F(FrontScreenTest, ShowLoadsTheLookupsLogsOnAndEnablesTheMenusByTheRoleOfTheUser)
+{
+    struct TCase
+    {
+        const char* User;
+        const char* Site;
+        const char* SiteText;
+        bool SetupEnabled;   // granted to administrators only
+    };
+    const TCase cases[] = {
+        {"admin", "HQ", "Site: Head Office (HQ)     ", true},
+        {"branch", "NTH", "Site: Northam Branch (NTH)     ", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.User);
+        int opened = 0;
+        TEntryPointRegistry::Instance().Clear();
+        TEntryPointRegistry::Instance().Register(QStringLiteral("acBooking"), [&opened](QWidget*) { ++opened; });
+        TEntryPointRegistry::Instance().Register(QStringLiteral("acSetup"), [&opened](QWidget*) { ++opened; });
+        ASSERT_FALSE(SessionServesData()) << "a new session serves no data";
+        Show({{{QString::fromLatin1(c.User), Password(c.User), QString::fromLatin1(c.Site)}}});
+
+        EXPECT_TRUE(m_presenter.Forms.contains(QStringLiteral("frmLogin")));
+        EXPECT_EQ(m_loginResult, mrOk);
+        EXPECT_TRUE(m_siteChoices.contains(QStringLiteral("NTH")));
+        EXPECT_FALSE(m_siteChoices.contains(QStringLiteral("OLD"))) << "archived sites are not offered";
+        EXPECT_EQ(m_offeredUsers, (QStringList{QStringLiteral("admin"), QStringLiteral("branch")}));
+        EXPECT_TRUE(m_screen->LoggedOn());
+        EXPECT_EQ(m_screen->SiteText(), QString::fromLatin1(c.SiteText));
+        EXPECT_EQ(m_screen->VersionText(), QStringLiteral("Version: 4.12.0.109"));
+        EXPECT_EQ(TSessionUser::UserName(), QString::fromLatin1(c.User));
+        EXPECT_TRUE(SessionServesData());
+        // The lookups came with the log-on: groups and roles need a user on the server.
+        EXPECT_GT(GlobalCC()->mtGroup->RecordCount(), 0);
+        EXPECT_EQ(GlobalCC()->mtSecRole->RecordCount(), 2);
+        EXPECT_EQ(GlobalCC()->GetThisSiteID(), QString::fromLatin1(c.Site));
+        ASSERT_NE(GetSecurity(), nullptr);
+        EXPECT_EQ(GetSecurity()->GetLoggedInUser()->GetUserName(), QString::fromLatin1(c.User));
+
+        EXPECT_TRUE(Enabled("acBooking"));
+        EXPECT_EQ(Enabled("acSetup"), c.SetupEnabled);
+        EXPECT_FALSE(Enabled("acTariffs")) << "no screen is registered for it";
+        EXPECT_FALSE(Enabled("acFile_Logon"));
+        EXPECT_TRUE(Enabled("acFile_LogOff"));
+        EXPECT_TRUE(Enabled("acFile_Exit"));
+        EXPECT_TRUE(m_screen->Menu(QStringLiteral("Tools"))->isEnabled());
+        m_screen->Action(QStringLiteral("acBooking"))->trigger();
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(AuditRows(QString::fromLatin1(c.User), true), 1);
+
+        // Logging off ends the session's user and shows the login form again.
+        m_attempts = {{}};
+        m_screen->Action(QStringLiteral("acFile_LogOff"))->trigger();
+        EXPECT_FALSE(m_screen->LoggedOn());
+        EXPECT_EQ(m_screen->SiteText(), QStringLiteral("Logged Off     "));
+        EXPECT_TRUE(TSessionUser::UserName().isEmpty());
+        EXPECT_FALSE(SessionServesData());
+        EXPECT_EQ(m_remembered, QString::fromLatin1(c.User)) << "the last log-on is offered again";
+        m_screen.reset();
+        m_presenter.Forms.clear();
+    }
+}
+
+TEST_F(FrontScreenTest, TheThirdWrongPasswordCancelsTheLoginAndOnlyFileAndHelpStayUsable)
+{
+    TEntryPointRegistry::Instance().Register(QStringLiteral("acHelp_About"), [](QWidget*) {});
+    TEntryPointRegistry::Instance().Register(QStringLiteral("acBooking"), [](QWidget*) {});
+    const TAttempt wrong{QStringLiteral("branch"), QStringLiteral("guess"), QStringLiteral("NTH")};
+    Show({{wrong, wrong, wrong, wrong}});
+
+    EXPECT_EQ(m_loginResult, mrCancel);
+    EXPECT_EQ(m_loginAttempts, 3);
+    EXPECT_EQ(m_statusTexts, (QStringList{QStringLiteral("2 attempts left"), QStringLiteral("1 attempts left"),
+                                          QStringLiteral("1 attempts left")}));
+    EXPECT_EQ(MessageTexts(), (QStringList{QStringLiteral("Username and Password not found."),
+                                           QStringLiteral("Username and Password not found.")}))
+        << "no message box for the third";
+    EXPECT_EQ(AuditRows(QStringLiteral("branch"), false), 3);
+    EXPECT_FALSE(m_screen->LoggedOn());
+    EXPECT_EQ(m_screen->SiteText(), QStringLiteral("Logged Off     "));
+    EXPECT_TRUE(TSessionUser::UserName().isEmpty());
+    EXPECT_FALSE(SessionServesData());
+    EXPECT_TRUE(Enabled("acFile_Logon"));
+    EXPECT_TRUE(Enabled("acFile_Exit"));
+    EXPECT_TRUE(Enabled("acHelp_About"));
+    EXPECT_FALSE(Enabled("acFile_LogOff"));
+    EXPECT_FALSE(Enabled("acBooking"));
+    EXPECT_TRUE(m_screen->Menu(QStringLiteral("File"))->isEnabled());
+    EXPECT_TRUE(m_screen->Menu(QStringLiteral("Help"))->isEnabled());
+    EXPECT_FALSE(m_screen->Menu(QStringLiteral("Tools"))->isEnabled());
+    // The cancelled form still remembers the typed name and the site for the next start.
+    TIniFile ini(m_dir.filePath(QStringLiteral("user/quorvel.ini")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Logon"), QStringLiteral("Username"), QString()), QStringLiteral("branch"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Logon"), QStringLiteral("Site"), QString()), QStringLiteral("NTH"));
+}
+
+TEST_F(FrontScreenTest, ARightPasswordAfterAWrongOneLogsOnAndAMissingSiteIsNoAttempt)
+{
+    Show({{{QStringLiteral("admin"), QStringLiteral("guess"), QStringLiteral("HQ")},
+           {QStringLiteral("admin"), Password("admin"), QString()},
+           {QStringLiteral("admin"), Password("admin"), QStringLiteral("HQ")}}});
+    EXPECT_EQ(m_loginResult, mrOk);
+    EXPECT_EQ(m_loginAttempts, 1);
+    EXPECT_EQ(m_statusTexts.value(0), QStringLiteral("2 attempts left"));
+    EXPECT_EQ(MessageTexts(), (QStringList{QStringLiteral("Username and Password not found."),
+                                           QStringLiteral("SetThisSiteID : Invalid Site ID")}));
+    EXPECT_TRUE(m_screen->LoggedOn());
+}
+
+TEST_F(FrontScreenTest, APasswordEqualToTheUserNameMustBeChangedBeforeTheLogOn)
+{
+    {
+        QSqlDatabase db = m_server->Database().Open(QStringLiteral("front-screen-reset"));
+        TPortalUsers::SetPassword(m_server->Database(), db, QStringLiteral("branch"), QStringLiteral("Branch"), 1000);
+        db = QSqlDatabase();
+        TServerDatabase::Close(QStringLiteral("front-screen-reset"));
+    }
+    // Cancelling the change refuses the log-on.
+    Show({{{QStringLiteral("branch"), QStringLiteral("Branch"), QStringLiteral("NTH")}}});
+    EXPECT_TRUE(m_presenter.Forms.contains(QStringLiteral("frmNewPassword")));
+    EXPECT_TRUE(MessageTexts().contains(QStringLiteral("You must change your password before logging in!")));
+    EXPECT_FALSE(m_screen->LoggedOn());
+    m_screen.reset();
+
+    m_newPassword = QStringLiteral("a new branch password");
+    Show({{{QStringLiteral("branch"), QStringLiteral("Branch"), QStringLiteral("NTH")}}});
+    EXPECT_TRUE(m_screen->LoggedOn());
+    EXPECT_EQ(TSessionUser::UserName(), QStringLiteral("branch"));
+    EXPECT_TRUE(SessionServesData()) << "the session took the new password";
+}
+
+TEST_F(FrontScreenTest, ARefusedPasswordReentryEndsTheSessionUser)
+{
+    TEntryPointRegistry::Instance().Register(QStringLiteral("acSetup_Security"), [](QWidget*) {});
+    Show({{{QStringLiteral("admin"), Password("admin"), QStringLiteral("HQ")}}});
+    ASSERT_TRUE(m_screen->LoggedOn());
+    ASSERT_TRUE(Enabled("acSetup_Security"));
+    m_reentry = {QStringLiteral("admin"), QStringLiteral("not the password"), QString()};
+    m_screen->Action(QStringLiteral("acSetup_Security"))->trigger();
+
+    EXPECT_TRUE(m_presenter.Forms.contains(QStringLiteral("frmPassword")));
+    EXPECT_TRUE(MessageTexts().contains(QStringLiteral("User not Authorised")));
+    EXPECT_TRUE(TSessionUser::UserName().isEmpty());
+    EXPECT_FALSE(SessionServesData());
+    EXPECT_FALSE(m_screen->LoggedOn());
+    EXPECT_EQ(m_screen->SiteText(), QStringLiteral("Logged Off     "));
+}
+
+TEST_F(FrontScreenTest, CloseStoresTheWindowStateAndStopsTheTimers)
+{
+    Show({{{QStringLiteral("admin"), Password("admin"), QStringLiteral("HQ")}}});
+    auto* engine = dynamic_cast<TInternalEventEngine*>(TEventEngine::GetInstance().get());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_FALSE(engine->GetNodeID().isEmpty()) << "the engine has a node id";
+    // The engine starts on a thread of its own.
+    QElapsedTimer clock;
+    clock.start();
+    while (!engine->Timer()->GetEnabled() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(engine->Timer()->GetEnabled());
+    ASSERT_NE(m_screen->DisplayTimer(), nullptr);
+    EXPECT_EQ(m_screen->DisplayTimer()->IntervalMs(), 900000);
+
+    m_screen->showMaximized();
+    EXPECT_TRUE(m_screen->close());
+    EXPECT_FALSE(engine->Timer()->GetEnabled());
+    EXPECT_TRUE(m_screen->DisplayTimer()->wait(10000)) << "the display timer ends at once";
+    TIniFile ini(m_dir.filePath(QStringLiteral("user/quorvel.ini")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("CustomUI"), QStringLiteral("WindowState"), QString()), QStringLiteral("2"));
+}
+
+TEST_F(FrontScreenTest, TheWindowPaintsItsMenusToolBarAndStatusBar)
+{
+    Show({{{QStringLiteral("admin"), Password("admin"), QStringLiteral("HQ")}}});
+    m_screen->resize(1100, 700);
+    m_screen->show();
+    QCoreApplication::processEvents();
+    const QImage shot = m_screen->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    QStringList menus;
+    for (QAction* a : m_screen->MainMenu()->actions())
+        menus.append(StripAccelerators(a->text()));
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("File"), QStringLiteral("View"), QStringLiteral("Invoices"),
+                                  QStringLiteral("Interim Billing"), QStringLiteral("Management"), QStringLiteral("Tools"),
+                                  QStringLiteral("Tracker"), QStringLiteral("Help")}));
+    EXPECT_TRUE(m_screen->MainMenu()->isVisible());
+    EXPECT_GT(m_screen->MainMenu()->height(), 0);
+    // The menu bar row is painted (not one flat colour) and the panel below is white.
+    const int menuRow = m_screen->MainMenu()->geometry().center().y();
+    QSet<QRgb> colours;
+    for (int x = 0; x < shot.width(); x += 2)
+        colours.insert(shot.pixel(x, menuRow));
+    EXPECT_GT(colours.size(), 2);
+    const QPoint panel = m_screen->Panel1->mapTo(m_screen.get(), QPoint(4, 4));
+    EXPECT_EQ(QColor(shot.pixel(panel)), QColor(Qt::white));
+    if (const QString path = qEnvironmentVariable("QUORVEL_SCREENSHOT"); !path.isEmpty())
+        shot.save(path);
+}
+
+TEST(EntryPointRegistryTest, AnActionHasOneHandlerAndAnUnknownOneRunsNothing)
+{
+    TEntryPointRegistry registry;
+    int runs = 0;
+    registry.Register(QStringLiteral("acTariffs"), [&runs](QWidget*) { ++runs; });
+    EXPECT_THROW(registry.Register(QStringLiteral("acTariffs"), [](QWidget*) {}), Exception);
+    EXPECT_THROW(registry.Register(QString(), [](QWidget*) {}), Exception);
+    EXPECT_TRUE(registry.Run(QStringLiteral("acTariffs"), nullptr));
+    EXPECT_FALSE(registry.Run(QStringLiteral("acBooking"), nullptr));
+    EXPECT_EQ(runs, 1);
+    registry.Unregister(QStringLiteral("acTariffs"));
+    EXPECT_FALSE(registry.IsRegistered(QStringLiteral("acTariffs")));
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+// The screens the front screen opens, by the name of the action that opens them
+// ("acBooking", "actGraceDayConfigurations"). Each later subsystem registers its entries from
+// the composition root; an action without an entry stays present and disabled.
+class TEntryPointRegistry
+{
+public:
+    // Runs on the main thread with the main window as parent; an exception it raises is shown.
+    using THandler = std::function<void(QWidget* AMainWindow)>;
+
+    static TEntryPointRegistry& Instance();
+
+    // Exception "Entry point <name> already registered" for a second handler of one action.
+    void Register(const QString& AActionName, THandler AHandler);
+    void Unregister(const QString& AActionName);
+    void Clear();
+    bool IsRegistered(const QString& AActionName) const;
+    QStringList Names() const;
+    // False, doing nothing, when no handler is registered.
+    bool Run(const QString& AActionName, QWidget* AMainWindow) const;
+
+private:
+    QHash<QString, THandler> m_handlers;
+};

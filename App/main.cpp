@@ -63,6 +63,8 @@ namespace {
 
 TGlobalCCCriteriaLookups criteriaLookups;
 
+void RegisterEntryPoints();
+
 // Each unit's start-up, in link order.
 void RegisterUnits()
 {

@@ -41,8 +41,6 @@
 #include "Source/security/UfrmLogin.h"
 #include "Source/shell/uEntryPoints.h"
 #include "Source/shell/uQuorvelClientMain.h"
-#include "Common/uGeneralCommonClientConfigGroup.h"
-#include "Source/dashboard/UfrmQuorvelWidget.h"
 #include "Source/help/UfrmAbout.h"
 #include "Source/help/UfrmQuorvelManual.h"
 #include "Source/help/UfrmQuorvelVideoHelp.h"
@@ -54,10 +52,6 @@
 #include "ClientCommon/uWexBrokerHTTP.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QScopeGuard>
-#include <QStandardPaths>
 
 namespace {
 
@@ -106,17 +100,6 @@ void RegisterEntryPoints()
     });
     entries.Register(QStringLiteral("acSetup_Security"),
                      [](QWidget*) { TSecuritySetupUIManager::GetInstance()->ShowSecuritySetup(); });
-    entries.Register(QStringLiteral("acWidget"), [](QWidget* AMainWindow) {
-        // The dashboard keeps its layout file in the current folder: the user's ini folder
-        // while it is open.
-        const QString previous = QDir::currentPath();
-        const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
-        QString folder = QuorvelAppClientConfigManager()->GeneralCommonClientConfigGroup()->GetOverrideUserIniFilePath();
-        if (folder.isEmpty() || !QFileInfo(folder).isDir())
-            folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QDir::setCurrent(folder);
-        ShowQuorvelWidget(AMainWindow);
-    });
     entries.Register(QStringLiteral("acHelp_QuorvelManual"), [](QWidget* AMainWindow) { ShowQuorvelManual(AMainWindow); });
     entries.Register(QStringLiteral("acHelp_Videos"), [](QWidget*) { ShowVideoHelp(); });
     entries.Register(QStringLiteral("acHelp_About"), [](QWidget*) { ShowAbout(); });

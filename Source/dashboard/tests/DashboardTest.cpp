@@ -31,7 +31,10 @@ protected:
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dashboard-fixture"));
         db.setDatabaseName(m_path);
         ASSERT_TRUE(db.open());
+        // The dashboard's queries still read the shapes below, not the vehicle tables of the
+        // schema: the fixture puts these shapes in their place.
         const char* statements[] = {
+            R"(DROP TABLE IF EXISTS "Vehicle Stats")",
             R"(CREATE TABLE "Vehicle Stats" (VEHICLE_PKEY VARCHAR(38) PRIMARY KEY, "Status" VARCHAR(20),
                  "Current Site" VARCHAR(20), "Group" VARCHAR(20)))",
             R"(CREATE TABLE BOOKING_VEHICLE (BOOKING_PKEY VARCHAR(38), VEHICLE_PKEY VARCHAR(38), "Status" VARCHAR(20),

@@ -1,5 +1,6 @@
 #include "ui/DBDateTimeEdit.h"
 
+#include "ui/CalendarPopup.h"
 #include "ui/Dialogs.h"
 
 #include "memtable/Field.h"
@@ -110,20 +111,8 @@ void TDBDateTimeEdit::ShowCalendar()
 {
     if (!m_link->Edit())
         return;
-    if (!m_calendar) {
-        m_calendar = new QCalendarWidget(this);
-        m_calendar->setWindowFlags(Qt::Popup);
-        m_calendar->setGridVisible(true);
-        m_calendar->installEventFilter(this);
-        connect(m_calendar, &QCalendarWidget::clicked, this, &TDBDateTimeEdit::CalendarChosen);
-        connect(m_calendar, &QCalendarWidget::activated, this, &TDBDateTimeEdit::CalendarChosen);
-    }
-    const TDateTime shown = Value();
-    m_calendar->setSelectedDate(double(shown) != 0 ? shown.ToQDate() : Today().ToQDate());
     m_validating = true;   // the calendar's focus moves are no exit
-    m_calendar->move(mapToGlobal(QPoint(0, height())));
-    m_calendar->show();
-    m_calendar->setFocus();
+    m_calendar = ShowCalendarPopup(this, m_calendar, Value(), Today(), [this] { CalendarChosen(); });
 }
 
 void TDBDateTimeEdit::CalendarChosen()

@@ -1,6 +1,7 @@
 #include "Source/controls/uQuorvelDateTimeEdit.h"
 
 #include "Source/controls/uDateEditValidation.h"
+#include "ui/CalendarPopup.h"
 #include "vcl/DateTimeFormat.h"
 #include "vcl/FormatSettings.h"
 
@@ -61,20 +62,8 @@ void TQuorvelDateTimeEdit::focusOutEvent(QFocusEvent* AEvent)
 
 void TQuorvelDateTimeEdit::ShowCalendar()
 {
-    if (!m_calendar) {
-        m_calendar = new QCalendarWidget(this);
-        m_calendar->setWindowFlags(Qt::Popup);
-        m_calendar->setGridVisible(true);
-        m_calendar->installEventFilter(this);
-        connect(m_calendar, &QCalendarWidget::clicked, this, &TQuorvelDateTimeEdit::CalendarChosen);
-        connect(m_calendar, &QCalendarWidget::activated, this, &TQuorvelDateTimeEdit::CalendarChosen);
-    }
-    const TDateTime shown = Value();
-    m_calendar->setSelectedDate(double(shown) != 0 ? shown.ToQDate() : Today().ToQDate());
     m_validating = true;   // the calendar's focus moves are no exit
-    m_calendar->move(mapToGlobal(QPoint(0, height())));
-    m_calendar->show();
-    m_calendar->setFocus();
+    m_calendar = ShowCalendarPopup(this, m_calendar, Value(), Today(), [this] { CalendarChosen(); });
 }
 
 void TQuorvelDateTimeEdit::CalendarChosen()

@@ -964,6 +964,18 @@ QVariant TDataSet::RowValue(int row, const TField* field) const
     return ComputedValue(values.data(), field);
 }
 
+bool TDataSet::RowText(int row, const TField* field, TTextView& text) const
+{
+    if (!Active() || row < 0 || row >= int(m_view->rows.size()) || field->m_slot < 0 || !field->IsStored())
+        return false;
+    const TRecord* rec = m_view->rows[size_t(row)];
+    if (m_state == dsEdit && rec == m_editRecord) return false;
+    const TRowLayout& layout = m_store->layout;
+    if (!layout.IsText(field->m_slot) || !layout.HasValue(rec, field->m_slot)) return false;
+    text = layout.Text(rec, field->m_slot);
+    return true;
+}
+
 QString TDataSet::RowDisplayText(int row, const TField* field) const
 {
     if (!Active() || row < 0 || row >= int(m_view->rows.size()) || field->m_slot < 0) return QString();

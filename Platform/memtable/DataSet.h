@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+struct TTextView;
+
 class TDataSource;
 class TRecordStore;
 class TDataView;
@@ -158,6 +160,10 @@ public:
     int CurrentRow() const;   // 0-based, -1 when none
     QVariant RowValue(int row, const TField* field) const;
     QString RowDisplayText(int row, const TField* field) const;
+    // The stored text of a text field in a row, without a copy; valid until the dataset
+    // changes. False when the row has no text there or the value is not read from the store
+    // (a row being edited, a calculated field): RowValue gives it then.
+    bool RowText(int row, const TField* field, TTextView& text) const;
     TUpdateStatus RowUpdateStatus(int row) const;
 
     // --- events

@@ -69,37 +69,76 @@ int TFoldedKeys::Compare(int a, int b) const
     return sa.length == sb.length ? 0 : (sa.length < sb.length ? -1 : 1);
 }
 
+void TFoldedKeys::Clear()
+{
+    m_spans.clear();
+    m_units.clear();
+}
+
+bool TFoldedKeys::Ascii() const
+{
+    return std::all_of(m_units.begin(), m_units.end(), [](char16_t u) { return qFromBigEndian(u) < 0x80; });
+}
+
 std::vector<quint32> TFoldedKeys::Ranks() const
+{
+    std::vector<Entry> entries;
+    std::vector<quint32> ranks;
+    Ascii() ? RanksPacked<true>(nullptr, entries, ranks) : RanksPacked<false>(nullptr, entries, ranks);
+    return ranks;
+}
+
+std::vector<quint32> TFoldedKeys::Ranks(const std::function<int(int, int)>& tieBreak) const
+{
+    std::vector<Entry> entries;
+    std::vector<quint32> ranks;
+    Ascii() ? RanksPacked<true>(&tieBreak, entries, ranks) : RanksPacked<false>(&tieBreak, entries, ranks);
+    return ranks;
+}
+
+void TFoldedKeys::Ranks(const std::function<int(int, int)>& tieBreak, std::vector<quint32>& ranks)
+{
+    Ascii() ? RanksPacked<true>(&tieBreak, m_entries, ranks) : RanksPacked<false>(&tieBreak, m_entries, ranks);
+}
+
+template <bool Ascii>
+void TFoldedKeys::RanksPacked(const std::function<int(int, int)>* tieBreak, std::vector<Entry>& entries,
+                              std::vector<quint32>& ranks) const
 {
     // Each text's leading units packed into two words: ASCII blocks pack 16 units, others 8,
     // so that most comparisons are two integer compares.
-    const bool ascii = std::all_of(m_units.begin(), m_units.end(),
-                                   [](char16_t u) { return qFromBigEndian(u) < 0x80; });
-    const size_t perWord = ascii ? 8 : 4;
-    const size_t shift = ascii ? 8 : 16;
-    struct Entry { quint64 w0; quint64 w1; quint32 length; quint32 index; };
-    std::vector<Entry> entries;
+    constexpr size_t perWord = Ascii ? 8 : 4;
+    constexpr unsigned shift = Ascii ? 8 : 16;
+    constexpr quint32 packed = quint32(2 * perWord);
+    entries.clear();
     entries.reserve(m_spans.size());
-    std::vector<quint32> ranks(m_spans.size(), 0);
+    ranks.assign(m_spans.size(), 0);
+    const auto word = [](const char16_t* u, size_t length) {
+        quint64 w = 0;
+        for (size_t k = 0; k < perWord; ++k)
+            w = (w << shift) | (k < length ? quint64(qFromBigEndian(u[k])) : 0);
+        return w;
+    };
     for (size_t i = 0; i < m_spans.size(); ++i) {
         const Span s = m_spans[i];
         if (s.length == NullLength)
             continue;
         const char16_t* u = m_units.data() + s.offset;
-        quint64 w[2] = {0, 0};
-        for (size_t k = 0; k < 2 * perWord; ++k) {
-            const quint64 unit = k < s.length ? quint64(qFromBigEndian(u[k])) : 0;
-            w[k / perWord] = (w[k / perWord] << shift) | unit;
-        }
-        entries.push_back({w[0], w[1], s.length, quint32(i)});
+        const quint64 w0 = word(u, s.length);
+        const quint64 w1 = s.length > perWord ? word(u + perWord, s.length - perWord) : 0;
+        entries.push_back({w0, w1, s.length, quint32(i)});
     }
-    const quint32 packed = quint32(2 * perWord);
     auto compare = [&](const Entry& a, const Entry& b) {
         if (a.w0 != b.w0) return a.w0 < b.w0 ? -1 : 1;
         if (a.w1 != b.w1) return a.w1 < b.w1 ? -1 : 1;
+        int c = 0;
         if (a.length <= packed && b.length <= packed)
-            return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
-        return Compare(int(a.index), int(b.index));
+            c = a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
+        else
+            c = Compare(int(a.index), int(b.index));
+        if (c == 0 && tieBreak)
+            c = (*tieBreak)(int(a.index), int(b.index));
+        return c;
     };
     std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
     quint32 rank = 0;
@@ -108,5 +147,4 @@ std::vector<quint32> TFoldedKeys::Ranks() const
             ++rank;
         ranks[entries[i].index] = rank;
     }
-    return ranks;
 }

@@ -6,6 +6,7 @@
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "memtable/FoldedKeys.h"
+#include "memtable/RowLayout.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTimeFormat.h"
 #include "vcl/Exceptions.h"
@@ -69,46 +70,6 @@ TKey KeyOfValue(const QVariant& v)
     }
     return key;
 }
-
-// Sort keys of every record and key column, texts folded once into one block; the exact
-// text only breaks a tie between texts that fold alike.
-class TSortKeys
-{
-public:
-    TSortKeys(size_t records, size_t width) : m_keys(records * width), m_folded(records * width, -1), m_width(width) {}
-
-    void Set(int record, size_t k, TKey key)
-    {
-        const size_t at = size_t(record) * m_width + k;
-        if (key.IsText && !key.Null)
-            m_folded[at] = m_texts.Add(key.Text);
-        m_keys[at] = std::move(key);
-    }
-
-    int Compare(int ra, int rb, size_t k) const
-    {
-        const size_t ia = size_t(ra) * m_width + k;
-        const size_t ib = size_t(rb) * m_width + k;
-        const TKey& a = m_keys[ia];
-        const TKey& b = m_keys[ib];
-        if (a.Null || b.Null)
-            return a.Null == b.Null ? 0 : (a.Null ? -1 : 1);
-        if (!a.IsText && !b.IsText)
-            return a.Number < b.Number ? -1 : (a.Number > b.Number ? 1 : 0);
-        // A number beside a text compares as an empty text, as CompareKeys does.
-        if (m_folded[ia] < 0 || m_folded[ib] < 0)
-            return m_folded[ia] == m_folded[ib] ? 0 : (m_folded[ia] < 0 ? (b.Text.isEmpty() ? 0 : -1)
-                                                                          : (a.Text.isEmpty() ? 0 : 1));
-        const int c = m_texts.Compare(m_folded[ia], m_folded[ib]);
-        return c != 0 ? c : QString::compare(a.Text, b.Text);
-    }
-
-private:
-    std::vector<TKey> m_keys;
-    std::vector<int> m_folded;   // index in m_texts, -1 for a number
-    TFoldedKeys m_texts;
-    size_t m_width;
-};
 
 // Running totals of one summary item.
 struct TAccumulator
@@ -271,9 +232,140 @@ struct TColumnFilter
 
 }  // namespace
 
-TGridModel::TGridModel(TDataGrid* grid) : QAbstractTableModel(grid), m_grid(grid)
+// Sort keys of every record and key column. Texts are folded once into one block and turned
+// into ranks (the exact text breaking a tie between texts that fold alike), so that the sort
+// compares integers. A text read from the dataset's store is folded from there, and full keys
+// are kept only for the values that are not such texts, so that a sort of texts touches
+// little fresh memory.
+class TGridSortKeys
+{
+public:
+    // Starts the keys of a new build, keeping the memory of the last one.
+    void Reset(size_t records, size_t width)
+    {
+        m_width = width;
+        m_slot.assign(records * width, NullSlot);
+        m_keys.clear();
+        m_atOfText.clear();
+        m_atOfText.reserve(records * width);
+        m_fields.assign(width, nullptr);
+        m_number.assign(width, false);
+        m_texts.Clear();
+        m_texts.Reserve(records * width, records * width * 16);
+    }
+
+    void Set(int record, size_t k, TKey key)
+    {
+        const size_t at = size_t(record) * m_width + k;
+        if (key.Null)
+            return;
+        if (m_keys.empty())
+            m_keys.resize(m_slot.size());
+        if (key.IsText) {
+            AddText(at, [&](TFoldedKeys& texts) { return texts.Add(key.Text); });
+        } else {
+            m_slot[at] = NumberSlot;
+            m_number[k] = true;
+        }
+        m_keys[at] = std::move(key);
+    }
+
+    // A text of the column's field read from the dataset's store; the store gives it again
+    // when a tie needs the exact text.
+    void SetText(int record, size_t k, const TDataSet* dataSet, const TField* field, const TTextView& text)
+    {
+        m_dataSet = dataSet;
+        m_fields[k] = field;
+        AddText(size_t(record) * m_width + k,
+                [&](TFoldedKeys& texts) { return text.Visit([&](auto t) { return texts.Add(t); }); });
+    }
+
+    // After the last Set: each text's place among all of them.
+    void Rank()
+    {
+        m_texts.Ranks([this](int a, int b) { return CompareExact(m_atOfText[size_t(a)], m_atOfText[size_t(b)]); },
+                      m_ranks);
+    }
+
+    // Whether a column holds texts and nulls only, so that its rank orders it alone.
+    bool RanksOnly(size_t k) const { return !m_number[k]; }
+    // A text's rank, 0 for a null; valid for columns of texts and nulls.
+    quint32 RankOf(int record, size_t k) const
+    {
+        const int slot = m_slot[size_t(record) * m_width + k];
+        return slot < 0 ? 0 : m_ranks[size_t(slot)];
+    }
+
+    int Compare(int ra, int rb, size_t k) const
+    {
+        const size_t ia = size_t(ra) * m_width + k;
+        const size_t ib = size_t(rb) * m_width + k;
+        const int sa = m_slot[ia], sb = m_slot[ib];
+        if (sa == NullSlot || sb == NullSlot)
+            return sa == sb ? 0 : (sa == NullSlot ? -1 : 1);
+        if (sa == NumberSlot && sb == NumberSlot) {
+            const double a = m_keys[ia].Number, b = m_keys[ib].Number;
+            return a < b ? -1 : (a > b ? 1 : 0);
+        }
+        // A number beside a text compares as an empty text, as CompareKeys does.
+        if (sa == NumberSlot)
+            return TextEmpty(ib) ? 0 : -1;
+        if (sb == NumberSlot)
+            return TextEmpty(ia) ? 0 : 1;
+        const quint32 xa = m_ranks[size_t(sa)], xb = m_ranks[size_t(sb)];
+        return xa == xb ? 0 : (xa < xb ? -1 : 1);
+    }
+
+private:
+    static constexpr int NullSlot = -2;
+    static constexpr int NumberSlot = -1;
+
+    template <typename Add> void AddText(size_t at, Add add)
+    {
+        m_slot[at] = add(m_texts);
+        m_atOfText.push_back(quint32(at));
+    }
+    // A text key not held in m_keys was read from the store.
+    bool IsView(size_t at) const { return m_slot[at] >= 0 && (m_keys.empty() || m_keys[at].Null); }
+    TTextView View(size_t at) const
+    {
+        TTextView text;
+        m_dataSet->RowText(int(at / m_width), m_fields[at % m_width], text);
+        return text;
+    }
+    bool TextEmpty(size_t at) const { return IsView(at) ? View(at).size == 0 : m_keys[at].Text.isEmpty(); }
+    int CompareExact(size_t ia, size_t ib) const
+    {
+        const bool va = IsView(ia), vb = IsView(ib);
+        if (va && vb)
+            return View(ia).Compare(View(ib), Qt::CaseSensitive);
+        const QString a = va ? View(ia).ToString() : m_keys[ia].Text;
+        const QString b = vb ? View(ib).ToString() : m_keys[ib].Text;
+        return QString::compare(a, b);
+    }
+
+    std::vector<int> m_slot;   // per key: its text in m_texts, NullSlot or NumberSlot
+    std::vector<TKey> m_keys;   // per key, for numbers and texts not read as views
+    std::vector<quint32> m_atOfText;   // per text in m_texts, where its key stands
+    const TDataSet* m_dataSet = nullptr;   // of the texts read from its store
+    std::vector<const TField*> m_fields;   // per column, its field there
+    std::vector<quint32> m_ranks;   // per text in m_texts
+    std::vector<bool> m_number;   // per column: holds a number
+    TFoldedKeys m_texts;
+    size_t m_width = 0;
+
+public:
+    // Scratch of the counting sort.
+    std::vector<int> Sorted;
+    std::vector<quint32> Counts;
+};
+
+TGridModel::TGridModel(TDataGrid* grid)
+    : QAbstractTableModel(grid), m_grid(grid), m_sortKeys(std::make_unique<TGridSortKeys>())
 {
 }
+
+TGridModel::~TGridModel() = default;
 
 void TGridModel::Attach(TDataSource* source)
 {
@@ -435,25 +527,61 @@ void TGridModel::Build(std::vector<int>& order, std::vector<TGroup>& groups, boo
     const size_t width = size_t(keyColumns.size());
     if (width == 0)
         return;
-    TSortKeys keys(size_t(records), width);
+    TGridSortKeys& keys = *m_sortKeys;
+    keys.Reset(size_t(records), width);
     std::vector<bool> descending(width);
     for (size_t k = 0; k < width; ++k) {
         TGridColumn* c = keyColumns[int(k)];
         descending[k] = c->SortOrder() == soDescending;
         const bool byText = bool(c->OnGetDisplayText);
         const TField* field = c->Field();
-        for (int r : order)
-            keys.Set(r, k, byText ? KeyOfValue(m_grid->CellText(r, c))
-                                  : (field ? KeyOfValue(ds->RowValue(r, field)) : TKey()));
-    }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        for (size_t k = 0; k < width; ++k) {
-            const int c = keys.Compare(a, b, k);
-            if (c != 0)
-                return descending[k] ? c > 0 : c < 0;
+        TTextView text;
+        for (int r : order) {
+            if (!byText && field && ds->RowText(r, field, text))
+                keys.SetText(r, k, ds, field, text);
+            else
+                keys.Set(r, k, byText ? KeyOfValue(m_grid->CellText(r, c))
+                                      : (field ? KeyOfValue(ds->RowValue(r, field)) : TKey()));
         }
-        return false;
-    });
+    }
+    keys.Rank();
+    bool ranksOnly = true;
+    for (size_t k = 0; k < width; ++k)
+        ranksOnly = ranksOnly && keys.RanksOnly(k);
+    if (ranksOnly) {
+        // Texts and nulls only: a counting sort on each key's ranks, the last key first; each
+        // pass is stable, so rows of equal keys keep their order.
+        quint32 maxRank = 0;
+        for (int r : order)
+            for (size_t k = 0; k < width; ++k)
+                maxRank = std::max(maxRank, keys.RankOf(r, k));
+        std::vector<int>& sorted = keys.Sorted;
+        std::vector<quint32>& counts = keys.Counts;
+        sorted.resize(order.size());
+        for (size_t k = width; k-- > 0;) {
+            const auto bucket = [&](int r) {
+                const quint32 rank = keys.RankOf(r, k);
+                return descending[k] ? maxRank - rank : rank;
+            };
+            counts.assign(size_t(maxRank) + 2, 0);
+            for (int r : order)
+                ++counts[size_t(bucket(r)) + 1];
+            for (size_t i = 1; i < counts.size(); ++i)
+                counts[i] += counts[i - 1];
+            for (int r : order)
+                sorted[counts[size_t(bucket(r))]++] = r;
+            std::swap(order, sorted);
+        }
+    } else {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            for (size_t k = 0; k < width; ++k) {
+                const int c = keys.Compare(a, b, k);
+                if (c != 0)
+                    return descending[k] ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
 
     // Groups: a new group of a level starts where its key or any outer key changes.
     const int levels = int(groupColumns.size());

@@ -8,7 +8,10 @@
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 
+#include <memory>
+
 class TGridSortKey;
+class TGridSortKeys;
 
 // The rows the grid shows: the records that pass the filter row in the grid's order,
 // under their group rows. Built once per change (Invalidate schedules it, EnsureBuilt
@@ -30,6 +33,7 @@ public:
     };
 
     explicit TGridModel(TDataGrid* grid);
+    ~TGridModel() override;
 
     void Attach(TDataSource* source);
     void Detach();
@@ -82,6 +86,9 @@ private:
     std::vector<TGroup> m_groups;
     std::vector<TRow> m_rows;
     std::vector<int> m_displayOfRecord;
+    // The sort's keys and scratch, kept from build to build: a grid in an order rebuilds
+    // on every change of a row, and fresh memory costs more than the sort itself.
+    std::unique_ptr<TGridSortKeys> m_sortKeys;
     std::vector<QVariant> m_footerValues;
 };
 

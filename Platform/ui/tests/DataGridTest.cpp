@@ -227,6 +227,92 @@ TEST(GridSort, TextsOrderIgnoringCaseWithExactCaseBreakingATie)
     }
 }
 
+// Two text keys, the outer ascending and the inner descending, over texts with repeats
+// that differ in case only: rows of equal keys keep their dataset order. A row being edited
+// sorts by its edited text, and the order follows when that text changes again.
+TEST(GridSort, TwoTextKeysStableWithARowInEdit)
+{
+    TkbmMemTable table;
+    table.FieldDefs().Add(QStringLiteral("City"), ftString, 20);
+    table.FieldDefs().Add(QStringLiteral("Name"), ftString, 20);
+    table.FieldDefs().Add(QStringLiteral("Row"), ftInteger);
+    table.Open();
+    const char* const cities[] = {"York", "leeds", "Leeds", "york", "Hull"};
+    const char* const names[] = {"ann", "Bob", "bob", "Ann", "cy"};
+    int nullCities = 0;
+    for (int i = 0; i < 40; ++i) {
+        const bool noCity = i % 7 == 3;
+        nullCities += noCity;
+        table.AppendRecord({noCity ? Null() : QVariant(QString::fromLatin1(cities[(i * 3) % 5])),
+                            QString::fromLatin1(names[(i * 2) % 5]), i});
+    }
+    TDataSource source;
+    source.SetDataSet(&table);
+    TDataGrid grid;
+    grid.SetDataSource(&source);
+    grid.CreateAllColumns();
+    TGridColumn* city = grid.ColumnByName(QStringLiteral("colCity"));
+    TGridColumn* name = grid.ColumnByName(QStringLiteral("colName"));
+    TGridColumn* rowColumn = grid.ColumnByName(QStringLiteral("colRow"));
+
+    const auto textCompare = [](const QVariant& a, const QVariant& b) {
+        const bool na = VarIsNull(a), nb = VarIsNull(b);
+        if (na || nb)
+            return na == nb ? 0 : (na ? -1 : 1);
+        const int c = QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
+        return c != 0 ? c : QString::compare(a.toString(), b.toString());
+    };
+    // The rows by their Row value, in the order the grid should show them.
+    const auto expected = [&] {
+        std::vector<std::pair<QVariantList, int>> rows;
+        for (table.First(); !table.Eof(); table.Next())
+            rows.push_back({{table.FieldByName(QStringLiteral("City"))->Value(),
+                             table.FieldByName(QStringLiteral("Name"))->Value()},
+                            table.FieldByName(QStringLiteral("Row"))->AsInteger()});
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+            const int c = textCompare(a.first[0], b.first[0]);
+            if (c != 0)
+                return c < 0;
+            return textCompare(a.first[1], b.first[1]) > 0;
+        });
+        QStringList order;
+        for (const auto& r : rows)
+            order << QString::number(r.second);
+        return order;
+    };
+    const auto shown = [&] {
+        QStringList order;
+        for (int r = 0; r < grid.DisplayRowCount(); ++r)
+            order << grid.CellText(grid.DisplayRowRecord(r), rowColumn);
+        return order;
+    };
+
+    const QStringList before = expected();
+    city->SetSortOrder(soAscending);
+    name->SetSortOrder(soDescending);
+    EXPECT_EQ(shown(), before);
+
+    table.Locate(QStringLiteral("Row"), 0, {});
+    table.Edit();
+    table.FieldByName(QStringLiteral("City"))->SetAsString(QStringLiteral("AAA first"));
+    const QStringList editedOrder = [&] {
+        QStringList order = before;
+        order.removeAll(QStringLiteral("0"));
+        order.insert(nullCities, QStringLiteral("0"));   // the first after the rows without a city
+        return order;
+    }();
+    for (const char* edited : {"AAA first", "aaa first"}) {
+        table.FieldByName(QStringLiteral("City"))->SetAsString(QString::fromLatin1(edited));
+        grid.ClearSorting();
+        city->SetSortOrder(soAscending);
+        name->SetSortOrder(soDescending);
+        EXPECT_EQ(shown(), editedOrder) << edited;
+    }
+    table.Post();
+    grid.Rebuild();
+    EXPECT_EQ(shown(), expected());
+}
+
 TEST_F(TGridFixture, FilterRowOperatorsAndDisplayTextHandler)
 {
     Define();

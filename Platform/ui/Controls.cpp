@@ -1,5 +1,6 @@
 #include "ui/Controls.h"
 
+#include <QStackedWidget>
 #include <QVariant>
 
 namespace {
@@ -16,6 +17,9 @@ int TabOrder(const QWidget* control)
     const QWidget* parent = control->parentWidget();
     if (!parent)
         return -1;
+    // A page's order is its page index: showing a page raises it, which reorders the children.
+    if (const auto* stack = qobject_cast<const QStackedWidget*>(parent))
+        return stack->indexOf(const_cast<QWidget*>(control));
     int position = 0;
     for (const QObject* child : parent->children()) {
         const auto* widget = qobject_cast<const QWidget*>(child);

@@ -23,7 +23,8 @@ constexpr TModalResult mrYesToAll = 10;
 constexpr TModalResult mrClose = 11;
 
 // Tab order of a control: the "TabOrder" property when one was set with SetTabOrder,
-// else the control's position among the child widgets of its parent, in creation order.
+// else the control's position among the child widgets of its parent, in creation order
+// (a page of a page control: its page index).
 // A window has none (-1).
 int TabOrder(const QWidget* control);
 void SetTabOrder(QWidget* control, int order);

@@ -102,6 +102,19 @@ TEST(TabPath, ParentsOrderComesFirst)
     EXPECT_LT(TabPath(onSheet), TabPath(last));
 }
 
+TEST(TabPath, PagesFollowTheirIndexWhicheverIsShown)
+{
+    TForm form;
+    auto* pages = new TPageControl(&form);
+    auto* onFirst = new QLineEdit(pages->AddPage(QStringLiteral("One")));
+    auto* onSecond = new QLineEdit(pages->AddPage(QStringLiteral("Two")));
+    form.show();
+    for (int shown : {0, 1}) {
+        pages->SetActivePageIndex(shown);   // showing a page raises it among its siblings
+        EXPECT_LT(TabPath(onFirst), TabPath(onSecond)) << "page " << shown << " shown";
+    }
+}
+
 TEST(TabPath, NextAndPreviousWrapAround)
 {
     TForm form;

@@ -320,7 +320,7 @@ void TfrmQuorvelWidget::PrintChart(const TWidgetChart& AChart)
     }
 }
 
-void ShowQuorvelWidget(QWidget* AOwner)
+void ShowQuorvelWidget(QWidget* AOwner, TMWPooledSimpleClient* AClient)
 {
     // The layout file lives in the user's settings folder: that becomes the current folder
     // while the dashboard is open.
@@ -331,6 +331,6 @@ void ShowQuorvelWidget(QWidget* AOwner)
         QDir::setCurrent(settings);
     else
         QDir::setCurrent(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    TfrmQuorvelWidget form(AOwner);
+    TfrmQuorvelWidget form(AOwner, AClient);
     form.Execute();
 }

@@ -81,4 +81,5 @@ private:
 
 // Opens the dashboard modally from the front screen, with the user's settings folder (else the
 // documents folder) as the current folder meanwhile.
-void ShowQuorvelWidget(QWidget* AOwner);
+// AClient as for the form.
+void ShowQuorvelWidget(QWidget* AOwner, TMWPooledSimpleClient* AClient = nullptr);

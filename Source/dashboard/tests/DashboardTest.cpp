@@ -1,6 +1,14 @@
 #include "InProcessAppClient.h"
 #include "TestDatabases.h"
 
+#include "ClientCommon/uDashboardConfigGroup.h"
+#include "ClientCommon/uQuorvelAppClientConfigManager.h"
+#include "ClientCommon/uQuorvelClientErrorController.h"
+#include "Common/qmClasses.h"
+#include "Common/qmUtils.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelDBConfigRepository.h"
+#include "Common/uQuorvelEnvironment.h"
 #include "Source/dashboard/UdmQuorvelWidget.h"
 #include "Source/dashboard/UfrmQuorvelWidget.h"
 #include "Source/dashboard/uDashboardLayout.h"
@@ -8,6 +16,7 @@
 #include "middleware/mwClientQuery.h"
 #include "vcl/DateTime.h"
 #include "vcl/DateTimeFormat.h"
+#include "ui/Dialogs.h"
 #include "vcl/IniFiles.h"
 
 #include <QAction>
@@ -19,7 +28,9 @@
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
+#include <QFile>
 #include <QPieSeries>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -353,4 +364,53 @@ TEST_F(DashboardFormTest, DemonstrationFleetGivesEveryChartSomethingToShow)
     // The picture is written beside the test executable.
     form.show();
     EXPECT_TRUE(form.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("dashboard.png"))));
+}
+
+// The front screen's way in: the user's settings folder is the current folder while the
+// dashboard shows, coloured from the setting, with its values shown.
+TEST_F(DashboardFormTest, DemonstrationOpenedFromTheFrontScreenUsesTheSettingsFolder)
+{
+    FreeSingletonManager();
+    RegisterQuorvelClientErrorControllerUnit();
+    QDir(m_dir.path()).mkdir(QStringLiteral("company"));
+    QDir(m_dir.path()).mkdir(QStringLiteral("user"));
+    const QString user = QDir(m_dir.filePath(QStringLiteral("user"))).canonicalPath();
+    TIniFile(m_dir.filePath(QStringLiteral("company/quorvel.ini"))).WriteString(QStringLiteral("General"), QStringLiteral("OverrideUserIniFilePath"), user);
+    TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
+                                QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
+    RegisterQuorvelAppClientConfigManagerClass();
+    const auto cleanUp = qScopeGuard([] {
+        FreeQuorvelConfigManager();
+        TQuorvelConfigManager::UnregisterConfigManagerClass();
+        TQuorvelDBConfigRepositoryServiceHelper::ReleaseInstance();
+        TCommandLine::Reset();
+        FreeSingletonManager();
+    });
+    m_app->Server().SeedDemoFleet();
+    const TColor base = 0x00E0A020;
+    QuorvelAppClientConfigManager()->DashboardConfigGroup()->SetDashboardBaseColour(base);
+
+    TScriptedDialogPresenter presenter;
+    QString folderWhileShown;
+    presenter.OnForm = [&](TForm& AForm) {
+        folderWhileShown = QDir::currentPath();
+        auto& form = static_cast<TfrmQuorvelWidget&>(AForm);
+        auto* bars = qobject_cast<QBarSeries*>(form.Chart(QStringLiteral("vehicleStatusBySite"))->View->chart()->series().value(0));
+        EXPECT_TRUE(bars && bars->barSets().value(0)->color() == TColorToQColor(base));
+        EXPECT_TRUE(bars && bars->isLabelsVisible());
+        EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);
+        form.resize(1400, 1800);
+        form.show();
+        form.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("dashboard-front-screen.png")));
+        form.close();
+        return mrCancel;
+    };
+    TDialogPresenterScope scope(presenter);
+    const QString before = QDir::currentPath();
+    ShowQuorvelWidget(nullptr, &m_app->Client());
+    EXPECT_EQ(presenter.Forms, QStringList{QStringLiteral("frmQuorvelWidget")});
+    EXPECT_EQ(folderWhileShown, user);
+    EXPECT_EQ(QDir::currentPath(), before);
+    // Closing stored the layout there.
+    EXPECT_TRUE(QFile::exists(QDir(user).filePath(QStringLiteral("QuorvelWidget.ini"))));
 }

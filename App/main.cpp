@@ -41,6 +41,7 @@
 #include "Source/security/UfrmLogin.h"
 #include "Source/shell/uEntryPoints.h"
 #include "Source/shell/uQuorvelClientMain.h"
+#include "Source/dashboard/UfrmQuorvelWidget.h"
 #include "Source/help/UfrmAbout.h"
 #include "Source/help/UfrmQuorvelManual.h"
 #include "Source/help/UfrmQuorvelVideoHelp.h"
@@ -103,6 +104,7 @@ void RegisterEntryPoints()
     entries.Register(QStringLiteral("acHelp_QuorvelManual"), [](QWidget* AMainWindow) { ShowQuorvelManual(AMainWindow); });
     entries.Register(QStringLiteral("acHelp_Videos"), [](QWidget*) { ShowVideoHelp(); });
     entries.Register(QStringLiteral("acHelp_About"), [](QWidget*) { ShowAbout(); });
+    entries.Register(QStringLiteral("acWidget"), [](QWidget* AMainWindow) { ShowQuorvelWidget(AMainWindow); });
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.

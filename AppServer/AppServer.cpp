@@ -1,6 +1,7 @@
 #include "vcl/ScopeExit.h"
 #include "AppServer/AppServer.h"
 #include "AppServer/ConfigServices.h"
+#include "AppServer/DemoFleet.h"
 #include "AppServer/SiteDiscovery.h"
 
 #include "AppServer/EventingServices.h"
@@ -205,6 +206,20 @@ QList<QPair<QString, QString>> TAppServer::SeedDemoUsers()
     }
     TServerDatabase::Close(name);
     return created;
+}
+
+void TAppServer::SeedDemoFleet()
+{
+    const QString name = NewConnectionName();
+    {
+        QSqlDatabase db = m_database->Open(name);
+        m_database->Begin(db);
+        auto rollback = ScopeExit([&] { m_database->Rollback(db); });
+        ::SeedDemoFleet(db, Now());
+        m_database->Commit(db);
+        rollback.Dismiss();
+    }
+    TServerDatabase::Close(name);
 }
 
 void TAppServer::LoadCatalogue(QSqlDatabase& db)

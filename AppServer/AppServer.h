@@ -76,6 +76,9 @@ public:
     // head office) and "branch" (branch staff), each with its profile and client copy. Returns
     // the user names and the passwords generated for users that did not exist yet.
     QList<QPair<QString, QString>> SeedDemoUsers();
+    // The demonstration company's vehicles at work: bookings on hire, due and overdue around
+    // now, with their charge lines (what the dashboard and the diaries show at once).
+    void SeedDemoFleet();
     // Reads the schema's column kinds, loads the query catalogue, connects the messaging hub
     // and starts listening. Raises Exception when a part cannot start.
     void Start();

@@ -1,9 +1,11 @@
--- The bookings, as far as the vehicle records read them: the booking row and its vehicle rows.
+-- The bookings, as far as the vehicle records and the dashboard read them: the booking row,
+-- its vehicle rows and its charge lines.
 CREATE TABLE IF NOT EXISTS "Booking" (
     "BookingNo"     VARCHAR(10) NOT NULL PRIMARY KEY,
     "Status"        VARCHAR(20),
     "Client No"     VARCHAR(10),
-    RIVAL_INSURANCE SMALLINT
+    RIVAL_INSURANCE SMALLINT,
+    VOR             SMALLINT
 );
 
 CREATE TABLE IF NOT EXISTS "BookVehicle" (
@@ -23,3 +25,15 @@ CREATE TABLE IF NOT EXISTS "BookVehicle" (
     ci_fuel_level    VARCHAR(5)
 );
 CREATE INDEX IF NOT EXISTS bookvehicle_registration ON "BookVehicle" ("RegistrationNo");
+
+CREATE TABLE IF NOT EXISTS CHRGLINE (
+    Charge_Line_Rec_ID VARCHAR(10) NOT NULL PRIMARY KEY,
+    UPDATEDAT          DATETIME,
+    UPDATEDSITEID      VARCHAR(20),
+    Booking_No         VARCHAR(10) NOT NULL,
+    Line_No            INTEGER,
+    Item_Ref           VARCHAR(10),
+    Net                CURRENCY,
+    VAT                CURRENCY
+);
+CREATE INDEX IF NOT EXISTS chrgline_booking ON CHRGLINE (Booking_No);

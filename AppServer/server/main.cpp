@@ -123,6 +123,7 @@ int main(int argc, char** argv)
             TAppServer server(options, TMWKey());
             const QString password = server.Init();
             QList<QPair<QString, QString>> users = server.SeedDemoUsers();
+            server.SeedDemoFleet();
             if (!password.isEmpty())
                 users.prepend({QStringLiteral("admin"), password});
             std::printf("Database ready: %s\n", qPrintable(server.Database().Url().Display()));

@@ -1,9 +1,11 @@
 #include "UfrmQuorvelWidget.h"
 
 #include "UdmQuorvelWidget.h"
+#include "uDashboardLayout.h"
 
 #include "ClientCommon/uDashboardConfigGroup.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
+#include "Common/uGeneralCommonClientConfigGroup.h"
 #include "Common/quorvel.common.logging.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -15,14 +17,16 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCloseEvent>
 #include <QColorDialog>
-#include <QGridLayout>
+#include <QDir>
 #include <QMenu>
 #include <QPainter>
 #include <QPieSeries>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QScrollArea>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
 #include <QValueAxis>
@@ -78,6 +82,7 @@ TfrmQuorvelWidget::TfrmQuorvelWidget(QWidget* AOwner, TMWPooledSimpleClient* ACl
     acClose = toolBar->addAction(tr("Close"), this, [this] { SetModalResult(mrCancel); close(); });
     acClose->setObjectName(QStringLiteral("acClose"));
     acCustomize = toolBar->addAction(tr("Customize"));
+    acCustomize->setObjectName(QStringLiteral("acCustomize"));
     acCustomize->setCheckable(true);
     acColor = toolBar->addAction(tr("Color"), this, [this] {
         TDashboardConfigGroup* dashboard = QuorvelAppClientConfigManager()->DashboardConfigGroup();
@@ -94,13 +99,14 @@ TfrmQuorvelWidget::TfrmQuorvelWidget(QWidget* AOwner, TMWPooledSimpleClient* ACl
     tbShowValues->setCheckable(true);
     connect(tbShowValues, &QAction::toggled, this, &TfrmQuorvelWidget::ShowValues);
 
-    auto* grid = new QGridLayout();
+    Layout = new TDashboardLayout(this);
     for (int i = 0; i < m_charts.size(); ++i) {
         TWidgetChart& chart = m_charts[i];
         auto* qchart = new QChart();
         qchart->setTitle(chart.Title);
-        chart.View = new QChartView(qchart, this);
+        chart.View = new QChartView(qchart);
         chart.View->setObjectName(chart.Name);
+        chart.View->setWindowTitle(chart.Title.trimmed());
         chart.View->setRenderHint(QPainter::Antialiasing);
         chart.View->setMinimumSize(420, 280);
         chart.View->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -118,17 +124,19 @@ TfrmQuorvelWidget::TfrmQuorvelWidget(QWidget* AOwner, TMWPooledSimpleClient* ACl
             });
             menu.exec(m_charts[i].View->mapToGlobal(APos));
         });
-        grid->addWidget(chart.View, i / 2, i % 2);
+        Layout->AddItem(chart.View);
     }
-    auto* body = new QWidget();
-    body->setLayout(grid);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(body);
+    // The layout file is named relative to the current folder, which the opener sets.
+    Layout->LoadFromIniFile(LayoutFileName());
+    connect(acCustomize, &QAction::toggled, this, [this](bool AOn) {
+        Layout->SetCustomizing(AOn);
+        if (!AOn)
+            StoreLayout();
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(toolBar);
-    layout->addWidget(scroll);
+    layout->addWidget(Layout);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -138,6 +146,27 @@ TfrmQuorvelWidget::TfrmQuorvelWidget(QWidget* AOwner, TMWPooledSimpleClient* ACl
 }
 
 TfrmQuorvelWidget::~TfrmQuorvelWidget() = default;
+
+QString TfrmQuorvelWidget::LayoutFileName()
+{
+    return QDir::current().filePath(QStringLiteral("QuorvelWidget.ini"));
+}
+
+void TfrmQuorvelWidget::StoreLayout()
+{
+    try {
+        Layout->StoreToIniFile(LayoutFileName());
+    } catch (const std::exception& e) {
+        // The layout is a convenience: a folder that cannot be written keeps the last one.
+        TQuorvelLogger::GetLogger()->Error(QStringLiteral("Dashboard layout : %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void TfrmQuorvelWidget::closeEvent(QCloseEvent* AEvent)
+{
+    StoreLayout();
+    TForm::closeEvent(AEvent);
+}
 
 TdmQuorvelWidget* TfrmQuorvelWidget::DataModule()
 {
@@ -291,8 +320,17 @@ void TfrmQuorvelWidget::PrintChart(const TWidgetChart& AChart)
     }
 }
 
-void ShowQuorvelWidget(QWidget* AOwner)
+void ShowQuorvelWidget(QWidget* AOwner, TMWPooledSimpleClient* AClient)
 {
-    TfrmQuorvelWidget form(AOwner);
+    // The layout file lives in the user's settings folder: that becomes the current folder
+    // while the dashboard is open.
+    const QString previous = QDir::currentPath();
+    const auto restore = qScopeGuard([&previous] { QDir::setCurrent(previous); });
+    const QString settings = QuorvelAppClientConfigManager()->GeneralCommonClientConfigGroup()->GetOverrideUserIniFilePath();
+    if (!settings.isEmpty() && QDir(settings).exists())
+        QDir::setCurrent(settings);
+    else
+        QDir::setCurrent(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    TfrmQuorvelWidget form(AOwner, AClient);
     form.Execute();
 }

@@ -14,6 +14,7 @@ class QTimer;
 class QToolButton;
 class TDataSet;
 class TMWPooledSimpleClient;
+class TDashboardLayout;
 class TdmQuorvelWidget;
 
 // One chart of the dashboard: its title, kind, source query and series.
@@ -55,6 +56,10 @@ public:
     TdmQuorvelWidget* DataModule();
     QList<TWidgetChart>& Charts() { return m_charts; }
     TWidgetChart* Chart(const QString& AName);
+    // "QuorvelWidget.ini" in the current folder.
+    static QString LayoutFileName();
+    // Writes the layout; a file that cannot be written is logged and passed over.
+    void StoreLayout();
 
     QAction* acClose;
     QAction* acRefresh;
@@ -62,6 +67,10 @@ public:
     QAction* acCustomize;
     QAction* tbShowValues;
     QTimer* Timer1;
+    TDashboardLayout* Layout;
+
+protected:
+    void closeEvent(QCloseEvent* AEvent) override;
 
 private:
     TdmQuorvelWidget* m_dataModule = nullptr;
@@ -70,5 +79,7 @@ private:
     TColor m_baseColour = 16776960;
 };
 
-// Opens the dashboard modally from the front screen; the layout file lives in the current folder.
-void ShowQuorvelWidget(QWidget* AOwner);
+// Opens the dashboard modally from the front screen, with the user's settings folder (else the
+// documents folder) as the current folder meanwhile.
+// AClient as for the form.
+void ShowQuorvelWidget(QWidget* AOwner, TMWPooledSimpleClient* AClient = nullptr);

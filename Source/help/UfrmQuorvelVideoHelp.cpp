@@ -1,5 +1,6 @@
 #include "UfrmQuorvelVideoHelp.h"
 
+#include "uVideoPane.h"
 #include "uWebPane.h"
 
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,7 +51,7 @@ QStringList SplitCsvLine(const QString& ALine)
 
 TfrmQuorvelVideoHelp::TfrmQuorvelVideoHelp(QWidget* AOwner)
     : TForm(AOwner), Edit1(new QLineEdit(this)), btnOpen(new QToolButton(this)), m_menu(new QMenu(this)),
-      m_pane(new TWebPane(this))
+      m_pane(new TWebPane(this)), m_video(new TVideoPane(this)), m_views(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("frmQuorvelVideoHelp"));
     SetCaption(QStringLiteral("Quorvel Video Help"));
@@ -67,7 +69,19 @@ TfrmQuorvelVideoHelp::TfrmQuorvelVideoHelp(QWidget* AOwner)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(toolBar);
-    layout->addWidget(m_pane);
+    m_views->addWidget(m_pane);
+    m_views->addWidget(m_video);
+    layout->addWidget(m_views);
+    m_pane->BeforeNavigate = [this](const QString& AURL, bool& ACancel) {
+        if (TVideoPane::IsVideo(AURL)) {
+            ACancel = true;
+            m_views->setCurrentWidget(m_video);
+            m_video->Play(AURL);
+        } else {
+            m_video->Stop();
+            m_views->setCurrentWidget(m_pane);
+        }
+    };
     connect(actEdit, &QAction::triggered, this,
             [this] { m_menu->popup(btnOpen->mapToGlobal(QPoint(1, btnOpen->height() + 1))); });
     connect(actAcceptInterimBill, &QAction::triggered, this, &TfrmQuorvelVideoHelp::Play);
@@ -162,6 +176,11 @@ void TfrmQuorvelVideoHelp::Play()
             return;
         }
     }
+}
+
+QWidget* TfrmQuorvelVideoHelp::CurrentView() const
+{
+    return m_views->currentWidget();
 }
 
 TfrmQuorvelVideoHelp* ShowVideoHelp()

@@ -7,11 +7,14 @@
 class QAction;
 class QLineEdit;
 class QMenu;
+class QStackedWidget;
 class QToolButton;
+class TVideoPane;
 class TWebPane;
 
 // The training videos listed in the CSV file on the video server, grouped in a menu; the
-// chosen video plays in the pane.
+// chosen video plays in the pane. The pane shows pages itself and hands links to video files to
+// its player.
 class TfrmQuorvelVideoHelp : public TForm
 {
     Q_OBJECT
@@ -36,6 +39,9 @@ public:
     const QList<TMovie>& mtMovies() const { return m_movies; }
     QMenu* VideoMenu() const { return m_menu; }
     TWebPane* WebBrowser() const { return m_pane; }
+    TVideoPane* VideoPlayer() const { return m_video; }
+    // The page or the player, whichever the last navigation showed.
+    QWidget* CurrentView() const;
     QAction* actEdit;
     QAction* actAcceptInterimBill;
     QLineEdit* Edit1;
@@ -50,6 +56,8 @@ private:
     QList<TMovie> m_movies;
     QMenu* m_menu;
     TWebPane* m_pane;
+    TVideoPane* m_video;
+    QStackedWidget* m_views;
     QString m_location;
     QString m_fileName;
     QString m_homePage;

@@ -1,4 +1,5 @@
 #include "InProcessAppClient.h"
+#include "LocalHttpServer.h"
 
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
@@ -17,6 +18,7 @@
 #include "Source/help/UfrmQuorvelVideoHelp.h"
 #include "Source/help/UfrmWebBrowser.h"
 #include "Source/help/uHelpSystem.h"
+#include "Source/help/uVideoPane.h"
 #include "Source/help/uWebPane.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
@@ -26,7 +28,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMediaPlayer>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -210,6 +214,64 @@ TEST_F(HelpTest, VideoMenuGroupsTheListAndPlaysTheChosenVideo)
                   ->ReadSetting(QStringLiteral("QUORVEL_HELP_SYSTEM_VIDEO_FILENAME"), QStringLiteral("<none>"))
                   .toString(),
               QStringLiteral("movies.csv"));
+}
+
+TEST_F(HelpTest, VideoFilesPlayInThePlayerAndPagesInThePane)
+{
+    // The video server knows no film: the player says so.
+    TLocalHttpServer server([](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text("not here", 404); });
+    const QString missing = server.Url(QStringLiteral("films/missing.mp4"));
+    TQuorvelHelpConfigGroup* help = QuorvelAppClientConfigManager()->QuorvelHelpConfigGroup();
+    help->SetQuorvelHelpSystemVideoLocation(QStringLiteral("https://videos.example/help"));
+    m_pages.insert(QStringLiteral("https://videos.example/help/movies.csv"),
+                   "\"Bookings\",\"\",1,-1,0,\r\n"
+                   "\"Missing film\",\"" + missing.toUtf8() + "\",2,1,0,\r\n"
+                   "\"Local film\",\"file:///etc/passwd.mp4\",3,1,0,\r\n"
+                   "\"Page\",\"https://videos.example/page\",4,1,0,\r\n");
+    m_pages.insert(QStringLiteral("https://videos.example/help/quorvelhelpsystem.html"), "<p>home</p>");
+    m_pages.insert(QStringLiteral("https://videos.example/page"), "<p>a page</p>");
+    TfrmQuorvelVideoHelp form;
+    form.show();
+    EXPECT_EQ(form.CurrentView(), form.WebBrowser());
+
+    QSignalSpy failed(form.VideoPlayer()->Player(), &QMediaPlayer::errorOccurred);
+    form.Edit1->setText(QStringLiteral("Missing film"));
+    form.actAcceptInterimBill->trigger();
+    EXPECT_EQ(form.CurrentView(), form.VideoPlayer());
+    EXPECT_EQ(form.VideoPlayer()->Player()->source(), QUrl(missing));
+    // The pane keeps its page: the film is not fetched as one.
+    EXPECT_EQ(form.WebBrowser()->LocationURL(), QStringLiteral("https://videos.example/help/quorvelhelpsystem.html"));
+    EXPECT_FALSE(m_fetched.contains(missing));
+    ASSERT_TRUE(failed.count() > 0 || failed.wait(20000));
+    EXPECT_FALSE(form.VideoPlayer()->StatusText().isEmpty());
+    EXPECT_NE(form.VideoPlayer()->StatusText(), missing);
+    // The player itself asked the video server for the film.
+    ASSERT_FALSE(server.Requests().isEmpty());
+    EXPECT_EQ(server.Requests().first().Target, QByteArray("/films/missing.mp4"));
+
+    // Nothing but a web address is played.
+    form.Edit1->setText(QStringLiteral("Local film"));
+    form.actAcceptInterimBill->trigger();
+    EXPECT_TRUE(form.VideoPlayer()->Player()->source().isEmpty());
+    EXPECT_EQ(form.VideoPlayer()->StatusText(), QStringLiteral("Cannot play file:///etc/passwd.mp4"));
+
+    // A page goes back to the pane.
+    form.Edit1->setText(QStringLiteral("Page"));
+    form.actAcceptInterimBill->trigger();
+    EXPECT_EQ(form.CurrentView(), form.WebBrowser());
+    EXPECT_EQ(form.WebBrowser()->LocationURL(), QStringLiteral("https://videos.example/page"));
+    EXPECT_EQ(form.VideoPlayer()->Player()->playbackState(), QMediaPlayer::StoppedState);
+}
+
+TEST(VideoPane, VideoFilesAreKnownByTheirPath)
+{
+    const struct { const char* Url; bool Video; } cases[] = {
+        {"https://v.example/a/intro.mp4", true}, {"https://v.example/a/INTRO.WEBM?t=3", true},
+        {"http://v.example/b.ogv#x", true}, {"https://v.example/intro", false}, {"https://v.example/mp4.html", false},
+        {"https://v.example/?file=a.mp4", false}, {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TVideoPane::IsVideo(QString::fromLatin1(c.Url)), c.Video) << c.Url;
 }
 
 TEST_F(HelpTest, ManualShowsItsAddressAndAPdfGoesToTheSystem)

@@ -1,0 +1,135 @@
+#include "DemoFleet.h"
+
+#include "vcl/Exceptions.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cmath>
+
+namespace {
+
+void Run(QSqlDatabase& ADb, const QString& ASql, const QVariantList& AValues = {})
+{
+    QSqlQuery q(ADb);
+    if (!q.prepare(ASql))
+        throw Exception(QStringLiteral("Demonstration fleet: %1").arg(q.lastError().text()));
+    for (int i = 0; i < AValues.size(); ++i)
+        q.bindValue(i, AValues[i]);
+    if (!q.exec())
+        throw Exception(QStringLiteral("Demonstration fleet: %1").arg(q.lastError().text()));
+}
+
+struct TDemoVehicle
+{
+    const char* StockCode;
+    const char* RegNo;
+    const char* Site;
+    const char* Group;
+    const char* Make;
+    const char* Model;
+    const char* MakeModel;
+    const char* Status;
+};
+
+// Days relative to today, times as "hh:nn".
+struct TDemoBooking
+{
+    const char* BookingNo;
+    const char* Status;
+    const char* RegNo;   // empty: no vehicle allocated yet
+    int PickUpDay;
+    const char* PickUpTime;
+    int ReturnDay;
+    const char* ReturnTime;
+    const char* PickUpSite;
+    const char* ReturnSite;
+    int Vor;
+    double Rent;
+    double Cover;
+};
+
+const TDemoVehicle Vehicles[] = {
+    {"DEMO3", "DM25 HAT", "HQ", "A", "Corvan", "Hatch 1.2", "mm-1", "ON HIRE"},
+    {"DEMO4", "DM25 EST", "NTH", "C", "Corvan", "Estate 1.6", "mm-2", "ON HIRE"},
+    {"DEMO5", "DM25 VAN", "STH", "LWB", "Tallis", "Transit LWB", "mm-3", "ON HIRE"},
+    {"DEMO6", "DM25 RDY", "STH", "C", "Corvan", "Estate 1.6", "mm-2", "READY"},
+    {"DEMO7", "DM25 RTN", "HQ", "C", "Corvan", "Estate 1.6", "mm-2", "RETURNED"},
+    {"DEMO8", "DM25 NTH", "NTH", "A", "Corvan", "Hatch 1.2", "mm-1", "AVAILABLE"},
+    {"DEMO9", "DM25 OLD", "STH", "A", "Corvan", "Hatch 1.2", "mm-1", "OFF_FLEET"},
+};
+
+const TDemoBooking Bookings[] = {
+    {"DB1001", "ON HIRE", "DM25 HAT", -3, "09:00", 0, "23:59", "HQ", "HQ", 0, 135, 30},
+    {"DB1002", "ON HIRE", "DM25 EST", -6, "10:00", -1, "10:00", "NTH", "NTH", 0, 240, 45},
+    {"DB1003", "ON HIRE", "DM25 VAN", -2, "08:30", 5, "17:00", "STH", "STH", -1, 0, 0},
+    {"DB1004", "RETURNED", "DM25 RTN", -4, "12:00", 0, "00:00", "HQ", "HQ", 0, 160, 20},
+    {"DB1005", "BOOKING", "DM24 ABC", 0, "23:59", 3, "17:00", "HQ", "HQ", 0, 99, 15},
+    {"DB1006", "BOOKING", "", -1, "09:00", 2, "09:00", "NTH", "NTH", 0, 70, 0},
+};
+
+} // namespace
+
+void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
+{
+    const double today = std::floor(ANow.Value());
+    // The groups' categories, where none is set yet.
+    Run(ADb, QStringLiteral("UPDATE \"Group\" SET \"Category ID\" = 'vc-1' WHERE GROUP_PKEY IN ('grp-a', 'grp-c') AND \"Category ID\" IS NULL"));
+    Run(ADb, QStringLiteral("UPDATE \"Group\" SET \"Category ID\" = 'vc-2' WHERE GROUP_PKEY = 'grp-lwb' AND \"Category ID\" IS NULL"));
+    for (const TDemoVehicle& v : Vehicles) {
+        const QString code = QString::fromLatin1(v.StockCode), reg = QString::fromLatin1(v.RegNo), site = QString::fromLatin1(v.Site);
+        const double entry = today - 300;
+        Run(ADb,
+            QStringLiteral("INSERT INTO \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO, \"Base Site\", "
+                           "\"Current Site\", \"Group\", \"Make\", \"Model\", MAKE_MODEL_PKEY, \"Fuel Type\", \"Entry Date\", \"Exit Date\", "
+                           "\"Exit Mileage\", \"PR Current Mileage\", TRACKER_FITTED, \"BaseSiteExists\", \"Spare Wheel\", \"Tools\", "
+                           "\"Other\", \"Radio\", \"PR Cleaned\", \"PR Spare Wheel\", \"PR Radio\", \"PR Tools\", \"PR Others\", "
+                           "\"Exit Date Mandatory\", \"Exit Mileage Mandatory\", \"Cross Hire\", \"Pool Car\", \"Central_Lock\", "
+                           "\"Elec_Windows\", \"Power_Steer\", \"Roof_Rack\", \"Cruise_Cont\", \"Air_Con\", \"Tow_Bar\", \"Tacho\") "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'PETROL', ?, ?, 80000, 15000, 0, -1, -1, -1, 0, -1, 0, 0, 0, 0, 0, "
+                           "0, 0, 0, 0, -1, -1, -1, 0, 0, -1, 0, 0) ON CONFLICT (\"Vehicle Stock Code\") DO NOTHING"),
+            {code, reg, reg, site, site, QString::fromLatin1(v.Group), QString::fromLatin1(v.Make), QString::fromLatin1(v.Model),
+             QString::fromLatin1(v.MakeModel), entry, entry + 1100});
+        Run(ADb,
+            QStringLiteral("INSERT INTO \"Vehicle Stats\" (\"Registration No\", \"Status\", \"Possible Extension\", VOR, \"Starting Miles\", "
+                           "\"Miles to Date\", \"Predicted Miles\", \"Lost Miles\", current_fuel_level) "
+                           "VALUES (?, ?, 0, 0, 5000, 15000, 0, 0, '8/8') ON CONFLICT (\"Registration No\") DO NOTHING"),
+            {reg, QString::fromLatin1(v.Status)});
+        // The fleet and site periods the vehicle records keep for every vehicle (open to 31/12/9999).
+        const QString lower = code.toLower();
+        const QList<QPair<QString, QString>> periods{{QStringLiteral("FLEET"), QString()}, {QStringLiteral("SITE"), site}};
+        for (const auto& [type, context] : periods)
+            Run(ADb,
+                QStringLiteral("INSERT INTO RESOURCE_AVAILABILITY (RESOURCE_AVAILABILITY_PKEY, RESOURCE_PKEY, RESOURCE_REF, "
+                               "RESOURCE_AVAILABILITY_TYPE_PKEY, START_DT, END_DT, CONTEXT2, NOTES) VALUES (?, ?, ?, ?, ?, 2958465, ?, '') "
+                               "ON CONFLICT (RESOURCE_AVAILABILITY_PKEY) DO NOTHING"),
+                {QStringLiteral("ra-%1-%2").arg(lower, type.toLower()), code, reg, type, entry + 1.0 / 3, context});
+    }
+    for (const TDemoBooking& b : Bookings) {
+        const QString no = QString::fromLatin1(b.BookingNo);
+        const QString reg = QString::fromLatin1(b.RegNo);
+        Run(ADb,
+            QStringLiteral("INSERT INTO \"Booking\" (\"BookingNo\", \"Status\", \"Client No\", RIVAL_INSURANCE, VOR) "
+                           "VALUES (?, ?, '', 0, ?) ON CONFLICT (\"BookingNo\") DO NOTHING"),
+            {no, QString::fromLatin1(b.Status), b.Vor});
+        Run(ADb,
+            QStringLiteral("INSERT INTO \"BookVehicle\" (BOOKVEHICLE_PKEY, \"BookingNo\", \"SeqNo\", \"RegistrationNo\", CURRENT_REG_NO, "
+                           "\"Status\", \"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\") "
+                           "VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (BOOKVEHICLE_PKEY) DO NOTHING"),
+            {QStringLiteral("bv-") + no.toLower(), no, reg, reg, QString::fromLatin1(b.Status), today + b.PickUpDay,
+             QString::fromLatin1(b.PickUpTime), today + b.ReturnDay, QString::fromLatin1(b.ReturnTime),
+             QString::fromLatin1(b.PickUpSite), QString::fromLatin1(b.ReturnSite)});
+        const QList<QPair<QString, double>> lines{{QStringLiteral("RENT"), b.Rent}, {QStringLiteral("CDW"), b.Cover}};
+        int lineNo = 0;
+        for (const auto& [item, net] : lines) {
+            ++lineNo;
+            if (net == 0)
+                continue;
+            Run(ADb,
+                QStringLiteral("INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) "
+                               "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (Charge_Line_Rec_ID) DO NOTHING"),
+                {QStringLiteral("%1-%2").arg(no).arg(lineNo), no, lineNo, item, net, std::round(net * 20.0) / 100.0});
+        }
+    }
+}

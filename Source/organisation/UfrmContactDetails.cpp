@@ -57,7 +57,13 @@ TfrmContactDetails::TfrmContactDetails(TContact* AContact, QWidget* AOwner)
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnOK, &QPushButton::clicked, this, &TfrmContactDetails::OK);
+    connect(btnOK, &QPushButton::clicked, this, [this] {
+        try {
+            OK();
+        } catch (const Exception& e) {
+            MessageDlg(e.Message(), mtError, {mbOK});
+        }
+    });
     connect(btnCancel, &QPushButton::clicked, this, &TfrmContactDetails::Cancel);
 
     auto* form = new QFormLayout;

@@ -2,6 +2,7 @@
 
 #include "ClientCommon/uGlobalCC.h"
 #include "Source/organisation/UdmPostcodes.h"
+#include "Source/security/uCheckMandatory.h"
 #include "memtable/DataSource.h"
 #include "memtable/kbmMemTable.h"
 #include "ui/ControlColor.h"
@@ -90,12 +91,14 @@ void TframeAddressSevenLine::Bind(TDataSource* ASource, const TAddressColumns& A
 
 TValidationResult TframeAddressSevenLine::Validate()
 {
-    return TCheckMandatory::CheckControls(this);
+    TValidationResult result;
+    TCheckMandatory::CheckControls(this, result);
+    return result;
 }
 
 void TframeAddressSevenLine::SetMandatoryColours()
 {
-    TSetMandatory::SetMandatoryColours(this);
+    TCheckMandatory::MarkRequiredFields(this);
 }
 
 void TframeAddressSevenLine::LookupPostcode()

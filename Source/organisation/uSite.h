@@ -2,7 +2,7 @@
 
 #include "Common/qmExceptions.h"
 #include "Common/uQuorvelBusinessObject.h"
-#include "Source/security/uValidationResult.h"
+#include "Common/uValidationResult.h"
 
 #include <memory>
 

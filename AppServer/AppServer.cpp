@@ -11,6 +11,7 @@
 #include "AppServer/PortalUserService.h"
 #include "AppServer/MailerServices.h"
 #include "AppServer/VehicleServices.h"
+#include "AppServer/OrganisationServices.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/ServerConnection.h"
@@ -133,6 +134,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterLookupServices(*this);
     RegisterMailerServices(*this);
     RegisterVehicleServices(*this);
+    RegisterOrganisationServices(*this);
 }
 
 quint64 TAppServer::NewConnectionId()

@@ -1,0 +1,80 @@
+#include "AppServer/OrganisationServices.h"
+
+#include "AppServer/AppServer.h"
+#include "AppServer/QueryService.h"
+#include "vcl/DateTime.h"
+
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace {
+
+TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
+{
+    TParamValues params;
+    params.Values = values;
+    return ctx.Server.Database().Run(ctx.Db, sql, params);
+}
+
+QString textArg(const QVariantList& args, int i)
+{
+    const QVariant v = args.value(i);
+    return v.isValid() && !v.isNull() ? v.toString() : QString();
+}
+
+QVariant postcodeReply(int code, const QString& error)
+{
+    return QVariantList{code, error, QString(), QString(), QString(), QString(), QString()};
+}
+
+QVariant findAddress(TServiceContext& ctx, const QVariantList& args)
+{
+    QString compact = textArg(args, 0).toUpper();
+    compact.remove(QRegularExpression(QStringLiteral("\\s")));
+    // Outward code of two to four characters, inward code of a digit and two letters.
+    static const QRegularExpression shape(QStringLiteral("^[A-Z]{1,2}[0-9][A-Z0-9]?[0-9][A-Z]{2}$"));
+    if (!shape.match(compact).hasMatch())
+        return postcodeReply(5, QStringLiteral("Postcode Invalid"));
+    const TResultSet rs = run(ctx,
+                              QStringLiteral("select ADDRESS_LINE1, ADDRESS_LINE2, TOWN, COUNTY, POSTCODE from POSTCODE_ADDRESS "
+                                             "where POSTCODE_KEY = :iKey"),
+                              {compact});
+    if (rs.Rows.isEmpty())
+        return postcodeReply(6, QString());
+    const auto& row = rs.Rows.first();
+    const auto col = [&](int i) { return row.value(i).isNull() ? QString() : row.value(i).toString(); };
+    return QVariantList{0, QString(), col(0), col(1), col(2), col(3), col(4)};
+}
+
+// Each request to the broker network is queued for the uploader, which runs outside the server.
+void queueBrokerRequest(TServiceContext& ctx, const QString& kind, const QString& data)
+{
+    run(ctx,
+        QStringLiteral("insert into KTN_UPLOAD_QUEUE (KTN_UPLOAD_QUEUE_ID, REQUEST_KIND, REQUEST_DATA, REQUESTED_BY, REQUESTED_AT) "
+                       "values (:iId, :iKind, :iData, :iUser, :iAt)"),
+        {QUuid::createUuid().toString(QUuid::WithoutBraces), kind, data, ctx.User, Now().Value()});
+}
+
+QVariant addToUpload(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString kind = textArg(args, 0);
+    if (kind.trimmed().isEmpty())
+        return false;
+    queueBrokerRequest(ctx, kind, textArg(args, 1));
+    return true;
+}
+
+QVariant registerWithBroker(TServiceContext& ctx, const QVariantList&)
+{
+    queueBrokerRequest(ctx, QStringLiteral("register"), QString());
+    return QVariantList{true, QString()};
+}
+
+} // namespace
+
+void RegisterOrganisationServices(TAppServer& AServer)
+{
+    AServer.Services().Register(QStringLiteral("PROPOST"), QStringLiteral("FIND_ADDRESS"), findAddress, true);
+    AServer.Services().Register(QStringLiteral("KTN_ADD_TO_UPLOAD"), QString(), addToUpload, true);
+    AServer.Services().Register(QStringLiteral("KTN_REGISTER"), QString(), registerWithBroker, true);
+}

@@ -1,0 +1,4 @@
+-- resolve_table: Site Details
+-- resolve_keys: Site ID
+-- dev_completed: -1
+select * from "Site Details" where HQ = -1

@@ -3,7 +3,10 @@ CREATE TABLE IF NOT EXISTS "Booking" (
     "BookingNo"     VARCHAR(10) NOT NULL PRIMARY KEY,
     "Status"        VARCHAR(20),
     "Client No"     VARCHAR(10),
-    RIVAL_INSURANCE SMALLINT
+    RIVAL_INSURANCE SMALLINT,
+    "Cust is an Account" SMALLINT NOT NULL DEFAULT 0,
+    print_charges   SMALLINT,
+    "Net Total"     CURRENCY
 );
 
 CREATE TABLE IF NOT EXISTS "BookVehicle" (

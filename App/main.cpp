@@ -36,6 +36,8 @@
 #include "Common/qmSecurityManager.h"
 #include "ClientCommon/uQuorvelSecurityManager.h"
 #include "Source/booking/uBookingManager.h"
+#include "Source/clients/UdmClient.h"
+#include "Source/clients/uConvictionCodesUIManager.h"
 #include "Source/criteria/uCriteriaLookups.h"
 #include "Source/criteria/uQuorvelCriteriaSets.h"
 #include "Source/security/UfrmLogin.h"
@@ -105,6 +107,12 @@ void RegisterEntryPoints()
     entries.Register(QStringLiteral("acHelp_Videos"), [](QWidget*) { ShowVideoHelp(); });
     entries.Register(QStringLiteral("acHelp_About"), [](QWidget*) { ShowAbout(); });
     entries.Register(QStringLiteral("acWidget"), [](QWidget* AMainWindow) { ShowQuorvelWidget(AMainWindow); });
+    entries.Register(QStringLiteral("acSetup_ConvictionCodes"),
+                     [](QWidget*) { TConvictionCodesUIManager::GetInstance()->ShowConvictionCodes(); });
+    entries.Register(QStringLiteral("acSetup_AccountType"), [](QWidget*) {
+        TdmClient clients;
+        clients.EditAccountTypes();
+    });
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.

@@ -12,6 +12,7 @@
 #include "AppServer/MailerServices.h"
 #include "AppServer/VehicleServices.h"
 #include "AppServer/OrganisationServices.h"
+#include "AppServer/ClientServices.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/ServerConnection.h"
@@ -135,6 +136,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterMailerServices(*this);
     RegisterVehicleServices(*this);
     RegisterOrganisationServices(*this);
+    RegisterClientServices(*this);
 }
 
 quint64 TAppServer::NewConnectionId()

@@ -5,7 +5,10 @@ CREATE TABLE IF NOT EXISTS "Booking" (
     "Status"        VARCHAR(20),
     "Client No"     VARCHAR(10),
     RIVAL_INSURANCE SMALLINT,
-    VOR             SMALLINT
+    VOR             SMALLINT,
+    "Cust is an Account" SMALLINT NOT NULL DEFAULT 0,
+    print_charges   SMALLINT,
+    "Net Total"     CURRENCY
 );
 
 CREATE TABLE IF NOT EXISTS "BookVehicle" (

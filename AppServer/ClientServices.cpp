@@ -1,0 +1,255 @@
+#include "AppServer/ClientServices.h"
+
+#include "AppServer/AppServer.h"
+#include "AppServer/QueryService.h"
+#include "vcl/DateTime.h"
+#include "vcl/Exceptions.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <cmath>
+
+namespace {
+
+const QString ClientService = QStringLiteral("srvClient");
+
+TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
+{
+    TParamValues params;
+    params.Values = values;
+    return ctx.Server.Database().Run(ctx.Db, sql, params);
+}
+
+QString textArg(const QVariantList& args, int i)
+{
+    const QVariant v = args.value(i);
+    return v.isValid() && !v.isNull() ? v.toString() : QString();
+}
+
+int intArg(const QVariantList& args, int i)
+{
+    const QVariant v = args.value(i);
+    return v.isValid() && !v.isNull() ? v.toInt() : 0;
+}
+
+bool boolArg(const QVariantList& args, int i)
+{
+    const QVariant v = args.value(i);
+    if (!v.isValid() || v.isNull())
+        return false;
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString().trimmed();
+        return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || (t.toInt() != 0);
+    }
+    return v.toInt() != 0 || v.toBool();
+}
+
+bool isBlank(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return true;
+    return v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty();
+}
+
+double serialOf(const QVariant& v)
+{
+    if (v.metaType() == QMetaType::fromType<TDateTime>())
+        return v.value<TDateTime>().Value();
+    return v.toDouble();
+}
+
+QDate serialDate(const QVariant& v)
+{
+    return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(serialOf(v))));
+}
+
+int wholeYears(const QDate& from, const QDate& to)
+{
+    int years = to.year() - from.year();
+    if (to.month() < from.month() || (to.month() == from.month() && to.day() < from.day()))
+        --years;
+    return years;
+}
+
+bool settingOn(TServiceContext& ctx, const QString& key)
+{
+    const TResultSet rs =
+        run(ctx, QStringLiteral("select configuration_value from configuration where configuration_name = :n"), {key});
+    if (rs.Rows.isEmpty())
+        return false;
+    const QString value = rs.Rows[0].value(0).toString().trimmed();
+    return value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || value == QLatin1String("-1")
+        || value == QLatin1String("1");
+}
+
+// The client's row as field name -> value; empty when there is none.
+QVariantMap clientRow(TServiceContext& ctx, const QString& clientNo)
+{
+    const TResultSet rs = run(ctx, QStringLiteral("select * from \"Client\" where \"Client No\" = :c"), {clientNo});
+    QVariantMap row;
+    if (rs.Rows.isEmpty())
+        return row;
+    for (int i = 0; i < rs.Columns.size(); ++i)
+        row.insert(rs.Columns[i].Name.toUpper(), rs.Rows[0].value(i));
+    return row;
+}
+
+QStringList missingFields(const QVariantMap& row, const QStringList& names)
+{
+    QStringList missing;
+    for (const QString& name : names)
+        if (isBlank(row.value(name.toUpper())))
+            missing.append(name);
+    return missing;
+}
+
+// The text of what is wrong; empty when the client passes.
+QString validate(TServiceContext& ctx, const QString& clientNo, int mode, int minimumAge, bool secondInsurer, bool driver)
+{
+    const QVariantMap row = clientRow(ctx, clientNo);
+    if (row.isEmpty())
+        return QStringLiteral("Client %1 was not found.").arg(clientNo);
+    if (mode <= 0)
+        return QString();
+    const bool company = row.value(QStringLiteral("CLIENT TYPE")).toString() == QLatin1String("C") && !driver;
+    const bool courtesy = settingOn(ctx, QStringLiteral("GENERAL_COURTESY_SYSTEM"));
+    QStringList missing;
+    QStringList problems;
+    if (company) {
+        missing += missingFields(row, {QStringLiteral("Name"), QStringLiteral("Contact Town"), QStringLiteral("Contact Name"),
+                                       QStringLiteral("Contact Telephone No")});
+        if (mode >= 2)
+            missing += missingFields(row, {QStringLiteral("Contact Address1"), QStringLiteral("Contact Post Code"),
+                                           QStringLiteral("Employer Address1"), QStringLiteral("Employer Town"),
+                                           QStringLiteral("Employer Post Code"), QStringLiteral("Employer Telephone No")});
+    } else {
+        missing += missingFields(row, {QStringLiteral("Name"), QStringLiteral("Name2")});
+        if (mode >= 2) {
+            missing += missingFields(row, {QStringLiteral("Contact Address1"), QStringLiteral("Contact Town"),
+                                           QStringLiteral("Contact Post Code"), QStringLiteral("DOB")});
+            if (!courtesy) {
+                missing += missingFields(row, {QStringLiteral("Issued By"), QStringLiteral("Validity Groups"),
+                                               QStringLiteral("Date of Test"), QStringLiteral("Expiry Date"),
+                                               QStringLiteral("Address 1"), QStringLiteral("Town"), QStringLiteral("Post Code"),
+                                               QStringLiteral("Licence No"), QStringLiteral("Sex")});
+                if (driver)
+                    missing += missingFields(row, {QStringLiteral("Occupation")});
+                const QVariant expiry = row.value(QStringLiteral("EXPIRY DATE"));
+                if (!isBlank(expiry) && serialDate(expiry) < QDate::currentDate())
+                    problems.append(QStringLiteral("The driving licence expired on %1.")
+                                        .arg(serialDate(expiry).toString(QStringLiteral("dd/MM/yyyy"))));
+            }
+        }
+        if (mode >= 3 || secondInsurer) {
+            missing += missingFields(row, {QStringLiteral("EMPLOYMENT_STATUS")});
+            if (row.value(QStringLiteral("LICENCETYPE")).toInt() == 0)
+                missing.append(QStringLiteral("LicenceType"));
+        }
+        const QVariant dob = row.value(QStringLiteral("DOB"));
+        if (minimumAge > 0 && !isBlank(dob) && wholeYears(serialDate(dob), QDate::currentDate()) < minimumAge)
+            problems.append(QStringLiteral("The driver is younger than the minimum age of %1.").arg(minimumAge));
+    }
+    if (!missing.isEmpty())
+        problems.prepend(QStringLiteral("These details are missing: %1.").arg(missing.join(QStringLiteral(", "))));
+    return problems.join(QStringLiteral("\r\n"));
+}
+
+QVariant loadPersonalClient(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString clientNo = textArg(args, 0);
+    const TResultSet client = run(ctx, QStringLiteral("select * from \"Client\" where \"Client No\" = :c"), {clientNo});
+    const TResultSet convictions =
+        run(ctx, QStringLiteral("select * from \"Client Conviction Code\" where \"Client No\" = :c"), {clientNo});
+    // The bad-risk record belongs to the licence, so a client without one gets an empty set.
+    QString licence;
+    if (!client.Rows.isEmpty())
+        for (int i = 0; i < client.Columns.size(); ++i)
+            if (client.Columns[i].Name.compare(QLatin1String("Licence No"), Qt::CaseInsensitive) == 0)
+                licence = client.Rows[0].value(i).toString().trimmed();
+    const TResultSet badRisk = run(ctx,
+                                   QStringLiteral("select * from \"Bad Risk\" where \"Licence No\" = :l and \"Licence No\" <> ''"),
+                                   {licence});
+    return QVariantList{QStringLiteral("OK"), ResultSetToStream(client, true), ResultSetToStream(convictions, true),
+                        ResultSetToStream(badRisk, true)};
+}
+
+QVariant validateClient(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString warning = validate(ctx, textArg(args, 0), intArg(args, 1), intArg(args, 2), boolArg(args, 3), false);
+    return QVariantList{warning.isEmpty(), warning};
+}
+
+QVariant validateAddDriver(TServiceContext& ctx, const QVariantList& args)
+{
+    return validate(ctx, textArg(args, 0), intArg(args, 2), intArg(args, 1), boolArg(args, 3), true).isEmpty();
+}
+
+QVariant photoPresent(TServiceContext& ctx, const QVariantList& args)
+{
+    const TResultSet rs = run(ctx, QStringLiteral("select \"Mug Shot\" from \"Client\" where \"Client No\" = :c"), {textArg(args, 0)});
+    const bool present = !rs.Rows.isEmpty() && !rs.Rows[0].value(0).isNull() && !rs.Rows[0].value(0).toByteArray().isEmpty();
+    return QVariantList{QStringLiteral("OK"), present};
+}
+
+QVariant checkDuplicateAddDriver(TServiceContext& ctx, const QVariantList& args)
+{
+    const TResultSet rs = run(ctx,
+                              QStringLiteral("select count(*) from \"Additional Driver\" where \"Booking No\" = :b and \"Client No\" = :c"),
+                              {textArg(args, 0), textArg(args, 1)});
+    return !rs.Rows.isEmpty() && rs.Rows[0].value(0).toLongLong() > 0;
+}
+
+// The value of an SQL string literal ('a''b' -> a'b); the empty text stands for every account.
+QString parseLiteral(const QString& AText, bool& AEvery)
+{
+    const QString text = AText.trimmed();
+    AEvery = text.isEmpty();
+    if (AEvery)
+        return QString();
+    if (text.size() < 2 || !text.startsWith(u'\'') || !text.endsWith(u'\''))
+        throw Exception(QStringLiteral("The account number must be a quoted text"));
+    const QString inner = text.mid(1, text.size() - 2);
+    QString value;
+    for (int i = 0; i < inner.size(); ++i) {
+        if (inner[i] == u'\'') {
+            if (i + 1 >= inner.size() || inner[i + 1] != u'\'')
+                throw Exception(QStringLiteral("The account number must be a quoted text"));
+            ++i;
+        }
+        value.append(inner[i]);
+    }
+    AEvery = value.isEmpty();
+    return value;
+}
+
+QVariant updateAccountsTotals(TServiceContext& ctx, const QVariantList& args)
+{
+    bool every = false;
+    const QString account = parseLiteral(textArg(args, 0), every);
+    const QString total = QStringLiteral(
+        "(select coalesce(sum(b.\"Net Total\"), 0) from \"Booking\" b where b.\"Status\" = '%1' and b.\"Cust is an Account\" <> 0 "
+        "and b.\"Client No\" in (select c.\"Client No\" from \"Client\" c where c.\"Account No\" = \"Account\".\"Account No\"))");
+    QString sql = QStringLiteral("update \"Account\" set BOOKED_TOTAL = %1, ON_HIRE_TOTAL = %2")
+                      .arg(total.arg(QStringLiteral("BOOKING")), total.arg(QStringLiteral("ON HIRE")));
+    QVariantList values;
+    if (!every) {
+        sql += QStringLiteral(" where \"Account No\" = :a");
+        values.append(account);
+    }
+    run(ctx, sql, values);
+    return QVariant();
+}
+
+} // namespace
+
+void RegisterClientServices(TAppServer& AServer)
+{
+    TServiceRegistry& services = AServer.Services();
+    services.Register(ClientService, QStringLiteral("LOADPERSONALCLIENT"), loadPersonalClient, true);
+    services.Register(ClientService, QStringLiteral("VALIDATECLIENT"), validateClient, true);
+    services.Register(ClientService, QStringLiteral("VALIDATEADDDRIVER"), validateAddDriver, true);
+    services.Register(ClientService, QStringLiteral("PHOTOPRESENT"), photoPresent, true);
+    services.Register(ClientService, QStringLiteral("CHECKDUPLICATEADDDRIVER"), checkDuplicateAddDriver, true);
+    services.Register(QStringLiteral("SVC_BKINVMAN"), QStringLiteral("UPDATE_ACCOUNTS_TOTALS"), updateAccountsTotals, true);
+}

@@ -1,0 +1,188 @@
+#include "ServerFixture.h"
+
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "middleware/mwClientQuery.h"
+#include "middleware/mwExceptions.h"
+
+#include <QDate>
+
+namespace {
+
+double Serial(const QDate& ADate)
+{
+    return double(QDate(1899, 12, 30).daysTo(ADate));
+}
+
+class ClientServicesTest : public ServerTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (!IsSkipped())
+            m_client = NewClient();
+    }
+
+    void Exec(const QString& sql, const QVariantList& values = {})
+    {
+        TMWClientQuery q;
+        q.SetClient(&m_client->Client);
+        q.SetSQL(sql);
+        for (int i = 0; i < values.size(); ++i)
+            q.Params()[i].Value = values[i];
+        q.ExecSQL();
+    }
+
+    QString Rows(const QString& sql)
+    {
+        TMWClientQuery q;
+        q.SetClient(&m_client->Client);
+        q.SetSQL(sql);
+        q.Open();
+        QStringList rows;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList cells;
+            for (int f = 0; f < q.Fields().Count(); ++f)
+                cells.append(q.Fields()[f]->AsString());
+            rows.append(cells.join(u'|'));
+        }
+        return rows.join(u';');
+    }
+
+    QVariant Call(const QString& function, const QVariantList& args, const QString& service = QStringLiteral("srvClient"))
+    {
+        return m_client->Client.Request(service, QString(), function, args);
+    }
+
+    std::unique_ptr<TTestClient> m_client;
+};
+
+TEST_P(ClientServicesTest, LoadPersonalClientGivesTheRowItsConvictionsAndTheBadRiskOfItsLicence)
+{
+    QV_REQUIRE_DATABASE(*m_db);
+    Exec(QStringLiteral("insert into \"Bad Risk\" (\"Licence No\", \"Surname\", \"Reason\") values ('PARKE853145A99XY', 'PARKER', 'Unpaid damage')"));
+    const QVariantList reply = Call(QStringLiteral("LOADPERSONALCLIENT"), {QStringLiteral("#C1001")}).toList();
+    ASSERT_EQ(reply.size(), 4);
+    EXPECT_EQ(reply[0].toString(), QStringLiteral("OK"));
+    TkbmMemTable client, convictions, badRisk;
+    client.LoadFromVariant(reply[1]);
+    convictions.LoadFromVariant(reply[2]);
+    badRisk.LoadFromVariant(reply[3]);
+    ASSERT_EQ(client.RecordCount(), 1);
+    EXPECT_EQ(client.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("PARKER"));
+    EXPECT_EQ(convictions.RecordCount(), 1);
+    ASSERT_EQ(badRisk.RecordCount(), 1);
+    EXPECT_EQ(badRisk.FieldByName(QStringLiteral("Reason"))->AsString(), QStringLiteral("Unpaid damage"));
+
+    // A client without a licence number does not pick up a bad-risk row kept under an empty one.
+    Exec(QStringLiteral("insert into \"Bad Risk\" (\"Licence No\", \"Surname\") values ('', 'NOBODY')"));
+    const QVariantList company = Call(QStringLiteral("LOADPERSONALCLIENT"), {QStringLiteral("#C1002")}).toList();
+    ASSERT_EQ(company.size(), 4);
+    badRisk.LoadFromVariant(company[3]);
+    EXPECT_EQ(badRisk.RecordCount(), 0);
+    const QVariantList unknown = Call(QStringLiteral("LOADPERSONALCLIENT"), {QStringLiteral("#NOSUCH")}).toList();
+    ASSERT_EQ(unknown.size(), 4);
+    client.LoadFromVariant(unknown[1]);
+    EXPECT_EQ(client.RecordCount(), 0);
+}
+
+TEST_P(ClientServicesTest, ValidationFollowsTheModeTheMinimumAgeAndTheLicenceExpiry)
+{
+    QV_REQUIRE_DATABASE(*m_db);
+    const QDate today = QDate::currentDate();
+    // #C1001 is complete up to mode 2; without an employment status mode 3 fails.
+    Exec(QStringLiteral("update \"Client\" set EMPLOYMENT_STATUS = null where \"Client No\" = '#C1001'"));
+    struct Case
+    {
+        const char* Client;
+        int Mode;
+        int MinimumAge;
+        bool SecondInsurer;
+        bool Valid;
+        const char* WarningPart;
+    };
+    const Case cases[] = {
+        {"#C1001", 1, 0, false, true, ""},
+        {"#C1001", 2, 21, false, true, ""},
+        {"#C1001", 2, 99, false, false, "minimum age of 99"},
+        {"#C1001", 3, 0, false, false, "EMPLOYMENT_STATUS"},
+        {"#C1001", 2, 0, true, false, "EMPLOYMENT_STATUS"},
+        {"#C1002", 2, 0, false, true, ""},
+        {"#NOSUCH", 1, 0, false, false, "not found"},
+        {"#C1003", 0, 0, false, true, ""},
+    };
+    for (const Case& c : cases) {
+        const QVariantList reply = Call(QStringLiteral("VALIDATECLIENT"), {QString::fromLatin1(c.Client), c.Mode, c.MinimumAge, c.SecondInsurer}).toList();
+        ASSERT_EQ(reply.size(), 2) << c.Client << c.Mode;
+        EXPECT_EQ(reply[0].toBool(), c.Valid) << c.Client << " mode " << c.Mode << " " << reply[1].toString().toStdString();
+        EXPECT_TRUE(reply[1].toString().contains(QString::fromLatin1(c.WarningPart))) << reply[1].toString().toStdString();
+    }
+
+    // An expired licence fails a check-out, except where the company runs a courtesy system
+    // (which does not ask for licences at all); a missing contact address fails both.
+    Exec(QStringLiteral("update \"Client\" set \"Expiry Date\" = :d where \"Client No\" = '#C1003'"), {Serial(today.addDays(-1))});
+    EXPECT_FALSE(Call(QStringLiteral("VALIDATECLIENT"), {QStringLiteral("#C1003"), 2, 0, false}).toList().value(0).toBool());
+    EXPECT_TRUE(Call(QStringLiteral("VALIDATECLIENT"), {QStringLiteral("#C1003"), 1, 0, false}).toList().value(0).toBool());
+    Exec(QStringLiteral("insert into configuration (configuration_name, configuration_value) values ('GENERAL_COURTESY_SYSTEM', 'True')"));
+    EXPECT_TRUE(Call(QStringLiteral("VALIDATECLIENT"), {QStringLiteral("#C1003"), 2, 0, false}).toList().value(0).toBool());
+    Exec(QStringLiteral("update \"Client\" set \"Contact Address1\" = null where \"Client No\" = '#C1003'"));
+    EXPECT_FALSE(Call(QStringLiteral("VALIDATECLIENT"), {QStringLiteral("#C1003"), 2, 0, false}).toList().value(0).toBool());
+}
+
+TEST_P(ClientServicesTest, DriverValidationTakesTheMinimumAgeBeforeTheMode)
+{
+    QV_REQUIRE_DATABASE(*m_db);
+    // #C1004 was born in 1978: old enough for 25, not for 60. Mode and age swapped would
+    // read mode 25 and age 2.
+    EXPECT_TRUE(Call(QStringLiteral("VALIDATEADDDRIVER"), {QStringLiteral("#C1004"), 25, 2, false}).toBool());
+    EXPECT_FALSE(Call(QStringLiteral("VALIDATEADDDRIVER"), {QStringLiteral("#C1004"), 60, 2, false}).toBool());
+    Exec(QStringLiteral("update \"Client\" set \"Occupation\" = null where \"Client No\" = '#C1004'"));
+    EXPECT_FALSE(Call(QStringLiteral("VALIDATEADDDRIVER"), {QStringLiteral("#C1004"), 0, 2, false}).toBool());
+    EXPECT_TRUE(Call(QStringLiteral("VALIDATEADDDRIVER"), {QStringLiteral("#C1004"), 0, 1, false}).toBool());
+}
+
+TEST_P(ClientServicesTest, PhotoAndDuplicateDriverQuestions)
+{
+    QV_REQUIRE_DATABASE(*m_db);
+    EXPECT_EQ(Call(QStringLiteral("PHOTOPRESENT"), {QStringLiteral("#C1001")}).toList(), (QVariantList{QStringLiteral("OK"), false}));
+    Exec(QStringLiteral("update \"Client\" set \"Mug Shot\" = :p where \"Client No\" = '#C1001'"), {QByteArray("\xff\xd8jpeg")});
+    EXPECT_EQ(Call(QStringLiteral("PHOTOPRESENT"), {QStringLiteral("#C1001")}).toList(), (QVariantList{QStringLiteral("OK"), true}));
+
+    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"FullDetsRequired\") "
+                        "values ('#AD1', 'B100', '#C1003', -1)"));
+    EXPECT_TRUE(Call(QStringLiteral("CHECKDUPLICATEADDDRIVER"), {QStringLiteral("B100"), QStringLiteral("#C1003")}).toBool());
+    EXPECT_FALSE(Call(QStringLiteral("CHECKDUPLICATEADDDRIVER"), {QStringLiteral("B100"), QStringLiteral("#C1004")}).toBool());
+    EXPECT_FALSE(Call(QStringLiteral("CHECKDUPLICATEADDDRIVER"), {QStringLiteral("B101"), QStringLiteral("#C1003")}).toBool());
+}
+
+TEST_P(ClientServicesTest, AccountTotalsTakeTheAccountAsAParsedLiteral)
+{
+    QV_REQUIRE_DATABASE(*m_db);
+    Exec(QStringLiteral("insert into \"Account\" (\"Client No\", \"Account No\", BOOKED_TOTAL, ON_HIRE_TOTAL) values ('#C1001', 'O''NEIL', 7, 7)"));
+    Exec(QStringLiteral("update \"Client\" set \"Account No\" = 'O''NEIL' where \"Client No\" = '#C1001'"));
+    const char* bookings[][4] = {{"B1", "#C1001", "BOOKING", "100"}, {"B2", "#C1001", "ON HIRE", "40.5"},
+                                 {"B3", "#C1001", "BOOKING", "9"},   {"B4", "#C1002", "BOOKING", "250"},
+                                 {"B5", "#C1002", "ON HIRE", "30"}};
+    for (const auto& b : bookings)
+        Exec(QStringLiteral("insert into \"Booking\" (\"BookingNo\", \"Client No\", \"Status\", \"Net Total\", \"Cust is an Account\") "
+                            "values (:b, :c, :s, :n, :a)"),
+             {QString::fromLatin1(b[0]), QString::fromLatin1(b[1]), QString::fromLatin1(b[2]), QString::fromLatin1(b[3]).toDouble(),
+              QString::fromLatin1(b[0]) == QLatin1String("B3") ? 0 : -1});
+    const QString totals = QStringLiteral("select \"Account No\", BOOKED_TOTAL, ON_HIRE_TOTAL from \"Account\" order by \"Client No\"");
+
+    Call(QStringLiteral("UPDATE_ACCOUNTS_TOTALS"), {QStringLiteral("'O''NEIL'")}, QStringLiteral("SVC_BKINVMAN"));
+    EXPECT_EQ(Rows(totals), QStringLiteral("O'NEIL|100|40.5;#C1002|0|0"));
+    Call(QStringLiteral("UPDATE_ACCOUNTS_TOTALS"), {QString()}, QStringLiteral("SVC_BKINVMAN"));
+    EXPECT_EQ(Rows(totals), QStringLiteral("O'NEIL|100|40.5;#C1002|250|30"));
+
+    // Text that is not one literal changes nothing.
+    for (const char* bad : {"'O'NEIL'", "O'NEIL", "'x' or '1'='1'", "'unterminated"})
+        EXPECT_THROW(Call(QStringLiteral("UPDATE_ACCOUNTS_TOTALS"), {QString::fromLatin1(bad)}, QStringLiteral("SVC_BKINVMAN")),
+                     EMWServerError) << bad;
+    EXPECT_EQ(Rows(totals), QStringLiteral("O'NEIL|100|40.5;#C1002|250|30"));
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Backends, ClientServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ClientCommon/UdmBaseDataClass.h"
+
+class TMWClientQuery;
+class TMWPooledSimpleClient;
+
+// The system set-up's data module: the source and referrer lists, the vehicle categories and
+// the maintenance job types with their description lines.
+class TdmSetup : public TdmBaseDataClass
+{
+    Q_OBJECT
+public:
+    explicit TdmSetup(TComponent* AOwner = nullptr, TMWPooledSimpleClient* AClient = nullptr);
+
+    TMWClientQuery* qSource() const { return m_source; }
+    TMWClientQuery* qReferrer() const { return m_referrer; }
+    TMWClientQuery* qCategory() const { return m_category; }
+    TMWClientQuery* qMainHdr() const { return m_mainHdr; }
+    TMWClientQuery* qMainDets() const { return m_mainDets; }
+
+    // Opens the description lines of one job type.
+    void OpenJobLines(const QString& AJobTypeNo);
+    void AddJobLine();
+    void DeleteJobLine();
+    // The job type header and its lines in one server transaction.
+    void SaveJobTypes();
+    // The referrer changes, then the lookup cache's referrer list again.
+    void SaveReferrers();
+    void SaveSources();
+
+private:
+    TMWClientQuery* NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys);
+
+    TMWClientQuery *m_source, *m_referrer, *m_category, *m_mainHdr, *m_mainDets;
+};

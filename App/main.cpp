@@ -35,6 +35,7 @@
 #include "Eventing/quorvel.eventing.engine.h"
 #include "Common/qmSecurityManager.h"
 #include "ClientCommon/uQuorvelSecurityManager.h"
+#include "Source/attributes/uAttributeUIManager.h"
 #include "Source/booking/uBookingManager.h"
 #include "Source/clients/UdmClient.h"
 #include "Source/clients/uConvictionCodesUIManager.h"
@@ -101,6 +102,8 @@ void RegisterEntryPoints()
     entries.Register(QStringLiteral("actGraceDayConfigurations"), [](QWidget*) {
         TGraceDayConfigurationUIManager::GetInstance()->MaintainGraceDayConfigurations();
     });
+    entries.Register(QStringLiteral("actAttributes"),
+                     [](QWidget*) { TAttributeUIManager::GetInstance()->ShowAttributeList(); });
     entries.Register(QStringLiteral("acSetup_Security"),
                      [](QWidget*) { TSecuritySetupUIManager::GetInstance()->ShowSecuritySetup(); });
     entries.Register(QStringLiteral("acHelp_QuorvelManual"), [](QWidget* AMainWindow) { ShowQuorvelManual(AMainWindow); });

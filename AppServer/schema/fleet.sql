@@ -1,5 +1,5 @@
--- The fleet's reference lists: vehicle groups with their check-out questions, makes and
--- models, vehicle categories, fuels, transmissions and group types.
+-- The fleet's reference lists: vehicle groups with their check-out questions (makes and
+-- models are in catalogue.sql), vehicle categories, fuels, transmissions and group types.
 CREATE TABLE IF NOT EXISTS "Group" (
     GROUP_PKEY           VARCHAR(38) NOT NULL PRIMARY KEY,
     "Group"              VARCHAR(20) NOT NULL,
@@ -26,13 +26,6 @@ CREATE TABLE IF NOT EXISTS GROUP_QUESTIONS_LINK (
     GROUP_QUESTIONS_LINK_PKEY VARCHAR(38) NOT NULL PRIMARY KEY,
     GROUP_QUESTIONS_PKEY      VARCHAR(38) NOT NULL,
     GROUP_PKEY                VARCHAR(38) NOT NULL
-);
-
-CREATE TABLE IF NOT EXISTS "Make and Model" (
-    MAKE_MODEL_PKEY VARCHAR(38) NOT NULL PRIMARY KEY,
-    Make            VARCHAR(50) NOT NULL,
-    Model           VARCHAR(50) NOT NULL,
-    ARCHIVED        INTEGER
 );
 
 CREATE TABLE IF NOT EXISTS VEH_CATEGORY (
@@ -78,9 +71,6 @@ INSERT INTO GROUP_QUESTIONS (GROUP_QUESTIONS_PKEY, QUESTION)
 INSERT INTO GROUP_QUESTIONS_LINK (GROUP_QUESTIONS_LINK_PKEY, GROUP_QUESTIONS_PKEY, GROUP_PKEY)
     VALUES ('gql-1', 'gq-1', 'grp-lwb') ON CONFLICT (GROUP_QUESTIONS_LINK_PKEY) DO NOTHING;
 
-INSERT INTO "Make and Model" (MAKE_MODEL_PKEY, Make, Model, ARCHIVED) VALUES ('mm-1', 'Corvan', 'Hatch 1.2', 0) ON CONFLICT (MAKE_MODEL_PKEY) DO NOTHING;
-INSERT INTO "Make and Model" (MAKE_MODEL_PKEY, Make, Model, ARCHIVED) VALUES ('mm-2', 'Corvan', 'Estate 1.6', 0) ON CONFLICT (MAKE_MODEL_PKEY) DO NOTHING;
-INSERT INTO "Make and Model" (MAKE_MODEL_PKEY, Make, Model, ARCHIVED) VALUES ('mm-3', 'Tallis', 'Transit LWB', 0) ON CONFLICT (MAKE_MODEL_PKEY) DO NOTHING;
 
 INSERT INTO VEHICLE_CATEGORY_TYPE (CATEGORY_TYPE, DESCRIPTION) VALUES ('PAS', 'Passenger') ON CONFLICT (CATEGORY_TYPE) DO NOTHING;
 INSERT INTO VEHICLE_CATEGORY_TYPE (CATEGORY_TYPE, DESCRIPTION) VALUES ('COM', 'Commercial') ON CONFLICT (CATEGORY_TYPE) DO NOTHING;

@@ -1,0 +1,215 @@
+#include "AttributesTestSupport.h"
+
+#include "Common/uQuorvelDataLayer.h"
+#include "Source/attributes/fraEntityAttributeEditor.h"
+#include "Source/attributes/fraEntityAttributeSearch.h"
+#include "Source/attributes/uAttributeDefinition.h"
+#include "Source/attributes/uAttributeManager.h"
+#include "Source/attributes/uAttributeValueReadWriter.h"
+#include "memtable/DataSet.h"
+#include "memtable/kbmMemTable.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/PropertyGrid.h"
+
+#include <QTreeWidgetItem>
+
+namespace {
+
+class AttributeFramesTest : public AttributeServerTest
+{
+protected:
+    void SetUp() override
+    {
+        AttributeServerTest::SetUp();
+        definitions = AttributeManager()->NewAttributeDefinition();
+        readWriter = AttributeManager()->NewValueReadWriter();
+    }
+    void LoadPrivateClient(const QString& AClientNo)
+    {
+        definitions->LoadByEntityTypeAndSubTypes(QStringLiteral("CLIENT"), {QStringLiteral("CLIENT_TYPE")},
+                                                 {QStringLiteral("P")}, true);
+        editor.InitialiseWithSubTypes(QStringLiteral("CLIENT"), {QStringLiteral("CLIENT_TYPE")}, {QStringLiteral("P")},
+                                      definitions.get(), readWriter.get(), AClientNo, {});
+    }
+    TAttributeNode* Node(const char* AKey, const TAttributeNodeList& ANodes)
+    {
+        TAttributeNode* n = ANodes.FindByKey(QLatin1String(AKey));
+        EXPECT_NE(n, nullptr) << AKey;
+        return n;
+    }
+    QStringList VisibleCaptions(QTreeWidgetItem* AParent, const TPropertyGrid* AGrid)
+    {
+        QStringList captions;
+        const int count = AParent ? AParent->childCount() : AGrid->topLevelItemCount();
+        for (int i = 0; i < count; ++i) {
+            QTreeWidgetItem* item = AParent ? AParent->child(i) : AGrid->topLevelItem(i);
+            if (item->isHidden()) continue;
+            captions << item->text(0);
+            const QStringList inner = VisibleCaptions(item, AGrid);
+            if (!inner.isEmpty()) captions << u'[' + inner.join(u',') + u']';
+        }
+        return captions;
+    }
+
+    std::unique_ptr<TAttributeDefinition> definitions;
+    std::unique_ptr<TAttributeValueReadWriter> readWriter;
+    TframeEntityAttributeEditor editor;
+};
+
+}  // namespace
+
+TEST_F(AttributeFramesTest, TheEditorMergesSameNamedGroupsOfTheSubTypeAndHidesEmptyOnes)
+{
+    StoreDefinition(QStringLiteral("m-all"), QStringLiteral("Marketing"), 0, true, QStringLiteral("CLIENT"));
+    StoreDefinition(QStringLiteral("m-all-1"), QStringLiteral("Newsletter"), 5, false, QStringLiteral("CLIENT"),
+                    QStringLiteral("m-all"));
+    StoreDefinition(QStringLiteral("m-p"), QStringLiteral("Marketing"), 0, true, QStringLiteral("CLIENT"), {},
+                    QStringLiteral("CLIENT_TYPE"), QStringLiteral("P"));
+    StoreDefinition(QStringLiteral("m-p-1"), QStringLiteral("Leaflets"), 5, false, QStringLiteral("CLIENT"),
+                    QStringLiteral("m-p"), QStringLiteral("CLIENT_TYPE"), QStringLiteral("P"));
+    // Merged into Newsletter: its group then has nothing to show.
+    StoreDefinition(QStringLiteral("o-p"), QStringLiteral("Other"), 0, true, QStringLiteral("CLIENT"), {},
+                    QStringLiteral("CLIENT_TYPE"), QStringLiteral("P"));
+    StoreDefinition(QStringLiteral("o-p-1"), QStringLiteral("Newsletter"), 5, false, QStringLiteral("CLIENT"),
+                    QStringLiteral("o-p"), QStringLiteral("CLIENT_TYPE"), QStringLiteral("P"));
+    // Two definitions without sub type never share a row.
+    StoreDefinition(QStringLiteral("n-1"), QStringLiteral("Notes"), 1, false, QStringLiteral("CLIENT"));
+    StoreDefinition(QStringLiteral("n-2"), QStringLiteral("Notes"), 1, false, QStringLiteral("CLIENT"));
+    StoreDefinition(QStringLiteral("c-1"), QStringLiteral("Employees"), 3, false, QStringLiteral("CLIENT"), {},
+                    QStringLiteral("CLIENT_TYPE"), QStringLiteral("C"));
+    LoadPrivateClient(QStringLiteral("100"));
+    EXPECT_EQ(VisibleCaptions(nullptr, editor.Grid()),
+              (QStringList{"Marketing", "[Newsletter,Leaflets]", "Notes", "Notes"}));
+    EXPECT_EQ(editor.Nodes().FindByKey(QStringLiteral("o-p-1")), nullptr);
+    EXPECT_EQ(editor.Nodes().FindByKey(QStringLiteral("c-1")), nullptr);
+}
+
+TEST_F(AttributeFramesTest, AMultiSelectListShowsTheSumOfItsItemsAndClearingDeletesTheValue)
+{
+    StoreDefinition(QStringLiteral("l-1"), QStringLiteral("Channels"), 27, false, QStringLiteral("CLIENT"), {}, {}, {},
+                    {}, false, true, true);
+    StoreList(QStringLiteral("LC"), QStringLiteral("Channels"), {"A", "B", "C"}, QStringLiteral("l-1"));
+    StoreValue(QStringLiteral("l-1"), QStringLiteral("100"), QStringLiteral("CLIENT"), QStringLiteral("A;C"));
+    LoadPrivateClient(QStringLiteral("100"));
+    TAttributeNode* node = Node("l-1", editor.Nodes());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->Items, (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(editor.RowValue(node).toULongLong(), 5u);
+    editor.SetRowValue(node, 6);
+    editor.SaveValues(definitions.get(), readWriter.get(), QStringLiteral("100"), {});
+    EXPECT_EQ(Run(QStringLiteral("SELECT ATTRIBUTE_VALUE FROM ATTRIBUTE_VALUES"))[0][0].toString(), QStringLiteral("B;C"));
+    editor.SetRowValue(node, 0);
+    editor.SaveValues(definitions.get(), readWriter.get(), QStringLiteral("100"), {});
+    EXPECT_EQ(CountOf(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
+}
+
+TEST_F(AttributeFramesTest, OnlyAnEmptyMandatoryTextBlocksTheSave)
+{
+    StoreDefinition(QStringLiteral("r-1"), QStringLiteral("Reference"), 1, false, QStringLiteral("CLIENT"), {}, {}, {},
+                    {}, true);
+    StoreDefinition(QStringLiteral("r-2"), QStringLiteral("Seats"), 3, false, QStringLiteral("CLIENT"), {}, {}, {}, {},
+                    true);
+    StoreDefinition(QStringLiteral("r-3"), QStringLiteral("Excess"), 7, false, QStringLiteral("CLIENT"));
+    LoadPrivateClient(QStringLiteral("100"));
+    EXPECT_EQ(Node("r-1", editor.Nodes())->GridRow->background(1).color(), QColor(255, 255, 0));
+    try {
+        editor.SaveValues(definitions.get(), readWriter.get(), QStringLiteral("100"), {});
+        FAIL() << "no exception";
+    } catch (const EAttributeNodeList& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Please make sure you have filled in the following: \n\nReference\n"));
+    }
+    EXPECT_EQ(CountOf(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
+    editor.SetRowValue(Node("r-1", editor.Nodes()), QStringLiteral("X1"));
+    editor.SaveValues(definitions.get(), readWriter.get(), QStringLiteral("100"), {});
+    // The number shows 0 and is stored; the untouched amount stays without a row.
+    QStringList stored;
+    for (const QVariantList& r : Run(QStringLiteral("SELECT ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_VALUE FROM "
+                                                    "ATTRIBUTE_VALUES ORDER BY ATTRIBUTE_DEFINITION_ID")))
+        stored << r[0].toString() + u'=' + r[1].toString();
+    EXPECT_EQ(stored, (QStringList{"r-1=X1", "r-2=0"}));
+}
+
+TEST_F(AttributeFramesTest, TheVehicleEditorShowsButDoesNotWriteExcludedInternalFields)
+{
+    StoreDefinition(QStringLiteral("v-miles"), QStringLiteral("Mileage"), 0, false, QStringLiteral("VEHICLE"), {}, {},
+                    {}, {}, false, false, false, QStringLiteral("MILEAGE"));
+    TkbmMemTable stats;
+    stats.FieldDefs().Add(QStringLiteral("Miles to Date"), ftInteger);
+    stats.Open();
+    stats.AppendRecord({12345});
+    definitions->LoadByEntityTypeAndSubTypes(QStringLiteral("VEHICLE"), {QStringLiteral("VEHICLE_MODEL")},
+                                             {QStringLiteral("Transit LWB")}, true);
+    const QStringList excluded{QStringLiteral("MILEAGE"), QStringLiteral("POOL_HIRE"), QStringLiteral("CROSS_HIRE")};
+    TframeEntityAttributeEditor vehicleEditor;
+    vehicleEditor.InitialiseWithSubTypes(QStringLiteral("VEHICLE"), {QStringLiteral("VEHICLE_MODEL")},
+                                         {QStringLiteral("Transit LWB")}, definitions.get(), readWriter.get(),
+                                         QStringLiteral("DEMO1"), {&stats}, excluded);
+    TAttributeNode* node = Node("v-miles", vehicleEditor.Nodes());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(vehicleEditor.RowValue(node).toInt(), 12345);
+    vehicleEditor.SetRowValue(node, 99);
+    vehicleEditor.SaveValues(definitions.get(), readWriter.get(), QStringLiteral("DEMO1"), {&stats}, excluded);
+    EXPECT_EQ(stats.FieldByName(QStringLiteral("Miles to Date"))->AsInteger(), 12345);
+}
+
+TEST_F(AttributeFramesTest, SearchRowsEachTestThatTheEntityHasSuchAValue)
+{
+    StoreDefinition(QStringLiteral("s-colour-a"), QStringLiteral("Colour"), 1, false, QStringLiteral("VEHICLE"), {},
+                    QStringLiteral("VEHICLE_MODEL"), QStringLiteral("Hatch 1.2"));
+    StoreDefinition(QStringLiteral("s-colour-b"), QStringLiteral("Colour"), 1, false, QStringLiteral("VEHICLE"), {},
+                    QStringLiteral("VEHICLE_MODEL"), QStringLiteral("Transit LWB"));
+    StoreDefinition(QStringLiteral("s-towbar"), QStringLiteral("Towbar"), 5, false, QStringLiteral("VEHICLE"));
+    StoreDefinition(QStringLiteral("s-hidden"), QStringLiteral("Hidden group"), 0, true, QStringLiteral("VEHICLE"));
+    StoreDefinition(QStringLiteral("s-hidden-1"), QStringLiteral("Internal note"), 1, false, QStringLiteral("VEHICLE"),
+                    QStringLiteral("s-hidden"), {}, {}, {}, false, false);
+    StoreValue(QStringLiteral("s-colour-a"), QStringLiteral("DEMO1"), QStringLiteral("VEHICLE"), QStringLiteral("xaby"));
+    StoreValue(QStringLiteral("s-towbar"), QStringLiteral("DEMO1"), QStringLiteral("VEHICLE"), QStringLiteral("True"));
+    StoreValue(QStringLiteral("s-colour-b"), QStringLiteral("DEMO2"), QStringLiteral("VEHICLE"), QStringLiteral("abba"));
+    StoreValue(QStringLiteral("s-towbar"), QStringLiteral("DEMO2"), QStringLiteral("VEHICLE"), QStringLiteral("False"));
+
+    definitions->LoadSearchableByEntityType(QStringLiteral("VEHICLE"), true);
+    TframeEntityAttributeSearch search;
+    search.InitialiseForEntityType(QStringLiteral("VEHICLE"), definitions.get());
+    EXPECT_EQ(VisibleCaptions(nullptr, search.Grid()), (QStringList{"Colour", "Towbar"}));
+    EXPECT_EQ(search.BuildSearchSQL(), QString());
+    TAttributeNode* colour = Node("s-colour-a", search.Nodes());
+    TAttributeNode* towbar = Node("s-towbar", search.Nodes());
+    ASSERT_TRUE(colour && towbar);
+    EXPECT_EQ(colour->ExtraKeys, QStringList{QStringLiteral("s-colour-b")});
+
+    auto found = [&] {
+        TQuorvelDataLayer* dl = QuorvelDataLayer();
+        std::unique_ptr<TMWClientQuery> q(dl->CreateQuery(nullptr, QStringLiteral("TdmVehicle.RunAttributeSearchQuery")));
+        QString sql = q->SQL();
+        q->SetSQL(sql.replace(QStringLiteral("<%ATTRIBUTE_VALUES_WHERCLAUSE%>"),
+                              QStringLiteral("WHERE ") + search.BuildSearchSQL()));
+        dl->OpenQuery(q.get(), {}, true, rlkFromComment);
+        QStringList codes;
+        for (q->First(); !q->Eof(); q->Next()) codes << q->FieldByName(QStringLiteral("Vehicle Stock Code"))->AsString();
+        return codes;
+    };
+    const struct
+    {
+        QVariant Colour;
+        QVariant Towbar;
+        QStringList Found;
+    } cases[] = {
+        {QStringLiteral("ab"), QVariant(), {"DEMO1", "DEMO2"}},
+        {QStringLiteral("ab"), true, {"DEMO1"}},
+        {QVariant(), false, {"DEMO2"}},
+        {QStringLiteral("zz"), true, {}},
+    };
+    for (const auto& c : cases) {
+        search.SetRowValue(colour, c.Colour);
+        search.SetRowValue(towbar, c.Towbar);
+        EXPECT_EQ(found(), c.Found) << search.BuildSearchSQL().toStdString();
+    }
+    search.SetRowValue(towbar, QVariant());
+    search.SetRowValue(colour, QStringLiteral("O'Neil"));
+    EXPECT_EQ(search.BuildSearchSQL(),
+              QStringLiteral("(ENTITY_TYPE = 'VEHICLE') AND (ENTITY_ID IN (SELECT ENTITY_ID FROM ATTRIBUTE_VALUES WHERE "
+                             "(ENTITY_TYPE = 'VEHICLE') AND (((ATTRIBUTE_DEFINITION_ID = 's-colour-a') AND "
+                             "(ATTRIBUTE_VALUE LIKE '%O''Neil%')) OR ((ATTRIBUTE_DEFINITION_ID = 's-colour-b') AND "
+                             "(ATTRIBUTE_VALUE LIKE '%O''Neil%')))))"));
+    EXPECT_EQ(found(), QStringList());
+}

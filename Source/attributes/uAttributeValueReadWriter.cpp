@@ -1,0 +1,136 @@
+#include "Source/attributes/uAttributeValueReadWriter.h"
+
+#include "Source/attributes/uAttributeDefinition.h"
+#include "Source/attributes/uAttributeManager.h"
+#include "Source/attributes/uAttributeValue.h"
+#include "Source/attributes/uInternalSystemAttributeRegistry.h"
+#include "memtable/DataSet.h"
+#include "vcl/DateTimeFormat.h"
+#include "vcl/Variants.h"
+
+namespace {
+
+const QString TripleFields = QStringLiteral("ATTRIBUTE_DEFINITION_ID;ENTITY_ID;ENTITY_TYPE");
+
+bool IsText(const QVariant& AValue) { return AValue.metaType().id() == QMetaType::QString; }
+
+}  // namespace
+
+TAttributeValueReadWriter::TAttributeValueReadWriter(TComponent* AOwner)
+    : TQmComponent(AOwner), m_values(std::make_unique<TAttributeValue>())
+{
+}
+
+TAttributeValueReadWriter::~TAttributeValueReadWriter() = default;
+
+void TAttributeValueReadWriter::LoadValues(const QString& AEntityID, const QString& AEntityType)
+{
+    m_values->LoadByEntity(AEntityID, AEntityType);
+}
+
+void TAttributeValueReadWriter::EnsureLoaded(const QString& AEntityID, const QString& AEntityType)
+{
+    if (!m_values->IsActive()) LoadValues(AEntityID, AEntityType);
+}
+
+QString TAttributeValueReadWriter::DateTimeToISO(TDateTime AValue)
+{
+    return FormatDateTime(QStringLiteral("yyyy'-'mm'-'dd'T'hh':'nn':'ss"), AValue);
+}
+
+TDateTime TAttributeValueReadWriter::ISOToDateTime(const QString& AText)
+{
+    auto part = [&](int AFrom, int ALength) { return AText.mid(AFrom, ALength).toInt(); };
+    TDateTime date = EncodeDate(part(0, 4), part(5, 2), part(8, 2));
+    if (AText.size() >= 19)
+        date = TDateTime(date.Value() + EncodeTime(part(11, 2), part(14, 2), part(17, 2), 0).Value());
+    return date;
+}
+
+void TAttributeValueReadWriter::ReadValue(TAttributeDefinition* ADefinition, const QString& AEntityID,
+                                          QVariant& AValue, const QList<TDataSet*>& ADataSets)
+{
+    const QString entityType = ADefinition->GetEntityType();
+    EnsureLoaded(AEntityID, entityType);
+    const quint8 type = ADefinition->GetDataType();
+    const QString defaultValue = ADefinition->GetDefaultValue();
+    if (defaultValue.isEmpty()) {
+        if (type == AttributeDataType::Number || type == AttributeDataType::Decimal)
+            AValue = 0;
+        else if (type == AttributeDataType::YesNo)
+            AValue = false;
+        else
+            AValue = QString();
+    } else if (type == AttributeDataType::Date)
+        AValue = QVariant::fromValue(ISOToDateTime(defaultValue));
+    else
+        AValue = defaultValue;
+
+    if (ADefinition->IsInternal()) {
+        TInternalSystemAttributeFiler filer(AttributeManager()->InternalSystemAttributes());
+        filer.ReadField(ADefinition->GetInternalField(), entityType, AValue, ADataSets);
+        return;
+    }
+    TDataSet* rows = m_values->GetDataset();
+    if (rows->Locate(TripleFields, QVariantList{ADefinition->GetPkey(), AEntityID, entityType}, loCaseInsensitive)) {
+        const QVariant stored = m_values->GetAttributeValue();
+        AValue = type == AttributeDataType::Date && !VarToStr(stored).isEmpty()
+                     ? QVariant::fromValue(ISOToDateTime(VarToStr(stored)))
+                     : stored;
+    }
+}
+
+bool TAttributeValueReadWriter::WriteValue(TAttributeDefinition* ADefinition, const QString& AEntityID,
+                                           const QVariant& AValue, const QList<TDataSet*>& ADataSets)
+{
+    const QString entityType = ADefinition->GetEntityType();
+    EnsureLoaded(AEntityID, entityType);
+    const quint8 type = ADefinition->GetDataType();
+    if (ADefinition->IsInternal()) {
+        QVariant value = AValue;
+        if (type == AttributeDataType::YesNo) {
+            // Database Booleans: -1 true, 0 false.
+            if (IsText(value) && value.toString() == QLatin1String("False"))
+                value = 0;
+            else if (IsText(value) && value.toString() == QLatin1String("True"))
+                value = -1;
+            else if (value.metaType().id() == QMetaType::Bool)
+                value = value.toBool() ? -1 : 0;
+        }
+        TInternalSystemAttributeFiler filer(AttributeManager()->InternalSystemAttributes());
+        return filer.WriteField(ADefinition->GetInternalField(), entityType, value, ADataSets);
+    }
+    QString text;
+    if (type == AttributeDataType::Date && !VarToStr(AValue).isEmpty()) {
+        const TDateTime date = AValue.metaType() == QMetaType::fromType<TDateTime>()
+                                   ? AValue.value<TDateTime>()
+                                   : StrToDate(VarToStr(AValue));
+        text = DateTimeToISO(StrToDate(DateToStr(date)));
+    } else
+        text = VarToStr(AValue);
+
+    TDataSet* rows = m_values->GetDataset();
+    if (rows->Locate(TripleFields, QVariantList{ADefinition->GetPkey(), AEntityID, entityType}, loCaseInsensitive)) {
+        if (text.isEmpty())
+            m_values->Delete();
+        else if (m_values->GetAttributeValue().toString() != text) {
+            m_values->Edit();
+            m_values->SetAttributeValue(text);
+            m_values->Post();
+        }
+    } else if (!text.isEmpty()) {
+        m_values->Append();
+        m_values->SetEntityType(entityType);
+        m_values->SetEntitySubType(ADefinition->GetEntitySubType());
+        m_values->SetEntityID(AEntityID);
+        m_values->SetAttributeDefinitionID(ADefinition->GetPkey());
+        m_values->SetAttributeValue(text);
+        m_values->Post();
+    }
+    return true;
+}
+
+void TAttributeValueReadWriter::ApplyUpdates()
+{
+    if (m_values->IsActive()) m_values->Save();
+}

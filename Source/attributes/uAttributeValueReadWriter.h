@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Common/qmClasses.h"
+#include "vcl/DateTime.h"
+
+#include <QList>
+#include <QVariant>
+
+#include <memory>
+
+class TAttributeDefinition;
+class TAttributeValue;
+class TDataSet;
+
+// Reads and writes the attribute values of one open record as text by data type. Value rows
+// load on the first read or write and go to the server with ApplyUpdates.
+class TAttributeValueReadWriter : public TQmComponent
+{
+    Q_OBJECT
+public:
+    explicit TAttributeValueReadWriter(TComponent* AOwner = nullptr);
+    ~TAttributeValueReadWriter() override;
+
+    TAttributeValue* Values() const { return m_values.get(); }
+
+    void LoadValues(const QString& AEntityID, const QString& AEntityType);
+    // The value to show for the definition's current row: the stored value, else the default,
+    // else the empty value of its type (0 for numbers, false for Yes/No, the empty text).
+    void ReadValue(TAttributeDefinition* ADefinition, const QString& AEntityID, QVariant& AValue,
+                   const QList<TDataSet*>& ADataSets);
+    // Stores a value as text; the empty text deletes the row. For an internal system
+    // attribute: whether one of the datasets took it.
+    bool WriteValue(TAttributeDefinition* ADefinition, const QString& AEntityID, const QVariant& AValue,
+                    const QList<TDataSet*>& ADataSets);
+    void ApplyUpdates();
+
+    // "YYYY-MM-DDTHH:NN:SS"; read back by fixed positions (the time may be missing).
+    static QString DateTimeToISO(TDateTime AValue);
+    static TDateTime ISOToDateTime(const QString& AText);
+
+private:
+    void EnsureLoaded(const QString& AEntityID, const QString& AEntityType);
+
+    std::unique_ptr<TAttributeValue> m_values;
+};

@@ -1,0 +1,201 @@
+#include "InProcessAppClient.h"
+#include "TestDatabases.h"
+#include "TestSecurityManager.h"
+
+#include "AppServer/ServerDatabase.h"
+#include "Common/qmClasses.h"
+#include "Common/qmSecurityManager.h"
+#include "Source/catalogue/UfrmFrogList.h"
+#include "Source/catalogue/uFrogList.h"
+#include "Source/catalogue/uMakeModel.h"
+#include "Source/catalogue/uQuorvelImage.h"
+#include "memtable/DataSet.h"
+#include "ui/JPEGImage.h"
+
+#include <QImage>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CatalogueTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FreeSingletonManager();
+        TTestSecurityManager::Install();
+        m_db = std::make_unique<TTestDatabase>(TSqlBackend::SQLite);
+        QV_REQUIRE_DATABASE(*m_db);
+        m_app = std::make_unique<TInProcessAppClient>(m_db->UrlText());
+        Run(QStringLiteral("DELETE FROM \"Make and Model\""));
+        Run(QStringLiteral("DELETE FROM IMAGES"));
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        FreeSecurityManager();
+        FreeSingletonManager();
+    }
+    QList<QVariantList> Run(const QString& ASql, const QVariantList& AValues = {})
+    {
+        const QString name = QStringLiteral("catalogue-test");
+        QList<QVariantList> rows;
+        {
+            QSqlDatabase db = m_app->Server().Database().Open(name);
+            rows = m_app->Server().Database().RunNative(db, ASql, AValues).Rows;
+        }
+        TServerDatabase::Close(name);
+        return rows;
+    }
+    void StoreModel(const QString& AKey, const QString& AMake, const QString& AModel, const QString& ABody)
+    {
+        Run(QStringLiteral("INSERT INTO \"Make and Model\" (\"MakeModel No\", \"Make\", \"Model\", BODY_STYLE, "
+                           "ENGINE_SIZE, OL_Required) VALUES (?, ?, ?, ?, 1600, 0)"),
+            {AKey, AMake, AModel, ABody});
+    }
+    static QStringList Models(TMakeModel& AMakeModel)
+    {
+        QStringList models;
+        for (AMakeModel.First(); !AMakeModel.Eof(); AMakeModel.Next()) models << AMakeModel.GetModel();
+        return models;
+    }
+    static QByteArray Jpeg(int AWidth, int AHeight)
+    {
+        QImage image(AWidth, AHeight, QImage::Format_RGB888);
+        image.fill(Qt::darkGreen);
+        TJPEGImage jpeg;
+        jpeg.Assign(image);
+        return jpeg.SaveToBytes();
+    }
+    static QSize SizeOf(const QByteArray& AJpeg)
+    {
+        TJPEGImage jpeg;
+        jpeg.LoadFromBytes(AJpeg);
+        return QSize(jpeg.Width(), jpeg.Height());
+    }
+
+    std::unique_ptr<TTestDatabase> m_db;
+    std::unique_ptr<TInProcessAppClient> m_app;
+};
+
+const QString Guid36 = QStringLiteral("c47a0000-0000-4000-8000-0000000000a1");
+const QString Guid38 = QStringLiteral("{c47a0000-0000-4000-8000-0000000000a2}");
+
+}  // namespace
+
+TEST_F(CatalogueTest, OldModelsShowOnlyWithAllRowsAndTheSearchKeepsMatchingRows)
+{
+    StoreModel(QStringLiteral("17"), QStringLiteral("OLDMAKE"), QStringLiteral("RELIC"), QStringLiteral("SALOON"));
+    StoreModel(Guid36, QStringLiteral("VOLTA"), QStringLiteral("ZETA"), QStringLiteral("GERMAN HATCH"));
+    StoreModel(Guid38, QStringLiteral("AMANDA"), QStringLiteral("ALPHA"), QStringLiteral("ESTATE"));
+    std::unique_ptr<TMakeModel> mm = TMakeModelManager::GetInstance()->NewMakeModel();
+    mm->LoadCurrentMakeModels();
+    EXPECT_EQ(Models(*mm), (QStringList{"ALPHA", "ZETA"}));
+    mm->LoadAllMakeModels();
+    QStringList all = Models(*mm);
+    all.sort();
+    EXPECT_EQ(all, (QStringList{"ALPHA", "RELIC", "ZETA"}));
+
+    const struct
+    {
+        QString Text;
+        QStringList Found;
+    } searches[] = {{QStringLiteral("MAN"), {"ZETA", "ALPHA"}},
+                    {QStringLiteral("man"), {}},
+                    {QStringLiteral("1600"), {"RELIC", "ZETA", "ALPHA"}},
+                    {QString(), {"RELIC", "ZETA", "ALPHA"}}};
+    for (const auto& s : searches) {
+        mm->SetSearchFilter(s.Text);
+        QStringList found = Models(*mm), expected = s.Found;
+        found.sort();
+        expected.sort();
+        EXPECT_EQ(found, expected) << s.Text.toStdString();
+    }
+
+    mm->LoadSummaryMakeModels({});
+    EXPECT_EQ(mm->GetDataset()->RecordCount(), 3);
+    mm->LoadSummaryMakeModels({QStringLiteral("17"), Guid38});
+    all = Models(*mm);
+    all.sort();
+    EXPECT_EQ(all, (QStringList{"ALPHA", "RELIC"}));
+}
+
+TEST_F(CatalogueTest, ANewModelIsSavedWithItsImageInOneTransaction)
+{
+    std::unique_ptr<TMakeModel> mm = TMakeModelManager::GetInstance()->NewMakeModel();
+    mm->LoadCurrentMakeModels();
+    mm->Append();
+    EXPECT_EQ(mm->GetPkey().size(), 36);
+    EXPECT_FALSE(mm->GetOperatorsLicenceRequired());
+    mm->SetMake(QStringLiteral("TALLIS"));
+    mm->SetModel(QStringLiteral("CUSTOM"));
+    mm->SetOperatorsLicenceRequired(true);
+    mm->Post();
+    mm->PrepareImage();
+    mm->GetImage()->Edit();
+    mm->GetImage()->SetImage(Jpeg(40, 30));
+    mm->GetImage()->Post();
+    ASSERT_TRUE(mm->SaveWithImage());
+    const QList<QVariantList> rows =
+        Run(QStringLiteral("SELECT m.OL_Required, i.RELATED_ITEM_TYPE, length(i.IMAGE) FROM \"Make and Model\" m "
+                           "JOIN IMAGES i ON i.RELATED_ITEM_ID = m.\"MakeModel No\""));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toInt(), -1);
+    EXPECT_EQ(rows[0][1].toString(), QStringLiteral("MODEL"));
+    EXPECT_GT(rows[0][2].toInt(), 0);
+    // Prepared again, the stored image row is found rather than a second one made.
+    mm->PrepareImage();
+    EXPECT_EQ(mm->GetImage()->GetDataset()->RecordCount(), 1);
+    EXPECT_TRUE(mm->SaveWithImage());
+    EXPECT_EQ(Run(QStringLiteral("SELECT count(*) FROM IMAGES"))[0][0].toInt(), 1);
+}
+
+TEST_F(CatalogueTest, ResizingFitsLargePicturesIntoTheBoxAndLeavesSmallOnesAtTheirSize)
+{
+    Run(QStringLiteral("INSERT INTO IMAGES (IMAGE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, IMAGE, IMAGE_THUMBNAIL) "
+                       "VALUES ('i-big', 'm1', 'MODEL', ?, ?)"),
+        {Jpeg(1280, 960), Jpeg(1280, 960)});
+    Run(QStringLiteral("INSERT INTO IMAGES (IMAGE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, IMAGE, IMAGE_THUMBNAIL) "
+                       "VALUES ('i-small', 'm2', 'MODEL', ?, NULL)"),
+        {Jpeg(320, 200)});
+    std::unique_ptr<TQuorvelImage> images = TQuorvelImageManager::GetInstance()->NewImage();
+    images->LoadImagesByRelatedItemType(QStringLiteral("MODEL"));
+    images->ResizeImages(160, 120, 640, 480);
+    const QList<QVariantList> rows =
+        Run(QStringLiteral("SELECT IMAGE_ID, IMAGE, IMAGE_THUMBNAIL FROM IMAGES ORDER BY IMAGE_ID"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(SizeOf(rows[0][1].toByteArray()), QSize(640, 480));
+    EXPECT_EQ(SizeOf(rows[0][2].toByteArray()), QSize(160, 120));
+    EXPECT_EQ(SizeOf(rows[1][1].toByteArray()), QSize(320, 200));
+    EXPECT_TRUE(rows[1][2].isNull());
+}
+
+TEST_F(CatalogueTest, ThePickerFetchesOnlyThePictureOfTheFrogItRestsOn)
+{
+    QString json = QStringLiteral("[");
+    for (int i = 1; i <= 10; ++i)
+        json += QStringLiteral("%1{\"id\":\"F%2\",\"label\":\"Frog %2\",\"urlToImage\":\"https://portal.test/f%2.jpg\"}")
+                    .arg(i == 1 ? QString() : QStringLiteral(","), QString::number(i));
+    json += u']';
+    QStringList fetched;
+    const QByteArray picture = Jpeg(20, 10);
+    TFrogList frogs(json, false, [&](const QString& AURL) {
+        fetched << AURL;
+        return picture;
+    });
+    TfrmFrogList picker(&frogs);
+    TDataSet* ds = frogs.GetDataSet();
+    for (int i = 0; i < 9; ++i) ds->Next();
+    EXPECT_TRUE(fetched.isEmpty());
+    EXPECT_TRUE(picker.tmrLoadImage->isActive());
+    picker.LoadCurrentImage();
+    EXPECT_EQ(fetched, QStringList{QStringLiteral("https://portal.test/f10.jpg")});
+    EXPECT_FALSE(picker.tmrLoadImage->isActive());
+    // Resting on it again fetches nothing more.
+    ds->Prior();
+    ds->Next();
+    picker.LoadCurrentImage();
+    EXPECT_EQ(fetched.size(), 1);
+    EXPECT_FALSE(ds->FieldByName(QStringLiteral("IMAGE"))->AsBytes().isEmpty());
+}

@@ -317,7 +317,11 @@ void TfrmBaseFormClass::ToggleSideBar()
 void TfrmBaseFormClass::PlaceChrome()
 {
     const int top = SideBarTop();
-    setContentsMargins(0, top, m_sideBarWidth, 0);
+    // Margins a window set itself stay until a bar needs room.
+    if (top > 0 || m_sideBarWidth > 0 || m_chromeMargins) {
+        setContentsMargins(0, top, m_sideBarWidth, 0);
+        m_chromeMargins = top > 0 || m_sideBarWidth > 0;
+    }
     dxSideBar1->setGeometry(width() - m_sideBarWidth, top, m_sideBarWidth, std::max(0, height() - top));
 }
 

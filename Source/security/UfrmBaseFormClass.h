@@ -134,4 +134,5 @@ private:
     QPointer<TdmBaseDataClass> m_dataModule;
     TDataSource* m_ds1 = nullptr;
     int m_sideBarWidth = 0;
+    bool m_chromeMargins = false;
 };

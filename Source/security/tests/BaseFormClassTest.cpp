@@ -302,8 +302,10 @@ TEST(BaseFormClassTest, AltF12TogglesTheGridSideBarOfAWindowWithAGrid)
     TVehicleTable data;
     {
         TCountingForm plain;
+        plain.setContentsMargins(5, 5, 5, 5);
         ShowActive(plain);
         EXPECT_FALSE(plain.IsHotKeyRegistered(1));
+        EXPECT_EQ(plain.contentsMargins(), QMargins(5, 5, 5, 5));   // no bar, no change
     }
     TCountingForm form;
     AddGrid(form, data.source);

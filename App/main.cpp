@@ -49,6 +49,10 @@
 #include "Source/help/UfrmQuorvelManual.h"
 #include "Source/help/UfrmQuorvelVideoHelp.h"
 #include "Source/help/uHelpSystem.h"
+#include "Source/organisation/UdmSite.h"
+#include "Source/organisation/UfrmCompanyDetails.h"
+#include "Source/organisation/UfrmSiteDetails.h"
+#include "Source/organisation/uSupplierUIManager.h"
 #include "Source/securitysetup/uSecuritySetupUIManager.h"
 #include "Source/tariffs/uGraceDayConfigurationUIManager.h"
 #include "ClientCommon/uOnlineStorageHelper.h"
@@ -116,6 +120,13 @@ void RegisterEntryPoints()
         TdmClient clients;
         clients.EditAccountTypes();
     });
+    entries.Register(QStringLiteral("acSetup_SiteDetails"), [](QWidget*) { ShowSiteDetails(); });
+    entries.Register(QStringLiteral("acSetup_ManageSites"), [](QWidget*) { TdmSite().ManageSites(); });
+    // Both company-details entries open the broker-network registration form of the details.
+    entries.Register(QStringLiteral("actSetup_CompanyDetails"), [](QWidget*) { ShowCompanyDetails(2); });
+    entries.Register(QStringLiteral("acKTN_CompanyDetails"), [](QWidget*) { ShowCompanyDetails(2); });
+    entries.Register(QStringLiteral("acKTN_Apply"), [](QWidget*) { ShowCompanyDetails(2); });
+    entries.Register(QStringLiteral("actViewSuppliers"), [](QWidget*) { SupplierUIManager()->SelectSupplier(false, QString()); });
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.

@@ -123,3 +123,11 @@ void TfrmCompanyDetails::SaveDetails()
     }
     SetModalResult(mrOk);
 }
+
+void ShowCompanyDetails(int ARegistrationType)
+{
+    std::unique_ptr<TCompanyDetails> details = CompanyDetailsManager()->NewCompanyDetails();
+    details->LoadCompanyDetails(false);
+    TfrmCompanyDetails form(details.get());
+    form.ShowDetails(ARegistrationType);
+}

@@ -32,3 +32,7 @@ private:
     TCompanyDetails* m_details;
     int m_registrationType = 1;
 };
+
+// The front screen's company details: loaded without required bank fields, shown as
+// ARegistrationType.
+void ShowCompanyDetails(int ARegistrationType);

@@ -173,3 +173,57 @@ TEST_F(OrganisationTest, BothButtonsOfTheContactDialogGiveOK)
 }
 
 } // namespace
+
+#include "Source/organisation/UfrmSetupSiteDetails.h"
+#include "Source/organisation/uSite.h"
+#include "Source/organisation/uSiteManager.h"
+
+#include <QTabBar>
+#include <QTimeEdit>
+
+namespace {
+
+TEST_F(OrganisationTest, SetupWindowFillsMissingHoursFromTheWebBookingDefaults)
+{
+    Sql(QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES "
+                       "('OperatingHoursTuesdayOpeningTime', '07:30'), ('OperatingHoursTuesdayClosingTime', '07:30')"));
+    const QString stored = QStringLiteral("SELECT COUNT(*) FROM SITE_OPERATING_HOURS WHERE SITE_ID = 'NTH'");
+    for (const bool save : {false, true}) {
+        std::unique_ptr<TSite> sites = SiteManager()->NewSite();
+        sites->LoadAllSites(true);
+        ASSERT_TRUE(sites->Locate(QStringLiteral("Site ID"), QStringLiteral("NTH")));
+        TfrmSetupSiteDetails form(sites->GetDataset());
+        FormAnswers[QStringLiteral("frmSetupSiteDetails")] = [&](TForm&) {
+            TSiteOperatingHours* hours = form.OperatingHours();
+            EXPECT_EQ(hours->GetDataset()->RecordCount(), 7) << "seven days from the defaults";
+            EXPECT_EQ(form.edtOpeningTime->time(), QTime(0, 0)) << "Monday first";
+            EXPECT_EQ(form.edtClosingTime->time(), QTime(23, 59));
+            EXPECT_TRUE(form.chkSiteOpen->isChecked());
+            form.edtOpeningTime->setTime(QTime(8, 15));
+            form.tabDays->setCurrentIndex(1);
+            EXPECT_EQ(form.edtOpeningTime->time(), QTime(7, 30));
+            EXPECT_FALSE(form.chkSiteOpen->isChecked()) << "equal times: closed";
+            form.tabDays->setCurrentIndex(0);
+            EXPECT_EQ(form.edtOpeningTime->time(), QTime(8, 15)) << "Monday keeps its edit";
+            if (!save) return mrCancel;
+            form.cbDefaultWebRate->addItem(QStringLiteral("WEEKEND"));
+            form.cbDefaultWebRate->setCurrentIndex(form.cbDefaultWebRate->count() - 1);
+            form.Save();
+            return mrNone;
+        };
+        const int result = form.ShowSetup();
+        if (!save) {
+            EXPECT_EQ(result, mrCancel);
+            EXPECT_EQ(Scalar(stored), QStringLiteral("0")) << "Cancel stores no hours";
+            continue;
+        }
+        EXPECT_EQ(result, mrOk);
+        EXPECT_EQ(Scalar(stored), QStringLiteral("7"));
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT IS_OPEN FROM SITE_OPERATING_HOURS WHERE SITE_ID = 'NTH' AND WEEK_DAY = 2")),
+                  QStringLiteral("0"));
+        EXPECT_EQ(sites->GetDefaultWebRate(), QStringLiteral("WEEKEND")) << "the caller stores the site row";
+        EXPECT_EQ(Scalar(Revision), QStringLiteral("1"));
+    }
+}
+
+} // namespace

@@ -6,6 +6,9 @@
 #include "Source/organisation/UdmSite.h"
 #include "Source/organisation/UfrmManageSites.h"
 #include "Source/organisation/UfrmSiteList.h"
+#include "Source/organisation/UfrmSiteDetails.h"
+#include "Source/organisation/fraContacts.h"
+#include "Source/organisation/fraSiteDetails.h"
 #include "Source/organisation/uContact.h"
 #include "Source/organisation/uSite.h"
 #include "Source/organisation/uSiteManager.h"
@@ -16,6 +19,8 @@
 #include "vcl/Variants.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -313,6 +318,66 @@ TEST_F(SitePickerTest, MovingBetweenMasterSitesAsksOnlyAboutChanges)
     dm.SetViewFilter(QStringLiteral("F"));
     EXPECT_EQ(dm.mtMaster->RecordCount(), dm.mtAllSites->RecordCount() - 2);
     EXPECT_THROW(TdmSite(nullptr, &m_app->Client()).LoadManagedFlags(QStringLiteral("HQ")), Exception);
+}
+
+} // namespace
+
+namespace {
+
+class SiteDetailsTest : public OrganisationTest
+{
+protected:
+    void SetBrokerStatus(int AStatus)
+    {
+        Sql(QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES ('KTN_STATUS', '%1') "
+                           "ON CONFLICT (configuration_name) DO UPDATE SET configuration_value = excluded.configuration_value")
+                .arg(AStatus));
+    }
+    std::unique_ptr<TSite> AllSites()
+    {
+        std::unique_ptr<TSite> sites = SiteManager()->NewSite();
+        sites->LoadAllSites(true);
+        sites->SetMandatoryFields();
+        return sites;
+    }
+};
+
+TEST_F(SiteDetailsTest, RegisteredButNotActiveCompaniesSeeNoBrokerControls)
+{
+    SetBrokerStatus(3);
+    Sql(QStringLiteral("UPDATE \"Site Details\" SET DEFAULT_WEB_RATE = 'NOT A RATE' WHERE \"Site ID\" = 'NTH'"));
+    std::unique_ptr<TSite> sites = AllSites();
+    TfrmSiteDetails form(sites.get());
+    form.ShowDetails();
+    EXPECT_FALSE(form.btnUpdateToKTN->isVisibleTo(&form));
+    EXPECT_FALSE(form.frameSiteDetails->edtKTNStatus->isVisibleTo(&form));
+    ASSERT_TRUE(sites->Locate(QStringLiteral("Site ID"), QStringLiteral("NTH")));
+    EXPECT_EQ(form.frameSiteDetails->cbDefaultWebRate->currentText(), QString()) << "a rate not in the list";
+    EXPECT_EQ(form.frameSiteDetails->cbDefaultTariffRate->currentText(), QStringLiteral("STANDARD"));
+    EXPECT_EQ(form.frameSiteDetails->edtKTNStatus->text(), QStringLiteral("Active"));
+    EXPECT_EQ(form.frameSiteDetails->frameContacts->VisibleCount(), 2) << "Northam's contacts";
+
+    SetOn(*sites, "NTH", "BILLING_OFFICE", 0);
+    form.Save();
+    ASSERT_FALSE(m_presenter.Messages.isEmpty());
+    EXPECT_EQ(m_presenter.Messages.last().Text, QStringLiteral("There must be one Billing Site."));
+    EXPECT_NE(form.ModalResult(), mrOk) << "the window stays open";
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT BILLING_OFFICE FROM \"Site Details\" WHERE \"Site ID\" = 'NTH'")), QStringLiteral("-1"));
+}
+
+TEST_F(SiteDetailsTest, UpdateToKTNSavesThenQueuesTheSites)
+{
+    SetBrokerStatus(5);
+    std::unique_ptr<TSite> sites = AllSites();
+    TfrmSiteDetails form(sites.get());
+    form.ShowDetails();
+    EXPECT_TRUE(form.btnUpdateToKTN->isVisibleTo(&form));
+    SetOn(*sites, "STH", "Fax No", QStringLiteral("01632 960133"));
+    form.UpdateToKTN();
+    ASSERT_FALSE(m_presenter.Messages.isEmpty());
+    EXPECT_EQ(m_presenter.Messages.last().Text, QStringLiteral("The update has been sent."));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Fax No\" FROM \"Site Details\" WHERE \"Site ID\" = 'STH'")), QStringLiteral("01632 960133"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM KTN_UPLOAD_QUEUE WHERE REQUEST_KIND = 'sites_update'")), QStringLiteral("1"));
 }
 
 } // namespace

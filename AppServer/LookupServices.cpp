@@ -17,7 +17,7 @@ const QHash<QString, QString>& Entries()
         };
         table(QStringLiteral("Group"), QStringLiteral("\"Group\""));
         table(QStringLiteral("Setup"), QStringLiteral("Setup"));
-        table(QStringLiteral("Source"), QStringLiteral("Source"));
+        table(QStringLiteral("Source"), QStringLiteral("\"Source\""));
         table(QStringLiteral("Site Details"), QStringLiteral("\"Site Details\""));
         table(QStringLiteral("SITE_MANAGE"), QStringLiteral("SITE_MANAGE"));
         table(QStringLiteral("SECUSERDEFS"), QStringLiteral("SECUSERDEFS"));

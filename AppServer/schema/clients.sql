@@ -259,23 +259,23 @@ INSERT INTO ACCOUNTTYPE (ACCOUNTTYPE, ACCOUNTTYPEDESC, CAT1, CAT2, DESCRIPTION) 
 
 -- Demonstration clients: a private hirer with a conviction, a company on account, and two
 -- drivers on the company's standing list.
-INSERT INTO "Client" ("Client No", "Client Type", "Name", "Name2", "Title", "Sex", "DOB", "Licence No", "Issued By", "Date of Test", "Expiry Date", "Held Years", "Validity Groups",
+INSERT INTO "Client" ("Client No", "Client Type", "Name", "Name2", "Title", "Sex", DOB, "Licence No", "Issued By", "Date of Test", "Expiry Date", "Held Years", "Validity Groups",
     "Contact Address1", "Contact Town", "Contact Post Code", "Contact Telephone No", "Contact Mobile No", "Address 1", "Town", "Post Code", "Occupation", "OccupationID", "LicenceType", "EMail", "Source Abrev",
-    "NoVATClient", "Temporary Contact", "Mandatory", "Zero Authorised Drivers", "ID2 Not Mandatory", "VOR Type", "Need_CRES", "ClientStatus", "InvoiceInAdvance", "OL_Exempt", "PBByBKProportion", "WeekEndsAsGradceDays", "RETAIL_CLIENT", "ORDER_REF_MANDATORY", "DEFAULT_COI", "EMPLOYMENT_STATUS", "CONSOLIDATED_INVOICING_ENABLED")
+    "NoVATClient", "Temporary Contact", "Mandatory", "Zero Authorised Drivers", "ID2 Not Mandatory", "VOR Type", "Need_CRES", "ClientStatus", "InvoiceInAdvance", "OL_Exempt", "PBByBKProportion", "WeekEndsAsGradceDays", RETAIL_CLIENT, ORDER_REF_MANDATORY, DEFAULT_COI, EMPLOYMENT_STATUS, CONSOLIDATED_INVOICING_ENABLED)
     VALUES ('#C1001', 'P', 'PARKER', 'ANNA', 'MRS', 'FEMALE', 31120, 'PARKE853145A99XY', 'DVLA', 38504, 56686, 20, 'B', '12 Mill Lane', 'Northam', 'NM1 2AB', '01234 567890', '07700 900123',
     '12 Mill Lane', 'Northam', 'NM1 2AB', 'Teacher', 3, 1, 'anna.parker@example.org', 'src-1', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0) ON CONFLICT ("Client No") DO NOTHING;
 INSERT INTO "Client" ("Client No", "Client Type", "Name", "Account No", "Contact Name", "Contact Address1", "Contact Town", "Contact Post Code", "Contact Telephone No", "Employer Address1", "Employer Town", "Employer Post Code", "Employer Telephone No", "EMail", "Source Abrev",
-    "NoVATClient", "Temporary Contact", "Mandatory", "Zero Authorised Drivers", "ID2 Not Mandatory", "VOR Type", "Need_CRES", "ClientStatus", "InvoiceInAdvance", "OL_Exempt", "PBByBKProportion", "WeekEndsAsGradceDays", "RETAIL_CLIENT", "ORDER_REF_MANDATORY", "DEFAULT_COI", "CONSOLIDATED_INVOICING_ENABLED")
+    "NoVATClient", "Temporary Contact", "Mandatory", "Zero Authorised Drivers", "ID2 Not Mandatory", "VOR Type", "Need_CRES", "ClientStatus", "InvoiceInAdvance", "OL_Exempt", "PBByBKProportion", "WeekEndsAsGradceDays", RETAIL_CLIENT, ORDER_REF_MANDATORY, DEFAULT_COI, CONSOLIDATED_INVOICING_ENABLED)
     VALUES ('#C1002', 'C', 'NORTHAM LOGISTICS LTD', '#C1002', 'Sam Hollis', 'Unit 4 Dock Road', 'Northam', 'NM3 9ZZ', '01234 111222', 'Unit 4 Dock Road', 'Northam', 'NM3 9ZZ', '01234 111222', 'accounts@northam-logistics.example', 'src-2',
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0, -1) ON CONFLICT ("Client No") DO NOTHING;
-INSERT INTO "Client" ("Client No", "Client Type", "Name", "Name2", "Title", "Sex", "DOB", "Licence No", "Issued By", "Date of Test", "Expiry Date", "Held Years", "Validity Groups",
+INSERT INTO "Client" ("Client No", "Client Type", "Name", "Name2", "Title", "Sex", DOB, "Licence No", "Issued By", "Date of Test", "Expiry Date", "Held Years", "Validity Groups",
     "Contact Address1", "Contact Town", "Contact Post Code", "Contact Telephone No", "Address 1", "Town", "Post Code", "Occupation", "OccupationID", "LicenceType", "Source Abrev",
-    "NoVATClient", "Temporary Contact", "Mandatory", "Zero Authorised Drivers", "ID2 Not Mandatory", "VOR Type", "Need_CRES", "ClientStatus", "InvoiceInAdvance", "OL_Exempt", "PBByBKProportion", "WeekEndsAsGradceDays", "RETAIL_CLIENT", "ORDER_REF_MANDATORY", "DEFAULT_COI", "EMPLOYMENT_STATUS", "CONSOLIDATED_INVOICING_ENABLED")
+    "NoVATClient", "Temporary Contact", "Mandatory", "Zero Authorised Drivers", "ID2 Not Mandatory", "VOR Type", "Need_CRES", "ClientStatus", "InvoiceInAdvance", "OL_Exempt", "PBByBKProportion", "WeekEndsAsGradceDays", RETAIL_CLIENT, ORDER_REF_MANDATORY, DEFAULT_COI, EMPLOYMENT_STATUS, CONSOLIDATED_INVOICING_ENABLED)
     VALUES ('#C1003', 'P', 'HOLLIS', 'SAM', 'MR', 'MALE', 33076, 'HOLLI907220S99AB', 'DVLA', 40299, 58643, 15, 'B C1', '4 Station Road', 'Northam', 'NM2 4CD', '01234 333444', '4 Station Road', 'Northam', 'NM2 4CD', 'Engineer', 2, 1, 'src-2',
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0) ON CONFLICT ("Client No") DO NOTHING;
-INSERT INTO "Client" ("Client No", "Client Type", "Name", "Name2", "Title", "Sex", "DOB", "Licence No", "Issued By", "Date of Test", "Expiry Date", "Held Years", "Validity Groups",
+INSERT INTO "Client" ("Client No", "Client Type", "Name", "Name2", "Title", "Sex", DOB, "Licence No", "Issued By", "Date of Test", "Expiry Date", "Held Years", "Validity Groups",
     "Contact Address1", "Contact Town", "Contact Post Code", "Contact Telephone No", "Address 1", "Town", "Post Code", "Occupation", "OccupationID", "LicenceType", "Source Abrev",
-    "NoVATClient", "Temporary Contact", "Mandatory", "Zero Authorised Drivers", "ID2 Not Mandatory", "VOR Type", "Need_CRES", "ClientStatus", "InvoiceInAdvance", "OL_Exempt", "PBByBKProportion", "WeekEndsAsGradceDays", "RETAIL_CLIENT", "ORDER_REF_MANDATORY", "DEFAULT_COI", "EMPLOYMENT_STATUS", "CONSOLIDATED_INVOICING_ENABLED")
+    "NoVATClient", "Temporary Contact", "Mandatory", "Zero Authorised Drivers", "ID2 Not Mandatory", "VOR Type", "Need_CRES", "ClientStatus", "InvoiceInAdvance", "OL_Exempt", "PBByBKProportion", "WeekEndsAsGradceDays", RETAIL_CLIENT, ORDER_REF_MANDATORY, DEFAULT_COI, EMPLOYMENT_STATUS, CONSOLIDATED_INVOICING_ENABLED)
     VALUES ('#C1004', 'P', 'OKAFOR', 'DAVID', 'MR', 'MALE', 28796, 'OKAFO711028D99CE', 'DVLA', 36620, 54363, 26, 'B', '9 Church Street', 'Northam', 'NM1 7EF', '01234 555666', '9 Church Street', 'Northam', 'NM1 7EF', 'Accountant', 1, 1, 'src-1',
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0) ON CONFLICT ("Client No") DO NOTHING;
 

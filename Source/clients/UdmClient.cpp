@@ -1187,7 +1187,11 @@ bool TdmClient::CheckBadRisk(int AClientKind, bool AEditable)
     if (!ds)
         throw EQVException(QStringLiteral("Invalid ClientType"));
     const QString licence = Text(ds, "Licence No");
-    if (!m_badRisk->Active() || m_badRisk->ParamCount() == 0 || m_badRisk->Params()[0].Value.toString() != licence) {
+    // The record loaded with the client counts as open on its licence number.
+    const bool openOnLicence = m_badRisk->Active()
+        && ((m_badRisk->ParamCount() > 0 && m_badRisk->Params()[0].Value.toString() == licence)
+            || (!m_badRisk->IsEmpty() && Text(m_badRisk, "Licence No") == licence));
+    if (!openOnLicence) {
         m_badRisk->Close();
         QuorvelDataLayer()->OpenQuery(m_badRisk, {licence}, true, 0);
     }

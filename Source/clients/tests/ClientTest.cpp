@@ -767,6 +767,71 @@ TEST_F(ClientTest, SetUpWindowsOfReferrersAndSources)
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Source\" where \"Description\" = 'RADIO'")), QStringLiteral("1"));
 }
 
+TEST_F(ClientTest, BadRiskInsuranceAndLicenceCheckRecords)
+{
+    Exec(QStringLiteral("insert into \"Bad Risk\" (\"Licence No\", \"Surname\", \"Reason\") values ('PARKE853145A99XY', 'PARKER', 'Damage')"));
+    auto dm = NewModule();
+    dm->OpenClient(QStringLiteral("#C1001"));
+    // The record loaded with the client is not read again.
+    Exec(QStringLiteral("update \"Bad Risk\" set \"Reason\" = 'Changed' where \"Licence No\" = 'PARKE853145A99XY'"));
+    QString reason;
+    QVariant editable;
+    FormAnswers[QStringLiteral("TfrmBadRisk")] = [&](TForm&) {
+        reason = dm->qBadRisk()->FieldByName(QStringLiteral("Reason"))->AsString();
+        editable = m_windows.LastArgs.value(QStringLiteral("Editable"));
+        return mrCancel;
+    };
+    EXPECT_FALSE(dm->CheckBadRisk(0, false));
+    EXPECT_EQ(reason, QStringLiteral("Damage"));
+    EXPECT_FALSE(editable.toBool());
+
+    // No licence number, no record; a new one is created from the holder and is editable.
+    auto other = NewModule();
+    other->OpenClient(QStringLiteral("#C1003"));
+    Set(other->qPersonalClient(), "Licence No", QVariant());
+    EXPECT_FALSE(other->CheckBadRisk(0, false));
+    EXPECT_EQ(Messages(), QStringLiteral("Please fill in the licence no before creating a bad risk record!"));
+    Set(other->qPersonalClient(), "Licence No", QStringLiteral("HOLLI907220S99AB"));
+    FormAnswers[QStringLiteral("TfrmBadRisk")] = [&](TForm&) {
+        editable = m_windows.LastArgs.value(QStringLiteral("Editable"));
+        return mrOk;
+    };
+    MessageAnswers = {mrOk};
+    EXPECT_TRUE(other->CheckBadRisk(0, false));
+    EXPECT_TRUE(editable.toBool());
+    EXPECT_EQ(Rows(QStringLiteral("select \"Surname\", \"Forenames\", \"Sex\", DOB from \"Bad Risk\" where \"Licence No\" = 'HOLLI907220S99AB'")),
+              QStringLiteral("HOLLIS|SAM|MALE|22/07/1990"));
+
+    // Insurance details: added on OK to the question, stored on OK of the window.
+    FormAnswers[QStringLiteral("TfrmClientInsurance")] = [&](TForm&) {
+        other->SetInsuranceStartTime(EncodeTime(9, 5, 0, 0));
+        return mrOk;
+    };
+    MessageAnswers = {mrOk};
+    other->EditInsurance(0);
+    EXPECT_EQ(Rows(QStringLiteral("select \"CoverNoteRequired\", \"Starting Time\" from \"Client Insurance\" where \"Client No\" = '#C1003'")),
+              QStringLiteral("0|09:05"));
+    EXPECT_TRUE(other->HasInsurance(QStringLiteral("#C1003")));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), other->GetInsuranceStartTime()), QStringLiteral("09:05"));
+    EXPECT_FALSE(other->CheckClientBadRisk(QStringLiteral("#C1002"), false));
+
+    // The licence check is stored at once; another kind is refused.
+    dm->RecordLicenceCheck(0, QStringLiteral("USER-7"));
+    EXPECT_EQ(Rows(QStringLiteral("select LICENCE_CHECKED_BY from \"Client\" where \"Client No\" = '#C1001'")), QStringLiteral("USER-7"));
+    EXPECT_THROW(dm->RecordLicenceCheck(1, QStringLiteral("USER-7")), EQVException);
+
+    // The occupation picker writes the chosen occupation.
+    FormAnswers[QStringLiteral("TfrmOccupationPicker")] = [&](TForm&) {
+        dm->LocateOccupation(QStringLiteral("Eng"));
+        return mrOk;
+    };
+    dm->PickOccupation(0);
+    EXPECT_EQ(dm->qPersonalClient()->FieldByName(QStringLiteral("Occupation"))->AsString(), QStringLiteral("Engineer"));
+    EXPECT_EQ(dm->qPersonalClient()->FieldByName(QStringLiteral("OccupationID"))->AsInteger(), 2);
+    EXPECT_THROW(dm->PickOccupation(1), EQVException);
+    EXPECT_EQ(dm->GetEmploymentStatuses()->RecordCount(), 5);
+}
+
 TEST_F(ClientTest, PostcodeLookupFillsTheChosenAddressBlock)
 {
     auto dm = NewModule();

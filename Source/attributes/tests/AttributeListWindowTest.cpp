@@ -180,3 +180,28 @@ TEST_F(AttributeListWindowTest, ThePropertiesFrameChecksAndStoresTheListAssignme
     });
     EXPECT_EQ(CountOf(QStringLiteral("SELECT count(*) FROM LIST_ASSIGNMENT")), 0);
 }
+
+TEST_F(AttributeListWindowTest, AnInternalAttributeKeepsNoTypeAndNoDefault)
+{
+    StoreDefinition(QStringLiteral("w-v"), QStringLiteral("Odometer"), 3, false, QStringLiteral("VEHICLE"), {}, {}, {},
+                    QStringLiteral("10"));
+    definitions->LoadAllAttributeDefinitions();
+    Run([&](TfrmAttributeList& w) {
+        w.cbEntity->setCurrentIndex(1);
+        w.tvAttributes->setCurrentItem(Find(w, QStringLiteral("w-v")));
+        TframeAttributeProperties* p = w.frameProperties;
+        EXPECT_EQ(p->DefaultValueText(), QStringLiteral("10"));
+        p->chkInternalField->setChecked(true);
+        ASSERT_EQ(p->cbInternalField->count(), 3);
+        p->cbInternalField->setCurrentIndex(0);
+        p->Save();
+        EXPECT_EQ(w.tvAttributes->currentItem()->text(1), QStringLiteral("Internal Field"));
+    });
+    const QList<QVariantList> rows = AttributeServerTest::Run(
+        QStringLiteral("SELECT ATTRIBUTE_DATA_TYPE, DEFAULT_VALUE, INTERNAL_FIELD FROM ATTRIBUTE_DEFINITION WHERE "
+                       "ATTRIBUTE_DEFINITION_ID = 'w-v'"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0][0].isNull());
+    EXPECT_TRUE(rows[0][1].isNull());
+    EXPECT_EQ(rows[0][2].toString(), QStringLiteral("MILEAGE"));
+}

@@ -6,10 +6,12 @@
 #include "Common/qmClasses.h"
 #include "Common/qmSecurityManager.h"
 #include "Source/catalogue/UfrmFrogList.h"
+#include "Source/catalogue/UfrmMakeNModel.h"
 #include "Source/catalogue/uFrogList.h"
 #include "Source/catalogue/uMakeModel.h"
 #include "Source/catalogue/uQuorvelImage.h"
 #include "memtable/DataSet.h"
+#include "ui/DBCtrls.h"
 #include "ui/JPEGImage.h"
 
 #include <QImage>
@@ -198,4 +200,24 @@ TEST_F(CatalogueTest, ThePickerFetchesOnlyThePictureOfTheFrogItRestsOn)
     picker.LoadCurrentImage();
     EXPECT_EQ(fetched.size(), 1);
     EXPECT_FALSE(ds->FieldByName(QStringLiteral("IMAGE"))->AsBytes().isEmpty());
+}
+
+TEST_F(CatalogueTest, MakeAndModelAreTypedOnlyForANewModel)
+{
+    StoreModel(Guid36, QStringLiteral("VOLTA"), QStringLiteral("ZETA"), QStringLiteral("HATCH"));
+    std::unique_ptr<TMakeModel> mm = TMakeModelManager::GetInstance()->NewMakeModel();
+    mm->LoadCurrentMakeModels();
+    {
+        TfrmMakeNModel existing(mm.get(), false);
+        EXPECT_TRUE(existing.edtMake->isReadOnly());
+        EXPECT_TRUE(existing.edtModel->isReadOnly());
+        EXPECT_FALSE(existing.edtFuelType->isReadOnly());
+        existing.CancelEdit();
+    }
+    mm->Append();
+    TfrmMakeNModel fresh(mm.get(), true);
+    EXPECT_FALSE(fresh.edtMake->isReadOnly());
+    EXPECT_FALSE(fresh.edtModel->isReadOnly());
+    fresh.CancelEdit();
+    EXPECT_EQ(mm->GetDataset()->RecordCount(), 1);
 }

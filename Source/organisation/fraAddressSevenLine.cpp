@@ -87,6 +87,10 @@ void TframeAddressSevenLine::Bind(TDataSource* ASource, const TAddressColumns& A
         cbCountry->SetDataSource(ASource);
         cbCountry->SetDataField(AColumns.Country);
     }
+    // An address without a country column has no country to ask for; the frame check
+    // tests enabled yellow controls whether shown or not.
+    cbCountry->setEnabled(!AColumns.Country.isEmpty());
+    SetControlColor(cbCountry, AColumns.Country.isEmpty() ? clWindow : clYellow);
 }
 
 TValidationResult TframeAddressSevenLine::Validate()

@@ -96,7 +96,7 @@ TEST_F(OrganisationTest, BankFieldsAreStoredEncipheredAndReadBack)
     }
 }
 
-TEST_F(OrganisationTest, FrameValidationGathersItsMessages)
+TEST_F(OrganisationWithCacheTest, FrameValidationGathersItsMessages)
 {
     std::unique_ptr<TCompanyDetails> details = Load();
     TframeCompanyDetails frame;
@@ -124,7 +124,7 @@ TEST_F(OrganisationTest, FrameValidationGathersItsMessages)
     EXPECT_EQ(frame.Validate().Message, QStringLiteral("Please check mandatory Fields"));
 }
 
-TEST_F(OrganisationTest, RegisteringWithTheBrokerNetworkStoresStatusThree)
+TEST_F(OrganisationWithCacheTest, RegisteringWithTheBrokerNetworkStoresStatusThree)
 {
     const QString status = QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = 'KTN_STATUS'");
     std::unique_ptr<TCompanyDetails> details = Load();

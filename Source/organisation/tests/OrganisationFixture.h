@@ -2,6 +2,8 @@
 
 #include "InProcessAppClient.h"
 
+#include "ClientCommon/uGlobalCC.h"
+#include "ClientCommon/uUser.h"
 #include "Common/uQuorvelApplication.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
@@ -45,4 +47,39 @@ protected:
     std::unique_ptr<TDialogPresenterScope> m_presenterScope;
     std::map<QString, std::function<TModalResult(TForm&)>> FormAnswers;
     QList<TModalResult> MessageAnswers;   // then mrOk
+};
+
+// The rights module of a lookup cache without users.
+class TNoUsersRightsModule : public TComponent, public IGlobalCCRightsModule
+{
+public:
+    explicit TNoUsersRightsModule(TComponent* AOwner) : TComponent(AOwner), m_users(new TUser(this)) {}
+    TUser* GetUsers() override { return m_users; }
+
+private:
+    TUser* m_users;
+};
+
+// The same server with a lookup cache filled from it, as the running program has.
+class OrganisationWithCacheTest : public OrganisationTest
+{
+protected:
+    void SetUp() override
+    {
+        OrganisationTest::SetUp();
+        BeforeCacheLoads();
+        TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) { return new TNoUsersRightsModule(AOwner); });
+        m_cache = std::make_unique<TGlobalCC>(nullptr, &m_app->Client());
+        m_cache->LoadLookupTables();
+        m_cache->SetThisSiteID(QStringLiteral("HQ"));
+    }
+    void TearDown() override
+    {
+        m_cache.reset();
+        TGlobalCC::RegisterRightsModuleClass(nullptr);
+        OrganisationTest::TearDown();
+    }
+    virtual void BeforeCacheLoads() {}
+
+    std::unique_ptr<TGlobalCC> m_cache;
 };

@@ -170,39 +170,15 @@ TEST_F(OrganisationTest, SavingSitesStoresTheSitesAndTheirContactsTogether)
               QStringLiteral("01632 960003"));
 }
 
-// The rights module of a lookup cache without users.
-class TNoUsersRightsModule : public TComponent, public IGlobalCCRightsModule
-{
-public:
-    explicit TNoUsersRightsModule(TComponent* AOwner) : TComponent(AOwner), m_users(new TUser(this)) {}
-    TUser* GetUsers() override { return m_users; }
-
-private:
-    TUser* m_users;
-};
-
 // The site pickers over a lookup cache filled from the server.
-class SitePickerTest : public OrganisationTest
+class SitePickerTest : public OrganisationWithCacheTest
 {
 protected:
-    void SetUp() override
+    void BeforeCacheLoads() override
     {
-        OrganisationTest::SetUp();
         Sql(QStringLiteral("INSERT INTO \"Site Details\" (\"Site ID\", \"Site Name\", HQ) VALUES ('X', 'Xtra Site', 0), "
                            "('SJ', 'Smith, Jones & Co', 0), ('LNG', 'A site with a very long name indeed', 0)"));
-        TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) { return new TNoUsersRightsModule(AOwner); });
-        m_cache = std::make_unique<TGlobalCC>(nullptr, &m_app->Client());
-        m_cache->LoadLookupTables();
-        m_cache->SetThisSiteID(QStringLiteral("HQ"));
     }
-    void TearDown() override
-    {
-        m_cache.reset();
-        TGlobalCC::RegisterRightsModuleClass(nullptr);
-        OrganisationTest::TearDown();
-    }
-
-    std::unique_ptr<TGlobalCC> m_cache;
 };
 
 TEST_F(SitePickerTest, DisplayTextsAndComboItemsRoundTrip)

@@ -516,7 +516,6 @@ void TdmClient::DropBlankConvictions()
 
 void TdmClient::SavePersonalClient()
 {
-    TQuorvelDataLayer* dataLayer = QuorvelDataLayer();
     m_personal->DisableControls();
     m_convictions->DisableControls();
     const auto enable = qScopeGuard([this] {
@@ -525,46 +524,33 @@ void TdmClient::SavePersonalClient()
     });
     PostIfEditing(m_personal);
     DropBlankConvictions();
-    TResolveArray resolve;
-    QList<TkbmMemTable*> resolved;
-    auto add = [&](TkbmMemTable* ADataSet) {
-        if (ADataSet && ADataSet->Active() && ADataSet->HasChanges()) {
-            dataLayer->AddChangedToResolveArray(ADataSet, resolve, false);
-            resolved.append(ADataSet);
-        }
-    };
-    add(m_personal);
-    add(m_convictions);
-    if (m_additionalDrivers && m_additionalDrivers->IsActive()) {
-        PostIfEditing(m_additionalDrivers->GetDataset());
-        add(qobject_cast<TkbmMemTable*>(m_additionalDrivers->GetDataset()));
-    }
-    if (resolve.isEmpty())
-        return;
-    dataLayer->ResolveDatasetArray(resolve);
-    for (TkbmMemTable* table : resolved)
-        table->CheckPoint();
+    ResolveWithDrivers({m_personal, m_convictions});
 }
 
 void TdmClient::SaveCompanyClient()
 {
-    TQuorvelDataLayer* dataLayer = QuorvelDataLayer();
     m_company->DisableControls();
     const auto enable = qScopeGuard([this] { m_company->EnableControls(); });
     PostIfEditing(m_company);
-    TResolveArray resolve;
-    QList<TkbmMemTable*> resolved;
-    auto add = [&](TkbmMemTable* ADataSet) {
-        if (ADataSet && ADataSet->Active() && ADataSet->HasChanges()) {
-            dataLayer->AddChangedToResolveArray(ADataSet, resolve, false);
-            resolved.append(ADataSet);
-        }
-    };
-    add(m_company);
+    ResolveWithDrivers({m_company});
+}
+
+// Sends the changed tables and the client's standing drivers in one transaction; only what
+// was sent is checkpointed.
+void TdmClient::ResolveWithDrivers(QList<TkbmMemTable*> ATables)
+{
+    TQuorvelDataLayer* dataLayer = QuorvelDataLayer();
     if (m_additionalDrivers && m_additionalDrivers->IsActive()) {
         PostIfEditing(m_additionalDrivers->GetDataset());
-        add(qobject_cast<TkbmMemTable*>(m_additionalDrivers->GetDataset()));
+        ATables.append(qobject_cast<TkbmMemTable*>(m_additionalDrivers->GetDataset()));
     }
+    TResolveArray resolve;
+    QList<TkbmMemTable*> resolved;
+    for (TkbmMemTable* table : ATables)
+        if (table && table->Active() && table->HasChanges()) {
+            dataLayer->AddChangedToResolveArray(table, resolve, false);
+            resolved.append(table);
+        }
     if (resolve.isEmpty())
         return;
     dataLayer->ResolveDatasetArray(resolve);

@@ -176,6 +176,7 @@ public:
     TMWClientQuery* DatasetOfKind(int AClientKind) const;
 
 private:
+    void ResolveWithDrivers(QList<TkbmMemTable*> ATables);
     TMWClientQuery* NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys);
     TModalResult ShowWindow(const QString& AClassName, const QVariantMap& AArgs);
     void CopyLookupLists();

@@ -301,9 +301,9 @@ CREATE TABLE IF NOT EXISTS "Booking Insurance" (
     "Contact Fax No"                VARCHAR(15),
     "Policy No"                     VARCHAR(30),
     "Starting Date"                 DATETIME,
-    "Starting Time"                 VARCHAR(10),
+    "Starting Time"                 VARCHAR(5),
     "Ending Date"                   DATETIME,
-    "Ending Time"                   VARCHAR(10),
+    "Ending Time"                   VARCHAR(5),
     "Notes"                         VARCHAR(255),
     "Broker"                        VARCHAR(50),
     "BrokerName"                    VARCHAR(30),
@@ -313,9 +313,9 @@ CREATE TABLE IF NOT EXISTS "Booking Insurance" (
     "CoverNoteRequired"             SMALLINT,
     "CoverNoteNo"                   VARCHAR(30),
     "CoverNoteStartingDate"         DATETIME,
-    "CoverNoteStartingTime"         VARCHAR(10),
+    "CoverNoteStartingTime"         VARCHAR(5),
     "CoverNoteEndingDate"           DATETIME,
-    "CoverNoteEndingTime"           VARCHAR(10),
+    "CoverNoteEndingTime"           VARCHAR(5),
     "CoverNoteNotes"                VARCHAR(255),
     POLICY_EXCESS                   CURRENCY
 );

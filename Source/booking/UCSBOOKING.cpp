@@ -247,6 +247,24 @@ void TCSBOOKING::ApplyFieldRules()
             status->SetReadOnly(true);
     }
     if (IsOpen(m_bookVehicle)) {
+        // Delivery / Collection follow their comments and address lines: -1 while any is filled.
+        for (const char* kind : {"Delivery", "Collection"}) {
+            const QString flag = QString::fromLatin1(kind);
+            const QString upper = flag.toUpper();
+            const QStringList sources{flag + QStringLiteral(" Comments"), upper + QStringLiteral("_ADDRESS_LINE_1"),
+                                      upper + QStringLiteral("_ADDRESS_LINE_2"), upper + QStringLiteral("_ADDRESS_TOWN"),
+                                      upper + QStringLiteral("_ADDRESS_COUNTY"), upper + QStringLiteral("_ADDRESS_POSTCODE")};
+            for (const QString& source : sources)
+                if (TField* f = m_bookVehicle->FindField(source))
+                    f->OnChange = [this, flag, sources](TField*) {
+                        bool any = false;
+                        for (const QString& name : sources)
+                            if (TField* g = m_bookVehicle->FindField(name); g && !g->AsString().trimmed().isEmpty())
+                                any = true;
+                        if (TField* target = m_bookVehicle->FindField(flag))
+                            target->SetAsInteger(any ? -1 : 0);
+                    };
+        }
         for (const char* f : {"Status", "BEST_FIT_REG_NO", "PR_INSPECTION_ID", "CI_INSPECTION_ID"})
             TQuorvelDataLayer::ExcludeFieldFromUpdates(m_bookVehicle->FindField(QString::fromLatin1(f)));
         if (TField* status = m_bookVehicle->FindField(QStringLiteral("Status")))

@@ -329,3 +329,19 @@ TEST_F(CSBookingTest, VehicleRowsRunFromTheVehicleNowOnTheBookingAndBadTimesHave
     Set(dm->qryBooking(), QStringLiteral("Required CO Time"), QStringLiteral("bad"));
     EXPECT_EQ(dm->GetChargeFromDateTime().Value(), 46000.0);
 }
+
+TEST_F(CSBookingTest, DeliveryFollowsItsCommentsAndAddressLines)
+{
+    auto dm = Loaded();
+    TDataSet* rows = dm->qryBookVehicle();
+    const auto delivery = [&] { return rows->FieldByName(QStringLiteral("Delivery"))->AsInteger(); };
+    Set(rows, QStringLiteral("DELIVERY_ADDRESS_LINE_1"), QStringLiteral("1 High Street"));
+    Set(rows, QStringLiteral("Delivery Comments"), QStringLiteral("ring first"));
+    EXPECT_EQ(delivery(), -1);
+    Set(rows, QStringLiteral("Delivery Comments"), QString());
+    EXPECT_EQ(delivery(), -1) << "an address line is still filled";
+    Set(rows, QStringLiteral("DELIVERY_ADDRESS_LINE_1"), QString());
+    EXPECT_EQ(delivery(), 0);
+    Set(rows, QStringLiteral("COLLECTION_ADDRESS_POSTCODE"), QStringLiteral("AB1 2CD"));
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("Collection"))->AsInteger(), -1);
+}

@@ -68,3 +68,72 @@ INSERT INTO schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, 
 INSERT INTO billing_configuration (BILLING_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, CONTRACT_AS)
     VALUES ('5c4e2a10-7b3d-4f61-9a2e-000000000002', 'GLOBAL', 'GLOBAL', 1)
     ON CONFLICT (BILLING_CONFIGURATION_ID) DO NOTHING;
+
+-- Tax codes, VAT periods (each in force from its start date to the next one's) and the
+-- percentage of each tax code in a period.
+CREATE TABLE IF NOT EXISTS TAX_CODE (
+    TAX_CODE_ID          VARCHAR(10) NOT NULL PRIMARY KEY,
+    TAX_CODE_DESCRIPTION VARCHAR(50)
+);
+
+CREATE TABLE IF NOT EXISTS VAT_PERIOD (
+    VAT_PERIOD_ID          VARCHAR(38) NOT NULL PRIMARY KEY,
+    vat_period_start_date  DATE,
+    vat_period_description VARCHAR(100)
+);
+
+CREATE TABLE IF NOT EXISTS VAT_RATE (
+    VAT_RATE_ID    VARCHAR(38) NOT NULL PRIMARY KEY,
+    VAT_PERIOD_ID  VARCHAR(38) NOT NULL,
+    TAX_CODE       VARCHAR(10) NOT NULL,
+    VAT_RATE_VALUE DOUBLE PRECISION
+);
+CREATE INDEX IF NOT EXISTS vat_rate_period ON VAT_RATE (VAT_PERIOD_ID);
+
+-- Money taken for a booking (or an invoice without one) and its assignment to the owner.
+CREATE TABLE IF NOT EXISTS "Payment" (
+    "Receipt No"                      VARCHAR(10) NOT NULL PRIMARY KEY,
+    "Type"                            VARCHAR(10),
+    "Status"                          VARCHAR(10),
+    "Client No"                       VARCHAR(10),
+    "Date"                            DATETIME,
+    "Method of Payment"               VARCHAR(12),
+    "Card No"                         VARCHAR(30),
+    "Authorisation Code"              VARCHAR(10),
+    "Payment"                         CURRENCY,
+    "Paid On"                         DATETIME,
+    "Posted On"                       DATETIME,
+    "Operator"                        VARCHAR(10),
+    "Taken at Site"                   VARCHAR(2),
+    "Returned Transfered On"          DATETIME,
+    "Returned Transfered By Operator" VARCHAR(10),
+    "Returned Transfered at Site"     VARCHAR(2),
+    "Banking Sheet Ref"               VARCHAR(10),
+    Posted_to_Accounts                SMALLINT,
+    CREDIT_CARD_ID                    VARCHAR(10),
+    ONLINE_PAYMENT                    SMALLINT,
+    ITEM_CATEGORY_ID                  VARCHAR(40)
+);
+
+CREATE TABLE IF NOT EXISTS "Payment Assignment" (
+    "Payment Assignment No" VARCHAR(10) NOT NULL PRIMARY KEY,
+    "Receipt No"            VARCHAR(10),
+    "Booking No"            VARCHAR(13),
+    "Payment"               CURRENCY,
+    invoice_id              VARCHAR(38)
+);
+CREATE INDEX IF NOT EXISTS payment_assignment_owner ON "Payment Assignment" ("Booking No");
+
+INSERT INTO TAX_CODE (TAX_CODE_ID, TAX_CODE_DESCRIPTION) VALUES ('T0', 'Zero rated') ON CONFLICT (TAX_CODE_ID) DO NOTHING;
+INSERT INTO TAX_CODE (TAX_CODE_ID, TAX_CODE_DESCRIPTION) VALUES ('T1', 'Standard rate') ON CONFLICT (TAX_CODE_ID) DO NOTHING;
+INSERT INTO TAX_CODE (TAX_CODE_ID, TAX_CODE_DESCRIPTION) VALUES ('T2', 'Exempt') ON CONFLICT (TAX_CODE_ID) DO NOTHING;
+INSERT INTO TAX_CODE (TAX_CODE_ID, TAX_CODE_DESCRIPTION) VALUES ('T5', 'Reduced rate') ON CONFLICT (TAX_CODE_ID) DO NOTHING;
+INSERT INTO TAX_CODE (TAX_CODE_ID, TAX_CODE_DESCRIPTION) VALUES ('T9', 'Outside the scope') ON CONFLICT (TAX_CODE_ID) DO NOTHING;
+-- Day serials: 40179 is 01/01/2010, 40544 is 01/01/2011.
+INSERT INTO VAT_PERIOD (VAT_PERIOD_ID, vat_period_start_date, vat_period_description) VALUES ('vp-2010', 40179, 'Standard rate 17.5%') ON CONFLICT (VAT_PERIOD_ID) DO NOTHING;
+INSERT INTO VAT_PERIOD (VAT_PERIOD_ID, vat_period_start_date, vat_period_description) VALUES ('vp-2011', 40544, 'Standard rate 20%') ON CONFLICT (VAT_PERIOD_ID) DO NOTHING;
+INSERT INTO VAT_RATE (VAT_RATE_ID, VAT_PERIOD_ID, TAX_CODE, VAT_RATE_VALUE) VALUES ('vr-2010-t0', 'vp-2010', 'T0', 0) ON CONFLICT (VAT_RATE_ID) DO NOTHING;
+INSERT INTO VAT_RATE (VAT_RATE_ID, VAT_PERIOD_ID, TAX_CODE, VAT_RATE_VALUE) VALUES ('vr-2010-t1', 'vp-2010', 'T1', 17.5) ON CONFLICT (VAT_RATE_ID) DO NOTHING;
+INSERT INTO VAT_RATE (VAT_RATE_ID, VAT_PERIOD_ID, TAX_CODE, VAT_RATE_VALUE) VALUES ('vr-2011-t0', 'vp-2011', 'T0', 0) ON CONFLICT (VAT_RATE_ID) DO NOTHING;
+INSERT INTO VAT_RATE (VAT_RATE_ID, VAT_PERIOD_ID, TAX_CODE, VAT_RATE_VALUE) VALUES ('vr-2011-t1', 'vp-2011', 'T1', 20) ON CONFLICT (VAT_RATE_ID) DO NOTHING;
+INSERT INTO VAT_RATE (VAT_RATE_ID, VAT_PERIOD_ID, TAX_CODE, VAT_RATE_VALUE) VALUES ('vr-2011-t5', 'vp-2011', 'T5', 5) ON CONFLICT (VAT_RATE_ID) DO NOTHING;

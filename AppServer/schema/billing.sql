@@ -90,40 +90,6 @@ CREATE TABLE IF NOT EXISTS VAT_RATE (
 );
 CREATE INDEX IF NOT EXISTS vat_rate_period ON VAT_RATE (VAT_PERIOD_ID);
 
--- Money taken for a booking (or an invoice without one) and its assignment to the owner.
-CREATE TABLE IF NOT EXISTS "Payment" (
-    "Receipt No"                      VARCHAR(10) NOT NULL PRIMARY KEY,
-    "Type"                            VARCHAR(10),
-    "Status"                          VARCHAR(10),
-    "Client No"                       VARCHAR(10),
-    "Date"                            DATETIME,
-    "Method of Payment"               VARCHAR(12),
-    "Card No"                         VARCHAR(30),
-    "Authorisation Code"              VARCHAR(10),
-    "Payment"                         CURRENCY,
-    "Paid On"                         DATETIME,
-    "Posted On"                       DATETIME,
-    "Operator"                        VARCHAR(10),
-    "Taken at Site"                   VARCHAR(2),
-    "Returned Transfered On"          DATETIME,
-    "Returned Transfered By Operator" VARCHAR(10),
-    "Returned Transfered at Site"     VARCHAR(2),
-    "Banking Sheet Ref"               VARCHAR(10),
-    Posted_to_Accounts                SMALLINT,
-    CREDIT_CARD_ID                    VARCHAR(10),
-    ONLINE_PAYMENT                    SMALLINT,
-    ITEM_CATEGORY_ID                  VARCHAR(40)
-);
-
-CREATE TABLE IF NOT EXISTS "Payment Assignment" (
-    "Payment Assignment No" VARCHAR(10) NOT NULL PRIMARY KEY,
-    "Receipt No"            VARCHAR(10),
-    "Booking No"            VARCHAR(13),
-    "Payment"               CURRENCY,
-    invoice_id              VARCHAR(38)
-);
-CREATE INDEX IF NOT EXISTS payment_assignment_owner ON "Payment Assignment" ("Booking No");
-
 INSERT INTO TAX_CODE (TAX_CODE_ID, TAX_CODE_DESCRIPTION) VALUES ('T0', 'Zero rated') ON CONFLICT (TAX_CODE_ID) DO NOTHING;
 INSERT INTO TAX_CODE (TAX_CODE_ID, TAX_CODE_DESCRIPTION) VALUES ('T1', 'Standard rate') ON CONFLICT (TAX_CODE_ID) DO NOTHING;
 INSERT INTO TAX_CODE (TAX_CODE_ID, TAX_CODE_DESCRIPTION) VALUES ('T2', 'Exempt') ON CONFLICT (TAX_CODE_ID) DO NOTHING;

@@ -35,8 +35,8 @@ void TChargeLine::LoadChargeLines(const QStringList& AQuotedBookingNos)
         TQuorvelDataProvider* p = GetDataProvider();
         auto* q = qobject_cast<TMWClientQuery*>(
             p->SelectDataset(QStringLiteral("TChargeLineDataProvider.LoadChargeLines"), QString(), false));
-        const QString condition =
-            QStringLiteral("\"Booking_No\" IN (") + AQuotedBookingNos.join(u',') + QStringLiteral(")");
+        // Unquoted: the column is made without quotes, and PostgreSQL folds such names.
+        const QString condition = QStringLiteral("Booking_No IN (") + AQuotedBookingNos.join(u',') + QStringLiteral(")");
         TQuorvelDataLayer* dl = QuorvelDataLayer();
         if (q->Active()) q->Close();
         dl->PrepareQuery(q, QStringLiteral("TChargeLineDataProvider.LoadChargeLines"), condition);

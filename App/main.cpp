@@ -36,7 +36,7 @@
 #include "Common/qmSecurityManager.h"
 #include "ClientCommon/uQuorvelSecurityManager.h"
 #include "Source/attributes/uAttributeUIManager.h"
-#include "Source/booking/uBookingManager.h"
+#include "Source/booking/uBooking.h"
 #include "Source/clients/UdmClient.h"
 #include "Source/clients/uConvictionCodesUIManager.h"
 #include "Source/criteria/uCriteriaLookups.h"

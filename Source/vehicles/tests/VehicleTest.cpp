@@ -13,7 +13,7 @@
 #include "Common/uQuorvelDBConfigRepository.h"
 #include "Common/uQuorvelEnvironment.h"
 #include "Common/uSetupTableSettingsGroup.h"
-#include "Source/booking/uBookingManager.h"
+#include "Source/booking/uBooking.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicles/IVehicleLookupCore.h"
 #include "Source/vehicles/UdmVehicle.h"

@@ -1,0 +1,4 @@
+-- resolve_table: Booking
+-- resolve_keys: Booking No
+-- dev_completed: -1
+select * from "Booking" where "Booking No" = :iBookingNo

@@ -1,0 +1,4 @@
+-- resolve_table: DESCITEM
+-- resolve_keys: Item_Ref
+-- dev_completed: -1
+select * from DESCITEM where 1 = 0

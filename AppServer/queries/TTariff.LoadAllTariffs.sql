@@ -1,0 +1,4 @@
+-- resolve_table: TARIFF
+-- resolve_keys: Tariff_No
+-- dev_completed: -1
+select * from TARIFF order by "Rate", "Group", Valid_From

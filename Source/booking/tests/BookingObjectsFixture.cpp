@@ -1,0 +1,54 @@
+#include "BookingObjectsFixture.h"
+
+#include "TestSecurityManager.h"
+
+#include "ClientCommon/uQuorvelAppClientConfigManager.h"
+#include "Common/qmClasses.h"
+#include "Common/qmSecurityManager.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelDBConfigRepository.h"
+#include "Source/booking/uBooking.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+
+void BookingObjectsTest::SetUp()
+{
+    FreeSingletonManager();
+    TTestSecurityManager::Install();
+    m_db = std::make_unique<TTestDatabase>(Backend());
+    QV_REQUIRE_DATABASE(*m_db);
+    m_app = std::make_unique<TInProcessAppClient>(m_db->UrlText());
+    TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
+    RegisterQuorvelApplicationClass(&TBookingTestApplication::staticMetaObject);
+    RegisterBookingManagerUnit();
+}
+
+void BookingObjectsTest::TearDown()
+{
+    TUIManagerRegistry::Unregister<IBookingManager>();
+    TUIManagerRegistry::Unregister<IBookingsOfTariff>();
+    FreeQuorvelConfigManager();
+    TQuorvelConfigManager::UnregisterConfigManagerClass();
+    TQuorvelDBConfigRepositoryServiceHelper::ReleaseInstance();
+    FreeQuorvelApplication();
+    m_app.reset();
+    FreeSecurityManager();
+    FreeSingletonManager();
+}
+
+TResultSet BookingObjectsTest::Sql(const QString& ASql)
+{
+    const QString name = QStringLiteral("booking-test");
+    TResultSet rs;
+    {
+        QSqlDatabase db = m_app->Server().Database().Open(name);
+        rs = m_app->Server().Database().RunNative(db, ASql, {});
+    }
+    TServerDatabase::Close(name);
+    return rs;
+}
+
+int BookingObjectsTest::Count(const QString& ASql)
+{
+    const TResultSet rs = Sql(ASql);
+    return rs.Rows.isEmpty() ? -1 : rs.Rows[0].value(0).toInt();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "InProcessAppClient.h"
+#include "TestDatabases.h"
+
+#include "AppServer/ServerDatabase.h"
+#include "Common/uQuorvelApplication.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The application of the booking-object tests: numbered keys.
+class TBookingTestApplication : public TQuorvelApplication
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TBookingTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
+    QString GetNextID(const QString& ADefaultPrefix) override { return ADefaultPrefix + QStringLiteral("K%1").arg(++s_next); }
+    static inline int s_next = 0;
+};
+
+// A logged-on client of an in-process server on a fresh database with the demonstration
+// rows, the setting groups, an error-controller class and the booking manager registered.
+class BookingObjectsTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    virtual TSqlBackend Backend() const { return TSqlBackend::SQLite; }
+
+    // Runs a statement on the server's database, past the client's fence.
+public:
+    TResultSet Sql(const QString& ASql);
+
+protected:
+    int Count(const QString& ASql);
+
+    std::unique_ptr<TTestDatabase> m_db;
+    std::unique_ptr<TInProcessAppClient> m_app;
+};
+
+class BookingBackendTest : public BookingObjectsTest, public testing::WithParamInterface<TSqlBackend>
+{
+protected:
+    TSqlBackend Backend() const override { return GetParam(); }
+};
+

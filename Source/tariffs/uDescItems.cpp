@@ -1,0 +1,82 @@
+#include "Source/tariffs/uDescItems.h"
+
+#include "Common/qmUtils.h"
+#include "Common/uBookingConfigGroup.h"
+#include "Common/uCurrencyConfigGroup.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelDataProvider.h"
+#include "memtable/DataSet.h"
+#include "memtable/Field.h"
+#include "vcl/Currency.h"
+
+void TDescItem::Load(const QString& AQueryName, const QVariantList& AParams, bool AOpen)
+{
+    try {
+        TQuorvelDataProvider* p = GetDataProvider();
+        TDataSet* ds = p->SelectDataset(AQueryName, QString(), false);
+        if (AOpen) p->OpenWithParams(ds, AParams);
+    } catch (const Exception& e) {
+        throw EDescItem(QStringLiteral("Unable to load Desc Item: %1").arg(e.Message()));
+    }
+}
+
+void TDescItem::LoadAllDescItems(bool AOpen) { Load(QStringLiteral("TDescItem.LoadAllDescItems"), {}, AOpen); }
+
+void TDescItem::LoadDescItemByDescItemID(const QString& AItemRef)
+{
+    Load(QStringLiteral("TDescItem.LoadDescItemByDescItemID"), {AItemRef});
+}
+
+void TDescItem::LoadDescItemsByTariffRate(const QString& ARate)
+{
+    Load(QStringLiteral("TDescItem.LoadDescItemsByTariffRate"), {ARate});
+}
+
+void TDescItem::LoadEmptyDescItem() { Load(QStringLiteral("TDescItem.LoadEmptyDescItem"), {}); }
+
+bool TDescItem::IsDBTrue(const QString& AField)
+{
+    const QVariant v = GetFieldValue(AField);
+    return !v.isNull() && v.isValid() && v.toInt() == -1;
+}
+
+TDescItemManager::TDescItemManager(TComponent* AOwner)
+    : TqmBusinessComponentManager(AOwner, staticMetaObject, [](const QString&) {
+          throw EDescItemManager(QStringLiteral("Singleton violation for TDescItemManager"));
+      })
+{
+}
+
+TDescItemManager* TDescItemManager::GetInstance() { return TQmComponentManager::GetInstance<TDescItemManager>(); }
+
+std::unique_ptr<TDescItem> TDescItemManager::NewDescItem()
+{
+    return std::unique_ptr<TDescItem>(static_cast<TDescItem*>(CreateBusinessComponent()));
+}
+
+bool TDescItemManager::IsRentalItem(const QString& AItemRef, bool AIncludeDiscounts)
+{
+    if (AItemRef == QLatin1String("RENT") || AItemRef == QLatin1String("RENTCINS")) return true;
+    return AIncludeDiscounts && (AItemRef == QLatin1String("RENTDISC") || AItemRef == QLatin1String("VOUCHER"));
+}
+
+QString TDescItemManager::GetDescItemTaxCode(const QString& AItemRef)
+{
+    std::unique_ptr<TDescItem> item = NewDescItem();
+    item->LoadDescItemByDescItemID(AItemRef);
+    return item->IsEmpty() ? QStringLiteral("T0") : item->GetTaxCode();
+}
+
+QString TDescItemManager::GetFuelChargeDescription(double ALitres, double APricePerLitre, double AVatRate)
+{
+    const QString fuel = QStringLiteral("Fuel");
+    if (APricePerLitre == 0 || ALitres == 0) return fuel;
+    Currency price(APricePerLitre);
+    if (!QuorvelConfigManager()->BookingConfigGroup()->GetBookingFuelRateIsNet() && AVatRate != 0)
+        // Taken to four decimals before the two-decimal rounding, so that float noise cannot move a half.
+        price = RoundCurrency2DP(Currency(price.ToDouble() * 100.0 / (AVatRate + 100.0)));
+    const QString text = FormatCurrencyAmount(price.ToDouble(), 4,
+                                              QuorvelConfigManager()->CurrencyConfigGroup()->GetOverrideCurrencyString());
+    return fuel + QStringLiteral(" (") + QString::number(ALitres, 'g', 15) + QStringLiteral(" Litres @ ") + text
+           + QStringLiteral(" per Litre)");
+}

@@ -98,4 +98,7 @@ public:
 
 protected:
     TqmBusinessComponentManager(TComponent* AOwner, const QMetaObject& AClass) : TQmComponentManager(AOwner, AClass) {}
+    // A manager family that raises its own exception class on a second instance.
+    TqmBusinessComponentManager(TComponent* AOwner, const QMetaObject& AClass, TRaiseSingletonViolation ARaise)
+        : TQmComponentManager(AOwner, AClass, ARaise) {}
 };

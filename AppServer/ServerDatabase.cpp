@@ -531,7 +531,6 @@ TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVa
     for (int c = 0; c < n; ++c) {
         TResultColumn col;
         col.Name = rec.fieldName(c);
-        const TColumnKind kind = m_kinds.Kind(col.Name, TypeFromDriver(rec.field(c)) == ftString);
         bool anyString = false, anyBytes = false, anyDouble = false, anyBool = false, anyValue = false,
              allInt32 = true;
         int maxLen = 0;
@@ -552,6 +551,10 @@ TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVa
             }
             }
         }
+        // SQLite reports no type for a column without rows; the values tell then.
+        const bool reportedText = anyValue ? anyString
+                                           : m_url.Backend != TSqlBackend::SQLite && TypeFromDriver(rec.field(c)) == ftString;
+        const TColumnKind kind = m_kinds.Kind(col.Name, reportedText);
         if (kind == TColumnKind::Date || kind == TColumnKind::Time || kind == TColumnKind::DateTime)
             col.Type = kind == TColumnKind::Date ? ftDate : kind == TColumnKind::Time ? ftTime : ftDateTime;
         else if (kind == TColumnKind::Boolean)

@@ -108,8 +108,12 @@ TEST_F(AvailabilityServerTest, EvaluationGivesOneStatusPerGroup)
             StoreRule(r.Group, r.Start, r.End, r.Status, r.Rule, r.Value);
         std::unique_ptr<TGroupAvailabilityRules> rules =
             TGroupAvailabilityRulesManager::GetInstance()->NewGroupAvailabilityRules();
-        rules->EvaluateGroups(c.Groups, c.Pickup, c.Return);
-        EXPECT_EQ(ResultsOf(*rules), c.Expected);
+        try {
+            rules->EvaluateGroups(c.Groups, c.Pickup, c.Return);
+            EXPECT_EQ(ResultsOf(*rules), c.Expected);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << "raised " << e.Message().toStdString();
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "AppServer/VehicleServices.h"
 #include "AppServer/OrganisationServices.h"
 #include "AppServer/ClientServices.h"
+#include "AppServer/BookingServices.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/ServerConnection.h"
@@ -138,6 +139,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterVehicleServices(*this);
     RegisterOrganisationServices(*this);
     RegisterClientServices(*this);
+    RegisterBookingServices(*this);
 }
 
 quint64 TAppServer::NewConnectionId()

@@ -192,6 +192,13 @@ QVariant photoPresent(TServiceContext& ctx, const QVariantList& args)
     return QVariantList{QStringLiteral("OK"), present};
 }
 
+QVariant clientPhoto(TServiceContext& ctx, const QVariantList& args)
+{
+    const TResultSet rs = run(ctx, QStringLiteral("select \"Client No\", \"Mug Shot\", \"ClientStatus\" from \"Client\" where \"Client No\" = :c"),
+                              {textArg(args, 0)});
+    return QVariantList{QStringLiteral("OK"), ResultSetToStream(rs, true)};
+}
+
 QVariant checkDuplicateAddDriver(TServiceContext& ctx, const QVariantList& args)
 {
     const TResultSet rs = run(ctx,
@@ -250,6 +257,8 @@ void RegisterClientServices(TAppServer& AServer)
     services.Register(ClientService, QStringLiteral("VALIDATECLIENT"), validateClient, true);
     services.Register(ClientService, QStringLiteral("VALIDATEADDDRIVER"), validateAddDriver, true);
     services.Register(ClientService, QStringLiteral("PHOTOPRESENT"), photoPresent, true);
+
+    services.Register(ClientService, QStringLiteral("GETCLIENTPHOTO"), clientPhoto, true);
     services.Register(ClientService, QStringLiteral("CHECKDUPLICATEADDDRIVER"), checkDuplicateAddDriver, true);
     services.Register(QStringLiteral("SVC_BKINVMAN"), QStringLiteral("UPDATE_ACCOUNTS_TOTALS"), updateAccountsTotals, true);
 }

@@ -14,6 +14,8 @@ class TAppServer;
 //     licence type), is at least the minimum age and exists. VALIDATECLIENT answers [valid,
 //     warning text], VALIDATEADDDRIVER the bare flag.
 //   "PHOTOPRESENT" (client number): ["OK", whether "Mug Shot" holds a picture].
+//   "GETCLIENTPHOTO" (client number): ["OK", the "Client No", "Mug Shot" and ClientStatus of
+//     the client as a dataset stream].
 //   "CHECKDUPLICATEADDDRIVER" (booking number, client number): whether the client already
 //     drives on the booking as an additional driver.
 // and "SVC_BKINVMAN" / "UPDATE_ACCOUNTS_TOTALS" (account number as an SQL string literal,

@@ -67,6 +67,8 @@ const TDemoBooking Bookings[] = {
     {"DB1004", "RETURNED", "DM25 RTN", -4, "12:00", 0, "00:00", "HQ", "HQ", 0, 160, 20},
     {"DB1005", "BOOKING", "DM24 ABC", 0, "23:59", 3, "17:00", "HQ", "HQ", 0, 99, 15},
     {"DB1006", "BOOKING", "", -1, "09:00", 2, "09:00", "NTH", "NTH", 0, 70, 0},
+    {"DB1007", "ENQUIRY", "", 6, "10:00", 9, "10:00", "HQ", "HQ", 0, 105, 0},
+    {"DB1008", "CHECKED IN", "DM25 RDY", -12, "09:00", -9, "09:00", "STH", "STH", 0, 120, 30},
 };
 
 } // namespace
@@ -109,14 +111,21 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
     for (const TDemoBooking& b : Bookings) {
         const QString no = QString::fromLatin1(b.BookingNo);
         const QString reg = QString::fromLatin1(b.RegNo);
+        // The booking's totals are the sums of its lines, so a demonstration booking saves as it loads.
+        const double net = b.Rent + b.Cover;
+        const double vat = std::round(b.Rent * 20.0) / 100.0 + std::round(b.Cover * 20.0) / 100.0;
         Run(ADb,
-            QStringLiteral("INSERT INTO \"Booking\" (\"BookingNo\", \"Status\", \"Client No\", RIVAL_INSURANCE, VOR) "
-                           "VALUES (?, ?, '', 0, ?) ON CONFLICT (\"BookingNo\") DO NOTHING"),
-            {no, QString::fromLatin1(b.Status), b.Vor});
+            QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Client No\", RIVAL_INSURANCE, VOR, TARIFF_SYSTEM, "
+                           "\"Required CO Date\", \"Required CO Time\", \"Required CI Date\", \"Required CI Time\", \"InvoiceSite\", "
+                           "\"OriginatingSite\", \"Sub Total\", \"Vat Amount\", \"Gross Total\", \"Vat Rate\", \"Net Total\") "
+                           "VALUES (?, ?, '', 0, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, 20, ?) ON CONFLICT (\"Booking No\") DO NOTHING"),
+            {no, QString::fromLatin1(b.Status), b.Vor, today + b.PickUpDay, QString::fromLatin1(b.PickUpTime), today + b.ReturnDay,
+             QString::fromLatin1(b.ReturnTime), QString::fromLatin1(b.PickUpSite), QString::fromLatin1(b.PickUpSite), net, vat,
+             net + vat, net});
         Run(ADb,
-            QStringLiteral("INSERT INTO \"BookVehicle\" (BOOKVEHICLE_PKEY, \"BookingNo\", \"SeqNo\", \"RegistrationNo\", CURRENT_REG_NO, "
+            QStringLiteral("INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", CURRENT_REG_NO, "
                            "\"Status\", \"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\") "
-                           "VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (BOOKVEHICLE_PKEY) DO NOTHING"),
+                           "VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (\"BKVeh\") DO NOTHING"),
             {QStringLiteral("bv-") + no.toLower(), no, reg, reg, QString::fromLatin1(b.Status), today + b.PickUpDay,
              QString::fromLatin1(b.PickUpTime), today + b.ReturnDay, QString::fromLatin1(b.ReturnTime),
              QString::fromLatin1(b.PickUpSite), QString::fromLatin1(b.ReturnSite)});

@@ -2,6 +2,7 @@
 #include "AppServer/QueryService.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/BookingServices.h"
 #include "AppServer/CursorStream.h"
 #include "AppServer/SecurityServices.h"
 #include "memtable/kbmMemTable.h"
@@ -171,12 +172,36 @@ private:
     qsizetype m_next = 0;
 };
 
-void resolveDataset(TServiceContext& ctx, const QVariantList& item)
+// The column of each booking table that holds the booking number: a change to one of their
+// rows is a change of that booking.
+QString bookingColumnOf(const QString& table)
+{
+    static const QHash<QString, QString> columns{
+        {QStringLiteral("booking"), QStringLiteral("Booking No")},
+        {QStringLiteral("bookvehicle"), QStringLiteral("BookingNo")},
+        {QStringLiteral("chrgline"), QStringLiteral("Booking_No")},
+        {QStringLiteral("bookingextensions"), QStringLiteral("Booking No")},
+        {QStringLiteral("booking insurance"), QStringLiteral("Booking No")},
+        {QStringLiteral("booking_contact"), QStringLiteral("BOOKING_NO")},
+        {QStringLiteral("book_cres_action"), QStringLiteral("BOOKING_NO")},
+        {QStringLiteral("credit_card"), QStringLiteral("BOOKING_NO")},
+    };
+    return columns.value(table.toLower());
+}
+
+// Writes the changes of one resolve item; the booking numbers its rows belong to are added
+// to ABookings.
+void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString>& ABookings)
 {
     const QString table = stringArg(item, 1, "table");
     const QStringList keys = stringArg(item, 2, "key fields").split(u';', Qt::SkipEmptyParts);
     const QVariantList names = listArg(item, 3);
     TChangeSource changes(item, int(names.size()), table);
+    // Optional: the column each field writes ("" none) and its provider flags.
+    const QVariantList targets = listArg(item, 5);
+    const QVariantList flags = listArg(item, 6);
+    if ((!targets.isEmpty() && targets.size() != names.size()) || (!flags.isEmpty() && flags.size() != names.size()))
+        throw Exception(QStringLiteral("Malformed resolve item of %1").arg(table));
     if (keys.isEmpty())
         throw Exception(QStringLiteral("The table must have at least one key field defined to be able to resolve it back to the DB !"));
     const TableInfo info = tableInfo(ctx.Db, table);
@@ -187,15 +212,21 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item)
             throw Exception(QStringLiteral("Unknown table %1").arg(table));
         CheckSecuritySetupRight(ctx);
     }
+    constexpr int inUpdate = 0x1, inWhere = 0x2;
     // Stored fields of the dataset that are columns of the table (others are calculated or joined).
     QList<int> idx;
     QStringList cols;
+    QList<int> colFlags;
+    QSet<QString> seen;
     for (int i = 0; i < names.size(); ++i) {
-        const QString c = info.Columns.value(names[i].toString().toLower());
-        if (!c.isEmpty()) {
-            idx.append(i);
-            cols.append(c);
-        }
+        const QString target = targets.isEmpty() ? names[i].toString() : targets[i].toString();
+        const QString c = info.Columns.value(target.toLower());
+        if (c.isEmpty() || seen.contains(c))
+            continue;
+        seen.insert(c);
+        idx.append(i);
+        cols.append(c);
+        colFlags.append(flags.isEmpty() ? (inUpdate | inWhere) : flags[i].toInt());
     }
     QList<int> keyIdx;
     for (const QString& k : keys) {
@@ -206,7 +237,19 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item)
         if (found < 0)
             throw Exception(QStringLiteral("Key field %1 is not a column of %2").arg(k, table));
         keyIdx.append(found);
+        colFlags[found] |= inWhere;
     }
+    // The row version: raised by one by every update, whatever the client sent for it.
+    int versionIdx = -1;
+    const QString versionCol = info.Columns.value(QStringLiteral("rec_versionno"));
+    for (int j = 0; j < idx.size(); ++j)
+        if (cols[j] == versionCol)
+            versionIdx = j;
+    int bookingIdx = -1;
+    const QString bookingCol = info.Columns.value(bookingColumnOf(table).toLower());
+    for (int j = 0; j < idx.size() && !bookingCol.isEmpty(); ++j)
+        if (cols[j] == bookingCol)
+            bookingIdx = j;
     auto keyText = [&](const QVariantList& values) {
         QStringList parts;
         for (int j : keyIdx)
@@ -215,13 +258,17 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item)
     };
     // One statement per shape of change, prepared once and bound again for every row of that
     // shape. The shape is the kind of change, then per column whether it is set ('v' / 's')
-    // and, for the WHERE, whether its original value is NULL ('n') or compared ('v').
+    // and, for the WHERE, whether its original value is NULL ('n'), compared ('v') or left out.
     const int n = int(idx.size());
     QHash<QByteArray, QSqlQuery> statements;
     QByteArray shape;
     QVariantList bind;
     auto whereOf = [&](const QVariantList& original) {
         for (int j = 0; j < n; ++j) {
+            if (!(colFlags[j] & inWhere)) {
+                shape.append('-');
+                continue;
+            }
             const QVariant v = TServerDatabase::ToDatabase(original.value(idx[j]));
             shape.append(v.isValid() ? 'v' : 'n');
             if (v.isValid())
@@ -231,7 +278,8 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item)
     auto whereText = [&](qsizetype from) {
         QStringList parts;
         for (int j = 0; j < n; ++j)
-            parts.append(cols[j] + (shape[from + j] == 'v' ? QStringLiteral(" = ?") : QStringLiteral(" IS NULL")));
+            if (shape[from + j] != '-')
+                parts.append(cols[j] + (shape[from + j] == 'v' ? QStringLiteral(" = ?") : QStringLiteral(" IS NULL")));
         return parts.join(QStringLiteral(" AND "));
     };
     auto textOf = [&]() -> QString {
@@ -252,6 +300,8 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item)
             for (int j = 0; j < n; ++j)
                 if (shape[1 + j] == 's')
                     parts.append(cols[j] + QStringLiteral(" = ?"));
+            if (versionIdx >= 0)
+                parts.append(QStringLiteral("%1 = COALESCE(%1, 0) + 1").arg(versionCol));
             return QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(info.Name, parts.join(QStringLiteral(", ")))
                 + whereText(1 + n);
         default:
@@ -274,6 +324,13 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item)
             throw EDatabaseError(databaseError(q));
         return q.numRowsAffected();
     };
+    auto noteBooking = [&](const QVariantList& values) {
+        if (bookingIdx < 0)
+            return;
+        const QString no = values.value(idx[bookingIdx]).toString().trimmed();
+        if (!no.isEmpty())
+            ABookings.insert(no);
+    };
     TMWChangeList::TChange change;
     while (changes.Next(change)) {
         const int status = change.Status;
@@ -291,11 +348,13 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item)
                     bind.append(v);
             }
             run();
+            noteBooking(values);
             continue;
         case usModified:
             shape.append('u');
             for (int j = 0; j < n; ++j) {
-                const bool same = !change.Changed[size_t(idx[j])] || sameValue(values.value(idx[j]), original.value(idx[j]));
+                const bool same = j == versionIdx || !(colFlags[j] & inUpdate) || !change.Changed[size_t(idx[j])]
+                    || sameValue(values.value(idx[j]), original.value(idx[j]));
                 shape.append(same ? '-' : 's');
                 if (!same)
                     bind.append(values.value(idx[j]));
@@ -303,10 +362,13 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item)
             if (bind.isEmpty())
                 continue;
             whereOf(original);
+            noteBooking(original);
+            noteBooking(values);
             break;
         case usDeleted:
             shape.append('d');
             whereOf(original);
+            noteBooking(original);
             break;
         default:
             throw Exception(QStringLiteral("Malformed change of %1").arg(table));
@@ -360,6 +422,7 @@ void RegisterQueryServices(TAppServer& server)
 
     s.Register(QueryService, QStringLiteral("RESOLVE"), [](TServiceContext& ctx, const QVariantList& args) {
         return QVariant(inTransaction(ctx, [&] {
+            QSet<QString> bookings;
             for (const QVariant& iv : args) {
                 const QVariantList item = iv.toList();
                 if (item.isEmpty())
@@ -367,8 +430,10 @@ void RegisterQueryServices(TAppServer& server)
                 if (item[0].toInt() == 1)
                     runStatement(ctx, stringArg(item, 1, "sql"), paramsFrom(listArg(item, 2), listArg(item, 3)));
                 else
-                    resolveDataset(ctx, item);
+                    resolveDataset(ctx, item, bookings);
             }
+            for (const QString& no : bookings)
+                RaiseEntityVersion(ctx, no);
             return true;
         }));
     }, false, QueryServiceVersion);

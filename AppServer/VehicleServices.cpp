@@ -130,7 +130,7 @@ TResultSet checkIn(TServiceContext& ctx, const QVariantList& args)
     if (stats.RowsAffected == 0)
         throw Exception(QStringLiteral("Vehicle %1 not found").arg(registration));
     if (!bookVehicle.trimmed().isEmpty())
-        run(ctx, QStringLiteral("update \"BookVehicle\" set ci_fuel_level = :f, \"CI Mileage\" = :m where BOOKVEHICLE_PKEY = :k"),
+        run(ctx, QStringLiteral("update \"BookVehicle\" set ci_fuel_level = :f, \"CI Mileage\" = :m where \"BKVeh\" = :k"),
             {fuel, mileage, bookVehicle});
     return {};
 }

@@ -790,6 +790,12 @@ void TQuorvelDataLayer::ClearFieldOrigin(TField* AField)
     AField->SetOrigin(QString());
 }
 
+void TQuorvelDataLayer::ExcludeFieldFromUpdates(TField* AField)
+{
+    if (!AField) return;
+    AField->SetProviderFlags(AField->ProviderFlags() & ~TProviderFlags(pfInUpdate | pfInWhere));
+}
+
 void TQuorvelDataLayer::NewGuidKey(QString& AKey)
 {
     AKey = CreateGUIDString(false, true);

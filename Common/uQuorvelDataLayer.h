@@ -224,6 +224,9 @@ public:
                                      const QVariant& AValue, bool APostAfter);
     static void SetFieldRequired(TDataSet* ADataSet, const QString& AFieldName, bool ARequired);
     static void ClearFieldOrigin(TField* AField);
+    // A resolve never writes the field into an existing row, nor compares it there; a new
+    // row still takes its value (a new booking's "Status").
+    static void ExcludeFieldFromUpdates(TField* AField);
     static void InsertRecord(TDataSet* ADataSet, const QString& AKey);
     static void ZeroNullNumericFields(TDataSet* ADataSet);
     static bool IsDataModified(TDataSet* ADataSet);

@@ -165,7 +165,7 @@ TEST_P(ClientServicesTest, AccountTotalsTakeTheAccountAsAParsedLiteral)
                                  {"B3", "#C1001", "BOOKING", "9"},   {"B4", "#C1002", "BOOKING", "250"},
                                  {"B5", "#C1002", "ON HIRE", "30"}};
     for (const auto& b : bookings)
-        Exec(QStringLiteral("insert into \"Booking\" (\"BookingNo\", \"Client No\", \"Status\", \"Net Total\", \"Cust is an Account\") "
+        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Client No\", \"Status\", \"Net Total\", \"Cust is an Account\") "
                             "values (:b, :c, :s, :n, :a)"),
              {QString::fromLatin1(b[0]), QString::fromLatin1(b[1]), QString::fromLatin1(b[2]), QString::fromLatin1(b[3]).toDouble(),
               QString::fromLatin1(b[0]) == QLatin1String("B3") ? 0 : -1});

@@ -135,11 +135,11 @@ TEST_P(VehicleServicesTest, PeriodProceduresOpenEndAndMoveTheFleetHistory)
 TEST_P(VehicleServicesTest, CheckInWritesFuelAndMileageToTheStatisticsAndTheBookingVehicleRow)
 {
     QV_REQUIRE_DATABASE(*m_db);
-    Exec(QStringLiteral("insert into \"BookVehicle\" (BOOKVEHICLE_PKEY, \"BookingNo\", \"RegistrationNo\", \"Status\") values ('bv-1', 'B1', 'DM24 ABC', 'RETURNED')"));
+    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\") values ('bv-1', 'B1', 'DM24 ABC', 'RETURNED')"));
     const QString call = QStringLiteral("execute procedure VEHICLE_CHECK_IN(:iregNo, :bkVehId, :ifuel, :iMileage)");
     Exec(call, {QStringLiteral("DM24 ABC"), QStringLiteral("bv-1"), QStringLiteral("4/8"), 12345});
     const QString stats = QStringLiteral("select \"Miles to Date\", current_fuel_level, \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'");
-    const QString row = QStringLiteral("select \"CI Mileage\", ci_fuel_level from \"BookVehicle\" where BOOKVEHICLE_PKEY = 'bv-1'");
+    const QString row = QStringLiteral("select \"CI Mileage\", ci_fuel_level from \"BookVehicle\" where \"BKVeh\" = 'bv-1'");
     EXPECT_EQ(Rows(stats), QStringLiteral("12345|4/8|AVAILABLE"));
     EXPECT_EQ(Rows(row), QStringLiteral("12345|4/8"));
     // A lower reading never winds the vehicle's mileage back; the booking row keeps what was read.

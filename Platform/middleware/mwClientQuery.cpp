@@ -5,10 +5,12 @@
 #include "middleware/mwPooledSimpleClient.h"
 #include "vcl/Exceptions.h"
 
+#include "memtable/Field.h"
 #include "memtable/kbmStreamFormat.h"
 
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QMutexLocker>
 
 namespace {
@@ -172,6 +174,50 @@ int TMWClientQuery::ExecSQL()
     return reply.toInt();
 }
 
+namespace {
+
+// The server names a refused row as "The record of <table> with key <k1;k2> was changed or
+// deleted by another user"; the dataset is the one of that table holding a changed row with
+// those original key values.
+void NotifyRefusedRow(const QList<TkbmCustomMemTable*>& datasets, const QString& message)
+{
+    static const QRegularExpression refused(
+        QStringLiteral("^The record of (.+) with key (.*) was changed or deleted by another user$"));
+    const QRegularExpressionMatch m = refused.match(message.trimmed());
+    if (!m.hasMatch())
+        return;
+    const QString table = m.captured(1);
+    const QString key = m.captured(2);
+    for (TkbmCustomMemTable* t : datasets) {
+        auto* query = qobject_cast<TMWClientQuery*>(t);
+        if (!query || query->TableName().compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        const QStringList stored = t->StoredFieldNames();
+        QList<int> keyColumns;
+        for (const QString& k : query->KeyFields().split(u';', Qt::SkipEmptyParts)) {
+            int found = -1;
+            for (int j = 0; j < stored.size() && found < 0; ++j)
+                if (stored[j].compare(k.trimmed(), Qt::CaseInsensitive) == 0)
+                    found = j;
+            keyColumns.append(found);
+        }
+        for (const TkbmChange& change : t->GetChanges()) {
+            if (change.OriginalValues.isEmpty())
+                continue;
+            QStringList parts;
+            for (int c : keyColumns)
+                parts.append(c < 0 ? QString() : change.OriginalValues.value(c).toString());
+            if (parts.join(u';') != key)
+                continue;
+            if (query->OnResolveError)
+                query->OnResolveError(query, key, message);
+            return;
+        }
+    }
+}
+
+} // namespace
+
 TMWClientTransactionResolver::TMWClientTransactionResolver(TMWPooledSimpleClient* client, QObject* parent)
     : QObject(parent), m_client(client)
 {
@@ -192,14 +238,66 @@ bool TMWClientTransactionResolver::Resolve(const QList<TkbmCustomMemTable*>& dat
             continue;
         if (!query || query->TableName().isEmpty())
             throw EDatabaseError(QStringLiteral("%1: no table to resolve into").arg(table->Name()));
-        QVariantList names;
-        for (const QString& n : table->StoredFieldNames())
-            names.append(n);
+        QVariantList names, targets, flags;
+        const QStringList stored = table->StoredFieldNames();
+        const QStringList columns = TargetColumns(*table, query->TableName());
+        for (int i = 0; i < stored.size(); ++i) {
+            names.append(stored[i]);
+            targets.append(columns[i]);
+            const TField* field = table->FindField(stored[i]);
+            flags.append(int(field ? field->ProviderFlags() : TProviderFlags(pfInUpdate) | pfInWhere));
+        }
         // Kind 2: the changes in one byte array (kind 0, an array per change, is still read).
         const QByteArray changes = TMWChangeList::Encode(*table);
-        items.append(QVariant(QVariantList{2, query->TableName(), query->KeyFields(), QVariant(names), QVariant(changes)}));
+        items.append(QVariant(QVariantList{2, query->TableName(), query->KeyFields(), QVariant(names), QVariant(changes),
+                                           QVariant(targets), QVariant(flags)}));
     }
     if (items.isEmpty())
         return false;
-    return m_client->Request(m_queryService, m_queryServiceVersion, QStringLiteral("RESOLVE"), items).toBool();
+    try {
+        return m_client->Request(m_queryService, m_queryServiceVersion, QStringLiteral("RESOLVE"), items).toBool();
+    } catch (const EMWServerError& e) {
+        NotifyRefusedRow(datasets, e.Message());
+        throw;
+    }
+}
+
+QStringList TMWClientTransactionResolver::TargetColumns(const TkbmCustomMemTable& table, const QString& tableName)
+{
+    const QStringList stored = table.StoredFieldNames();
+    auto unquoted = [](QString s) {
+        s = s.trimmed();
+        if (s.size() >= 2 && s.startsWith(u'"') && s.endsWith(u'"'))
+            s = s.mid(1, s.size() - 2);
+        return s;
+    };
+    bool anyOrigin = false;
+    for (const QString& n : stored)
+        if (const TField* f = table.FindField(n); f && !f->Origin().trimmed().isEmpty())
+            anyOrigin = true;
+    QStringList targets;
+    for (const QString& n : stored) {
+        const TField* f = table.FindField(n);
+        const QString origin = f ? f->Origin().trimmed() : QString();
+        if (origin.isEmpty()) {
+            targets.append(anyOrigin ? QString() : n);
+            continue;
+        }
+        // A quoted table name may hold no point; the first point outside quotes splits.
+        qsizetype dot = -1;
+        bool quoted = false;
+        for (qsizetype i = 0; i < origin.size() && dot < 0; ++i) {
+            if (origin[i] == u'"')
+                quoted = !quoted;
+            else if (origin[i] == u'.' && !quoted)
+                dot = i;
+        }
+        if (dot < 0) {
+            targets.append(unquoted(origin));
+            continue;
+        }
+        const QString owner = unquoted(origin.left(dot));
+        targets.append(owner.compare(unquoted(tableName), Qt::CaseInsensitive) == 0 ? unquoted(origin.mid(dot + 1)) : QString());
+    }
+    return targets;
 }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class TMWPooledSimpleClient;
 
 // One parameter of a client query: ":name" in its SQL text.
@@ -62,6 +64,11 @@ public:
     // Runs the statement on the server in a transaction of its own; the rows affected.
     int ExecSQL();
 
+    // A row of this dataset that the server refused in a resolve (someone else changed or
+    // deleted it since it was read): the row's key values joined by ";" and the server's
+    // message. Called before the resolve raises.
+    std::function<void(TMWClientQuery* DataSet, const QString& Key, const QString& Message)> OnResolveError;
+
     // ":name" parameters of a text in order of first appearance (not in strings, quoted
     // names or comments; "::" is a cast).
     static QStringList ParseParamNames(const QString& sql);
@@ -85,7 +92,13 @@ private:
 // Sends the changes of several datasets to the server's query service, applied there in
 // one transaction: all or nothing. Client queries in mwtoExecute mode are executed in the
 // same transaction. Rows changed by someone else since they were read are refused
-// (EMWServerError with the server's message) and nothing is written.
+// (EMWServerError with the server's message, after the dataset's OnResolveError) and nothing
+// is written.
+//
+// Which column a field writes: a field whose Origin is "table.column" writes that column of
+// the resolve table (another table's field is not written); once any field of a dataset has
+// an origin, its fields without one are not written. A field without pfInUpdate is written
+// by inserts only, one without pfInWhere is left out of the stale-row comparison.
 class TMWClientTransactionResolver : public QObject
 {
     Q_OBJECT
@@ -102,6 +115,9 @@ public:
     // True when the server applied everything; false when there was nothing to send. The
     // datasets keep their change logs: the caller checks them in.
     bool Resolve(const QList<TkbmCustomMemTable*>& datasets);
+
+    // The column each stored field of the dataset writes ("" for none), by the rule above.
+    static QStringList TargetColumns(const TkbmCustomMemTable& table, const QString& tableName);
 
 private:
     TMWPooledSimpleClient* m_client;

@@ -49,7 +49,7 @@ const QString AccountSql = QStringLiteral("select * from \"Account\" where \"Cli
 const QString AccountTypeSql =
     QStringLiteral("select ACCOUNTTYPE, UPDATEDAT, ACCOUNTTYPEDESC, CAT1, CAT2, DESCRIPTION from ACCOUNTTYPE order by ACCOUNTTYPEDESC");
 const QString AccountBookingsSql = QStringLiteral(
-    "select \"Client No\", \"Cust is an Account\", \"BookingNo\", print_charges from \"Booking\" where \"Client No\" = :iClientNo "
+    "select \"Client No\", \"Cust is an Account\", \"Booking No\", print_charges from \"Booking\" where \"Client No\" = :iClientNo "
     "and \"Status\" in ('ON HIRE', 'BOOKING', 'RETURNED', 'ENQUIRY', 'CENTRAL')");
 const QString ClientInsSql = QStringLiteral("select * from \"Client Insurance\" where \"Client No\" = :iClientNo");
 const QString BadRiskSql = QStringLiteral("select * from \"Bad Risk\" where \"Licence No\" = :iLicenceNo");
@@ -156,7 +156,7 @@ TdmClient::TdmClient(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBa
     m_account = NewQuery(QStringLiteral("qAccount"), AccountSql, QStringLiteral("Account"), QStringLiteral("Client No"));
     m_accountType = NewQuery(QStringLiteral("qAccountType"), AccountTypeSql, QStringLiteral("ACCOUNTTYPE"), QStringLiteral("ACCOUNTTYPE"));
     m_accountBookings =
-        NewQuery(QStringLiteral("qAccountBookings"), AccountBookingsSql, QStringLiteral("Booking"), QStringLiteral("BookingNo"));
+        NewQuery(QStringLiteral("qAccountBookings"), AccountBookingsSql, QStringLiteral("Booking"), QStringLiteral("Booking No"));
     m_clientIns = NewQuery(QStringLiteral("qClientIns"), ClientInsSql, QStringLiteral("Client Insurance"), QStringLiteral("Client No"));
     m_badRisk = NewQuery(QStringLiteral("qBadRisk"), BadRiskSql, QStringLiteral("Bad Risk"), QStringLiteral("Licence No"));
     m_occupation = NewQuery(QStringLiteral("qOccupation"), OccupationSql, QString(), QString());

@@ -78,7 +78,7 @@ QString DiaryRows()
                "cast(case when %1 then bv.\"ReturnDate\" else bv.\"PUDate\" end as Date) as DIARY_DATE, "
                "cast(bv.\"ReturnDate\" as Date) + %2 as RETURN_TIME, "
                "cast(bv.\"PUDate\" as Date) + %3 as PICKUP_TIME "
-               "from \"BookVehicle\" bv join \"Booking\" b on b.\"BookingNo\" = bv.\"BookingNo\" "
+               "from \"BookVehicle\" bv join \"Booking\" b on b.\"Booking No\" = bv.\"BookingNo\" "
                "where not exists (select 1 from \"BookVehicle\" nx where nx.\"BookingNo\" = bv.\"BookingNo\" "
                "and coalesce(nx.\"SeqNo\", 1) > coalesce(bv.\"SeqNo\", 1)))")
         .arg(afterOut, TimeFraction(QStringLiteral("bv.\"ReturnTime\"")), TimeFraction(QStringLiteral("bv.\"PUTime\"")));
@@ -139,7 +139,7 @@ TdmQuorvelWidget::TdmQuorvelWidget(TComponent* AOwner, TMWPooledSimpleClient* AC
             "sum(case when h.REG_NO is not null and h.IS_VOR <> 0 then 1 else 0 end) as VOR "
             "%1left join (select bv.\"RegistrationNo\" as REG_NO, "
             "max(case when coalesce(b.VOR, 0) <> 0 then 1 else 0 end) as IS_VOR "
-            "from \"BookVehicle\" bv join \"Booking\" b on b.\"BookingNo\" = bv.\"BookingNo\" "
+            "from \"BookVehicle\" bv join \"Booking\" b on b.\"Booking No\" = bv.\"BookingNo\" "
             "where bv.\"Status\" = 'ON HIRE' group by bv.\"RegistrationNo\") h on h.REG_NO = v.\"Registration No\" "
             "where %2 group by v.\"Current Site\" order by v.\"Current Site\"")
             .arg(FleetFrom(), FleetWhere()));

@@ -411,9 +411,9 @@ TEST_F(ClientTest, AnAccountMarksOpenBookingsOnlyAfterBothAnswersAndStoresThemOn
 {
     for (const char* booking : {"B10|BOOKING", "B11|ON HIRE", "B12|CHECKED IN"}) {
         const QStringList parts = QString::fromLatin1(booking).split(u'|');
-        Exec(QStringLiteral("insert into \"Booking\" (\"BookingNo\", \"Client No\", \"Status\") values (:b, '#C1003', :s)"), {parts[0], parts[1]});
+        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Client No\", \"Status\") values (:b, '#C1003', :s)"), {parts[0], parts[1]});
     }
-    const QString marks = QStringLiteral("select \"BookingNo\", \"Cust is an Account\" from \"Booking\" where \"Client No\" = '#C1003' order by \"BookingNo\"");
+    const QString marks = QStringLiteral("select \"Booking No\", \"Cust is an Account\" from \"Booking\" where \"Client No\" = '#C1003' order by \"Booking No\"");
     const QString accounts = QStringLiteral("select count(*) from \"Account\" where \"Client No\" = '#C1003'");
     FormAnswers[QStringLiteral("frmClientAccount")] = [&](TForm&) { return mrCancel; };
     struct Case
@@ -449,7 +449,7 @@ TEST_F(ClientTest, AnAccountMarksOpenBookingsOnlyAfterBothAnswersAndStoresThemOn
     // leaves the account, the other booking and the client alone.
     dm->OpenAccount(QStringLiteral("#C1003"), true);
     m_presenter.OnMessage = [this](const TMessageRequest&) {
-        Exec(QStringLiteral("delete from \"Booking\" where \"BookingNo\" = 'B11'"));
+        Exec(QStringLiteral("delete from \"Booking\" where \"Booking No\" = 'B11'"));
         return mrYes;
     };
     EXPECT_THROW(dm->DeleteAccount(), EQVException);
@@ -473,7 +473,7 @@ TEST_F(ClientTest, AccountTotalsAskTheServerWithTheQuotedAccountNumber)
 {
     Exec(QStringLiteral("update \"Client\" set \"Account No\" = 'O''NEIL' where \"Client No\" = '#C1001'"));
     Exec(QStringLiteral("insert into \"Account\" (\"Client No\", \"Account No\", BOOKED_TOTAL) values ('#C1001', 'O''NEIL', 0)"));
-    Exec(QStringLiteral("insert into \"Booking\" (\"BookingNo\", \"Client No\", \"Status\", \"Net Total\", \"Cust is an Account\") "
+    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Client No\", \"Status\", \"Net Total\", \"Cust is an Account\") "
                         "values ('B20', '#C1001', 'BOOKING', 120, -1)"));
     auto dm = NewModule();
     dm->OpenClient(QStringLiteral("#C1001"));
@@ -623,8 +623,8 @@ TEST_F(ClientTest, TheStandingDriverListKeepsOnePrimaryDriver)
 
 TEST_F(ClientTest, SourcesAndReferrersOfAClientForABooking)
 {
-    Exec(QStringLiteral("insert into \"Booking\" (\"BookingNo\", \"Client No\", \"Status\") values ('B30', '#C1001', 'CHECKED IN')"));
-    Exec(QStringLiteral("insert into \"Booking\" (\"BookingNo\", \"Client No\", \"Status\") values ('B31', '#C1004', 'ENQUIRY')"));
+    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Client No\", \"Status\") values ('B30', '#C1001', 'CHECKED IN')"));
+    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Client No\", \"Status\") values ('B31', '#C1004', 'ENQUIRY')"));
     TClientDetailsSettingsConfigGroup* settings = QuorvelConfigManager()->ClientDetailsSettingsConfigGroup();
     for (bool previous : {false, true}) {
         settings->SetClientUsePreviousAsSourceAfterOneHire(previous);

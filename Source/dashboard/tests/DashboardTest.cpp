@@ -77,14 +77,14 @@ protected:
     void AddBooking(const QString& ANo, const QString& AStatus, const QString& ARegNo, double APickUp, const QString& APickUpTime,
                     double AReturn, const QString& AReturnTime, const QString& APickUpSite, const QString& AReturnSite, int AVor = 0)
     {
-        Exec(QStringLiteral("insert into \"Booking\" (\"BookingNo\", \"Status\", VOR) values ('%1', '%2', %3)").arg(ANo, AStatus).arg(AVor));
+        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", VOR) values ('%1', '%2', %3)").arg(ANo, AStatus).arg(AVor));
         AddBookVehicle(ANo, 1, AStatus, ARegNo, APickUp, APickUpTime, AReturn, AReturnTime, APickUpSite, AReturnSite);
     }
     void AddBookVehicle(const QString& ANo, int ASeqNo, const QString& AStatus, const QString& ARegNo, double APickUp,
                         const QString& APickUpTime, double AReturn, const QString& AReturnTime, const QString& APickUpSite,
                         const QString& AReturnSite)
     {
-        Exec(QStringLiteral("insert into \"BookVehicle\" (BOOKVEHICLE_PKEY, \"BookingNo\", \"SeqNo\", \"RegistrationNo\", \"Status\", "
+        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", \"Status\", "
                             "\"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\") "
                             "values ('%1-%2', '%1', %2, '%3', '%4', %5, '%6', %7, '%8', '%9', '%10')")
                  .arg(ANo).arg(ASeqNo).arg(ARegNo, AStatus).arg(APickUp, 0, 'f', 6).arg(APickUpTime).arg(AReturn, 0, 'f', 6)

@@ -320,7 +320,7 @@ TEST_F(VehicleTest, DefleetIsRefusedWhileTheVehicleIsOutTrackedOrBooked)
         {"tracker", QStringLiteral("AVAILABLE"), QStringLiteral("update \"Vehicle\" set TRACKER_FITTED = -1 where \"Vehicle Stock Code\" = 'DEMO1'"),
          QStringLiteral("This Vehicle has a tracker fitted.  The tracker must be removed before the vehicle can be defleeted.")},
         {"confirmed booking", QStringLiteral("AVAILABLE"),
-         QStringLiteral("insert into \"BookVehicle\" (BOOKVEHICLE_PKEY, \"BookingNo\", \"RegistrationNo\", \"Status\", \"ReturnDate\") "
+         QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\", \"ReturnDate\") "
                         "values ('bv-x', 'B9', 'DM24 ABC', 'BOOKING', %1)").arg(future),
          confirm + u'|' + outstanding},
     };
@@ -343,7 +343,7 @@ TEST_F(VehicleTest, DefleetIsRefusedWhileTheVehicleIsOutTrackedOrBooked)
 TEST_F(VehicleTest, DefleetEndsEveryPeriodAndRefleetOpensFleetAndSiteAgain)
 {
     for (const char* harmless : {"ENQUIRY", "CHECKED IN"})
-        Exec(QStringLiteral("insert into \"BookVehicle\" (BOOKVEHICLE_PKEY, \"BookingNo\", \"RegistrationNo\", \"Status\", \"ReturnDate\") "
+        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\", \"ReturnDate\") "
                             "values ('bv-%1', 'B-%1', 'DM24 ABC', '%1', '12/31/2099')")
                  .arg(QString::fromLatin1(harmless)));
     auto dm = NewModule();
@@ -413,8 +413,8 @@ TEST_F(VehicleTest, TheRivalFleetIsLeftOnlyWithoutARivalHire)
     dm->ToggleRivalFleet();
     EXPECT_TRUE(availability->IsInRivalFleet(QStringLiteral("DEMO1")));
 
-    Exec(QStringLiteral("insert into \"Booking\" (\"BookingNo\", \"Status\", RIVAL_INSURANCE) values ('R1', 'ON HIRE', -1)"));
-    Exec(QStringLiteral("insert into \"BookVehicle\" (BOOKVEHICLE_PKEY, \"BookingNo\", \"RegistrationNo\", \"Status\") values ('bv-r', 'R1', 'DM24 ABC', 'ON HIRE')"));
+    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", RIVAL_INSURANCE) values ('R1', 'ON HIRE', -1)"));
+    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\") values ('bv-r', 'R1', 'DM24 ABC', 'ON HIRE')"));
     m_now = m_now + 1.0 / 24;
     dm->ToggleRivalFleet();
     EXPECT_EQ(Messages(), QStringLiteral("There is an on hire booking with Rival Insurance.  This vehicle cannot be removed from the rival fleet."));
@@ -598,7 +598,7 @@ TEST_F(VehicleTest, AnAcceptedPreRentalCheckMakesTheVehicleReady)
         }
     }
     ResetDemo1();
-    Exec(QStringLiteral("insert into \"BookVehicle\" (BOOKVEHICLE_PKEY, \"BookingNo\", \"RegistrationNo\", \"Status\") values ('bv-o', 'B7', 'DM24 ABC', 'CHECKING OUT')"));
+    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\") values ('bv-o', 'B7', 'DM24 ABC', 'CHECKING OUT')"));
     auto elsewhere = NewModule();
     try {
         elsewhere->DoPreRentalCheck(QStringLiteral("DM24 ABC"), false, true, false, QStringLiteral("HQ"), QStringLiteral("B1"), QString(), false, true);
@@ -665,9 +665,9 @@ TEST_F(VehicleTest, AVehicleAwayIsTransferredToThePickupSiteAndAnOnHireOneReturn
     // On hire to booking B2: Yes returns it, the vehicle is loaded again and the check goes on.
     Exec(QStringLiteral("update \"Vehicle\" set \"Current Site\" = 'HQ' where \"Vehicle Stock Code\" = 'DEMO1'"));
     ResetDemo1(QStringLiteral("ON HIRE"));
-    Exec(QStringLiteral("insert into \"BookVehicle\" (BOOKVEHICLE_PKEY, \"BookingNo\", \"RegistrationNo\", \"Status\") values ('bv-2', 'B2', 'DM24 ABC', 'ON HIRE')"));
+    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\") values ('bv-2', 'B2', 'DM24 ABC', 'ON HIRE')"));
     m_booking.OnReturn = [this](const QString&) {
-        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'RETURNED' where BOOKVEHICLE_PKEY = 'bv-2'"));
+        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'RETURNED' where \"BKVeh\" = 'bv-2'"));
         ResetDemo1(QStringLiteral("RETURNED"));
     };
     auto returning = NewModule();
@@ -698,7 +698,7 @@ TEST_F(VehicleTest, FleetDateChangesAreRefusedBeforeAnythingIsWritten)
     const std::pair<std::function<void()>, const char*> refusals[] = {
         {[&] { dm->ChangeDefleetDate(EncodeDateTime(2024, 5, 1, 8, 0, 0, 0)); }, "This new defleet date conflicts with entry date"},
         {[&] {
-             Exec(QStringLiteral("insert into \"BookVehicle\" (BOOKVEHICLE_PKEY, \"BookingNo\", \"RegistrationNo\", \"Status\", \"PUDate\", \"ReturnDate\") "
+             Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\", \"PUDate\", \"ReturnDate\") "
                                  "values ('bv-f', 'B5', 'DM24 ABC', 'BOOKING', '07/01/2026', '07/10/2026')"));
              dm->ChangeDefleetDate(EncodeDateTime(2026, 7, 5, 12, 0, 0, 0));
          },

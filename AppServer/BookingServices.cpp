@@ -1,0 +1,145 @@
+#include "AppServer/BookingServices.h"
+
+#include "AppServer/AppServer.h"
+#include "AppServer/QueryService.h"
+#include "vcl/DateTime.h"
+#include "vcl/Exceptions.h"
+
+namespace {
+
+const QString BookingService = QStringLiteral("BOOKINGSERVICE");
+
+TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
+{
+    TParamValues params;
+    params.Values = values;
+    return ctx.Server.Database().Run(ctx.Db, sql, params);
+}
+
+QString textArg(const QVariantList& args, int i)
+{
+    const QVariant v = args.value(i);
+    return v.isValid() && !v.isNull() ? v.toString() : QString();
+}
+
+QVariant firstValue(const TResultSet& rs, const QString& column)
+{
+    if (rs.Rows.isEmpty())
+        return QVariant();
+    for (int i = 0; i < rs.Columns.size(); ++i)
+        if (rs.Columns[i].Name.compare(column, Qt::CaseInsensitive) == 0)
+            return rs.Rows[0].value(i);
+    return QVariant();
+}
+
+QVariant stream(const TResultSet& rs)
+{
+    return QVariant(ResultSetToStream(rs, true));
+}
+
+const QString BookingSql = QStringLiteral(
+    "SELECT \"Booking\".*, CASE WHEN (\"Booking\".tariff_system = 1) THEN (SELECT tariff_rate.name FROM tariff_rate "
+    "where tariff_rate.tariff_rate_pkey = \"Booking\".\"Required Rate\") ELSE \"Booking\".\"Required Rate\" END AS "
+    "TARIFF_RATE_NAME FROM \"Booking\" WHERE \"Booking\".\"Booking No\" = :booking_no");
+
+const QString BookVehicleSql = QStringLiteral("SELECT * FROM \"BookVehicle\" WHERE \"BookingNo\" = :booking_no");
+
+// The print-charges setting: a number, 0 when unset or not one.
+int printChargesSetting(TServiceContext& ctx)
+{
+    const TResultSet rs = run(ctx,
+                              QStringLiteral("select configuration_value from configuration where configuration_name = "
+                                             "'RENTAL_AGREEMENT_PRINT_CHARGES_ON_ACCOUNT'"),
+                              {});
+    return rs.Rows.isEmpty() ? 0 : rs.Rows[0].value(0).toString().trimmed().toInt();
+}
+
+TResultSet bookingClient(TServiceContext& ctx, const QString& AClientNo)
+{
+    return run(ctx,
+               QStringLiteral(
+                   "select c.\"Client No\", c.\"Licence No\", c.\"Client Type\", c.\"Account No\", c.\"Name\", c.\"Name2\", "
+                   "c.\"Contact Address1\", c.\"Zero Authorised Drivers\", c.\"ID2 Not Mandatory\", c.\"Source Abrev\", "
+                   "c.\"NoVATClient\", c.\"Tariff Rate\", c.\"VOR Type\", c.\"InvoiceInAdvance\", c.\"Need_CRES\", "
+                   "c.\"DefField_Text_13\", c.\"DefField_Text_14\", c.\"DefField_Text_15\", c.\"Mug Shot\", c.\"ClientStatus\", "
+                   "c.RETAIL_CLIENT, c.DEFAULT_COI, c.ORDER_REF_MANDATORY, c.GRACE_MINUTES, c.SPLIT_BILLING_ALLOWED, "
+                   "c.DEFAULT_TO_SPLIT_BILLING, c.\"EMail\", c.DOB, c.CLIENT_DISCOUNT_PERCENT, c.KTN_TARIFF_RATE, "
+                   "c.\"Contact Telephone No\", c.\"Contact Name\", c.licence_checked_dt, c.licence_checked_by, "
+                   "a.\"Client No\" as account_exists, a.ALWAYS_APPLY_FOR_EP as always_apply_for_ep, "
+                   "br.\"Licence No\" as BadRisk, tr.name as KTN_TARIFF_RATE_NAME, "
+                   "CAST(CASE WHEN a.\"Client No\" IS NULL OR a.PRINT_CHARGES IS NULL OR a.PRINT_CHARGES IN (0, 5) "
+                   "THEN :print_charges ELSE a.PRINT_CHARGES END AS INTEGER) as print_charges "
+                   "from \"Client\" c left join \"Account\" a on a.\"Client No\" = c.\"Client No\" "
+                   "left join \"Bad Risk\" br on br.\"Licence No\" = c.\"Licence No\" "
+                   "left join tariff_rate tr on tr.tariff_rate_pkey = c.KTN_TARIFF_RATE "
+                   "where c.\"Client No\" = :client_no"),
+               {printChargesSetting(ctx), AClientNo});
+}
+
+QVariant loadBooking(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString no = textArg(args, 0).trimmed();
+    const TResultSet booking = run(ctx, BookingSql, {no});
+    const TResultSet vehicles = run(ctx, BookVehicleSql, {no});
+    const QString clientNo = firstValue(booking, QStringLiteral("Client No")).toString().trimmed();
+    const TResultSet client = bookingClient(ctx, clientNo);
+    const TResultSet insurance = run(ctx,
+                                     QStringLiteral("SELECT \"Insurance Company\", \"Policy No\" FROM \"Booking Insurance\" "
+                                                    "WHERE \"Booking No\" = :booking_no"),
+                                     {no});
+    // Payments without an invoice, and those whose invoice is not of type 10 or 12.
+    const TResultSet payments = run(
+        ctx,
+        QStringLiteral(
+            "select p.\"Receipt No\", p.\"Type\", p.\"Status\", p.\"Method of Payment\", p.\"Date\", pa.\"Payment\", "
+            "p.ITEM_CATEGORY_ID, p.\"Paid On\", pa.invoice_id from \"Payment Assignment\" pa "
+            "join \"Payment\" p on p.\"Receipt No\" = pa.\"Receipt No\" "
+            "left join \"Invoice Header\" ih on ih.INVOICE_ID = pa.invoice_id "
+            "where pa.\"Booking No\" = :booking_no and (pa.invoice_id is null or pa.invoice_id = '' "
+            "or ih.INVOICE_ID is null or ih.\"Type\" not in (10, 12)) order by p.\"Paid On\""),
+        {no});
+    QString invoiceClient = clientNo;
+    if (!booking.Rows.isEmpty()) {
+        const QString other = firstValue(booking, QStringLiteral("invoice_client_pkey")).toString().trimmed();
+        if (!other.isEmpty())
+            invoiceClient = other;
+    }
+    const TResultSet invoiceClientName = run(
+        ctx, QStringLiteral("select \"Name\", \"Client Type\" from \"Client\" where \"Client No\" = :client_no"), {invoiceClient});
+    const QString status = booking.Rows.isEmpty() ? QStringLiteral("Booking %1 not found").arg(no) : QStringLiteral("OK");
+    return QVariantList{status, stream(booking), stream(vehicles), stream(client), stream(insurance), stream(payments),
+                        stream(invoiceClientName)};
+}
+
+QVariant loadBookingClient(TServiceContext& ctx, const QVariantList& args)
+{
+    const TResultSet client = bookingClient(ctx, textArg(args, 0).trimmed());
+    return QVariantList{QStringLiteral("OK"), stream(client), !client.Rows.isEmpty()};
+}
+
+QVariant updateVehicleDateTime(TServiceContext& ctx, const QVariantList& args)
+{
+    const double now = Now().Value();
+    run(ctx,
+        QStringLiteral("update \"Vehicle\" set UPDATEDAT = :now, ALLOC_CHART_UPDATEDAT = :now2 where \"Registration No\" = :reg"),
+        {now, now, textArg(args, 0).trimmed()});
+    return true;
+}
+
+} // namespace
+
+void RaiseEntityVersion(TServiceContext& ctx, const QString& AEntityId)
+{
+    const TResultSet updated = run(
+        ctx, QStringLiteral("update entity_version set version_number = version_number + 1 where entity_id = :id"), {AEntityId});
+    if (updated.RowsAffected == 0)
+        run(ctx, QStringLiteral("insert into entity_version (entity_id, version_number) values (:id, 1)"), {AEntityId});
+}
+
+void RegisterBookingServices(TAppServer& AServer)
+{
+    TServiceRegistry& services = AServer.Services();
+    services.Register(BookingService, QStringLiteral("LOADBOOKING"), loadBooking, true);
+    services.Register(BookingService, QStringLiteral("LOADBKCLIENT"), loadBookingClient, true);
+    services.Register(BookingService, QStringLiteral("UPDATEVEHDT"), updateVehicleDateTime, true);
+}

@@ -1,0 +1,243 @@
+#include "ServerFixture.h"
+
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "middleware/mwClientQuery.h"
+#include "middleware/mwExceptions.h"
+
+namespace {
+
+class BookingServicesTest : public ServerTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_client = NewClient();
+        Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\", \"Licence No\", \"Contact Name\") "
+                            "values ('#C1', 'Ada Hirer', 'P', 'LIC1', 'Ada')"));
+        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Order Ref\") "
+                            "values ('B1', 'BOOKING', '#C1', 'PO-1')"));
+        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\") "
+                            "values ('V1', 'B1', 1, 'BOOKING', 'DM24 ABC')"));
+    }
+
+    void Exec(const QString& sql, const QVariantList& values = {})
+    {
+        TMWClientQuery q;
+        q.SetClient(&m_client->Client);
+        q.SetSQL(sql);
+        for (int i = 0; i < values.size(); ++i)
+            q.Params()[i].Value = values[i];
+        q.ExecSQL();
+    }
+
+    QString Value(const QString& sql)
+    {
+        TMWClientQuery q;
+        q.SetClient(&m_client->Client);
+        q.SetSQL(sql);
+        q.Open();
+        return q.IsEmpty() ? QStringLiteral("<none>") : q.Fields()[0]->AsString();
+    }
+
+    std::unique_ptr<TMWClientQuery> BookingQuery(TTestClient& c)
+    {
+        auto q = std::make_unique<TMWClientQuery>();
+        q->SetClient(&c.Client);
+        q->SetSQL(QStringLiteral("select * from \"Booking\" where \"Booking No\" = 'B1'"));
+        q->SetTableName(QStringLiteral("Booking"));
+        q->SetKeyFields(QStringLiteral("Booking No;rec_versionno;KTN_VERSION_NO"));
+        return q;
+    }
+
+    QVariantList Call(const QString& service, const QString& function, const QVariantList& args)
+    {
+        return m_client->Client.Request(service, QString(), function, args).toList();
+    }
+
+    std::unique_ptr<TTestClient> m_client;
+};
+
+void SetText(TDataSet& q, const QString& field, const QString& value)
+{
+    q.Edit();
+    q.FieldByName(field)->SetAsString(value);
+    q.Post();
+}
+
+} // namespace
+
+TEST_P(BookingServicesTest, AJoinedFieldWritesOnlyTheColumnItsOriginNames)
+{
+    TMWClientQuery q;
+    q.SetClient(&m_client->Client);
+    q.SetSQL(QStringLiteral("select b.\"Booking No\", b.rec_versionno, b.KTN_VERSION_NO, b.\"Order Ref\" as ref, bv.\"Status\" "
+                            "from \"Booking\" b join \"BookVehicle\" bv on bv.\"BookingNo\" = b.\"Booking No\""));
+    q.SetTableName(QStringLiteral("Booking"));
+    q.SetKeyFields(QStringLiteral("Booking No;rec_versionno;KTN_VERSION_NO"));
+    q.Open();
+    for (const char* field : {"Booking No", "rec_versionno", "KTN_VERSION_NO"})
+        q.FieldByName(QString::fromLatin1(field))->SetOrigin(QStringLiteral("\"Booking\".\"%1\"").arg(QLatin1String(field)));
+    q.FieldByName(QStringLiteral("ref"))->SetOrigin(QStringLiteral("Booking.Order Ref"));
+    q.FieldByName(QStringLiteral("Status"))->SetOrigin(QStringLiteral("BookVehicle.Status"));
+    q.Edit();
+    q.FieldByName(QStringLiteral("ref"))->SetAsString(QStringLiteral("PO-2"));
+    q.FieldByName(QStringLiteral("Status"))->SetAsString(QStringLiteral("ON HIRE"));
+    q.Post();
+    ASSERT_TRUE(TMWClientTransactionResolver(&m_client->Client).Resolve({&q}));
+    EXPECT_EQ(Value(QStringLiteral("select \"Order Ref\" from \"Booking\"")), QStringLiteral("PO-2"));
+    // The vehicle row's status is another table's: the booking's own stays.
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QStringLiteral("BOOKING"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"BookVehicle\"")), QStringLiteral("BOOKING"));
+}
+
+TEST_P(BookingServicesTest, AFieldLeftOutOfUpdatesIsWrittenByAnInsertOnly)
+{
+    auto q = BookingQuery(*m_client);
+    q->SetSQL(QStringLiteral("select * from \"Booking\" where \"Booking No\" in ('B1', 'B2')"));
+    q->Open();
+    TField* status = q->FieldByName(QStringLiteral("Status"));
+    status->SetProviderFlags({});
+    SetText(*q, QStringLiteral("Status"), QStringLiteral("CANCELLED"));
+    SetText(*q, QStringLiteral("Order Ref"), QStringLiteral("PO-3"));
+    q->Append();
+    q->FieldByName(QStringLiteral("Booking No"))->SetAsString(QStringLiteral("B2"));
+    q->FieldByName(QStringLiteral("Status"))->SetAsString(QStringLiteral("ENQUIRY"));
+    // As the booking module's new row: its numbers are 0, not null.
+    for (int i = 0; i < q->Fields().Count(); ++i)
+        if (TField* f = q->Fields()[i]; f->IsNull() && (f->DataType() == ftSmallint || f->DataType() == ftInteger))
+            f->SetAsInteger(0);
+    q->Post();
+    ASSERT_TRUE(TMWClientTransactionResolver(&m_client->Client).Resolve({q.get()}));
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" || '/' || \"Order Ref\" from \"Booking\" where \"Booking No\" = 'B1'")),
+              QStringLiteral("BOOKING/PO-3"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B2'")), QStringLiteral("ENQUIRY"));
+}
+
+TEST_P(BookingServicesTest, EachUpdateRaisesTheRowVersionByOneAndAStaleRowIsRefusedByName)
+{
+    auto mine = BookingQuery(*m_client);
+    mine->Open();
+    auto other = NewClient();
+    auto theirs = BookingQuery(*other);
+    theirs->Open();
+
+    SetText(*mine, QStringLiteral("Order Ref"), QStringLiteral("PO-MINE"));
+    ASSERT_TRUE(TMWClientTransactionResolver(&m_client->Client).Resolve({mine.get()}));
+    EXPECT_EQ(Value(QStringLiteral("select rec_versionno from \"Booking\"")), QStringLiteral("1"));
+    // An update that changes nothing writes nothing and raises nothing.
+    mine->CheckPoint();
+    SetText(*mine, QStringLiteral("Order Ref"), QStringLiteral("PO-MINE"));
+    TMWClientTransactionResolver(&m_client->Client).Resolve({mine.get()});
+    EXPECT_EQ(Value(QStringLiteral("select rec_versionno from \"Booking\"")), QStringLiteral("1"));
+
+    QString refusedKey;
+    TMWClientQuery* refusedSet = nullptr;
+    theirs->OnResolveError = [&](TMWClientQuery* ADataSet, const QString& AKey, const QString&) {
+        refusedSet = ADataSet;
+        refusedKey = AKey;
+    };
+    SetText(*theirs, QStringLiteral("Comments"), QStringLiteral("theirs"));
+    EXPECT_THROW(TMWClientTransactionResolver(&other->Client).Resolve({theirs.get()}), EMWServerError);
+    EXPECT_EQ(refusedSet, theirs.get());
+    EXPECT_EQ(refusedKey, QStringLiteral("B1;0;0"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Order Ref\" from \"Booking\"")), QStringLiteral("PO-MINE"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Booking\" where \"Comments\" is not null")), QStringLiteral("0"));
+}
+
+TEST_P(BookingServicesTest, EveryResolvedChangeOfABookingRaisesItsEntityVersion)
+{
+    EXPECT_EQ(Value(QStringLiteral("select version_number from entity_version where entity_id = 'B1'")), QStringLiteral("<none>"));
+    auto booking = BookingQuery(*m_client);
+    booking->Open();
+    TMWClientQuery vehicles;
+    vehicles.SetClient(&m_client->Client);
+    vehicles.SetSQL(QStringLiteral("select * from \"BookVehicle\" where \"BookingNo\" = 'B1'"));
+    vehicles.SetTableName(QStringLiteral("BookVehicle"));
+    vehicles.SetKeyFields(QStringLiteral("BKVeh;KTN_VERSION_NO"));
+    vehicles.Open();
+    SetText(*booking, QStringLiteral("Order Ref"), QStringLiteral("PO-4"));
+    SetText(vehicles, QStringLiteral("PUTime"), QStringLiteral("10:00"));
+    // Two tables of one booking in one transaction count as one change.
+    ASSERT_TRUE(TMWClientTransactionResolver(&m_client->Client).Resolve({booking.get(), &vehicles}));
+    EXPECT_EQ(Value(QStringLiteral("select version_number from entity_version where entity_id = 'B1'")), QStringLiteral("1"));
+    vehicles.CheckPoint();
+    SetText(vehicles, QStringLiteral("PUTime"), QStringLiteral("11:00"));
+    ASSERT_TRUE(TMWClientTransactionResolver(&m_client->Client).Resolve({&vehicles}));
+    EXPECT_EQ(Value(QStringLiteral("select version_number from entity_version where entity_id = 'B1'")), QStringLiteral("2"));
+}
+
+TEST_P(BookingServicesTest, LoadBookingAnswersSevenElementsAndPrintChargesFollowsTheAccount)
+{
+    Exec(QStringLiteral("insert into \"Booking Insurance\" (\"Booking No\", \"Insurance Company\", \"Policy No\") values ('B1', 'Ins Co', 'P-9')"));
+    Exec(QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Payment\") values ('R1', 'Payment', 50)"));
+    Exec(QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Payment\") values ('R2', 'Payment', 7)"));
+    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"Type\", \"BookingNo\") values ('I10', 10, 'B1')"));
+    Exec(QStringLiteral("insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\") "
+                        "values ('PA1', 'R1', 'B1', 50)"));
+    Exec(QStringLiteral("insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\", invoice_id) "
+                        "values ('PA2', 'R2', 'B1', 7, 'I10')"));
+    Exec(QStringLiteral("insert into configuration (configuration_name, configuration_value) "
+                        "values ('RENTAL_AGREEMENT_PRINT_CHARGES_ON_ACCOUNT', '3')"));
+
+    const QVariantList reply = Call(QStringLiteral("BOOKINGSERVICE"), QStringLiteral("LOADBOOKING"), {QStringLiteral("B1")});
+    ASSERT_EQ(reply.size(), 7);
+    EXPECT_EQ(reply[0].toString(), QStringLiteral("OK"));
+    const QList<std::pair<const char*, QString>> firsts{{"Booking No", QStringLiteral("B1")},
+                                                        {"BKVeh", QStringLiteral("V1")},
+                                                        {"Name", QStringLiteral("Ada Hirer")},
+                                                        {"Policy No", QStringLiteral("P-9")},
+                                                        {"Receipt No", QStringLiteral("R1")},
+                                                        {"Name", QStringLiteral("Ada Hirer")}};
+    for (int i = 0; i < firsts.size(); ++i) {
+        TkbmMemTable t;
+        t.LoadFromVariant(reply[i + 1]);
+        ASSERT_EQ(t.RecordCount(), 1) << i + 1;
+        EXPECT_EQ(t.FieldByName(QString::fromLatin1(firsts[i].first))->AsString(), firsts[i].second) << i + 1;
+        if (i == 0)
+            EXPECT_TRUE(t.FindField(QStringLiteral("TARIFF_RATE_NAME")));
+    }
+
+    // print_charges: the account's value, or the setting without one or for 0, 5 or null.
+    const QList<std::pair<QString, int>> cases{{QString(), 3}, {QStringLiteral("0"), 3}, {QStringLiteral("5"), 3},
+                                               {QStringLiteral("null"), 3}, {QStringLiteral("2"), 2}};
+    for (const auto& [account, expected] : cases) {
+        Exec(QStringLiteral("delete from \"Account\" where \"Client No\" = '#C1'"));
+        if (!account.isEmpty())
+            Exec(QStringLiteral("insert into \"Account\" (\"Client No\", \"Account No\", PRINT_CHARGES) values ('#C1', 'A1', %1)").arg(account));
+        const QVariantList client = Call(QStringLiteral("BOOKINGSERVICE"), QStringLiteral("LOADBKCLIENT"), {QStringLiteral("#C1")});
+        ASSERT_EQ(client.size(), 3);
+        EXPECT_EQ(client[0].toString(), QStringLiteral("OK"));
+        TkbmMemTable t;
+        t.LoadFromVariant(client[1]);
+        ASSERT_EQ(t.RecordCount(), 1);
+        EXPECT_EQ(t.FieldByName(QStringLiteral("print_charges"))->AsInteger(), expected) << account.toStdString();
+        EXPECT_EQ(t.FieldByName(QStringLiteral("account_exists"))->AsString(), account.isEmpty() ? QString() : QStringLiteral("#C1"));
+    }
+
+    const QVariantList missing = Call(QStringLiteral("BOOKINGSERVICE"), QStringLiteral("LOADBOOKING"), {QStringLiteral("NOPE")});
+    ASSERT_EQ(missing.size(), 7);
+    EXPECT_NE(missing[0].toString(), QStringLiteral("OK"));
+}
+
+TEST_P(BookingServicesTest, UpdateVehicleTimeTouchesTheVehicleAndThePhotoComesWithTheClient)
+{
+    Exec(QStringLiteral("update \"Vehicle\" set UPDATEDAT = 1 where \"Registration No\" = 'DM24 ABC'"));
+    Call(QStringLiteral("BOOKINGSERVICE"), QStringLiteral("UPDATEVEHDT"), {QStringLiteral("DM24 ABC")});
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Vehicle\" where \"Registration No\" = 'DM24 ABC' and UPDATEDAT > 40000 "
+                                   "and ALLOC_CHART_UPDATEDAT > 40000")),
+              QStringLiteral("1"));
+
+    const QVariantList photo = Call(QStringLiteral("srvClient"), QStringLiteral("GETCLIENTPHOTO"), {QStringLiteral("#C1")});
+    ASSERT_EQ(photo.size(), 2);
+    EXPECT_EQ(photo[0].toString(), QStringLiteral("OK"));
+    TkbmMemTable t;
+    t.LoadFromVariant(photo[1]);
+    ASSERT_EQ(t.RecordCount(), 1);
+    EXPECT_TRUE(t.FindField(QStringLiteral("Mug Shot")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BookingServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);

@@ -1,0 +1,813 @@
+#include "Source/booking/UCSBOOKING.h"
+
+#include "Common/quorvel.common.logging.h"
+#include "Common/uClientDetailsSettingsConfigGroup.h"
+#include "Common/uGeneralSettingsConfigGroup.h"
+#include "Common/uPaymentsSettingsConfigGroup.h"
+#include "Common/uQVExceptions.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Common/uQuorvelNetworkConfigGroup.h"
+#include "Common/uQuorvelServiceHelper.h"
+#include "Common/uRivalConfigGroup.h"
+#include "Common/uVISSettingsConfigGroup.h"
+#include "Eventing/quorvel.eventing.engine.h"
+#include "Eventing/quorvel.eventing.h"
+#include "Pricing/uRateInterpreter.h"
+#include "Source/booking/IdmChangeover.h"
+#include "Source/booking/UfrmBookingResolveError.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "Source/vehicles/UdmVehicle.h"
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "memtable/kbmStreamFormat.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/Dialogs.h"
+#include "vcl/Currency.h"
+#include "vcl/DateTimeFormat.h"
+#include "vcl/ScopeExit.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace {
+
+const QString BookingService = QStringLiteral("BOOKINGSERVICE");
+
+// The portal owns these totals of a tariff-system-2 booking: a save never writes them.
+const char* const PortalFields[] = {"Sub Rental Total", "Rental_VAT", "Rental Total", "Sub Total", "Vat Amount", "Gross Total",
+                                    "VAT_PERIOD_ID", "MILEAGE_ALLOWANCE", "MILEAGE_ALLOWANCE_DISPLAY", "KTN_SCHEME_PKEY",
+                                    "Insurance_XS"};
+
+bool IsOpen(TDataSet* ADataSet)
+{
+    return ADataSet && ADataSet->Active();
+}
+
+QString Text(TDataSet* ADataSet, const QString& AField)
+{
+    if (!IsOpen(ADataSet) || ADataSet->IsEmpty())
+        return QString();
+    TField* f = ADataSet->FindField(AField);
+    return f ? f->AsString() : QString();
+}
+
+// The time of a text, or ADefault (a fraction of a day) when it is not a time.
+double TimeOf(const QString& AText, double ADefault)
+{
+    TDateTime t;
+    return TryStrToTime(AText.trimmed(), t) ? t.Value() - std::floor(t.Value()) : ADefault;
+}
+
+QString BookingNoOf(const QString& APayload)
+{
+    if (APayload.trimmed().isEmpty())
+        return QString();
+    const QJsonDocument doc = QJsonDocument::fromJson(APayload.toUtf8());
+    return doc.isObject() ? doc.object().value(QStringLiteral("bookingNo")).toString() : QString();
+}
+
+} // namespace
+
+TCSBOOKING::TCSBOOKING(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBaseDataClass(AOwner, AClient)
+{
+    m_booking = NewQuery(QStringLiteral("qryBooking"),
+                         QStringLiteral("SELECT \"Booking\".*, CASE WHEN (\"Booking\".tariff_system = 1) THEN (SELECT tariff_rate.name FROM "
+                                        "tariff_rate where tariff_rate.tariff_rate_pkey = \"Booking\".\"Required Rate\") ELSE "
+                                        "\"Booking\".\"Required Rate\" END AS TARIFF_RATE_NAME FROM \"Booking\""),
+                         QStringLiteral("Booking"), QStringLiteral("Booking No;rec_versionno;KTN_VERSION_NO"));
+    m_bookVehicle = NewQuery(QStringLiteral("qryBookVehicle"), QStringLiteral("SELECT * FROM \"BookVehicle\" WHERE \"BookingNo\"= :PBKNO"),
+                             QStringLiteral("BookVehicle"), QStringLiteral("BKVeh;KTN_VERSION_NO"));
+    m_newBkVehicle = NewQuery(QStringLiteral("qryNewBkVehicle"), QStringLiteral("SELECT * FROM \"BookVehicle\" WHERE 1 = 2"),
+                              QStringLiteral("BookVehicle"), QStringLiteral("BKVeh"));
+    m_newBkVehicle->SetAutoPopulateOnOpen(false);
+    m_chargeLines = NewQuery(QStringLiteral("qryCHRGLINE"), QStringLiteral("SELECT * FROM \"CHRGLINE\"  WHERE \"Booking_No\" = :BOOKNO"),
+                             QStringLiteral("CHRGLINE"), QStringLiteral("Charge_Line_Rec_ID"));
+    m_extensions = NewQuery(QStringLiteral("qryBKExtension"), QStringLiteral("SELECT * FROM \"BookingExtensions\" WHERE \"Booking No\" = :BKNO"),
+                            QStringLiteral("BookingExtensions"), QStringLiteral("ExtensionNo"));
+    m_insurance = NewQuery(QStringLiteral("qryBKInsurance"), QStringLiteral("SELECT * FROM \"Booking Insurance\" WHERE \"Booking No\" = :BKNO"),
+                           QStringLiteral("Booking Insurance"), QStringLiteral("Booking No"));
+    m_dispInsurance = NewQuery(QStringLiteral("qryDispBKIns"),
+                               QStringLiteral("SELECT \"Insurance Company\", \"Policy No\" FROM \"Booking Insurance\" WHERE \"Booking No\" = :BKNO"),
+                               QString(), QString());
+    m_client = NewQuery(QStringLiteral("qryBKClient"), QString(), QString(), QString());
+    m_clientPhoto = new TkbmMemTable(this);
+    m_clientPhoto->setObjectName(QStringLiteral("memClientPhoto"));
+    m_payments = NewQuery(QStringLiteral("qryBKPayments"), QString(), QString(), QString());
+    m_invoiceClientName = NewQuery(QStringLiteral("qInvoiceClientName"),
+                                   QStringLiteral("select \"Name\", \"Client Type\" from \"Client\" where \"Client No\" = :iClientNo"),
+                                   QString(), QString());
+    m_bookingContacts = NewQuery(QStringLiteral("qBookingContacts"),
+                                 QStringLiteral("select * from BOOKING_CONTACT where BOOKING_NO = :iBooking_no"),
+                                 QStringLiteral("BOOKING_CONTACT"), QStringLiteral("BOOKING_CONTACT_ID"));
+    m_dataSync = NewQuery(QStringLiteral("qDataSync"), QStringLiteral("select * from data_sync d where 1 = 2"), QStringLiteral("DATA_SYNC"),
+                          QStringLiteral("ID"));
+    m_dataSyncVersion = NewQuery(QStringLiteral("qDataSyncVersionNo"),
+                                 QStringLiteral("select ev.version_number from entity_version ev where ev.entity_id = :entity_id"),
+                                 QString(), QString());
+    m_updtVehicle = NewQuery(QStringLiteral("qryUpdtVehicle"),
+                             QStringLiteral("SELECT \"Vehicle\".\"Vehicle Stock Code\", \"Vehicle\".UPDATEDAT, \"Vehicle\".\"Current Site\" "
+                                            "FROM \"Vehicle\" WHERE (\"Vehicle\".\"Registration No\" = :REGNO)"),
+                             QStringLiteral("Vehicle"), QStringLiteral("Vehicle Stock Code"));
+    m_touchVehicle = NewQuery(QStringLiteral("qryTouchVehicle"),
+                              QStringLiteral("SELECT \"Vehicle\".\"Vehicle Stock Code\", \"Vehicle\".UPDATEDAT FROM \"Vehicle\" "
+                                             "WHERE (\"Vehicle\".\"Registration No\" = :PREGNO)"),
+                              QStringLiteral("Vehicle"), QStringLiteral("Vehicle Stock Code"));
+    m_bookingExists = NewQuery(QStringLiteral("qryBookingExists"),
+                               QStringLiteral("SELECT \"Booking No\" FROM \"Booking\" WHERE \"Booking No\" = :pBookingNo;"), QString(), QString());
+    m_versions = NewQuery(QStringLiteral("qVersions"),
+                          QStringLiteral("select rec_versionno from \"Booking\" where \"Booking No\" = :booking_no"), QString(), QString());
+    BindToConnection();
+
+    m_vehicle = new TdmVehicle(AOwner, false, AClient);
+    m_rateInterpreter = new TRateInterpreter(this);
+    m_services = new TQuorvelServiceHelper(this);
+
+    const auto refused = [this](TMWClientQuery* ADataSet, const QString& AKey, const QString& AMessage) {
+        qryBookingResolveError(ADataSet, AKey, AMessage);
+    };
+    m_booking->OnResolveError = refused;
+    m_bookVehicle->OnResolveError = refused;
+    const auto zeroNumbers = [](TDataSet* ADataSet) { NullToZeroInts(ADataSet); };
+    for (TMWClientQuery* q : {m_booking, m_chargeLines, m_insurance, m_extensions, m_payments})
+        q->AfterInsert = zeroNumbers;
+    m_bookVehicle->AfterInsert = [](TDataSet* ADataSet) {
+        NullToZeroInts(ADataSet);
+        ADataSet->FieldByName(QStringLiteral("Lock Allocated Reg No"))->SetAsInteger(0);
+    };
+
+    if (TQuorvelConfigManager* config = QuorvelConfigManager()) {
+        VisRegistered = config->VISSettingsConfigGroup()->GetVISRegistered();
+        RivalEnabled = config->RivalConfigGroup()->GetRivalEnabled();
+        RivalInvisible = config->RivalConfigGroup()->GetRivalInvisible();
+        LicenceCheckWeeks = config->ClientDetailsSettingsConfigGroup()->GetClientDetailsLicenceCheckLastsForWeeks();
+        NetworkDriverRiskEnabled = config->QuorvelNetworkConfigGroup()->GetQuorvelNetworkDriverRiskEnabled();
+        DisablePaymentsForAccounts = config->PaymentSettingsConfigGroup()->GetDisablePaymentsForAccountCustomers();
+        UseWexPayments = config->PaymentSettingsConfigGroup()->GetPaymentUseWEXPayments();
+        BrokerSystem = config->GeneralSettingsConfigGroup()->GetGeneralBrokerSystem();
+    }
+    m_dataSyncVersionNo = -1;
+    ChargeEditorOpen = false;
+    m_chargeVATFlag = true;
+    SubscribeToEvents();
+}
+
+TCSBOOKING::~TCSBOOKING()
+{
+    UnsubscribeFromEvents();
+}
+
+TMWClientQuery* TCSBOOKING::NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys)
+{
+    TMWClientQuery* query = QuorvelDataLayer()->CreateQuery(this, QString());
+    query->setObjectName(AName);
+    query->SetSQL(ASql);
+    query->SetTableName(ATable);
+    query->SetKeyFields(AKeys);
+    return query;
+}
+
+// --- internal events
+
+void TCSBOOKING::SubscribeToEvents()
+{
+    TIntf<IEventEngine> engine = TEventEngine::GetInstance();
+    const std::pair<int, bool*> types[] = {{999, &m_handles999}, {998, &m_handles998}, {997, &m_handles997}};
+    for (const auto& [type, held] : types) {
+        if (engine->HasHandler(type))
+            continue;
+        const int t = type;
+        TIntf<TDelegateEventHandler> handler(new TDelegateEventHandler(t, [this, t](void*, const TIntf<IEvent>& AEvent) {
+            const QString payload = AEvent ? AEvent->GetEventData() : QString();
+            if (t == 999)
+                HandleEvent999(payload);
+            else if (t == 998)
+                HandleEvent998(payload);
+            else
+                HandleEvent997(payload);
+        }));
+        *held = handler->Register(true);
+    }
+}
+
+void TCSBOOKING::UnsubscribeFromEvents()
+{
+    TIntf<IEventEngine> engine = TEventEngine::GetInstance();
+    const std::pair<int, bool*> types[] = {{999, &m_handles999}, {998, &m_handles998}, {997, &m_handles997}};
+    for (const auto& [type, held] : types)
+        if (*held) {
+            engine->UnregisterHandler(type);
+            *held = false;
+        }
+}
+
+void TCSBOOKING::HandleEvent999(const QString& APayload)
+{
+    if (!APayload.isEmpty() && OnPortalTotals)
+        OnPortalTotals(APayload);
+}
+
+void TCSBOOKING::HandleEvent998(const QString& APayload)
+{
+    const QString no = BookingNoOf(APayload);
+    if (!no.isEmpty() && no == BookingText(QStringLiteral("Booking No")) && OnPaymentsChanged)
+        OnPaymentsChanged();
+}
+
+void TCSBOOKING::HandleEvent997(const QString& APayload)
+{
+    const QString no = BookingNoOf(APayload);
+    if (!no.isEmpty() && no == BookingText(QStringLiteral("Booking No")))
+        ReloadBooking();
+}
+
+// --- loading
+
+void TCSBOOKING::LoadElement(TMWClientQuery* ADataSet, const QVariant& AElement)
+{
+    if (AElement.metaType().id() != QMetaType::QByteArray || AElement.toByteArray().isEmpty())
+        return;
+    QuorvelDataLayer()->LoadDatasetFromVariant(ADataSet, AElement);
+}
+
+void TCSBOOKING::ApplyFieldRules()
+{
+    if (IsOpen(m_booking)) {
+        if (BookingInt(QStringLiteral("TARIFF_SYSTEM")) == 2)
+            m_portalOwnsTotals = true;
+        QStringList excluded{QStringLiteral("Status"), QStringLiteral("status_concat"), QStringLiteral("TARIFF_RATE_NAME")};
+        if (m_portalOwnsTotals)
+            for (const char* f : PortalFields)
+                excluded.append(QString::fromLatin1(f));
+        for (const QString& f : excluded)
+            TQuorvelDataLayer::ExcludeFieldFromUpdates(m_booking->FindField(f));
+        if (TField* status = m_booking->FindField(QStringLiteral("Status")))
+            status->SetReadOnly(true);
+    }
+    if (IsOpen(m_bookVehicle)) {
+        for (const char* f : {"Status", "BEST_FIT_REG_NO", "PR_INSPECTION_ID", "CI_INSPECTION_ID"})
+            TQuorvelDataLayer::ExcludeFieldFromUpdates(m_bookVehicle->FindField(QString::fromLatin1(f)));
+        if (TField* status = m_bookVehicle->FindField(QStringLiteral("Status")))
+            status->SetReadOnly(true);
+    }
+}
+
+void TCSBOOKING::getBkRecs(const QString& ABookingNo)
+{
+    TLogger* log = TQuorvelLogger::GetLogger();
+    log->StartTimer(QStringLiteral("getBkRecs"));
+    m_bookingNo = ABookingNo;
+    m_forceRecreateQuote = false;
+    CloseQueries();
+    m_chargeLines->Close();
+
+    const QVariantList reply = m_services->Call(BookingService, QString(), QStringLiteral("LOADBOOKING"), {ABookingNo}).toList();
+    log->StopTimer(QStringLiteral("getBkRecs"), QStringLiteral("Load Booking"));
+    if (reply.isEmpty() || reply[0].toString() != QLatin1String("OK"))
+        throw Exception(QStringLiteral("Failed to load booking"));
+
+    LoadElement(m_booking, reply.value(1));
+    ApplyFieldRules();
+    if (BookingInt(QStringLiteral("force_recreate_quote")) == -1)
+        m_forceRecreateQuote = true;
+
+    LoadElement(m_bookVehicle, reply.value(2));
+    ApplyFieldRules();
+    if (IsOpen(m_bookVehicle))
+        GotoFirstBookVehicle();
+
+    LoadElement(m_client, reply.value(3));
+    if (IsOpen(m_booking) && !m_booking->IsEmpty())
+        for (const char* f : {"Contact Name", "Contact Telephone No"}) {
+            const QString field = QString::fromLatin1(f);
+            const QString clients = Text(m_client, field);
+            if (Text(m_booking, field).trimmed().isEmpty() && !clients.trimmed().isEmpty())
+                TQuorvelDataLayer::SetFieldValue(m_booking, field, clients, true);
+        }
+
+    LoadElement(m_dispInsurance, reply.value(4));
+    HasInsuranceRecord = IsOpen(m_dispInsurance) && !m_dispInsurance->IsEmpty();
+    LoadElement(m_payments, reply.value(5));
+    LoadElement(m_invoiceClientName, reply.value(6));
+
+    // An empty time text is no time of day; any other text must be one.
+    const auto timeOf = [this](const QString& AField) {
+        const QString text = BookingText(AField).trimmed();
+        return text.isEmpty() ? TDateTime(0) : TDateTime(StrToTime(text).Value());
+    };
+    const auto dateOf = [this](const QString& AField) {
+        TField* f = IsOpen(m_booking) ? m_booking->FindField(AField) : nullptr;
+        return f && !f->IsNull() ? TDateTime(std::floor(f->AsDateTime().Value())) : TDateTime(0);
+    };
+    m_loadedCODate = dateOf(QStringLiteral("Required CO Date"));
+    m_loadedCOTime = timeOf(QStringLiteral("Required CO Time"));
+    m_loadedCIDate = dateOf(QStringLiteral("Required CI Date"));
+    m_loadedCITime = timeOf(QStringLiteral("Required CI Time"));
+    m_loadedTariffNo = BookingText(QStringLiteral("Tariff No Used"));
+    m_loadedTariffPeriodId = BookingText(QStringLiteral("TARIFF_PERIOD_ID"));
+    m_chargeVATFlag = BookingInt(QStringLiteral("Charge VAT")) != 0;
+    m_loadedRequiredGroup = BookingText(QStringLiteral("Required Group"));
+    m_loadedChargeFrom = TDateTime(m_loadedCODate.Value() + m_loadedCOTime.Value());
+    m_loadedChargeTo = TDateTime(m_loadedCIDate.Value() + m_loadedCITime.Value());
+
+    m_dataSyncVersionNo = GetDataSyncVersionNo();
+    log->StopTimer(QStringLiteral("getBkRecs"), QStringLiteral("Loaded"));
+}
+
+void TCSBOOKING::ReloadBooking()
+{
+    Reloading = true;
+    const auto done = ScopeExit([this] {
+        Reloading = false;
+        const QList<TListenerEntry> listeners = m_listeners;
+        for (const TListenerEntry& l : listeners)
+            l.Callback(0);
+    });
+    m_booking->DisableControls();
+    const auto enable = ScopeExit([this] { m_booking->EnableControls(); });
+    getBkRecs(m_bookingNo);
+}
+
+int TCSBOOKING::RegisterListener(TReloadListener AListener)
+{
+    if (!AListener)
+        return 0;
+    m_listeners.append({++m_nextListenerId, std::move(AListener)});
+    return m_nextListenerId;
+}
+
+void TCSBOOKING::UnregisterListener(int AId)
+{
+    for (qsizetype i = 0; i < m_listeners.size(); ++i)
+        if (m_listeners[i].Id == AId) {
+            m_listeners.removeAt(i);
+            return;
+        }
+}
+
+void TCSBOOKING::RefreshBookVehicles()
+{
+    m_bookVehicle->Close();
+    m_bookVehicle->ParamByName(QStringLiteral("PBKNO")).Value = m_bookingNo;
+    m_bookVehicle->SetAutoPopulateOnOpen(true);
+    m_bookVehicle->Open();
+    ApplyFieldRules();
+    m_bookVehicle->SortOn(QStringLiteral("SeqNo;PUDate;PUTime"), ixDescending);
+    m_bookVehicle->First();
+}
+
+void TCSBOOKING::LoadBookingClient(const QString& AClientNo)
+{
+    m_client->Close();
+    const QVariantList reply = m_services->Call(BookingService, QString(), QStringLiteral("LOADBKCLIENT"), {AClientNo}).toList();
+    if (reply.isEmpty() || reply[0].toString() != QLatin1String("OK"))
+        throw Exception(QStringLiteral("Failed to Get Booking Client Details"));
+    LoadElement(m_client, reply.value(1));
+    const bool chargeVat = Text(m_client, QStringLiteral("NoVATClient")).toInt() != -1;
+    if (chargeVat != m_chargeVATFlag && IsOpen(m_booking) && !m_booking->IsEmpty()) {
+        m_chargeVATFlag = chargeVat;
+        TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("Charge VAT"), TQuorvelDataLayer::BoolToDBBool(chargeVat), true);
+    }
+}
+
+void TCSBOOKING::LoadClientPhoto(const QString& AClientNo)
+{
+    if (AClientNo.trimmed().isEmpty())
+        return;
+    const QVariantList reply = m_services->Call(QStringLiteral("srvClient"), QString(), QStringLiteral("GETCLIENTPHOTO"), {AClientNo}).toList();
+    if (reply.value(0).toString() != QLatin1String("OK"))
+        return;
+    const QVariant photo = reply.value(1);
+    if (photo.metaType().id() == QMetaType::QByteArray && !photo.toByteArray().isEmpty()) {
+        m_clientPhoto->SetAllDataFormat(TQuorvelDataLayer::BinaryStreamFormat());
+        m_clientPhoto->LoadFromVariant(photo);
+    }
+}
+
+// --- saving
+
+void TCSBOOKING::ValidateForSave()
+{
+    CheckBookingOpen();
+    CheckBookVehicleOpen();
+    GotoFirstBookVehicle();
+    if (m_bookVehicle->FieldByName(QStringLiteral("Lock Allocated Reg No"))->AsInteger() != 0
+        && BookingText(QStringLiteral("Comments")).trimmed().isEmpty())
+        throw EQVException(QStringLiteral("This vehicle is locked, please give reason in Memo."));
+
+    const Currency subTotal = m_booking->FieldByName(QStringLiteral("Sub Total"))->AsCurrency();
+    const Currency vatAmount = m_booking->FieldByName(QStringLiteral("Vat Amount"))->AsCurrency();
+    const Currency grossTotal = m_booking->FieldByName(QStringLiteral("Gross Total"))->AsCurrency();
+    TQuorvelLogger::GetLogger()->Info(QStringLiteral("before checks"));
+
+    if (BookingInt(QStringLiteral("FINALINVOICED")) == -2) {
+        EditDataset(m_booking);
+        m_booking->FieldByName(QStringLiteral("FINALINVOICED"))->SetAsInteger(0);
+    }
+
+    bool totalsMatch = grossTotal == subTotal + vatAmount;
+    if (totalsMatch && GetTariffSystem() != 2) {
+        if (!m_chargeLines->Active()) {
+            m_chargeLines->ParamByName(QStringLiteral("BOOKNO")).Value = m_bookingNo;
+            m_chargeLines->Open();
+        }
+        Currency net, vat;
+        const TBookmark here = m_chargeLines->GetBookmark();
+        for (m_chargeLines->First(); !m_chargeLines->Eof(); m_chargeLines->Next()) {
+            net = net + m_chargeLines->FieldByName(QStringLiteral("Net"))->AsCurrency();
+            vat = vat + m_chargeLines->FieldByName(QStringLiteral("VAT"))->AsCurrency();
+        }
+        if (!here.IsNull() && m_chargeLines->BookmarkValid(here))
+            m_chargeLines->GotoBookmark(here);
+        totalsMatch = net == subTotal && vat == vatAmount;
+    }
+    if (!totalsMatch)
+        throw EQVException(QStringLiteral("WARNING! Booking charge item NET or VAT totals do not match overall Booking NET or VAT totals. "
+                                          "View the charge details screen to recalculate and correct this error before proceeding."));
+
+    if (Text(m_client, QStringLiteral("ORDER_REF_MANDATORY")).toInt() == -1 && BookingText(QStringLiteral("Order Ref")).trimmed().isEmpty())
+        throw Exception(QStringLiteral("Order Ref is Mandatory"));
+    if (BookingText(QStringLiteral("Client No")).trimmed().isEmpty())
+        throw Exception(QStringLiteral("A Client is Required to Save this Booking."));
+    if (GetChargeFromDateTime().Value() > GetChargeToDateTime().Value())
+        throw Exception(QStringLiteral("Invalid Booking Dates : ChargeTo DateTime must be after ChargeFrom DateTime"));
+    if (GetPickupDateTime().Value() > GetReturnDateTime().Value())
+        throw Exception(QStringLiteral("Invalid Booking Dates : Return DateTime must be after Pickup DateTime"));
+}
+
+bool TCSBOOKING::SaveBooking()
+{
+    TLogger* log = TQuorvelLogger::GetLogger();
+    ValidateForSave();
+
+    if (m_bookVehicle->FieldByName(QStringLiteral("SeqNo"))->AsInteger() == 1) {
+        const QString puSite = Text(m_bookVehicle, QStringLiteral("PUSite")).trimmed();
+        if (BookingText(QStringLiteral("InvoiceSite")).trimmed() != puSite)
+            TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("InvoiceSite"), puSite, false);
+    }
+    if (m_booking->State() == dsEdit || m_booking->State() == dsInsert) {
+        NullToZeroInts(m_booking);
+        m_booking->Post();
+    }
+    log->Info(QStringLiteral("after checks"));
+
+    TQuorvelDataLayer* layer = QuorvelDataLayer();
+    TResolveArray changed;
+    const bool bookingIncluded = layer->AddChangedToResolveArray(m_booking, changed, true);
+    TField* reg = m_bookVehicle->FieldByName(QStringLiteral("RegistrationNo"));
+    const QVariant oldValue = reg->OldValue();
+    const QString oldReg = oldValue.isNull() || !oldValue.isValid() ? QString() : oldValue.toString().trimmed();
+    layer->AddChangedToResolveArray(m_bookVehicle, changed, true);
+    if (m_bookingContacts->Active())
+        layer->AddChangedToResolveArray(m_bookingContacts, changed, true);
+    layer->AddChangedToResolveArray(m_newBkVehicle, changed, true);
+    const QString newReg = reg->AsString().trimmed();
+    if (!oldReg.isEmpty() && oldReg != newReg) {
+        m_touchVehicle->Close();
+        m_touchVehicle->ParamByName(QStringLiteral("PREGNO")).Value = oldReg;
+        m_touchVehicle->Open();
+        if (!m_touchVehicle->IsEmpty()) {
+            m_touchVehicle->Edit();
+            m_touchVehicle->FieldByName(QStringLiteral("UPDATEDAT"))->SetAsDateTime(Clock());
+            m_touchVehicle->Post();
+            layer->AddChangedToResolveArray(m_touchVehicle, changed, true);
+        }
+    }
+    if (GetTariffSystem() != 2)
+        layer->AddChangedToResolveArray(m_chargeLines, changed, true);
+    if (m_updtVehicle->Active() && TQuorvelDataLayer::IsDataModified(m_updtVehicle)) {
+        layer->AddChangedToResolveArray(m_updtVehicle, changed, true);
+        m_vehicle->qVehicleStats()->Close();
+        m_vehicle->qVehicleDets()->Close();
+    } else {
+        layer->AddChangedToResolveArray(m_vehicle->qVehicleStats(), changed, true);
+        layer->AddChangedToResolveArray(m_vehicle->qVehicleDets(), changed, true);
+    }
+    layer->AddChangedToResolveArray(m_extensions, changed, true);
+    layer->AddChangedToResolveArray(m_insurance, changed, true);
+    if (m_dataSync->Active() && !m_dataSync->IsEmpty())
+        layer->AddChangedToResolveArray(m_dataSync, changed, true);
+
+    if (!changed.isEmpty()) {
+        log->Info(QStringLiteral("Before Resolve : %1").arg(changed.size()));
+        m_resolveErrorReloaded = false;
+        m_lastResolveOk = false;
+        try {
+            m_lastResolveOk = layer->ResolveDatasetArray(changed);
+        } catch (const EQVException&) {
+            if (!m_resolveErrorReloaded)
+                throw;
+        }
+        if (m_resolveErrorReloaded) {
+            m_dataSyncVersionNo = GetDataSyncVersionNo();
+            UpdateAccountsTotals();
+            return false;
+        }
+        log->Info(QStringLiteral("After Resolve"));
+        if (bookingIncluded && m_lastResolveOk)
+            IncrementBookingVersion();
+        for (TDataSet* ds : changed)
+            if (auto* table = qobject_cast<TkbmCustomMemTable*>(ds); table && table->Active()) {
+                table->ClearModified();
+                table->CheckPoint();
+            }
+        m_dataSync->Close();
+        if (!oldReg.isEmpty() && newReg.isEmpty())
+            m_services->Call(BookingService, QString(), QStringLiteral("UPDATEVEHDT"), {oldReg});
+        log->Info(QStringLiteral("After Update Vehicle"));
+    }
+    m_dataSyncVersionNo = GetDataSyncVersionNo();
+    UpdateAccountsTotals();
+    return true;
+}
+
+void TCSBOOKING::UpdateAccountsTotals()
+{
+    const QString account = Text(m_client, QStringLiteral("Account No")).trimmed();
+    if (!account.isEmpty())
+        m_services->Call(QStringLiteral("SVC_BKINVMAN"), QString(), QStringLiteral("UPDATE_ACCOUNTS_TOTALS"),
+                         {TQuorvelDataLayer::SQLQuotedValue(account)});
+}
+
+void TCSBOOKING::IncrementBookingVersion()
+{
+    CheckBookingOpen();
+    EditDataset(m_booking);
+    TField* version = m_booking->FieldByName(QStringLiteral("rec_versionno"));
+    version->SetAsInteger(version->AsInteger() + 1);
+    m_booking->Post();
+    m_booking->ClearModified();
+    m_booking->CheckPoint();
+}
+
+void TCSBOOKING::qryBookingResolveError(TMWClientQuery*, const QString&, const QString&)
+{
+    m_resolveErrorReloaded = false;
+    TfrmBookingResolveError form([this] {
+        ReloadBooking();
+        m_resolveErrorReloaded = true;
+    });
+    DialogPresenter().ShowModalForm(form);
+}
+
+bool TCSBOOKING::GetBookingExists()
+{
+    m_bookingExists->Close();
+    m_bookingExists->ParamByName(QStringLiteral("pBookingNo")).Value = BookingText(QStringLiteral("Booking No"));
+    m_bookingExists->Open();
+    const bool found = !m_bookingExists->IsEmpty();
+    m_bookingExists->Close();
+    return found;
+}
+
+bool TCSBOOKING::GetHasClient()
+{
+    return !BookingText(QStringLiteral("Client No")).trimmed().isEmpty();
+}
+
+bool TCSBOOKING::ConfirmSaveBooking()
+{
+    return MessageDlg(QStringLiteral("This booking will be saved. Do you wish this to happen?"), mtConfirmation, mbYesNo) == mrYes;
+}
+
+bool TCSBOOKING::EnsureBookingSaved()
+{
+    if (GetBookingExists())
+        return true;
+    if (!GetHasClient()) {
+        MessageDlg(QStringLiteral("Please assign a valid client first"), mtInformation, {mbOK});
+        return false;
+    }
+    if (!ConfirmSaveBooking())
+        return false;
+    SaveBooking();
+    return true;
+}
+
+void TCSBOOKING::NewVehicleChangeover(bool ACopyCollection)
+{
+    IdmChangeover* changeover = TUIManagerRegistry::Require<IdmChangeover>();
+    SaveBooking();
+    GotoFirstBookVehicle();
+    const IdmChangeover::TResult result =
+        changeover->NewVehicleChangeover(Text(m_bookVehicle, QStringLiteral("BKVeh")), ACopyCollection);
+    if (!result.ChangeoverMade)
+        return;
+    RefreshBookVehicles();
+    if (result.NewRowMade)
+        m_bookVehicle->Locate(QStringLiteral("BKVeh"), result.NewRowKey);
+}
+
+void TCSBOOKING::PerformPlannedChangeover()
+{
+    CheckBookVehicleOpen();
+    IdmChangeover* changeover = TUIManagerRegistry::Require<IdmChangeover>();
+    SaveBooking();
+    GotoFirstBookVehicle();
+    const IdmChangeover::TResult result = changeover->PerformPlannedChangeover(Text(m_bookVehicle, QStringLiteral("BKVeh")));
+    if (!result.ChangeoverMade)
+        return;
+    RefreshBookVehicles();
+    if (result.NewRowMade)
+        m_bookVehicle->Locate(QStringLiteral("BKVeh"), result.NewRowKey);
+}
+
+// --- getters
+
+void TCSBOOKING::CheckBookingOpen() const
+{
+    if (!IsOpen(m_booking))
+        throw EAssertionFailed(QStringLiteral("qryBooking is not active"));
+}
+
+void TCSBOOKING::CheckBookVehicleOpen() const
+{
+    if (!IsOpen(m_bookVehicle))
+        throw EAssertionFailed(QStringLiteral("qryBookVehicle is not active"));
+}
+
+QString TCSBOOKING::BookingText(const QString& AField) const
+{
+    return Text(m_booking, AField);
+}
+
+int TCSBOOKING::BookingInt(const QString& AField) const
+{
+    if (!IsOpen(m_booking) || m_booking->IsEmpty())
+        return 0;
+    TField* f = m_booking->FindField(AField);
+    return f ? f->AsInteger() : 0;
+}
+
+TDateTime TCSBOOKING::Moment(TDataSet* ADataSet, const QString& ADateField, const QString& ATimeField, double ADefault)
+{
+    TField* date = ADataSet->FieldByName(ADateField);
+    const double day = date->IsNull() ? 0.0 : std::floor(date->AsDateTime().Value());
+    return TDateTime(day + TimeOf(ADataSet->FieldByName(ATimeField)->AsString(), ADefault));
+}
+
+QString TCSBOOKING::GetBookingNo() { return BookingText(QStringLiteral("Booking No")); }
+QString TCSBOOKING::GetClientNo() { return BookingText(QStringLiteral("Client No")); }
+QString TCSBOOKING::GetRequiredGroup() { return BookingText(QStringLiteral("Required Group")); }
+QString TCSBOOKING::GetBrokerBookingId() { return BookingText(QStringLiteral("BROKER_BOOKING_ID")); }
+QString TCSBOOKING::GetSupplierId() { return BookingText(QStringLiteral("SUPPLIER_ID")); }
+QString TCSBOOKING::GetSupplierLocationId() { return BookingText(QStringLiteral("SUPPLIER_LOCATION_ID")); }
+QString TCSBOOKING::GetTrimmedClientNo() { return GetClientNo().trimmed(); }
+QString TCSBOOKING::GetClientName() { return Text(m_client, QStringLiteral("Name")); }
+bool TCSBOOKING::GetIsAccountClient() { return !Text(m_client, QStringLiteral("Account No")).trimmed().isEmpty(); }
+int TCSBOOKING::GetTariffSystem() { return BookingInt(QStringLiteral("TARIFF_SYSTEM")); }
+bool TCSBOOKING::GetTariffPeriodIsBlank() { return BookingText(QStringLiteral("TARIFF_PERIOD_ID")).trimmed().isEmpty(); }
+bool TCSBOOKING::GetIsRecalcPending() { return BookingInt(QStringLiteral("PendingReCalc")) == -1; }
+bool TCSBOOKING::GetUseGraceDays() { return BookingInt(QStringLiteral("USE_GRACE_DAYS")) == -1; }
+bool TCSBOOKING::GetIsBrokeredVehicleBooking() { return BookingText(QStringLiteral("CResAssignStatus")) == QLatin1String("B"); }
+
+bool TCSBOOKING::GetHasChanges()
+{
+    return (IsOpen(m_booking) && (m_booking->HasChanges() || m_booking->State() != dsBrowse))
+        || (IsOpen(m_chargeLines) && (m_chargeLines->HasChanges() || m_chargeLines->State() != dsBrowse));
+}
+
+void TCSBOOKING::GotoFirstBookVehicle()
+{
+    CheckBookVehicleOpen();
+    m_bookVehicle->SortOn(QStringLiteral("SeqNo"), ixDescending);
+    m_bookVehicle->First();
+}
+
+void TCSBOOKING::GotoLastBookVehicle()
+{
+    CheckBookVehicleOpen();
+    m_bookVehicle->SortOn(QStringLiteral("SeqNo"), ixDescending);
+    m_bookVehicle->Last();
+}
+
+QString TCSBOOKING::GetRegistrationNo()
+{
+    GotoFirstBookVehicle();
+    return Text(m_bookVehicle, QStringLiteral("RegistrationNo"));
+}
+
+QString TCSBOOKING::GetVehicleCurrentSite()
+{
+    GotoFirstBookVehicle();
+    return Text(m_bookVehicle, QStringLiteral("Current Site"));
+}
+
+QString TCSBOOKING::GetRowRegistrationNo() { return Text(m_bookVehicle, QStringLiteral("RegistrationNo")); }
+QString TCSBOOKING::GetPUSite() { return Text(m_bookVehicle, QStringLiteral("PUSite")); }
+
+bool TCSBOOKING::GetIsPlannedChangeoverRow()
+{
+    CheckBookVehicleOpen();
+    return m_bookVehicle->FieldByName(QStringLiteral("SeqNo"))->AsInteger() < 0;
+}
+
+TDateTime TCSBOOKING::GetRowPickupDateTime()
+{
+    CheckBookVehicleOpen();
+    const double day = std::floor(m_bookVehicle->FieldByName(QStringLiteral("PUDate"))->AsDateTime().Value());
+    const TDateTime time = StrToTime(m_bookVehicle->FieldByName(QStringLiteral("PUTime"))->AsString().trimmed());
+    return TDateTime(day + time.Value() - std::floor(time.Value()));
+}
+
+bool TCSBOOKING::GetHasPlannedChangeover()
+{
+    CheckBookVehicleOpen();
+    const QString here = Text(m_bookVehicle, QStringLiteral("BKVeh"));
+    bool found = false;
+    m_bookVehicle->DisableControls();
+    {
+        const auto back = ScopeExit([&] {
+            if (!here.isEmpty())
+                m_bookVehicle->Locate(QStringLiteral("BKVeh"), here);
+            m_bookVehicle->EnableControls();
+        });
+        for (m_bookVehicle->First(); !m_bookVehicle->Eof() && !found; m_bookVehicle->Next())
+            found = m_bookVehicle->FieldByName(QStringLiteral("SeqNo"))->AsInteger() < 0;
+    }
+    return found;
+}
+
+TDateTime TCSBOOKING::GetPickupDateTime()
+{
+    GotoFirstBookVehicle();
+    return Moment(m_bookVehicle, QStringLiteral("PUDate"), QStringLiteral("PUTime"), 0.375);
+}
+
+TDateTime TCSBOOKING::GetReturnDateTime()
+{
+    GotoFirstBookVehicle();
+    return Moment(m_bookVehicle, QStringLiteral("ReturnDate"), QStringLiteral("ReturnTime"), 0.375);
+}
+
+TDateTime TCSBOOKING::GetChargeFromDateTime()
+{
+    CheckBookingOpen();
+    return Moment(m_booking, QStringLiteral("Required CO Date"), QStringLiteral("Required CO Time"), 0.0);
+}
+
+TDateTime TCSBOOKING::GetChargeToDateTime()
+{
+    CheckBookingOpen();
+    return Moment(m_booking, QStringLiteral("Required CI Date"), QStringLiteral("Required CI Time"), 0.0);
+}
+
+TDateTime TCSBOOKING::GetRequiredCODate()
+{
+    CheckBookingOpen();
+    return TDateTime(std::floor(m_booking->FieldByName(QStringLiteral("Required CO Date"))->AsDateTime().Value()));
+}
+
+TDateTime TCSBOOKING::GetRequiredCIDate()
+{
+    CheckBookingOpen();
+    return TDateTime(std::floor(m_booking->FieldByName(QStringLiteral("Required CI Date"))->AsDateTime().Value()));
+}
+
+TDateTime TCSBOOKING::GetRequiredCOTime() { return TDateTime(TimeOf(BookingText(QStringLiteral("Required CO Time")), 0.0)); }
+TDateTime TCSBOOKING::GetRequiredCITime() { return TDateTime(TimeOf(BookingText(QStringLiteral("Required CI Time")), 0.0)); }
+
+void TCSBOOKING::SetChargeToDateTime(TDateTime AMoment)
+{
+    CheckBookingOpen();
+    const bool wasEditing = m_booking->State() == dsEdit || m_booking->State() == dsInsert;
+    EditDataset(m_booking);
+    m_booking->FieldByName(QStringLiteral("Required CI Date"))->SetAsDateTime(TDateTime(std::floor(AMoment.Value())));
+    m_booking->FieldByName(QStringLiteral("Required CI Time"))->SetAsString(TimeToStr(TDateTime(AMoment.Value() - std::floor(AMoment.Value()))));
+    if (!wasEditing)
+        m_booking->Post();
+}
+
+void TCSBOOKING::SetPendingRecalc(bool AFlag)
+{
+    CheckBookingOpen();
+    const bool wasEditing = m_booking->State() == dsEdit || m_booking->State() == dsInsert;
+    TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("pendingrecalc"), TQuorvelDataLayer::BoolToDBBool(AFlag), !wasEditing);
+}
+
+void TCSBOOKING::SetFinalInvoiced(int AValue)
+{
+    if (AValue != -2 && AValue != -1 && AValue != 0)
+        return;
+    CheckBookingOpen();
+    EditDataset(m_booking);
+    m_booking->FieldByName(QStringLiteral("FINALINVOICED"))->SetAsInteger(AValue);
+}
+
+int TCSBOOKING::GetDataSyncVersionNo()
+{
+    m_dataSyncVersion->Close();
+    m_dataSyncVersion->ParamByName(QStringLiteral("entity_id")).Value = m_bookingNo;
+    m_dataSyncVersion->Open();
+    TField* f = m_dataSyncVersion->FindField(QStringLiteral("version_number"));
+    const int version = m_dataSyncVersion->IsEmpty() || !f || f->IsNull() ? -1 : int(f->AsLargeInt());
+    m_dataSyncVersion->Close();
+    return version;
+}
+
+bool TCSBOOKING::GetIsDataSyncCurrent()
+{
+    return GetDataSyncVersionNo() == m_dataSyncVersionNo;
+}

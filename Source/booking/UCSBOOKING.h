@@ -1,0 +1,226 @@
+#pragma once
+
+#include "ClientCommon/UdmBaseDataClass.h"
+#include "vcl/DateTime.h"
+#include "vcl/Exceptions.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class TDataSet;
+class TkbmMemTable;
+class TMWClientQuery;
+class TMWPooledSimpleClient;
+class TQuorvelServiceHelper;
+class TRateInterpreter;
+class TdmVehicle;
+
+// One open booking: its rows in client datasets fed by the server's booking load, the
+// checks and the one transaction of its save, and the getters the booking commands share.
+// Whoever creates it frees it; nothing is shared with another module.
+class TCSBOOKING : public TdmBaseDataClass
+{
+    Q_OBJECT
+public:
+    // AClient: the pooled client to bind to (nullptr: the program's connection).
+    explicit TCSBOOKING(TComponent* AOwner = nullptr, TMWPooledSimpleClient* AClient = nullptr);
+    ~TCSBOOKING() override;
+
+    // A reload listener: called with 0 after every reload, failed or not.
+    using TReloadListener = std::function<void(int)>;
+    struct TListenerEntry
+    {
+        int Id = 0;
+        TReloadListener Callback;
+    };
+
+    // --- datasets
+    TMWClientQuery* qryBooking() const { return m_booking; }
+    TMWClientQuery* qryBookVehicle() const { return m_bookVehicle; }
+    TMWClientQuery* qryNewBkVehicle() const { return m_newBkVehicle; }
+    TMWClientQuery* qryCHRGLINE() const { return m_chargeLines; }
+    TMWClientQuery* qryBKExtension() const { return m_extensions; }
+    TMWClientQuery* qryBKInsurance() const { return m_insurance; }
+    TMWClientQuery* qryDispBKIns() const { return m_dispInsurance; }
+    TMWClientQuery* qryBKClient() const { return m_client; }
+    TkbmMemTable* memClientPhoto() const { return m_clientPhoto; }
+    TMWClientQuery* qryBKPayments() const { return m_payments; }
+    TMWClientQuery* qInvoiceClientName() const { return m_invoiceClientName; }
+    TMWClientQuery* qBookingContacts() const { return m_bookingContacts; }
+    TMWClientQuery* qDataSync() const { return m_dataSync; }
+    TMWClientQuery* qDataSyncVersionNo() const { return m_dataSyncVersion; }
+    TMWClientQuery* qryUpdtVehicle() const { return m_updtVehicle; }
+    TMWClientQuery* qryTouchVehicle() const { return m_touchVehicle; }
+    TMWClientQuery* qryBookingExists() const { return m_bookingExists; }
+    TMWClientQuery* qVersions() const { return m_versions; }
+    TdmVehicle* Vehicle() const { return m_vehicle; }
+    TRateInterpreter* RateInterpreter() const { return m_rateInterpreter; }
+
+    // --- cached state
+    bool HasInsuranceRecord = false;
+    bool Reloading = false;
+    bool ChargeEditorOpen = false;
+    QString BookingNo() const { return m_bookingNo; }
+    int DataSyncVersionNo() const { return m_dataSyncVersionNo; }
+    bool ChargeVATFlag() const { return m_chargeVATFlag; }
+    bool ForceRecreateQuote() const { return m_forceRecreateQuote; }
+    bool LastResolveOk() const { return m_lastResolveOk; }
+    bool ResolveErrorReloaded() const { return m_resolveErrorReloaded; }
+    TDateTime LoadedChargeFrom() const { return m_loadedChargeFrom; }
+    TDateTime LoadedChargeTo() const { return m_loadedChargeTo; }
+    TDateTime LoadedCODate() const { return m_loadedCODate; }
+    TDateTime LoadedCOTime() const { return m_loadedCOTime; }
+    TDateTime LoadedCIDate() const { return m_loadedCIDate; }
+    TDateTime LoadedCITime() const { return m_loadedCITime; }
+    QString LoadedTariffNo() const { return m_loadedTariffNo; }
+    QString LoadedTariffPeriodId() const { return m_loadedTariffPeriodId; }
+    QString LoadedRequiredGroup() const { return m_loadedRequiredGroup; }
+    // Whether this module holds the handler of internal event 997, 998 or 999.
+    bool EventHandler997() const { return m_handles997; }
+    bool EventHandler998() const { return m_handles998; }
+    bool EventHandler999() const { return m_handles999; }
+
+    // --- settings read once at construction
+    bool VisRegistered = false;
+    bool RivalEnabled = false;
+    bool RivalInvisible = false;
+    int LicenceCheckWeeks = 28;
+    bool NetworkDriverRiskEnabled = true;
+    bool DisablePaymentsForAccounts = false;
+    bool UseWexPayments = false;
+    bool BrokerSystem = false;
+
+    // The moment "now" of every operation; the system clock unless a caller drives it.
+    std::function<TDateTime()> Clock = [] { return ::Now(); };
+
+    // --- loading, reloading, saving
+    // Raises "Failed to load booking" when the reply's status is not "OK".
+    void getBkRecs(const QString& ABookingNo);
+    void ReloadBooking();
+    void RefreshBookVehicles();
+    // Raises "Failed to Get Booking Client Details" when the status is not "OK".
+    void LoadBookingClient(const QString& AClientNo);
+    void LoadClientPhoto(const QString& AClientNo);
+    // True when saved or nothing needed saving; false when the save collided with another
+    // user's change and the user reloaded the booking.
+    bool SaveBooking();
+    void IncrementBookingVersion();
+    bool EnsureBookingSaved();
+    bool GetBookingExists();
+    bool GetHasClient();
+    bool ConfirmSaveBooking();
+    // Changeovers run through the booking screens' changeover module; "not available yet"
+    // until that is registered.
+    void NewVehicleChangeover(bool ACopyCollection);
+    void PerformPlannedChangeover();
+    int RegisterListener(TReloadListener AListener);
+    void UnregisterListener(int AId);
+    // The conflict dialog of a refused booking or vehicle row.
+    void qryBookingResolveError(TMWClientQuery* ADataSet, const QString& AKey, const QString& AMessage);
+
+    // --- internal events
+    void HandleEvent999(const QString& APayload);
+    void HandleEvent998(const QString& APayload);
+    void HandleEvent997(const QString& APayload);
+    // What event 998 and 999 hand on: the payments refresh and the portal totals update of
+    // the Parts that build them (nothing until they are set).
+    std::function<void()> OnPaymentsChanged;
+    std::function<void(const QString&)> OnPortalTotals;
+
+    // --- getters and small commands
+    QString GetBookingNo();
+    QString GetClientNo();
+    QString GetRequiredGroup();
+    QString GetBrokerBookingId();
+    QString GetSupplierId();
+    QString GetSupplierLocationId();
+    QString GetTrimmedClientNo();
+    QString GetClientName();
+    bool GetIsAccountClient();
+    int GetTariffSystem();
+    bool GetTariffPeriodIsBlank();
+    bool GetIsRecalcPending();
+    bool GetUseGraceDays();
+    bool GetHasChanges();
+    void GotoFirstBookVehicle();
+    void GotoLastBookVehicle();
+    QString GetRegistrationNo();
+    QString GetVehicleCurrentSite();
+    QString GetRowRegistrationNo();
+    QString GetPUSite();
+    bool GetIsPlannedChangeoverRow();
+    TDateTime GetRowPickupDateTime();
+    bool GetHasPlannedChangeover();
+    TDateTime GetPickupDateTime();
+    TDateTime GetReturnDateTime();
+    TDateTime GetChargeFromDateTime();
+    TDateTime GetChargeToDateTime();
+    TDateTime GetRequiredCODate();
+    TDateTime GetRequiredCIDate();
+    TDateTime GetRequiredCOTime();
+    TDateTime GetRequiredCITime();
+    void SetChargeToDateTime(TDateTime AMoment);
+    void SetPendingRecalc(bool AFlag);
+    void SetFinalInvoiced(int AValue);
+    int GetDataSyncVersionNo();
+    bool GetIsDataSyncCurrent();
+    bool GetIsBrokeredVehicleBooking();
+
+private:
+    TMWClientQuery* NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys);
+    // Loads one element of a reply into the dataset; anything that is not a stream leaves it closed.
+    void LoadElement(TMWClientQuery* ADataSet, const QVariant& AElement);
+    // Field rules of the loaded booking rows: Status read-only and never updated, the
+    // server's own columns never written, and in tariff system 2 the portal's totals.
+    void ApplyFieldRules();
+    void SubscribeToEvents();
+    void UnsubscribeFromEvents();
+    void CheckBookingOpen() const;
+    void CheckBookVehicleOpen() const;
+    QString BookingText(const QString& AField) const;
+    int BookingInt(const QString& AField) const;
+    // A date column plus a time text; an unparsable time counts as ADefault of a day.
+    static TDateTime Moment(TDataSet* ADataSet, const QString& ADateField, const QString& ATimeField, double ADefault);
+    void ValidateForSave();
+    void UpdateAccountsTotals();
+
+    QString m_bookingNo;
+    bool m_chargeVATFlag = true;
+    bool m_forceRecreateQuote = false;
+    bool m_lastResolveOk = false;
+    bool m_resolveErrorReloaded = false;
+    bool m_portalOwnsTotals = false;
+    int m_dataSyncVersionNo = -1;
+    TDateTime m_loadedChargeFrom, m_loadedChargeTo;
+    TDateTime m_loadedCODate, m_loadedCOTime, m_loadedCIDate, m_loadedCITime;
+    QString m_loadedTariffNo, m_loadedTariffPeriodId, m_loadedRequiredGroup;
+    bool m_handles997 = false, m_handles998 = false, m_handles999 = false;
+    QList<TListenerEntry> m_listeners;
+    int m_nextListenerId = 0;
+
+    TMWClientQuery* m_booking;
+    TMWClientQuery* m_bookVehicle;
+    TMWClientQuery* m_newBkVehicle;
+    TMWClientQuery* m_chargeLines;
+    TMWClientQuery* m_extensions;
+    TMWClientQuery* m_insurance;
+    TMWClientQuery* m_dispInsurance;
+    TMWClientQuery* m_client;
+    TkbmMemTable* m_clientPhoto;
+    TMWClientQuery* m_payments;
+    TMWClientQuery* m_invoiceClientName;
+    TMWClientQuery* m_bookingContacts;
+    TMWClientQuery* m_dataSync;
+    TMWClientQuery* m_dataSyncVersion;
+    TMWClientQuery* m_updtVehicle;
+    TMWClientQuery* m_touchVehicle;
+    TMWClientQuery* m_bookingExists;
+    TMWClientQuery* m_versions;
+    TdmVehicle* m_vehicle;
+    TRateInterpreter* m_rateInterpreter;
+    TQuorvelServiceHelper* m_services;
+};

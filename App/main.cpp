@@ -55,6 +55,8 @@
 #include "Source/organisation/uSupplierUIManager.h"
 #include "Source/securitysetup/uSecuritySetupUIManager.h"
 #include "Source/tariffs/uGraceDayConfigurationUIManager.h"
+#include "Source/tariffs/uContractUIManager.h"
+#include "Source/tariffs/uGroupAvailabilityUIManager.h"
 #include "ClientCommon/uOnlineStorageHelper.h"
 #include "ClientCommon/uSystemStatus.h"
 #include "ClientCommon/uWexBrokerHTTP.h"
@@ -127,6 +129,10 @@ void RegisterEntryPoints()
     entries.Register(QStringLiteral("acKTN_CompanyDetails"), [](QWidget*) { ShowCompanyDetails(2); });
     entries.Register(QStringLiteral("acKTN_Apply"), [](QWidget*) { ShowCompanyDetails(2); });
     entries.Register(QStringLiteral("actViewSuppliers"), [](QWidget*) { SupplierUIManager()->SelectSupplier(false, QString()); });
+    entries.Register(QStringLiteral("acSetup_GroupAvailability"),
+                     [](QWidget*) { TGroupAvailabilityUIManager::GetInstance()->ShowGroupAvailability(); });
+    entries.Register(QStringLiteral("acSetup_ContractTypes"),
+                     [](QWidget*) { TContractTypeUIManager::GetInstance()->ShowContractTypes(); });
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.

@@ -1,6 +1,7 @@
 #include "vcl/ScopeExit.h"
 #include "AppServer/AppServer.h"
 #include "AppServer/ConfigServices.h"
+#include "AppServer/DemoAvailability.h"
 #include "AppServer/DemoFleet.h"
 #include "AppServer/SiteDiscovery.h"
 
@@ -222,6 +223,7 @@ void TAppServer::SeedDemoFleet()
         m_database->Begin(db);
         auto rollback = ScopeExit([&] { m_database->Rollback(db); });
         ::SeedDemoFleet(db, Now());
+        ::SeedDemoAvailability(db);
         m_database->Commit(db);
         rollback.Dismiss();
     }

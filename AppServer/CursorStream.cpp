@@ -60,7 +60,11 @@ QList<TkbmStreamWriter::TColumnDef> TCursorStream::ColumnsOf(const QSqlQuery& qu
     for (int c = 0; c < rec.count(); ++c) {
         TkbmStreamWriter::TColumnDef col;
         col.Name = rec.fieldName(c);
-        switch (kinds.Kind(col.Name)) {
+        TFieldType declared = ftUnknown;
+        int declaredSize = 0;
+        const bool text = stmt ? fromDeclaredType(sqlite3_column_decltype(stmt, c), declared, declaredSize) && declared == ftString
+                               : TServerDatabase::TypeFromDriver(rec.field(c)) == ftString;
+        switch (kinds.Kind(col.Name, text)) {
         case TColumnKind::Date: col.Type = ftDate; break;
         case TColumnKind::Time: col.Type = ftTime; break;
         case TColumnKind::DateTime: col.Type = ftDateTime; break;

@@ -324,6 +324,8 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
                         m_kinds.Add(colName, TColumnKind::Boolean);
                     else if (type == QLatin1String("CURRENCY"))
                         m_kinds.Add(colName, TColumnKind::Currency);
+                    else if (type.contains(QLatin1String("CHAR")) || type == QLatin1String("TEXT"))
+                        m_kinds.AddText(colName);
                     line = m.captured(1) + dialect.ColumnType(m.captured(2)) + m.captured(3);
                 }
             }
@@ -529,7 +531,6 @@ TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVa
     for (int c = 0; c < n; ++c) {
         TResultColumn col;
         col.Name = rec.fieldName(c);
-        const TColumnKind kind = m_kinds.Kind(col.Name);
         bool anyString = false, anyBytes = false, anyDouble = false, anyBool = false, anyValue = false,
              allInt32 = true;
         int maxLen = 0;
@@ -550,6 +551,10 @@ TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVa
             }
             }
         }
+        // SQLite reports no type for a column without rows; the values tell then.
+        const bool reportedText = anyValue ? anyString
+                                           : m_url.Backend != TSqlBackend::SQLite && TypeFromDriver(rec.field(c)) == ftString;
+        const TColumnKind kind = m_kinds.Kind(col.Name, reportedText);
         if (kind == TColumnKind::Date || kind == TColumnKind::Time || kind == TColumnKind::DateTime)
             col.Type = kind == TColumnKind::Date ? ftDate : kind == TColumnKind::Time ? ftTime : ftDateTime;
         else if (kind == TColumnKind::Boolean)

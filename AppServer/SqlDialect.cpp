@@ -15,9 +15,23 @@ void TColumnKinds::Add(const QString& column, TColumnKind kind)
         m_kinds.insert(key, kind);
 }
 
+void TColumnKinds::AddText(const QString& column)
+{
+    m_text.insert(column.toLower());
+}
+
 TColumnKind TColumnKinds::Kind(const QString& column) const
 {
     return m_kinds.value(column.toLower(), TColumnKind::Other);
+}
+
+TColumnKind TColumnKinds::Kind(const QString& column, bool AReportedAsText) const
+{
+    const TColumnKind kind = Kind(column);
+    const bool dated = kind == TColumnKind::Date || kind == TColumnKind::Time || kind == TColumnKind::DateTime;
+    if (dated && AReportedAsText && m_text.contains(column.toLower()))
+        return TColumnKind::Other;
+    return kind;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "vcl/DateTime.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,11 +46,16 @@ class TColumnKinds
 {
 public:
     void Add(const QString& column, TColumnKind kind);
+    // A name some table declares as text: where another table gives the same name a date
+    // kind, a result column the database reports as text stays text.
+    void AddText(const QString& column);
     TColumnKind Kind(const QString& column) const;
+    TColumnKind Kind(const QString& column, bool AReportedAsText) const;
     bool IsEmpty() const { return m_kinds.isEmpty(); }
 
 private:
     QHash<QString, TColumnKind> m_kinds;
+    QSet<QString> m_text;
 };
 
 struct TProcedureArg

@@ -183,6 +183,20 @@ TEST_P(SqlDialectBackends, ResultColumnsTakeTheSchemaKinds)
     EXPECT_EQ(rs.Columns[1].Name.toLower(), QStringLiteral("item name"));
 }
 
+// START_DATE is a date-time of the billing schedules and a period text of the group rules.
+TEST_P(SqlDialectBackends, ATextColumnNamedLikeADateColumnElsewhereStaysText)
+{
+    m_server->Run(m_db, QStringLiteral("insert into GROUP_AVAILABILITY (GROUP_AVAILABILITY_ID, GROUP_ID, START_DATE, END_DATE, "
+                                       "RULE_STATUS_ID) values ('g1', 'A', '24/12/??|00:00:00', 'DEFAULT', 'NO')"), {});
+    const TResultSet text = m_server->Run(m_db, QStringLiteral("select START_DATE, END_DATE from GROUP_AVAILABILITY"), {});
+    ASSERT_EQ(text.Rows.size(), 1);
+    EXPECT_EQ(text.Columns[0].Type, ftString);
+    EXPECT_EQ(text.Rows[0][0].toString(), QStringLiteral("24/12/??|00:00:00"));
+    EXPECT_EQ(text.Rows[0][1].toString(), QStringLiteral("DEFAULT"));
+    const TResultSet dated = m_server->Run(m_db, QStringLiteral("select START_DATE from schedule where 1 = 2"), {});
+    EXPECT_EQ(dated.Columns[0].Type, ftDateTime);
+}
+
 TEST_P(SqlDialectBackends, UpdateOrInsertUpdatesTheMatchingRowOrInserts)
 {
     m_server->Run(m_db, QStringLiteral("update or insert into demo_items (item_pkey, quantity) values ('a1', 50)"), {});

@@ -244,6 +244,7 @@ void TfrmFrontScreen::CreateActions()
         {"actAttributes", "&Attributes"}, {"acSetup_ConvictionCodes", "Conviction Codes"}, {"actTemplates", "Templates"},
         {"actGraceDayConfigurations", "&Grace Day Configurations"}, {"acSetup_ManageSites", "Manage Sites"},
         {"acSetup_GroupAvailability", "QvlWeb Group Availability"}, {"actSetup_RivalSetup", "Setup"},
+        {"acSetup_ContractTypes", "Contract Types"},
         {"acSetup_RivalScorings", "Rival Scorings"}, {"acFODEDISetup", "Fleet on Demand EDI Setup"},
         {"acTariffs", "Tariffs"}, {"acTariffTemplates", "Tariff Templates"}, {"acDisplayWEXSetup", "Display WEX Setup"},
         {"acDisplayWEXRateCards", "Display WEX Rate Cards"}, {"acSetup_Security", "Security"},
@@ -400,6 +401,7 @@ void TfrmFrontScreen::CreateMenus()
     add(advanced, "actGraceDayConfigurations");
     add(advanced, "acSetup_ManageSites");
     add(advanced, "acSetup_GroupAvailability");
+    add(advanced, "acSetup_ContractTypes");
     add(advanced, "acSetup_VehicleGroups");
     QMenu* rival = sub(advanced, "Rival", QStringLiteral("Rival"));
     add(rival, "actSetup_RivalSetup");

@@ -1,0 +1,1 @@
+select g."Group", g.DESCRIPTION from "Group" g order by g."Group"

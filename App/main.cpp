@@ -60,6 +60,7 @@
 #include "ClientCommon/uOnlineStorageHelper.h"
 #include "ClientCommon/uSystemStatus.h"
 #include "ClientCommon/uWexBrokerHTTP.h"
+#include "ClientCommon/uGeneralClientConfigGroup.h"
 
 #include <QCoreApplication>
 
@@ -170,9 +171,22 @@ void BindOnlineServiceSettings()
     };
 }
 
+// The two general client settings the lookup cache reads when it is made.
+void BindLookupCacheSettings()
+{
+    TGlobalCC::ReadForceFormAutoPopup() = [] {
+        return QuorvelAppClientConfigManager()->GeneralClientConfigGroup()->GetForceFormAutoPopup();
+    };
+    TGlobalCC::ReadSecurityAdminEnabled() = [] {
+        return QuorvelAppClientConfigManager()->GeneralClientConfigGroup()->GetSecurityAdminEnabled();
+    };
+}
+
 // Each unit's shutdown, in reverse link order.
 void UnregisterUnits()
 {
+    TGlobalCC::ReadForceFormAutoPopup() = nullptr;
+    TGlobalCC::ReadSecurityAdminEnabled() = nullptr;
     SetCriteriaLookups(nullptr);
     UnregisterQuorvelCriteriaUnit();
     WEXPortalUserAccess() = {};
@@ -213,6 +227,7 @@ int main(int argc, char** argv)
     try {
         RegisterUnits();
         BindOnlineServiceSettings();
+        BindLookupCacheSettings();
         QuorvelClientMain();
     } catch (...) {
         // Start-up failed outside the message loop: the crash reporter records it (its

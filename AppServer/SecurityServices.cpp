@@ -56,7 +56,8 @@ QString text(const QVariant& AValue)
 
 bool IsRightsTable(const QString& ATable)
 {
-    for (const char* table : {"SECCONITEMS", "SECROLE", "SECROLEDEFS"})
+    for (const char* table : {"SECCONITEMS", "SECROLE", "SECROLEDEFS", "SECURITY_GROUPACCESS", "SECURITY_GROUPMEMBERS",
+                              "SECURITY_GROUPS", "SECURITY_PERMISSIONS", "SECURITY_SECUSER", "SECURITY_USERACCESS"})
         if (ATable.compare(QLatin1String(table), Qt::CaseInsensitive) == 0)
             return true;
     return false;

@@ -13,7 +13,8 @@ struct TServiceContext;
 //   search, for a user who holds the security setup right only.
 void RegisterSecurityServices(TAppServer& AServer);
 
-// The item whose grant lets a user keep the rights model (items, roles, grants, audit).
+// The item whose grant lets a user keep the rights model (items, roles, grants, audit) and
+// the permission policy.
 inline const QString SecuritySetupItemName = QStringLiteral("frmFrontScreen.SecuritySetup");
 
 // Whether the session's user may keep the rights model, decided as the client's rights check
@@ -22,8 +23,8 @@ inline const QString SecuritySetupItemName = QStringLiteral("frmFrontScreen.Secu
 // role is the one of the portal's user service; a user without one holds nothing.
 bool HoldsSecuritySetupRight(TServiceContext& ctx);
 
-// The tables of the rights model: client statements only read them, and a resolve into one
-// needs HoldsSecuritySetupRight.
+// The tables of the rights model and of the permission policy: client statements only read
+// them, and a resolve into one needs HoldsSecuritySetupRight.
 bool IsRightsTable(const QString& ATable);
 // Raises Exception "You do not have permission!" unless the user holds the right.
 void CheckSecuritySetupRight(TServiceContext& ctx);

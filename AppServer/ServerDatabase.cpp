@@ -36,8 +36,11 @@ const QStringList& serverTables()
 }
 
 // Tables a client statement reads but never changes: the query catalogue, the list of secret
-// settings, and the rights model (changed through the resolver, which checks the user's right).
-const char* const ReadOnlyTables[] = {"queries", "configuration_secret", "SECCONITEMS", "SECROLE", "SECROLEDEFS"};
+// settings, the rights model and the permission policy (changed through the resolver, which
+// checks the user's right).
+const char* const ReadOnlyTables[] = {"queries", "configuration_secret", "SECCONITEMS", "SECROLE", "SECROLEDEFS",
+                                      "SECURITY_GROUPACCESS", "SECURITY_GROUPMEMBERS", "SECURITY_GROUPS",
+                                      "SECURITY_PERMISSIONS", "SECURITY_SECUSER", "SECURITY_USERACCESS"};
 
 bool isReadOnly(const char* table)
 {

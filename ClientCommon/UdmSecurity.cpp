@@ -181,6 +181,16 @@ bool TdmSecurity::CheckSecurityItem(const QString& AItemName, const QString&, co
                        AFormCaption, ACompCaption, AExtraA, AExtraB);
 }
 
+bool TdmSecurity::CheckSecuritySetupRight(const QString& APromptMessage)
+{
+    TdmSecurity* security = GetSecurity();
+    if (!security)
+        throw EQVException(QStringLiteral("The rights are not loaded yet"));
+    return security->CheckSecurityItem(QStringLiteral("frmFrontScreen.SecuritySetup"), QString(), APromptMessage,
+                                       QString(), QString(), CurrentSite()(), false, false, false,
+                                       QStringLiteral("Front Screen"), QStringLiteral("Security Setup"));
+}
+
 bool TdmSecurity::LookupItem(const QString& AItemName, const QString& AFormCaption, const QString& ACompCaption,
                              TAuditCheckRec& ARec)
 {

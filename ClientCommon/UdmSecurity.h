@@ -87,6 +87,10 @@ public:
                            bool AForceNote, bool AForceAudit, const QString& AFormCaption = QString(),
                            const QString& ACompCaption = QString(), const QString& AExtraA = QString(),
                            const QString& AExtraB = QString());
+    // The rights check of the security setup item, the right the server asks before it takes
+    // a change of the rights model or of the permission policy: for the logged-on user of
+    // the program's rights module. EQVException "The rights are not loaded yet" without one.
+    static bool CheckSecuritySetupRight(const QString& APromptMessage);
     bool CheckAccess(const QString& AItemName, const QString& APromptMessage, const QString& ATopic,
                      const QString& ATopicId, const QString& ASite, bool AForceSecurity, bool AForceNote,
                      bool AForceAudit, const QString& AFormCaption, const QString& ACompCaption,

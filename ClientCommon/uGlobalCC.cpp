@@ -135,18 +135,18 @@ TGlobalCC::TGlobalCC(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBa
         q->SetClient(kbmmwPlClient());
         return q;
     };
-    qGroupAccess = query("qGroupAccess");
-    qGroupAccess->SetKeyFields(QStringLiteral("GROUPNAME"));
-    qGroupMembers = query("qGroupMembers");
-    qGroupMembers->SetKeyFields(QStringLiteral("USERNAME;GROUPNAME"));
-    qGroups = query("qGroups");
-    qGroups->SetKeyFields(QStringLiteral("GROUPID"));
-    qPermissions = query("qPermissions");
-    qPermissions->SetKeyFields(QStringLiteral("PERMISSION"));
-    qSecUser = query("qSecUser");
-    qSecUser->SetKeyFields(QStringLiteral("LOGINNAME"));
-    qUserAccess = query("qUserAccess");
-    qUserAccess->SetKeyFields(QStringLiteral("LOGINNAME"));
+    auto packQuery = [&query](const char* AName, const char* ATable, const char* AKeys) {
+        TMWClientQuery* q = query(AName);
+        q->SetTableName(QString::fromLatin1(ATable));
+        q->SetKeyFields(QString::fromLatin1(AKeys));
+        return q;
+    };
+    qGroupAccess = packQuery("qGroupAccess", "SECURITY_GROUPACCESS", "GROUPNAME");
+    qGroupMembers = packQuery("qGroupMembers", "SECURITY_GROUPMEMBERS", "USERNAME;GROUPNAME");
+    qGroups = packQuery("qGroups", "SECURITY_GROUPS", "GROUPID");
+    qPermissions = packQuery("qPermissions", "SECURITY_PERMISSIONS", "PERMISSION");
+    qSecUser = packQuery("qSecUser", "SECURITY_SECUSER", "LOGINNAME");
+    qUserAccess = packQuery("qUserAccess", "SECURITY_USERACCESS", "LOGINNAME");
     qGroupQuestions = query("qGroupQuestions");
     qGroupQuestions->SetSQL(QStringLiteral(
         "select GROUP_QUESTIONS.QUESTION, GROUP_QUESTIONS_LINK.GROUP_PKEY from GROUP_QUESTIONS join GROUP_QUESTIONS_LINK "
@@ -320,14 +320,24 @@ void TGlobalCC::LoadSecurityPack()
     // Before anyone has logged on the server refuses data; the policy tables stay empty then
     // (the policy restricts nothing) and the rights check does not depend on them.
     try {
-        const QVariantList reply = Request({QStringLiteral("SECURITY_GROUPACCESS"), QStringLiteral("SECURITY_GROUPMEMBERS"),
-                                            QStringLiteral("SECURITY_GROUPS"), QStringLiteral("SECURITY_PERMISSIONS"),
-                                            QStringLiteral("SECURITY_SECUSER"), QStringLiteral("SECURITY_USERACCESS")});
-        TMWClientQuery* queries[] = {qGroupAccess, qGroupMembers, qGroups, qPermissions, qSecUser, qUserAccess};
-        for (int i = 0; i < 6; ++i)
-            LoadElement(queries[i], reply[i]);
+        RefreshSecurityPack();
     } catch (const Exception& e) {
         TQuorvelLogger::GetLogger()->Info(QStringLiteral("The permission policy tables were not loaded: ") + e.Message());
+    }
+}
+
+void TGlobalCC::RefreshSecurityPack()
+{
+    const QVariantList reply = Request({QStringLiteral("SECURITY_GROUPACCESS"), QStringLiteral("SECURITY_GROUPMEMBERS"),
+                                        QStringLiteral("SECURITY_GROUPS"), QStringLiteral("SECURITY_PERMISSIONS"),
+                                        QStringLiteral("SECURITY_SECUSER"), QStringLiteral("SECURITY_USERACCESS")});
+    if (reply.size() < 6)
+        throw EGlobalCC(QStringLiteral("The server sent %1 of the 6 permission policy tables").arg(reply.size()));
+    TMWClientQuery* queries[] = {qGroupAccess, qGroupMembers, qGroups, qPermissions, qSecUser, qUserAccess};
+    for (int i = 0; i < 6; ++i) {
+        LoadElement(queries[i], reply[i]);
+        if (queries[i]->Active())
+            queries[i]->CheckPoint();
     }
 }
 

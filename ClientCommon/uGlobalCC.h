@@ -62,6 +62,8 @@ public:
     void RefreshReferrers();
     void RefreshSites();
     void RefreshSecurityTables();
+    // The six permission policy tables again from the server, with nothing left to save.
+    void RefreshSecurityPack();
     // mtSecUserDefs again from SECUSERDEFS (users that are not archived).
     void ReloadUserDefs();
 

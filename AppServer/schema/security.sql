@@ -60,6 +60,8 @@ CREATE TABLE IF NOT EXISTS SECROLEDEFS (
     PRIMARY KEY (SECROLEID, SECITEMID)
 );
 
+-- The permission policy. Like the rights tables above, only a user whose role holds the
+-- security setup item changes them (through the resolver; client statements only read them).
 CREATE TABLE IF NOT EXISTS SECURITY_GROUPACCESS (
     GROUPNAME  VARCHAR(50) NOT NULL,
     PERMISSION VARCHAR(100) NOT NULL,

@@ -177,3 +177,52 @@ TEST_P(ServerTest, TheRightsModelChangesOnlyThroughTheResolverForAHolderOfTheSet
     TServerDatabase::Close(QStringLiteral("rights-grant"));
     EXPECT_EQ(addGrant(*branch, QStringLiteral("ROLE-BRANCH"), 99), QString());
 }
+
+namespace {
+
+// Empty when the resolve of one new policy group went through, else the server's message.
+QString addPolicyGroup(TTestClient& c, int AId)
+{
+    TMWClientQuery q;
+    q.SetClient(&c.Client);
+    q.SetSQL(QStringLiteral("select GROUPID, GROUPNAME, DESCRIPTION from SECURITY_GROUPS"));
+    q.SetTableName(QStringLiteral("SECURITY_GROUPS"));
+    q.SetKeyFields(QStringLiteral("GROUPID"));
+    try {
+        q.Open();
+        q.AppendRecord({AId, QStringLiteral("Group %1").arg(AId), QString()});
+        TMWClientTransactionResolver resolver(&c.Client);
+        resolver.Resolve({&q});
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+}  // namespace
+
+TEST_P(ServerTest, ThePermissionPolicyChangesOnlyThroughTheResolverForAHolderOfTheSetupRight)
+{
+    m_server->SeedDemoUsers();
+    auto admin = logOnAs(*m_server, NewClient(true, false), QStringLiteral("admin"));
+    auto branch = logOnAs(*m_server, NewClient(true, false), QStringLiteral("branch"));
+
+    EXPECT_EQ(addPolicyGroup(*branch, 10), QStringLiteral("You do not have permission!"));
+    EXPECT_EQ(addPolicyGroup(*admin, 11), QString());
+    for (const char* sql : {"DELETE FROM SECURITY_GROUPS", "UPDATE SECURITY_SECUSER SET ENABLED = 0",
+                            "INSERT INTO SECURITY_GROUPACCESS (GROUPNAME, PERMISSION) VALUES ('Branch', 'x')",
+                            "INSERT INTO SECURITY_USERACCESS (LOGINNAME, PERMISSION) VALUES ('branch', 'x')",
+                            "INSERT INTO SECURITY_GROUPMEMBERS (USERNAME, GROUPNAME) VALUES ('branch', 'x')",
+                            "INSERT INTO SECURITY_PERMISSIONS (PERMISSION) VALUES ('x')"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_FALSE(execute(*admin, QString::fromLatin1(sql)).isEmpty());
+    }
+    TMWClientQuery q;
+    q.SetClient(&branch->Client);
+    q.SetSQL(QStringLiteral("select GROUPID from SECURITY_GROUPS order by GROUPID"));
+    q.Open();
+    QList<int> ids;
+    for (q.First(); !q.Eof(); q.Next())
+        ids.append(q.FieldByName(QStringLiteral("GROUPID"))->AsInteger());
+    EXPECT_EQ(ids, (QList<int>{1, 2, 11}));
+}

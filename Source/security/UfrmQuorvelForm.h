@@ -59,6 +59,23 @@ public:
 
     static void CopyToClipboard(const QString& AText);
 
+    // The editors of the permission policy (Ctrl+F10 and Ctrl+F11). Each opens only after
+    // the rights check of the security setup item, whose refusal raises its message; the
+    // tables are read again first and saved in one transaction after OK (the server asks
+    // the same right). False when refused or cancelled; a cancelled or failed edit leaves the
+    // tables as they were read.
+    bool EditFormPolicy();
+    bool EditUsersAndGroups();
+    void ShowPolicyLogin();
+
+protected:
+    // The administration keys, only with SECURITY__ADMIN_ENABLED on and Ctrl held: F8
+    // re-applies the policy (which restricts nothing: its manager is never active), F9 shows
+    // its log-in dialog, F10 and F11 its editors.
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    // Without key preview the window sees the keys its controls leave.
+    void keyPressEvent(QKeyEvent* AEvent) override;
+
 private:
     TSecurityData* m_securityData;
 };

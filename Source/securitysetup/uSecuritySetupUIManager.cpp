@@ -6,13 +6,6 @@
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGlobalCC.h"
 
-namespace {
-
-// The item the server checks too before it takes a change of the rights model.
-const QString SecuritySetupItem = QStringLiteral("frmFrontScreen.SecuritySetup");
-
-} // namespace
-
 void TSecuritySetupUIManager::RegisterForms()
 {
     TFormManager::RegisterForm(QString::fromLatin1(TdmSecuritySetup::staticMetaObject.className()),
@@ -27,13 +20,7 @@ void TSecuritySetupUIManager::RegisterForms()
 
 bool TSecuritySetupUIManager::ShowSecuritySetup()
 {
-    TdmSecurity* security = GetSecurity();
-    if (!security)
-        throw ESecuritySetupUIManager(QStringLiteral("The rights are not loaded yet"));
-    const QString site = TdmSecurity::CurrentSite()();
-    if (!security->CheckSecurityItem(SecuritySetupItem, QString(), QStringLiteral("Security Setup"), QString(), QString(),
-                                     site, false, false, false, QStringLiteral("Front Screen"),
-                                     QStringLiteral("Security Setup")))
+    if (!TdmSecurity::CheckSecuritySetupRight(QStringLiteral("Security Setup")))
         return false;
     RegisterForms();
     TdmSecuritySetup dm(nullptr, GlobalCC() ? GlobalCC()->kbmmwPlClient() : nullptr);

@@ -2,26 +2,34 @@
 
 #include "memtable/FieldDefs.h"
 #include "memtable/RecordStore.h"
+#include "memtable/RowLayout.h"
 
 #include <QList>
-#include <QVariant>
 #include <vector>
 
-// A stream read into memory before it replaces a table's contents, so that a stream that
-// fails half way leaves the table as it was.
+// A stream's rows made into records as they arrive, beside the table rather than in it, so
+// that a stream that fails half way leaves the table as it was. The records are laid out
+// for the stream's own columns; whatever is not taken by the table is freed here.
 struct TDecodedStream
 {
+    TDecodedStream() = default;
+    ~TDecodedStream() { DestroyRecords(); }
+    TDecodedStream(const TDecodedStream&) = delete;
+    TDecodedStream& operator=(const TDecodedStream&) = delete;
+
+    void DestroyRecords()
+    {
+        for (TRecord* r : rows) layout.Destroy(r);
+        for (TRecord* r : originals) layout.Destroy(r);
+        rows.clear();
+        originals.clear();
+    }
+
     bool hasDefs = false;
     std::vector<TColumn> columns;
     bool hasIndexDefs = false;
     QList<TIndexDef> indexDefs;
-    struct Row
-    {
-        TUpdateStatus status = usUnmodified;
-        bool deleted = false;
-        qint64 original = -1;   // the first of its values at the last check point, -1: none
-    };
-    std::vector<Row> rows;
-    std::vector<QVariant> values;      // row after row, in stream column order
-    std::vector<QVariant> originals;   // of the rows that have them, in the same order
+    TRowLayout layout;                 // built from columns
+    std::vector<TRecord*> rows;        // each with its change state and deleted flag
+    std::vector<TRecord*> originals;   // per row its values at the last check point, or null
 };

@@ -428,61 +428,75 @@ void TkbmCustomMemTable::ApplyDecoded(TDecodedStream& decoded)
         else if (int(i) < store.ColumnCount())
             map[i] = int(i);
     }
-    std::vector<TRecord*> rows;
-    rows.reserve(decoded.rows.size());
     bool identity = int(map.size()) == store.ColumnCount();
     for (size_t i = 0; identity && i < map.size(); ++i)
         identity = map[i] == int(i) && store.columns[i].type == decoded.columns[i].type;
-    std::vector<TRecord*> olds;   // the values at the last check point, per row (or null)
-    olds.reserve(decoded.rows.size());
-    auto undo = ScopeExit([&] {
-        for (TRecord* r : rows) store.DestroyRecord(r);
-        for (TRecord* r : olds) store.DestroyRecord(r);
-    });
-    const size_t width = decoded.columns.size();
-    const size_t n = store.columns.size();
-    std::vector<QVariant> values(n), original(n);
-    // the table's form of the stream's values of one row
-    auto convert = [&](const QVariant* src, std::vector<QVariant>& out) {
-        for (size_t c = 0; c < n; ++c) out[c] = EmptyStoredValue(store.columns[c].type);
-        for (size_t i = 0; i < map.size(); ++i) {
-            const int c = map[i];
-            if (c < 0) continue;
-            const TColumn& col = store.columns[size_t(c)];
-            out[size_t(c)] = col.type == decoded.columns[i].type
-                ? src[i] : ToStoredValue(ToFieldValue(src[i], decoded.columns[i].type), col.type, col.size, col.name);
-        }
-    };
-    for (size_t r = 0; r < decoded.rows.size(); ++r) {
-        const TDecodedStream::Row& src = decoded.rows[r];
-        const QVariant* srcValues = decoded.values.data() + r * width;
-        if (!store.versioning && src.status != usUnmodified && src.deleted)
-            continue;   // without a change log a deleted row is gone
-        TRecord* rec = nullptr;
-        if (identity) {
-            rec = store.NewRecord(srcValues);   // the decoded row is already in this table's form
-        } else {
-            convert(srcValues, values);
-            rec = store.NewRecord(values.data());
-        }
-        rows.push_back(rec);
-        olds.push_back(nullptr);
-        rec->status = store.versioning ? src.status : usUnmodified;
-        rec->deleted = store.versioning && src.deleted;
-        if (store.versioning && src.original >= 0) {
-            const QVariant* srcOld = decoded.originals.data() + src.original;
-            if (!identity) {
-                convert(srcOld, original);
-                srcOld = original.data();
+    if (identity) {
+        // The decoded records are already in this table's form: they and the layout their
+        // shared texts live in replace the store's.
+        std::vector<TRecord*> rows = std::move(decoded.rows);
+        std::vector<TRecord*> olds = std::move(decoded.originals);
+        decoded.rows.clear();
+        decoded.originals.clear();
+        store.Clear();
+        store.layout = std::move(decoded.layout);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            TRecord* rec = rows[i];
+            TRecord* old = olds[i];
+            if (!store.versioning) {
+                // without a change log a deleted row is gone and every row counts as unchanged
+                store.DestroyRecord(old);
+                old = nullptr;
+                if (rec->deleted) {
+                    store.DestroyRecord(rec);
+                    continue;
+                }
+                rec->status = usUnmodified;
             }
-            olds.back() = store.NewRecord(srcOld);
+            store.AppendLoaded(rec);
+            if (old) store.SetOriginal(rec, old);
         }
-    }
-    undo.Dismiss();
-    store.Clear(true);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        store.AppendLoaded(rows[i]);
-        if (olds[i]) store.SetOriginal(rows[i], olds[i]);
+    } else {
+        // Each value is converted to its column's type; a value that does not convert leaves
+        // the table as it was.
+        std::vector<TRecord*> rows, olds;
+        rows.reserve(decoded.rows.size());
+        olds.reserve(decoded.rows.size());
+        auto undo = ScopeExit([&] {
+            for (TRecord* r : rows) store.DestroyRecord(r);
+            for (TRecord* r : olds) store.DestroyRecord(r);
+        });
+        const size_t n = store.columns.size();
+        std::vector<QVariant> values(n);
+        auto convert = [&](const TRecord* src) {
+            for (size_t c = 0; c < n; ++c) values[c] = EmptyStoredValue(store.columns[c].type);
+            for (size_t i = 0; i < map.size(); ++i) {
+                const int c = map[i];
+                if (c < 0) continue;
+                const TColumn& col = store.columns[size_t(c)];
+                const QVariant v = decoded.layout.Value(src, int(i));
+                values[size_t(c)] = col.type == decoded.columns[i].type
+                    ? v : ToStoredValue(ToFieldValue(v, decoded.columns[i].type), col.type, col.size, col.name);
+            }
+            return store.NewRecord(values.data());
+        };
+        for (size_t r = 0; r < decoded.rows.size(); ++r) {
+            const TRecord* src = decoded.rows[r];
+            if (!store.versioning && src->deleted)
+                continue;
+            rows.push_back(nullptr);
+            olds.push_back(nullptr);
+            TRecord* rec = rows.back() = convert(src);
+            rec->status = store.versioning ? src->status : usUnmodified;
+            rec->deleted = store.versioning && src->deleted;
+            if (store.versioning && decoded.originals[r]) olds.back() = convert(decoded.originals[r]);
+        }
+        undo.Dismiss();
+        store.Clear(true);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            store.AppendLoaded(rows[i]);
+            if (olds[i]) store.SetOriginal(rows[i], olds[i]);
+        }
     }
     store.dataModified = store.changeCount > 0;
     if (wasActive)

@@ -311,6 +311,7 @@ struct TkbmStreamReader::TState
     bool blocks = false;
     quint32 rowsLeft = 0;        // in the stream (count form) or in the current block
     std::vector<int> kinds;
+    std::vector<QVariant> values, old;   // the row being read, and its values at the check point
     TDecodedStream decoded;
 };
 
@@ -348,7 +349,11 @@ void TkbmStreamReader::Parse()
                 if (version > F::BlockVersion)
                     throw EDatabaseError(QStringLiteral("Unsupported memory table stream version %1").arg(version));
                 const F::TStreamFlags flags(static_cast<int>(r.Get<quint32>()));
-                TDecodedStream decoded;
+                // a header cut short is read again from its start with the next piece
+                TDecodedStream& decoded = st.decoded;
+                decoded.columns.clear();
+                decoded.indexDefs.clear();
+                decoded.hasIndexDefs = false;
                 const quint32 columnCount = r.Get<quint32>();
                 if (columnCount > 65535) BadStream();
                 decoded.hasDefs = flags & F::sfSaveFieldDefs;
@@ -390,12 +395,14 @@ void TkbmStreamReader::Parse()
                         decoded.indexDefs << d;
                     }
                 }
-                st.decoded = std::move(decoded);
+                decoded.layout.Build(decoded.columns);
                 st.flags = flags;
                 st.deltas = flags & F::sfSaveDeltas;
                 st.blocks = flags & F::sfRowBlocks;
                 st.kinds.resize(st.decoded.columns.size());
                 for (size_t i = 0; i < st.kinds.size(); ++i) st.kinds[i] = StorageClassOf(st.decoded.columns[i].type);
+                st.values.assign(st.kinds.size(), QVariant());
+                st.old.assign(st.kinds.size(), QVariant());
                 st.phase = TState::RowCount;
                 break;
             }
@@ -404,10 +411,7 @@ void TkbmStreamReader::Parse()
                 if (!st.blocks) {
                     // every value takes at least one byte: a count the rest cannot hold is false
                     if (st.kinds.size() > 0 && end - r.Pos() >= qint64(count) * qint64(st.kinds.size()))
-                    {
                         st.decoded.rows.reserve(count);
-                        st.decoded.values.reserve(size_t(count) * st.kinds.size());
-                    }
                     st.rowsLeft = count;
                     st.phase = count == 0 ? TState::Done : TState::Rows;
                 } else if (count == 0) {
@@ -420,33 +424,32 @@ void TkbmStreamReader::Parse()
             }
             case TState::Rows: {
                 const size_t n = st.kinds.size();
-                TDecodedStream::Row row;
+                TUpdateStatus status = usUnmodified;
                 if (st.deltas) {
-                    const quint8 status = r.Get<quint8>();
-                    if (status > usDeleted) BadStream();
-                    row.status = TUpdateStatus(status);
-                    row.deleted = row.status == usDeleted;
+                    const quint8 code = r.Get<quint8>();
+                    if (code > usDeleted) BadStream();
+                    status = TUpdateStatus(code);
                 }
-                auto& values = st.decoded.values;
-                const size_t first = values.size();
-                // a row that fails half way leaves no values behind
-                auto drop = ScopeExit([&] { values.resize(first); });
-                for (size_t i = 0; i < n; ++i) values.push_back(ReadStored(r, st.kinds[i]));
+                // the whole row is read before its records are made, so a row cut short leaves none
+                for (size_t i = 0; i < n; ++i) st.values[i] = ReadStored(r, st.kinds[i]);
+                bool hasOriginal = false;
                 if (st.deltas) {
                     const quint8 original = r.Get<quint8>();
                     if (original == 1) {
-                        auto& old = st.decoded.originals;
-                        const size_t at = old.size();
-                        auto dropOld = ScopeExit([&] { old.resize(at); });
-                        for (size_t i = 0; i < n; ++i) old.push_back(ReadStored(r, st.kinds[i]));
-                        dropOld.Dismiss();
-                        row.original = qint64(at);
+                        for (size_t i = 0; i < n; ++i) st.old[i] = ReadStored(r, st.kinds[i]);
+                        hasOriginal = true;
                     } else if (original != 0) {
                         BadStream();
                     }
                 }
-                drop.Dismiss();
-                st.decoded.rows.push_back(row);
+                TDecodedStream& decoded = st.decoded;
+                // the places first: a record made is owned by the decoded stream at once
+                decoded.rows.push_back(nullptr);
+                decoded.originals.push_back(nullptr);
+                TRecord* rec = decoded.rows.back() = decoded.layout.Create(st.values.data());
+                rec->status = status;
+                rec->deleted = status == usDeleted;
+                if (hasOriginal) decoded.originals.back() = decoded.layout.Create(st.old.data());
                 if (--st.rowsLeft == 0)
                     st.phase = st.blocks ? TState::RowCount : TState::Done;
                 break;

@@ -321,3 +321,72 @@ TEST(kbmStreamFormatTest, RowsWrittenInPiecesReadBackFromAnyCut)
     TkbmStreamWriter range({{"n", ftInteger, 0, false}}, false);
     EXPECT_THROW(range.PutInteger(qint64(1) << 40), EDatabaseError);
 }
+
+// The rows of a stream are made as they arrive, beside the table: a stream that fails part of
+// the way, or is dropped unfinished, leaves the table's rows and their shared texts as they were.
+TEST(kbmStreamFormatTest, AStreamThatFailsPartOfTheWayLeavesTheTableAsItWas)
+{
+    const QList<TkbmStreamWriter::TColumnDef> columns{
+        {"code", ftString, 8, false}, {"name", ftString, 40, false}, {"n", ftInteger, 0, false}};
+    auto stream = [&](const QString& prefix, int rows) {
+        TkbmStreamWriter w(columns, true);
+        QByteArray bytes;
+        for (int i = 0; i < rows; ++i) {
+            const QString code = QString("%1%2").arg(prefix).arg(i % 3);   // shared by many rows
+            const QString name = QString("%1 row %2").arg(prefix).arg(i);
+            w.PutString(code.constData(), code.size());
+            w.PutString(name.constData(), name.size());
+            w.PutInteger(i);
+            w.EndRow();
+            if (i % 10 == 9) bytes += w.Take();
+        }
+        return bytes + w.Finish();
+    };
+    const QByteArray next = stream("B", 400);
+    const QByteArray half = next.left(next.size() / 2);
+    struct Case { const char* what; QByteArray bytes; bool finish; };
+    const QList<Case> cases{
+        {"cut short", half, true},
+        {"bad bytes half way", half + QByteArray(64, '\xff'), true},
+        {"bytes after its end", next + "x", true},
+        {"dropped unfinished, as when the connection fails", half, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TkbmMemTable t;
+        {
+            TkbmStreamReader reader(t);
+            reader.Feed(stream("A", 300));
+            reader.Finish();
+        }
+        ASSERT_EQ(t.RecordCount(), 300);
+        {
+            TkbmStreamReader reader(t);
+            auto feed = [&] {
+                for (qsizetype at = 0; at < c.bytes.size(); at += 97) reader.Feed(c.bytes.mid(at, 97));
+                if (c.finish) reader.Finish();
+            };
+            if (c.finish)
+                EXPECT_THROW(feed(), EDatabaseError);
+            else
+                feed();
+        }
+        ASSERT_EQ(t.RecordCount(), 300);
+        ASSERT_EQ(t.FieldCount(), 3);
+        int i = 0;
+        for (t.First(); !t.Eof(); t.Next(), ++i) {
+            ASSERT_EQ(t.FieldByName("code")->AsString(), QString("A%1").arg(i % 3));
+            ASSERT_EQ(t.FieldByName("name")->AsString(), QString("A row %1").arg(i));
+            ASSERT_EQ(t.FieldByName("n")->AsInteger(), i);
+        }
+        // an edit to a text the rows share still finds it
+        t.First();
+        t.Edit();
+        t.FieldByName("code")->SetAsString("A2");
+        t.Post();
+        t.Locate("n", 2, {});
+        EXPECT_EQ(t.FieldByName("code")->AsString(), QString("A2"));
+        t.First();
+        EXPECT_EQ(t.FieldByName("code")->AsString(), QString("A2"));
+    }
+}

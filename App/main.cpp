@@ -50,6 +50,10 @@
 #include "Source/help/UfrmQuorvelVideoHelp.h"
 #include "Source/help/uHelpSystem.h"
 #include "Source/organisation/UdmSite.h"
+#include "Source/records/UNotes_dmCustom.h"
+#include "Source/records/UfrmGDPRClientConsent.h"
+#include "Source/records/UfrmGDPRRetentionPolicy.h"
+#include "Source/records/dTags.h"
 #include "Source/organisation/UfrmCompanyDetails.h"
 #include "Source/organisation/UfrmSiteDetails.h"
 #include "Source/organisation/uSupplierUIManager.h"
@@ -134,6 +138,10 @@ void RegisterEntryPoints()
                      [](QWidget*) { TGroupAvailabilityUIManager::GetInstance()->ShowGroupAvailability(); });
     entries.Register(QStringLiteral("acSetup_ContractTypes"),
                      [](QWidget*) { TContractTypeUIManager::GetInstance()->ShowContractTypes(); });
+    entries.Register(QStringLiteral("acTools_SearchForNote"), [](QWidget*) { TNotes_dmCustom().ShowNoteSearch(); });
+    entries.Register(QStringLiteral("acGDPRConsent"), [](QWidget*) { ShowGDPRDataManagement(); });
+    entries.Register(QStringLiteral("acRetentionPolicy"), [](QWidget*) { ShowRetentionPolicy(); });
+    entries.Register(QStringLiteral("acGDPRTagsBulkUpdate"), [](QWidget*) { TdmTags::ShowTagBulkUpdate(); });
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.

@@ -1,5 +1,7 @@
 #include "AppServer/ServerDatabase.h"
 
+#include "AppServer/RecordFunctions.h"
+
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
@@ -253,7 +255,8 @@ QSqlDatabase TServerDatabase::Open(const QString& connectionName) const
         const QVariant handle = db.driver()->handle();
         sqlite3* h = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
                          ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
-        if (!h || sqlite3_set_authorizer(h, clientAuthorizer, nullptr) != SQLITE_OK) {
+        if (!h || sqlite3_set_authorizer(h, clientAuthorizer, nullptr) != SQLITE_OK
+            || !RecordFunctions::RegisterSqliteFunctions(h)) {
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);
             throw EDatabaseError(QStringLiteral("Cannot fence client statements on %1").arg(m_url.Display()));
@@ -338,6 +341,8 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
         }
         flush();
     }
+    if (createIn)
+        RecordFunctions::CreateDatabaseObjects(*createIn, m_url.Backend);
     if (createIn && m_url.Backend == TSqlBackend::PostgreSQL)
         PrepareClientRole(*createIn);
 }

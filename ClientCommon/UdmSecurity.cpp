@@ -4,7 +4,7 @@
 
 #include "Common/quorvel.common.logging.h"
 #include "Common/uAuditServiceHelper.h"
-#include "Common/uNotesManager.h"
+#include "Common/uNoteEntityKind.h"
 #include "Common/uSecurityServices.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -358,7 +358,7 @@ int TdmSecurity::PromptNoteOrWarning(const QString& ATopicId, const QString& ATo
             if (!NoteWindow())
                 throw Exception(QStringLiteral("No note window is registered"));
             NoteWindow()({CurrentSite()(), ATopicId, AUserId, ARec.NoteTypeKey,
-                          TNotesManager::GetEntityKindOfTopic(ATopic)});
+                          TNoteEntityKind::OfTopic(ATopic)});
             return ACode;
         }
         if (!WarningBox() || !WarningBox()(ARec.Warning + QStringLiteral("\n\rContinue?")))

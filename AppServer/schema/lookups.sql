@@ -26,7 +26,9 @@ CREATE TABLE IF NOT EXISTS RENTAL_AGREEMENTS (
 
 CREATE TABLE IF NOT EXISTS notes_history_type (
     notes_history_type_pkey VARCHAR(38) NOT NULL PRIMARY KEY,
-    note_type               VARCHAR(50) NOT NULL
+    note_type                       VARCHAR(50) NOT NULL,
+    system_note                     SMALLINT,
+    PARENT_NOTES_HISTORY_TYPE_PKEY  VARCHAR(38)
 );
 
 CREATE TABLE IF NOT EXISTS "Conviction Codes" (

@@ -4,6 +4,7 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/PortalUsers.h"
+#include "AppServer/RedactionProcessor.h"
 #include "middleware/mwKey.h"
 #include "vcl/Exceptions.h"
 
@@ -138,6 +139,9 @@ int main(int argc, char** argv)
         }
         TAppServer server(options, TMWKey::LoadFromFile(options.KeyFile));
         server.Start();
+        // Scheduled client redactions fall due by the minute.
+        TRedactionProcessor redactions(server.Database());
+        redactions.Start(60000);
         std::printf("quorvel-server listening on %s:%u (database %s", qPrintable(options.ListenAddress),
                     unsigned(server.ListenPort()), qPrintable(server.Database().Url().Display()));
         if (server.HttpPort())

@@ -11,7 +11,7 @@
 #include "Common/qmErrorController.h"
 #include "ClientCommon/uUser.h"
 #include "Common/uAuditServiceHelper.h"
-#include "Common/uNotesManager.h"
+#include "Common/uNoteEntityKind.h"
 #include "middleware/mwKey.h"
 #include "vcl/DateTime.h"
 
@@ -314,7 +314,7 @@ TEST(NotesManagerTest, TheEntityKindOfATopic)
                                                  {"BOOKING CREDIT", 1}, {"Credit note", 5}, {"sales invoice", 4},
                                                  {"invoice credit", 5}, {"", 0}, {"tariff", 0}};
     for (const auto& [topic, kind] : cases)
-        EXPECT_EQ(TNotesManager::GetEntityKindOfTopic(QString::fromLatin1(topic)), kind) << topic;
+        EXPECT_EQ(TNoteEntityKind::OfTopic(QString::fromLatin1(topic)), kind) << topic;
 }
 
 } // namespace

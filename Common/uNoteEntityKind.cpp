@@ -1,6 +1,6 @@
-#include "Common/uNotesManager.h"
+#include "Common/uNoteEntityKind.h"
 
-int TNotesManager::GetEntityKindOfTopic(const QString& ATopic)
+int TNoteEntityKind::OfTopic(const QString& ATopic)
 {
     const QString topic = ATopic.trimmed().toUpper();
     if (topic.startsWith(QLatin1String("VEHICLE")))

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Common/qmExceptions.h"
+#include "Common/uQuorvelServiceHelper.h"
+#include "Common/uServiceHelperSingleton.h"
+
+class TQuorvelEmail;
+
+VCL_DECLARE_EXCEPTION(ESendEmailServiceHelper, EQuorvelServiceHelper)
+
+// The one client-side way to send e-mail: through the server's mailer service
+// ("QUORVEL_MAILER_SERVICE", "QUORVEL_EMAIL").
+class TSendEmailServiceHelper : public TQuorvelServiceHelper,
+                                public TServiceHelperSingleton<TSendEmailServiceHelper, ESendEmailServiceHelper>
+{
+    Q_OBJECT
+public:
+    TSendEmailServiceHelper();
+    ~TSendEmailServiceHelper() override;
+
+    // True when the server answers "OK"; otherwise AError holds its message or the failure's.
+    // Never raises.
+    bool SendEmailRecord(TQuorvelEmail* AEmail, QString& AError);
+    // A plain-text e-mail; "File does not exist: <name>" for a missing attachment, before
+    // anything is sent. The flag is not used; AFurtherFileName is kept with the record only.
+    bool SendEmail(const QString& AFrom, const QString& ATo, const QString& ASubject, const QString& AContent, bool AFlag,
+                   const QString& AAttachmentFileName, const QString& ACC, const QString& ABCC, const QString& AFurtherFileName,
+                   const QString& ASourceType);
+};
+
+TSendEmailServiceHelper* SendEmailServiceHelper();

@@ -1,0 +1,193 @@
+#include "RecordsFixture.h"
+
+#include "ClientCommon/uGlobalCC.h"
+#include "ClientCommon/uUser.h"
+#include "Source/records/UNotes_dmCustom.h"
+#include "Source/records/UfrmNote.h"
+#include "Source/records/UfrmNoteUpdateStatus.h"
+#include "Source/records/uNote.h"
+#include "Source/records/uNoteUIManager.h"
+#include "Source/records/uNotesManager.h"
+#include "memtable/DataSet.h"
+#include "memtable/kbmMemTable.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+class TNoUsersRightsModule : public TComponent, public IGlobalCCRightsModule
+{
+public:
+    explicit TNoUsersRightsModule(TComponent* AOwner) : TComponent(AOwner), m_users(new TUser(this)) {}
+    TUser* GetUsers() override { return m_users; }
+
+private:
+    TUser* m_users;
+};
+
+// The notes windows and the notes data module over a server with a few notes and the lookup cache.
+class NoteWindowsTest : public RecordsTest
+{
+protected:
+    void SetUp() override
+    {
+        RecordsTest::SetUp();
+        Exec(QStringLiteral("insert into notes_history_type (notes_history_type_pkey, note_type, system_note, PARENT_NOTES_HISTORY_TYPE_PKEY) "
+                            "values ('X', 'Damage', 0, null), ('X1', 'Damage photo', 0, 'X'), ('SYS', 'System', -1, null), "
+                            "('SYSX', 'System damage', -1, 'X')"));
+        TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) { return new TNoUsersRightsModule(AOwner); });
+        m_cache = std::make_unique<TGlobalCC>(nullptr, &m_app->Client());
+        m_cache->LoadLookupTables();
+        for (const auto& n : {std::tuple{"B1", "Booking", "REF-1", true, false}, std::tuple{"C1", "Client", "REF-12", false, true},
+                              std::tuple{"C1", "Client", "OTHER", false, false}, std::tuple{"V1", "Vehicle", "REF-3", true, false}}) {
+            std::unique_ptr<TNote> note(NotesManager()->InsertNote(QStringLiteral("text"), QString::fromLatin1(std::get<0>(n)),
+                                                                   QString::fromLatin1(std::get<1>(n)), QStringLiteral("HQ"), false,
+                                                                   QStringLiteral("nt-1")));
+            note->SetReferenceNo(QString::fromLatin1(std::get<2>(n)));
+            note->SetAlertOnEnterBooking(std::get<3>(n));
+            note->SetAlertOnEnterObject(std::get<4>(n));
+            note->Save();
+        }
+        Exec(QStringLiteral("update notes_history set notes_history_type_pkey = 'X' where reference_no = 'REF-3'"));
+    }
+
+    void TearDown() override
+    {
+        m_cache.reset();
+        TGlobalCC::RegisterRightsModuleClass(nullptr);
+        RecordsTest::TearDown();
+    }
+
+    static QString Refs(TDataSet* ARows)
+    {
+        QStringList refs;
+        for (ARows->First(); !ARows->Eof(); ARows->Next())
+            refs.append(ARows->FieldByName(QStringLiteral("reference_no"))->AsString());
+        refs.sort();
+        return refs.join(u',');
+    }
+
+    std::unique_ptr<TGlobalCC> m_cache;
+};
+
+TEST_F(NoteWindowsTest, NoteSearchConditions)
+{
+    TNotes_dmCustom dm;
+    const struct
+    {
+        const char* Ref;
+        const char* Type;
+        const char* Found;
+        const char* Where;
+    } cases[] = {
+        {"", "NONE", "OTHER,REF-1,REF-12,REF-3", ""},
+        {"REF-1", "NONE", "REF-1", " where reference_no = :irefno"},
+        {"REF-1*", "NONE", "REF-1,REF-12", " where reference_no LIKE :irefno"},
+        {"REF%", "X", "REF-3", " where reference_no LIKE :irefno and notes_history_type_pkey = 'X'"},
+        {"", "nt-1", "OTHER,REF-1,REF-12", " where notes_history_type_pkey = 'nt-1'"},
+        {"", "x' or 'a'='a", "", " where notes_history_type_pkey = 'x'' or ''a''=''a'"},
+    };
+    for (const auto& c : cases) {
+        dm.SearchNotes(QString::fromLatin1(c.Ref), QString::fromLatin1(c.Type));
+        EXPECT_EQ(Refs(dm.qSearchNotes()), QString::fromLatin1(c.Found)) << c.Ref << " " << c.Type;
+        EXPECT_EQ(dm.qSearchNotes()->SQL(), QStringLiteral("select * from notes_history") + QString::fromLatin1(c.Where)) << c.Ref;
+    }
+    dm.SearchNotes(QStringLiteral("REF-3"), QStringLiteral("NONE"));
+    EXPECT_EQ(dm.GetSearchEntityName(), QStringLiteral("VEHICLE"));
+    EXPECT_EQ(dm.GetSearchEntityKey(), QStringLiteral("V1"));
+}
+
+TEST_F(NoteWindowsTest, AlertPopUpsOpenOnlyForTheirFlag)
+{
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Show;
+        bool PopUp;
+    } cases[] = {
+        {"entity with alert", [] { ShowEntityAlertNotes(QStringLiteral("C1")); }, true},
+        {"entity flagged for booking only", [] { ShowEntityAlertNotes(QStringLiteral("B1")); }, false},
+        {"booking by its vehicle", [] { ShowBookingAlertNotes(QStringLiteral("B9"), QString(), QStringLiteral("V1")); }, true},
+        {"booking without client and vehicle", [] { ShowBookingAlertNotes(QStringLiteral("B1"), QString(), QString()); }, true},
+        {"client flagged for entity only", [] { ShowBookingAlertNotes(QStringLiteral("B9"), QStringLiteral("C1"), QString()); }, false},
+    };
+    for (const auto& c : cases) {
+        m_presenter.Forms.clear();
+        c.Show();
+        EXPECT_EQ(m_presenter.Forms.contains(QStringLiteral("Notes_frmPopUpCustom")), c.PopUp) << c.Name;
+    }
+
+    // A pop-up that fails: the entity's window opens regardless, the booking's caller hears of it.
+    FormAnswers[QStringLiteral("Notes_frmPopUpCustom")] = [](TForm&) -> TModalResult { throw Exception(QStringLiteral("broken")); };
+    EXPECT_NO_THROW(ShowEntityAlertNotes(QStringLiteral("C1")));
+    EXPECT_THROW(ShowBookingAlertNotes(QStringLiteral("B1"), QString(), QString()), Exception);
+}
+
+TEST_F(NoteWindowsTest, ListsSayWhenThereIsNothingToShow)
+{
+    TNotes_dmCustom dm;
+    try {
+        dm.PrintCurrentNote();
+        FAIL();
+    } catch (const EAssertionFailed& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Booking notes query is not active"));
+    }
+    dm.ShowEntityNotes(QStringLiteral("NOBODY"));
+    dm.ShowBookingNotes(QStringLiteral("B1"), QStringLiteral("C1"), QStringLiteral("V1"));
+    EXPECT_EQ(Messages(), QStringLiteral("No notes to view"));
+    EXPECT_EQ(m_presenter.Forms, QStringList{QStringLiteral("Notes_frmDisplayBooking")});
+    EXPECT_EQ(dm.qNotes()->RecordCount(), 4);
+    EXPECT_TRUE(dm.LocateRefNo(QStringLiteral("REF-3")));
+    EXPECT_EQ(dm.qNotes()->FieldByName(QStringLiteral("note_type"))->AsString(), QStringLiteral("Damage"));
+    EXPECT_FALSE(dm.LocateRefNo(QStringLiteral("REF")));
+}
+
+TEST_F(NoteWindowsTest, TypeFilterOffersTheTypeAndItsChildrenButNoSystemType)
+{
+    QStringList keys;
+    for (const auto& [key, text] : TfrmNote::NoteTypes(QStringLiteral("X")))
+        keys.append(key);
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("X"), QStringLiteral("X1")}));
+    keys.clear();
+    for (const auto& [key, text] : TfrmNote::NoteTypes(QString()))
+        keys.append(key);
+    EXPECT_FALSE(keys.contains(QStringLiteral("SYS")));
+    EXPECT_TRUE(keys.contains(QStringLiteral("nt-2")));
+}
+
+TEST_F(NoteWindowsTest, AddedNotesAndTheUpdateDialog)
+{
+    // The note window saves what it was given.
+    FormAnswers[QStringLiteral("frmNote")] = [](TForm& AForm) {
+        auto* form = static_cast<TfrmNote*>(&AForm);
+        form->memNote->setPlainText(QStringLiteral("Called the client"));
+        form->btnSave->click();
+        return mrNone;
+    };
+    EXPECT_TRUE(TNoteUIManager::AddNote(QStringLiteral("HQ"), QStringLiteral("C7"), nekClient));
+    EXPECT_TRUE(TNoteUIManager::AddNoteWithDetails(QStringLiteral("HQ"), QStringLiteral("C8"), QStringLiteral("u-9"), QStringLiteral("nt-2"),
+                                                   nekClient, QString()));
+    EXPECT_EQ(Rows(QStringLiteral("select entity_pkey, entity_name, note, note_status, secuserdefs_pkey, notes_history_type_pkey "
+                                  "from notes_history where entity_pkey in ('C7', 'C8') order by entity_pkey")),
+              QStringLiteral("C7|CLIENT|Called the client|NEW||;C8|CLIENT|Called the client||u-9|nt-2"));
+
+    // Status from NEW to IN PROGRESS through the update dialog; a foreign note cannot be reassigned.
+    TNote note;
+    note.LoadForEntity(QStringLiteral("C7"), false);
+    TfrmNoteUpdateStatus dialog(&note, QStringLiteral("Add"), {{QStringLiteral("BR"), QStringLiteral("Branch")}});
+    EXPECT_EQ(dialog.btnOK->text(), QStringLiteral("Add"));
+    EXPECT_TRUE(dialog.cbAssignSite->isEnabled());
+    dialog.cbStatus->setCurrentText(QStringLiteral("IN PROGRESS"));
+    dialog.memNotes->setPlainText(QStringLiteral("Chasing"));
+    dialog.Accept();
+    const QString text = Rows(QStringLiteral("select note from notes_history where entity_pkey = 'C7'"));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nStatus Update from NEW to IN PROGRESS\r\nChasing"))) << text.toStdString();
+    note.SetHireCompanyID(QStringLiteral("other-co"));
+    TfrmNoteUpdateStatus foreign(&note, QString(), {});
+    EXPECT_FALSE(foreign.cbAssignSite->isEnabled());
+    EXPECT_FALSE(foreign.cbAssignUser->isEnabled());
+}
+
+} // namespace

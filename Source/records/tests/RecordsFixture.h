@@ -1,0 +1,128 @@
+#pragma once
+
+#include "InProcessAppClient.h"
+
+#include "ClientCommon/uOnlineServiceSettings.h"
+#include "ClientCommon/uQuorvelAppClientConfigManager.h"
+#include "ClientCommon/uQuorvelClientErrorController.h"
+#include "Common/qmClasses.h"
+#include "Common/uQuorvelApplication.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelDBConfigRepository.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Common/uQuorvelEnvironment.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/Dialogs.h"
+#include "ui/Forms.h"
+#include "vcl/DateTime.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+
+// The application of the tests: signed in at site "HQ", keys from a counter.
+class TRecordsTestApplication : public TQuorvelApplication
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TRecordsTestApplication(TComponent* AOwner = nullptr) : TQuorvelApplication(AOwner) {}
+    QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
+    QString GetNextID(const QString& ADefaultPrefix) override { return ADefaultPrefix + QStringLiteral("N%1").arg(++s_next); }
+    static inline int s_next = 0;
+};
+
+// A logged-on in-process server on SQLite (or the database URL given), the program's setting
+// groups, this installation's company key "own-co" and a presenter that answers windows.
+class RecordsTest : public testing::Test
+{
+protected:
+    static constexpr const char* OwnCompany = "own-co";
+
+    void SetUp() override { Start(QString()); }
+
+    void Start(const QString& ADatabaseUrl)
+    {
+        FreeSingletonManager();
+        RegisterQuorvelClientErrorControllerUnit();
+        QDir(m_dir.path()).mkdir(QStringLiteral("company"));
+        TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
+                                    QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
+        m_app = std::make_unique<TInProcessAppClient>(
+            ADatabaseUrl.isEmpty() ? QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db")) : ADatabaseUrl);
+        TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
+        RegisterQuorvelApplicationClass(&TRecordsTestApplication::staticMetaObject);
+        OnlineServiceSettings().CompanyDetailsPkey = [] { return QString::fromLatin1(OwnCompany); };
+        m_presenterScope = std::make_unique<TDialogPresenterScope>(m_presenter);
+        m_presenter.OnForm = [this](TForm& AForm) {
+            const auto found = FormAnswers.find(AForm.objectName());
+            return found == FormAnswers.end() ? mrCancel : found->second(AForm);
+        };
+        m_presenter.OnMessage = [this](const TMessageRequest&) { return MessageAnswers.isEmpty() ? mrOk : MessageAnswers.takeFirst(); };
+        m_started = true;
+    }
+
+    void TearDown() override
+    {
+        if (!m_started)
+            return;
+        m_presenterScope.reset();
+        OnlineServiceSettings().CompanyDetailsPkey = nullptr;
+        FreeQuorvelConfigManager();
+        TQuorvelConfigManager::UnregisterConfigManagerClass();
+        TQuorvelDBConfigRepositoryServiceHelper::ReleaseInstance();
+        FreeQuorvelApplication();
+        TCommandLine::Reset();
+        m_app.reset();
+        FreeSingletonManager();
+    }
+
+    void Exec(const QString& ASql, const QVariantList& AValues = {})
+    {
+        TMWClientQuery q;
+        q.SetClient(&m_app->Client());
+        q.SetSQL(ASql);
+        for (int i = 0; i < AValues.size(); ++i)
+            q.Params()[i].Value = AValues[i];
+        q.ExecSQL();
+    }
+
+    // The rows of a select, cells joined by "|", rows by ";".
+    QString Rows(const QString& ASql)
+    {
+        TMWClientQuery q;
+        q.SetClient(&m_app->Client());
+        q.SetSQL(ASql);
+        q.Open();
+        QStringList rows;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList cells;
+            for (int f = 0; f < q.Fields().Count(); ++f)
+                cells.append(q.Fields()[f]->AsString());
+            rows.append(cells.join(u'|'));
+        }
+        return rows.join(u';');
+    }
+
+    QString Messages()
+    {
+        QStringList texts;
+        for (const TMessageRequest& m : m_presenter.Messages)
+            texts.append(m.Text);
+        return texts.join(u'|');
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TInProcessAppClient> m_app;
+    TScriptedDialogPresenter m_presenter;
+    std::unique_ptr<TDialogPresenterScope> m_presenterScope;
+    std::map<QString, std::function<TModalResult(TForm&)>> FormAnswers;
+    QList<TModalResult> MessageAnswers;
+    bool m_started = false;
+};

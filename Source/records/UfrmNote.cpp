@@ -211,7 +211,7 @@ void TfrmNote::FillSites()
     if (m_note->GetEntityKind() == nekBooking) {
         TQuorvelDataLayer* layer = QuorvelDataLayer();
         std::unique_ptr<TMWClientQuery> booking(layer->CreateRawQuery(true));
-        layer->SetSQL(booking.get(), QStringLiteral("select * from \"Booking\" where \"BookingNo\" = :iBookingNo"));
+        layer->SetSQL(booking.get(), QStringLiteral("select * from \"Booking\" where \"Booking No\" = :iBookingNo"));
         layer->OpenQuery(booking.get(), {m_note->GetEntityKey()}, true, rlkFromComment);
         TField* broker = booking->FindField(QStringLiteral("broker_booking_id"));
         if (broker && !booking->IsEmpty() && !broker->IsNull()) {

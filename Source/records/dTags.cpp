@@ -114,11 +114,12 @@ QString TdmTags::ClientTagsWithoutBookingsText()
 
 QString TdmTags::ClientTagsWithBookingsText()
 {
+    // The booking's planned check-out and check-in days stand for its period.
     return QStringLiteral(
         "select first :recordcount c.\"Client No\" as CLIENT_NO, c.\"Name2\" || ' ' || c.\"Name\" as CLIENT_NAME, "
-        "tags_to_string(c.\"Client No\") as TAGS, max(b.\"BookingNo\") as BOOKING_NO, max(b.co_datetime) as BOOKING_FROM_DT, "
-        "max(b.ci_datetime) as BOOKING_TO_DT from \"Client\" c inner join \"Booking\" b on b.\"Client No\" = c.\"Client No\" "
-        "and b.co_datetime > :iFromDate and b.co_datetime < :iToDate");
+        "tags_to_string(c.\"Client No\") as TAGS, max(b.\"Booking No\") as BOOKING_NO, max(b.\"Required CO Date\") as BOOKING_FROM_DT, "
+        "max(b.\"Required CI Date\") as BOOKING_TO_DT from \"Client\" c inner join \"Booking\" b on b.\"Client No\" = c.\"Client No\" "
+        "and b.\"Required CO Date\" > :iFromDate and b.\"Required CO Date\" < :iToDate");
 }
 
 bool TdmTags::CheckClientTagsForStage(const QString& AClientNo, const QString& AClientName, int AStage)

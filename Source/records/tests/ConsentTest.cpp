@@ -29,14 +29,7 @@ protected:
         Exec(QStringLiteral("delete from \"Client\""));
         m_connection = NewConnectionName();
         m_native = m_app->Server().Database().Open(m_connection);
-        // The booking's check-in time and the invoice header, as far as the consent rows read them.
-        QSqlQuery(m_native).exec(QStringLiteral("ALTER TABLE \"Booking\" ADD COLUMN ci_datetime DOUBLE PRECISION"));
-        QSqlQuery(m_native).exec(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS \"Invoice Header\" (INVOICE_ID VARCHAR(38) NOT NULL PRIMARY KEY, \"InvoiceNo\" VARCHAR(30), "
-            "\"BookingNo\" VARCHAR(10), \"ClientNo\" VARCHAR(10), \"InvoiceDate\" DOUBLE PRECISION)"));
-        if (GetParam() == TSqlBackend::PostgreSQL)
-            QSqlQuery(m_native).exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON \"Invoice Header\" TO ") +
-                                     TServerDatabase::ClientRole());
+        PrepareConsentTables(m_native);
     }
 
     void TearDown() override
@@ -66,7 +59,8 @@ protected:
 
     void AddBooking(const QString& ANo, const QString& AClient, const QString& AStatus, TDateTime ACheckIn)
     {
-        Exec(QStringLiteral("insert into \"Booking\" (\"BookingNo\", \"Status\", \"Client No\", ci_datetime) values (:b, :s, :c, :d)"),
+        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"BookingNo\", \"Status\", \"Client No\", \"Required CI Date\") "
+                            "values (:b, :b, :s, :c, :d)"),
              {ANo, AStatus, AClient, ACheckIn.Value()});
     }
 

@@ -11,7 +11,15 @@
 
 namespace {
 
-using GDPRWindowsTest = RecordsTest;
+class GDPRWindowsTest : public RecordsTest
+{
+protected:
+    void SetUp() override
+    {
+        RecordsTest::SetUp();
+        PrepareConsentTables();
+    }
+};
 
 TEST_F(GDPRWindowsTest, TheManagementWindowWaitsForAnAcceptedPolicy)
 {
@@ -27,7 +35,7 @@ TEST_F(GDPRWindowsTest, TheManagementWindowWaitsForAnAcceptedPolicy)
     ShowGDPRDataManagement();
     EXPECT_EQ(m_presenter.Forms, QStringList{QStringLiteral("frmGDPRRetentionPolicy")}) << "cancelled settings show nothing";
     EXPECT_FALSE(okEnabled);
-    EXPECT_TRUE(settingsText.endsWith(QStringLiteral("\r\nTo reduce the Redact in Days value to less than 7, please contact Quorvel Support")));
+    EXPECT_EQ(settingsText.split(u'\n').last(), QStringLiteral("To reduce the Redact in Days value to less than 7, please contact Quorvel Support"));
 
     QuorvelConfigManager()->RetentionPolicyConfigGroup()->SetRetentionPolicyAccepted(true);
     QString status;

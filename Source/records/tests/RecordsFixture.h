@@ -2,6 +2,8 @@
 
 #include "InProcessAppClient.h"
 
+#include "AppServer/AppServer.h"
+
 #include "ClientCommon/uOnlineServiceSettings.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "ClientCommon/uQuorvelClientErrorController.h"
@@ -18,6 +20,7 @@
 #include "vcl/DateTime.h"
 
 #include <QDir>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -81,6 +84,30 @@ protected:
         TCommandLine::Reset();
         m_app.reset();
         FreeSingletonManager();
+    }
+
+    // The booking check-in day and the invoice header the consent rows read, on either layout
+    // of the booking tables: a column or table that exists already is left alone.
+    void PrepareConsentTables(QSqlDatabase& ANative)
+    {
+        for (const char* column : {"\"Booking No\" VARCHAR(10)", "\"BookingNo\" VARCHAR(10)", "\"Required CI Date\" DOUBLE PRECISION"})
+            QSqlQuery(ANative).exec(QStringLiteral("ALTER TABLE \"Booking\" ADD COLUMN ") + QString::fromLatin1(column));
+        QSqlQuery(ANative).exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS \"Invoice Header\" (INVOICE_ID VARCHAR(38) NOT NULL PRIMARY KEY, \"InvoiceNo\" VARCHAR(30), "
+            "\"BookingNo\" VARCHAR(10), \"ClientNo\" VARCHAR(10), \"InvoiceDate\" DOUBLE PRECISION)"));
+        if (m_app->Server().Database().Backend() == TSqlBackend::PostgreSQL)
+            QSqlQuery(ANative).exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON \"Invoice Header\" TO ") +
+                                    TServerDatabase::ClientRole());
+    }
+
+    void PrepareConsentTables()
+    {
+        const QString name = NewConnectionName();
+        {
+            QSqlDatabase native = m_app->Server().Database().Open(name);
+            PrepareConsentTables(native);
+        }
+        TServerDatabase::Close(name);
     }
 
     void Exec(const QString& ASql, const QVariantList& AValues = {})

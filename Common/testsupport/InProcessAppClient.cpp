@@ -38,3 +38,29 @@ TInProcessAppClient::~TInProcessAppClient()
     SetAppClientConnection(nullptr, nullptr);
     m_server->Stop();
 }
+
+void TInProcessAppClient::Exec(const QString& ASql, const QVariantList& AValues)
+{
+    TMWClientQuery q;
+    q.SetClient(&m_client);
+    q.SetSQL(ASql);
+    for (int i = 0; i < AValues.size(); ++i)
+        q.Params()[i].Value = AValues[i];
+    q.ExecSQL();
+}
+
+QString TInProcessAppClient::Rows(const QString& ASql, const std::function<QString(TField*)>& ACell)
+{
+    TMWClientQuery q;
+    q.SetClient(&m_client);
+    q.SetSQL(ASql);
+    q.Open();
+    QStringList rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList cells;
+        for (int f = 0; f < q.Fields().Count(); ++f)
+            cells.append(ACell ? ACell(q.Fields()[f]) : q.Fields()[f]->AsString());
+        rows.append(cells.join(u'|'));
+    }
+    return rows.join(u';');
+}

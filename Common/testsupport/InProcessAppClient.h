@@ -6,8 +6,13 @@
 #include "middleware/mwPooledSimpleClient.h"
 
 #include <QString>
+#include <QVariantList>
+
+#include <functional>
 
 #include <memory>
+
+class TField;
 
 // An in-process server on a database of the test's, and a client logged on to it whose pool
 // the data layer and the service-helper proxy use until the object ends.
@@ -20,6 +25,11 @@ public:
     TAppServer& Server() { return *m_server; }
     TMWClientConnectionPool& Pool() { return m_pool; }
     TMWPooledSimpleClient& Client() { return m_client; }
+
+    // Runs a statement through the client, with positional parameter values.
+    void Exec(const QString& ASql, const QVariantList& AValues = {});
+    // The rows of a select as "a|b;c|d"; ACell renders a cell when given, else its text.
+    QString Rows(const QString& ASql, const std::function<QString(TField*)>& ACell = {});
 
 private:
     std::unique_ptr<TAppServer> m_server;

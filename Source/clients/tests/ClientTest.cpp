@@ -105,31 +105,9 @@ protected:
         return dm;
     }
 
-    void Exec(const QString& ASql, const QVariantList& AValues = {})
-    {
-        TMWClientQuery q;
-        q.SetClient(&m_app->Client());
-        q.SetSQL(ASql);
-        for (int i = 0; i < AValues.size(); ++i)
-            q.Params()[i].Value = AValues[i];
-        q.ExecSQL();
-    }
+    void Exec(const QString& ASql, const QVariantList& AValues = {}) { m_app->Exec(ASql, AValues); }
 
-    QString Rows(const QString& ASql)
-    {
-        TMWClientQuery q;
-        q.SetClient(&m_app->Client());
-        q.SetSQL(ASql);
-        q.Open();
-        QStringList rows;
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList cells;
-            for (int f = 0; f < q.Fields().Count(); ++f)
-                cells.append(q.Fields()[f]->AsString());
-            rows.append(cells.join(u'|'));
-        }
-        return rows.join(u';');
-    }
+    QString Rows(const QString& ASql) { return m_app->Rows(ASql); }
 
     QString Messages()
     {

@@ -92,31 +92,14 @@ protected:
         return dm;
     }
 
-    void Exec(const QString& ASql)
-    {
-        TMWClientQuery q;
-        q.SetClient(&m_app->Client());
-        q.SetSQL(ASql);
-        q.ExecSQL();
-    }
+    void Exec(const QString& ASql) { m_app->Exec(ASql); }
 
     // The rows as "a|b;c|d", date-times as day serials.
     QString Rows(const QString& ASql)
     {
-        TMWClientQuery q;
-        q.SetClient(&m_app->Client());
-        q.SetSQL(ASql);
-        q.Open();
-        QStringList rows;
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList cells;
-            for (int f = 0; f < q.Fields().Count(); ++f) {
-                TField* field = q.Fields()[f];
-                cells.append(field->DataType() == ftDateTime && !field->IsNull() ? Serial(field->AsDateTime()) : field->AsString());
-            }
-            rows.append(cells.join(u'|'));
-        }
-        return rows.join(u';');
+        return m_app->Rows(ASql, [](TField* AField) {
+            return AField->DataType() == ftDateTime && !AField->IsNull() ? Serial(AField->AsDateTime()) : AField->AsString();
+        });
     }
 
     QString Periods(const QString& AResource)

@@ -436,6 +436,7 @@ CREATE TABLE IF NOT EXISTS "Invoice Header" (
     "Printed"                       VARCHAR(1),
     "Invs Posted"                   SMALLINT,
     interim_billed                  SMALLINT,
-    consolidate_invoice             SMALLINT
+    consolidate_invoice             SMALLINT,
+    "FinalPBInv"                    SMALLINT
 );
 CREATE INDEX IF NOT EXISTS invoice_header_booking ON "Invoice Header" ("BookingNo");

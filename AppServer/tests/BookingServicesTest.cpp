@@ -53,6 +53,26 @@ protected:
         return q;
     }
 
+    // The rows of a catalogue query opened with its named parameters: the fields of each row
+    // joined by ":", the rows by ",".
+    QString Catalogued(const QString& name, const QList<std::pair<QString, QVariant>>& params, const QStringList& fields)
+    {
+        TMWClientQuery q;
+        q.SetClient(&m_client->Client);
+        q.SetSQL(Value(QStringLiteral("select query_str from queries where query_name = '%1'").arg(name)));
+        for (const auto& [param, value] : params)
+            q.ParamByName(param).Value = value;
+        q.Open();
+        QStringList rows;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList row;
+            for (const QString& f : fields)
+                row.append(q.FieldByName(f)->AsString());
+            rows.append(row.join(u':'));
+        }
+        return rows.join(u',');
+    }
+
     QVariantList Call(const QString& service, const QString& function, const QVariantList& args)
     {
         return m_client->Client.Request(service, QString(), function, args).toList();
@@ -238,6 +258,112 @@ TEST_P(BookingServicesTest, UpdateVehicleTimeTouchesTheVehicleAndThePhotoComesWi
     t.LoadFromVariant(photo[1]);
     ASSERT_EQ(t.RecordCount(), 1);
     EXPECT_TRUE(t.FindField(QStringLiteral("Mug Shot")));
+}
+
+TEST_P(BookingServicesTest, ConflictingBookingsCompareTheMomentsOfDateAndTimeText)
+{
+    Exec(QStringLiteral("update \"BookVehicle\" set \"PUDate\" = 46000, \"PUTime\" = '09:00', \"ReturnDate\" = 46002, "
+                        "\"ReturnTime\" = '09:00'"));
+    const char* const rows[][5] = {{"B2", "BOOKING", "46002", "10:00", "xx:yy"}, {"B3", "ENQUIRY", "46000", "09:00", "09:00"}};
+    for (const auto& r : rows) {
+        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\") values (:no, :status, '#C1')"),
+             {QString::fromLatin1(r[0]), QString::fromLatin1(r[1])});
+        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", \"PUDate\", \"PUTime\", "
+                            "\"ReturnDate\", \"ReturnTime\") values (:key, :no, 1, 'DM24 ABC', :pu, :put, 46003, :rett)"),
+             {QStringLiteral("V") + QString::fromLatin1(r[0]), QString::fromLatin1(r[0]), QString::fromLatin1(r[2]).toDouble(),
+              QString::fromLatin1(r[3]), QString::fromLatin1(r[4])});
+    }
+    struct TCase
+    {
+        double From, To;
+        const char* Own;
+        const char* Reg;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {46001.5, 46002.5, "BX", "DM24 ABC", "B1:Ada Hirer,B2:Ada Hirer"},
+        {46002.375, 46002.41, "BX", "DM24 ABC", ""},   // touching ends do not conflict
+        {46001.5, 46002.5, "B1", "DM24 ABC", "B2:Ada Hirer"},
+        {46003.3, 46003.5, "BX", "DM24 ABC", "B2:Ada Hirer"},   // a time that is no time counts as 09:00
+        {46001.5, 46002.5, "BX", "DM24 XYZ", ""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Catalogued(QStringLiteral("TCSBOOKING.qConflictingBookings"),
+                             {{QStringLiteral("ipickup_dt"), c.From}, {QStringLiteral("ireturn_dt"), c.To},
+                              {QStringLiteral("i_booking_no"), QString::fromLatin1(c.Own)}, {QStringLiteral("i_reg_no"), QString::fromLatin1(c.Reg)}},
+                             {QStringLiteral("Booking No"), QStringLiteral("Name")}),
+                  QString::fromLatin1(c.Expected))
+            << c.From << " " << c.Own << " " << c.Reg;
+}
+
+TEST_P(BookingServicesTest, FutureVehicleRowsAndTheBookingsInvoicesAndBills)
+{
+    Exec(QStringLiteral("update \"BookVehicle\" set \"PUDate\" = 90000"));
+    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\") "
+                        "values ('V2', 'B1', 2, 'BOOKING', 'DM24 ABC', 40000)"));
+    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\") "
+                        "values ('V3', 'B1', 3, 'ENQUIRY', 'DM24 ABC', 90000)"));
+    EXPECT_EQ(Catalogued(QStringLiteral("TCSBOOKING.qryFutureBookings"), {{QStringLiteral("iRegNo"), QStringLiteral("DM24 ABC")}},
+                         {QStringLiteral("BKVeh")}),
+              QStringLiteral("V1"));
+
+    // Id, type, number, interim, consolidated, date, posted, net.
+    const char* const invoices[][8] = {{"I1", "1", "", "-1", "0", "40000", "0", "10"},     {"I2", "1", "", "-1", "0", "90000", "0", "10"},
+                                       {"I3", "2", "", "-1", "0", "45000", "-1", "100"},   {"I4", "2", "INV4", "-1", "0", "45001", "-1", "50"},
+                                       {"I5", "13", "", "0", "0", "45002", "-1", "30"},    {"I6", "10", "", "-1", "-1", "45003", "-1", "999"}};
+    for (const auto& i : invoices)
+        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"Type\", \"InvoiceNo\", interim_billed, consolidate_invoice, "
+                            "\"InvoiceDate\", \"Invs Posted\", \"NetTotal\", \"BookingNo\") values (:id, :type, :no, :interim, :cons, :dt, "
+                            ":posted, :net, 'B1')"),
+             {QString::fromLatin1(i[0]), QString::fromLatin1(i[1]).toInt(), QString::fromLatin1(i[2]), QString::fromLatin1(i[3]).toInt(),
+              QString::fromLatin1(i[4]).toInt(), QString::fromLatin1(i[5]).toDouble(), QString::fromLatin1(i[6]).toInt(),
+              QString::fromLatin1(i[7]).toDouble()});
+    Exec(QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Payment\") values ('R1', 25)"));
+    Exec(QStringLiteral("insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\", "
+                        "invoice_id) values ('PA1', 'R1', 'B1', 25, 'I3')"));
+
+    EXPECT_EQ(Catalogued(QStringLiteral("TCSBOOKING.qInterimBills"), {{QStringLiteral("pBookingNo"), QStringLiteral("B1")}},
+                         {QStringLiteral("INVOICE_ID"), QStringLiteral("accepted")}),
+              QStringLiteral("I2:Scheduled,I3:Invoiced,I1:Due"));
+    EXPECT_EQ(Catalogued(QStringLiteral("TCSBOOKING.qBookingPreviouslyBilledAmount"), {{QStringLiteral("iBookingNo"), QStringLiteral("B1")}},
+                         {QStringLiteral("PREVIOUSLY_BILLED_AMOUNT")}),
+              QStringLiteral("180"));
+    EXPECT_EQ(Catalogued(QStringLiteral("TCSBOOKING.qBookingPreviouslyBilledAmount"), {{QStringLiteral("iBookingNo"), QStringLiteral("NONE")}},
+                         {QStringLiteral("PREVIOUSLY_BILLED_AMOUNT")}),
+              QString());
+    // Component invoices (type 13) are not the booking's own.
+    EXPECT_EQ(Catalogued(QStringLiteral("TCSBOOKING.GetInvoices"),
+                         {{QStringLiteral("pBookingNo"), QStringLiteral("B1")}, {QStringLiteral("pComponentType"), QStringLiteral("13")}},
+                         {QStringLiteral("INVOICE_ID"), QStringLiteral("PAID_AMOUNT")}),
+              QStringLiteral("I1:0,I3:25,I4:0,I6:0,I2:0"));
+}
+
+TEST_P(BookingServicesTest, TemplateItemsGroupRatesAndTheVehiclesMakeAndModel)
+{
+    Exec(QStringLiteral("insert into TMPLHDR (TARIFF_TEMPLATE_PKEY, Description) values ('T1', 'Daily')"));
+    Exec(QStringLiteral("insert into TMPLITEM (Item_Row_Ref, Tmpl_Ref, Item_Ref) values ('R1', 'T1', 'RENT')"));
+    Exec(QStringLiteral("insert into TARIFF (Tariff_No, Tmpl_Ref, \"Group\", \"Rate\", Valid_From, Valid_Until) values "
+                        "('TA', 'T1', 'QQ', 'STD', 45000, 47000)"));
+    Exec(QStringLiteral("insert into TARIFF (Tariff_No, Tmpl_Ref, \"Group\", \"Rate\", Valid_From, Valid_Until) values "
+                        "('TB', 'T1', 'QQ', 'WEB', 46500, 47000)"));
+    Exec(QStringLiteral("insert into TARIFF (Tariff_No, Tmpl_Ref, \"Group\", \"Rate\") values ('TC', 'T1', 'QR', 'STD')"));
+    Exec(QStringLiteral("update \"Booking\" set \"Required CO Date\" = 46000.5"));
+    EXPECT_EQ(Catalogued(QStringLiteral("TCSBOOKING.OpenTariffTemplateItems"), {{QStringLiteral("TARNO"), QStringLiteral("TA")}},
+                         {QStringLiteral("Item_Ref"), QStringLiteral("Include")}),
+              QStringLiteral("RENT:0"));
+    // The group's rates valid at the booking's charge-from date.
+    EXPECT_EQ(Catalogued(QStringLiteral("TCSBOOKING.qryGroupRates"),
+                         {{QStringLiteral("PTARID"), QStringLiteral("TA")}, {QStringLiteral("PBKNO"), QStringLiteral("B1")}},
+                         {QStringLiteral("Tariff_No"), QStringLiteral("TEMPLATE_DESCRIPTION")}),
+              QStringLiteral("TA:Daily"));
+    EXPECT_EQ(Catalogued(QStringLiteral("TCSBOOKING.qryGroupRates"),
+                         {{QStringLiteral("PTARID"), QStringLiteral("TA")}, {QStringLiteral("PBKNO"), QString()}},
+                         {QStringLiteral("Tariff_No")}),
+              QStringLiteral("TA,TB"));
+    Exec(QStringLiteral("update \"Vehicle\" set \"Make\" = 'Ford', \"Model\" = null where \"Registration No\" = 'DM24 ABC'"));
+    EXPECT_EQ(Catalogued(QStringLiteral("TCSBOOKING.qVehicleMakeModel"), {{QStringLiteral("reg_no"), QStringLiteral("DM24 ABC")}},
+                         {QStringLiteral("reg_no"), QStringLiteral("make_model")}),
+              QStringLiteral("DM24 ABC:Ford"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BookingServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);

@@ -14,7 +14,12 @@
 #include "Eventing/quorvel.eventing.engine.h"
 #include "Eventing/quorvel.eventing.h"
 #include "Pricing/uRateInterpreter.h"
+#include "ClientCommon/uSessionUser.h"
+#include "Source/booking/IBookingInsuranceHistory.h"
+#include "Source/booking/IPUReturnEdit.h"
 #include "Source/booking/IdmChangeover.h"
+#include "Source/tariffs/uGraceDayConfiguration.h"
+#include "Source/tariffs/uGraceDayConfigurationManager.h"
 #include "Source/booking/UfrmBookingResolveError.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicles/UdmVehicle.h"
@@ -25,6 +30,7 @@
 #include "ui/Dialogs.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTimeFormat.h"
+#include "vcl/NumberFormat.h"
 #include "vcl/ScopeExit.h"
 
 #include <QJsonDocument>
@@ -59,6 +65,27 @@ double TimeOf(const QString& AText, double ADefault)
 {
     TDateTime t;
     return TryStrToTime(AText.trimmed(), t) ? t.Value() - std::floor(t.Value()) : ADefault;
+}
+
+TField* AddCalcField(TDataSet* ADataSet, const QString& AName, TFieldType AType, int ASize = 0)
+{
+    if (TField* existing = ADataSet->FindField(AName))
+        return existing;
+    TField* field = TField::CreateField(AType);
+    field->SetFieldName(AName);
+    if (ASize > 0)
+        field->SetSize(ASize);
+    field->SetFieldKind(fkCalculated);
+    field->SetDataSet(ADataSet);
+    return field;
+}
+
+bool HasCalcField(TDataSet* ADataSet)
+{
+    for (TField* f : ADataSet->Fields())
+        if (f->Calculated())
+            return true;
+    return false;
 }
 
 QString BookingNoOf(const QString& APayload)
@@ -119,6 +146,32 @@ TCSBOOKING::TCSBOOKING(TComponent* AOwner, TMWPooledSimpleClient* AClient) : Tdm
                                QStringLiteral("SELECT \"Booking No\" FROM \"Booking\" WHERE \"Booking No\" = :pBookingNo;"), QString(), QString());
     m_versions = NewQuery(QStringLiteral("qVersions"),
                           QStringLiteral("select rec_versionno from \"Booking\" where \"Booking No\" = :booking_no"), QString(), QString());
+    m_addDrvList = NamedQuery(QStringLiteral("qryAddDrvList"), QStringLiteral("qryAddDrvList"));
+    m_clientIns = NamedQuery(QStringLiteral("qClientIns"), QStringLiteral("qClientIns"));
+    m_cresAction = NamedQuery(QStringLiteral("qCresAction"), QStringLiteral("qCresAction"));
+    m_creditCards = NamedQuery(QStringLiteral("qryCreditCards"), QStringLiteral("qryCreditCards"));
+    m_clientContacts = NamedQuery(QStringLiteral("qClientContacts"), QStringLiteral("qClientContacts"));
+    m_validReg = NamedQuery(QStringLiteral("qryValidReg"), QStringLiteral("qryValidReg"));
+    m_accountInfo = NamedQuery(QStringLiteral("qryAccountInfo"), QStringLiteral("qryAccountInfo"));
+    m_conflictingBookings = NamedQuery(QStringLiteral("qConflictingBookings"), QStringLiteral("qConflictingBookings"));
+    m_futureBookings = NamedQuery(QStringLiteral("qryFutureBookings"), QStringLiteral("qryFutureBookings"));
+    m_templateItems = NamedQuery(QStringLiteral("qryTMPLITEMS"), QStringLiteral("OpenTariffTemplateItems"));
+    m_groupRates = NamedQuery(QStringLiteral("qryGroupRates"), QStringLiteral("qryGroupRates"));
+    m_invoices = NamedQuery(QStringLiteral("qInvoices"), QStringLiteral("GetInvoices"));
+    m_interimBills = NamedQuery(QStringLiteral("qInterimBills"), QStringLiteral("qInterimBills"));
+    m_previouslyBilled = NamedQuery(QStringLiteral("qBookingPreviouslyBilledAmount"), QStringLiteral("qBookingPreviouslyBilledAmount"));
+    m_financials = NamedQuery(QStringLiteral("qBookingFinancials"), QStringLiteral("qBookingFinancials"));
+    m_vehicleMakeModel = NamedQuery(QStringLiteral("qVehicleMakeModel"), QStringLiteral("qVehicleMakeModel"));
+    m_noteCount = NamedQuery(QStringLiteral("qNoteCount"), QStringLiteral("qNoteCount"));
+    m_rivalVehicle = NamedQuery(QStringLiteral("qRivalVehicle"), QStringLiteral("qRivalVehicle"));
+    m_vehicleCategory = NamedQuery(QStringLiteral("qVehicleCategory"), QStringLiteral("qVehicleCategory"));
+    m_bookingCopy = NewQuery(QStringLiteral("qBookingCopy"), m_booking->SQL(), QStringLiteral("Booking"),
+                             QStringLiteral("Booking No;rec_versionno"));
+    m_bookingCopy->SetAutoPopulateOnOpen(false);
+    m_chargeLineCopy = NewQuery(QStringLiteral("qChrglineCopy"), m_chargeLines->SQL(), QStringLiteral("CHRGLINE"),
+                                QStringLiteral("Charge_Line_Rec_ID"));
+    m_chargeLineCopy->SetAutoPopulateOnOpen(false);
+    DefineMemoryTables();
     BindToConnection();
 
     m_vehicle = new TdmVehicle(AOwner, false, AClient);
@@ -131,8 +184,27 @@ TCSBOOKING::TCSBOOKING(TComponent* AOwner, TMWPooledSimpleClient* AClient) : Tdm
     m_booking->OnResolveError = refused;
     m_bookVehicle->OnResolveError = refused;
     const auto zeroNumbers = [](TDataSet* ADataSet) { NullToZeroInts(ADataSet); };
-    for (TMWClientQuery* q : {m_booking, m_chargeLines, m_insurance, m_extensions, m_payments})
+    for (TMWClientQuery* q : {m_booking, m_chargeLines, m_insurance, m_extensions, m_payments, m_groupRates, m_templateItems,
+                              m_addDrvList})
         q->AfterInsert = zeroNumbers;
+    m_chargeLines->AfterPost = [this](TDataSet* ADataSet) { qryCHRGLINEAfterPost(ADataSet); };
+    m_booking->OnCalcFields = [](TDataSet* ADataSet) {
+        ADataSet->FieldByName(QStringLiteral("TOTAL_PAYMENT_DISPLAY"))
+            ->SetAsString(CurrencyDisplay(ADataSet->FindField(QStringLiteral("Total Payment"))));
+        ADataSet->FieldByName(QStringLiteral("TOTAL_DEPOSIT_DISPLAY"))
+            ->SetAsString(CurrencyDisplay(ADataSet->FindField(QStringLiteral("Total Deposit"))));
+        ADataSet->FieldByName(QStringLiteral("MILEAGE_ALLOWANCE_DISPLAY"))
+            ->SetAsString(MileageAllowanceDisplay(ADataSet->FindField(QStringLiteral("MILEAGE_ALLOWANCE"))));
+    };
+    m_bookVehicle->OnCalcFields = [](TDataSet* ADataSet) {
+        ADataSet->FieldByName(QStringLiteral("planned_changeover"))
+            ->SetAsBoolean(ADataSet->FieldByName(QStringLiteral("SeqNo"))->AsInteger() < 0);
+        TDateTime moment;
+        if (TryRowMoment(ADataSet, QStringLiteral("PUDate"), QStringLiteral("PUTime"), moment))
+            ADataSet->FieldByName(QStringLiteral("CALC_PU_DT"))->SetAsDateTime(moment);
+        if (TryRowMoment(ADataSet, QStringLiteral("ReturnDate"), QStringLiteral("ReturnTime"), moment))
+            ADataSet->FieldByName(QStringLiteral("CALC_RETURN_DT"))->SetAsDateTime(moment);
+    };
     m_bookVehicle->AfterInsert = [](TDataSet* ADataSet) {
         NullToZeroInts(ADataSet);
         ADataSet->FieldByName(QStringLiteral("Lock Allocated Reg No"))->SetAsInteger(0);
@@ -157,6 +229,71 @@ TCSBOOKING::TCSBOOKING(TComponent* AOwner, TMWPooledSimpleClient* AClient) : Tdm
 TCSBOOKING::~TCSBOOKING()
 {
     UnsubscribeFromEvents();
+}
+
+TMWClientQuery* TCSBOOKING::NamedQuery(const QString& AName, const QString& AQueryName)
+{
+    TMWClientQuery* query = NewQuery(AName, QString(), QString(), QString());
+    QuorvelDataLayer()->PrepareQuery(query, QStringLiteral("TCSBOOKING.") + AQueryName, QString());
+    return query;
+}
+
+TkbmMemTable* TCSBOOKING::NewMemTable(const QString& AName, bool ABinaryFormat)
+{
+    auto* table = new TkbmMemTable(this);
+    table->setObjectName(AName);
+    if (ABinaryFormat)
+        table->SetAllDataFormat(TQuorvelDataLayer::BinaryStreamFormat());
+    return table;
+}
+
+void TCSBOOKING::DefineMemoryTables()
+{
+    struct TDef
+    {
+        const char* Name;
+        TFieldType Type;
+        int Size;
+        bool Required;
+    };
+    const auto define = [](TkbmMemTable* ATable, std::initializer_list<TDef> ADefs) {
+        for (const TDef& d : ADefs)
+            ATable->FieldDefs().Add(QString::fromLatin1(d.Name), d.Type, d.Size, d.Required);
+    };
+    // The quote tables' layouts as the client reads them; a reply's own layout replaces them.
+    m_quoteHeader = NewMemTable(QStringLiteral("MTQTHDR"), true);
+    define(m_quoteHeader, {{"booking_quote_id", ftInteger, 0, false},       {"Excess Payment No CDW", ftCurrency, 0, false},
+                           {"Excess Payment With CDW", ftCurrency, 0, false}, {"Gross Total", ftCurrency, 0, false},
+                           {"Less %", ftFloat, 0, false},                   {"Less Amount", ftCurrency, 0, false},
+                           {"Rental Total", ftCurrency, 0, false},          {"Rental_VAT", ftCurrency, 0, false},
+                           {"Required Rate", ftString, 255, false},         {"TARIFF_RATE_NAME", ftString, 255, false},
+                           {"Sub Rental Total", ftCurrency, 0, false},      {"Sub Total", ftCurrency, 0, false},
+                           {"Tariff No Used", ftString, 255, false},        {"Vat Amount", ftCurrency, 0, false},
+                           {"vehicle_group_id", ftString, 255, false},      {"tariff_period_id", ftString, 255, false},
+                           {"tariff_period_unit_count", ftInteger, 0, false}, {"MILEAGE_ALLOWANCE", ftInteger, 0, false},
+                           {"VAT_PERIOD_ID", ftString, 255, false}});
+    m_quoteLines = NewMemTable(QStringLiteral("mtChargeLine"), true);
+    define(m_quoteLines, {{"booking_quote_id", ftInteger, 0, false},   {"Charge_Line_Rec_ID", ftString, 255, false},
+                          {"Item_Ref", ftString, 255, false},          {"ITEM_DESCRIPTION", ftString, 255, true},
+                          {"No_Units", ftInteger, 0, false},           {"Rate1", ftString, 255, false},
+                          {"TariffRate1", ftString, 255, true},        {"VAT_Rating", ftFloat, 0, false},
+                          {"No_Items", ftInteger, 0, false},           {"Net", ftCurrency, 0, true},
+                          {"VAT", ftCurrency, 0, true},                {"Period_ID", ftString, 255, false},
+                          {"RATE_CALC_DESCRIPTION", ftString, 255, false}, {"MAX_ITEMS", ftInteger, 0, false},
+                          {"WEB_OPTIONAL", ftBoolean, 0, false},       {"CALCULATED_AMOUNT", ftFloat, 0, false},
+                          {"RateIsAltered", ftInteger, 0, true}});
+    m_tmp = NewMemTable(QStringLiteral("MTTmp"), false);
+    m_errorBookings = NewMemTable(QStringLiteral("mtErrorBks"), true);
+    define(m_errorBookings, {{"BookingNo", ftString, 10, false}, {"ErrorMsg", ftString, 255, false}});
+    m_summaryDetails = NewMemTable(QStringLiteral("mtSummaryDetails"), false);
+    define(m_summaryDetails, {{"RegNo", ftString, 20, false},          {"PrimaryDriver", ftString, 40, false},
+                              {"Make", ftString, 30, false},           {"Model", ftString, 30, false},
+                              {"AdditionalDriverCount", ftString, 20, false}, {"InsuranceType", ftString, 30, false},
+                              {"DelColRequired", ftString, 40, false}, {"COIExcess", ftCurrency, 0, false},
+                              {"COIExpiry", ftDateTime, 0, false},     {"VehicleCount", ftSmallint, 0, false},
+                              {"VISQuoted", ftBoolean, 0, false},      {"TRACKER_FITTED", ftBoolean, 0, false},
+                              {"TRACKER_ODOMETER_READING", ftInteger, 0, false}, {"DISTANCE_TO_DATE", ftInteger, 0, false},
+                              {"ESTIMATED_TOTAL_DISTANCE", ftInteger, 0, false}});
 }
 
 TMWClientQuery* TCSBOOKING::NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys)
@@ -232,6 +369,21 @@ void TCSBOOKING::LoadElement(TMWClientQuery* ADataSet, const QVariant& AElement)
     QuorvelDataLayer()->LoadDatasetFromVariant(ADataSet, AElement);
 }
 
+void TCSBOOKING::LoadWithCalcFields(TMWClientQuery* ADataSet, const QVariant& AElement,
+                                    const std::function<void(TMWClientQuery*)>& AAddFields)
+{
+    if (AElement.metaType().id() != QMetaType::QByteArray || AElement.toByteArray().isEmpty())
+        return;
+    if (!HasCalcField(ADataSet)) {
+        // The stream gives the definitions; they become kept fields beside the calculated ones.
+        QuorvelDataLayer()->LoadDatasetFromVariant(ADataSet, AElement);
+        ADataSet->Close();
+        ADataSet->CreateFields();
+        AAddFields(ADataSet);
+    }
+    QuorvelDataLayer()->LoadDatasetFromVariant(ADataSet, AElement);
+}
+
 void TCSBOOKING::ApplyFieldRules()
 {
     if (IsOpen(m_booking)) {
@@ -286,12 +438,19 @@ void TCSBOOKING::getBkRecs(const QString& ABookingNo)
     if (reply.isEmpty() || reply[0].toString() != QLatin1String("OK"))
         throw Exception(QStringLiteral("Failed to load booking"));
 
-    LoadElement(m_booking, reply.value(1));
+    LoadWithCalcFields(m_booking, reply.value(1), [](TMWClientQuery* ADataSet) {
+        for (const char* f : {"TOTAL_PAYMENT_DISPLAY", "TOTAL_DEPOSIT_DISPLAY", "MILEAGE_ALLOWANCE_DISPLAY"})
+            AddCalcField(ADataSet, QString::fromLatin1(f), ftString, 30);
+    });
     ApplyFieldRules();
     if (BookingInt(QStringLiteral("force_recreate_quote")) == -1)
         m_forceRecreateQuote = true;
 
-    LoadElement(m_bookVehicle, reply.value(2));
+    LoadWithCalcFields(m_bookVehicle, reply.value(2), [](TMWClientQuery* ADataSet) {
+        AddCalcField(ADataSet, QStringLiteral("planned_changeover"), ftBoolean);
+        AddCalcField(ADataSet, QStringLiteral("CALC_PU_DT"), ftDateTime);
+        AddCalcField(ADataSet, QStringLiteral("CALC_RETURN_DT"), ftDateTime);
+    });
     ApplyFieldRules();
     if (IsOpen(m_bookVehicle))
         GotoFirstBookVehicle();
@@ -725,9 +884,32 @@ bool TCSBOOKING::GetIsPlannedChangeoverRow()
 TDateTime TCSBOOKING::GetRowPickupDateTime()
 {
     CheckBookVehicleOpen();
-    const double day = std::floor(m_bookVehicle->FieldByName(QStringLiteral("PUDate"))->AsDateTime().Value());
-    const TDateTime time = StrToTime(m_bookVehicle->FieldByName(QStringLiteral("PUTime"))->AsString().trimmed());
-    return TDateTime(day + time.Value() - std::floor(time.Value()));
+    TDateTime moment;
+    if (!TryRowMoment(m_bookVehicle, QStringLiteral("PUDate"), QStringLiteral("PUTime"), moment))
+        StrToTime(m_bookVehicle->FieldByName(QStringLiteral("PUTime"))->AsString().trimmed());   // raises the conversion error
+    return moment;
+}
+
+bool TCSBOOKING::TryRowMoment(TDataSet* ADataSet, const QString& ADateField, const QString& ATimeField, TDateTime& AMoment)
+{
+    TDateTime time;
+    if (!TryStrToTime(ADataSet->FieldByName(ATimeField)->AsString().trimmed(), time))
+        return false;
+    const double day = std::floor(ADataSet->FieldByName(ADateField)->AsDateTime().Value());
+    AMoment = TDateTime(day + time.Value() - std::floor(time.Value()));
+    return true;
+}
+
+QString TCSBOOKING::MileageAllowanceDisplay(TField* AAllowance)
+{
+    if (!AAllowance || AAllowance->IsNull() || AAllowance->AsInteger() == -1)
+        return QStringLiteral("Unlimited");
+    return QString::number(AAllowance->AsInteger());
+}
+
+QString TCSBOOKING::CurrencyDisplay(TField* AAmount)
+{
+    return CurrToStrF(AAmount ? AAmount->AsCurrency() : Currency(), ffCurrency, 2);
 }
 
 bool TCSBOOKING::GetHasPlannedChangeover()
@@ -828,4 +1010,75 @@ int TCSBOOKING::GetDataSyncVersionNo()
 bool TCSBOOKING::GetIsDataSyncCurrent()
 {
     return GetDataSyncVersionNo() == m_dataSyncVersionNo;
+}
+
+// --- small commands
+
+void TCSBOOKING::StampBookedByAndOn()
+{
+    CheckBookingOpen();
+    const QString user = TSessionUser::UserName();
+    if (BookingText(QStringLiteral("BOOKED_BY")).isEmpty() && !user.isEmpty())
+        TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("booked_by"), user.toUpper(), false);
+    TField* on = m_booking->FieldByName(QStringLiteral("BOOKED_ON"));
+    if (on->IsNull() || on->AsFloat() == 0)
+        TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("booked_on"), QVariant::fromValue(Clock()), false);
+}
+
+void TCSBOOKING::EditPickupAndReturn()
+{
+    CheckBookVehicleOpen();
+    IPUReturnEdit* dialog = TUIManagerRegistry::Require<IPUReturnEdit>();
+    GotoLastBookVehicle();
+    TDateTime pickup = Moment(m_bookVehicle, QStringLiteral("PUDate"), QStringLiteral("PUTime"), 0.375);
+    GotoFirstBookVehicle();
+    TDateTime ret = Moment(m_bookVehicle, QStringLiteral("ReturnDate"), QStringLiteral("ReturnTime"), 0.375);
+    if (!dialog->EditPickupAndReturn(pickup, ret))
+        return;
+    const auto write = [this](const QString& ADate, const QString& ATime, TDateTime AMoment) {
+        const double day = std::floor(AMoment.Value());
+        EditDataset(m_bookVehicle);
+        m_bookVehicle->FieldByName(ADate)->SetAsDateTime(TDateTime(day));
+        m_bookVehicle->FieldByName(ATime)->SetAsString(TimeToStr(TDateTime(AMoment.Value() - day)));
+        m_bookVehicle->Post();
+    };
+    GotoLastBookVehicle();
+    write(QStringLiteral("PUDate"), QStringLiteral("PUTime"), pickup);
+    GotoFirstBookVehicle();
+    write(QStringLiteral("ReturnDate"), QStringLiteral("ReturnTime"), ret);
+}
+
+void TCSBOOKING::ReloadVehicle(const QString& ARegistrationNo)
+{
+    m_vehicle->GetVehicleRecs(ARegistrationNo, true);
+}
+
+bool TCSBOOKING::GetHasClientGraceDayConfiguration()
+{
+    std::unique_ptr<TGraceDayConfiguration> configurations = TGraceDayConfigurationManager::GetInstance()->NewGraceDayConfiguration();
+    configurations->LoadAssignedGraceDayConfigurationsByRelatedItemID(GetTrimmedClientNo(), QStringLiteral("CLIENT"), true);
+    return configurations->HasCurrentRecord();
+}
+
+IBookingInsuranceHistory* TCSBOOKING::GetInsuranceHistory()
+{
+    if (!m_insuranceHistory) {
+        std::unique_ptr<IBookingInsuranceHistory> history = TUIManagerRegistry::Require<IBookingInsuranceManager>()->NewHistory();
+        history->LoadSingleBooking(m_bookingNo, true);
+        m_insuranceHistory = std::move(history);
+    }
+    return m_insuranceHistory.get();
+}
+
+// --- charge-line handlers
+
+void TCSBOOKING::qryCHRGLINEAfterPost(TDataSet* ADataSet)
+{
+    if (ChargeLineUpdatesSuspended > 0)
+        return;
+    if (ChargeEditorOpen && !LastPostedChargeLineId.isEmpty())
+        ADataSet->Locate(QStringLiteral("Charge_Line_Rec_ID"), LastPostedChargeLineId);
+    // The before-post handler disabled them.
+    if (ADataSet->ControlsDisabled())
+        ADataSet->EnableControls();
 }

@@ -11,7 +11,9 @@
 #include <functional>
 #include <memory>
 
+class IBookingInsuranceHistory;
 class TDataSet;
+class TField;
 class TkbmMemTable;
 class TMWClientQuery;
 class TMWPooledSimpleClient;
@@ -57,6 +59,35 @@ public:
     TMWClientQuery* qryTouchVehicle() const { return m_touchVehicle; }
     TMWClientQuery* qryBookingExists() const { return m_bookingExists; }
     TMWClientQuery* qVersions() const { return m_versions; }
+    TMWClientQuery* qryAddDrvList() const { return m_addDrvList; }
+    TMWClientQuery* qClientIns() const { return m_clientIns; }
+    TMWClientQuery* qCresAction() const { return m_cresAction; }
+    TMWClientQuery* qryCreditCards() const { return m_creditCards; }
+    TMWClientQuery* qClientContacts() const { return m_clientContacts; }
+    TMWClientQuery* qryValidReg() const { return m_validReg; }
+    TMWClientQuery* qryAccountInfo() const { return m_accountInfo; }
+    TMWClientQuery* qConflictingBookings() const { return m_conflictingBookings; }
+    TMWClientQuery* qryFutureBookings() const { return m_futureBookings; }
+    TMWClientQuery* qryTMPLITEMS() const { return m_templateItems; }
+    TMWClientQuery* qryGroupRates() const { return m_groupRates; }
+    TMWClientQuery* qInvoices() const { return m_invoices; }
+    TMWClientQuery* qInterimBills() const { return m_interimBills; }
+    TMWClientQuery* qBookingPreviouslyBilledAmount() const { return m_previouslyBilled; }
+    TMWClientQuery* qBookingFinancials() const { return m_financials; }
+    TMWClientQuery* qVehicleMakeModel() const { return m_vehicleMakeModel; }
+    TMWClientQuery* qNoteCount() const { return m_noteCount; }
+    // Scratch copies of the booking row and its charge lines; never filled by an open.
+    TMWClientQuery* qBookingCopy() const { return m_bookingCopy; }
+    TMWClientQuery* qChrglineCopy() const { return m_chargeLineCopy; }
+    TMWClientQuery* qRivalVehicle() const { return m_rivalVehicle; }
+    TMWClientQuery* qVehicleCategory() const { return m_vehicleCategory; }
+    // Quote header and lines of the pricing services, in the memory-table binary format.
+    TkbmMemTable* MTQTHDR() const { return m_quoteHeader; }
+    TkbmMemTable* mtChargeLine() const { return m_quoteLines; }
+    // A scratch copy of charge lines; its fields are those of the lines copied into it.
+    TkbmMemTable* MTTmp() const { return m_tmp; }
+    TkbmMemTable* mtErrorBks() const { return m_errorBookings; }
+    TkbmMemTable* mtSummaryDetails() const { return m_summaryDetails; }
     TdmVehicle* Vehicle() const { return m_vehicle; }
     TRateInterpreter* RateInterpreter() const { return m_rateInterpreter; }
 
@@ -169,6 +200,32 @@ public:
     int GetDataSyncVersionNo();
     bool GetIsDataSyncCurrent();
     bool GetIsBrokeredVehicleBooking();
+    // Fills an empty BOOKED_BY with the signed-in user's name in upper case and a null or
+    // zero BOOKED_ON with now.
+    void StampBookedByAndOn();
+    // The "PU & Return Edit" dialog on the first vehicle's pick-up and the current vehicle's
+    // return; "not available yet" until the booking screens register it.
+    void EditPickupAndReturn();
+    void ReloadVehicle(const QString& ARegistrationNo);
+    bool GetHasClientGraceDayConfiguration();
+    // The booking's insurance log, made on first use by the insurance subsystem and loaded for
+    // the booking; owned by the module.
+    IBookingInsuranceHistory* GetInsuranceHistory();
+
+    // --- charge-line handlers
+    // The line the before-post handler remembered, relocated after a post in the charges window.
+    QString LastPostedChargeLineId;
+    // The charge lines' update suspension: while above zero their post handlers do nothing.
+    int ChargeLineUpdatesSuspended = 0;
+    void qryCHRGLINEAfterPost(TDataSet* ADataSet);
+
+    // --- calculated values, shared by the datasets' calculated fields and the getters
+    // "Unlimited" for a null or -1 allowance, else its number.
+    static QString MileageAllowanceDisplay(TField* AAllowance);
+    // An amount as currency text with two decimals.
+    static QString CurrencyDisplay(TField* AAmount);
+    // A date column plus a time text that must be a valid time; false when it is not (or empty).
+    static bool TryRowMoment(TDataSet* ADataSet, const QString& ADateField, const QString& ATimeField, TDateTime& AMoment);
 
 private:
     TMWClientQuery* NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys);
@@ -186,6 +243,14 @@ private:
     // A date column plus a time text; an unparsable time counts as ADefault of a day.
     static TDateTime Moment(TDataSet* ADataSet, const QString& ADateField, const QString& ATimeField, double ADefault);
     void ValidateForSave();
+    // A query of the catalogue's "TCSBOOKING.<AQueryName>", owned by the module.
+    TMWClientQuery* NamedQuery(const QString& AName, const QString& AQueryName);
+    TkbmMemTable* NewMemTable(const QString& AName, bool ABinaryFormat);
+    // Loads a stream into a dataset that keeps its calculated fields: the first load makes its
+    // stored fields persistent and adds the calculated ones.
+    void LoadWithCalcFields(TMWClientQuery* ADataSet, const QVariant& AElement,
+                            const std::function<void(TMWClientQuery*)>& AAddFields);
+    void DefineMemoryTables();
     void UpdateAccountsTotals();
 
     QString m_bookingNo;
@@ -220,6 +285,33 @@ private:
     TMWClientQuery* m_touchVehicle;
     TMWClientQuery* m_bookingExists;
     TMWClientQuery* m_versions;
+    TMWClientQuery* m_addDrvList;
+    TMWClientQuery* m_clientIns;
+    TMWClientQuery* m_cresAction;
+    TMWClientQuery* m_creditCards;
+    TMWClientQuery* m_clientContacts;
+    TMWClientQuery* m_validReg;
+    TMWClientQuery* m_accountInfo;
+    TMWClientQuery* m_conflictingBookings;
+    TMWClientQuery* m_futureBookings;
+    TMWClientQuery* m_templateItems;
+    TMWClientQuery* m_groupRates;
+    TMWClientQuery* m_invoices;
+    TMWClientQuery* m_interimBills;
+    TMWClientQuery* m_previouslyBilled;
+    TMWClientQuery* m_financials;
+    TMWClientQuery* m_vehicleMakeModel;
+    TMWClientQuery* m_noteCount;
+    TMWClientQuery* m_bookingCopy;
+    TMWClientQuery* m_chargeLineCopy;
+    TMWClientQuery* m_rivalVehicle;
+    TMWClientQuery* m_vehicleCategory;
+    TkbmMemTable* m_quoteHeader;
+    TkbmMemTable* m_quoteLines;
+    TkbmMemTable* m_tmp;
+    TkbmMemTable* m_errorBookings;
+    TkbmMemTable* m_summaryDetails;
+    std::unique_ptr<IBookingInsuranceHistory> m_insuranceHistory;
     TdmVehicle* m_vehicle;
     TRateInterpreter* m_rateInterpreter;
     TQuorvelServiceHelper* m_services;

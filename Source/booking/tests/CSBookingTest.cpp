@@ -1,7 +1,9 @@
 #include "InProcessAppClient.h"
+#include "TestDatabases.h"
 
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "ClientCommon/uQuorvelClientErrorController.h"
+#include "ClientCommon/uSessionUser.h"
 #include "Common/qmClasses.h"
 #include "Common/uQVExceptions.h"
 #include "Common/uQuorvelApplication.h"
@@ -10,16 +12,22 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelEnvironment.h"
 #include "Eventing/quorvel.eventing.engine.h"
+#include "Source/booking/IBookingInsuranceHistory.h"
+#include "Source/booking/IPUReturnEdit.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/booking/UfrmBookingResolveError.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "Source/vehicles/UdmVehicle.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTimeFormat.h"
+#include "vcl/NumberFormat.h"
 
 #include <QDir>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -328,6 +336,56 @@ TEST_F(CSBookingTest, VehicleRowsRunFromTheVehicleNowOnTheBookingAndBadTimesHave
     EXPECT_TRUE(dm->GetIsPlannedChangeoverRow());
     Set(dm->qryBooking(), QStringLiteral("Required CO Time"), QStringLiteral("bad"));
     EXPECT_EQ(dm->GetChargeFromDateTime().Value(), 46000.0);
+
+    // The calculated fields: a planned changeover is a negative number, and a moment needs a
+    // valid time text; they survive a reopen of the rows.
+    const auto rows = [&] {
+        QStringList seen;
+        TDataSet* v = dm->qryBookVehicle();
+        for (v->First(); !v->Eof(); v->Next())
+            seen.append(QStringLiteral("%1:%2:%3:%4")
+                            .arg(v->FieldByName(QStringLiteral("SeqNo"))->AsString(),
+                                 v->FieldByName(QStringLiteral("planned_changeover"))->AsBoolean() ? QStringLiteral("P") : QStringLiteral("-"),
+                                 v->FieldByName(QStringLiteral("CALC_PU_DT"))->IsNull() ? QStringLiteral("null")
+                                                                                        : v->FieldByName(QStringLiteral("CALC_PU_DT"))->AsString(),
+                                 v->FieldByName(QStringLiteral("CALC_RETURN_DT"))->IsNull()
+                                     ? QStringLiteral("null")
+                                     : QString::number(v->FieldByName(QStringLiteral("CALC_RETURN_DT"))->AsFloat())));
+        return seen;
+    };
+    const QStringList expected{QStringLiteral("2:-:null:null"),
+                               QStringLiteral("1:-:") + DateTimeToStr(TDateTime(46000.375)) + QStringLiteral(":46002.4"),
+                               QStringLiteral("-1:P:null:null")};
+    EXPECT_EQ(rows(), expected);
+    EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("CALC_RETURN_DT"))->DataType(), ftDateTime);
+    dm->RefreshBookVehicles();
+    EXPECT_EQ(rows(), expected);
+    dm->ReloadBooking();
+    EXPECT_EQ(rows(), expected);
+}
+
+TEST_F(CSBookingTest, TheBookingShowsItsPaymentsAndMileageAllowanceAsText)
+{
+    struct TCase
+    {
+        QString Allowance;
+        QString Mileage;
+    };
+    for (const TCase& c : {TCase{QStringLiteral("null"), QStringLiteral("Unlimited")}, TCase{QStringLiteral("-1"), QStringLiteral("Unlimited")},
+                           TCase{QStringLiteral("250"), QStringLiteral("250")}, TCase{QStringLiteral("0"), QStringLiteral("0")}}) {
+        Exec(QStringLiteral("update \"Booking\" set MILEAGE_ALLOWANCE = %1, \"Total Payment\" = 1234.5, \"Total Deposit\" = null")
+                 .arg(c.Allowance));
+        auto dm = Loaded();
+        TDataSet* b = dm->qryBooking();
+        EXPECT_EQ(b->FieldByName(QStringLiteral("MILEAGE_ALLOWANCE_DISPLAY"))->AsString(), c.Mileage) << c.Allowance.toStdString();
+        EXPECT_EQ(b->FieldByName(QStringLiteral("TOTAL_PAYMENT_DISPLAY"))->AsString(), CurrToStrF(Currency(1234.5), ffCurrency, 2));
+        EXPECT_EQ(b->FieldByName(QStringLiteral("TOTAL_DEPOSIT_DISPLAY"))->AsString(), CurrToStrF(Currency(), ffCurrency, 2));
+        // The calculated fields travel nowhere: a save writes the edited column only.
+        Set(b, QStringLiteral("Total Payment"), 10);
+        EXPECT_EQ(b->FieldByName(QStringLiteral("TOTAL_PAYMENT_DISPLAY"))->AsString(), CurrToStrF(Currency(10), ffCurrency, 2));
+        ASSERT_TRUE(dm->SaveBooking());
+        EXPECT_EQ(Value(QStringLiteral("select \"Total Payment\" from \"Booking\"")), QStringLiteral("10"));
+    }
 }
 
 TEST_F(CSBookingTest, DeliveryFollowsItsCommentsAndAddressLines)
@@ -344,4 +402,197 @@ TEST_F(CSBookingTest, DeliveryFollowsItsCommentsAndAddressLines)
     EXPECT_EQ(delivery(), 0);
     Set(rows, QStringLiteral("COLLECTION_ADDRESS_POSTCODE"), QStringLiteral("AB1 2CD"));
     EXPECT_EQ(rows->FieldByName(QStringLiteral("Collection"))->AsInteger(), -1);
+}
+
+TEST_F(CSBookingTest, TheListsAndLookUpsOpenByTheirParameters)
+{
+    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D1', 'B1', '#C1')"));
+    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D2', 'B1', '#GONE')"));
+    Exec(QStringLiteral("insert into CREDIT_CARD (CREDIT_CARD_ID, BOOKING_NO, CARD_TYPE) values ('K1', 'B1', 'VISA')"));
+    Exec(QStringLiteral("insert into BOOKING_CONTACT (BOOKING_CONTACT_ID, CLIENT_NO, CONTACT_NAME) values ('{c1}', '#C1', 'Bob')"));
+    Exec(QStringLiteral("insert into \"Account\" (\"Client No\", \"Account No\", \"Credit Limit\") values ('#C2', 'ACC2', 500)"));
+    auto dm = Loaded();
+    struct TCase
+    {
+        TMWClientQuery* DataSet;
+        QString Param;
+        QVariant Value;
+        QString Field;
+        QString Expected;   // the field of every row, joined by ","
+    };
+    const QList<TCase> cases{
+        {dm->qryAddDrvList(), QStringLiteral("PBKNO"), QStringLiteral("B1"), QStringLiteral("Name"), QStringLiteral("Ada Hirer,???")},
+        {dm->qryCreditCards(), QStringLiteral("pBookingNumber"), QStringLiteral("B1"), QStringLiteral("CARD_TYPE"), QStringLiteral("VISA")},
+        {dm->qClientContacts(), QStringLiteral("iclient_no"), QStringLiteral("#C1"), QStringLiteral("CONTACT_NAME"), QStringLiteral("Bob")},
+        {dm->qryValidReg(), QStringLiteral("PREGNO"), QStringLiteral("DM24 ABC"), QStringLiteral("Registration No"), QStringLiteral("DM24 ABC")},
+        {dm->qryValidReg(), QStringLiteral("PREGNO"), QStringLiteral("NO SUCH"), QStringLiteral("Registration No"), QString()},
+        {dm->qryAccountInfo(), QStringLiteral("pAccountNo"), QStringLiteral("ACC2"), QStringLiteral("Credit Limit"), QStringLiteral("500")},
+        {dm->qVehicleMakeModel(), QStringLiteral("reg_no"), QStringLiteral("DM24 ABC"), QStringLiteral("reg_no"), QStringLiteral("DM24 ABC")},
+        {dm->qNoteCount(), QStringLiteral("bookno"), QStringLiteral("B1"), QStringLiteral("note_count"), QStringLiteral("0")},
+        {dm->qBookingFinancials(), QStringLiteral("booking_no"), QStringLiteral("B1"), QStringLiteral("Gross Total"), QStringLiteral("120")},
+    };
+    for (const TCase& c : cases) {
+        c.DataSet->Close();
+        c.DataSet->ParamByName(c.Param).Value = c.Value;
+        c.DataSet->Open();
+        QStringList values;
+        for (c.DataSet->First(); !c.DataSet->Eof(); c.DataSet->Next())
+            values.append(c.DataSet->FieldByName(c.Field)->AsString());
+        EXPECT_EQ(values.join(u','), c.Expected) << c.DataSet->objectName().toStdString() << " " << c.Value.toString().toStdString();
+    }
+    // The written ones know their table and key.
+    EXPECT_EQ(dm->qryCreditCards()->TableName(), QStringLiteral("CREDIT_CARD"));
+    EXPECT_EQ(dm->qClientIns()->KeyFields(), QStringLiteral("Client No"));
+    EXPECT_EQ(dm->qryFutureBookings()->KeyFields(), QStringLiteral("BKVeh"));
+    // The central-reservation actions open empty, ready for a new offer.
+    dm->qCresAction()->Open();
+    EXPECT_TRUE(dm->qCresAction()->IsEmpty());
+}
+
+TEST_F(CSBookingTest, StampingTheBookingFillsOnlyWhatIsMissing)
+{
+    TSessionUser::LogOn(&m_app->Client(), TestUserName, TestUserPassword);
+    const auto logOff = qScopeGuard([] { TSessionUser::LogOff(nullptr); });
+    Exec(QStringLiteral("update \"Booking\" set BOOKED_BY = 'SOMEONE', BOOKED_ON = 0"));
+    auto dm = Loaded();
+    dm->Clock = [] { return TDateTime(46010.5); };
+    dm->StampBookedByAndOn();
+    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("BOOKED_BY"))->AsString(), QStringLiteral("SOMEONE"));
+    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("BOOKED_ON"))->AsFloat(), 46010.5);
+
+    Exec(QStringLiteral("update \"Booking\" set BOOKED_BY = null, BOOKED_ON = 46001"));
+    dm = Loaded();
+    dm->StampBookedByAndOn();
+    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("BOOKED_BY"))->AsString(), TestUserName.toUpper());
+    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("BOOKED_ON"))->AsFloat(), 46001.0);
+    ASSERT_TRUE(dm->SaveBooking());
+    EXPECT_EQ(Value(QStringLiteral("select BOOKED_BY from \"Booking\"")), TestUserName.toUpper());
+}
+
+namespace {
+
+struct TPUReturnEditDouble : IPUReturnEdit
+{
+    TDateTime PickupIn, ReturnIn;
+    bool Ok = true;
+    bool EditPickupAndReturn(TDateTime& APickup, TDateTime& AReturn) override
+    {
+        PickupIn = APickup;
+        ReturnIn = AReturn;
+        APickup = TDateTime(45999.25);
+        AReturn = TDateTime(46005.75);
+        return Ok;
+    }
+};
+
+struct TInsuranceHistoryDouble : IBookingInsuranceHistory, IBookingInsuranceManager
+{
+    QStringList Calls;
+    void LoadSingleBooking(const QString& ABookingNo, bool AOpen) override
+    {
+        Calls.append(QStringLiteral("load %1 %2").arg(ABookingNo).arg(AOpen));
+    }
+    void SetInsuranceAction(const QString&) override {}
+    void SetComments(const QString&) override {}
+    void SetBookingNo(const QString&) override {}
+    void SetInsuranceActionDT(TDateTime) override {}
+    void Save() override {}
+    std::unique_ptr<IBookingInsuranceHistory> NewHistory() override
+    {
+        Calls.append(QStringLiteral("new"));
+        auto* owner = this;
+        struct TForward : TInsuranceHistoryDouble
+        {
+            TInsuranceHistoryDouble* Owner;
+            void LoadSingleBooking(const QString& ABookingNo, bool AOpen) override { Owner->LoadSingleBooking(ABookingNo, AOpen); }
+        };
+        auto history = std::make_unique<TForward>();
+        history->Owner = owner;
+        return history;
+    }
+};
+
+} // namespace
+
+TEST_F(CSBookingTest, PickupAndReturnAreEditedOnTheFirstAndTheCurrentVehicle)
+{
+    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", \"PUDate\", \"PUTime\", "
+                        "\"ReturnDate\", \"ReturnTime\") values ('V2', 'B1', 2, 'DM24 XYZ', 46001, '12:00', 46004, '18:00')"));
+    auto dm = Loaded();
+    EXPECT_THROW(dm->EditPickupAndReturn(), EQuorvelUIManager);
+
+    TPUReturnEditDouble dialog;
+    TUIManagerRegistry::Register<IPUReturnEdit>([&] { return &dialog; });
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IPUReturnEdit>(); });
+    dialog.Ok = false;
+    dm->EditPickupAndReturn();
+    EXPECT_EQ(dialog.PickupIn.Value(), 46000.375);   // the first vehicle's pick-up
+    EXPECT_EQ(dialog.ReturnIn.Value(), 46004.75);    // the current vehicle's return
+    EXPECT_FALSE(dm->qryBookVehicle()->HasChanges());
+
+    dialog.Ok = true;
+    dm->EditPickupAndReturn();
+    ASSERT_TRUE(dm->SaveBooking());
+    EXPECT_EQ(m_app->Rows(QStringLiteral("select \"BKVeh\", \"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\" from \"BookVehicle\" "
+                                         "order by \"BKVeh\"")),
+              QStringLiteral("V1|") + DateTimeToStr(TDateTime(45999)) + QStringLiteral("|") + TimeToStr(TDateTime(0.25)) + QStringLiteral("|") + DateTimeToStr(TDateTime(46002))
+                  + QStringLiteral("|09:00;V2|") + DateTimeToStr(TDateTime(46001)) + QStringLiteral("|12:00|")
+                  + DateTimeToStr(TDateTime(46005)) + QStringLiteral("|") + TimeToStr(TDateTime(0.75)));
+}
+
+TEST_F(CSBookingTest, TheInsuranceLogIsMadeOnceByTheInsuranceSubsystem)
+{
+    auto dm = Loaded();
+    EXPECT_THROW(dm->GetInsuranceHistory(), EQuorvelUIManager);
+    TInsuranceHistoryDouble manager;
+    TUIManagerRegistry::Register<IBookingInsuranceManager>([&] { return &manager; });
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingInsuranceManager>(); });
+    IBookingInsuranceHistory* history = dm->GetInsuranceHistory();
+    EXPECT_EQ(dm->GetInsuranceHistory(), history);
+    EXPECT_EQ(manager.Calls, (QStringList{QStringLiteral("new"), QStringLiteral("load B1 1")}));
+}
+
+TEST_F(CSBookingTest, AChargeLinePostedInTheChargesWindowReturnsToTheRememberedLine)
+{
+    Exec(QStringLiteral("update CHRGLINE set Net = 60, VAT = 12"));
+    Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) "
+                        "values ('L2', 'B1', 2, 'CDW', 40, 8)"));
+    auto dm = Loaded();
+    TMWClientQuery* lines = dm->qryCHRGLINE();
+    lines->ParamByName(QStringLiteral("BOOKNO")).Value = QStringLiteral("B1");
+    lines->Open();
+    for (bool editorOpen : {false, true}) {
+        dm->ChargeEditorOpen = editorOpen;
+        dm->LastPostedChargeLineId = QStringLiteral("L1");
+        lines->Locate(QStringLiteral("Charge_Line_Rec_ID"), QStringLiteral("L2"));
+        lines->DisableControls();   // as the before-post handler leaves them
+        Set(lines, QStringLiteral("No_Items"), 2);
+        EXPECT_FALSE(lines->ControlsDisabled()) << editorOpen;
+        EXPECT_EQ(lines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString(), QString::fromLatin1(editorOpen ? "L1" : "L2"));
+    }
+    // Suspended, the handler leaves the lines alone.
+    dm->ChargeLineUpdatesSuspended = 1;
+    lines->Locate(QStringLiteral("Charge_Line_Rec_ID"), QStringLiteral("L2"));
+    lines->DisableControls();
+    Set(lines, QStringLiteral("No_Items"), 3);
+    EXPECT_TRUE(lines->ControlsDisabled());
+    EXPECT_EQ(lines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString(), QStringLiteral("L2"));
+    lines->EnableControls();
+}
+
+TEST_F(CSBookingTest, TheClientsGraceDayConfigurationsAndTheVehicleReload)
+{
+    auto dm = Loaded();
+    EXPECT_FALSE(dm->GetHasClientGraceDayConfiguration());
+    Exec(QStringLiteral("insert into GRACE_DAY_CONFIGURATION (GRACE_DAY_CONFIGURATION_ID, GRACE_DAY_CONFIGURATION_NAME, "
+                        "GRACE_DAY_CONFIGURATION_TYPE) values ('G1', 'Sundays', 0)"));
+    Exec(QStringLiteral("insert into GRACE_DAY_CONFIGURATION_ASSIGNMENT (GRACE_DAY_CONFIGURATION_ID, RELATED_ITEM_ID, "
+                        "RELATED_ITEM_TYPE) values ('G1', '#C1', 'CLIENT')"));
+    EXPECT_TRUE(dm->GetHasClientGraceDayConfiguration());
+
+    dm->ReloadVehicle(QStringLiteral("DM24 ABC"));
+    EXPECT_EQ(dm->Vehicle()->GetRegistrationNo(), QStringLiteral("DM24 ABC"));
+    Exec(QStringLiteral("update \"Vehicle\" set \"Current Site\" = 'ZZ' where \"Registration No\" = 'DM24 ABC'"));
+    dm->ReloadVehicle(QStringLiteral("DM24 ABC"));   // forced: the server's row again
+    EXPECT_EQ(dm->Vehicle()->qVehicleDets()->FieldByName(QStringLiteral("Current Site"))->AsString(), QStringLiteral("ZZ"));
 }

@@ -1,0 +1,4 @@
+-- resolve_table: BOOK_CRES_ACTION
+-- resolve_keys: BOOKCRESID
+-- dev_completed: -1
+select * from BOOK_CRES_ACTION where 1 = 2

@@ -21,6 +21,7 @@
 #include "Source/tariffs/uGraceDayConfiguration.h"
 #include "Source/tariffs/uGraceDayConfigurationManager.h"
 #include "Source/booking/UfrmBookingResolveError.h"
+#include "Source/booking/uBooking.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicles/UdmVehicle.h"
 #include "memtable/Field.h"
@@ -505,6 +506,7 @@ void TCSBOOKING::ReloadBooking()
     m_booking->DisableControls();
     const auto enable = ScopeExit([this] { m_booking->EnableControls(); });
     getBkRecs(m_bookingNo);
+    m_bookingObject.reset();
 }
 
 int TCSBOOKING::RegisterListener(TReloadListener AListener)
@@ -1068,6 +1070,21 @@ IBookingInsuranceHistory* TCSBOOKING::GetInsuranceHistory()
         m_insuranceHistory = std::move(history);
     }
     return m_insuranceHistory.get();
+}
+
+TBooking* TCSBOOKING::GetBookingObject()
+{
+    if (!m_bookingObject) {
+        std::unique_ptr<TBooking> booking = TBookingManager::GetInstance()->NewBooking();
+        booking->LoadBooking(m_bookingNo, false);
+        m_bookingObject = std::move(booking);
+    }
+    return m_bookingObject.get();
+}
+
+QString TCSBOOKING::GetAdditionalDriverClientNo()
+{
+    return Text(m_addDrvList, QStringLiteral("Client No"));
 }
 
 // --- charge-line handlers

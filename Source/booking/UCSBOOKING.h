@@ -12,6 +12,7 @@
 #include <memory>
 
 class IBookingInsuranceHistory;
+class TBooking;
 class TDataSet;
 class TField;
 class TkbmMemTable;
@@ -211,6 +212,11 @@ public:
     // The booking's insurance log, made on first use by the insurance subsystem and loaded for
     // the booking; owned by the module.
     IBookingInsuranceHistory* GetInsuranceHistory();
+    // The booking business object of this booking, loaded on first use and dropped at every
+    // reload so that it is read again.
+    TBooking* GetBookingObject();
+    // "Client No" of the current driver row; empty while the driver list is closed.
+    QString GetAdditionalDriverClientNo();
 
     // --- charge-line handlers
     // The line the before-post handler remembered, relocated after a post in the charges window.
@@ -312,6 +318,7 @@ private:
     TkbmMemTable* m_errorBookings;
     TkbmMemTable* m_summaryDetails;
     std::unique_ptr<IBookingInsuranceHistory> m_insuranceHistory;
+    std::unique_ptr<TBooking> m_bookingObject;
     TdmVehicle* m_vehicle;
     TRateInterpreter* m_rateInterpreter;
     TQuorvelServiceHelper* m_services;

@@ -16,6 +16,7 @@
 #include "Source/booking/IPUReturnEdit.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/booking/UfrmBookingResolveError.h"
+#include "Source/booking/uBooking.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicles/UdmVehicle.h"
 #include "memtable/Field.h"
@@ -431,6 +432,7 @@ TEST_F(CSBookingTest, TheListsAndLookUpsOpenByTheirParameters)
         {dm->qNoteCount(), QStringLiteral("bookno"), QStringLiteral("B1"), QStringLiteral("note_count"), QStringLiteral("0")},
         {dm->qBookingFinancials(), QStringLiteral("booking_no"), QStringLiteral("B1"), QStringLiteral("Gross Total"), QStringLiteral("120")},
     };
+    EXPECT_EQ(dm->GetAdditionalDriverClientNo(), QString());   // the driver list is closed
     for (const TCase& c : cases) {
         c.DataSet->Close();
         c.DataSet->ParamByName(c.Param).Value = c.Value;
@@ -440,6 +442,8 @@ TEST_F(CSBookingTest, TheListsAndLookUpsOpenByTheirParameters)
             values.append(c.DataSet->FieldByName(c.Field)->AsString());
         EXPECT_EQ(values.join(u','), c.Expected) << c.DataSet->objectName().toStdString() << " " << c.Value.toString().toStdString();
     }
+    dm->qryAddDrvList()->First();
+    EXPECT_EQ(dm->GetAdditionalDriverClientNo(), QStringLiteral("#C1"));
     // The written ones know their table and key.
     EXPECT_EQ(dm->qryCreditCards()->TableName(), QStringLiteral("CREDIT_CARD"));
     EXPECT_EQ(dm->qClientIns()->KeyFields(), QStringLiteral("Client No"));
@@ -550,6 +554,16 @@ TEST_F(CSBookingTest, TheInsuranceLogIsMadeOnceByTheInsuranceSubsystem)
     IBookingInsuranceHistory* history = dm->GetInsuranceHistory();
     EXPECT_EQ(dm->GetInsuranceHistory(), history);
     EXPECT_EQ(manager.Calls, (QStringList{QStringLiteral("new"), QStringLiteral("load B1 1")}));
+}
+
+TEST_F(CSBookingTest, TheBookingObjectIsReadAgainAfterAReload)
+{
+    auto dm = Loaded();
+    EXPECT_EQ(dm->GetBookingObject()->GetFieldAsString(QStringLiteral("Contact Name")), QStringLiteral("Booker"));
+    Exec(QStringLiteral("update \"Booking\" set \"Contact Name\" = 'Changed'"));
+    EXPECT_EQ(dm->GetBookingObject()->GetFieldAsString(QStringLiteral("Contact Name")), QStringLiteral("Booker"));
+    dm->ReloadBooking();
+    EXPECT_EQ(dm->GetBookingObject()->GetFieldAsString(QStringLiteral("Contact Name")), QStringLiteral("Changed"));
 }
 
 TEST_F(CSBookingTest, AChargeLinePostedInTheChargesWindowReturnsToTheRememberedLine)

@@ -213,7 +213,8 @@ CREATE TABLE IF NOT EXISTS "BookVehicle" (
     BOOKING_LOCK_REASON_ID          VARCHAR(38),
     CCID                            VARCHAR(10),
     RIVAL_REF                       VARCHAR(15),
-    KTN_VERSION_NO                  INTEGER NOT NULL DEFAULT 0
+    KTN_VERSION_NO                  INTEGER NOT NULL DEFAULT 0,
+    unallocated                     SMALLINT
 );
 CREATE INDEX IF NOT EXISTS bookvehicle_registration ON "BookVehicle" ("RegistrationNo");
 CREATE INDEX IF NOT EXISTS bookvehicle_booking ON "BookVehicle" ("BookingNo");

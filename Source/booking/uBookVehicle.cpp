@@ -30,6 +30,12 @@ void TBookVehicle::LoadNextPlannedVehicleChangeover(const QString& ABookingNo)
     Load(QStringLiteral("TBookVehicle.LoadNextPlannedVehicleChangeover"), {ABookingNo}, true);
 }
 
+void TBookVehicle::DoAfterAppend()
+{
+    TQuorvelBusinessObject::DoAfterAppend();
+    SetFieldValue(QStringLiteral("KTN_VERSION_NO"), 0);
+}
+
 TDateTime TBookVehicle::GetPUDateTime() { return TDateTime(GetPUDate() + StrToTime(GetPUTime())); }
 
 TDateTime TBookVehicle::GetReturnDateTime() { return TDateTime(GetReturnDate() + StrToTime(GetReturnTime())); }

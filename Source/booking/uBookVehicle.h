@@ -91,6 +91,10 @@ public:
     // Midnight of the day.
     void SetReturnDate(TDateTime AValue);
 
+protected:
+    // A new row starts at version 0: the column takes no Null.
+    void DoAfterAppend() override;
+
 private:
     void Load(const QString& AQueryName, const QVariantList& AParams, bool AOpen);
     QString Text(const char* AName) { return GetFieldAsString(QString::fromLatin1(AName)); }

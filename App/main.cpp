@@ -37,6 +37,7 @@
 #include "ClientCommon/uQuorvelSecurityManager.h"
 #include "Source/attributes/uAttributeUIManager.h"
 #include "Source/booking/uBooking.h"
+#include "Source/booking/uBooking_ServiceHelper.h"
 #include "Source/clients/UdmClient.h"
 #include "Source/clients/uConvictionCodesUIManager.h"
 #include "Source/criteria/uCriteriaLookups.h"
@@ -213,6 +214,7 @@ void UnregisterUnits()
     TSequenceServiceHelper::FreeInstance();
     TQuorvelBusinessObjectRetrievalServiceHelper::FreeInstance();
     TAuditServiceHelper::FreeInstance();
+    TBooking_ServiceHelper::FreeInstance();
     FreeQuorvelDataLayer();
     TCommandLine::Reset();
     UnregisterEventProviderUnit();

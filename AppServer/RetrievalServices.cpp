@@ -106,15 +106,7 @@ QVariant nextSequence(TServiceContext& ctx, const QVariantList& args)
 {
     const QString name = requiredText(args, 0, "sequence name");
     const QString prefix = args.value(1).toString();
-    const TResultSet rs = ctx.Server.Database().RunNative(
-        ctx.Db,
-        QStringLiteral("INSERT INTO unique_sequence (sequence_name, last_value) VALUES (?, 1) "
-                       "ON CONFLICT (sequence_name) DO UPDATE SET last_value = unique_sequence.last_value + 1 "
-                       "RETURNING last_value"),
-        {name});
-    if (rs.Rows.isEmpty())
-        throw Exception(QStringLiteral("The sequence %1 gave no number").arg(name));
-    return QVariant(prefix + QString::number(rs.Rows[0][0].toLongLong()));
+    return QVariant(prefix + QString::number(NextSequenceNumber(ctx, name)));
 }
 
 QVariant logAudit(TServiceContext& ctx, const QVariantList& args)
@@ -133,6 +125,19 @@ QVariant logAudit(TServiceContext& ctx, const QVariantList& args)
 }
 
 }  // namespace
+
+qlonglong NextSequenceNumber(TServiceContext& ctx, const QString& AName)
+{
+    const TResultSet rs = ctx.Server.Database().RunNative(
+        ctx.Db,
+        QStringLiteral("INSERT INTO unique_sequence (sequence_name, last_value) VALUES (?, 1) "
+                       "ON CONFLICT (sequence_name) DO UPDATE SET last_value = unique_sequence.last_value + 1 "
+                       "RETURNING last_value"),
+        {AName});
+    if (rs.Rows.isEmpty())
+        throw Exception(QStringLiteral("The sequence %1 gave no number").arg(AName));
+    return rs.Rows[0][0].toLongLong();
+}
 
 void RegisterRetrievalServices(TAppServer& AServer)
 {

@@ -4,6 +4,7 @@
 #include <QString>
 
 class TAppServer;
+struct TServiceContext;
 
 // One business object of a business-object retrieval: the catalogue query that loads it and
 // the positions of the call's arguments that become its parameters, in order.
@@ -27,6 +28,9 @@ struct TBusinessObjectPart
 //       "RetrieveClientSchedules" and "RetrieveSplitBillingConfigurations": the billing
 //       objects of a booking or a client (schema/billing.sql).
 void RegisterRetrievalServices(TAppServer& AServer);
+
+// The next number of the named unique sequence (1 first), on the caller's connection.
+qlonglong NextSequenceNumber(TServiceContext& ctx, const QString& AName);
 
 // "QuorvelBusinessObjectRetrievalService" AFunction [arguments] -> [found, package, ...]:
 // a package [dataset, resolve table, resolve key fields, SQL text] per part, in order;

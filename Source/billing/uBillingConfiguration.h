@@ -11,6 +11,9 @@ public:
     using TQuorvelBusinessObject::TQuorvelBusinessObject;
 
     QString GetKeyFieldName() override { return QStringLiteral("BILLING_CONFIGURATION_ID"); }
+
+    // 0 corrective invoice, 1 sum of bills.
+    int GetContractAs() { return GetFieldAsInteger(QStringLiteral("CONTRACT_AS")); }
 };
 
 class TBillingComponentsManager

@@ -489,6 +489,8 @@ void TCSBOOKING::getBkRecs(const QString& ABookingNo)
     m_loadedRequiredGroup = BookingText(QStringLiteral("Required Group"));
     m_loadedChargeFrom = TDateTime(m_loadedCODate.Value() + m_loadedCOTime.Value());
     m_loadedChargeTo = TDateTime(m_loadedCIDate.Value() + m_loadedCITime.Value());
+    LoadBillingConfiguration();
+    LoadSplitBillingConfiguration();
 
     m_dataSyncVersionNo = GetDataSyncVersionNo();
     log->StopTimer(QStringLiteral("getBkRecs"), QStringLiteral("Loaded"));
@@ -668,6 +670,7 @@ bool TCSBOOKING::SaveBooking()
     layer->AddChangedToResolveArray(m_insurance, changed, true);
     if (m_dataSync->Active() && !m_dataSync->IsEmpty())
         layer->AddChangedToResolveArray(m_dataSync, changed, true);
+    SaveBillingSchedule(&changed);
 
     if (!changed.isEmpty()) {
         log->Info(QStringLiteral("Before Resolve : %1").arg(changed.size()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClientCommon/UdmBaseDataClass.h"
+#include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 
@@ -322,4 +323,80 @@ private:
     TdmVehicle* m_vehicle;
     TRateInterpreter* m_rateInterpreter;
     TQuorvelServiceHelper* m_services;
+
+    // --- status groups, billing schedule and split billing (UCSBOOKINGStatus.cpp, UCSBOOKINGBilling.cpp)
+public:
+    // The trimmed, upper-cased "Status"; each predicate asserts that the booking is open.
+    QString GetStatus();
+    bool GetStatusIsEnquiry();
+    bool GetStatusIsCentral();
+    bool GetStatusIsBooked();
+    bool GetStatusIsCheckingOut();
+    bool GetStatusIsPreHire();
+    bool GetStatusIsBeforeConfirmation();
+    bool GetStatusIsDuringHire();
+    bool GetStatusIsAfterHire();
+    bool GetStatusIsTransfer();
+    bool GetIsCResBooking();
+
+    class TSchedule* GetBillingSchedule();
+    class TScheduleConfiguration* GetBookingScheduleConfiguration();
+    class TScheduleConfiguration* GetClientScheduleConfiguration();
+    class TScheduleConfiguration* GetDefaultScheduleConfiguration();
+    class TBillingConfiguration* GetBookingBillingConfiguration();
+    class TBillingConfiguration* GetClientBillingConfiguration();
+    class TBillingConfiguration* GetDefaultBillingConfiguration();
+    class TSplitBillingBookingConfiguration* GetSplitBillingBookingConfiguration();
+    class TSplitBillingClientConfiguration* GetSplitBillingClientConfiguration();
+    class TSplitBillingBookingChargesConfiguration* GetSplitBillingChargesConfiguration();
+    // The booking's own when not empty, else the client's.
+    class TBillingConfiguration* GetBillingConfiguration();
+    class TScheduleConfiguration* GetScheduleConfiguration();
+    int GetContractAs();
+    bool GetUsesBillingSchedule();
+
+    void LoadBillingConfiguration();
+    // 0 corrective invoice, 1 sum of bills.
+    int GetBookingContractAs();
+    bool GetIsContractBilling();
+    // Refreshes or starts the schedule; with ADataSets the changed schedule's dataset and the
+    // charge assignments join the booking's save, otherwise the schedule is saved on its own.
+    void SaveBillingSchedule(QList<TDataSet*>* ADataSets = nullptr);
+    void StartBillingSchedule();
+    void RefreshBillingSchedule();
+    void CloseBillingSchedule();
+    bool GetOptOutOfInterimBilling();
+    void SetOptOutOfInterimBilling(bool AValue);
+    TDateTime GetBilledUpToDate();
+    bool GetIsPartBill2();
+    bool GetIsVehicleVOR();
+    void LoadSplitBillingConfiguration();
+    bool GetSplitBillBooking();
+    bool GetHasSplitThirdParty();
+    bool GetSplitBillingAllowed();
+    bool GetIsScheduledForInterimBilling();
+    void CheckCanSplitBill();
+    void ApplySplitBillingToChargeLines();
+    void CalculateSplitTotals();
+    void SetThirdPartyOnCharges();
+    void OpenChargeLines();
+
+    Currency ClientSplitNet, ClientSplitVAT, ClientSplitGross;
+    Currency ThirdPartySplitNet, ThirdPartySplitVAT, ThirdPartySplitGross;
+
+private:
+    void BillClientChanged(class TField* AField);
+    void BillThirdPartyChanged(class TField* AField);
+    bool GetIsPartBill();
+
+    bool m_applyingSplitBilling = false;
+    // Shared pointers: their deleters come from where the objects are made.
+    std::shared_ptr<class TSchedule> m_billingSchedule;
+    std::shared_ptr<class TScheduleConfiguration> m_bookingScheduleConfiguration, m_clientScheduleConfiguration,
+        m_defaultScheduleConfiguration;
+    std::shared_ptr<class TBillingConfiguration> m_bookingBillingConfiguration, m_clientBillingConfiguration,
+        m_defaultBillingConfiguration;
+    std::shared_ptr<class TSplitBillingBookingConfiguration> m_splitBookingConfiguration;
+    std::shared_ptr<class TSplitBillingClientConfiguration> m_splitClientConfiguration;
+    std::shared_ptr<class TSplitBillingBookingChargesConfiguration> m_splitChargesConfiguration;
 };

@@ -1,0 +1,179 @@
+#include "AppServer/BookingStatusServices.h"
+
+#include "AppServer/AppServer.h"
+#include "AppServer/BookingServices.h"
+#include "AppServer/RetrievalServices.h"
+#include "vcl/DateTime.h"
+#include "vcl/DateTimeFormat.h"
+#include "vcl/Exceptions.h"
+
+#include <QSet>
+
+namespace {
+
+const QString BookingService = QStringLiteral("BOOKINGSERVICE");
+
+TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
+{
+    TParamValues params;
+    params.Values = values;
+    return ctx.Server.Database().Run(ctx.Db, sql, params);
+}
+
+bool isNull(const QVariant& AValue) { return !AValue.isValid() || AValue.isNull(); }
+
+QString textArg(const QVariantList& args, int i) { return isNull(args.value(i)) ? QString() : args.value(i).toString(); }
+
+QString normalised(const QString& AStatus) { return AStatus.trimmed().toUpper(); }
+
+// The statuses the server sets on its own count as the status they stand in for.
+QString lifeCycleStatus(const QString& AStatus)
+{
+    const QString s = normalised(AStatus);
+    if (s == QLatin1String("OVERDUE_PU")) return QStringLiteral("BOOKING");
+    if (s == QLatin1String("OVERDUE_CI")) return QStringLiteral("ON HIRE");
+    return s;
+}
+
+// The moves of the life cycle, forward and one step back; a status may also be set again.
+bool isAllowedMove(const QString& AFrom, const QString& ATo)
+{
+    static const QSet<QString> moves = {
+        QStringLiteral("ENQUIRY>BOOKING"),      QStringLiteral("UNCONFIRMED>BOOKING"),
+        QStringLiteral("ENQUIRY>UNCONFIRMED"),  QStringLiteral("ENQUIRY>CENTRAL"),
+        QStringLiteral("CENTRAL>BOOKING"),      QStringLiteral("CENTRAL>ENQUIRY"),
+        QStringLiteral("BOOKING>CHECKING OUT"), QStringLiteral("BOOKING>ON HIRE"),
+        QStringLiteral("CHECKING OUT>ON HIRE"), QStringLiteral("ON HIRE>RETURNED"),
+        QStringLiteral("RETURNED>FINALISED"),   QStringLiteral("FINALISED>CHECKED IN"),
+        QStringLiteral("TRANSFER>CHECKED IN"),
+        // cancellation
+        QStringLiteral("BOOKING>ENQUIRY"),      QStringLiteral("CHECKING OUT>ENQUIRY"),
+        QStringLiteral("UNCONFIRMED>ENQUIRY"),
+        // cancellation with a charge, from before the hire
+        QStringLiteral("ENQUIRY>RETURNED"),     QStringLiteral("BOOKING>RETURNED"),
+        QStringLiteral("UNCONFIRMED>RETURNED"), QStringLiteral("CENTRAL>RETURNED"),
+        QStringLiteral("CHECKING OUT>RETURNED"),
+        // backing up one step
+        QStringLiteral("CHECKING OUT>BOOKING"), QStringLiteral("ON HIRE>BOOKING"),
+        QStringLiteral("RETURNED>ON HIRE"),     QStringLiteral("FINALISED>RETURNED"),
+        QStringLiteral("CHECKED IN>FINALISED"),
+    };
+    if (AFrom == ATo) return !AFrom.isEmpty();
+    return moves.contains(AFrom + u'>' + ATo);
+}
+
+TDateTime momentOf(const QVariant& ADate, const QVariant& ATime)
+{
+    if (isNull(ADate)) return TDateTime(0);
+    TDateTime time(0);
+    TryStrToTime(ATime.toString(), time);
+    const TDateTime date = ADate.metaType() == QMetaType::fromType<TDateTime>() ? ADate.value<TDateTime>() : TDateTime(ADate.toDouble());
+    return TDateTime(date.DatePart() + time.TimePart());
+}
+
+TResultSet bookingStatusUpdater(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString status = normalised(textArg(args, 0));
+    const QString bookingNo = textArg(args, 1);
+    const QString bookVehicle = textArg(args, 2);
+    const QString registration = textArg(args, 3).trimmed();
+    const QString vehicleStatus = normalised(textArg(args, 4));
+    const QVariant cresAssignStatus = args.value(5);
+    const QVariant cresBooking = args.value(6);
+    if (bookingNo.trimmed().isEmpty()) throw Exception(QStringLiteral("A booking number is required"));
+    if (status.isEmpty()) throw Exception(QStringLiteral("A booking status is required"));
+
+    const TResultSet current = run(ctx,
+                                   QStringLiteral("select \"Status\", \"Required CO Date\", \"Required CO Time\", "
+                                                  "\"Required CI Date\", \"Required CI Time\" from \"Booking\" where \"Booking No\" = :b"),
+                                   {bookingNo});
+    if (current.Rows.isEmpty()) throw Exception(QStringLiteral("Booking %1 not found").arg(bookingNo));
+    const QVariantList& row = current.Rows[0];
+    const QString from = lifeCycleStatus(row.value(0).toString());
+    if (!isAllowedMove(from, status))
+        throw Exception(QStringLiteral("Booking %1 cannot go from %2 to %3")
+                            .arg(bookingNo, from.isEmpty() ? QStringLiteral("no status") : from, status));
+
+    QString stored = status;
+    const TDateTime now = Now();
+    if (status == QLatin1String("BOOKING")) {
+        const TDateTime pickUp = momentOf(row.value(1), row.value(2));
+        if (pickUp > 0 && pickUp < now) stored = QStringLiteral("OVERDUE_PU");
+    } else if (status == QLatin1String("ON HIRE")) {
+        const TDateTime back = momentOf(row.value(3), row.value(4));
+        if (back > 0 && back < now) stored = QStringLiteral("OVERDUE_CI");
+    }
+
+    QString sql = QStringLiteral("update \"Booking\" set \"Status\" = :s, rec_versionno = rec_versionno + 1");
+    QVariantList values{stored};
+    if (!isNull(cresAssignStatus)) {
+        const QString assign = cresAssignStatus.toString().trimmed();
+        sql += QStringLiteral(", \"CResAssignStatus\" = :a");
+        values << (assign.isEmpty() ? QVariant() : QVariant(assign));
+    }
+    if (!isNull(cresBooking)) {
+        sql += QStringLiteral(", \"CResBooking\" = :c");
+        values << (cresBooking.toInt() != 0 ? -1 : 0);
+    }
+    sql += QStringLiteral(" where \"Booking No\" = :b");
+    values << bookingNo;
+    run(ctx, sql, values);
+
+    if (!bookVehicle.trimmed().isEmpty()) {
+        const TResultSet rows = run(ctx,
+                                    QStringLiteral("update \"BookVehicle\" set \"Status\" = :s where \"BKVeh\" = :k and \"BookingNo\" = :b"),
+                                    {status, bookVehicle, bookingNo});
+        if (rows.RowsAffected == 0)
+            throw Exception(QStringLiteral("Vehicle row %1 of booking %2 not found").arg(bookVehicle, bookingNo));
+    }
+    if (!vehicleStatus.isEmpty()) {
+        if (registration.isEmpty()) throw Exception(QStringLiteral("A registration is required for a vehicle status"));
+        const TResultSet stats = run(ctx, QStringLiteral("update \"Vehicle Stats\" set \"Status\" = :s where \"Registration No\" = :r"),
+                                     {vehicleStatus, registration});
+        if (stats.RowsAffected == 0) throw Exception(QStringLiteral("Vehicle %1 not found").arg(registration));
+    }
+    RaiseEntityVersion(ctx, bookingNo);
+    return {};
+}
+
+QVariant nextNumber(TServiceContext& ctx, const QVariantList& args, const QString& ASeries)
+{
+    // Each site, the empty one too, has a series of its own.
+    const QString site = textArg(args, 0).trimmed();
+    return QString::number(NextSequenceNumber(ctx, ASeries + u':' + site));
+}
+
+QVariant bookingContractAs(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString bookingNo = textArg(args, 0);
+    const TResultSet booking = run(ctx, QStringLiteral("select TARIFF_PERIOD_ID, \"PartBill\", \"Client No\" from \"Booking\" where \"Booking No\" = :b"),
+                                   {bookingNo});
+    if (booking.Rows.isEmpty()) throw Exception(QStringLiteral("Booking %1 not found").arg(bookingNo));
+    const QVariantList& row = booking.Rows[0];
+    if (row.value(0).toString().trimmed().isEmpty()) return 1;
+    if (row.value(1).toInt() == -1) return 0;
+    const TResultSet schedule = run(ctx,
+                                    QStringLiteral("select count(*) from schedule where RELATED_ITEM_ID = :b and RELATED_ITEM_TYPE = 'BOOKING' "
+                                                   "and SCHEDULE_TYPE = 'BILLING'"),
+                                    {bookingNo});
+    if (schedule.Rows.isEmpty() || schedule.Rows[0].value(0).toInt() == 0) return 0;
+    const QString configuration = QStringLiteral("select CONTRACT_AS from billing_configuration where RELATED_ITEM_ID = :i and RELATED_ITEM_TYPE = :t");
+    TResultSet own = run(ctx, configuration, {bookingNo, QStringLiteral("BOOKING")});
+    if (own.Rows.isEmpty()) own = run(ctx, configuration, {row.value(2).toString().trimmed(), QStringLiteral("CLIENT")});
+    if (own.Rows.isEmpty()) return 0;
+    return own.Rows[0].value(0).toInt();
+}
+
+} // namespace
+
+void RegisterBookingStatusServices(TAppServer& AServer)
+{
+    AServer.Procedures().Register(QStringLiteral("booking_status_updater"), bookingStatusUpdater);
+    TServiceRegistry& services = AServer.Services();
+    services.Register(BookingService, QStringLiteral("GET_NEXT_RA_NUMBER"),
+                      [](TServiceContext& ctx, const QVariantList& args) { return nextNumber(ctx, args, QStringLiteral("RA_NUMBER")); }, true);
+    services.Register(BookingService, QStringLiteral("GET_NEXT_INVOICE_NUMBER"),
+                      [](TServiceContext& ctx, const QVariantList& args) { return nextNumber(ctx, args, QStringLiteral("INVOICE_NUMBER")); },
+                      true);
+    services.Register(QStringLiteral("BOOKING_CONTRACT_AS_SERVICE"), QString(), bookingContractAs, true);
+}

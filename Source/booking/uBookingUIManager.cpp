@@ -1,0 +1,113 @@
+#include "Source/booking/uBookingUIManager.h"
+
+#include "Common/uBookingConfigGroup.h"
+#include "Common/uMemTableDefinition.h"
+#include "Common/uQVExceptions.h"
+#include "Common/uQuorvelApplication.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Source/booking/IBookingInsurance.h"
+#include "Source/booking/IBookingValidationDialog.h"
+#include "Source/booking/UCSBOOKING.h"
+#include "Source/vehicles/UdmVehicle.h"
+#include "memtable/kbmMemTable.h"
+#include "middleware/mwClientQuery.h"
+#include "vcl/NumberFormat.h"
+#include "vcl/ScopeExit.h"
+
+#include <memory>
+
+namespace {
+
+bool Setting(bool (TBookingConfigGroup::*AGetter)() const)
+{
+    TQuorvelConfigManager* config = QuorvelConfigManager();
+    return config && (config->BookingConfigGroup()->*AGetter)();
+}
+
+}  // namespace
+
+void TBookingUIManager::CheckBookingModule(TComponent* AOwner)
+{
+    if (!qobject_cast<TCSBOOKING*>(AOwner)) throw EBookingUIManager(QStringLiteral("AOwner must be TCSBooking"));
+}
+
+void TBookingUIManager::CheckConflictingBookings(const QString& ABookingNo, const QString& ARegistrationNo, TDateTime APickup,
+                                                 TDateTime AReturn, TdmVehicle* AVehicle, bool AExtension)
+{
+    TQuorvelDataLayer* dl = QuorvelDataLayer();
+    std::unique_ptr<TMWClientQuery> bookings(dl->CreateQuery(nullptr, QStringLiteral("TBooking.ConflictingBookings")));
+    dl->OpenQuery(bookings.get(), {QVariant::fromValue(APickup), QVariant::fromValue(AReturn), ABookingNo, ARegistrationNo}, true, 0);
+    bool conflict = !bookings->IsEmpty();
+
+    std::unique_ptr<TkbmMemTable> conditions;
+    QString exitWarnings, serviceWarnings;
+    if (Setting(&TBookingConfigGroup::GetBookingUseNewStyleBookingValidation)) {
+        conditions.reset(AVehicle->GetVehicleWarnings(ARegistrationNo.trimmed(), AReturn, APickup));
+        conflict = conflict || (conditions && !conditions->IsEmpty());
+    } else {
+        AVehicle->GetVehicleExitWarnings(ARegistrationNo.trimmed(), exitWarnings, AReturn);
+        AVehicle->GetVehicleWarningsText(ARegistrationNo.trimmed(), serviceWarnings, AReturn, APickup);
+        conflict = conflict || !exitWarnings.isEmpty() || !serviceWarnings.isEmpty();
+    }
+    if (!conflict && Setting(&TBookingConfigGroup::GetBookingDontDisplayMOTIfAllOK)) return;
+    IBookingValidationDialog* dialog = TUIManagerRegistry::Require<IBookingValidationDialog>();
+    if (!dialog->ShowBookingValidation(AExtension, bookings.get(), conditions.get(), exitWarnings, serviceWarnings, ABookingNo))
+        throw EBookingUIManager(QStringLiteral("Cancelled by the user."));
+}
+
+bool TBookingUIManager::ValidateRivalInsurance(const QString& ABookingNo, const QString& ARegistrationNo,
+                                               const QString& AClientNo, bool AValidate, bool AClientNotDriver,
+                                               QString& AMessage, QString& ARivalReference)
+{
+    if (!AValidate && !ARivalReference.isEmpty()) return true;
+    IBookingInsurance* insurance = TUIManagerRegistry::Require<IBookingInsurance>();
+    IBookingInsurance::TRivalValidation validation;
+    QString reason;
+    // The check is recorded however it ends.
+    auto record = ScopeExit([&] {
+        QString action = AValidate ? QStringLiteral("Validate") : QStringLiteral("Enquiry");
+        if (AValidate && !ARivalReference.isEmpty()) action += QStringLiteral(" : ") + ARivalReference;
+        QString comments;
+        if (validation.Refused) {
+            comments = QStringLiteral("Cover is refused.\r\n");
+            if (!reason.isEmpty()) comments += u' ' + reason;
+        } else {
+            if (validation.AuthorisationRequired) comments = QStringLiteral("Authorisation Required. \r\n");
+            comments += QStringLiteral("Damage Excess : ") + CurrToStr(validation.DamageExcess) + QStringLiteral(", Theft Excess : ")
+                        + CurrToStr(validation.TheftExcess);
+        }
+        RecordInsuranceHistory(ABookingNo, comments, action);
+    });
+
+    IBookingInsurance::TRivalAnswers answers;
+    if (!insurance->ShowRivalInsuranceQuestions(answers)) throw EQVException(QStringLiteral("Aborting Rival Insurance Checks."));
+    validation = insurance->ValidateRivalInsurance(ABookingNo, AClientNo, ARegistrationNo, AClientNotDriver, answers);
+    if (!validation.Refused) {
+        std::unique_ptr<TkbmMemTable> scores(MemTableManager()->CreateMemTable(33));
+        const IBookingInsurance::TRivalScoring scoring = insurance->ScoreBooking(ABookingNo, scores.get());
+        if (!insurance->ShowRivalExcesses(scores.get(), validation.DamageExcess, validation.TheftExcess) && AValidate)
+            throw EQVException(QStringLiteral("Rival Insurance checks aborted!"));
+        reason = scoring.Reason;
+        if (!reason.isEmpty()) validation.Refused = true;
+        if (scoring.AuthorisationRequired) validation.AuthorisationRequired = true;
+    }
+    if (!validation.Message.isEmpty()) reason += validation.Message;
+    if (AValidate) {
+        if (!validation.Message.isEmpty()) {
+            QString entered;
+            if (!insurance->ShowRivalValidation(validation.Message, validation.AuthorisationRequired, validation.Refused, entered))
+                throw EQVException(QStringLiteral("Aborting Rival Insurance Checks."));
+            ARivalReference = entered.isEmpty() ? QuorvelApplication()->GetNextID(QStringLiteral("R")) : entered;
+        } else {
+            ARivalReference = QuorvelApplication()->GetNextID(QStringLiteral("R"));
+        }
+    }
+    AMessage = validation.Message;
+    return validation.Message.isEmpty();
+}
+
+void TBookingUIManager::RecordInsuranceHistory(const QString& ABookingNo, const QString& AComments, const QString& AAction)
+{
+    TUIManagerRegistry::Require<IBookingInsurance>()->AddInsuranceHistory(ABookingNo, AAction, AComments, Clock());
+}

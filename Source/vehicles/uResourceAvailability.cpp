@@ -21,6 +21,8 @@ void TResourceAvailability::DoAfterAppend()
     QString key;
     GeneratePkey(key);
     SetFieldValue(QStringLiteral("RESOURCE_AVAILABILITY_PKEY"), key);
+    // A new period is open: it ends at 31/12/9999 until something ends it.
+    SetFieldValue(QStringLiteral("END_DT"), QVariant::fromValue(TDateTime(2958465.0)));
 }
 
 void TResourceAvailability::SetAscociatedRecPkey(const QString& AValue)

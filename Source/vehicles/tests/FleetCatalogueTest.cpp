@@ -13,6 +13,8 @@
 #include "Source/vehicles/UdmVehicle.h"
 #include "Source/vehicles/IVehicleTransfer.h"
 #include "Source/vehicles/fVehicleTransferDialog.h"
+#include "Source/vehicles/fChangeRegistration.h"
+#include <QPlainTextEdit>
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uUser.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
@@ -394,6 +396,28 @@ TEST_F(FleetCatalogueTest, APlateChangeReachesTheVehicleRowAndAPlateInUseIsFound
     EXPECT_FALSE(dm.qVehicleDets()->HasChanges());
     EXPECT_EQ(Rows(QStringLiteral("select NOTES from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'DEMO1' and RESOURCE_REF = 'CH1.cherished'")),
               QStringLiteral("Changed Reg No from DM24 ABC to CH1.cherished."));
+}
+
+TEST_F(FleetCatalogueTest, TheChangeRegistrationWindowRefusesAnEmptyOrUsedPlateAndOtherwiseSavesTheChange)
+{
+    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", CURRENT_REG_NO) values ('bv-9', 'B9', 'DM24 ABC', 'DM24 ABC')"));
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    TdmVehicle dm;
+    dm.GetVehicleRecs(QStringLiteral("DM24 ABC"));
+    TfrmChangeRegistration form(&dm);
+    EXPECT_FALSE(form.ChangeRegistration());
+    form.edtNewRegNo->setText(QStringLiteral("DM24 XYZ"));
+    EXPECT_FALSE(form.ChangeRegistration());
+    ASSERT_EQ(presenter.Messages.size(), 2);
+    EXPECT_EQ(presenter.Messages[0].Text, QStringLiteral("Please fill in the New Registration No."));
+    EXPECT_EQ(presenter.Messages[1].Text, QStringLiteral("Registration number DM24 XYZ already exsits you must either defleet or change the "
+                                                         "registration number of the existing before continuing"));
+    form.edtNewRegNo->setText(QStringLiteral("NEW 1"));
+    form.memNotes->setPlainText(QStringLiteral(" Private plate"));
+    EXPECT_TRUE(form.ChangeRegistration());
+    EXPECT_EQ(Rows(QStringLiteral("select CURRENT_REG_NO from \"BookVehicle\" where \"BKVeh\" = 'bv-9'")), QStringLiteral("NEW 1"));
+    EXPECT_EQ(Rows(QStringLiteral("select CURRENT_REG_NO from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1'")), QStringLiteral("NEW 1"));
 }
 
 // The lookup cache's rights module without the portal's users.

@@ -14,6 +14,7 @@
 #include "Source/vehicles/IVehicleTransfer.h"
 #include "Source/vehicles/fVehicleTransferDialog.h"
 #include "Source/vehicles/fChangeRegistration.h"
+#include "Source/vehicles/UfrmVehicleABI.h"
 #include <QPlainTextEdit>
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uUser.h"
@@ -396,6 +397,42 @@ TEST_F(FleetCatalogueTest, APlateChangeReachesTheVehicleRowAndAPlateInUseIsFound
     EXPECT_FALSE(dm.qVehicleDets()->HasChanges());
     EXPECT_EQ(Rows(QStringLiteral("select NOTES from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'DEMO1' and RESOURCE_REF = 'CH1.cherished'")),
               QStringLiteral("Changed Reg No from DM24 ABC to CH1.cherished."));
+}
+
+TEST_F(FleetCatalogueTest, ThePickerRefusesTooShortATextAndAsksBeforeItWritesTheCode)
+{
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    TdmABICodes dm;
+    TkbmMemTable vehicle;
+    vehicle.FieldDefs().Add(QStringLiteral("ABICODE"), ftInteger);
+    vehicle.Open();
+    vehicle.AppendRecord({7});
+    dm.SetTarget(&vehicle);
+    TfrmVehicleABI picker(&dm);
+    picker.Prepare(2023);
+    EXPECT_EQ(picker.seYear->value(), 2018);
+    for (const char* text : {"", "A"}) {
+        picker.edtModel->setText(QString::fromLatin1(text));
+        EXPECT_FALSE(picker.Search());
+    }
+    ASSERT_EQ(presenter.Messages.size(), 2);
+    EXPECT_EQ(presenter.Messages[0].Text, QStringLiteral("Please enter some search criteria, i.e. V* will load Vauxhalls, Volvos and VWs."));
+    EXPECT_EQ(presenter.Messages[1].Text, QStringLiteral("Please enter more than 1 characters"));
+    picker.edtModel->setText(QStringLiteral("TALLIS"));
+    EXPECT_TRUE(picker.Search());
+    EXPECT_TRUE(picker.lblStatus->text().startsWith(QStringLiteral("2 records loaded in ")));
+    EXPECT_FALSE(picker.pnlRefine->isVisibleTo(&picker));
+    ASSERT_TRUE(dm.qABI()->Locate(QStringLiteral("ABICODE"), 44330101));
+    presenter.OnMessage = [](const TMessageRequest&) { return mrNo; };
+    picker.Select();
+    vehicle.Post();
+    EXPECT_EQ(vehicle.FieldByName(QStringLiteral("ABICODE"))->AsInteger(), 7);
+    EXPECT_EQ(presenter.Messages.last().Text, QStringLiteral("Do you wish to select TALLIS, TRANSIT LWB 2.2"));
+    presenter.OnMessage = [](const TMessageRequest&) { return mrYes; };
+    picker.Select();
+    vehicle.Post();
+    EXPECT_EQ(vehicle.FieldByName(QStringLiteral("ABICODE"))->AsInteger(), 44330101);
 }
 
 TEST_F(FleetCatalogueTest, TheChangeRegistrationWindowRefusesAnEmptyOrUsedPlateAndOtherwiseSavesTheChange)

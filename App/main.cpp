@@ -38,6 +38,9 @@
 #include "Source/attributes/uAttributeUIManager.h"
 #include "Source/booking/uBooking.h"
 #include "Source/booking/uBooking_ServiceHelper.h"
+#include "Source/booking/uVehicleTransfer.h"
+#include "Source/vehicles/UfrmAcrissCodes.h"
+#include "Source/vehicles/uVehicleUIManager.h"
 #include "Source/clients/UdmClient.h"
 #include "Source/clients/uConvictionCodesUIManager.h"
 #include "Source/criteria/uCriteriaLookups.h"
@@ -103,6 +106,9 @@ void RegisterUnits()
     SetCriteriaLookups(&criteriaLookups);
     // The booking engine's answers to the vehicle records.
     RegisterBookingManagerUnit();
+    // The vehicle windows (transfer, fleet history, ABI picker) and the transfer bookings.
+    RegisterVehicleUIManagerUnit();
+    RegisterVehicleTransferUnit();
     RegisterEntryPoints();
 }
 
@@ -134,6 +140,7 @@ void RegisterEntryPoints()
     entries.Register(QStringLiteral("actSetup_CompanyDetails"), [](QWidget*) { ShowCompanyDetails(2); });
     entries.Register(QStringLiteral("acKTN_CompanyDetails"), [](QWidget*) { ShowCompanyDetails(2); });
     entries.Register(QStringLiteral("acKTN_Apply"), [](QWidget*) { ShowCompanyDetails(2); });
+    entries.Register(QStringLiteral("acKTN_AcrissCodes"), [](QWidget*) { TfrmAcrissCodes::Execute(); });
     entries.Register(QStringLiteral("actViewSuppliers"), [](QWidget*) { SupplierUIManager()->SelectSupplier(false, QString()); });
     entries.Register(QStringLiteral("acSetup_GroupAvailability"),
                      [](QWidget*) { TGroupAvailabilityUIManager::GetInstance()->ShowGroupAvailability(); });

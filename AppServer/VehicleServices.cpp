@@ -4,6 +4,7 @@
 #include "AppServer/QueryService.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
+#include "vcl/ScopeExit.h"
 
 #include <QUuid>
 
@@ -135,12 +136,46 @@ TResultSet checkIn(TServiceContext& ctx, const QVariantList& args)
     return {};
 }
 
+// The plate a vehicle shows, its fleet history and every booking row of its registration
+// change together: a failure anywhere leaves all three as they were.
+QVariant changeRegistration(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString stockCode = requiredArg(args, 0, "vehicle stock code");
+    const QString registration = requiredArg(args, 1, "registration");
+    const QString oldPlate = textArg(args, 2);
+    const QString newPlate = requiredArg(args, 3, "new registration");
+    const QString notes = textArg(args, 4);
+    const TDateTime moment = momentArg(args, 5);
+    TServerDatabase& database = ctx.Server.Database();
+    database.Begin(ctx.Db);
+    auto rollback = ScopeExit([&] { database.Rollback(ctx.Db); });
+    const TResultSet inUse = run(ctx, QStringLiteral("select count(*) from \"Vehicle\" where CURRENT_REG_NO = :p"), {newPlate});
+    if (!inUse.Rows.isEmpty() && inUse.Rows[0].value(0).toLongLong() > 0)
+        throw Exception(QStringLiteral("Registration number %1 already exsits you must either defleet or change the registration "
+                                       "number of the existing before continuing")
+                            .arg(newPlate));
+    const QString type = QStringLiteral("CHANGE_CURRENT_REG_NO");
+    createPeriod(ctx, {stockCode, newPlate, type, QString(), QVariant::fromValue(moment), QString(), QString(),
+                       QStringLiteral("Changed Reg No from ") + oldPlate + QStringLiteral(" to ") + newPlate + QStringLiteral(".") + notes});
+    run(ctx, QStringLiteral("update \"BookVehicle\" set CURRENT_REG_NO = :icurrent_reg_no where \"RegistrationNo\" = :ireg_no"),
+        {newPlate, registration});
+    const TResultSet vehicle =
+        run(ctx, QStringLiteral("update \"Vehicle\" set CURRENT_REG_NO = :p where \"Vehicle Stock Code\" = :s and \"Registration No\" = :r"),
+            {newPlate, stockCode, registration});
+    if (vehicle.RowsAffected == 0)
+        throw Exception(QStringLiteral("Vehicle %1 not found").arg(stockCode));
+    database.Commit(ctx.Db);
+    rollback.Dismiss();
+    return true;
+}
+
 } // namespace
 
 void RegisterVehicleServices(TAppServer& AServer)
 {
     AServer.Services().Register(VehicleService, QStringLiteral("GETVEHICLEDATA"), getVehicleData, true);
     AServer.Services().Register(VehicleService, QStringLiteral("DOESVEHICLEEXIST"), doesVehicleExist, true);
+    AServer.Services().Register(VehicleService, QStringLiteral("CHANGEREGISTRATION"), changeRegistration, true);
     TProcedureRegistry& procedures = AServer.Procedures();
     procedures.Register(QStringLiteral("create_resource_availability"), createPeriod);
     procedures.Register(QStringLiteral("end_resource_availability"), [](TServiceContext& ctx, const QVariantList& args) {

@@ -42,4 +42,6 @@ public:
 protected:
     TQuorvelBusinessObjectManager(TComponent* AOwner, const QMetaObject& AClass)
         : TqmBusinessComponentManager(AOwner, AClass) {}
+    TQuorvelBusinessObjectManager(TComponent* AOwner, const QMetaObject& AClass, TRaiseSingletonViolation ARaise)
+        : TqmBusinessComponentManager(AOwner, AClass, ARaise) {}
 };

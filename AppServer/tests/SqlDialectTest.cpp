@@ -115,6 +115,8 @@ TEST_P(SqlDialectBackends, ClientStatementsGiveTheSameRows)
          "select SUBSTRING(\"Item Name\" from 2 for 3), substring(ItemCode from 2) from demo_items where "
          "item_pkey = 'a1'", {}, {}, "lph|L"},
         {"strlen", "select strlen(\"Item Name\") from demo_items where item_pkey = 'c3'", {}, {}, "9"},
+        {"LIST joins a group's values with the separator",
+         "select count(*), strlen(list(ItemCode, ', ')) from demo_items", {}, {}, "3|10"},
         {"trunc(RAND () * 1) is always 0", "select trunc(RAND () * 1) from demo_items order by item_pkey", {}, {},
          "0;0;0"},
         {"trunc of an expression", "select trunc(weight * 3) from demo_items where item_pkey = 'a1'", {}, {}, "3"},

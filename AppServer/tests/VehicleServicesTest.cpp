@@ -149,6 +149,62 @@ TEST_P(VehicleServicesTest, CheckInWritesFuelAndMileageToTheStatisticsAndTheBook
     EXPECT_THROW(Exec(call, {QStringLiteral("NO SUCH"), QStringLiteral("bv-1"), QStringLiteral("2/8"), 1}), EMWServerError);
 }
 
+TEST_P(VehicleServicesTest, ARegistrationChangeMovesThePlateHistoryAndBookingRowsTogetherOrNotAtAll)
+{
+    QV_REQUIRE_DATABASE(*m_db);
+    Exec(QStringLiteral("update \"Vehicle\" set CURRENT_REG_NO = 'AB12CDE' where \"Vehicle Stock Code\" = 'DEMO1'"));
+    for (const char* key : {"bv-1", "bv-2"})
+        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", CURRENT_REG_NO) "
+                            "values (:k, 'B1', 'DM24 ABC', 'AB12CDE')"),
+             {QString::fromLatin1(key)});
+    const TDateTime moment = EncodeDateTime(2025, 6, 1, 10, 0, 0, 0);
+    auto change = [&](const QString& AStockCode, const QString& APlate) {
+        return m_client->Client.Request(QStringLiteral("srvVehicle"), QString(), QStringLiteral("CHANGEREGISTRATION"),
+                                        {AStockCode, QStringLiteral("DM24 ABC"), QStringLiteral("AB12CDE"), APlate,
+                                         QStringLiteral(" Cherished plate"), QVariant::fromValue(moment)});
+    };
+    const QString plates = QStringLiteral("select CURRENT_REG_NO from \"BookVehicle\" where \"RegistrationNo\" = 'DM24 ABC' order by \"BKVeh\"");
+    const QString history = QStringLiteral("select RESOURCE_REF, NOTES from RESOURCE_AVAILABILITY where RESOURCE_AVAILABILITY_TYPE_PKEY = "
+                                           "'CHANGE_CURRENT_REG_NO' and RESOURCE_PKEY = :r and END_DT > :d");
+
+    // The last write finds no vehicle: the period and the booking rows written before it are undone.
+    EXPECT_THROW(change(QStringLiteral("NO SUCH"), QStringLiteral("CH1.cherished")), EMWServerError);
+    EXPECT_EQ(Rows(plates), QStringLiteral("AB12CDE;AB12CDE"));
+    EXPECT_EQ(Rows(history, {QStringLiteral("NO SUCH"), QVariant::fromValue(moment)}), QString());
+
+    // A plate another vehicle shows is refused before anything is written.
+    try {
+        change(QStringLiteral("DEMO1"), QStringLiteral("DM24 XYZ"));
+        ADD_FAILURE() << "a plate in use was taken";
+    } catch (const EMWServerError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Registration number DM24 XYZ already exsits you must either defleet or change the "
+                                                        "registration number of the existing before continuing")));
+    }
+    EXPECT_EQ(Rows(plates), QStringLiteral("AB12CDE;AB12CDE"));
+
+    EXPECT_TRUE(change(QStringLiteral("DEMO1"), QStringLiteral("CH1.cherished")).toBool());
+    EXPECT_EQ(Rows(plates), QStringLiteral("CH1.cherished;CH1.cherished"));
+    EXPECT_EQ(Rows(QStringLiteral("select CURRENT_REG_NO, \"Registration No\" from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1'")),
+              QStringLiteral("CH1.cherished|DM24 ABC"));
+    EXPECT_EQ(Rows(history, {QStringLiteral("DEMO1"), QVariant::fromValue(moment)}),
+              QStringLiteral("CH1.cherished|Changed Reg No from AB12CDE to CH1.cherished. Cherished plate"));
+}
+
+TEST_P(VehicleServicesTest, TheBrokerNetworkGroupsListTheGroupsAssignedToThem)
+{
+    QV_REQUIRE_DATABASE(*m_db);
+    Exec(QStringLiteral("update \"Group\" set ACRISS_GROUP_PKEY = 'ECMR' where \"Group\" = 'LWB'"));
+    TMWClientQuery catalogue;
+    catalogue.SetClient(&m_client->Client);
+    catalogue.SetSQL(QStringLiteral("select query_str from queries where query_name = 'TKTNAcrissGroup.LoadAssignedAcrissGroups'"));
+    catalogue.Open();
+    ASSERT_EQ(catalogue.RecordCount(), 1);
+    const QString rows = Rows(QStringLiteral("select ACRISS_GROUP_PKEY, ASSIGNED_QUORVEL_GROUP from (%1) q order by 1")
+                                  .arg(catalogue.FieldByName(QStringLiteral("query_str"))->AsString()));
+    // The order within one list is the database's.
+    EXPECT_TRUE(rows == QStringLiteral("CDAR|C;ECMR|A, LWB") || rows == QStringLiteral("CDAR|C;ECMR|LWB, A")) << rows.toStdString();
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Backends, VehicleServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);

@@ -388,12 +388,12 @@ TEST_F(GlobalCCTest, TheCountryAndVehicleCodeListsAreServedAndKept)
     EXPECT_EQ(countries->FieldByName(QStringLiteral("ISO_COUNTRY_PKEY"))->AsString(), QStringLiteral("DE"));
     TkbmMemTable* codes = m_cc->GetAcrissCodes();
     TkbmMemTable* broker = m_cc->GetKTNAcrissCodes();
-    EXPECT_EQ(codes->RecordCount(), 4);
-    ASSERT_EQ(broker->RecordCount(), 2);
+    EXPECT_EQ(codes->RecordCount(), 6);
+    ASSERT_EQ(broker->RecordCount(), 4);
     for (broker->First(); !broker->Eof(); broker->Next())
         EXPECT_EQ(broker->FieldByName(QStringLiteral("KTN_ACRISS_GROUP"))->AsInteger(), -1);
     EXPECT_EQ(m_cc->GetKTNAcrissCodes(), broker);
-    EXPECT_EQ(codes->RecordCount(), 4);
+    EXPECT_EQ(codes->RecordCount(), 6);
 }
 
 TEST_F(GlobalCCTest, ReloadUserDefsCopiesTheUsersThatAreNotArchived)

@@ -120,6 +120,42 @@ public:
     void ChangeOnfleetDate(TDateTime ANewDateTime);
     void ChangeDefleetDate(TDateTime ANewDateTime);
 
+    // --- insurers' vehicle code
+    // The "ABI Vehicle Picker" on the vehicle's current ABICODE; the choice is written into
+    // the vehicle row, saved with it. False when cancelled or no picker is registered.
+    bool SelectABICode();
+
+    // --- registration change
+    // True when a "Vehicle" row shows the plate, whatever its status.
+    bool CurrentRegNoExists(const QString& APlate);
+    // The plate, its fleet history and every booking row of the registration in one server
+    // transaction; the loaded row then holds the new plate as stored. Raises the server's refusal.
+    void ChangeCurrentRegNo(const QString& ANewPlate, const QString& ANotes);
+    // The "Change Registration" window on this module.
+    void ShowChangeRegistration();
+
+    // --- maintenance jobs
+    TMWClientQuery* qVehMain();
+    TMWClientQuery* qMainHdr();
+    TMWClientQuery* qMainDets();
+    TMWClientQuery* qSupplier();
+    TMWClientQuery* qVehExpenses();
+    // The job types (and lines) sorted by description, and the job: that number's row, or an
+    // empty set to insert into.
+    void OpenMaintenanceJob(const QString& AJobNo);
+    // An empty job set with one inserted row of the defaults for the authorised user.
+    void NewMaintenanceJob(const QString& AUserID);
+    void ApplyMaintenanceJob();
+    void LoadExpenses();
+    // VAT to 4 places at the job date's rate unless the supplier or the job type charges none;
+    // writes "Gross Price" := "Net Price" + VAT.
+    double CalcMaintenanceVAT();
+    double JobVAT() const { return m_jobVat; }
+    // The rate of tax code "T0" at the date, fetched again only for another date.
+    double GetJobVatRate(TDateTime ADate);
+    // How a rate is fetched; the rate of tax code "T0" at the date unless a caller wraps it.
+    std::function<double(TDateTime)> JobVatRateSource;
+
 private:
     TMWClientQuery* NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys);
     void PrepareFields();
@@ -148,4 +184,15 @@ private:
     TQuorvelVehicleAvailability* m_availability = nullptr;
     TMWClientQuery* m_fleetHistory = nullptr;
     TqmServiceHelper* m_services;
+    TMWClientQuery* m_vehMain = nullptr;
+    TMWClientQuery* m_mainHdr = nullptr;
+    TMWClientQuery* m_mainDets = nullptr;
+    TMWClientQuery* m_supplier = nullptr;
+    TMWClientQuery* m_vehExpenses = nullptr;
+    double m_jobVat = 0;
+    bool m_jobVatRateKnown = false;
+    TDateTime m_jobVatDate;
+    double m_jobVatRate = 0;
+    void EnsureJobQueries();
+    void WireJobFields();
 };

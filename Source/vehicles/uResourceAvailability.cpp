@@ -5,11 +5,12 @@
 
 namespace uResourceAvailability {
 
-void TResourceAvailability::LoadEmptyResourceAvailability()
+void TResourceAvailability::LoadEmptyResourceAvailability(bool AOpen)
 {
     try {
-        GetDataProvider()->OpenWithParams(
-            GetDataProvider()->SelectDataset(QStringLiteral("TResourceAvailability.LoadEmptyResourceAvailability"), QString(), false), {});
+        TDataSet* query = GetDataProvider()->SelectDataset(QStringLiteral("TResourceAvailability.LoadEmptyResourceAvailability"), QString(), false);
+        if (AOpen)
+            GetDataProvider()->OpenWithParams(query, {});
     } catch (const std::exception& e) {
         throw EResourceAvailabilityManager(QStringLiteral("Unable to load empty ResourceAvailability: %1").arg(ExceptionMessage(e)));
     }
@@ -20,6 +21,8 @@ void TResourceAvailability::DoAfterAppend()
     QString key;
     GeneratePkey(key);
     SetFieldValue(QStringLiteral("RESOURCE_AVAILABILITY_PKEY"), key);
+    // A new period is open: it ends at 31/12/9999 until something ends it.
+    SetFieldValue(QStringLiteral("END_DT"), QVariant::fromValue(TDateTime(2958465.0)));
 }
 
 void TResourceAvailability::SetAscociatedRecPkey(const QString& AValue)

@@ -15,7 +15,8 @@ public:
 
     QString GetKeyFieldName() override { return QStringLiteral("RESOURCE_AVAILABILITY_PKEY"); }
     // EResourceAvailabilityManager "Unable to load empty ResourceAvailability: <reason>".
-    void LoadEmptyResourceAvailability();
+    // Without AOpen the query is only made current, for a later batch open.
+    void LoadEmptyResourceAvailability(bool AOpen = true);
 
     void SetAscociatedRecPkey(const QString& AValue);
     void SetAscociatedRecType(const QString& AValue);

@@ -1,0 +1,4 @@
+-- resolve_table: TARIFF_RATE_CARD_GROUP_ITEM
+-- resolve_keys: TARIFF_RATE_CARD_PKEY;DESC_ITEM_ID
+-- dev_completed: -1
+select * from TARIFF_RATE_CARD_GROUP_ITEM where TARIFF_RATE_CARD_PKEY = :TARIFF_RATE_CARD_PKEY order by DESC_ITEM_ID

@@ -1,0 +1,137 @@
+#include "fraVehicleGroups.h"
+
+#include "uVehicleGroup.h"
+
+#include "Common/qmUtils.h"
+#include "Common/uKTNSettingsConfigGroup.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "memtable/DataSet.h"
+#include "memtable/DataSource.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+TframeVehicleGroups::TframeVehicleGroups(QWidget* AParent) : QFrame(AParent), m_source(std::make_unique<TDataSource>())
+{
+    setObjectName(QStringLiteral("frameVehicleGroups"));
+    grdGroups = new TDataGrid(this);
+    grdGroups->setObjectName(QStringLiteral("grdGroups"));
+    grdGroups->SetEditing(false);
+    const std::pair<const char*, const char*> columns[] = {
+        {"Group", "GroupName"},
+        {"Minimum Age", "Hire Company's Insurance Min Age"},
+        {"COI_MIN_AGE", "Client's Own Insurance  Min Age"},
+        {"GROUP_INDEX", "Index"},
+        {"Av Mileage per Day", "Av Miles Per Day"},
+        {"Av Mileage per Week", "Av Miles Per Week"},
+        {"Av Mileage per Weekend", "AV Miles Per Weekend"},
+        {"Deposit", "Deposit Required"},
+        {"Default_Tar_Rate", "Default Tariff Rate"},
+        {"DESCRIPTION", "Description"},
+        {"USE_WEB_BOOKING_QUOTE", "Web Booking Quote"},
+        {"GROUP_STATUS", "Archived"},
+        {"ACRISS_GROUP_PKEY", "KTN Group Code"},
+        {"PUBLISH_TO_KTN", "Publish To KTN"},
+    };
+    for (const auto& [field, caption] : columns)
+        grdGroups->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption));
+    btnNew = new QPushButton(QStringLiteral("New"), this);
+    btnView = new QPushButton(QStringLiteral("View"), this);
+    btnSave = new QPushButton(QStringLiteral("Save"), this);
+    btnCopy = new QPushButton(QStringLiteral("Copy"), this);
+    chkKTNSetup = new QCheckBox(QStringLiteral("KTN Setup"), this);
+    chkKTNSetup->setEnabled(false);
+    TKTNSettingsConfigGroup* ktn = QuorvelConfigManager()->KTNSettingsConfigGroup();
+    chkKTNSetup->setVisible(ktn && ktn->GetKTNEnabled());
+
+    auto* buttons = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{btnNew, btnView, btnSave, btnCopy, chkKTNSetup})
+        buttons->addWidget(w);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(grdGroups, 1);
+
+    connect(btnSave, &QPushButton::clicked, this, [this] {
+        try {
+            Save();
+        } catch (const std::exception& e) {
+            ShowMessage(ExceptionMessage(e));
+        }
+    });
+    connect(btnCopy, &QPushButton::clicked, this, [this] {
+        if (!m_group || m_group->IsEmpty())
+            return;
+        if (MessageDlg(QStringLiteral("Do you wish to copy group \"%1\"?").arg(m_group->GetGroup()), mtConfirmation, mbYesNo) == mrYes)
+            m_group->DuplicateRecord();
+    });
+    connect(btnNew, &QPushButton::clicked, this, [this] {
+        if (m_group)
+            m_group->Append();
+    });
+}
+
+TframeVehicleGroups::~TframeVehicleGroups()
+{
+    grdGroups->SetDataSource(nullptr);
+}
+
+void TframeVehicleGroups::Init(TVehicleGroup* AGroup, TFrogList* AExteriorFrogs, TFrogList* AInteriorFrogs)
+{
+    m_group = AGroup;
+    m_exteriorFrogs = AExteriorFrogs;
+    m_interiorFrogs = AInteriorFrogs;
+    m_source->SetDataSet(AGroup ? AGroup->GetDataset() : nullptr);
+    grdGroups->SetDataSource(m_source.get());
+}
+
+void TframeVehicleGroups::SetKTNSetupMode(bool AValue)
+{
+    m_ktnSetup = AValue;
+    chkKTNSetup->setChecked(AValue);
+}
+
+void TframeVehicleGroups::Validate(TValidationResult& AResult)
+{
+    AResult = TValidationResult();
+    TKTNSettingsConfigGroup* ktn = QuorvelConfigManager()->KTNSettingsConfigGroup();
+    const int status = ktn ? ktn->GetKTNStatus() : 0;
+    if (!m_ktnSetup && (status < 3 || status > 6))
+        return;
+    CheckKTNPublishing(AResult);
+}
+
+void TframeVehicleGroups::Save()
+{
+    if (m_group)
+        m_group->Save();
+}
+
+void TframeVehicleGroups::CheckKTNPublishing(TValidationResult& AResult)
+{
+    AResult = TValidationResult();
+    TDataSet* groups = m_group ? m_group->GetDataset() : nullptr;
+    if (!groups || !groups->Active())
+        return;
+    const auto restore = qScopeGuard([groups, mark = groups->RecNo()] {
+        if (mark > 0)
+            groups->SetRecNo(mark);
+    });
+    int published = 0;
+    for (groups->First(); !groups->Eof(); groups->Next()) {
+        if (!m_group->GetPublishToKTN())
+            continue;
+        ++published;
+        if (m_group->GetAcrissGroupPkey().isEmpty()) {
+            AResult = {false, QStringLiteral("If a group is suppled to KTN, it must have an Acriss Code.")};
+            return;
+        }
+    }
+    if (published == 0)
+        AResult = {false, QStringLiteral("At least one group must be supplied to KTN.")};
+}

@@ -38,6 +38,9 @@
 #include "Source/attributes/uAttributeUIManager.h"
 #include "Source/booking/uBooking.h"
 #include "Source/clients/UdmClient.h"
+#include "Source/clients/uClientUIManager.h"
+#include "Source/clients/IClientNeighbours.h"
+#include "Source/records/UfrmDefNotes.h"
 #include "Source/clients/uConvictionCodesUIManager.h"
 #include "Source/criteria/uCriteriaLookups.h"
 #include "Source/criteria/uQuorvelCriteriaSets.h"
@@ -54,6 +57,7 @@
 #include "Source/records/UfrmGDPRClientConsent.h"
 #include "Source/records/UfrmGDPRRetentionPolicy.h"
 #include "Source/records/dTags.h"
+#include "Source/records/uTagWindows.h"
 #include "Source/organisation/UfrmCompanyDetails.h"
 #include "Source/organisation/UfrmSiteDetails.h"
 #include "Source/organisation/uSupplierUIManager.h"
@@ -71,6 +75,18 @@
 namespace {
 
 TGlobalCCCriteriaLookups criteriaLookups;
+
+// The note screens' notes window for the client data module's special notes.
+class TSpecialNotesWindow : public ISpecialNotesWindow
+{
+public:
+    void ShowNotes(const QString& ACaption1, const QString& AText1, const QString& ACaption2, const QString& AText2,
+                   const QString& ACaption3, const QString& AText3) override
+    {
+        TfrmDefNotes::ShowNotes(ACaption1, AText1, ACaption2, AText2, ACaption3, AText3);
+    }
+};
+TSpecialNotesWindow specialNotesWindow;
 
 void RegisterEntryPoints();
 
@@ -142,6 +158,12 @@ void RegisterEntryPoints()
     entries.Register(QStringLiteral("acGDPRConsent"), [](QWidget*) { ShowGDPRDataManagement(); });
     entries.Register(QStringLiteral("acRetentionPolicy"), [](QWidget*) { ShowRetentionPolicy(); });
     entries.Register(QStringLiteral("acGDPRTagsBulkUpdate"), [](QWidget*) { TdmTags::ShowTagBulkUpdate(); });
+    entries.Register(QStringLiteral("acClient"), [](QWidget*) { TClientUIManager::GetInstance()->SelectClient(false, QString(), QString()); });
+    entries.Register(QStringLiteral("acTagSetup"), [](QWidget*) { TdmTags::ShowTagSetup(); });
+    TUIManagerRegistry::Register<IClientUIManager>([] { return TClientUIManager::GetInstance(); });
+    TUIManagerRegistry::Register<ITagWindows>([] { return TTagWindows::GetInstance(); });
+    TUIManagerRegistry::Register<IClientTagBulkUpdate>([] { return TTagWindows::GetInstance(); });
+    TUIManagerRegistry::Register<ISpecialNotesWindow>([] { return &specialNotesWindow; });
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.
@@ -199,6 +221,10 @@ void UnregisterUnits()
     UnregisterQuorvelCriteriaUnit();
     WEXPortalUserAccess() = {};
     TEntryPointRegistry::Instance().Clear();
+    TUIManagerRegistry::Unregister<IClientUIManager>();
+    TUIManagerRegistry::Unregister<ITagWindows>();
+    TUIManagerRegistry::Unregister<IClientTagBulkUpdate>();
+    TUIManagerRegistry::Unregister<ISpecialNotesWindow>();
     FreeHelpSystem();
     TFileStorageHelper::ReleaseInstance();
     TWexBrokerHTTP::FreeInstance();

@@ -41,6 +41,9 @@
 #include "Source/clients/uClientUIManager.h"
 #include "Source/clients/IClientNeighbours.h"
 #include "Source/records/UfrmDefNotes.h"
+#include "Source/records/uNote.h"
+#include "Source/records/uNotesManager.h"
+#include "Common/uQuorvelApplication.h"
 #include "Source/clients/uConvictionCodesUIManager.h"
 #include "Source/criteria/uCriteriaLookups.h"
 #include "Source/criteria/uQuorvelCriteriaSets.h"
@@ -87,6 +90,18 @@ public:
     }
 };
 TSpecialNotesWindow specialNotesWindow;
+
+// The notes manager's note on a client, taken at the current site.
+class TClientChangeNotes : public IClientChangeNotes
+{
+public:
+    void InsertClientNote(const QString& AText, const QString& AClientNo, const QString& ANoteType) override
+    {
+        std::unique_ptr<TNote> note(NotesManager()->InsertNote(AText, AClientNo, QStringLiteral("CLIENT"),
+                                                               QuorvelApplication()->GetCurrentSiteID(), true, ANoteType));
+    }
+};
+TClientChangeNotes clientChangeNotes;
 
 void RegisterEntryPoints();
 
@@ -164,6 +179,7 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<ITagWindows>([] { return TTagWindows::GetInstance(); });
     TUIManagerRegistry::Register<IClientTagBulkUpdate>([] { return TTagWindows::GetInstance(); });
     TUIManagerRegistry::Register<ISpecialNotesWindow>([] { return &specialNotesWindow; });
+    TUIManagerRegistry::Register<IClientChangeNotes>([] { return &clientChangeNotes; });
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.
@@ -225,6 +241,7 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<ITagWindows>();
     TUIManagerRegistry::Unregister<IClientTagBulkUpdate>();
     TUIManagerRegistry::Unregister<ISpecialNotesWindow>();
+    TUIManagerRegistry::Unregister<IClientChangeNotes>();
     FreeHelpSystem();
     TFileStorageHelper::ReleaseInstance();
     TWexBrokerHTTP::FreeInstance();

@@ -34,3 +34,11 @@ public:
     // Runs the text with the server's parameter dialogs; shows the rows when there are any.
     virtual void ExecuteAndShow(const QString& AText) = 0;
 };
+
+// The notes manager's note on a client, resolved at once.
+class IClientChangeNotes
+{
+public:
+    virtual ~IClientChangeNotes() = default;
+    virtual void InsertClientNote(const QString& AText, const QString& AClientNo, const QString& ANoteType) = 0;
+};

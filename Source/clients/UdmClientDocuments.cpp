@@ -55,7 +55,7 @@ TClientAttachment* TdmClient::GetClientAttachment()
 void TdmClient::PickAttachmentFile(QString& AFileName)
 {
     TFileDialogRequest request;
-    request.DefaultExt = QStringLiteral("*.jpg;*.jpeg;*.pdf");
+    // No default extension: a name without one is no picture or PDF and is refused below.
     request.Filter = QStringLiteral("JPG|*.jpg|Jpeg|*.jpeg|PDF|*.pdf");
     const QString chosen = PromptForFileName(request);
     const QString extension = QFileInfo(chosen).suffix().toLower();

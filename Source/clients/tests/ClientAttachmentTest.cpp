@@ -322,4 +322,19 @@ TEST_F(ClientAttachmentTest, OpeningAStoredBlobWritesOnlyItsNameIntoTheProgramsF
     QFile::remove(opened[1]);
 }
 
+TEST_F(ClientAttachmentTest, OnlyPicturesAndPdfsArePickedAsDocuments)
+{
+    auto dm = NewModule();
+    const std::pair<const char*, bool> cases[] = {{"scan.JPG", true}, {"scan.jpeg", true}, {"licence.pdf", true},
+                                                  {"notes.txt", false}, {"noextension", false}};
+    for (const auto& [name, accepted] : cases) {
+        SCOPED_TRACE(name);
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        m_presenter.OnFile = [&](const TFileDialogRequest&) { return path; };
+        QString picked = QStringLiteral("left over");
+        dm->PickAttachmentFile(picked);
+        EXPECT_EQ(picked, accepted ? path : QString());
+    }
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "ui/DataGrid.h"
 
 #include <QAction>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -260,6 +261,92 @@ TEST_F(ClientListTest, TheUIManagerMakesOnlyTheTwoKindsAndEditsInModeOne)
     // A window closed without saving is no refusal in mode 1.
     EXPECT_NO_THROW(TClientUIManager::GetInstance()->EditClient(QStringLiteral("#C1001"), QStringLiteral("P"), true));
     EXPECT_THROW(TClientUIManager(), EClientUIManager);
+}
+
+} // namespace
+
+#include "Source/clients/IClientNeighbours.h"
+#include "Source/clients/fClient.h"
+#include "Common/uClientDetailsSettingsConfigGroup.h"
+#include "memtable/DataSource.h"
+
+namespace {
+
+class TChangeNotesDouble : public IClientChangeNotes
+{
+public:
+    void InsertClientNote(const QString& AText, const QString& AClientNo, const QString& ANoteType) override
+    {
+        Notes.append(ANoteType + u'|' + AClientNo + u'|' + AText);
+    }
+    QStringList Notes;
+};
+
+// A client window whose tracked change is whether the name changed.
+class TTestClientWindow : public TfrmClient
+{
+public:
+    using TfrmClient::TfrmClient;
+    void LoadBillingScheduleFrame() override {}
+    void LoadBillingFrame() override {}
+    void SaveBillingSchedule() override {}
+    void SaveWebAccess() override {}
+    bool HasTrackedChanges() override { return Changed; }
+    QString GetChangeAuditText() override { return QStringLiteral("Name: PARKER -> PARKES"); }
+    bool Changed = false;
+};
+
+TEST_F(ClientListTest, ASavedTrackedChangeLeavesANoteOnlyWhenAllowed)
+{
+    TChangeNotesDouble notes;
+    TUIManagerRegistry::Register<IClientChangeNotes>([&notes] { return &notes; });
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IClientChangeNotes>(); });
+    struct Case
+    {
+        const char* Title;
+        bool Track;
+        bool Changed;
+        bool Allowed;
+        bool Refused;
+        bool Noted;
+    };
+    const Case cases[] = {
+        {"tracking off", false, true, true, false, false},
+        {"nothing tracked changed", true, false, true, false, false},
+        {"refused", true, true, false, true, false},
+        {"allowed", true, true, true, false, true},
+    };
+    auto dm = NewModule();
+    dm->OpenClient(QStringLiteral("#C1001"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Title);
+        notes.Notes.clear();
+        QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientDetailsTrackChanges(c.Track);
+        TTestClientWindow window(dm.get());
+        window.dsClient()->SetDataSet(dm->qPersonalClient());
+        window.Changed = c.Changed;
+        bool asked = false;
+        window.CheckSaveRight = [&](const QString& AClientNo, QString& AUser) {
+            asked = true;
+            EXPECT_EQ(AClientNo, QStringLiteral("#C1001"));
+            AUser = QStringLiteral("branch");
+            return c.Allowed;
+        };
+        if (c.Refused) {
+            try {
+                window.AuditSave();
+                ADD_FAILURE() << "a refused save went on";
+            } catch (const EfrmClient& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("Client details save cancelled"));
+            }
+        } else {
+            window.AuditSave();
+        }
+        EXPECT_EQ(asked, c.Track && c.Changed);
+        EXPECT_EQ(notes.Notes, c.Noted ? QStringList{QStringLiteral("CLIENT_MOD|#C1001|Client record modified by user : branch\r\n"
+                                                                    "Name: PARKER -> PARKES")}
+                                       : QStringList{});
+    }
 }
 
 } // namespace

@@ -147,8 +147,9 @@ protected:
                                          (APassword.isNull() ? WEXHashPassword(ACompany) : APassword).toUtf8())
                                             .toBase64());
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        QNetworkReply* reply = AMethod == "POST" ? manager.post(request, QJsonDocument(ABody).toJson())
-                                                 : manager.get(request);
+        QNetworkReply* reply = AMethod == "POST"  ? manager.post(request, QJsonDocument(ABody).toJson())
+                               : AMethod == "PUT" ? manager.put(request, QByteArray())
+                                                  : manager.get(request);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();

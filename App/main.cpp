@@ -42,6 +42,12 @@
 #include "Source/vehicles/UfrmAcrissCodes.h"
 #include "Source/vehicles/uVehicleUIManager.h"
 #include "Source/clients/UdmClient.h"
+#include "Source/clients/uClientUIManager.h"
+#include "Source/clients/IClientNeighbours.h"
+#include "Source/records/UfrmDefNotes.h"
+#include "Source/records/uNote.h"
+#include "Source/records/uNotesManager.h"
+#include "Common/uQuorvelApplication.h"
 #include "Source/clients/uConvictionCodesUIManager.h"
 #include "Source/criteria/uCriteriaLookups.h"
 #include "Source/criteria/uQuorvelCriteriaSets.h"
@@ -58,6 +64,7 @@
 #include "Source/records/UfrmGDPRClientConsent.h"
 #include "Source/records/UfrmGDPRRetentionPolicy.h"
 #include "Source/records/dTags.h"
+#include "Source/records/uTagWindows.h"
 #include "Source/organisation/UfrmCompanyDetails.h"
 #include "Source/organisation/UfrmSiteDetails.h"
 #include "Source/organisation/uSupplierUIManager.h"
@@ -75,6 +82,30 @@
 namespace {
 
 TGlobalCCCriteriaLookups criteriaLookups;
+
+// The note screens' notes window for the client data module's special notes.
+class TSpecialNotesWindow : public ISpecialNotesWindow
+{
+public:
+    void ShowNotes(const QString& ACaption1, const QString& AText1, const QString& ACaption2, const QString& AText2,
+                   const QString& ACaption3, const QString& AText3) override
+    {
+        TfrmDefNotes::ShowNotes(ACaption1, AText1, ACaption2, AText2, ACaption3, AText3);
+    }
+};
+TSpecialNotesWindow specialNotesWindow;
+
+// The notes manager's note on a client, taken at the current site.
+class TClientChangeNotes : public IClientChangeNotes
+{
+public:
+    void InsertClientNote(const QString& AText, const QString& AClientNo, const QString& ANoteType) override
+    {
+        std::unique_ptr<TNote> note(NotesManager()->InsertNote(AText, AClientNo, QStringLiteral("CLIENT"),
+                                                               QuorvelApplication()->GetCurrentSiteID(), true, ANoteType));
+    }
+};
+TClientChangeNotes clientChangeNotes;
 
 void RegisterEntryPoints();
 
@@ -150,6 +181,13 @@ void RegisterEntryPoints()
     entries.Register(QStringLiteral("acGDPRConsent"), [](QWidget*) { ShowGDPRDataManagement(); });
     entries.Register(QStringLiteral("acRetentionPolicy"), [](QWidget*) { ShowRetentionPolicy(); });
     entries.Register(QStringLiteral("acGDPRTagsBulkUpdate"), [](QWidget*) { TdmTags::ShowTagBulkUpdate(); });
+    entries.Register(QStringLiteral("acClient"), [](QWidget*) { TClientUIManager::GetInstance()->SelectClient(false, QString(), QString()); });
+    entries.Register(QStringLiteral("acTagSetup"), [](QWidget*) { TdmTags::ShowTagSetup(); });
+    TUIManagerRegistry::Register<IClientUIManager>([] { return TClientUIManager::GetInstance(); });
+    TUIManagerRegistry::Register<ITagWindows>([] { return TTagWindows::GetInstance(); });
+    TUIManagerRegistry::Register<IClientTagBulkUpdate>([] { return TTagWindows::GetInstance(); });
+    TUIManagerRegistry::Register<ISpecialNotesWindow>([] { return &specialNotesWindow; });
+    TUIManagerRegistry::Register<IClientChangeNotes>([] { return &clientChangeNotes; });
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.
@@ -207,6 +245,11 @@ void UnregisterUnits()
     UnregisterQuorvelCriteriaUnit();
     WEXPortalUserAccess() = {};
     TEntryPointRegistry::Instance().Clear();
+    TUIManagerRegistry::Unregister<IClientUIManager>();
+    TUIManagerRegistry::Unregister<ITagWindows>();
+    TUIManagerRegistry::Unregister<IClientTagBulkUpdate>();
+    TUIManagerRegistry::Unregister<ISpecialNotesWindow>();
+    TUIManagerRegistry::Unregister<IClientChangeNotes>();
     FreeHelpSystem();
     TFileStorageHelper::ReleaseInstance();
     TWexBrokerHTTP::FreeInstance();

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QMutex>
 #include <QUrl>
+#include <QUuid>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -291,6 +292,18 @@ struct TService
         }
         if (AGroup == QLatin1String("booking") || AGroup == QLatin1String("portal"))
             return ErrorMessage(QStringLiteral("The portal holds no bookings or clients of this company"));
+        // The risk system of this stand-in keeps no lists of known risks: every check is clean.
+        if (AGroup == QLatin1String("risk") && ARequest.Method == "GET" && AArguments.size() == 2 &&
+            (function == QLatin1String("riskCheckClient") || function == QLatin1String("riskCheckBooking")))
+            return Status(200, QJsonDocument(QJsonObject{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                                         {QStringLiteral("entityId"), AArguments[1]},
+                                                         {QStringLiteral("riskEntries"), QJsonArray()}})
+                                   .toJson(QJsonDocument::Compact));
+        if (AGroup == QLatin1String("risk") && ARequest.Method == "PUT" && function == QLatin1String("recordUserRiskResponse") &&
+            AArguments.size() == 3)
+            return AArguments[2] == QLatin1String("MATCH_CONTINUE") || AArguments[2] == QLatin1String("MATCH_ABORT")
+                       ? Status(200, "")
+                       : Status(400, "Unknown answer");
         return Status(404, "Not found");
     }
 

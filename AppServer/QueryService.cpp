@@ -466,4 +466,9 @@ void RegisterQueryServices(TAppServer& server)
             throw Exception(QStringLiteral("Unknown data package %1").arg(name));
         return handler(ctx, args.value(2));
     });
+
+    // The attachment objects send their queries to the audit query service: the same catalogue
+    // and the same rules.
+    for (const QString& function : {QStringLiteral("OPEN"), QStringLiteral("EXECUTE"), QStringLiteral("RESOLVE")})
+        s.Register(QStringLiteral("AUDIT"), function, s.Find(QueryService, function)->Handler, false, QueryServiceVersion);
 }

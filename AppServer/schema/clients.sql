@@ -120,7 +120,8 @@ CREATE TABLE IF NOT EXISTS "Client" (
     REFERRER_ID                    VARCHAR(50),
     NATIONAL_INSURANCE_NO          VARCHAR(20),
     LICENCE_CHECKED_BY             VARCHAR(38),
-    LICENCE_CHECKED_DT             DATETIME
+    LICENCE_CHECKED_DT             DATETIME,
+    EXTERNAL_REF                   VARCHAR(20)
 );
 CREATE INDEX IF NOT EXISTS client_account_no ON "Client" ("Account No");
 CREATE INDEX IF NOT EXISTS client_licence_no ON "Client" ("Licence No");

@@ -147,8 +147,9 @@ protected:
                                          (APassword.isNull() ? WEXHashPassword(ACompany) : APassword).toUtf8())
                                             .toBase64());
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        QNetworkReply* reply = AMethod == "POST" ? manager.post(request, QJsonDocument(ABody).toJson())
-                                                 : manager.get(request);
+        QNetworkReply* reply = AMethod == "POST"  ? manager.post(request, QJsonDocument(ABody).toJson())
+                               : AMethod == "PUT" ? manager.put(request, QByteArray())
+                                                  : manager.get(request);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
@@ -306,3 +307,22 @@ TEST_P(PortalUserServiceTest, CompanyCallsNeedTheSecretAndATokenOpensItsPageOnce
 
 INSTANTIATE_TEST_SUITE_P(Backends, PortalUserServiceTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);
+
+TEST_P(PortalUserServiceTest, TheRiskSystemFindsNoMatchesAndTakesOnlyTheTwoAnswers)
+{
+    const QString auth = WEXHashPassword(CompanySecret());
+    EXPECT_EQ(Call("GET", QStringLiteral("risk/riskCheckClient/HASH-C1001_c1"), {}, QString(), QStringLiteral("c1")).first, 401);
+    for (const char* function : {"riskCheckClient", "riskCheckBooking"}) {
+        const auto reply = Call("GET", QStringLiteral("risk/%1/B100_c1").arg(QLatin1String(function)), {}, QString(),
+                                QStringLiteral("c1"), auth);
+        ASSERT_EQ(reply.first, 200) << function;
+        const QJsonObject check = QJsonDocument::fromJson(reply.second).object();
+        EXPECT_EQ(check.value(QStringLiteral("id")).toString().size(), 36);
+        EXPECT_EQ(check.value(QStringLiteral("entityId")).toString(), QStringLiteral("B100_c1"));
+        EXPECT_TRUE(check.value(QStringLiteral("riskEntries")).toArray().isEmpty());
+    }
+    EXPECT_EQ(Call("PUT", QStringLiteral("risk/recordUserRiskResponse/chk-1/MATCH_ABORT"), {}, QString(), QStringLiteral("c1"), auth).first,
+              200);
+    EXPECT_EQ(Call("PUT", QStringLiteral("risk/recordUserRiskResponse/chk-1/MAYBE"), {}, QString(), QStringLiteral("c1"), auth).first,
+              400);
+}

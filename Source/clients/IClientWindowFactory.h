@@ -13,7 +13,6 @@ class TdmClient;
 //   "TfrmAddDriverDetails" (IsNew, BookingNo, AddDrvNo, MinimumAge, CheckAge): the driver in
 //     qAddDriver; the window calls AssignDriverToBooking when the driver is declared;
 //   "TfrmAddDriverList" (BookingNo, AddDrvNo, Level): the driver picker over qClientList;
-//   "TfrmClientSearch" (Kind): the client search; 10002 search, 10003 new driver, 2 cancel;
 //   "TfrmClientInsurance" (Kind), "TfrmBadRisk" (Editable): over qClientIns and qBadRisk;
 //   "TfrmOccupationPicker", "TfrmLicenceTypePicker": over qOccupation and qLicenceType;
 //   "TfrmInsuranceQuestions" (Name): the six questions of the driver's slot in qAddDriverDets.

@@ -1,6 +1,8 @@
 #include "UdmClient.h"
 
 #include "IClientUIManager.h"
+#include "UfrmClientListSearch.h"
+#include "uClientAttachment.h"
 #include "IClientWindowFactory.h"
 #include "UfrmClientAccount.h"
 #include "UfrmClientAccountType.h"
@@ -161,6 +163,8 @@ TdmClient::TdmClient(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBa
     m_badRisk = NewQuery(QStringLiteral("qBadRisk"), BadRiskSql, QStringLiteral("Bad Risk"), QStringLiteral("Licence No"));
     m_occupation = NewQuery(QStringLiteral("qOccupation"), OccupationSql, QString(), QString());
     m_referrer = NewQuery(QStringLiteral("qReferrer"), ReferrerSql, QString(), QString());
+    m_clientContacts = NewQuery(QStringLiteral("qClientContacts"), QStringLiteral("select * from BOOKING_CONTACT where CLIENT_NO = :client_no"),
+                                QStringLiteral("BOOKING_CONTACT"), QStringLiteral("BOOKING_CONTACT_ID"));
     if (kbmmwPlClient())
         BindToConnection();
 
@@ -205,6 +209,7 @@ TdmClient::~TdmClient()
     delete m_webUsers;
     delete m_additionalDrivers;
     delete m_employmentStatuses;
+    delete m_clientAttachment;
 }
 
 TMWClientQuery* TdmClient::NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys)
@@ -532,7 +537,8 @@ void TdmClient::SaveCompanyClient()
     m_company->DisableControls();
     const auto enable = qScopeGuard([this] { m_company->EnableControls(); });
     PostIfEditing(m_company);
-    ResolveWithDrivers({m_company});
+    PostIfEditing(m_clientContacts);
+    ResolveWithDrivers({m_company, m_clientContacts});
 }
 
 // Sends the changed tables and the client's standing drivers in one transaction; only what
@@ -1253,7 +1259,54 @@ void TdmClient::GetClientReferrerID(const QString& AClientNo, QVariant& AOut)
 
 TModalResult TdmClient::ShowClientSearch(int AKind)
 {
-    return ShowWindow(QStringLiteral("TfrmClientSearch"), {{QStringLiteral("Kind"), AKind}});
+    ResetSearchCriteria();
+    TModalResult result = mrCancel;
+    {
+        TfrmClientListSearch form(this, AKind);
+        result = DialogPresenter().ShowModalForm(form);
+    }
+    if (m_searchCriteria.Searched) {
+        m_clientList->Close();
+        m_clientList->SetSQL(BuildClientListSQL());
+        QuorvelDataLayer()->OpenQuery(m_clientList, {}, true, 0);
+    }
+    return result;
+}
+
+void TdmClient::ResetSearchCriteria()
+{
+    m_searchCriteria = TClientSearchCriteria();
+}
+
+QString TdmClient::BuildClientListSQL() const
+{
+    const auto column = [](const char* AName) { return QStringLiteral("\"Client\".\"%1\"").arg(QLatin1String(AName)); };
+    QStringList columns;
+    for (const char* name : {"Client No", "Client Type", "Account No", "Name", "Name2", "Licence No", "ClientStatus",
+                             "Contact Address1", "Contact Post Code", "Contact Address2", "Contact Town", "Contact County"})
+        columns.append(column(name));
+    QString sql = QStringLiteral("SELECT FIRST ") + QString::number(3000) + u' ' + columns.join(QStringLiteral(", "))
+                  + QStringLiteral(" FROM \"Client\"");
+    const TClientSearchCriteria& c = m_searchCriteria;
+    QString where;
+    if (c.ClientType == 0 || c.ClientType == 1)
+        where = QStringLiteral("WHERE ") + column("Client Type") + QStringLiteral(" = ")
+                + TQuorvelDataLayer::SQLQuotedValue(c.ClientType == 0 ? QStringLiteral("P") : QStringLiteral("C"));
+    const std::pair<const char*, QString> texts[] = {{"Client No", c.ClientNo}, {"Account No", c.AccountNo},
+                                                     {"Name", c.Name},          {"Name2", c.Forenames},
+                                                     {"Licence No", c.LicenceNo}, {"Contact Post Code", c.PostCode}};
+    for (const auto& [name, text] : texts) {
+        if (text.isEmpty())
+            continue;
+        QString value = text;
+        value.replace(u'*', u'%');
+        where += where.isEmpty() ? QStringLiteral("WHERE ") : QStringLiteral(" AND ");
+        where += u'(' + column(name) + (value.contains(u'%') ? QStringLiteral(" LIKE ") : QStringLiteral(" = "))
+                 + TQuorvelDataLayer::SQLQuotedValue(value) + u')';
+    }
+    if (!where.isEmpty())
+        sql += u' ' + where;
+    return sql.replace(u'*', u'%');
 }
 
 void TdmClient::OpenAddDriverDets(const QString& AAddDrvNo)

@@ -20,8 +20,24 @@ class TClientAdditionalDrivers;
 class TQuorvelBusinessObject;
 class TWebUser;
 class TDMPostcodes;
+class TClientAttachment;
+class TClientAttachmentType;
+struct TFileStorageResponse;
 
 VCL_DECLARE_EXCEPTION(EdmClient, Exception)
+
+// What the data module's client search looks for; ClientType 0 private, 1 company, 2 both.
+struct TClientSearchCriteria
+{
+    bool Searched = false;
+    int ClientType = 2;
+    QString ClientNo;
+    QString AccountNo;
+    QString Name;
+    QString Forenames;
+    QString LicenceNo;
+    QString PostCode;
+};
 
 // The client being worked on, private or company, or one additional driver: its datasets and
 // every operation on a client record that needs a window or the server. A caller makes one
@@ -164,12 +180,41 @@ public:
     TClientAdditionalDrivers* GetClientAdditionalDrivers();
     void EditClientAdditionalDrivers(const QString& AClientNo);
     void SetDriverRequiredFields(int ALevel);
-    // The client search of the data module; 10002 search, 10003 new driver, 2 cancel.
+    // The client search of the data module; 10002 search, 10003 new driver, 2 cancel. After
+    // a search qClientList holds the clients found.
     TModalResult ShowClientSearch(int AKind);
+    void ResetSearchCriteria();
+    TClientSearchCriteria& SearchCriteria() { return m_searchCriteria; }
+    // The qClientList text of the criteria: at most 3000 clients.
+    QString BuildClientListSQL() const;
 
     // --- sources and referrers
     void GetClientSourceID(const QString& AClientNo, QVariant& AOut);
     void GetClientReferrerID(const QString& AClientNo, QVariant& AOut);
+
+    // --- documents, contacts, special notes, client queries and booking history
+    TClientAttachment* GetClientAttachment();
+    // Chooses a file (from the scanner window when asked) and stores it into the current
+    // document row with the expiry of its type; AType may be nullptr.
+    void AddAttachment(TClientAttachmentType* AType, bool AFromScanner);
+    // The chosen file only when it is a ".jpg", ".jpeg" or ".pdf" file; else empty.
+    void PickAttachmentFile(QString& AFileName);
+    // Stores the file into the current document row and saves the rows; the object the row
+    // named before is deleted only once the new one is stored and saved. A failure is shown
+    // and leaves the row as it was.
+    void UploadAttachment(const QString& AFileName, TFileStorageResponse& AResponse, TDateTime AExpiry);
+    void UploadFileToCloud(const QString& AFileName, bool ADeleteSource, TFileStorageResponse& AResponse);
+    TMWClientQuery* qClientContacts() const { return m_clientContacts; }
+    void OpenClientContacts();
+    void AddClientContact();
+    void DeleteClientContact();
+    // Kind 0 private, 1 company; EQVException "Error client type not recognised" otherwise.
+    void ShowClientNotes(int AClientKind);
+    void ShowSpecialNotes(const QString& ANote13, const QString& ANote14, const QString& ANote15);
+    // The user-defined query named by the caption (without "&") for the current client.
+    void RunClientQuery(const QString& AButtonCaption);
+    void ShowBookingHistory(const QString& AClientNo);
+    TMWClientQuery* GetTariffRates();
 
     // The dataset of a client kind: 0 qPersonalClient, 1 qCompanyClient, 3 qAddDriver;
     // nullptr otherwise.
@@ -208,4 +253,8 @@ private:
     QString m_driverRiskEnabled;
     TqmServiceHelper* m_services;
     TDMPostcodes* m_postcodes = nullptr;
+    TClientSearchCriteria m_searchCriteria;
+    TClientAttachment* m_clientAttachment = nullptr;
+    TMWClientQuery* m_clientContacts = nullptr;
+    TMWClientQuery* m_tariffRates = nullptr;
 };

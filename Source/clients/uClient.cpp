@@ -27,6 +27,17 @@ void TClient::ResetSearchConsolidatedInvoicingQuery()
     }
 }
 
+void TClient::ResetSearchQuery(bool AWithAttributes)
+{
+    const QString name = AWithAttributes ? QStringLiteral("TClient.ResetAttributeSearchQuery") : QStringLiteral("TClient.ResetSearchQuery");
+    try {
+        GetDataProvider()->RemoveDataset(name);
+        GetDataProvider()->SelectDataset(name, QString(), true);
+    } catch (const std::exception& e) {
+        throw EClientManager(QStringLiteral("Unable to Reset Client Search Query: %1").arg(ExceptionMessage(e)));
+    }
+}
+
 QString TClient::GetDisplayName()
 {
     if (GetClientType() != ctPrivate)

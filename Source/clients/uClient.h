@@ -18,6 +18,8 @@ public:
     // EClientManager "Unable to load Client "%s": %s" on any failure.
     void LoadClient(const QString& AClientNo);
     void ResetSearchConsolidatedInvoicingQuery();
+    // Selects the client list's query: with attribute conditions the one over ATTRIBUTE_VALUES.
+    void ResetSearchQuery(bool AWithAttributes);
 
     // A private client: title, forenames and surname with empty parts left out; else "Name".
     QString GetDisplayName();

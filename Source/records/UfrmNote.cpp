@@ -5,6 +5,7 @@
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Source/clients/IClientUIManager.h"
+#include "Source/clients/fraFileAttachments.h"
 #include "Source/records/INoteNeighbours.h"
 #include "Source/records/UfrmNoteUpdateStatus.h"
 #include "Source/records/uNote.h"
@@ -190,6 +191,10 @@ TfrmNote::TfrmNote(TNote* ANote, bool AIsNew, const QString& ATypeFilter, QWidge
     layout->addWidget(memNote, 1);
     layout->addWidget(chkAlertBooking);
     layout->addWidget(chkAlertEntity);
+    fraAttachments = new TframeFileAttachments(this);
+    layout->addWidget(fraAttachments);
+    if (!m_note->GetPkey().isEmpty())
+        fraAttachments->SetItem(m_note->GetPkey(), QStringLiteral("NOTE"));
     resize(620, 560);
 }
 

@@ -15,6 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class TNote;
+class TframeFileAttachments;
 
 // A site offered as the note's target: id and name.
 using TNoteSiteList = QList<QPair<QString, QString>>;
@@ -63,6 +64,8 @@ public:
     QPushButton* btnView = nullptr;
     QPushButton* btnPrint = nullptr;
     QPushButton* btnEmail = nullptr;
+    // The files attached to the note.
+    TframeFileAttachments* fraAttachments = nullptr;
 
 private:
     void FillSites();

@@ -16,6 +16,7 @@
 #include "Source/clients/UfrmClientAccount.h"
 #include "Source/clients/UfrmClientAccountType.h"
 #include "Source/clients/UfrmClientAdditionalDrivers.h"
+#include "Source/clients/UfrmClientListSearch.h"
 #include "Source/clients/UfrmConvictionCodesList.h"
 #include "Source/clients/UfrmConvictionCodesView.h"
 #include "Source/clients/UfrmReferrer.h"
@@ -40,6 +41,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -55,83 +57,8 @@ QString DateText(TField* AField)
     return AField->IsNull() ? QString() : FormatDateTime(QStringLiteral("dd/mm/yyyy"), AField->AsDateTime());
 }
 
-// A logged-on in-process server on SQLite, the program's setting groups and doubles of the
-// later client windows; the clock is driven.
-class ClientTest : public testing::Test
+class ClientTest : public ClientFixture
 {
-protected:
-    void SetUp() override
-    {
-        FreeSingletonManager();
-        RegisterQuorvelClientErrorControllerUnit();
-        QDir(m_dir.path()).mkdir(QStringLiteral("company"));
-        TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
-                                    QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
-        m_app = std::make_unique<TInProcessAppClient>(QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db")));
-        TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
-        RegisterQuorvelApplicationClass(&TClientTestApplication::staticMetaObject);
-        TUIManagerRegistry::Register<IClientWindowFactory>([this] { return &m_windows; });
-        m_presenterScope = std::make_unique<TDialogPresenterScope>(m_presenter);
-        m_presenter.OnForm = [this](TForm& AForm) {
-            const auto found = FormAnswers.find(AForm.objectName());
-            return found == FormAnswers.end() ? mrCancel : found->second(AForm);
-        };
-        m_presenter.OnMessage = [this](const TMessageRequest&) {
-            if (MessageAnswers.isEmpty())
-                return mrOk;
-            return MessageAnswers.takeFirst();
-        };
-        m_now = EncodeDateTime(2025, 6, 1, 10, 0, 0, 0);
-    }
-
-    void TearDown() override
-    {
-        m_presenterScope.reset();
-        FinalizePostcodeUnit();
-        TUIManagerRegistry::Unregister<IClientWindowFactory>();
-        FreeQuorvelConfigManager();
-        TQuorvelConfigManager::UnregisterConfigManagerClass();
-        TQuorvelDBConfigRepositoryServiceHelper::ReleaseInstance();
-        FreeQuorvelApplication();
-        TCommandLine::Reset();
-        m_app.reset();
-        FreeSingletonManager();
-    }
-
-    std::unique_ptr<TdmClient> NewModule()
-    {
-        auto dm = std::make_unique<TdmClient>();
-        dm->Clock = [this] { return m_now; };
-        return dm;
-    }
-
-    void Exec(const QString& ASql, const QVariantList& AValues = {}) { m_app->Exec(ASql, AValues); }
-
-    QString Rows(const QString& ASql) { return m_app->Rows(ASql); }
-
-    QString Messages()
-    {
-        QStringList texts;
-        for (const TMessageRequest& m : m_presenter.Messages)
-            texts.append(m.Text);
-        return texts.join(u'|');
-    }
-
-    static void Set(TDataSet* ADataSet, const char* AField, const QVariant& AValue)
-    {
-        if (ADataSet->State() != dsEdit && ADataSet->State() != dsInsert)
-            ADataSet->Edit();
-        ADataSet->FieldByName(QString::fromLatin1(AField))->SetValue(AValue);
-    }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<TInProcessAppClient> m_app;
-    TScriptedDialogPresenter m_presenter;
-    std::unique_ptr<TDialogPresenterScope> m_presenterScope;
-    TTestClientWindows m_windows;
-    std::map<QString, std::function<TModalResult(TForm&)>> FormAnswers;
-    QList<TModalResult> MessageAnswers;
-    TDateTime m_now;
 };
 
 std::set<QString> RequiredFields(TDataSet* ADataSet)
@@ -572,9 +499,14 @@ TEST_F(ClientTest, ShowingADriverOfASlotLeavesTheHirerAsItIs)
 
     // An empty slot goes to the client search; an answer the search does not give is reported.
     Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"FullDetsRequired\") values ('#AD6', 'B400', -1)"));
-    FormAnswers[QStringLiteral("TfrmClientSearch")] = [](TForm&) { return 77; };
+    bool driverSearch = false;
+    FormAnswers[QStringLiteral("frmClientListSearch")] = [&](TForm& AForm) {
+        auto& search = static_cast<TfrmClientListSearch&>(AForm);
+        driverSearch = !search.btnNewAddDriver->isHidden() && search.btnNewPersonal->isHidden() && search.rbPrivate->isChecked();
+        return 77;
+    };
     EXPECT_TRUE(dm->EditBookingDriver(QStringLiteral("B400"), QStringLiteral("#AD6"), 1));
-    EXPECT_EQ(m_windows.LastArgs.value(QStringLiteral("Kind")).toInt(), 3);
+    EXPECT_TRUE(driverSearch);
     EXPECT_EQ(Messages(), QStringLiteral("Error - Unrecognized Client Instruction"));
 }
 

@@ -1,8 +1,31 @@
 #pragma once
 
+#include "InProcessAppClient.h"
+
+#include "ClientCommon/uQuorvelAppClientConfigManager.h"
+#include "ClientCommon/uQuorvelClientErrorController.h"
+#include "Common/qmClasses.h"
 #include "Common/uQuorvelApplication.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelDBConfigRepository.h"
+#include "Common/uQuorvelEnvironment.h"
 #include "Source/clients/IClientWindowFactory.h"
+#include "Source/clients/UdmClient.h"
+#include "Source/organisation/UdmPostcodes.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/DataSet.h"
+#include "memtable/Field.h"
+#include "ui/Dialogs.h"
 #include "ui/Forms.h"
+#include "vcl/DateTime.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
 
 // The application of the tests: signed in at site "HQ", keys from a counter.
 class TClientTestApplication : public TQuorvelApplication
@@ -27,4 +50,83 @@ public:
         return form;
     }
     QVariantMap LastArgs;
+};
+
+// A logged-on in-process server on SQLite, the program's setting groups and doubles of the
+// later client windows; the clock is driven.
+class ClientFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FreeSingletonManager();
+        RegisterQuorvelClientErrorControllerUnit();
+        QDir(m_dir.path()).mkdir(QStringLiteral("company"));
+        TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
+                                    QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
+        m_app = std::make_unique<TInProcessAppClient>(QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db")));
+        TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
+        RegisterQuorvelApplicationClass(&TClientTestApplication::staticMetaObject);
+        TUIManagerRegistry::Register<IClientWindowFactory>([this] { return &m_windows; });
+        m_presenterScope = std::make_unique<TDialogPresenterScope>(m_presenter);
+        m_presenter.OnForm = [this](TForm& AForm) {
+            const auto found = FormAnswers.find(AForm.objectName());
+            return found == FormAnswers.end() ? mrCancel : found->second(AForm);
+        };
+        m_presenter.OnMessage = [this](const TMessageRequest&) {
+            if (MessageAnswers.isEmpty())
+                return mrOk;
+            return MessageAnswers.takeFirst();
+        };
+        m_now = EncodeDateTime(2025, 6, 1, 10, 0, 0, 0);
+    }
+
+    void TearDown() override
+    {
+        m_presenterScope.reset();
+        FinalizePostcodeUnit();
+        TUIManagerRegistry::Unregister<IClientWindowFactory>();
+        FreeQuorvelConfigManager();
+        TQuorvelConfigManager::UnregisterConfigManagerClass();
+        TQuorvelDBConfigRepositoryServiceHelper::ReleaseInstance();
+        FreeQuorvelApplication();
+        TCommandLine::Reset();
+        m_app.reset();
+        FreeSingletonManager();
+    }
+
+    std::unique_ptr<TdmClient> NewModule()
+    {
+        auto dm = std::make_unique<TdmClient>();
+        dm->Clock = [this] { return m_now; };
+        return dm;
+    }
+
+    void Exec(const QString& ASql, const QVariantList& AValues = {}) { m_app->Exec(ASql, AValues); }
+
+    QString Rows(const QString& ASql) { return m_app->Rows(ASql); }
+
+    QString Messages()
+    {
+        QStringList texts;
+        for (const TMessageRequest& m : m_presenter.Messages)
+            texts.append(m.Text);
+        return texts.join(u'|');
+    }
+
+    static void Set(TDataSet* ADataSet, const char* AField, const QVariant& AValue)
+    {
+        if (ADataSet->State() != dsEdit && ADataSet->State() != dsInsert)
+            ADataSet->Edit();
+        ADataSet->FieldByName(QString::fromLatin1(AField))->SetValue(AValue);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TInProcessAppClient> m_app;
+    TScriptedDialogPresenter m_presenter;
+    std::unique_ptr<TDialogPresenterScope> m_presenterScope;
+    TTestClientWindows m_windows;
+    std::map<QString, std::function<TModalResult(TForm&)>> FormAnswers;
+    QList<TModalResult> MessageAnswers;
+    TDateTime m_now;
 };

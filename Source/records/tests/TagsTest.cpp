@@ -1,11 +1,20 @@
 #include "RecordsFixture.h"
 
 #include "Source/records/ITagWindows.h"
+#include "Source/records/UfrmTagBulkUpdate.h"
+#include "Source/records/UfrmTagUpdate.h"
+#include "Source/records/UfrmTagViewData.h"
 #include "Source/records/dTags.h"
 #include "Source/records/uTagClient.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/DataSet.h"
 #include "memtable/kbmMemTable.h"
+#include "ui/DataGrid.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
 
 #include <functional>
 
@@ -239,6 +248,75 @@ TEST_F(TagsTest, NewTagSetupGetsEveryUsage)
               QStringLiteral("CHECK_OUT|YES;CONFIRM|NO;NEW_CLIENT|NO"));
     EXPECT_EQ(Rows(QStringLiteral("select ENTITY_TYPE, TAG_NAME from TAG_SETUP where ID = '%1'").arg(id)), QStringLiteral("CLIENT|SMS"));
     EXPECT_EQ(dm.GetTagsAvailable(true)->RecordCount(), 4);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TagsTest, TheAnswerWindowAcceptsDontKnowAndNamesAMissingAnswer)
+{
+    TdmTags dm;
+    dm.LoadTags(QStringLiteral("P1"), QStringLiteral("CLIENT"), QStringLiteral("CONFIRM"));
+    TfrmTagViewData form(&dm, QStringLiteral("Ann Smith"));
+    EXPECT_EQ(form.lblCaption->text(), QStringLiteral("Ann Smith"));
+    form.Continue();
+    EXPECT_EQ(Messages(), QStringLiteral("Please provide answers for : \r\nMay we contact you?\r\n"));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from TAG")), QStringLiteral("0"));
+    ASSERT_TRUE(dm.qTags()->Locate(QStringLiteral("TAG_SETUP_ID"), QStringLiteral("ts-mkt")));
+    form.SetAnswer(QStringLiteral("DONT_KNOW"));
+    EXPECT_TRUE(form.rbDontKnow->isChecked());
+    form.Continue();
+    EXPECT_EQ(form.ModalResult(), mrOk);
+    EXPECT_EQ(Rows(QStringLiteral("select TAG_SETUP_ID, TAG_VALUE from TAG where ENTITY_ID = 'P1' and TAG_VALUE is not null")),
+              QStringLiteral("ts-mkt|DONT_KNOW"));
+}
+
+TEST_F(TagsTest, TheBulkUpdateWritesOnlyTheChosenActionsAndClosesWithOK)
+{
+    Answer(QStringLiteral("P1"), QStringLiteral("ts-news"), QStringLiteral("YES"));
+    TdmTags dm;
+    {
+        TfrmTagBulkUpdate nothing(&dm, QStringLiteral("P1, P2"));
+        EXPECT_EQ(nothing.ActionPairs(), QString());
+        nothing.Update();
+        EXPECT_EQ(nothing.ModalResult(), mrOk);
+        EXPECT_EQ(Rows(QStringLiteral("select ENTITY_ID, TAG_SETUP_ID, TAG_VALUE from TAG")), QStringLiteral("P1|ts-news|YES"));
+    }
+    TfrmTagBulkUpdate dialog(&dm, QStringLiteral("P1, P2"));
+    TDataSet* setups = dm.qTagSetupBulkUpdate();
+    ASSERT_TRUE(setups->Locate(QStringLiteral("ID"), QStringLiteral("ts-mkt")));
+    dialog.SetAction(QStringLiteral("YES"));
+    ASSERT_TRUE(setups->Locate(QStringLiteral("ID"), QStringLiteral("ts-news")));
+    dialog.SetAction(QStringLiteral("DELETE"));
+    dialog.Update();
+    EXPECT_EQ(dialog.ModalResult(), mrOk);
+    EXPECT_EQ(Rows(QStringLiteral("select ENTITY_ID, TAG_SETUP_ID, TAG_VALUE from TAG order by ENTITY_ID")),
+              QStringLiteral("P1|ts-mkt|YES;P2|ts-mkt|YES"));
+}
+
+TEST_F(TagsTest, TheBulkSearchOffersViewClientForOneRowAndEditTagsForMany)
+{
+    TdmTags dm;
+    TfrmTagUpdate form(&dm);
+    EXPECT_FALSE(form.grpSearchCriteria->isEnabled());
+    form.chkWithBookings->setChecked(true);
+    EXPECT_TRUE(form.grpSearchCriteria->isEnabled());
+    form.chkWithBookings->setChecked(false);
+    form.Refresh();
+    EXPECT_EQ(form.lblStatus->text(), QStringLiteral("2 Clients"));
+    EXPECT_FALSE(form.grdClients->ColumnForField(QStringLiteral("BOOKING_NO"))->Visible());
+    form.grdClients->SelectRecords({0});
+    EXPECT_TRUE(form.actViewClient->isEnabled());
+    EXPECT_TRUE(form.actEditTags->isEnabled());
+    form.grdClients->SelectRecords({0, 1});
+    EXPECT_FALSE(form.actViewClient->isEnabled());
+    EXPECT_TRUE(form.actEditTags->isEnabled());
+    // An action dialog closed with OK empties the list until the next search.
+    FormAnswers[QStringLiteral("frmTagBulkUpdate")] = [](TForm&) { return mrOk; };
+    form.EditTags();
+    EXPECT_EQ(form.grdClients->DataSet(), nullptr);
+    EXPECT_FALSE(form.actEditTags->isEnabled());
 }
 
 } // namespace

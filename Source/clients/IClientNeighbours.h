@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+class TDataSet;
+
+// What the client data module uses of subsystems built later; each registers its
+// implementation in the composition root, and until then the action is not available.
+
+// The notes window ("Notes") with up to three captioned texts.
+class ISpecialNotesWindow
+{
+public:
+    virtual ~ISpecialNotesWindow() = default;
+    virtual void ShowNotes(const QString& ACaption1, const QString& AText1, const QString& ACaption2, const QString& AText2,
+                           const QString& ACaption3, const QString& AText3) = 0;
+};
+
+// The booking list of one client, found by the booking list's default criteria.
+class IClientBookingHistory
+{
+public:
+    virtual ~IClientBookingHistory() = default;
+    virtual void ShowBookingHistory(const QString& AClientNo) = 0;
+};
+
+// The stored user-defined queries and their result window.
+class IUserDefinedQueries
+{
+public:
+    virtual ~IUserDefinedQueries() = default;
+    // False when no stored query has the name.
+    virtual bool FindQueryText(const QString& AQueryName, QString& AText) = 0;
+    // Runs the text with the server's parameter dialogs; shows the rows when there are any.
+    virtual void ExecuteAndShow(const QString& AText) = 0;
+};
+
+// The notes manager's note on a client, resolved at once.
+class IClientChangeNotes
+{
+public:
+    virtual ~IClientChangeNotes() = default;
+    virtual void InsertClientNote(const QString& AText, const QString& AClientNo, const QString& ANoteType) = 0;
+};

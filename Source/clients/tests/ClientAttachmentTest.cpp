@@ -1,0 +1,340 @@
+#include "ClientTestSupport.h"
+#include "StorageDouble.h"
+
+#include "ClientCommon/uOnlineServiceSettings.h"
+#include "ClientCommon/uOnlineStorageHelper.h"
+#include "Common/uClientDetailsSettingsConfigGroup.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "ClientCommon/uGeneralClientConfigGroup.h"
+#include "Source/clients/fraFileAttachments.h"
+#include "Source/clients/uAttachmentMetaList.h"
+#include "Source/clients/uClientAttachment.h"
+#include "Source/clients/uFileAttachment.h"
+#include "memtable/kbmMemTable.h"
+#include "middleware/mwClientQuery.h"
+#include "vcl/DateTimeFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+
+namespace {
+
+const QString LicenceType = QStringLiteral("6f0c1d2e-3a4b-4c5d-8e9f-000000000511");
+
+// The program's storage helper on a local storage double, company "comp-1".
+class ClientAttachmentTest : public ClientFixture
+{
+protected:
+    void SetUp() override
+    {
+        ClientFixture::SetUp();
+        m_saved = OnlineServiceSettings();
+        OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("comp-1"); };
+        TRackspaceFileStorageHelper* storage = TRackspaceFileStorageHelper::GetInstance();
+        storage->Account = [this] {
+            return TRackspaceAccount{QStringLiteral("quorvel"), QStringLiteral("k"), m_storage.Url(QStringLiteral("tokens"))};
+        };
+        storage->Clock = [this] { return m_now; };
+    }
+    void TearDown() override
+    {
+        TFileStorageHelper::ReleaseInstance();
+        OnlineServiceSettings() = m_saved;
+        ClientFixture::TearDown();
+    }
+    QString File(const QString& AName, qint64 ASize = 11)
+    {
+        const QString path = m_dir.filePath(AName);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(ASize, 'x'));
+        return path;
+    }
+    void EnableDocuments(bool AOn) { QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientAttachmentsEnabled(AOn); }
+
+    TStorageDouble m_storage;
+    TOnlineServiceSettings m_saved;
+};
+
+TEST_F(ClientAttachmentTest, MetadataRoundTripsThroughItsXml)
+{
+    EXPECT_EQ(TXMLAttachmentMetaList::FromPairs({}), QString());
+    const QString xml = TXMLAttachmentMetaList::FromPairs({QStringLiteral("Colour=Red"), QStringLiteral("Note=a<b & c=d")});
+    EXPECT_TRUE(xml.startsWith(QStringLiteral("<AttachmentMetaList><AttachmentMeta><Name>Colour</Name><Type></Type>")));
+    TXMLAttachmentMetaList list = TXMLAttachmentMetaList::Parse(xml);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Item(0).GetName(), QStringLiteral("Colour"));
+    EXPECT_EQ(list.Item(0).GetValue(), QStringLiteral("Red"));
+    EXPECT_EQ(list.Item(1).GetName(), QStringLiteral("Note"));
+    EXPECT_EQ(list.Item(1).GetValue(), QStringLiteral("a<b & c=d"));
+    EXPECT_EQ(list.Item(1).GetType(), QString());
+    list.Insert(0).SetName(QStringLiteral("First"));
+    EXPECT_EQ(TXMLAttachmentMetaList::Parse(list.XML()).Item(0).GetName(), QStringLiteral("First"));
+    EXPECT_THROW(TXMLAttachmentMetaList::Parse(QStringLiteral("<Other/>")), Exception);
+}
+
+TEST_F(ClientAttachmentTest, AnAddedFileIsUploadedAndAFailedUploadIsReportedWithoutARow)
+{
+    std::unique_ptr<TOnlineStorageFileAttachment> attachments(FileAttachmentManager()->NewFileAttachment());
+    attachments->LoadEmptyFileAttachment();
+    EXPECT_EQ(qobject_cast<TMWClientQuery*>(attachments->GetDataset())->QueryService(), QStringLiteral("AUDIT"));
+    EXPECT_THROW(attachments->AddFileAttachment(m_dir.filePath(QStringLiteral("missing.pdf")), QStringLiteral("N1"), {},
+                                                QString(), QStringLiteral("k-0"), QStringLiteral("NOTE")),
+                 Exception);
+    EXPECT_EQ(attachments->GetDataset()->RecordCount(), 0);
+
+    attachments->AddFileAttachment(File(QStringLiteral("terms.pdf")), QStringLiteral("N1"), {QStringLiteral("Page=2")}, QString(),
+                                   QStringLiteral("k-1"), QStringLiteral("NOTE"));
+    attachments->Save();
+    EXPECT_EQ(Rows(QStringLiteral("select FILE_ATTACHMENT_ID, FILE_ATTACHMENT_NAME, RELATED_ITEM_TYPE, FILE_ATTACHMENT_URL, "
+                                  "FILE_ATTACHMENT_THUMB_URL from FILE_ATTACHMENT")),
+              QStringLiteral("k-1|terms.pdf|NOTE|http://cdn.example/c1/") + m_storage.ObjectCalls().first().section(u'/', -1) + u'|');
+    EXPECT_TRUE(FileAttachmentManager()->ItemHasAttachments(QStringLiteral("N1"), QStringLiteral("NOTE")));
+    EXPECT_FALSE(FileAttachmentManager()->ItemHasAttachments(QStringLiteral("N1"), QStringLiteral("VEHICLE")));
+
+    m_storage.DropObjectUpload = true;
+    try {
+        attachments->AddFileAttachment(File(QStringLiteral("second.pdf")), QStringLiteral("N1"), {}, QString(), QStringLiteral("k-2"),
+                                       QStringLiteral("NOTE"));
+        ADD_FAILURE() << "an interrupted upload passed";
+    } catch (const EFileAttachment& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot upload file : "))) << e.Message().toStdString();
+    }
+    attachments->Save();
+    EXPECT_EQ(Rows(QStringLiteral("select FILE_ATTACHMENT_ID from FILE_ATTACHMENT")), QStringLiteral("k-1"));
+}
+
+TEST_F(ClientAttachmentTest, TheDisplayTableShowsTheAttributeValuesThatHaveAColumn)
+{
+    const QString type = QStringLiteral("6f0c1d2e-3a4b-4c5d-8e9f-000000000501");
+    Exec(QStringLiteral("insert into ATTRIBUTE_DEFINITION (ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_NAME, ATTRIBUTE_DATA_TYPE, ATTRIBUTE_GROUP, "
+                        "ENTITY_TYPE) values ('ad-policy', 'Policy No', 1, 0, '%1'), ('ad-insurer', 'Insurer', 1, 0, '%1')").arg(type));
+    Exec(QStringLiteral("insert into FILE_ATTACHMENT (FILE_ATTACHMENT_ID, FILE_ATTACHMENT_NAME, RELATED_ITEM_ID, RELATED_ITEM_TYPE, "
+                        "FILE_ATTACHMENT_TYPE_HDR_ID, FILE_ATTACHMENT_URL) values ('fa-1', 'cert.pdf', 'REG1', 'VEHICLE', '%1', 'http://x/1'), "
+                        "('fa-2', 'plain.pdf', 'REG1', 'VEHICLE', '', 'http://x/2')").arg(type));
+    Exec(QStringLiteral("insert into ATTRIBUTE_VALUES (ATTRIBUTE_VALUE_ID, ATTRIBUTE_DEFINITION_ID, ENTITY_ID, ENTITY_TYPE, ATTRIBUTE_VALUE) "
+                        "values ('av-1', 'ad-policy', 'fa-1', '%1', 'P-77'), ('av-2', 'ad-gone', 'fa-1', '%1', 'ignored')").arg(type));
+    std::unique_ptr<TOnlineStorageFileAttachment> attachments(FileAttachmentManager()->NewFileAttachment());
+    attachments->LoadFileAttachmentsByRelatedItem(QStringLiteral("REG1"), QStringLiteral("VEHICLE"), true);
+    attachments->InitialiseDisplayDataSet(QStringLiteral("REG1"));
+    attachments->PopulateDisplayDataSet();
+    TkbmMemTable* display = attachments->GetDisplayDataSet();
+    QStringList names;
+    for (int i = 0; i < display->Fields().Count(); ++i)
+        names.append(display->Fields()[i]->FieldName().toLower());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("f_ad-insurer"), QStringLiteral("f_ad-policy"), QStringLiteral("file_attachment_id"),
+                                  QStringLiteral("file_attachment_name"), QStringLiteral("file_attachment_url")}));
+    EXPECT_FALSE(display->FieldByName(QStringLiteral("FILE_ATTACHMENT_URL"))->Visible());
+    ASSERT_EQ(display->RecordCount(), 2);
+    ASSERT_TRUE(display->Locate(QStringLiteral("FILE_ATTACHMENT_ID"), QStringLiteral("fa-1")));
+    EXPECT_EQ(display->FieldByName(QStringLiteral("F_ad-policy"))->AsString(), QStringLiteral("P-77"));
+    EXPECT_EQ(display->FieldByName(QStringLiteral("F_ad-insurer"))->AsString(), QString());
+}
+
+TEST_F(ClientAttachmentTest, TheExpiryFollowsTheTypesNumberAndUnit)
+{
+    const TDateTime now = EncodeDateTime(2025, 6, 1, 10, 30, 0, 0);
+    const TDateTime today = EncodeDate(2025, 6, 1);
+    struct Case
+    {
+        bool HasType;
+        const char* ExpiresAfter;
+        TDateTime Expected;
+    };
+    const Case cases[] = {
+        {true, "2 Weeks", EncodeDate(2025, 6, 15)},  {true, "2 weeks", EncodeDate(2025, 6, 15)},
+        {true, "10 DAYS", EncodeDate(2025, 6, 11)},  {true, "3 Months", EncodeDate(2025, 9, 1)},
+        {true, "1 Years", EncodeDate(2026, 6, 1)},   {true, "x Days", today},
+        {true, "2 Fortnights", now},                 {true, "2", now},
+        {true, "", now},                             {false, "2 Weeks", EncodeDate(2025, 9, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ExpiresAfter);
+        EXPECT_EQ(double(TClientAttachmentType::ExpiryFor(c.HasType, QString::fromLatin1(c.ExpiresAfter), now)), double(c.Expected));
+    }
+}
+
+TEST_F(ClientAttachmentTest, LoadingAddsAStoredPlaceholderPerType)
+{
+    std::unique_ptr<TClientAttachment> documents(ClientAttachmentManager()->NewClientAttachment());
+    documents->LoadAttachments(QStringLiteral("#C1001"));
+    EXPECT_EQ(documents->GetDataset()->RecordCount(), 1);
+    EXPECT_EQ(Rows(QStringLiteral("select CLIENT_NO, ATTACHMENT_TYPE_ID, FORCE_EXPIRY, ATTACHMENT_URL from CLIENT_ATTACHMENT")),
+              QStringLiteral("#C1001|") + LicenceType + QStringLiteral("|-1|"));
+    // Loading again adds nothing.
+    documents->LoadAttachments(QStringLiteral("#C1001"));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from CLIENT_ATTACHMENT")), QStringLiteral("1"));
+}
+
+TEST_F(ClientAttachmentTest, EnforcedDocumentsMustBeStoredAndOnlyForcedOnesExpire)
+{
+    struct Case
+    {
+        const char* Title;
+        bool Enabled;
+        int EnforceClient;
+        int EnforceDriver;
+        bool Stored;
+        int ForceExpiry;
+        int DaysLeft;
+        bool Hirer;    // role 0
+        bool Driver;   // role 3
+    };
+    const Case cases[] = {
+        {"documents switched off", false, -1, -1, false, -1, 0, true, true},
+        {"nothing stored for an enforced type", true, -1, -1, false, -1, 0, false, false},
+        {"no file stored and FORCE_EXPIRY off", true, -1, -1, false, 0, 10, false, false},
+        {"stored and valid", true, -1, -1, true, -1, 10, true, true},
+        {"stored and expired", true, -1, -1, true, -1, -1, false, false},
+        {"expired without FORCE_EXPIRY", true, -1, -1, true, 0, -1, true, true},
+        {"enforced for drivers only", true, 0, -1, false, -1, 0, true, false},
+        {"enforced for the hirer only", true, -1, 0, false, -1, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Title);
+        EnableDocuments(c.Enabled);
+        Exec(QStringLiteral("update CLIENT_ATTACHMENT_TYPE set ENFORCE_FOR_CLIENT = %1, ENFORCE_FOR_ADD_DRIVER = %2")
+                 .arg(c.EnforceClient)
+                 .arg(c.EnforceDriver));
+        Exec(QStringLiteral("delete from CLIENT_ATTACHMENT"));
+        std::unique_ptr<TClientAttachment> documents(ClientAttachmentManager()->NewClientAttachment());
+        documents->Clock = [this] { return m_now; };
+        documents->LoadAttachments(QStringLiteral("#C1001"));
+        documents->Edit();
+        if (c.Stored) {
+            documents->SetAttachmentURL(QStringLiteral("http://cdn.example/c1/doc.pdf"));
+            documents->SetNotes(QStringLiteral("doc.pdf"));
+        }
+        documents->SetForceExpiry(c.ForceExpiry != 0);
+        documents->SetExpiresOn(IncDay(m_now, c.DaysLeft));
+        documents->Post();
+        EXPECT_EQ(documents->HasRequiredAttachments(0), c.Hirer);
+        EXPECT_EQ(documents->HasRequiredAttachments(3), c.Driver);
+        EXPECT_TRUE(documents->HasRequiredAttachments(1));
+    }
+}
+
+TEST_F(ClientAttachmentTest, DeletingADocumentDeletesItsStoredObject)
+{
+    std::unique_ptr<TClientAttachment> documents(ClientAttachmentManager()->NewClientAttachment());
+    documents->LoadAttachments(QStringLiteral("#C1001"));
+    documents->Edit();
+    documents->SetNotes(QStringLiteral("obj-1.pdf"));
+    documents->Post();
+    documents->Delete();
+    documents->Save();
+    EXPECT_EQ(m_storage.ObjectCalls(), QStringList{QStringLiteral("DELETE /v1/acct/comp-1/obj-1.pdf")});
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from CLIENT_ATTACHMENT")), QStringLiteral("0"));
+}
+
+TEST_F(ClientAttachmentTest, AReplacedDocumentDropsTheOldObjectOnlyOnceTheNewOneIsStored)
+{
+    auto dm = NewModule();
+    TClientAttachment* documents = dm->GetClientAttachment();
+    documents->LoadAttachments(QStringLiteral("#C1001"));
+    documents->Edit();
+    documents->SetAttachmentURL(QStringLiteral("http://cdn.example/c1/old.pdf"));
+    documents->SetNotes(QStringLiteral("old.pdf"));
+    documents->Post();
+    documents->Save();
+    const QString file = File(QStringLiteral("licence.pdf"));
+
+    // An interrupted upload is shown and keeps the old document and its object.
+    m_storage.DropObjectUpload = true;
+    TFileStorageResponse failed;
+    dm->UploadAttachment(file, failed, EncodeDate(2026, 1, 1));
+    EXPECT_TRUE(failed.Failed);
+    EXPECT_FALSE(Messages().isEmpty());
+    EXPECT_EQ(documents->GetNotes(), QStringLiteral("old.pdf"));
+    EXPECT_EQ(Rows(QStringLiteral("select NOTES from CLIENT_ATTACHMENT")), QStringLiteral("old.pdf"));
+    EXPECT_FALSE(m_storage.ObjectCalls().join(u' ').contains(QStringLiteral("DELETE")));
+
+    m_storage.DropObjectUpload = false;
+    TFileStorageResponse stored;
+    dm->UploadAttachment(file, stored, EncodeDate(2026, 1, 1));
+    ASSERT_FALSE(stored.Failed);
+    EXPECT_EQ(Rows(QStringLiteral("select NOTES, FORCE_EXPIRY from CLIENT_ATTACHMENT")), stored.ObjectName + QStringLiteral("|-1"));
+    const QStringList calls = m_storage.ObjectCalls();
+    ASSERT_GE(calls.size(), 2);
+    EXPECT_EQ(calls.last(), QStringLiteral("DELETE /v1/acct/comp-1/old.pdf"));
+    EXPECT_TRUE(calls[calls.size() - 2].startsWith(QStringLiteral("PUT /v1/acct/comp-1/")));
+}
+
+TEST_F(ClientAttachmentTest, TheFrameTakesFilesUpToTheLimitAndReportsAFailedUpload)
+{
+    QuorvelAppClientConfigManager()->GeneralClientConfigGroup()->SetMaximumAttachmentFileKBSize(1);
+    TframeFileAttachments frame;
+    frame.SetItem(QStringLiteral("N7"), QStringLiteral("NOTE"));
+    QStringList added;
+    frame.OnAttachmentAdded = [&](const QString& AText) { added.append(AText); };
+    frame.AttachFile(File(QStringLiteral("exact.pdf"), 1024));
+    EXPECT_EQ(added, QStringList{QStringLiteral("Added this attachment : exact.pdf")});
+    try {
+        frame.AttachFile(File(QStringLiteral("over.pdf"), 1025));
+        ADD_FAILURE() << "a file over the limit was taken";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("File attachment \"%1\" exceeds maximum size of 1KB").arg(m_dir.filePath(QStringLiteral("over.pdf"))));
+    }
+    m_storage.DropObjectUpload = true;
+    frame.AttachFile(File(QStringLiteral("lost.pdf"), 10));
+    EXPECT_TRUE(Messages().startsWith(QStringLiteral("Unable to attach \"lost.pdf\": Cannot upload file : "))) << Messages().toStdString();
+    EXPECT_EQ(added.size(), 1);
+    EXPECT_EQ(Rows(QStringLiteral("select FILE_ATTACHMENT_NAME from FILE_ATTACHMENT where RELATED_ITEM_ID = 'N7'")), QStringLiteral("exact.pdf"));
+    EXPECT_EQ(frame.ListObject()->GetDataset()->RecordCount(), 1);
+
+    // Removing drops the stored object too.
+    const QString object = QUrl(frame.ListObject()->GetFileAttachmentURL()).fileName();
+    MessageAnswers = {mrYes};
+    frame.RemoveAttachment();
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from FILE_ATTACHMENT")), QStringLiteral("0"));
+    EXPECT_EQ(m_storage.ObjectCalls().last(), QStringLiteral("DELETE /v1/acct/comp-1/") + object);
+    EXPECT_FALSE(frame.actRemove->isEnabled());
+}
+
+TEST_F(ClientAttachmentTest, OpeningAStoredBlobWritesOnlyItsNameIntoTheProgramsFolder)
+{
+    Exec(QStringLiteral("insert into FILE_ATTACHMENT (FILE_ATTACHMENT_ID, FILE_ATTACHMENT_NAME, RELATED_ITEM_ID, RELATED_ITEM_TYPE, "
+                        "FILE_ATTACHMENT_BLOB) values ('fa-9', '../../etc/evil.txt', 'N8', 'NOTE', :blob)"),
+         {QByteArray("stored bytes")});
+    TframeFileAttachments frame;
+    QStringList opened;
+    frame.Opener = [&](const QString& ATarget) {
+        opened.append(ATarget);
+        return true;
+    };
+    frame.SetItem(QStringLiteral("N8"), QStringLiteral("NOTE"));
+    frame.OpenAttachment();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QDir(TframeFileAttachments::OpenFolder()).filePath(QStringLiteral("evil.txt")));
+    QFile written(opened[0]);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("stored bytes"));
+    written.close();
+    // A second open replaces the first copy.
+    frame.OpenAttachment();
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(opened[1]));
+    QFile::remove(opened[1]);
+}
+
+TEST_F(ClientAttachmentTest, OnlyPicturesAndPdfsArePickedAsDocuments)
+{
+    auto dm = NewModule();
+    const std::pair<const char*, bool> cases[] = {{"scan.JPG", true}, {"scan.jpeg", true}, {"licence.pdf", true},
+                                                  {"notes.txt", false}, {"noextension", false}};
+    for (const auto& [name, accepted] : cases) {
+        SCOPED_TRACE(name);
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        m_presenter.OnFile = [&](const TFileDialogRequest&) { return path; };
+        QString picked = QStringLiteral("left over");
+        dm->PickAttachmentFile(picked);
+        EXPECT_EQ(picked, accepted ? path : QString());
+    }
+}
+
+} // namespace

@@ -347,6 +347,18 @@ private:
             Text(out, QStringLiteral(")"));
             return true;
         }
+        if (f == QLatin1String("list")) {
+            // The aggregate that joins a column's values with a separator.
+            auto parts = splitTop(in, open + 1, close, [](const Tok& t) { return isPunct(t, ","); });
+            if (parts.size() != 2)
+                return false;
+            Text(out, pg ? QStringLiteral("string_agg(CAST(") : QStringLiteral("group_concat("));
+            Append(out, Walk(in, parts[0].first, parts[0].second));
+            Text(out, pg ? QStringLiteral(" AS TEXT), ") : QStringLiteral(", "));
+            Append(out, Walk(in, parts[1].first, parts[1].second));
+            Text(out, QStringLiteral(")"));
+            return true;
+        }
         if (f == QLatin1String("rand") && blankRange(in, open + 1, close)) {
             // A uniform value in [0, 1).
             Text(out, pg ? QStringLiteral("random()")

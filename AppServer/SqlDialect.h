@@ -29,7 +29,7 @@
 // boolean column (known from the schema) compared with -1, 1 or 255 is compared with "<> 0".
 // Other rewrites: "select top n", "select first n|:p" and a leading "/*n*/" comment become
 // LIMIT; "update or insert into t (..) values (..) [matching (..)]" an upsert on the matching
-// columns or the primary key; SUBSTRING(x from a for b), strlen, trunc, RAND (); upper-case
+// columns or the primary key; SUBSTRING(x from a for b), strlen, trunc, RAND (), LIST(x, sep); upper-case
 // quoted identifiers fold to lower case on PostgreSQL, where unquoted ones are folded the
 // same way; ":name" parameters become positional placeholders in order of appearance.
 // "EXECUTE PROCEDURE name(args)" is not SQL at all: it names a server procedure (a C++

@@ -102,7 +102,12 @@ CREATE TABLE IF NOT EXISTS SUPPLIER (
     Name               VARCHAR(100) NOT NULL,
     Notes              TEXT,
     NoVATSupplier      SMALLINT,
-    CONTACT_ADDRESS_ID VARCHAR(38)
+    CONTACT_ADDRESS_ID VARCHAR(38),
+    UPDATEDAT          DATETIME,
+    UPDATEDSITEID      VARCHAR(2),
+    "Telephone No"     VARCHAR(31),
+    "Ext No"           VARCHAR(5),
+    "Fax No"           VARCHAR(15)
 );
 
 -- Companies that receive regular data reports, and the reports configured for each.

@@ -224,6 +224,78 @@ INSERT INTO RESOURCE_AVAILABILITY_TYPE (RESOURCE_AVAILABILITY_TYPE_PKEY, DESCRIP
 INSERT INTO RESOURCE_AVAILABILITY_TYPE (RESOURCE_AVAILABILITY_TYPE_PKEY, DESCRIPTION) VALUES ('CHANGE_CURRENT_REG_NO', 'Registration shown') ON CONFLICT (RESOURCE_AVAILABILITY_TYPE_PKEY) DO NOTHING;
 INSERT INTO RESOURCE_AVAILABILITY_TYPE (RESOURCE_AVAILABILITY_TYPE_PKEY, DESCRIPTION) VALUES ('RIVAL', 'Rival insurance fleet') ON CONFLICT (RESOURCE_AVAILABILITY_TYPE_PKEY) DO NOTHING;
 
+-- Workshop and expense records of the vehicles and the job types they are booked under
+-- (the table names keep their historic spellings).
+CREATE TABLE IF NOT EXISTS "Maintenace_Type_Hdr" (
+    "Job Type No"  VARCHAR(10) NOT NULL PRIMARY KEY,
+    UPDATEDAT      DATETIME,
+    UPDATEDSITEID  VARCHAR(2),
+    "Description"  VARCHAR(30),
+    "VATable"      SMALLINT NOT NULL DEFAULT 0,
+    "Notes"        TEXT
+);
+
+CREATE TABLE IF NOT EXISTS "Maintenence_Type_Line" (
+    "Job Type Line No" VARCHAR(10) NOT NULL PRIMARY KEY,
+    UPDATEDAT          DATETIME,
+    UPDATEDSITEID      VARCHAR(2),
+    "Job Type No"      VARCHAR(10),
+    "Description"      VARCHAR(30)
+);
+
+CREATE TABLE IF NOT EXISTS "Vehicle_Maintenence" (
+    "Job No"              VARCHAR(10) NOT NULL PRIMARY KEY,
+    UPDATEDAT             DATETIME,
+    UPDATEDSITEID         VARCHAR(2),
+    "Supplier No"         VARCHAR(10),
+    "Registration No"     VARCHAR(20),
+    "Job Type No"         VARCHAR(10),
+    "Supplier Invoice No" VARCHAR(25),
+    "Date"                DATETIME,
+    "Time"                VARCHAR(5),
+    "Current Mileage"     INTEGER,
+    "Notes"               TEXT,
+    "Net Price"           DECIMAL(18, 4),
+    "Gross Price"         DECIMAL(18, 4),
+    userid                VARCHAR(10),
+    siteid                VARCHAR(2),
+    assigned_to           VARCHAR(40),
+    work_hours            DOUBLE PRECISION
+);
+CREATE INDEX IF NOT EXISTS vehicle_maintenence_registration ON "Vehicle_Maintenence" ("Registration No");
+
+-- The insurers' industry vehicle codes; MADEEND is 0 while a model is still made.
+CREATE TABLE IF NOT EXISTS ABI (
+    ABICODE     INTEGER NOT NULL PRIMARY KEY,
+    MAKE        VARCHAR(30) NOT NULL,
+    MODEL       VARCHAR(37) NOT NULL,
+    CC          INTEGER,
+    MADE        VARCHAR(9),
+    MARK        INTEGER,
+    INSGROUP    INTEGER,
+    IMMOBILISER VARCHAR(9),
+    DOOR_PLAN   VARCHAR(9),
+    FUEL        VARCHAR(9),
+    GEARS       VARCHAR(9),
+    MADEEND     INTEGER NOT NULL DEFAULT 0
+);
+
+INSERT INTO "Maintenace_Type_Hdr" ("Job Type No", "Description", "VATable", "Notes") VALUES ('#JT1', 'SERVICE', -1, 'Scheduled service') ON CONFLICT ("Job Type No") DO NOTHING;
+INSERT INTO "Maintenace_Type_Hdr" ("Job Type No", "Description", "VATable", "Notes") VALUES ('#JT2', 'TYRES', -1, NULL) ON CONFLICT ("Job Type No") DO NOTHING;
+INSERT INTO "Maintenace_Type_Hdr" ("Job Type No", "Description", "VATable", "Notes") VALUES ('#JT3', 'ROAD FUND LICENCE', 0, 'No VAT on vehicle excise duty') ON CONFLICT ("Job Type No") DO NOTHING;
+INSERT INTO "Maintenence_Type_Line" ("Job Type Line No", "Job Type No", "Description") VALUES ('#JL1', '#JT1', 'CHANGE OIL AND FILTER') ON CONFLICT ("Job Type Line No") DO NOTHING;
+INSERT INTO "Maintenence_Type_Line" ("Job Type Line No", "Job Type No", "Description") VALUES ('#JL2', '#JT1', 'CHECK BRAKES') ON CONFLICT ("Job Type Line No") DO NOTHING;
+INSERT INTO "Maintenence_Type_Line" ("Job Type Line No", "Job Type No", "Description") VALUES ('#JL3', '#JT1', 'TOP UP FLUIDS') ON CONFLICT ("Job Type Line No") DO NOTHING;
+INSERT INTO "Maintenence_Type_Line" ("Job Type Line No", "Job Type No", "Description") VALUES ('#JL4', '#JT2', 'REPLACE TYRES') ON CONFLICT ("Job Type Line No") DO NOTHING;
+INSERT INTO "Maintenence_Type_Line" ("Job Type Line No", "Job Type No", "Description") VALUES ('#JL5', '#JT2', 'WHEEL ALIGNMENT') ON CONFLICT ("Job Type Line No") DO NOTHING;
+
+INSERT INTO ABI (ABICODE, MAKE, MODEL, CC, MADE, MARK, INSGROUP, IMMOBILISER, DOOR_PLAN, FUEL, GEARS, MADEEND) VALUES (32120101, 'CORVAN', 'HATCH 1.2 LIFE', 1199, '2014-2016', 1, 8, 'YES', '5DR', 'PETROL', '5', 2016) ON CONFLICT (ABICODE) DO NOTHING;
+INSERT INTO ABI (ABICODE, MAKE, MODEL, CC, MADE, MARK, INSGROUP, IMMOBILISER, DOOR_PLAN, FUEL, GEARS, MADEEND) VALUES (32120102, 'CORVAN', 'HATCH 1.2 SPORT', 1199, '2017-', 2, 12, 'YES', '5DR', 'PETROL', '6', 0) ON CONFLICT (ABICODE) DO NOTHING;
+INSERT INTO ABI (ABICODE, MAKE, MODEL, CC, MADE, MARK, INSGROUP, IMMOBILISER, DOOR_PLAN, FUEL, GEARS, MADEEND) VALUES (32120201, 'CORVAN', 'ESTATE 1.6 TDI', 1598, '2015-2019', 1, 15, 'YES', '5DR', 'DIESEL', '6', 2019) ON CONFLICT (ABICODE) DO NOTHING;
+INSERT INTO ABI (ABICODE, MAKE, MODEL, CC, MADE, MARK, INSGROUP, IMMOBILISER, DOOR_PLAN, FUEL, GEARS, MADEEND) VALUES (44330101, 'TALLIS', 'TRANSIT LWB 2.2', 2198, '2016-', 3, 20, 'YES', '4DR', 'DIESEL', '6', 0) ON CONFLICT (ABICODE) DO NOTHING;
+INSERT INTO ABI (ABICODE, MAKE, MODEL, CC, MADE, MARK, INSGROUP, IMMOBILISER, DOOR_PLAN, FUEL, GEARS, MADEEND) VALUES (44330102, 'TALLIS', 'TRANSIT SWB 2.0', 1996, '2012-2018', 2, 18, 'YES', '4DR', 'DIESEL', '5', 2018) ON CONFLICT (ABICODE) DO NOTHING;
+INSERT INTO ABI (ABICODE, MAKE, MODEL, CC, MADE, MARK, INSGROUP, IMMOBILISER, DOOR_PLAN, FUEL, GEARS, MADEEND) VALUES (51000101, 'VELANA', 'ROADSTER 2.0 AUTO', 1998, '2019-', 1, 30, 'YES', '2DR', 'PETROL', 'AUTO', 0) ON CONFLICT (ABICODE) DO NOTHING;
+
 -- Demonstration vehicles (an open period ends at 31/12/9999, serial 2958465).
 INSERT INTO "Vehicle" ("Vehicle Stock Code", "Registration No", CURRENT_REG_NO, "Base Site", "Current Site", "Group", "Make", "Model", MAKE_MODEL_PKEY, "Fuel Type", "Entry Date", "Exit Date", "Exit Mileage", "PR Current Mileage", TRACKER_FITTED, "BaseSiteExists", "Spare Wheel", "Tools", "Other", "Radio", "PR Cleaned", "PR Spare Wheel", "PR Radio", "PR Tools", "PR Others", "Exit Date Mandatory", "Exit Mileage Mandatory", "Cross Hire", "Pool Car", "Central_Lock", "Elec_Windows", "Power_Steer", "Roof_Rack", "Cruise_Cont", "Air_Con", "Tow_Bar", "Tacho")
     VALUES ('DEMO1', 'DM24 ABC', 'DM24 ABC', 'HQ', 'HQ', 'A', 'Corvan', 'Hatch 1.2', 'c47a0000-0000-4000-8000-000000000001', 'PETROL', 45444, 46508, 60000, 12000, 0, -1, -1, -1, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 0, 0, -1, 0, 0)

@@ -15,6 +15,7 @@
 #include "AppServer/OrganisationServices.h"
 #include "AppServer/ClientServices.h"
 #include "AppServer/BookingServices.h"
+#include "AppServer/KTNServices.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/ServerConnection.h"
@@ -140,6 +141,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterOrganisationServices(*this);
     RegisterClientServices(*this);
     RegisterBookingServices(*this);
+    RegisterKTNServices(*this);
 }
 
 quint64 TAppServer::NewConnectionId()

@@ -61,6 +61,10 @@
 #include "Source/tariffs/uGraceDayConfigurationUIManager.h"
 #include "Source/tariffs/uContractUIManager.h"
 #include "Source/tariffs/uGroupAvailabilityUIManager.h"
+#include "Source/tariffs/uKTNAutoScheme.h"
+#include "Source/tariffs/uKTNBookingQuoteServiceHelper.h"
+#include "Source/tariffs/uKTNStats_ServiceHelper.h"
+#include "Source/tariffs/uKTNUpload_ServiceHelper.h"
 #include "ClientCommon/uOnlineStorageHelper.h"
 #include "ClientCommon/uSystemStatus.h"
 #include "ClientCommon/uWexBrokerHTTP.h"
@@ -142,6 +146,8 @@ void RegisterEntryPoints()
     entries.Register(QStringLiteral("acGDPRConsent"), [](QWidget*) { ShowGDPRDataManagement(); });
     entries.Register(QStringLiteral("acRetentionPolicy"), [](QWidget*) { ShowRetentionPolicy(); });
     entries.Register(QStringLiteral("acGDPRTagsBulkUpdate"), [](QWidget*) { TdmTags::ShowTagBulkUpdate(); });
+    entries.Register(QStringLiteral("acKTN_AutoSchemeSetup"),
+                     [](QWidget*) { TKTNAutoSchemeManager::GetInstance()->ShowAutoSchemeSetup(); });
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.
@@ -213,6 +219,9 @@ void UnregisterUnits()
     TSequenceServiceHelper::FreeInstance();
     TQuorvelBusinessObjectRetrievalServiceHelper::FreeInstance();
     TAuditServiceHelper::FreeInstance();
+    TKTNUploadServiceHelper::FreeInstance();
+    TKTNBookingQuoteServiceHelper::FreeInstance();
+    TKTNStatsServiceHelper::FreeInstance();
     FreeQuorvelDataLayer();
     TCommandLine::Reset();
     UnregisterEventProviderUnit();

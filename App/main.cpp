@@ -72,6 +72,10 @@
 #include "Source/tariffs/uGraceDayConfigurationUIManager.h"
 #include "Source/tariffs/uContractUIManager.h"
 #include "Source/tariffs/uGroupAvailabilityUIManager.h"
+#include "Source/tariffs/uKTNAutoScheme.h"
+#include "Source/tariffs/uKTNBookingQuoteServiceHelper.h"
+#include "Source/tariffs/uKTNStats_ServiceHelper.h"
+#include "Source/tariffs/uKTNUpload_ServiceHelper.h"
 #include "ClientCommon/uOnlineStorageHelper.h"
 #include "ClientCommon/uSystemStatus.h"
 #include "ClientCommon/uWexBrokerHTTP.h"
@@ -188,6 +192,8 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<IClientTagBulkUpdate>([] { return TTagWindows::GetInstance(); });
     TUIManagerRegistry::Register<ISpecialNotesWindow>([] { return &specialNotesWindow; });
     TUIManagerRegistry::Register<IClientChangeNotes>([] { return &clientChangeNotes; });
+    entries.Register(QStringLiteral("acKTN_AutoSchemeSetup"),
+                     [](QWidget*) { TKTNAutoSchemeManager::GetInstance()->ShowAutoSchemeSetup(); });
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.
@@ -265,6 +271,9 @@ void UnregisterUnits()
     TQuorvelBusinessObjectRetrievalServiceHelper::FreeInstance();
     TAuditServiceHelper::FreeInstance();
     TBooking_ServiceHelper::FreeInstance();
+    TKTNUploadServiceHelper::FreeInstance();
+    TKTNBookingQuoteServiceHelper::FreeInstance();
+    TKTNStatsServiceHelper::FreeInstance();
     FreeQuorvelDataLayer();
     TCommandLine::Reset();
     UnregisterEventProviderUnit();

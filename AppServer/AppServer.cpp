@@ -16,6 +16,7 @@
 #include "AppServer/ClientServices.h"
 #include "AppServer/BookingServices.h"
 #include "AppServer/BookingStatusServices.h"
+#include "AppServer/KTNServices.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/ServerConnection.h"
@@ -142,6 +143,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterClientServices(*this);
     RegisterBookingServices(*this);
     RegisterBookingStatusServices(*this);
+    RegisterKTNServices(*this);
 }
 
 quint64 TAppServer::NewConnectionId()

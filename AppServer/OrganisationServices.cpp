@@ -46,31 +46,31 @@ QVariant findAddress(TServiceContext& ctx, const QVariantList& args)
     return QVariantList{0, QString(), col(0), col(1), col(2), col(3), col(4)};
 }
 
+QVariant addToUpload(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString kind = textArg(args, 0);
+    if (kind.trimmed().isEmpty())
+        return false;
+    QueueBrokerRequest(ctx, kind, textArg(args, 1));
+    return true;
+}
+
+QVariant registerWithBroker(TServiceContext& ctx, const QVariantList&)
+{
+    QueueBrokerRequest(ctx, QStringLiteral("register"), QString());
+    return QVariantList{true, QString()};
+}
+
+} // namespace
+
 // Each request to the broker network is queued for the uploader, which runs outside the server.
-void queueBrokerRequest(TServiceContext& ctx, const QString& kind, const QString& data)
+void QueueBrokerRequest(TServiceContext& ctx, const QString& kind, const QString& data)
 {
     run(ctx,
         QStringLiteral("insert into KTN_UPLOAD_QUEUE (KTN_UPLOAD_QUEUE_ID, REQUEST_KIND, REQUEST_DATA, REQUESTED_BY, REQUESTED_AT) "
                        "values (:iId, :iKind, :iData, :iUser, :iAt)"),
         {QUuid::createUuid().toString(QUuid::WithoutBraces), kind, data, ctx.User, Now().Value()});
 }
-
-QVariant addToUpload(TServiceContext& ctx, const QVariantList& args)
-{
-    const QString kind = textArg(args, 0);
-    if (kind.trimmed().isEmpty())
-        return false;
-    queueBrokerRequest(ctx, kind, textArg(args, 1));
-    return true;
-}
-
-QVariant registerWithBroker(TServiceContext& ctx, const QVariantList&)
-{
-    queueBrokerRequest(ctx, QStringLiteral("register"), QString());
-    return QVariantList{true, QString()};
-}
-
-} // namespace
 
 void RegisterOrganisationServices(TAppServer& AServer)
 {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
+
 class TAppServer;
+struct TServiceContext;
 
 // The organisation records' server side.
 //   "PROPOST" / "FIND_ADDRESS" (postcode text): the address of that postcode from the
@@ -11,3 +14,6 @@ class TAppServer;
 //     for an empty kind.
 //   "KTN_REGISTER" (): queues a "register" request; [true, ''].
 void RegisterOrganisationServices(TAppServer& AServer);
+
+// Queues a request (kind, data) to the broker network in KTN_UPLOAD_QUEUE, by the session's user.
+void QueueBrokerRequest(TServiceContext& ctx, const QString& kind, const QString& data);

@@ -19,3 +19,8 @@ bool TKTNUploadServiceHelper::AddToUpload(const QString& AKind, const QString& A
 {
     return Call(QStringLiteral("KTN_ADD_TO_UPLOAD"), QString(), QString(), {AKind, AData}).toBool();
 }
+
+bool TKTNUploadServiceHelper::UploadTariffs(const QString& ARateCardKey)
+{
+    return Call(QStringLiteral("KTN_UPLOAD_TARIFFS"), QString(), QString(), {ARateCardKey}).toBool();
+}

@@ -6,7 +6,8 @@
 
 VCL_DECLARE_EXCEPTION(EKTNUploadServiceHelper, EQuorvelServiceHelper)
 
-// The broker network's upload queue on the server: joining the network and queuing updates.
+// The broker network's upload queue on the server: joining the network, queuing updates and
+// uploading a published rate card.
 class TKTNUploadServiceHelper : public TQuorvelServiceHelper,
                                 public TServiceHelperSingleton<TKTNUploadServiceHelper, EKTNUploadServiceHelper>
 {
@@ -19,4 +20,6 @@ public:
     void Register(QVariant& AReply);
     // "KTN_ADD_TO_UPLOAD" with the kind ("sites_update", "register_update") and its data.
     bool AddToUpload(const QString& AKind, const QString& AData);
+    // "KTN_UPLOAD_TARIFFS" with the key of a published rate card.
+    bool UploadTariffs(const QString& ARateCardKey);
 };

@@ -1,0 +1,540 @@
+#include "AppServer/KTNServices.h"
+
+#include "AppServer/AppServer.h"
+#include "AppServer/OrganisationServices.h"
+#include "AppServer/QueryService.h"
+#include "Pricing/uKTNRateCardQuoter.h"
+#include "Pricing/uKTNTariffPriceAmountInterpreter.h"
+#include "Pricing/uKTNTariffPriceCalculator.h"
+#include "Pricing/uRateInterpreter.h"
+#include "memtable/DataSet.h"
+#include "memtable/kbmMemTable.h"
+#include "vcl/Currency.h"
+#include "vcl/DateTime.h"
+#include "vcl/Exceptions.h"
+#include "vcl/ScopeExit.h"
+
+#include <QHash>
+#include <QSet>
+#include <QUuid>
+
+namespace {
+
+using TInterpreter = TKTNTariffPriceAmountInterpreter;
+
+TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
+{
+    TParamValues params;
+    params.Values = values;
+    return ctx.Server.Database().Run(ctx.Db, sql, params);
+}
+
+QString textArg(const QVariantList& args, int i)
+{
+    const QVariant v = args.value(i);
+    return v.isValid() && !v.isNull() ? v.toString() : QString();
+}
+
+TDateTime dateArg(const QVariantList& args, int i)
+{
+    const QVariant v = args.value(i);
+    if (v.userType() == qMetaTypeId<TDateTime>())
+        return v.value<TDateTime>();
+    if (v.typeId() == QMetaType::QDateTime)
+        return TDateTime::FromQDateTime(v.toDateTime());
+    if (v.typeId() == QMetaType::QDate)
+        return TDateTime::FromQDate(v.toDate());
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        throw Exception(QStringLiteral("Argument %1 is not a date").arg(i));
+    return d;
+}
+
+QString cell(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toString() : QString(); }
+
+QString newKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+// The value of column AName in the first row, invalid when there is none.
+QVariant first(const TResultSet& rs, const QString& AName)
+{
+    if (rs.Rows.isEmpty())
+        return QVariant();
+    for (int i = 0; i < rs.Columns.size(); ++i)
+        if (rs.Columns[i].Name.compare(AName, Qt::CaseInsensitive) == 0)
+            return rs.Rows[0].value(i);
+    return QVariant();
+}
+
+int column(const TResultSet& rs, const char* AName)
+{
+    for (int i = 0; i < rs.Columns.size(); ++i)
+        if (rs.Columns[i].Name.compare(QLatin1String(AName), Qt::CaseInsensitive) == 0)
+            return i;
+    throw Exception(QStringLiteral("No column %1").arg(QLatin1String(AName)));
+}
+
+bool dbBool(const QVariant& v) { return !v.isNull() && v.toInt() != 0; }
+
+template <typename F>
+auto inTransaction(TServiceContext& ctx, F&& f)
+{
+    TServerDatabase& database = ctx.Server.Database();
+    database.Begin(ctx.Db);
+    auto rollback = ScopeExit([&] { database.Rollback(ctx.Db); });
+    auto result = f();
+    database.Commit(ctx.Db);
+    rollback.Dismiss();
+    return result;
+}
+
+// ---- the rate-card removal inside a resolve
+
+TResultSet deleteRateCardChildren(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString card = textArg(args, 0);
+    run(ctx, QStringLiteral("delete from TARIFF_ITEM_PRICE where TARIFF_ITEM_PKEY in "
+                            "(select TARIFF_ITEM_PKEY from TARIFF_ITEM where TARIFF_RATE_CARD_PKEY = :k)"), {card});
+    run(ctx, QStringLiteral("delete from TARIFF_ITEM where TARIFF_RATE_CARD_PKEY = :k"), {card});
+    run(ctx, QStringLiteral("delete from TARIFF_RATE_CARD_GROUP_ITEM where TARIFF_RATE_CARD_PKEY = :k"), {card});
+    run(ctx, QStringLiteral("delete from TARIFF_RATE_CARD_SPECIFIC where TARIFF_RATE_CARD_PKEY = :k"), {card});
+    return TResultSet();
+}
+
+// ---- conversion of standard tariffs
+
+QString acrissGroupOf(TServiceContext& ctx, const QString& AGroup)
+{
+    const QString acriss = cell(first(
+        run(ctx, QStringLiteral("select ACRISS_GROUP_PKEY from \"Group\" where \"Group\" = :g"), {AGroup}),
+        QStringLiteral("ACRISS_GROUP_PKEY")));
+    if (acriss.trimmed().isEmpty())
+        throw Exception(QStringLiteral("Vehicle group \"%1\" has no ACRISS group").arg(AGroup));
+    return acriss;
+}
+
+QVariant convertTariffs(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString name = textArg(args, 0);
+    const QString region = textArg(args, 1);
+    const TDateTime start = dateArg(args, 2).DatePart();
+    const QVariantList tariffNos = args.value(3).toList();
+    if (tariffNos.isEmpty())
+        throw Exception(QStringLiteral("No tariffs to convert"));
+    return inTransaction(ctx, [&] {
+        const QString card = newKey();
+        QVariant excessNoCdw, excessWithCdw;
+        QSet<QString> priced;       // item and ACRISS group already on the card
+        QStringList groupItems;
+        for (const QVariant& no : tariffNos) {
+            const TResultSet tariff = run(ctx, QStringLiteral("select * from TARIFF where Tariff_No = :t"), {no.toString()});
+            if (tariff.Rows.isEmpty())
+                throw Exception(QStringLiteral("Tariff \"%1\" does not exist").arg(no.toString()));
+            const QString acriss = acrissGroupOf(ctx, cell(first(tariff, QStringLiteral("Group"))));
+            const QString templ = cell(first(tariff, QStringLiteral("Tmpl_Ref")));
+            if (!excessNoCdw.isValid()) {
+                excessNoCdw = first(tariff, QStringLiteral("INS_XS_NOCDW"));
+                excessWithCdw = first(tariff, QStringLiteral("INS_XS_WITHCDW"));
+            }
+            // Day periods in order of their last day: each is a band from the day after the
+            // previous one's end; the last band stays open.
+            const TResultSet periods = run(ctx, QStringLiteral("select Period_Rec_ID, Upto_No_Units from TMPLPERD where Tmpl_Ref = :t "
+                                                               "and Unit_Type = 'C' and Upto_No_Units > 0 order by Upto_No_Units"),
+                                           {templ});
+            const TResultSet items = run(ctx, QStringLiteral("select Item_Ref from TMPLITEM where Tmpl_Ref = :t order by Item_Ref"), {templ});
+            for (const QVariantList& itemRow : items.Rows) {
+                const QString itemRef = cell(itemRow.value(0));
+                if (itemRef.isEmpty() || priced.contains(itemRef + u'\n' + acriss))
+                    continue;
+                priced.insert(itemRef + u'\n' + acriss);
+                const QString item = newKey();
+                run(ctx, QStringLiteral("insert into TARIFF_ITEM (TARIFF_ITEM_PKEY, TARIFF_RATE_CARD_PKEY, DESC_ITEM_PKEY, ACRISS_GROUP_PKEY, "
+                                        "DEFAULT_ITEM, FIVE_DAY_WEEK) values (:a, :b, :c, :d, "
+                                        "coalesce((select KTN_DEFAULT_ITEM from DESCITEM where Item_Ref = :c), 0), 0)"),
+                    {item, card, itemRef, acriss});
+                if (!groupItems.contains(itemRef))
+                    groupItems.append(itemRef);
+                int from = 1;
+                for (int p = 0; p < periods.Rows.size(); ++p) {
+                    const int upto = periods.Rows[p].value(1).toInt();
+                    if (upto < from || from > 29) {
+                        from = std::max(from, upto + 1);
+                        continue;
+                    }
+                    const QString price = cell(first(
+                        run(ctx, QStringLiteral("select Price1 from TARCELL where Tariff_No = :t and Item_Ref = :i and Period_Rec_ID = :p "
+                                                "order by case when DOW = 'ALL' then 0 else 1 end"),
+                            {no.toString(), itemRef, periods.Rows[p].value(0)}),
+                        QStringLiteral("Price1"))).trimmed();
+                    const int end = p == periods.Rows.size() - 1 ? 999 : upto;
+                    // Dependent rates price nothing of their own on a rate card.
+                    if (!price.isEmpty() && !TRateInterpreter::IsDependentRate(price))
+                        run(ctx, QStringLiteral("insert into TARIFF_ITEM_PRICE (TARIFF_ITEM_PRICE_PKEY, TARIFF_ITEM_PKEY, START_PERIOD, END_PERIOD, "
+                                                "AMOUNT_PER_UNIT, AMOUNT_FIXED) values (:a, :b, :c, :d, :e, :f)"),
+                            {newKey(), item, from, end, TRateInterpreter::GetRateValue(price),
+                             TRateInterpreter::IsFixedRate(price) ? -1 : 0});
+                    from = upto + 1;
+                }
+            }
+        }
+        for (const QString& itemRef : groupItems)
+            run(ctx, QStringLiteral("insert into TARIFF_RATE_CARD_GROUP_ITEM (TARIFF_RATE_CARD_PKEY, DESC_ITEM_ID, GROUPED) values (:a, :b, -1)"),
+                {card, itemRef});
+        run(ctx, QStringLiteral("insert into TARIFF_RATE_CARD (TARIFF_RATE_CARD_PKEY, NAME, TARIFF_RATE_PKEY, REGION_ID, START_DATE, GROSS_TARIFF, "
+                                "TARIFF_PUBLISHED, INS_XS_NOCDW, INS_XS_WITHCDW) values (:a, :b, NULL, :c, :d, -1, 0, :e, :f)"),
+            {card, name, region, start.Value(), excessNoCdw, excessWithCdw});
+        return QVariant(QVariantList{true, card});
+    });
+}
+
+// ---- upload
+
+QVariant uploadTariffs(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString card = textArg(args, 0);
+    const TResultSet rs = run(ctx, QStringLiteral("select TARIFF_PUBLISHED from TARIFF_RATE_CARD where TARIFF_RATE_CARD_PKEY = :k"), {card});
+    if (rs.Rows.isEmpty() || rs.Rows[0].value(0).toInt() != -1)
+        return false;
+    QueueBrokerRequest(ctx, QStringLiteral("tariffs_upload"), card);
+    return true;
+}
+
+// ---- booking quotes
+
+struct TRateCard
+{
+    QString Key;
+    bool Gross = true;
+    QVariant ExcessNoCdw, ExcessWithCdw;
+    QString RateKey, RateName;
+    std::vector<TKTNQuoteItem> Items;
+    std::vector<TKTNQuotePrice> Prices;
+    std::vector<TKTNSpecificPeriodShape> Periods;
+    QStringList PeriodKeys;
+};
+
+std::optional<int> optionalInt(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    return v.toInt();
+}
+
+std::optional<TDateTime> optionalTime(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    if (v.userType() == qMetaTypeId<TDateTime>())
+        return v.value<TDateTime>();
+    return TDateTime(v.toDouble());
+}
+
+TRateCard loadRateCard(TServiceContext& ctx, const QString& AKey)
+{
+    const TResultSet head = run(ctx, QStringLiteral("select c.*, r.name as RATE_NAME from TARIFF_RATE_CARD c left join tariff_rate r "
+                                                    "on r.tariff_rate_pkey = c.TARIFF_RATE_PKEY where c.TARIFF_RATE_CARD_PKEY = :k"),
+                                {AKey});
+    if (head.Rows.isEmpty())
+        throw Exception(QStringLiteral("Rate card \"%1\" does not exist").arg(AKey));
+    TRateCard card;
+    card.Key = AKey;
+    card.Gross = first(head, QStringLiteral("GROSS_TARIFF")).toInt() == -1;
+    card.ExcessNoCdw = first(head, QStringLiteral("INS_XS_NOCDW"));
+    card.ExcessWithCdw = first(head, QStringLiteral("INS_XS_WITHCDW"));
+    card.RateKey = cell(first(head, QStringLiteral("TARIFF_RATE_PKEY")));
+    card.RateName = cell(first(head, QStringLiteral("RATE_NAME")));
+    const TResultSet items = run(ctx, QStringLiteral("select TARIFF_ITEM_PKEY, DESC_ITEM_PKEY, ACRISS_GROUP_PKEY, FIVE_DAY_WEEK from TARIFF_ITEM "
+                                                     "where TARIFF_RATE_CARD_PKEY = :k order by DESC_ITEM_PKEY, ACRISS_GROUP_PKEY"),
+                                 {AKey});
+    for (const QVariantList& r : items.Rows)
+        card.Items.push_back({cell(r[0]), cell(r[1]), cell(r[2]), r[3].toInt() == -1});
+    const TResultSet prices = run(ctx, QStringLiteral("select p.TARIFF_ITEM_PKEY, p.TARIFF_ITEM_SPECIFIC_PKEY, p.START_PERIOD, p.AMOUNT_PER_UNIT, "
+                                                      "p.AMOUNT_FIXED from TARIFF_ITEM_PRICE p inner join TARIFF_ITEM i on "
+                                                      "i.TARIFF_ITEM_PKEY = p.TARIFF_ITEM_PKEY where i.TARIFF_RATE_CARD_PKEY = :k "
+                                                      "order by p.TARIFF_ITEM_PKEY, p.START_PERIOD"),
+                                  {AKey});
+    for (const QVariantList& r : prices.Rows)
+        card.Prices.push_back({cell(r[0]), cell(r[1]), r[2].toInt(), r[3].toDouble(), r[4].toInt() == -1});
+    const TResultSet periods = run(ctx, QStringLiteral("select s.TARIFF_ITEM_SPECIFIC_PKEY, s.TITLE, s.START_DOW, s.END_DOW, s.START_TIME, "
+                                                       "s.END_TIME, s.MINS_TOLERANCE from TARIFF_ITEM_SPECIFIC s inner join "
+                                                       "TARIFF_RATE_CARD_SPECIFIC c on c.TARIFF_ITEM_SPECIFIC_PKEY = s.TARIFF_ITEM_SPECIFIC_PKEY "
+                                                       "where c.TARIFF_RATE_CARD_PKEY = :k order by s.TITLE"),
+                                   {AKey});
+    for (const QVariantList& r : periods.Rows) {
+        TKTNSpecificPeriodShape p;
+        p.Key = cell(r[0]);
+        p.Title = cell(r[1]);
+        p.StartDow = optionalInt(r[2]);
+        p.EndDow = optionalInt(r[3]);
+        p.StartTime = optionalTime(r[4]);
+        p.EndTime = optionalTime(r[5]);
+        p.MinsTolerance = r[6].toInt();
+        card.Periods.push_back(p);
+        card.PeriodKeys.append(p.Key);
+    }
+    return card;
+}
+
+// The published card of the rate for the site's region that starts last, not after the day.
+QString publishedCardFor(TServiceContext& ctx, const QString& ASite, const QString& ARate, TDateTime ACheckOut)
+{
+    const QString region = cell(first(run(ctx, QStringLiteral("select REGION_PKEY from \"Site Details\" where \"Site ID\" = :s"), {ASite}),
+                                      QStringLiteral("REGION_PKEY")));
+    if (region.isEmpty())
+        throw Exception(QStringLiteral("Site \"%1\" has no region").arg(ASite));
+    const TResultSet rs = run(ctx, QStringLiteral("select TARIFF_RATE_CARD_PKEY from TARIFF_RATE_CARD where TARIFF_RATE_PKEY = :r and "
+                                                  "REGION_ID = :g and TARIFF_PUBLISHED = -1 and START_DATE <= :d order by START_DATE desc"),
+                              {ARate, region, ACheckOut.DatePart().Value()});
+    if (rs.Rows.isEmpty())
+        throw Exception(QStringLiteral("No published rate card of rate \"%1\" for the region of site \"%2\"").arg(ARate, ASite));
+    return cell(rs.Rows[0].value(0));
+}
+
+// The percentage of a tax code in the VAT period in force on the day, and that period.
+double vatRate(TServiceContext& ctx, const QString& ATaxCode, TDateTime ADay, QString& APeriod)
+{
+    const TResultSet rs = run(ctx, QStringLiteral("select p.VAT_PERIOD_ID, r.VAT_RATE_VALUE from VAT_PERIOD p left join VAT_RATE r on "
+                                                  "r.VAT_PERIOD_ID = p.VAT_PERIOD_ID and r.TAX_CODE = :c where p.vat_period_start_date <= :d "
+                                                  "order by p.vat_period_start_date desc"),
+                              {ATaxCode, ADay.DatePart().Value()});
+    if (rs.Rows.isEmpty())
+        return 0;
+    APeriod = cell(rs.Rows[0].value(0));
+    return rs.Rows[0].value(1).toDouble();
+}
+
+Currency round2(Currency AValue)
+{
+    const qint64 raw = AValue.Raw();
+    qint64 hundredths = raw / 100;
+    const qint64 rest = raw % 100;
+    if (rest >= 50)
+        ++hundredths;
+    else if (rest <= -50)
+        --hundredths;
+    return Currency::FromRaw(hundredths * 100);
+}
+
+struct TPricedLine
+{
+    QString ItemRef, Description, Rate, PeriodId, CalcDescription;
+    int Units = 0, Items = 1;
+    double VatRating = 0;
+    Currency Net, Vat;
+    double Calculated = 0;
+    bool Altered = false;
+};
+
+struct TQuoteRequest
+{
+    QString Site, Group, Rate, CardKey;
+    TDateTime CheckOut, CheckIn;
+    int Grace = 0;
+    bool ChargeVat = true;
+    bool FixedGross = false;
+    double FixedGrossValue = 0;
+    std::unique_ptr<TkbmMemTable> Items;   // the lines to re-rate, recreate only
+};
+
+// A line's charge split into net and VAT to the penny, so that net + VAT is the line's
+// gross exactly.
+void splitCharge(TPricedLine& ALine, Currency ACharge, bool AGross, bool AChargeVat)
+{
+    const double factor = 1 + ALine.VatRating / 100;
+    if (!AChargeVat) {
+        ALine.Net = round2(AGross ? Currency(ACharge.ToDouble() / factor) : ACharge);
+        ALine.Vat = Currency(0);
+        return;
+    }
+    if (AGross) {
+        const Currency gross = round2(ACharge);
+        ALine.Net = round2(Currency(gross.ToDouble() / factor));
+        ALine.Vat = gross - ALine.Net;
+    } else {
+        ALine.Net = round2(ACharge);
+        ALine.Vat = round2(Currency(ALine.Net.ToDouble() * ALine.VatRating / 100));
+    }
+}
+
+QVariant quoteReply(TServiceContext& ctx, TQuoteRequest& AReq, const TRateCard& ACard)
+{
+    const QString acriss = acrissGroupOf(ctx, AReq.Group);
+    const TKTNRateCardQuoter::TResult quote = TKTNRateCardQuoter::Quote(
+        ACard.Items, ACard.Prices, ACard.Periods, ACard.PeriodKeys, acriss, AReq.CheckOut, AReq.CheckIn, AReq.Grace);
+    const int days = quote.Days;
+    const QString periodId = quote.PeriodIndex >= 0 ? ACard.Periods[size_t(quote.PeriodIndex)].Key : QString();
+    QHash<QString, const TKTNQuoteLine*> cardLines;
+    for (const TKTNQuoteLine& l : quote.Lines)
+        cardLines.insert(l.ItemRef, &l);
+    QHash<QString, bool> fiveDay;
+    for (const TKTNQuoteItem& i : ACard.Items)
+        if (i.AcrissGroup.isEmpty() || i.AcrissGroup == acriss)
+            fiveDay.insert(i.DescItemRef, i.FiveDayWeek);
+
+    std::vector<TPricedLine> lines;
+    auto addLine = [&](const QString& itemRef, const QString& rate, int units, int items, const QString& description, bool altered) {
+        TPricedLine line;
+        line.ItemRef = itemRef;
+        line.Rate = rate;
+        line.Units = units;
+        line.Items = items;
+        line.CalcDescription = description;
+        line.Altered = altered;
+        line.PeriodId = periodId;
+        const TResultSet item = run(ctx, QStringLiteral("select Description, TAX_CODE from DESCITEM where Item_Ref = :i"), {itemRef});
+        line.Description = cell(first(item, QStringLiteral("Description")));
+        if (line.Description.isEmpty())
+            line.Description = itemRef;
+        QString vatPeriod;
+        line.VatRating = vatRate(ctx, cell(first(item, QStringLiteral("TAX_CODE"))), AReq.CheckOut, vatPeriod);
+        line.Calculated = TInterpreter::GetValue(rate) * units * items;
+        splitCharge(line, Currency(line.Calculated), ACard.Gross, AReq.ChargeVat);
+        lines.push_back(line);
+    };
+
+    if (!AReq.Items) {
+        for (const TKTNQuoteLine& l : quote.Lines)
+            if (!l.Rate.isEmpty())
+                addLine(l.ItemRef, l.Rate, l.Units, 1, l.Description, false);
+    } else {
+        TkbmMemTable& req = *AReq.Items;
+        for (req.First(); !req.Eof(); req.Next()) {
+            const QString itemRef = req.FieldByName(QStringLiteral("item_ref"))->AsString();
+            const int items = std::max(1, req.FieldByName(QStringLiteral("no_items"))->AsInteger());
+            const bool modified = req.FieldByName(QStringLiteral("modified"))->AsBoolean();
+            const bool unitsModified = req.FieldByName(QStringLiteral("no_units_modified"))->AsBoolean();
+            const bool descModified = req.FieldByName(QStringLiteral("description_modified"))->AsBoolean();
+            const TKTNQuoteLine* cardLine = cardLines.value(itemRef);
+            QString rate = cardLine && !modified ? cardLine->Rate : req.FieldByName(QStringLiteral("rate"))->AsString().trimmed().toUpper();
+            TInterpreter interpreter;
+            if (!interpreter.IsValidFixedAmount(rate) && rate.isEmpty())
+                rate = QStringLiteral("0");
+            int units = cardLine && !modified && rate == cardLine->Rate
+                            ? cardLine->Units
+                            : TKTNTariffPriceCalculator::CalculateUnits(days, TInterpreter::IsFixed(rate), fiveDay.value(itemRef) ? 5 : 7);
+            if (unitsModified)
+                units = req.FieldByName(QStringLiteral("no_units"))->AsInteger();
+            const bool fromCard = cardLine && !modified && rate == cardLine->Rate && !unitsModified;
+            const QString description = descModified ? req.FieldByName(QStringLiteral("description"))->AsString()
+                                        : fromCard   ? cardLine->Description
+                                                     : TInterpreter::Describe(rate, units, QString());
+            addLine(itemRef, rate, units, items, description, modified);
+        }
+    }
+
+    Currency net, vat, rentNet, rentVat;
+    for (const TPricedLine& l : lines) {
+        net += l.Net;
+        vat += l.Vat;
+        if (l.ItemRef == QLatin1String("RENT")) {
+            rentNet += l.Net;
+            rentVat += l.Vat;
+        }
+    }
+    // A fixed gross total moves the difference onto the first rental line (else the first).
+    if (AReq.FixedGross && !lines.empty()) {
+        auto rent = std::find_if(lines.begin(), lines.end(), [](const TPricedLine& l) { return l.ItemRef == QLatin1String("RENT"); });
+        if (rent == lines.end())
+            rent = lines.begin();
+        const bool isRent = rent->ItemRef == QLatin1String("RENT");
+        const Currency gross = rent->Net + rent->Vat + (round2(Currency(AReq.FixedGrossValue)) - (net + vat));
+        net -= rent->Net;
+        vat -= rent->Vat;
+        if (isRent) {
+            rentNet -= rent->Net;
+            rentVat -= rent->Vat;
+        }
+        splitCharge(*rent, gross, true, true);
+        if (!AReq.ChargeVat) {
+            rent->Net = gross;
+            rent->Vat = Currency(0);
+        }
+        rent->Altered = true;
+        net += rent->Net;
+        vat += rent->Vat;
+        if (isRent) {
+            rentNet += rent->Net;
+            rentVat += rent->Vat;
+        }
+    }
+
+    QString vatPeriod;
+    vatRate(ctx, QStringLiteral("T1"), AReq.CheckOut, vatPeriod);
+    TResultSet header;
+    header.Columns = {{QStringLiteral("booking_quote_id"), ftInteger}, {QStringLiteral("Excess Payment No CDW"), ftCurrency},
+                      {QStringLiteral("Excess Payment With CDW"), ftCurrency}, {QStringLiteral("Gross Total"), ftCurrency},
+                      {QStringLiteral("Less %"), ftFloat}, {QStringLiteral("Less Amount"), ftCurrency},
+                      {QStringLiteral("Rental Total"), ftCurrency}, {QStringLiteral("Rental_VAT"), ftCurrency},
+                      {QStringLiteral("Required Rate"), ftString, 40}, {QStringLiteral("TARIFF_RATE_NAME"), ftString, 40},
+                      {QStringLiteral("Sub Rental Total"), ftCurrency}, {QStringLiteral("Sub Total"), ftCurrency},
+                      {QStringLiteral("Tariff No Used"), ftString, 38}, {QStringLiteral("Vat Amount"), ftCurrency},
+                      {QStringLiteral("vehicle_group_id"), ftString, 20}, {QStringLiteral("tariff_period_id"), ftString, 38},
+                      {QStringLiteral("tariff_period_unit_count"), ftInteger}, {QStringLiteral("MILEAGE_ALLOWANCE"), ftInteger},
+                      {QStringLiteral("VAT_PERIOD_ID"), ftString, 38}};
+    header.Rows.append(QVariantList{1, ACard.ExcessNoCdw.isNull() ? 0.0 : ACard.ExcessNoCdw.toDouble(),
+                                    ACard.ExcessWithCdw.isNull() ? 0.0 : ACard.ExcessWithCdw.toDouble(), (net + vat).ToDouble(), 0.0, 0.0,
+                                    rentNet.ToDouble(), rentVat.ToDouble(), ACard.RateKey, ACard.RateName, rentNet.ToDouble(),
+                                    net.ToDouble(), ACard.Key, vat.ToDouble(), AReq.Group, periodId, days, 0, vatPeriod});
+    TResultSet body;
+    body.Columns = {{QStringLiteral("booking_quote_id"), ftInteger}, {QStringLiteral("Charge_Line_Rec_ID"), ftString, 38},
+                    {QStringLiteral("Item_Ref"), ftString, 10}, {QStringLiteral("ITEM_DESCRIPTION"), ftString, 100},
+                    {QStringLiteral("No_Units"), ftInteger}, {QStringLiteral("Rate1"), ftString, 255},
+                    {QStringLiteral("TariffRate1"), ftString, 255}, {QStringLiteral("VAT_Rating"), ftFloat},
+                    {QStringLiteral("No_Items"), ftInteger}, {QStringLiteral("Net"), ftCurrency}, {QStringLiteral("VAT"), ftCurrency},
+                    {QStringLiteral("Period_ID"), ftString, 38}, {QStringLiteral("RATE_CALC_DESCRIPTION"), ftString, 255},
+                    {QStringLiteral("MAX_ITEMS"), ftInteger}, {QStringLiteral("WEB_OPTIONAL"), ftBoolean},
+                    {QStringLiteral("CALCULATED_AMOUNT"), ftFloat}, {QStringLiteral("RateIsAltered"), ftInteger}};
+    for (const TPricedLine& l : lines)
+        body.Rows.append(QVariantList{1, newKey(), l.ItemRef, l.Description, l.Units, l.Rate, l.Rate, l.VatRating, l.Items,
+                                      l.Net.ToDouble(), l.Vat.ToDouble(), l.PeriodId, l.CalcDescription, 0, false, l.Calculated,
+                                      l.Altered ? -1 : 0});
+    return QVariantList{true, QVariant(ResultSetToStream(header, true)), QVariant(ResultSetToStream(body, true))};
+}
+
+QVariant createQuote(TServiceContext& ctx, const QVariantList& args)
+{
+    TQuoteRequest req;
+    req.Site = textArg(args, 0);
+    req.Group = textArg(args, 1);
+    req.Rate = textArg(args, 2);
+    req.CheckOut = dateArg(args, 3);
+    req.CheckIn = dateArg(args, 4);
+    req.Grace = args.value(5).toInt();
+    req.ChargeVat = args.value(6).toBool();
+    if (req.CheckIn < req.CheckOut)
+        throw Exception(QStringLiteral("The check-in is before the check-out"));
+    return quoteReply(ctx, req, loadRateCard(ctx, publishedCardFor(ctx, req.Site, req.Rate, req.CheckOut)));
+}
+
+QVariant recreateQuote(TServiceContext& ctx, const QVariantList& args)
+{
+    TQuoteRequest req;
+    req.CardKey = textArg(args, 1);
+    req.Group = textArg(args, 2);
+    req.CheckOut = dateArg(args, 3);
+    req.CheckIn = dateArg(args, 4);
+    req.Grace = args.value(5).toInt();
+    req.ChargeVat = args.value(6).toBool();
+    req.FixedGross = args.value(9).toBool();
+    req.FixedGrossValue = args.value(10).toDouble();
+    if (req.CheckIn < req.CheckOut)
+        throw Exception(QStringLiteral("The check-in is before the check-out"));
+    const QVariant items = args.value(0);
+    if (items.typeId() == QMetaType::QByteArray && !items.toByteArray().isEmpty()) {
+        req.Items = std::make_unique<TkbmMemTable>();
+        req.Items->LoadFromByteArray(items.toByteArray());
+        req.Items->Open();
+    }
+    return quoteReply(ctx, req, loadRateCard(ctx, req.CardKey));
+}
+
+}  // namespace
+
+void RegisterKTNServices(TAppServer& AServer)
+{
+    AServer.Procedures().Register(QStringLiteral("ktn_rate_card_delete"), deleteRateCardChildren);
+    AServer.Services().Register(QStringLiteral("CONVERT_TARIFFS_TO_KTN_TARIFF_SERVICE"), QString(), convertTariffs, true);
+    AServer.Services().Register(QStringLiteral("KTN_UPLOAD_TARIFFS"), QString(), uploadTariffs, true);
+    AServer.Services().Register(QStringLiteral("CREATE_KTN_BOOKING_QUOTE_SERVICE"), QString(), createQuote, true);
+    AServer.Services().Register(QStringLiteral("RECREATE_KTN_BOOKING_QUOTE_SERVICE"), QString(), recreateQuote, true);
+}

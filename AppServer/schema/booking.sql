@@ -11,7 +11,7 @@ CREATE TABLE IF NOT EXISTS "Booking" (
     "Rental No"                     VARCHAR(10),
     "Client No"                     VARCHAR(10),
     "Client Not Driver"             SMALLINT NOT NULL DEFAULT 0,
-    "Source Abrev"                  VARCHAR(5),
+    "Source Abrev"                  VARCHAR(10),
     REFERRER_ID                     VARCHAR(50),
     "Tariff No Used"                VARCHAR(38),
     "Required Group"                VARCHAR(5),

@@ -12,7 +12,7 @@ CREATE TABLE IF NOT EXISTS "Client" (
     "NoVATClient"                  SMALLINT,
     "account_ref"                  VARCHAR(8),
     "Name"                         VARCHAR(75),
-    "Source Abrev"                 VARCHAR(5),
+    "Source Abrev"                 VARCHAR(10),
     "Source Site"                  VARCHAR(2),
     "Name2"                        VARCHAR(40),
     "Title"                        VARCHAR(4),

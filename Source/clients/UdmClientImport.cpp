@@ -238,12 +238,17 @@ QString TdmClientImport::FindOrAddSource(const QString& AText)
 {
     if (m_source->Locate(QStringLiteral("Description"), AText, loCaseInsensitive))
         return m_source->FieldByName(QStringLiteral("SourcePKey"))->AsString();
+    // The key and the abbreviation are narrower than a file's source text, so a new source
+    // takes what fits; the description keeps the whole text for later rows to find.
+    const QString key = AText.left(10);
+    if (m_source->Locate(QStringLiteral("SourcePKey"), key, loCaseInsensitive))
+        return m_source->FieldByName(QStringLiteral("SourcePKey"))->AsString();
     m_source->Append();
-    m_source->FieldByName(QStringLiteral("SourcePKey"))->SetAsString(AText);
-    m_source->FieldByName(QStringLiteral("Source Abrev"))->SetAsString(AText);
+    m_source->FieldByName(QStringLiteral("SourcePKey"))->SetAsString(key);
+    m_source->FieldByName(QStringLiteral("Source Abrev"))->SetAsString(AText.left(5));
     m_source->FieldByName(QStringLiteral("Description"))->SetAsString(AText);
     m_source->Post();
-    return AText;
+    return key;
 }
 
 void TdmClientImport::EnsureAccount(const QString& AClientNo, const QString& AAccountNo)

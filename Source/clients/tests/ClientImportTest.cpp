@@ -85,6 +85,27 @@ TEST_F(ClientImportTest, RowsWithOneReferenceUpdateOneClientAndSourcesAreShared)
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Client\" where \"Name\" = 'ACME LTD'")), QStringLiteral("2"));
 }
 
+TEST_F(ClientImportTest, ASourceLongerThanItsKeyIsStoredInTheWidthsTheTablesHold)
+{
+    const QList<TRow> rows = {
+        {{"client_ref", "EXT7"}, {"client_type", "C"}, {"client_name", "GAMMA LTD"}, {"source_of_client", "TRADE SHOW NORTH"}},
+        {{"client_ref", "EXT8"}, {"client_type", "C"}, {"client_name", "DELTA LTD"}, {"source_of_client", "trade show north"}},
+        {{"client_ref", "EXT9"}, {"client_type", "C"}, {"client_name", "OMEGA LTD"}, {"source_of_client", "TRADE SHOW SOUTH"}},
+    };
+    TdmClientImport import;
+    import.LoadFromFile(CsvFile(rows));
+    QPlainTextEdit memo;
+    ASSERT_TRUE(import.ValidateClients(nullptr, &memo)) << memo.toPlainText().toStdString();
+    import.ImportClients(nullptr, &memo);
+    // Both spellings find the one new source; a text that shares its first ten characters shares it too.
+    EXPECT_EQ(Rows(QStringLiteral("select \"SourcePKey\", \"Source Abrev\", \"Description\" from \"Source\" "
+                                  "where \"SourcePKey\" like 'TRADE%'")),
+              QStringLiteral("TRADE SHOW|TRADE|TRADE SHOW NORTH"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"Name\", \"Source Abrev\" from \"Client\" where EXTERNAL_REF like 'EXT_' "
+                                  "and EXTERNAL_REF > 'EXT6' order by 1")),
+              QStringLiteral("DELTA LTD|TRADE SHOW;GAMMA LTD|TRADE SHOW;OMEGA LTD|TRADE SHOW"));
+}
+
 TEST_F(ClientImportTest, AnInvalidRowStopsTheImportBeforeAnyWrite)
 {
     const QList<TRow> rows = {

@@ -244,7 +244,7 @@ void TAppServer::LoadCatalogue(QSqlDatabase& db)
         QFile f(dir.filePath(file));
         if (!f.open(QIODevice::ReadOnly))
             throw Exception(QStringLiteral("Cannot read query file %1").arg(f.fileName()));
-        QString table, keys, sql;
+        QString name = QFileInfo(file).completeBaseName(), table, keys, sql;
         int devCompleted = -1;
         bool header = true;
         for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
@@ -254,7 +254,9 @@ void TAppServer::LoadCatalogue(QSqlDatabase& db)
                 const qsizetype colon = item.indexOf(u':');
                 const QString k = item.left(colon).trimmed().toLower();
                 const QString v = colon < 0 ? QString() : item.mid(colon + 1).trimmed();
-                if (k == QLatin1String("resolve_table"))
+                if (k == QLatin1String("query_name"))
+                    name = v;
+                else if (k == QLatin1String("resolve_table"))
                     table = v;
                 else if (k == QLatin1String("resolve_keys"))
                     keys = v;
@@ -274,7 +276,7 @@ void TAppServer::LoadCatalogue(QSqlDatabase& db)
                            "SET query_str = excluded.query_str, dev_completed = excluded.dev_completed, "
                            "resolve_table_name = excluded.resolve_table_name, "
                            "resolve_table_pkey_fields = excluded.resolve_table_pkey_fields"),
-            {QFileInfo(file).completeBaseName(), sql.trimmed(), devCompleted, table, keys});
+            {name, sql.trimmed(), devCompleted, table, keys});
     }
     m_database->Commit(db);
     rollback.Dismiss();

@@ -1,3 +1,4 @@
+-- query_name: TKTNTariffSpecificPeriods.LoadTariffSpecificPeriodsForTariffID
 -- resolve_table: TARIFF_RATE_CARD_SPECIFIC
 -- resolve_keys: TARIFF_RATE_CARD_PKEY;TARIFF_ITEM_SPECIFIC_PKEY
 -- dev_completed: -1

@@ -74,6 +74,8 @@
 #include "Source/tariffs/uGroupAvailabilityUIManager.h"
 #include "Source/tariffs/uKTNAutoScheme.h"
 #include "Source/tariffs/uKTNBookingQuoteServiceHelper.h"
+#include "Source/booking/uBookingQuoteServiceHelper.h"
+#include "Source/booking/uBookingQuoteUIServiceHelper.h"
 #include "Source/tariffs/uKTNStats_ServiceHelper.h"
 #include "Source/tariffs/uKTNUpload_ServiceHelper.h"
 #include "ClientCommon/uOnlineStorageHelper.h"
@@ -273,6 +275,8 @@ void UnregisterUnits()
     TBooking_ServiceHelper::FreeInstance();
     TKTNUploadServiceHelper::FreeInstance();
     TKTNBookingQuoteServiceHelper::FreeInstance();
+    TBookingQuoteServiceHelper::FreeInstance();
+    TBookingQuoteUIServiceHelper::FreeInstance();
     TKTNStatsServiceHelper::FreeInstance();
     FreeQuorvelDataLayer();
     TCommandLine::Reset();

@@ -14,6 +14,7 @@
 #include "AppServer/VehicleServices.h"
 #include "AppServer/OrganisationServices.h"
 #include "AppServer/ClientServices.h"
+#include "AppServer/BookingPricingServices.h"
 #include "AppServer/BookingServices.h"
 #include "AppServer/BookingStatusServices.h"
 #include "AppServer/KTNServices.h"
@@ -144,6 +145,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterBookingServices(*this);
     RegisterBookingStatusServices(*this);
     RegisterKTNServices(*this);
+    RegisterBookingPricingServices(*this);
 }
 
 quint64 TAppServer::NewConnectionId()

@@ -189,6 +189,8 @@ TCSBOOKING::TCSBOOKING(TComponent* AOwner, TMWPooledSimpleClient* AClient) : Tdm
                               m_addDrvList})
         q->AfterInsert = zeroNumbers;
     m_chargeLines->AfterPost = [this](TDataSet* ADataSet) { qryCHRGLINEAfterPost(ADataSet); };
+    m_chargeLines->AfterOpen = [this](TDataSet*) { SetQuotedValuesFromCurrent(); };
+    m_groupRates->BeforeOpen = [this](TDataSet*) { qryGroupRatesBeforeOpen(); };
     m_booking->OnCalcFields = [](TDataSet* ADataSet) {
         ADataSet->FieldByName(QStringLiteral("TOTAL_PAYMENT_DISPLAY"))
             ->SetAsString(CurrencyDisplay(ADataSet->FindField(QStringLiteral("Total Payment"))));
@@ -491,6 +493,7 @@ void TCSBOOKING::getBkRecs(const QString& ABookingNo)
     m_loadedChargeTo = TDateTime(m_loadedCIDate.Value() + m_loadedCITime.Value());
     LoadBillingConfiguration();
     LoadSplitBillingConfiguration();
+    AfterQuoteStateLoaded();
 
     m_dataSyncVersionNo = GetDataSyncVersionNo();
     log->StopTimer(QStringLiteral("getBkRecs"), QStringLiteral("Loaded"));

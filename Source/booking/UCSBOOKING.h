@@ -5,6 +5,7 @@
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -399,4 +400,100 @@ private:
     std::shared_ptr<class TSplitBillingBookingConfiguration> m_splitBookingConfiguration;
     std::shared_ptr<class TSplitBillingClientConfiguration> m_splitClientConfiguration;
     std::shared_ptr<class TSplitBillingBookingChargesConfiguration> m_splitChargesConfiguration;
+
+    // --- display, quotes, charge lines, totals, discounts and fuel
+public:
+    // Loads the booking when a number is given (none: a new booking), then shows the booking
+    // window of BOOKING_BOOKING_FORM_STYLE (0 classic, 1 new; any other shows nothing).
+    void DisplayBooking(const QString& ABookingNo);
+
+    // Set while the module itself edits charge lines; screens tell their own edits apart.
+    bool UpdatingChargeLines = false;
+    // Called before and after every recalculation (the charges and check-in windows).
+    std::function<void()> OnBeforeRecalcQuote, OnAfterRecalcQuote;
+    // A new quote when forced or when the group changed since the last quote, else the lines
+    // re-priced. A failed pricing call leaves PendingReCalc set and ForceRecreateQuote kept.
+    void RecalcQuote(bool AReRate, bool AForce, bool AExtension, TDateTime AExtensionStart);
+    void ForceQuoteRecreate() { m_forceRecreateQuote = true; }
+    // Both answer whether the pricing call succeeded; "Tariff system not supported" for an
+    // unknown tariff system before any call.
+    bool CreateBookingQuote(const QString& ABookingNo, const QString& AInvoiceSite, const QString& AGroup, const QString& ARate,
+                            TDateTime ACODate, TDateTime ACOTime, TDateTime ACIDate, TDateTime ACITime);
+    // The rate and invoice site are accepted and not sent.
+    bool RecreateBookingQuote(const QString& ABookingNo, const QString& ATariffNo, const QString& ARate, const QString& AInvoiceSite,
+                              const QString& AGroup, TDateTime ACODate, TDateTime ACOTime, TDateTime ACIDate, TDateTime ACITime,
+                              bool AReRate, bool ADatesChanged, bool AExtension, TDateTime AExtensionStart);
+    // What-if net total of the period; touches neither the lines nor the totals; 0 on failure.
+    Currency QuoteNetTotalForPeriod(const QString& ATariffNo, const QString& ARate, const QString& AInvoiceSite, const QString& AGroup,
+                                    TDateTime AFrom, TDateTime ATo, bool AReRate, bool ADatesChanged);
+    void OpenTariffTemplateItems(const QString& ATariffNo);
+    void qryGroupRatesBeforeOpen();
+    void RecalcIfGraceMinutesChanged();
+    void LogBookingMessage(int ALevel, const QString& AText);
+    int QuotedGraceMinutes() const { return m_quotedGraceMinutes; }
+    int QuotedMileageUnits() const { return m_quotedMileageUnits; }
+
+    // The values of a line as the last quote or open left them.
+    struct TQuotedValues
+    {
+        QVariant Rate, ItemCount, UnitCount, RateCalcDescription;
+    };
+    TQuotedValues QuotedValues(const QString& AChargeLineId) const { return m_quotedValues.value(AChargeLineId); }
+    void SetQuotedValuesFromCurrent();
+    bool MergingQuoteLines() const { return m_mergingQuoteLines; }
+    // True when the "MLS" line's units differ from those of the last recalculation.
+    bool MileageUnitsChanged();
+    void WarnZeroUnitChargeLines();
+    void SetFixedGrossTotal(bool AOn);
+    bool GetFixedGrossTotal();
+    void UpdateInsuranceExcess();
+    // The driver list's rows plus the hirer unless "Client Not Driver".
+    int GetDriverCount();
+    bool GetIsKtnBooking();
+    // The portal's totals (JSON) written into the booking; a reply for another booking is ignored.
+    void ApplyPortalQuoteTotals(const QString& AJson);
+    // Creates, updates or removes (amount 0) the "RENTDISC" line, then recalculates; true when
+    // the line changed. AVatRate -1: the rate of the item's tax code in the booking's period.
+    bool SetRentalDiscount(bool APercentage, bool AGross, double AAmount, double AVatRate);
+    // A fixed gross total of ATarget met through a gross discount; nothing when equal.
+    void SetGrossTotalTo(double ACurrent, double ATarget);
+    // Net of the lines but "RENTDISC" that are VAT-rated (AVatRated) or zero-rated (AZeroRated).
+    double SumChargeLineNet(bool AVatRated, bool AZeroRated);
+    void RecalcTotalsFromChargeLines();
+    // True when "Sub Total" and "Vat Amount" are the sums of the lines (always for the portal).
+    bool CheckChargeTotals(Currency& ANet, Currency& AVat);
+    // The fuel charge recomputed from the typed gross or net amount (litres kept when there
+    // are any, else derived from the price), written to the booking and its "FUEL" line.
+    void FuelGrossChanged();
+    void FuelNetChanged();
+    void RecalcFuelCharge();
+    // The portal adds whole litres for tariff system 2; otherwise the booking's litres grow.
+    void AddFuelLitres(double ALitres);
+    // The "FUEL" line follows the booking's fuel amount; 0 removes it.
+    void SyncFuelChargeLine();
+    void ApplyFuelCharge(class TFuelCharge& ACharge);
+    double GetFuelLitres();
+    double GetFuelPricePerLitre();
+    bool IsBookingEditing();
+    void SetFuelPriceForVehicle(const QString& ARegistrationNo);
+    void SetChargeVAT(bool AChargeVat);
+
+private:
+    void DoRecalcQuote(bool AReRate, bool AForce, bool AExtension, TDateTime AExtensionStart);
+    bool IsQuotedPeriodChanged();
+    void StoreQuotedPeriod(TDateTime ACODate, TDateTime ACOTime, TDateTime ACIDate, TDateTime ACITime);
+    void StoreLoadedQuoteState(TDateTime ACODate, TDateTime ACOTime, TDateTime ACIDate, TDateTime ACITime);
+    void MergeQuotedChargeLines(TDataSet* AQuoteLines, const QStringList* AKeepList, bool ADeleteMissing);
+    void StampChargeLineBookingNo();
+    void ApplyQuoteHeaderToBooking(bool AAccumulate);
+    void UpdatePortalQuote();
+    // After a load: the quoted period is the loaded one, and a pending recalculation runs.
+    void AfterQuoteStateLoaded();
+
+    bool m_mergingQuoteLines = false;
+    int m_quotedGraceMinutes = 0;
+    int m_quotedMileageUnits = 0;
+    bool m_quotedPeriodStored = false;
+    TDateTime m_quotedCODate, m_quotedCOTime, m_quotedCIDate, m_quotedCITime;
+    QHash<QString, TQuotedValues> m_quotedValues;
 };

@@ -6,6 +6,7 @@
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
+#include "Source/booking/IBookingBillingWindows.h"
 #include "Source/booking/IBookingInsurance.h"
 #include "Source/booking/IBookingValidationDialog.h"
 #include "Source/booking/UCSBOOKING.h"
@@ -27,9 +28,80 @@ bool Setting(bool (TBookingConfigGroup::*AGetter)() const)
 
 }  // namespace
 
-void TBookingUIManager::CheckBookingModule(TComponent* AOwner)
+TCSBOOKING* TBookingUIManager::CheckBookingModule(TComponent* AOwner)
 {
-    if (!qobject_cast<TCSBOOKING*>(AOwner)) throw EBookingUIManager(QStringLiteral("AOwner must be TCSBooking"));
+    auto* booking = qobject_cast<TCSBOOKING*>(AOwner);
+    if (!booking) throw EBookingUIManager(QStringLiteral("AOwner must be TCSBooking"));
+    return booking;
+}
+
+void TBookingUIManager::DisplayBooking(const QString& ABookingNo)
+{
+    std::unique_ptr<TCSBOOKING> booking(new TCSBOOKING(nullptr));
+    booking->DisplayBooking(ABookingNo);
+}
+
+void TBookingUIManager::ShowCResPendingBookings() { TUIManagerRegistry::Require<IBookingScreens>()->ShowCResPendingBookings(); }
+void TBookingUIManager::ShowUnallocatedBookings() { TUIManagerRegistry::Require<IBookingScreens>()->ShowUnallocatedBookings(); }
+void TBookingUIManager::ShowBookingsDueToBeBilled() { TUIManagerRegistry::Require<IBookingBillingWindows>()->ShowBookingsDueToBeBilled(); }
+void TBookingUIManager::ShowBookingsLastBilledUpTo() { TUIManagerRegistry::Require<IBookingBillingWindows>()->ShowBookingsLastBilledUpTo(); }
+void TBookingUIManager::ShowBookingsToBeConverted() { TUIManagerRegistry::Require<IBookingBillingWindows>()->ShowBookingsToBeConverted(); }
+
+bool TBookingUIManager::ShowBillingSchedule(TComponent* AOwner, TScheduleConfiguration* ABookingSchedule,
+                                            TScheduleConfiguration* AClientSchedule, bool AEditable,
+                                            TBillingConfiguration* AGlobalBilling, TBillingConfiguration* AClientBilling,
+                                            TBillingConfiguration* ABookingBilling, TScheduleConfiguration* AGlobalSchedule)
+{
+    TCSBOOKING* booking = CheckBookingModule(AOwner);
+    return TUIManagerRegistry::Require<IBookingScreens>()->ShowBillingSchedule(booking, ABookingSchedule, AClientSchedule, AEditable,
+                                                                              AGlobalBilling, AClientBilling, ABookingBilling, AGlobalSchedule);
+}
+
+void TBookingUIManager::ShowSplitBillingConfiguration(TComponent* AOwner, TSplitBillingBookingConfiguration* AConfiguration)
+{
+    TCSBOOKING* booking = CheckBookingModule(AOwner);
+    TUIManagerRegistry::Require<IBookingBillingWindows>()->ShowSplitBillingConfiguration(booking, AConfiguration);
+}
+
+int TBookingUIManager::ConfirmSplitBillChargesSetup()
+{
+    return TUIManagerRegistry::Require<IBookingBillingWindows>()->ConfirmSplitBillChargesSetup();
+}
+
+void TBookingUIManager::ConfirmCheckInDates(TComponent* AOwner)
+{
+    TCSBOOKING* booking = CheckBookingModule(AOwner);
+    if (!TUIManagerRegistry::Require<IBookingScreens>()->ConfirmCheckInDates(booking))
+        throw EBookingUIManager(QStringLiteral("Aborted at the Check In Dates stage by the user."));
+}
+
+void TBookingUIManager::ConfirmCheckOutDates(TComponent* AOwner)
+{
+    TCSBOOKING* booking = CheckBookingModule(AOwner);
+    if (!TUIManagerRegistry::Require<IBookingScreens>()->ConfirmCheckOutDates(booking))
+        throw EBookingUIManager(QStringLiteral("Aborted at the Check Out PU Date stage by the user."));
+}
+
+void TBookingUIManager::ShowVehicleServiceDetails(TComponent* AOwner, const QString& AExitText, const QString& AServiceText)
+{
+    TCSBOOKING* booking = CheckBookingModule(AOwner);
+    TUIManagerRegistry::Require<IBookingScreens>()->ShowVehicleServiceDetails(booking, AExitText, AServiceText);
+}
+
+void TBookingUIManager::SearchVehicle(const QString& ABookingNo, const QString& ASiteId, const QString& AGroup, bool AAvailableOnly,
+                                      IBookingScreens::TVehicleSearchResult& AResult, const QString& APreviousRegistration)
+{
+    TUIManagerRegistry::Require<IBookingScreens>()->SearchVehicle(nullptr, ASiteId, AGroup, AResult, ABookingNo, APreviousRegistration,
+                                                                  AAvailableOnly);
+}
+
+void TBookingUIManager::SearchVehicleForBooking(TComponent* AOwner, bool AAvailableOnly, IBookingScreens::TVehicleSearchResult& AResult,
+                                                const QString& ASiteId)
+{
+    TCSBOOKING* booking = CheckBookingModule(AOwner);
+    IBookingScreens* screens = TUIManagerRegistry::Require<IBookingScreens>();
+    screens->SearchVehicle(booking, ASiteId, booking->GetRequiredGroup(), AResult, booking->GetBookingNo(), booking->GetRegistrationNo(),
+                           AAvailableOnly);
 }
 
 void TBookingUIManager::CheckConflictingBookings(const QString& ABookingNo, const QString& ARegistrationNo, TDateTime APickup,

@@ -145,8 +145,8 @@ TEST_F(BookingModuleTest, HistoryNotesGetAGuidKeyEach)
     EXPECT_THROW(TBookingHistoryManager(nullptr), EBookingHistoryManager);
 }
 
-// The series through the helper, and the reply handling of the calls the invoice and pricing
-// services answer (here by a stand-in service on the in-process server).
+// The series through the helper, and the reply handling of the calls the invoice services
+// answer (here by a stand-in service on the in-process server) and of the pricing service.
 TEST_F(BookingModuleTest, ServiceCallsReadTheirRepliesAsSpecified)
 {
     TBooking_ServiceHelper* helper = BookingServiceHelper();
@@ -155,15 +155,11 @@ TEST_F(BookingModuleTest, ServiceCallsReadTheirRepliesAsSpecified)
     EXPECT_NE(helper->GetNextRANumber(QStringLiteral("HQ")), first);
     EXPECT_FALSE(helper->GetNextRANumber(QString()).isEmpty()) << "an empty site has a series too";
 
-    QVariant recalcReply;
-    m_app->Server().Services().Register(QStringLiteral("RECALC_BOOKING_SERVICE"), QString(),
-                                        [&](TServiceContext&, const QVariantList&) { return recalcReply; });
-    const std::pair<QVariant, bool> replies[] = {
-        {QVariantList{0, QStringLiteral("ok")}, true}, {QVariantList{1}, false}, {QVariantList{}, false}, {QVariant(QStringLiteral("x")), false}};
-    for (const auto& [reply, expected] : replies) {
-        recalcReply = reply;
-        EXPECT_EQ(helper->RecalcBooking(B, true), expected) << reply.toString().toStdString();
-    }
+    // The pricing service is real: [0] once the stored booking is re-priced, [1, reason] when
+    // it cannot be.
+    Exec(QStringLiteral("update \"Booking\" set \"Tariff No Used\" = 'tf-std-a' where \"Booking No\" = 'B1'"));
+    EXPECT_TRUE(helper->RecalcBooking(B, true));
+    EXPECT_FALSE(helper->RecalcBooking(QStringLiteral("NOPE"), true));
 
     QVariant erroredReply;
     m_app->Server().Services().Register(QStringLiteral("SVC_BKINVMAN"), QStringLiteral("LoadErroredBookings"),

@@ -1,0 +1,333 @@
+#include "ServerFixture.h"
+
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "middleware/mwClientQuery.h"
+#include "middleware/mwExceptions.h"
+#include "vcl/Currency.h"
+#include "vcl/DateTime.h"
+
+#include <QSet>
+
+namespace {
+
+// June 2024: the 3rd is a Monday, the 7th a Friday.
+QVariant At(int day, int hour, int minute = 0)
+{
+    return QVariant::fromValue(EncodeDateTime(2024, 6, day, hour, minute, 0, 0));
+}
+
+Currency Money(const char* AText)
+{
+    Currency c;
+    EXPECT_TRUE(Currency::TryParse(QLatin1String(AText), c)) << AText;
+    return c;
+}
+
+struct TItem
+{
+    const char* ItemRef;
+    int Items;
+    const char* Rate;
+    bool Modified;
+    QVariant Units = QVariant();   // sent as altered when given
+};
+
+class BookingPricingServicesTest : public ServerTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_client = NewClient();
+    }
+
+    QVariantList Call(const QString& service, const QVariantList& args)
+    {
+        return m_client->Client.Request(service, QString(), QString(), args).toList();
+    }
+
+    void Exec(const QString& sql)
+    {
+        TMWClientQuery q;
+        q.SetClient(&m_client->Client);
+        q.SetSQL(sql);
+        q.ExecSQL();
+    }
+
+    QString Value(const QString& sql)
+    {
+        TMWClientQuery q;
+        q.SetClient(&m_client->Client);
+        q.SetSQL(sql);
+        q.Open();
+        return q.IsEmpty() ? QStringLiteral("<none>") : q.Fields()[0]->AsString();
+    }
+
+    static std::unique_ptr<TkbmMemTable> Table(const QVariant& AStream)
+    {
+        auto t = std::make_unique<TkbmMemTable>();
+        t->LoadFromByteArray(AStream.toByteArray());
+        t->Open();
+        return t;
+    }
+
+    static QByteArray Request(std::initializer_list<TItem> AItems)
+    {
+        TkbmMemTable items;
+        items.FieldDefs().Add(QStringLiteral("item_ref"), ftString, 255);
+        items.FieldDefs().Add(QStringLiteral("no_items"), ftInteger);
+        items.FieldDefs().Add(QStringLiteral("no_units"), ftInteger);
+        items.FieldDefs().Add(QStringLiteral("rate"), ftString, 255);
+        items.FieldDefs().Add(QStringLiteral("description"), ftString, 255);
+        items.FieldDefs().Add(QStringLiteral("modified"), ftBoolean);
+        items.FieldDefs().Add(QStringLiteral("no_units_modified"), ftBoolean);
+        items.FieldDefs().Add(QStringLiteral("description_modified"), ftBoolean);
+        items.Open();
+        for (const TItem& i : AItems)
+            items.AppendRecord({QLatin1String(i.ItemRef), i.Items, i.Units, QLatin1String(i.Rate), QVariant(), i.Modified, i.Units.isValid(), false});
+        return items.SaveToByteArray();
+    }
+
+    QVariantList Create(const char* AGroup, const char* ARate, const QVariant& AFrom, const QVariant& ATo)
+    {
+        return Call(QStringLiteral("CreateBookingQuoteService"),
+                    {QStringLiteral("HQ"), QLatin1String(AGroup), QLatin1String(ARate), AFrom, ATo, 0, true, 0, QString()});
+    }
+
+    // The fourteen-element call; AExtensionStart makes it the fifteen-element one.
+    QVariantList Recreate(const QByteArray& AItems, const QVariant& AFrom, const QVariant& ATo, bool AReRate, bool AFixed = false,
+                          double AFixedValue = 0, int AMiles = 0, const QString& AClient = {}, bool AExtension = false,
+                          const QVariant& AExtensionStart = {})
+    {
+        QVariantList args{AItems, QStringLiteral("tf-std-a"), AFrom, ATo, 0, true, AMiles, AReRate, AFixed, AFixedValue, AClient,
+                          QString(), QString(), AExtension};
+        if (AExtensionStart.isValid())
+            args << AExtensionStart;
+        return Call(QStringLiteral("RecreateBookingQuoteService"), args);
+    }
+
+    // The lines sum to the header, which holds Gross Total = Sub Total + Vat Amount exactly.
+    static void ExpectBalanced(TkbmMemTable& header, TkbmMemTable& lines, const char* ACase)
+    {
+        Currency net, vat;
+        for (lines.First(); !lines.Eof(); lines.Next()) {
+            net += lines.FieldByName(QStringLiteral("Net"))->AsCurrency();
+            vat += lines.FieldByName(QStringLiteral("VAT"))->AsCurrency();
+        }
+        ASSERT_EQ(header.RecordCount(), 1) << ACase;
+        const Currency sub = header.FieldByName(QStringLiteral("Sub Total"))->AsCurrency();
+        const Currency vatAmount = header.FieldByName(QStringLiteral("Vat Amount"))->AsCurrency();
+        EXPECT_EQ(sub, net) << ACase;
+        EXPECT_EQ(vatAmount, vat) << ACase;
+        EXPECT_EQ(header.FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), sub + vatAmount) << ACase;
+    }
+
+    static QString Line(TkbmMemTable& lines, const char* itemRef, const char* field)
+    {
+        for (lines.First(); !lines.Eof(); lines.Next())
+            if (lines.FieldByName(QStringLiteral("Item_Ref"))->AsString() == QLatin1String(itemRef))
+                return lines.FieldByName(QString::fromLatin1(field))->AsString();
+        return QStringLiteral("<none>");
+    }
+
+    std::unique_ptr<TTestClient> m_client;
+};
+
+TEST_P(BookingPricingServicesTest, ACreatedQuotePricesTheDefaultItemsForThePeriod)
+{
+    struct TCase
+    {
+        const char* Name;
+        QVariant From, To;
+        const char* Rent;
+        const char* RentUnits;
+        const char* RentNet;
+        const char* Gross;
+    };
+    const TCase cases[] = {
+        // 45 x 3 + CDW 12 x 3, 20 % VAT; the additional driver has no item yet
+        {"three days", At(3, 9), At(6, 9), "45", "3", "135", "205.20"},
+        // the 7-27 day band; CDW has only a 1-6 day cell and is charged per day
+        {"ten days", At(3, 9), At(13, 9), "35", "10", "350", "564"},
+        // the hour band; CDW one day
+        {"three hours", At(3, 9), At(3, 12), "6.00", "3", "18", "36"},
+        // Friday evening to Monday morning: the weekend window, CDW for its three days
+        {"weekend", At(7, 18), At(10, 9), "80", "1", "80", "139.20"},
+        // one 28-day month and two extra days at 30
+        {"a month", At(1, 9), QVariant::fromValue(EncodeDateTime(2024, 7, 1, 9, 0, 0, 0)), "650", "1", "710", "1284"},
+    };
+    for (const TCase& c : cases) {
+        const QVariantList reply = Create("A", "STD", c.From, c.To);
+        ASSERT_EQ(reply.size(), 3) << c.Name;
+        EXPECT_TRUE(reply[0].toBool()) << c.Name;
+        auto header = Table(reply[1]);
+        auto lines = Table(reply[2]);
+        ExpectBalanced(*header, *lines, c.Name);
+        EXPECT_EQ(Line(*lines, "RENT", "Rate1"), QLatin1String(c.Rent)) << c.Name;
+        EXPECT_EQ(Line(*lines, "RENT", "No_Units"), QLatin1String(c.RentUnits)) << c.Name;
+        EXPECT_EQ(lines->RecordCount(), 3) << c.Name;
+        EXPECT_EQ(Line(*lines, "ADDRV", "No_Items"), QStringLiteral("0")) << c.Name;
+        EXPECT_EQ(Money(qPrintable(Line(*lines, "RENT", "Net"))), Money(c.RentNet)) << c.Name;
+        EXPECT_EQ(header->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Money(c.Gross)) << c.Name;
+        EXPECT_EQ(header->FieldByName(QStringLiteral("Tariff No Used"))->AsString(), QStringLiteral("tf-std-a")) << c.Name;
+        EXPECT_EQ(header->FieldByName(QStringLiteral("VAT_PERIOD_ID"))->AsString(), QStringLiteral("vp-2011")) << c.Name;
+    }
+}
+
+TEST_P(BookingPricingServicesTest, EachRateFormIsPricedAndAFixedGrossIsMetExactly)
+{
+    struct TCase
+    {
+        const char* Name;
+        TItem Item;
+        const char* Net;
+        const char* Vat;
+    };
+    // Three days, RENT at its cell (45 x 3 = 135 net) beside the line under test.
+    const TCase cases[] = {
+        {"gross per day", {"CDW", 1, "G12", true}, "30", "6"},
+        {"fixed", {"CDW", 2, "F20", true}, "40", "8"},
+        {"fixed total", {"CDW", 2, "FT20", true}, "20", "4"},
+        {"percentage of RENT", {"RENTDISC", 1, "-10%", true}, "-13.5", "-2.7"},
+        {"gross percentage of an item", {"RENTDISC", 1, "G-10%I:RENT", true}, "-13.5", "-2.7"},
+        {"units sent", {"CDW", 1, "12", true, 2}, "24", "4.8"},
+    };
+    for (const TCase& c : cases) {
+        const QByteArray items = Request({{"RENT", 1, "0", false}, c.Item});
+        const QVariantList reply = Recreate(items, At(3, 9), At(6, 9), true);
+        ASSERT_EQ(reply.size(), 3) << c.Name;
+        auto header = Table(reply[1]);
+        auto lines = Table(reply[2]);
+        ExpectBalanced(*header, *lines, c.Name);
+        EXPECT_EQ(Money(qPrintable(Line(*lines, "RENT", "Net"))), Money("135")) << c.Name;
+        EXPECT_EQ(Money(qPrintable(Line(*lines, c.Item.ItemRef, "Net"))), Money(c.Net)) << c.Name;
+        EXPECT_EQ(Money(qPrintable(Line(*lines, c.Item.ItemRef, "VAT"))), Money(c.Vat)) << c.Name;
+        EXPECT_EQ(Line(*lines, c.Item.ItemRef, "RateIsAltered"), QStringLiteral("-1")) << c.Name;
+    }
+
+    // A target that no rounding of the rental line reaches by itself.
+    const QVariantList fixed = Recreate(Request({{"RENT", 1, "45", false}, {"CDW", 1, "12", false}}), At(3, 9), At(6, 9), true, true, 199.99);
+    auto header = Table(fixed[1]);
+    auto lines = Table(fixed[2]);
+    ExpectBalanced(*header, *lines, "fixed gross");
+    EXPECT_EQ(header->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Money("199.99"));
+    EXPECT_EQ(Line(*lines, "RENT", "RateIsAltered"), QStringLiteral("-1"));
+}
+
+TEST_P(BookingPricingServicesTest, RecreateKeepsRatesUnlessReRatingAndChargesExcessMiles)
+{
+    // Ten days on a line last quoted at the 1-6 day rate.
+    const QByteArray items = Request({{"RENT", 1, "45", false}, {"MLS", 1, "0", false}});
+    Exec(QStringLiteral("insert into TARCELL (Tarcell_ID, Tariff_No, Item_Ref, Period_Rec_ID, DOW, Price1) values ('tc-a-mls', "
+                        "'tf-std-a', 'MLS', '5d1a0c2e-7b3f-4e8a-9c10-000000000203', 'ALL', '100')"));
+    struct TCase
+    {
+        const char* Name;
+        bool ReRate;
+        int Miles;
+        const char* Rent;
+        const char* MlsUnits;
+        const char* MlsNet;
+    };
+    // Allowance 100 a day: 1000 miles; EXCESS_MILEAGE_RATE 0.15 a mile over it.
+    const TCase cases[] = {
+        {"kept rate", false, 1200, "45", "200", "30"},
+        {"re-rated", true, 900, "35", "0", "0"},
+    };
+    for (const TCase& c : cases) {
+        const QVariantList reply = Recreate(items, At(3, 9), At(13, 9), c.ReRate, false, 0, c.Miles);
+        auto header = Table(reply[1]);
+        auto lines = Table(reply[2]);
+        ExpectBalanced(*header, *lines, c.Name);
+        EXPECT_EQ(Line(*lines, "RENT", "Rate1"), QLatin1String(c.Rent)) << c.Name;
+        EXPECT_EQ(Line(*lines, "MLS", "Rate1"), QStringLiteral("0.15")) << c.Name;
+        EXPECT_EQ(Line(*lines, "MLS", "No_Units"), QLatin1String(c.MlsUnits)) << c.Name;
+        EXPECT_EQ(Money(qPrintable(Line(*lines, "MLS", "Net"))), Money(c.MlsNet)) << c.Name;
+        EXPECT_EQ(header->FieldByName(QStringLiteral("MILEAGE_ALLOWANCE"))->AsInteger(), 1000) << c.Name;
+    }
+}
+
+TEST_P(BookingPricingServicesTest, AClientsGraceDaysCountOnlyWhenTheClientIsNamed)
+{
+    Exec(QStringLiteral("insert into GRACE_DAY_CONFIGURATION_ASSIGNMENT (GRACE_DAY_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE) "
+                        "values ('7c0e4f3a-2d1b-4e5f-9a6b-000000000001', '#C9', 'CLIENT')"));
+    const QByteArray items = Request({{"RENT", 1, "0", false}});
+    // Monday to Monday: seven days, five of them without the weekend.
+    auto rent = [&](const QString& AClient) {
+        auto lines = Table(Recreate(items, At(3, 9), At(10, 9), true, false, 0, 0, AClient).value(2));
+        return Line(*lines, "RENT", "Rate1") + u'x' + Line(*lines, "RENT", "No_Units");
+    };
+    EXPECT_EQ(rent(QString()), QStringLiteral("35x7"));
+    EXPECT_EQ(rent(QStringLiteral("#C9")), QStringLiteral("45x5"));
+}
+
+TEST_P(BookingPricingServicesTest, AnExtensionAnswersASecondQuoteAtTheOriginalRate)
+{
+    const QByteArray items = Request({{"RENT", 1, "45", false}});
+    const QVariantList plain = Recreate(items, At(3, 9), At(13, 9), true, false, 0, 0, {}, true);
+    EXPECT_EQ(plain.size(), 3) << "the fourteen-element form never answers two quotes";
+    const QVariantList extension = Recreate(items, At(3, 9), At(13, 9), true, false, 0, 0, {}, true, At(6, 9));
+    ASSERT_EQ(extension.size(), 5);
+    EXPECT_EQ(Table(extension[1])->FieldByName(QStringLiteral("Sub Total"))->AsCurrency(), Money("350"));
+    EXPECT_EQ(Table(extension[3])->FieldByName(QStringLiteral("Sub Total"))->AsCurrency(), Money("450"));
+    EXPECT_EQ(Recreate(items, At(3, 9), At(13, 9), true, false, 0, 0, {}, false, At(6, 9)).size(), 3);
+}
+
+TEST_P(BookingPricingServicesTest, EveryLineHasAFreshKeyAndAMissingTariffIsNamed)
+{
+    QSet<QString> keys;
+    for (int i = 0; i < 2; ++i) {
+        auto lines = Table(Create("A", "STD", At(3, 9), At(6, 9)).value(2));
+        for (lines->First(); !lines->Eof(); lines->Next()) {
+            const QString key = lines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString();
+            EXPECT_TRUE(key.startsWith(u'#')) << qPrintable(key);
+            EXPECT_FALSE(keys.contains(key)) << qPrintable(key);
+            keys.insert(key);
+        }
+    }
+    EXPECT_EQ(keys.size(), 6);
+    for (const auto& call : {std::function<void()>([&] { Create("A", "NOSUCH", At(3, 9), At(6, 9)); }),
+                             std::function<void()>([&] {
+                                 Call(QStringLiteral("RecreateBookingQuoteService"),
+                                      {Request({{"RENT", 1, "0", false}}), QStringLiteral("nope"), At(3, 9), At(6, 9), 0, true, 0, true,
+                                       false, 0.0, QString(), QString(), QString(), false});
+                             })}) {
+        try {
+            call();
+            ADD_FAILURE() << "priced without a tariff";
+        } catch (const EMWServerError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("Unable to find tariff"))) << qPrintable(e.Message());
+        }
+    }
+    EXPECT_THROW(Create("A", "STD", At(6, 9), At(3, 9)), EMWServerError) << "a charge-to before the charge-from";
+}
+
+TEST_P(BookingPricingServicesTest, RecalcRepricesAStoredBookingInOneGo)
+{
+    // Three days on the A tariff with a stale rental line and a user's fixed CDW.
+    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Tariff No Used\", \"Required CO Date\", \"Required CO Time\", "
+                        "\"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"PendingReCalc\", \"Sub Total\", \"Gross Total\") "
+                        "values ('RB1', 'BOOKING', 'tf-std-a', 45446, '09:00', 45449, '09:00', 0, -1, 1, 1)"));
+    Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, RateIsAltered, Net, VAT) "
+                        "values ('RL1', 'RB1', 'RENT', 1, '40', 0, 1, 0)"));
+    Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, RateIsAltered, Net, VAT) "
+                        "values ('RL2', 'RB1', 'CDW', 1, 'F20', -1, 1, 0)"));
+    const QVariantList reply = Call(QStringLiteral("RECALC_BOOKING_SERVICE"), {QStringLiteral("RB1"), true});
+    ASSERT_FALSE(reply.isEmpty());
+    EXPECT_EQ(reply[0].toInt(), 0);
+    EXPECT_EQ(Value(QStringLiteral("select Rate1 from CHRGLINE where Charge_Line_Rec_ID = 'RL1'")), QStringLiteral("45"));
+    EXPECT_EQ(Money(qPrintable(Value(QStringLiteral("select Net from CHRGLINE where Charge_Line_Rec_ID = 'RL2'")))), Money("20"));
+    EXPECT_EQ(Money(qPrintable(Value(QStringLiteral("select \"Gross Total\" from \"Booking\" where \"Booking No\" = 'RB1'")))), Money("186"));
+    EXPECT_EQ(Value(QStringLiteral("select \"PendingReCalc\" from \"Booking\" where \"Booking No\" = 'RB1'")), QStringLiteral("0"));
+
+    const QVariantList missing = Call(QStringLiteral("RECALC_BOOKING_SERVICE"), {QStringLiteral("NOPE"), true});
+    ASSERT_FALSE(missing.isEmpty());
+    EXPECT_EQ(missing[0].toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BookingPricingServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+
+}  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+class TBillingConfiguration;
+class TCSBOOKING;
+class TComponent;
+class TDataSet;
+class TScheduleConfiguration;
+
+// The booking screens' windows that the booking engine opens: the booking window, the booking
+// lists, the date confirmations, the vehicle service details, the billing schedule and the
+// vehicle search. Registered in the composition root by the booking screens.
+class IBookingScreens
+{
+public:
+    virtual ~IBookingScreens() = default;
+
+    enum class TBookingFormStyle { Classic, New };
+    struct TVehicleSearchResult
+    {
+        QString RegistrationNo;
+        QString CurrentRegistrationNo;
+    };
+
+    // "Booking/Rental" over the loaded module, modal.
+    virtual void ShowBookingWindow(TCSBOOKING* ABooking, TBookingFormStyle AStyle, bool AIsNew) = 0;
+    // A fresh booking-list data module's central-reservation and unallocated lists.
+    virtual void ShowCResPendingBookings() = 0;
+    virtual void ShowUnallocatedBookings() = 0;
+    // "Booking Return Dates" and "Please confirm the Delivery Time": true on OK.
+    virtual bool ConfirmCheckInDates(TCSBOOKING* ABooking) = 0;
+    virtual bool ConfirmCheckOutDates(TCSBOOKING* ABooking) = 0;
+    // "Vehicle Service & Exit Details".
+    virtual void ShowVehicleServiceDetails(TCSBOOKING* ABooking, const QString& AExitText, const QString& AServiceText) = 0;
+    // "Billing Schedule" owned by the booking module: true on OK.
+    virtual bool ShowBillingSchedule(TCSBOOKING* ABooking, TScheduleConfiguration* ABookingSchedule,
+                                     TScheduleConfiguration* AClientSchedule, bool AEditable,
+                                     TBillingConfiguration* AGlobalBilling, TBillingConfiguration* AClientBilling,
+                                     TBillingConfiguration* ABookingBilling, TScheduleConfiguration* AGlobalSchedule) = 0;
+    // The quote chooser: the recalculated lines, the lines at the original daily rate.
+    static constexpr int ChooseRecalculatedQuote = 10001;
+    static constexpr int ChooseOriginalRateQuote = 10000;
+    virtual int ChooseQuote(TDataSet* ARecalculated, TDataSet* AOriginalRate, const QString& ABookingNo) = 0;
+    // "Vehicle Search" (AOwner nullptr: no owner); both result texts stay empty when nothing is chosen.
+    virtual void SearchVehicle(TComponent* AOwner, const QString& ASiteId, const QString& AGroup, TVehicleSearchResult& AResult,
+                               const QString& AReference, const QString& APreviousRegistration, bool AAvailableOnly) = 0;
+};

@@ -1,0 +1,190 @@
+#include "Source/booking/UCSBOOKING.h"
+
+#include "ClientCommon/uWEX.h"
+#include "Common/uBookingConfigGroup.h"
+#include "Common/uQVExceptions.h"
+#include "Common/uQuorvelApplication.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Common/uSetupTableSettingsGroup.h"
+#include "Source/tariffs/uDescItems.h"
+#include "Source/tariffs/uFuelCharge.h"
+#include "Source/tariffs/uFuelPrice.h"
+#include "Source/vehicles/UdmVehicle.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+#include "vcl/ScopeExit.h"
+
+#include <QString>
+
+#include <cmath>
+
+namespace {
+
+bool FuelRateIsNet()
+{
+    TQuorvelConfigManager* config = QuorvelConfigManager();
+    return config && config->BookingConfigGroup()->GetBookingFuelRateIsNet();
+}
+
+// The shortest decimal text of an amount.
+QString AmountText(double AValue) { return QString::number(AValue, 'g', 15); }
+
+}  // namespace
+
+bool TCSBOOKING::IsBookingEditing() { return m_booking->State() == dsEdit || m_booking->State() == dsInsert; }
+
+double TCSBOOKING::GetFuelLitres() { return m_booking->FieldByName(QStringLiteral("Fuel_No_Litres"))->AsFloat(); }
+
+double TCSBOOKING::GetFuelPricePerLitre() { return m_booking->FieldByName(QStringLiteral("Fuel_Rate_Per_Litre"))->AsFloat(); }
+
+void TCSBOOKING::FuelGrossChanged()
+{
+    CheckBookingOpen();
+    TFuelCharge charge(m_chargeVATFlag, Clock());
+    const Currency gross = m_booking->FieldByName(QStringLiteral("Fuel_Gross"))->AsCurrency();
+    if (GetFuelLitres() != 0)
+        charge.SetGrossTotal(GetFuelLitres(), gross);
+    else
+        charge.SetGrossTotalAndPrice(Currency(GetFuelPricePerLitre()), gross);
+    ApplyFuelCharge(charge);
+    SyncFuelChargeLine();
+}
+
+void TCSBOOKING::FuelNetChanged()
+{
+    CheckBookingOpen();
+    TFuelCharge charge(m_chargeVATFlag, Clock());
+    const Currency net = m_booking->FieldByName(QStringLiteral("Fuel_Net"))->AsCurrency();
+    if (GetFuelLitres() != 0)
+        charge.SetNetTotal(GetFuelLitres(), net);
+    else
+        charge.SetNetTotalAndPrice(Currency(GetFuelPricePerLitre()), net);
+    ApplyFuelCharge(charge);
+    SyncFuelChargeLine();
+}
+
+void TCSBOOKING::RecalcFuelCharge()
+{
+    if (!m_booking->Active()) throw EAssertionFailed(QStringLiteral("qryBooking.Active is false"));
+    TFuelCharge charge(m_chargeVATFlag, Clock());
+    charge.SetPricePerLitre(GetFuelLitres(), Currency(GetFuelPricePerLitre()));
+    ApplyFuelCharge(charge);
+    SyncFuelChargeLine();
+}
+
+void TCSBOOKING::AddFuelLitres(double ALitres)
+{
+    CheckBookingOpen();
+    if (GetTariffSystem() == 2) {
+        // The portal takes whole litres only.
+        TWEX portal;
+        portal.AddFuelCharge(portal.PortalKey(m_bookingNo), int(std::trunc(ALitres)), Currency(GetFuelPricePerLitre()));
+        return;
+    }
+    EditDataset(m_booking);
+    m_booking->FieldByName(QStringLiteral("Fuel_No_Litres"))->SetAsFloat(GetFuelLitres() + ALitres);
+    RecalcFuelCharge();
+}
+
+void TCSBOOKING::ApplyFuelCharge(TFuelCharge& ACharge)
+{
+    CheckBookingOpen();
+    EditDataset(m_booking);
+    auto set = [this](const char* AField, const QVariant& AValue) { m_booking->FieldByName(QString::fromLatin1(AField))->SetValue(AValue); };
+    set("Fuel_VATRATE", ACharge.VatRate());
+    set("FUEL_VAT_PERIOD_ID", ACharge.VatPeriodId().isEmpty() ? QVariant() : QVariant(ACharge.VatPeriodId()));
+    set("Fuel_VAT", ACharge.VatTotal().ToDouble());
+    set("Fuel_Net", ACharge.NetTotal().ToDouble());
+    set("Fuel_Gross", ACharge.GrossTotal().ToDouble());
+    set("Fuel_Rate_Per_Litre", ACharge.PricePerLitre().ToDouble());
+    set("Fuel_No_Litres", ACharge.Litres());
+    m_booking->Post();
+}
+
+void TCSBOOKING::SyncFuelChargeLine()
+{
+    CheckBookingOpen();
+    const bool net = FuelRateIsNet();
+    const double amount = m_booking->FieldByName(net ? QStringLiteral("Fuel_Net") : QStringLiteral("Fuel_Gross"))->AsFloat();
+    OpenChargeLines();
+    TMWClientQuery* lines = m_chargeLines;
+    if (amount == 0) {
+        lines->SetFiltered(false);
+        if (lines->Locate(QStringLiteral("Item_Ref"), QStringLiteral("FUEL"))) {
+            lines->Delete();
+            RecalcQuote(false, false, false, 0);
+        }
+        return;
+    }
+    const int system = GetTariffSystem();
+    if (system != 0 && system != 1) throw EQVException(QStringLiteral("Tariff system not supported"));
+    UpdatingChargeLines = true;
+    auto done = ScopeExit([this] { UpdatingChargeLines = false; });
+    if (lines->Locate(QStringLiteral("Item_Ref"), QStringLiteral("FUEL"))) {
+        lines->Edit();
+    } else {
+        lines->Append();
+        lines->FieldByName(QStringLiteral("Booking_No"))->SetAsString(GetBookingNo());
+        lines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->SetAsString(QuorvelApplication()->GetNextID(QStringLiteral("#")));
+        lines->FieldByName(QStringLiteral("Item_Ref"))->SetAsString(QStringLiteral("FUEL"));
+    }
+    auto set = [lines](const char* AField, const QVariant& AValue) { lines->FieldByName(QString::fromLatin1(AField))->SetValue(AValue); };
+    set("Rate1", (system == 0 && !net ? QStringLiteral("GF") : QStringLiteral("F")) + AmountText(amount));
+    set("No_Units", 1);
+    set("No_Items", 1);
+    set("RateIsAltered", -1);
+    set("RATE_CALC_DESCRIPTION_MODIFIED", -1);
+    set("NO_UNITS_MODIFIED", -1);
+    set("RATE_CALC_DESCRIPTION", TDescItemManager::GetInstance()->GetFuelChargeDescription(
+                                     GetFuelLitres(), GetFuelPricePerLitre(), m_booking->FieldByName(QStringLiteral("Fuel_VATRATE"))->AsFloat()));
+    TField* period = m_booking->FieldByName(QStringLiteral("FUEL_VAT_PERIOD_ID"));
+    if (!period->IsNull()) set("OVERRIDE_VAT_PERIOD_ID", period->AsString());
+    const QString key = lines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString();
+    lines->Post();
+    done.Dismiss();
+    UpdatingChargeLines = false;
+    SetFixedGrossTotal(false);
+    RecalcQuote(false, false, false, 0);
+    lines->Locate(QStringLiteral("Charge_Line_Rec_ID"), key);
+}
+
+void TCSBOOKING::SetFuelPriceForVehicle(const QString& ARegistrationNo)
+{
+    CheckBookingOpen();
+    m_vehicle->LoadVehicle(ARegistrationNo);
+    TField* fuelField = m_vehicle->qVehicleDets()->FindField(QStringLiteral("Fuel Type"));
+    const QString fuel = fuelField ? fuelField->AsString().trimmed().toLower() : QString();
+    Currency price;
+    if (!fuel.isEmpty()) {
+        TQuorvelConfigManager* config = QuorvelConfigManager();
+        if (config && config->BookingConfigGroup()->GetBookingFuelPricesBySite()) {
+            GotoLastBookVehicle();
+            auto back = ScopeExit([this] { GotoFirstBookVehicle(); });
+            price = TFuelPriceManager::GetInstance()->GetFuelPricePerLitre(GetTrimmedClientNo(), BookingText(QStringLiteral("InvoiceSite")), fuel);
+        }
+        if (price == Currency(0) && config) {
+            TSetupTableSettingsGroup* setup = config->SetupTableSettingsGroup();
+            if (fuel == QLatin1String("unleaded") || fuel == QLatin1String("petrol"))
+                price = Currency(setup->GetUnleadedPencePerLitre());
+            else if (fuel == QLatin1String("diesel"))
+                price = Currency(setup->GetDieselPencePerLitre());
+            else if (fuel == QLatin1String("leaded"))
+                price = Currency(setup->GetLeadedPencePerLitre());
+        }
+    }
+    EditDataset(m_booking);
+    m_booking->FieldByName(QStringLiteral("Fuel_Rate_Per_Litre"))->SetAsCurrency(price);
+    m_booking->Post();
+}
+
+void TCSBOOKING::SetChargeVAT(bool AChargeVat)
+{
+    if (AChargeVat == m_chargeVATFlag) return;
+    CheckBookingOpen();
+    m_chargeVATFlag = AChargeVat;
+    EditDataset(m_booking);
+    m_booking->FieldByName(QStringLiteral("Charge VAT"))->SetAsInteger(AChargeVat ? -1 : 0);
+    m_booking->Post();
+    RecalcQuote(true, false, false, 0);
+}

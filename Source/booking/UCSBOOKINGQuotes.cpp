@@ -1,0 +1,512 @@
+#include "Source/booking/UCSBOOKING.h"
+
+#include "ClientCommon/uWEX.h"
+#include "Common/quorvel.common.logging.h"
+#include "Common/uQVExceptions.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Source/booking/uBooking.h"
+#include "Source/booking/uBookingQuoteServiceHelper.h"
+#include "Source/booking/uBookingQuoteUIServiceHelper.h"
+#include "Source/tariffs/uKTNBookingQuoteServiceHelper.h"
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/Dialogs.h"
+#include "vcl/ScopeExit.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QString NotSupported = QStringLiteral("Tariff system not supported");
+
+TDateTime DatePart(TDateTime AValue) { return TDateTime(std::floor(AValue.Value())); }
+TDateTime TimePart(TDateTime AValue) { return TDateTime(AValue.Value() - std::floor(AValue.Value())); }
+
+bool IsEditing(TDataSet* ADataSet) { return ADataSet->State() == dsEdit || ADataSet->State() == dsInsert; }
+
+}  // namespace
+
+void TCSBOOKING::RecalcQuote(bool AReRate, bool AForce, bool AExtension, TDateTime AExtensionStart)
+{
+    DoRecalcQuote(AReRate, AForce, AExtension, AExtensionStart);
+}
+
+void TCSBOOKING::DoRecalcQuote(bool AReRate, bool AForce, bool AExtension, TDateTime AExtensionStart)
+{
+    CheckBookingOpen();
+    if (OnBeforeRecalcQuote) OnBeforeRecalcQuote();
+    auto after = ScopeExit([this] {
+        if (OnAfterRecalcQuote) OnAfterRecalcQuote();
+    });
+    const QString invoiceSite = BookingText(QStringLiteral("InvoiceSite"));
+    const QString group = BookingText(QStringLiteral("Required Group"));
+    const QString rate = BookingText(QStringLiteral("Required Rate"));
+    bool priced = false;
+    if (AForce || m_loadedRequiredGroup != group) {
+        priced = CreateBookingQuote(m_bookingNo, invoiceSite, group, rate, GetRequiredCODate(), GetRequiredCOTime(), GetRequiredCIDate(),
+                                    GetRequiredCITime());
+    } else {
+        const bool reRate = AReRate && (m_forceRecreateQuote || GetStatusIsPreHire());
+        auto recreate = [&] {
+            const TDateTime coDate = GetRequiredCODate(), coTime = GetRequiredCOTime(), ciDate = GetRequiredCIDate(),
+                            ciTime = GetRequiredCITime();
+            const bool datesChanged = IsQuotedPeriodChanged();
+            const bool ok = RecreateBookingQuote(m_bookingNo, BookingText(QStringLiteral("Tariff No Used")), rate, invoiceSite, group, coDate,
+                                                 coTime, ciDate, ciTime, reRate, datesChanged, AExtension, AExtensionStart);
+            StoreQuotedPeriod(coDate, coTime, ciDate, ciTime);
+            return ok;
+        };
+        priced = recreate();
+        if (priced && GetTariffSystem() != 2 && MileageUnitsChanged())
+            priced = recreate();
+    }
+    // A failed pricing leaves the charges stale: the recalculation stays pending and forced.
+    if (priced) m_forceRecreateQuote = false;
+    SetPendingRecalc(!priced);
+    CalculateSplitTotals();
+}
+
+bool TCSBOOKING::CreateBookingQuote(const QString& ABookingNo, const QString& AInvoiceSite, const QString& AGroup, const QString& ARate,
+                                    TDateTime ACODate, TDateTime ACOTime, TDateTime ACIDate, TDateTime ACITime)
+{
+    const int system = GetTariffSystem();
+    if (system == 2) {
+        UpdatePortalQuote();
+        return true;
+    }
+    if (system != 0 && system != 1) throw EQVException(NotSupported);
+    if (GetIsCResBooking() && GetIsKtnBooking()) return true;
+    m_bookingNo = ABookingNo;
+    OpenChargeLines();
+    m_templateItems->Close();
+    m_quotedGraceMinutes = BookingInt(QStringLiteral("GRACE_MINUTES"));
+    const TDateTime from = DatePart(ACODate) + TimePart(ACOTime).Value();
+    const TDateTime to = DatePart(ACIDate) + TimePart(ACITime).Value();
+    const bool ok = system == 0 ? TBookingQuoteServiceHelper::GetInstance()->CreateBookingQuote(AInvoiceSite, AGroup, ARate, from, to, MTQTHDR(),
+                                                                                              mtChargeLine(), m_quotedGraceMinutes, m_chargeVATFlag)
+                                : TKTNBookingQuoteServiceHelper::GetInstance()->CreateBookingQuote(
+                                      AInvoiceSite, AGroup, ARate, from, to, m_quotedGraceMinutes, m_chargeVATFlag, 0, QString(), MTQTHDR(),
+                                      mtChargeLine());
+    if (!ok) return false;
+    ApplyQuoteHeaderToBooking(false);
+    MergeQuotedChargeLines(mtChargeLine(), nullptr, true);
+    SetQuotedValuesFromCurrent();
+    StampChargeLineBookingNo();
+    UpdateInsuranceExcess();
+    StoreLoadedQuoteState(ACODate, ACOTime, ACIDate, ACITime);
+    SetFixedGrossTotal(false);
+    WarnZeroUnitChargeLines();
+    ApplySplitBillingToChargeLines();
+    CalculateSplitTotals();
+    return true;
+}
+
+bool TCSBOOKING::RecreateBookingQuote(const QString& ABookingNo, const QString& ATariffNo, const QString&, const QString&,
+                                      const QString& AGroup, TDateTime ACODate, TDateTime ACOTime, TDateTime ACIDate, TDateTime ACITime,
+                                      bool AReRate, bool ADatesChanged, bool AExtension, TDateTime AExtensionStart)
+{
+    const int system = GetTariffSystem();
+    if (system == 2) {
+        UpdatePortalQuote();
+        return true;
+    }
+    if (system != 0 && system != 1) throw EQVException(NotSupported);
+    TDateTime extensionStart = AExtensionStart;
+    if (extensionStart.Value() == 0) extensionStart = DatePart(ACIDate) + TimePart(ACITime).Value();
+
+    OpenChargeLines();
+    std::unique_ptr<TkbmMemTable> clientItems(TBookingManager::BuildQuoteRequestItems(qryCHRGLINE(), false));
+    const bool split = GetSplitBillBooking();
+    std::unique_ptr<TkbmMemTable> thirdPartyItems(split ? TBookingManager::BuildQuoteRequestItems(qryCHRGLINE(), true) : nullptr);
+
+    const TDateTime chargeFrom = GetChargeFromDateTime(), chargeTo = GetChargeToDateTime();
+    if (chargeFrom.Value() != m_loadedChargeFrom.Value() || chargeTo.Value() != m_loadedChargeTo.Value()) SetFixedGrossTotal(false);
+    m_quotedGraceMinutes = BookingInt(QStringLiteral("GRACE_MINUTES"));
+    TField* fixedValue = m_booking->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"));
+    if (GetFixedGrossTotal() && fixedValue->IsNull()) {
+        EditDataset(m_booking);
+        fixedValue->SetValue(m_booking->FieldByName(QStringLiteral("Gross Total"))->Value());
+        m_booking->Post();
+    }
+    double target = fixedValue->AsFloat();
+
+    TBookingQuoteRecreateArgs args;
+    args.TariffNo = ATariffNo;
+    args.ChargeFrom = DatePart(ACODate) + TimePart(ACOTime).Value();
+    args.ChargeTo = DatePart(ACIDate) + TimePart(ACITime).Value();
+    args.GraceMinutes = m_quotedGraceMinutes;
+    args.ChargeVat = m_chargeVATFlag;
+    args.MilesDriven = TBookingManager::GetMilesDriven(m_bookVehicle);
+    args.ReRate = AReRate;
+    args.ClientNo = GetUseGraceDays() ? GetTrimmedClientNo() : QString();
+    args.ForceVatPeriodId = BookingText(QStringLiteral("FORCE_VAT_PERIOD_ID"));
+    args.BookingNo = ABookingNo;
+    args.Extension = AExtension;
+    auto price = [&](TkbmMemTable* AItems, bool AFixed, double AValue, bool ADates) {
+        args.Items = AItems;
+        args.FixedGross = AFixed;
+        args.FixedGrossValue = AValue;
+        if (system == 0) return TBookingQuoteUIServiceHelper::GetInstance()->RecreateBookingQuote(args, extensionStart, MTQTHDR(), mtChargeLine());
+        TKTNBookingQuoteServiceHelper::TRecreateArgs ktn;
+        ktn.Items = AItems;
+        ktn.TariffNo = ATariffNo;
+        ktn.Group = AGroup;
+        ktn.CheckOut = args.ChargeFrom;
+        ktn.CheckIn = args.ChargeTo;
+        ktn.GraceMinutes = args.GraceMinutes;
+        ktn.ChargeVat = args.ChargeVat;
+        ktn.ExcessMileage = args.MilesDriven;
+        ktn.FixedGrossTotal = AFixed;
+        ktn.FixedGrossValue = AValue;
+        ktn.ClientNo = args.ClientNo;
+        ktn.ForceVatPeriodId = args.ForceVatPeriodId;
+        ktn.KtnResRef = BookingText(QStringLiteral("KTN_RES_REF"));
+        ktn.DatesChanged = ADates;
+        ktn.KtnSchemePkey = BookingText(QStringLiteral("KTN_SCHEME_PKEY"));
+        return TKTNBookingQuoteServiceHelper::GetInstance()->RecreateBookingQuote(ktn, MTQTHDR(), mtChargeLine());
+    };
+
+    QStringList keep;
+    if (split) {
+        // A failed pass for the third party ends the recalculation with nothing changed.
+        if (!price(thirdPartyItems.get(), false, 0, false)) return false;
+        MTQTHDR()->First();
+        target -= MTQTHDR()->FieldByName(QStringLiteral("Gross Total"))->AsFloat();
+        ApplyQuoteHeaderToBooking(false);
+        OpenChargeLines();
+        MergeQuotedChargeLines(mtChargeLine(), nullptr, false);
+        for (mtChargeLine()->First(); !mtChargeLine()->Eof(); mtChargeLine()->Next())
+            keep << mtChargeLine()->FieldByName(QStringLiteral("Item_Ref"))->AsString();
+    }
+    if (!price(clientItems.get(), GetFixedGrossTotal(), target, ADatesChanged)) return false;
+    ApplyQuoteHeaderToBooking(split);
+    OpenChargeLines();
+    MergeQuotedChargeLines(mtChargeLine(), &keep, true);
+    SetQuotedValuesFromCurrent();
+    StampChargeLineBookingNo();
+    StoreLoadedQuoteState(ACODate, ACOTime, ACIDate, ACITime);
+    WarnZeroUnitChargeLines();
+    ApplySplitBillingToChargeLines();
+    CalculateSplitTotals();
+    return true;
+}
+
+Currency TCSBOOKING::QuoteNetTotalForPeriod(const QString& ATariffNo, const QString&, const QString&, const QString& AGroup, TDateTime AFrom,
+                                            TDateTime ATo, bool AReRate, bool ADatesChanged)
+{
+    const int system = GetTariffSystem();
+    if (system != 0 && system != 1) throw EQVException(NotSupported);
+    OpenChargeLines();
+    const bool split = GetSplitBillBooking();
+    std::unique_ptr<TkbmMemTable> items(TBookingManager::BuildQuoteRequestItems(qryCHRGLINE(), split));
+    if (AFrom.Value() != m_loadedChargeFrom.Value() || ATo.Value() != m_loadedChargeTo.Value()) SetFixedGrossTotal(false);
+    m_quotedGraceMinutes = BookingInt(QStringLiteral("GRACE_MINUTES"));
+    const bool fixed = !split && GetFixedGrossTotal();
+    const double value = split ? 0 : m_booking->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"))->AsFloat();
+    const QString clientNo = GetUseGraceDays() ? GetTrimmedClientNo() : QString();
+    bool ok;
+    if (system == 0) {
+        TBookingQuoteRecreateArgs args;
+        args.Items = items.get();
+        args.TariffNo = ATariffNo;
+        args.ChargeFrom = AFrom;
+        args.ChargeTo = ATo;
+        args.GraceMinutes = m_quotedGraceMinutes;
+        args.ChargeVat = m_chargeVATFlag;
+        args.MilesDriven = TBookingManager::GetMilesDriven(m_bookVehicle);
+        args.ReRate = AReRate;
+        args.FixedGross = fixed;
+        args.FixedGrossValue = value;
+        args.ClientNo = clientNo;
+        args.ForceVatPeriodId = BookingText(QStringLiteral("FORCE_VAT_PERIOD_ID"));
+        ok = TBookingQuoteServiceHelper::GetInstance()->RecreateBookingQuote(args, MTQTHDR(), mtChargeLine());
+    } else {
+        TKTNBookingQuoteServiceHelper::TRecreateArgs ktn;
+        ktn.Items = items.get();
+        ktn.TariffNo = ATariffNo;
+        ktn.Group = AGroup;
+        ktn.CheckOut = AFrom;
+        ktn.CheckIn = ATo;
+        ktn.GraceMinutes = m_quotedGraceMinutes;
+        ktn.ChargeVat = m_chargeVATFlag;
+        ktn.ExcessMileage = TBookingManager::GetMilesDriven(m_bookVehicle);
+        ktn.FixedGrossTotal = fixed;
+        ktn.FixedGrossValue = value;
+        ktn.ClientNo = clientNo;
+        ktn.ForceVatPeriodId = BookingText(QStringLiteral("FORCE_VAT_PERIOD_ID"));
+        ktn.KtnResRef = BookingText(QStringLiteral("KTN_RES_REF"));
+        ktn.DatesChanged = split ? false : ADatesChanged;
+        ktn.KtnSchemePkey = BookingText(QStringLiteral("KTN_SCHEME_PKEY"));
+        ok = TKTNBookingQuoteServiceHelper::GetInstance()->RecreateBookingQuote(ktn, MTQTHDR(), mtChargeLine());
+    }
+    if (!ok) return Currency(0);
+    Currency net;
+    for (mtChargeLine()->First(); !mtChargeLine()->Eof(); mtChargeLine()->Next())
+        net += mtChargeLine()->FieldByName(QStringLiteral("Net"))->AsCurrency();
+    return net;
+}
+
+void TCSBOOKING::OpenTariffTemplateItems(const QString& ATariffNo)
+{
+    const int system = GetTariffSystem();
+    if (system != 0 && system != 1) throw EQVException(NotSupported);
+    if (m_templateItems->Active()) {
+        if (system != 0) return;
+        if (m_templateItems->Params().size() > 0 && m_templateItems->Params()[0].Value.toString() == ATariffNo) return;
+        m_templateItems->Close();
+    }
+    QuorvelDataLayer()->PrepareQuery(m_templateItems,
+                                     system == 0 ? QStringLiteral("TCSBOOKING.OpenTariffTemplateItems") : QStringLiteral("TCSBOOKING.OpenKTNTariffItems"),
+                                     QString());
+    if (m_templateItems->Params().size() > 0) m_templateItems->Params()[0].Value = ATariffNo;
+    m_templateItems->Open();
+}
+
+void TCSBOOKING::qryGroupRatesBeforeOpen()
+{
+    const int system = GetTariffSystem();
+    if (system == 0) {
+        QuorvelDataLayer()->PrepareQuery(m_groupRates, QStringLiteral("TCSBOOKING.qryGroupRates"), QString());
+        if (m_groupRates->Params().size() > 1) {
+            m_groupRates->Params()[0].Value = BookingText(QStringLiteral("Tariff No Used"));
+            m_groupRates->Params()[1].Value = m_bookingNo;
+        }
+    } else if (system == 1) {
+        QuorvelDataLayer()->PrepareQuery(m_groupRates, QStringLiteral("TCSBOOKING.qryKTNRates"), QString());
+    } else {
+        throw EQVException(NotSupported);
+    }
+}
+
+void TCSBOOKING::RecalcIfGraceMinutesChanged()
+{
+    if (BookingInt(QStringLiteral("GRACE_MINUTES")) != m_quotedGraceMinutes) RecalcQuote(true, false, false, 0);
+}
+
+void TCSBOOKING::LogBookingMessage(int ALevel, const QString& AText)
+{
+    TQuorvelLogger::GetLogger()->Log(ALevel, m_bookingNo + QStringLiteral(" : ") + AText);
+}
+
+bool TCSBOOKING::IsQuotedPeriodChanged()
+{
+    const TDateTime coDate = m_quotedPeriodStored ? m_quotedCODate : m_loadedCODate;
+    const TDateTime coTime = m_quotedPeriodStored ? m_quotedCOTime : m_loadedCOTime;
+    const TDateTime ciDate = m_quotedPeriodStored ? m_quotedCIDate : m_loadedCIDate;
+    const TDateTime ciTime = m_quotedPeriodStored ? m_quotedCITime : m_loadedCITime;
+    return GetRequiredCODate().Value() != coDate.Value() || GetRequiredCOTime().Value() != coTime.Value()
+           || GetRequiredCIDate().Value() != ciDate.Value() || GetRequiredCITime().Value() != ciTime.Value();
+}
+
+void TCSBOOKING::StoreQuotedPeriod(TDateTime ACODate, TDateTime ACOTime, TDateTime ACIDate, TDateTime ACITime)
+{
+    m_quotedCODate = ACODate;
+    m_quotedCOTime = ACOTime;
+    m_quotedCIDate = ACIDate;
+    m_quotedCITime = ACITime;
+    m_quotedPeriodStored = true;
+}
+
+void TCSBOOKING::StoreLoadedQuoteState(TDateTime ACODate, TDateTime ACOTime, TDateTime ACIDate, TDateTime ACITime)
+{
+    m_loadedCODate = ACODate;
+    m_loadedCOTime = ACOTime;
+    m_loadedCIDate = ACIDate;
+    m_loadedCITime = ACITime;
+    m_loadedTariffNo = BookingText(QStringLiteral("Tariff No Used"));
+    m_loadedTariffPeriodId = BookingText(QStringLiteral("TARIFF_PERIOD_ID"));
+    m_loadedRequiredGroup = BookingText(QStringLiteral("Required Group"));
+    m_loadedChargeFrom = DatePart(ACODate) + TimePart(ACOTime).Value();
+    m_loadedChargeTo = DatePart(ACIDate) + TimePart(ACITime).Value();
+}
+
+void TCSBOOKING::ApplyQuoteHeaderToBooking(bool AAccumulate)
+{
+    if (!MTQTHDR()->Active() || MTQTHDR()->IsEmpty()) return;
+    MTQTHDR()->First();
+    EditDataset(m_booking);
+    TBookingManager::ApplyQuoteHeader(MTQTHDR(), m_booking, AAccumulate);
+}
+
+void TCSBOOKING::MergeQuotedChargeLines(TDataSet* AQuoteLines, const QStringList* AKeepList, bool ADeleteMissing)
+{
+    m_mergingQuoteLines = true;
+    auto done = ScopeExit([this] { m_mergingQuoteLines = false; });
+    if (!m_chargeLines->Active()) {
+        // Filled from the quote alone.
+        m_chargeLines->SetAutoPopulateOnOpen(false);
+        m_chargeLines->ParamByName(QStringLiteral("BOOKNO")).Value = m_bookingNo;
+    }
+    auto populate = ScopeExit([this] { m_chargeLines->SetAutoPopulateOnOpen(true); });
+    TBookingManager::MergeChargeLines(AQuoteLines, m_chargeLines, AKeepList, ADeleteMissing, QStringLiteral("Item_Ref"));
+}
+
+void TCSBOOKING::StampChargeLineBookingNo()
+{
+    UpdatingChargeLines = true;
+    auto done = ScopeExit([this] { UpdatingChargeLines = false; });
+    for (m_chargeLines->First(); !m_chargeLines->Eof(); m_chargeLines->Next()) {
+        TField* no = m_chargeLines->FieldByName(QStringLiteral("Booking_No"));
+        if (no->AsString() == m_bookingNo) continue;
+        m_chargeLines->Edit();
+        no->SetAsString(m_bookingNo);
+        m_chargeLines->Post();
+    }
+}
+
+void TCSBOOKING::SetQuotedValuesFromCurrent()
+{
+    if (!m_chargeLines->Active()) return;
+    UpdatingChargeLines = true;
+    ++ChargeLineUpdatesSuspended;
+    const TBookmark here = m_chargeLines->GetBookmark();
+    auto done = ScopeExit([&] {
+        if (!here.IsNull() && m_chargeLines->BookmarkValid(here)) m_chargeLines->GotoBookmark(here);
+        --ChargeLineUpdatesSuspended;
+        UpdatingChargeLines = false;
+    });
+    m_quotedValues.clear();
+    auto value = [this](const char* AName) {
+        TField* f = m_chargeLines->FindField(QString::fromLatin1(AName));
+        return f ? f->Value() : QVariant();
+    };
+    for (m_chargeLines->First(); !m_chargeLines->Eof(); m_chargeLines->Next())
+        m_quotedValues.insert(m_chargeLines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString(),
+                              {value("Rate1"), value("No_Items"), value("No_Units"), value("RATE_CALC_DESCRIPTION")});
+}
+
+bool TCSBOOKING::MileageUnitsChanged()
+{
+    OpenChargeLines();
+    if (!m_chargeLines->Locate(QStringLiteral("Item_Ref"), QStringLiteral("MLS"))) {
+        if (m_quotedMileageUnits == 0) return false;
+        m_quotedMileageUnits = 0;
+        SetFixedGrossTotal(false);
+        return true;
+    }
+    const int units = m_chargeLines->FieldByName(QStringLiteral("No_Units"))->AsInteger();
+    if (units == m_quotedMileageUnits) return false;
+    m_quotedMileageUnits = units;
+    SetFixedGrossTotal(false);
+    return true;
+}
+
+void TCSBOOKING::WarnZeroUnitChargeLines()
+{
+    if (!m_chargeLines->Active()) return;
+    const TBookmark here = m_chargeLines->GetBookmark();
+    auto back = ScopeExit([&] {
+        if (!here.IsNull() && m_chargeLines->BookmarkValid(here)) m_chargeLines->GotoBookmark(here);
+    });
+    for (m_chargeLines->First(); !m_chargeLines->Eof(); m_chargeLines->Next()) {
+        if (m_chargeLines->FieldByName(QStringLiteral("Item_Ref"))->AsString() == QLatin1String("MLS")) continue;
+        if (m_chargeLines->FieldByName(QStringLiteral("No_Units"))->AsInteger() == 0
+            && m_chargeLines->FieldByName(QStringLiteral("NO_UNITS_MODIFIED"))->AsInteger() == 0) {
+            MessageDlg(QStringLiteral("Warning: One or more booking charge lines have a unit count of zero."), mtWarning, {mbOK});
+            return;
+        }
+    }
+}
+
+void TCSBOOKING::SetFixedGrossTotal(bool AOn)
+{
+    CheckBookingOpen();
+    const bool wasEditing = IsEditing(m_booking);
+    TField* flag = m_booking->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL"));
+    const int value = AOn ? -1 : 0;
+    if (!flag->IsNull() && flag->AsInteger() == value) return;
+    EditDataset(m_booking);
+    flag->SetAsInteger(value);
+    if (!wasEditing) m_booking->Post();
+}
+
+bool TCSBOOKING::GetFixedGrossTotal() { return BookingInt(QStringLiteral("FIXED_GROSS_TOTAL")) == -1; }
+
+void TCSBOOKING::UpdateInsuranceExcess()
+{
+    CheckBookingOpen();
+    Currency excess;
+    if (BookingInt(QStringLiteral("Use_Client_INS")) == 0) {
+        OpenChargeLines();
+        const bool cdw = m_chargeLines->Locate(QStringLiteral("Item_Ref"), QStringLiteral("CDW"));
+        m_chargeLines->First();
+        excess = m_booking->FieldByName(cdw ? QStringLiteral("Excess Payment With CDW") : QStringLiteral("Excess Payment No CDW"))->AsCurrency();
+    }
+    TField* xs = m_booking->FieldByName(QStringLiteral("Insurance_XS"));
+    if (!xs->IsNull() && xs->AsCurrency() == excess) return;
+    const bool wasEditing = IsEditing(m_booking);
+    try {
+        EditDataset(m_booking);
+        xs->SetAsCurrency(excess);
+        if (!wasEditing) m_booking->Post();
+    } catch (const std::exception&) {
+        // The excess is for display; a refused write leaves the booking as it was.
+        if (!wasEditing) m_booking->Cancel();
+    }
+}
+
+int TCSBOOKING::GetDriverCount()
+{
+    CheckBookingOpen();
+    m_addDrvList->Close();
+    if (m_addDrvList->Params().size() > 0) m_addDrvList->Params()[0].Value = m_bookingNo;
+    m_addDrvList->Open();
+    return m_addDrvList->RecordCount() + (BookingInt(QStringLiteral("Client Not Driver")) == -1 ? 0 : 1);
+}
+
+bool TCSBOOKING::GetIsKtnBooking() { return BookingInt(QStringLiteral("KTN_BOOKING")) == -1; }
+
+void TCSBOOKING::UpdatePortalQuote()
+{
+    TWEX portal;
+    QString reply;
+    portal.UpdateBookingQuote(m_bookingNo, GetRequiredGroup(), GetChargeFromDateTime(), GetChargeToDateTime(), GetDriverCount(), reply);
+    ApplyPortalQuoteTotals(reply);
+}
+
+void TCSBOOKING::ApplyPortalQuoteTotals(const QString& AJson)
+{
+    const QJsonObject totals = QJsonDocument::fromJson(AJson.toUtf8()).object();
+    CheckBookingOpen();
+    if (totals.value(QStringLiteral("bookingNo")).toVariant().toString() != GetBookingNo()) return;
+    auto set = [this](const char* AField, const QVariant& AValue) {
+        TQuorvelDataLayer::SetFieldValue(m_booking, QString::fromLatin1(AField), AValue, !IsEditing(m_booking));
+    };
+    auto money = [&](const char* AMember, const char* AField) {
+        if (totals.contains(QLatin1String(AMember))) set(AField, totals.value(QLatin1String(AMember)).toDouble());
+    };
+    auto amount = [this](const char* AField) { return m_booking->FieldByName(QString::fromLatin1(AField))->AsCurrency(); };
+    money("rentalNet", "Sub Rental Total");
+    money("rentalVAT", "Rental_VAT");
+    set("Rental Total", (amount("Sub Rental Total") + amount("Rental_VAT")).ToDouble());
+    money("netTotal", "Sub Total");
+    money("vatTotal", "Vat Amount");
+    set("Gross Total", (amount("Sub Total") + amount("Vat Amount")).ToDouble());
+    set("MILEAGE_ALLOWANCE", totals.contains(QStringLiteral("mileageAllowance")) ? totals.value(QStringLiteral("mileageAllowance")).toVariant()
+                                                                                  : QVariant());
+    money("insuranceXS", "Insurance_XS");
+}
+
+void TCSBOOKING::AfterQuoteStateLoaded()
+{
+    m_quotedPeriodStored = false;
+    m_quotedGraceMinutes = BookingInt(QStringLiteral("GRACE_MINUTES"));
+    if (!GetIsRecalcPending()) return;
+    try {
+        RecalcQuote(true, false, false, 0);
+        LogBookingMessage(1, QStringLiteral("ReCreateThisQuote"));
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        if (!BookingText(QStringLiteral("BROKER_BOOKING_ID")).isEmpty() && message.contains(QStringLiteral("Unable to find tariff")))
+            MessageDlg(QStringLiteral("There is not a pre-agreed rate setup with the Broker. You will need to agree and create a Tariff with the Broker"),
+                       mtError, {mbOK});
+        else
+            MessageDlg(QStringLiteral("Booking recalc is pending. The following error has occured while attempting recalc: ") + message, mtError,
+                       {mbOK});
+    }
+}

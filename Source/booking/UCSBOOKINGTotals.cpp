@@ -1,0 +1,181 @@
+#include "Source/booking/UCSBOOKING.h"
+
+#include "Common/uQVExceptions.h"
+#include "Common/uQuorvelApplication.h"
+#include "Pricing/uRateInterpreter.h"
+#include "Source/billing/uVatRate.h"
+#include "Source/tariffs/uDescItems.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+#include "vcl/Rounding.h"
+#include "vcl/ScopeExit.h"
+
+namespace {
+
+// The shortest decimal text of a number.
+QString NumberText(double AValue) { return QString::number(AValue, 'g', 15); }
+
+// The shortest text of an amount rounded to four decimals.
+QString CurrencyText(double AValue)
+{
+    QString text = QString::number(SimpleRoundTo(AValue, -4), 'f', 4);
+    while (text.endsWith(u'0')) text.chop(1);
+    if (text.endsWith(u'.')) text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+bool IsEditing(TDataSet* ADataSet) { return ADataSet->State() == dsEdit || ADataSet->State() == dsInsert; }
+
+}  // namespace
+
+bool TCSBOOKING::SetRentalDiscount(bool APercentage, bool AGross, double AAmount, double AVatRate)
+{
+    CheckBookingOpen();
+    OpenChargeLines();
+    TMWClientQuery* lines = m_chargeLines;
+    const QString discount = QStringLiteral("RENTDISC");
+    bool changed = false;
+    if (AAmount == 0) {
+        lines->SetFiltered(false);
+        if (lines->Locate(QStringLiteral("Item_Ref"), discount)) {
+            lines->Delete();
+            changed = true;
+        }
+    } else {
+        QString rentalRate;
+        if (lines->Locate(QStringLiteral("Item_Ref"), QStringLiteral("RENT")) || lines->Locate(QStringLiteral("Item_Ref"), QStringLiteral("RENTCINS")))
+            rentalRate = lines->FieldByName(QStringLiteral("Rate1"))->AsString();
+        UpdatingChargeLines = true;
+        auto done = ScopeExit([this] { UpdatingChargeLines = false; });
+        if (lines->Locate(QStringLiteral("Item_Ref"), discount)) {
+            lines->Edit();
+        } else {
+            lines->Append();
+            lines->FieldByName(QStringLiteral("Booking_No"))->SetAsString(GetBookingNo());
+            lines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->SetAsString(QuorvelApplication()->GetNextID(QStringLiteral("#")));
+            lines->FieldByName(QStringLiteral("Item_Ref"))->SetAsString(discount);
+        }
+        // A refused discount leaves no half-built line behind.
+        auto cancel = ScopeExit([lines] {
+            if (IsEditing(lines)) lines->Cancel();
+        });
+        double vatRating = 0;
+        if (m_chargeVATFlag)
+            vatRating = AVatRate == -1 ? TVatRateManager::GetInstance()->GetVatRateForPeriodAndTaxCode(
+                                             BookingText(QStringLiteral("VAT_PERIOD_ID")), TDescItemManager::GetInstance()->GetDescItemTaxCode(discount))
+                                       : AVatRate;
+        lines->FieldByName(QStringLiteral("VAT_Rating"))->SetAsFloat(vatRating);
+        QString rate;
+        if (APercentage) {
+            rate = (TRateInterpreter::IsGrossRate(rentalRate) ? QStringLiteral("G") : QString()) + NumberText(-AAmount) + u'%';
+        } else {
+            const int system = GetTariffSystem();
+            if (system == 0)
+                rate = (AGross ? QStringLiteral("GF") : QStringLiteral("F")) + CurrencyText(-AAmount);
+            else if (system == 1)
+                rate = QStringLiteral("F") + CurrencyText(AGross ? -AAmount : SimpleRoundTo(-(AAmount * (1 + vatRating / 100)), -2));
+            else
+                throw EQVException(QStringLiteral("Tariff system not supported"));
+        }
+        auto set = [lines](const char* AField, const QVariant& AValue) { lines->FieldByName(QString::fromLatin1(AField))->SetValue(AValue); };
+        set("Rate1", rate);
+        set("RateIsPercentOfRental", APercentage ? -1 : 0);
+        set("No_Units", 1);
+        set("No_Items", 1);
+        set("RateIsAltered", -1);
+        set("RATE_CALC_DESCRIPTION_MODIFIED", -1);
+        set("RATE_CALC_DESCRIPTION", QStringLiteral("Rental Discount"));
+        set("NO_UNITS_MODIFIED", APercentage ? 0 : -1);
+        const QString key = lines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString();
+        lines->Post();
+        m_quotedValues[key].UnitCount = 1;
+        changed = true;
+    }
+    if (changed) RecalcQuote(false, false, false, 0);
+    return changed;
+}
+
+void TCSBOOKING::SetGrossTotalTo(double ACurrent, double ATarget)
+{
+    if (ACurrent == ATarget) return;
+    CheckBookingOpen();
+    SetFixedGrossTotal(true);
+    const bool wasEditing = IsEditing(m_booking);
+    EditDataset(m_booking);
+    m_booking->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"))->SetAsFloat(ATarget);
+    if (!wasEditing) m_booking->Post();
+    const double rate = m_chargeVATFlag ? TVatRateManager::GetInstance()->GetVatRateForPeriodAndTaxCode(
+                                              BookingText(QStringLiteral("VAT_PERIOD_ID")),
+                                              TDescItemManager::GetInstance()->GetDescItemTaxCode(QStringLiteral("RENT")))
+                                        : 0;
+    const double c = 1 + rate / 100;
+    const double zeroRated = SumChargeLineNet(false, true);
+    const double vatRated = SumChargeLineNet(true, false);
+    const double amount = SimpleRoundTo(-c * ((ATarget - zeroRated) / c - vatRated), -2);
+    SetRentalDiscount(false, true, amount, rate);
+}
+
+double TCSBOOKING::SumChargeLineNet(bool AVatRated, bool AZeroRated)
+{
+    OpenChargeLines();
+    UpdatingChargeLines = true;
+    ++ChargeLineUpdatesSuspended;
+    const TBookmark here = m_chargeLines->GetBookmark();
+    auto done = ScopeExit([&] {
+        if (!here.IsNull() && m_chargeLines->BookmarkValid(here)) m_chargeLines->GotoBookmark(here);
+        --ChargeLineUpdatesSuspended;
+        UpdatingChargeLines = false;
+    });
+    double sum = 0;
+    for (m_chargeLines->First(); !m_chargeLines->Eof(); m_chargeLines->Next()) {
+        if (m_chargeLines->FieldByName(QStringLiteral("Item_Ref"))->AsString() == QLatin1String("RENTDISC")) continue;
+        const bool rated = m_chargeLines->FieldByName(QStringLiteral("VAT_Rating"))->AsFloat() != 0;
+        if ((AVatRated && rated) || (AZeroRated && !rated)) sum += m_chargeLines->FieldByName(QStringLiteral("Net"))->AsFloat();
+    }
+    return sum;
+}
+
+void TCSBOOKING::RecalcTotalsFromChargeLines()
+{
+    CheckBookingOpen();
+    OpenChargeLines();
+    double rentalNet = 0, rentalVat = 0, discountNet = 0, discountVat = 0, otherNet = 0, otherVat = 0;
+    for (m_chargeLines->First(); !m_chargeLines->Eof(); m_chargeLines->Next()) {
+        const QString item = m_chargeLines->FieldByName(QStringLiteral("Item_Ref"))->AsString();
+        const double net = m_chargeLines->FieldByName(QStringLiteral("Net"))->AsFloat();
+        const double vat = m_chargeLines->FieldByName(QStringLiteral("VAT"))->AsFloat();
+        if (TDescItemManager::IsRentalItem(item, false)) {
+            rentalNet += net;
+            rentalVat += vat;
+        } else if (item == QLatin1String("RENTDISC") || item == QLatin1String("VOUCHER")) {
+            discountNet += net;
+            discountVat += vat;
+        } else {
+            otherNet += net;
+            otherVat += vat;
+        }
+    }
+    EditDataset(m_booking);
+    auto set = [this](const char* AField, double AValue) { m_booking->FieldByName(QString::fromLatin1(AField))->SetAsFloat(AValue); };
+    set("Sub Rental Total", rentalNet);
+    set("Rental_VAT", rentalVat);
+    set("Rental Total", rentalNet);
+    set("Sub Total", otherNet + rentalNet + discountNet);
+    set("Vat Amount", otherVat + rentalVat + discountVat);
+    set("Gross Total", otherNet + rentalNet + discountNet + otherVat + rentalVat + discountVat);
+    m_booking->Post();
+}
+
+bool TCSBOOKING::CheckChargeTotals(Currency& ANet, Currency& AVat)
+{
+    if (GetTariffSystem() == 2) return true;
+    OpenChargeLines();
+    ANet = Currency(0);
+    AVat = Currency(0);
+    for (m_chargeLines->First(); !m_chargeLines->Eof(); m_chargeLines->Next()) {
+        ANet += m_chargeLines->FieldByName(QStringLiteral("Net"))->AsCurrency();
+        AVat += m_chargeLines->FieldByName(QStringLiteral("VAT"))->AsCurrency();
+    }
+    return m_booking->FieldByName(QStringLiteral("Sub Total"))->AsCurrency() == ANet
+           && m_booking->FieldByName(QStringLiteral("Vat Amount"))->AsCurrency() == AVat;
+}

@@ -1,0 +1,93 @@
+#include "Source/tariffs/uFuelCharge.h"
+
+#include "Common/uBookingConfigGroup.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/qmUtils.h"
+#include "Source/billing/uVatCalculator.h"
+#include "Source/billing/uVatRate.h"
+#include "Source/tariffs/uDescItems.h"
+
+#include <algorithm>
+#include <cmath>
+
+TFuelCharge::TFuelCharge(bool AChargeVat, TDateTime ADate) : m_chargeVat(AChargeVat), m_calculator(std::make_unique<TVatCalculator>())
+{
+    TQuorvelConfigManager* config = QuorvelConfigManager();
+    RateIsNet = config && config->BookingConfigGroup()->GetBookingFuelRateIsNet();
+    if (AChargeVat) {
+        const TDateTime when = std::min(ADate.Value(), Now().Value());
+        TVatRateManager::GetInstance()->GetVatRateAndPeriod(m_vatRate, m_vatPeriodId, QString(),
+                                                            TDescItemManager::GetInstance()->GetDescItemTaxCode(QStringLiteral("FUEL")), when);
+    }
+}
+
+TFuelCharge::~TFuelCharge() = default;
+
+void TFuelCharge::CalculateFromGross()
+{
+    m_calculator->Clear();
+    m_calculator->AddGrossItem(QStringLiteral("FUEL"), m_vatRate, m_gross.ToDouble());
+    m_vat = Currency(m_calculator->GetTotalVat());
+    m_net = Currency(m_calculator->GetTotalNet());
+}
+
+void TFuelCharge::CalculateFromNet()
+{
+    m_calculator->Clear();
+    m_calculator->AddNetItem(QStringLiteral("FUEL"), m_vatRate, 1, m_net.ToDouble());
+    m_vat = Currency(m_calculator->GetTotalVat());
+    m_gross = Currency(m_calculator->GetTotalGross());
+}
+
+// The per-litre amount to four decimals, halves to even, as the currency type rounds.
+Currency TFuelCharge::PerUnit(double ADivisor) const
+{
+    const double amount = (RateIsNet ? m_net : m_gross).ToDouble() / ADivisor;
+    return Currency(std::nearbyint(amount * 10000) / 10000);
+}
+
+void TFuelCharge::SetGrossTotal(double ALitres, Currency AGross)
+{
+    m_gross = AGross;
+    m_litres = ALitres;
+    CalculateFromGross();
+    m_price = ALitres != 0 ? PerUnit(ALitres) : Currency(0);
+}
+
+void TFuelCharge::SetNetTotal(double ALitres, Currency ANet)
+{
+    m_net = ANet;
+    m_litres = ALitres;
+    CalculateFromNet();
+    m_price = ALitres != 0 ? PerUnit(ALitres) : Currency(0);
+}
+
+void TFuelCharge::SetPricePerLitre(double ALitres, Currency APrice)
+{
+    m_litres = ALitres;
+    m_price = APrice;
+    const Currency total = RoundCurrency2DP(Currency(ALitres * APrice.ToDouble()));
+    if (RateIsNet) {
+        m_net = total;
+        CalculateFromNet();
+    } else {
+        m_gross = total;
+        CalculateFromGross();
+    }
+}
+
+void TFuelCharge::SetGrossTotalAndPrice(Currency APrice, Currency AGross)
+{
+    m_gross = AGross;
+    m_price = APrice;
+    CalculateFromGross();
+    m_litres = APrice != Currency(0) ? PerUnit(APrice.ToDouble()).ToDouble() : 0;
+}
+
+void TFuelCharge::SetNetTotalAndPrice(Currency APrice, Currency ANet)
+{
+    m_net = ANet;
+    m_price = APrice;
+    CalculateFromNet();
+    m_litres = APrice != Currency(0) ? PerUnit(APrice.ToDouble()).ToDouble() : 0;
+}

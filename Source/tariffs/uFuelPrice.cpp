@@ -1,0 +1,202 @@
+#include "Source/tariffs/uFuelPrice.h"
+
+#include "Common/uBookingConfigGroup.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Common/uQuorvelDataProvider.h"
+#include "Common/uSetupTableSettingsGroup.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+#include "vcl/DateTime.h"
+
+#include <QMutex>
+
+#include <memory>
+
+namespace {
+
+QMutex& FuelLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+TBookingConfigGroup* BookingSettings()
+{
+    TQuorvelConfigManager* config = QuorvelConfigManager();
+    return config ? config->BookingConfigGroup() : nullptr;
+}
+
+double SetupValue(double (TSetupTableSettingsGroup::*AGetter)())
+{
+    TQuorvelConfigManager* config = QuorvelConfigManager();
+    return config ? (config->SetupTableSettingsGroup()->*AGetter)() : 0;
+}
+
+// The Setup default of a fuel name: diesel, or petrol at the unleaded price.
+double SetupDefault(const QString& AFuelName, double AUnleaded, double ADiesel)
+{
+    if (AFuelName == QLatin1String("diesel")) return ADiesel;
+    if (AFuelName == QLatin1String("petrol")) return AUnleaded;
+    return 0;
+}
+
+// The price of a row whose two key fields match, case-insensitive; 0 when none.
+Currency PriceOf(TDataSet* APrices, const QString& AOtherField, const QString& AFuel, const QString& AOther)
+{
+    if (!APrices || !APrices->Active()) return Currency(0);
+    for (APrices->First(); !APrices->Eof(); APrices->Next()) {
+        if (APrices->FieldByName(QStringLiteral("FUEL_ID"))->AsString().compare(AFuel, Qt::CaseInsensitive) != 0) continue;
+        if (APrices->FieldByName(AOtherField)->AsString().compare(AOther, Qt::CaseInsensitive) != 0) continue;
+        return APrices->FieldByName(QStringLiteral("PRICE"))->AsCurrency();
+    }
+    return Currency(0);
+}
+
+}  // namespace
+
+void TFuelPrice::Load(const QString& AQueryName, const QVariantList& AParams)
+{
+    try {
+        TQuorvelDataProvider* p = GetDataProvider();
+        p->OpenWithParams(p->SelectDataset(AQueryName, QString(), false), AParams);
+    } catch (const Exception& e) {
+        throw EFuelManager(QStringLiteral("Unable to load Fuel : %1").arg(e.Message()));
+    }
+}
+
+void TFuelPrice::LoadAll() { Load(QStringLiteral("TFuelPrice.LoadAll"), {}); }
+void TFuelPrice::LoadALLForSite() { Load(QStringLiteral("TFuelPrice.LoadALLForSite"), {}); }
+
+void TFuelPrice::LoadForClient(const QString& AClientKey)
+{
+    m_clientKey = AClientKey;
+    Load(QStringLiteral("TFuelPrice.LoadForClient"), {AClientKey});
+}
+
+void TFuelPrice::DeleteAll()
+{
+    TQuorvelDataLayer* dl = QuorvelDataLayer();
+    std::unique_ptr<TMWClientQuery> command(dl->CreateQuery(nullptr, QStringLiteral("TFuelPrice.DeleteAll")));
+    dl->ExecQuery(command.get(), {}, false, 0);
+}
+
+Currency TFuelPrice::GetPrice() { return Currency(GetFieldAsFloat(QStringLiteral("PRICE"))); }
+void TFuelPrice::SetFuelId(const QString& AValue) { SetFieldValue(QStringLiteral("FUEL_ID"), AValue); }
+void TFuelPrice::SetSiteId(const QString& AValue) { SetFieldValue(QStringLiteral("SITE_ID"), AValue); }
+void TFuelPrice::SetClientPkey(const QString& AValue) { SetFieldValue(QStringLiteral("CLIENT_PKEY"), AValue); }
+void TFuelPrice::SetPrice(Currency AValue) { SetFieldValue(QStringLiteral("PRICE"), AValue.ToDouble()); }
+
+TFuelPriceManager::TFuelPriceManager(TComponent* AOwner)
+    : TqmBusinessComponentManager(AOwner, staticMetaObject, [](const QString&) {
+          throw EFuelManager(QStringLiteral("Singleton violation for TFuelPriceManager"));
+      })
+{
+}
+
+TFuelPriceManager* TFuelPriceManager::GetInstance()
+{
+    QMutexLocker locker(&FuelLock());
+    return TQmComponentManager::GetInstance<TFuelPriceManager>();
+}
+
+std::unique_ptr<TFuelPrice> TFuelPriceManager::NewFuelPrice()
+{
+    return std::unique_ptr<TFuelPrice>(static_cast<TFuelPrice*>(CreateBusinessComponent()));
+}
+
+QString TFuelPriceManager::FuelName(const QString& AFuelType)
+{
+    const QString name = AFuelType.trimmed().toLower();
+    return name == QLatin1String("unleaded") || name == QLatin1String("leaded") ? QStringLiteral("petrol") : name;
+}
+
+Currency TFuelPriceManager::GetFuelPricePerLitre(const QString& AClientKey, const QString& ASiteId, const QString& AFuelType)
+{
+    std::unique_ptr<TFuelPrice> prices = NewFuelPrice();
+    prices->LoadAll();
+    const QString fuel = FuelName(AFuelType);
+    TBookingConfigGroup* settings = BookingSettings();
+    Currency price;
+    if (settings && settings->GetBookingVaryFuelByClient()) price = PriceOf(prices->GetDataset(), QStringLiteral("CLIENT_PKEY"), fuel, AClientKey);
+    if (price == Currency(0) && settings && settings->GetBookingFuelPricesBySite())
+        price = PriceOf(prices->GetDataset(), QStringLiteral("SITE_ID"), fuel, ASiteId);
+    if (price == Currency(0))
+        price = Currency(SetupDefault(fuel, SetupValue(&TSetupTableSettingsGroup::GetUnleadedPencePerLitre),
+                                      SetupValue(&TSetupTableSettingsGroup::GetDieselPencePerLitre)));
+    return price;
+}
+
+Currency TFuelPriceManager::GetBookingFuelPricePerLitre(const QString& ABookingNo)
+{
+    TQuorvelDataLayer* dl = QuorvelDataLayer();
+    std::unique_ptr<TMWClientQuery> booking(dl->CreateRawQuery(false));
+    booking->SetSQL(dl->GetQueryText(QStringLiteral("TFuelPriceUpdater.BaseQuery")) + QStringLiteral(" where (b.\"Booking No\" = :bookingNo)"));
+    dl->ConfigureClientQuery(booking.get());
+    dl->OpenQuery(booking.get(), {ABookingNo}, true, 0);
+    auto text = [&](const char* AField) { return booking->IsEmpty() ? QString() : booking->FieldByName(QLatin1String(AField))->AsString(); };
+    if (booking->IsEmpty()) return Currency(0);
+    return GetFuelPricePerLitre(text("Client No"), text("InvoiceSite"), text("fuel_type"));
+}
+
+void TFuelPriceManager::UpdateOpenBookings(TProgressBar* AProgress) { TFuelPriceUpdater().Run(AProgress, QString(), false); }
+void TFuelPriceManager::UpdateOpenAndOnHireBookings(TProgressBar* AProgress) { TFuelPriceUpdater().Run(AProgress, QString(), true); }
+
+void TFuelPriceManager::UpdateClientOpenBookings(TProgressBar* AProgress, const QString& AClientKey)
+{
+    TFuelPriceUpdater().Run(AProgress, AClientKey, false);
+}
+
+void TFuelPriceManager::UpdateClientOpenAndOnHireBookings(TProgressBar* AProgress, const QString& AClientKey)
+{
+    TFuelPriceUpdater().Run(AProgress, AClientKey, true);
+}
+
+TFuelPriceUpdater::TFuelPriceUpdater() : m_prices(TFuelPriceManager::GetInstance()->NewFuelPrice())
+{
+    m_unleaded = SetupValue(&TSetupTableSettingsGroup::GetUnleadedPencePerLitre);
+    m_diesel = SetupValue(&TSetupTableSettingsGroup::GetDieselPencePerLitre);
+}
+
+TFuelPriceUpdater::~TFuelPriceUpdater() = default;
+
+void TFuelPriceUpdater::Run(TProgressBar*, const QString& AClientKey, bool AOnHire)
+{
+    if (AClientKey.isEmpty())
+        m_prices->LoadAll();
+    else
+        m_prices->LoadForClient(AClientKey);
+    TQuorvelDataLayer* dl = QuorvelDataLayer();
+    QString sql = dl->GetQueryText(QStringLiteral("TFuelPriceUpdater.BaseQuery"));
+    sql += AOnHire ? QStringLiteral(" where (b.\"Status\" IN ('BOOKING', 'ENQUIRY', 'UNCONFIRMED', 'ON HIRE'))")
+                   : QStringLiteral(" where (b.\"Status\" IN ('BOOKING', 'ENQUIRY', 'UNCONFIRMED'))");
+    QVariantList params;
+    // The client is a parameter, never part of the statement's text.
+    if (!AClientKey.isEmpty()) {
+        sql += QStringLiteral(" and (b.\"Client No\" = :clientno)");
+        params << AClientKey;
+    }
+    sql += QStringLiteral(" and (b.\"Required CO Date\" > :cutoffdate)");
+    params << QVariant::fromValue(IncMonth(Now(), -1));
+
+    std::unique_ptr<TMWClientQuery> bookings(dl->CreateRawQuery(false));
+    bookings->SetSQL(sql);
+    dl->SetTableName(bookings.get(), QStringLiteral("Booking"));
+    dl->SetKeyFields(bookings.get(), QStringLiteral("Booking No"));
+    dl->ConfigureClientQuery(bookings.get());
+    dl->OpenQuery(bookings.get(), params, true, 0);
+    TQuorvelDataLayer::ExcludeFieldFromUpdates(bookings->FindField(QStringLiteral("fuel_type")));
+    TBookingConfigGroup* settings = BookingSettings();
+    const bool byClient = settings && settings->GetBookingVaryFuelByClient();
+    TDataSet* prices = m_prices->GetDataset();
+    for (bookings->First(); !bookings->Eof(); bookings->Next()) {
+        const QString fuel = TFuelPriceManager::FuelName(bookings->FieldByName(QStringLiteral("fuel_type"))->AsString());
+        Currency price;
+        if (byClient) price = PriceOf(prices, QStringLiteral("CLIENT_PKEY"), fuel, bookings->FieldByName(QStringLiteral("Client No"))->AsString());
+        if (price == Currency(0)) price = PriceOf(prices, QStringLiteral("SITE_ID"), fuel, bookings->FieldByName(QStringLiteral("InvoiceSite"))->AsString());
+        if (price == Currency(0)) price = Currency(SetupDefault(fuel, m_unleaded, m_diesel));
+        if (price == Currency(0)) continue;
+        TQuorvelDataLayer::SetFieldValue(bookings.get(), QStringLiteral("Fuel_Rate_Per_Litre"), price.ToDouble(), true);
+    }
+    dl->ResolveDatasets({bookings.get()});
+}

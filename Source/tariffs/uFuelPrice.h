@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Common/qmBusinessComponent.h"
+#include "Common/uQuorvelBusinessObject.h"
+#include "vcl/Currency.h"
+#include "vcl/Exceptions.h"
+
+#include <memory>
+
+class TProgressBar;
+
+VCL_DECLARE_EXCEPTION(EFuelManager, Exception)
+
+// Prices per litre by fuel type, for a site or for a client.
+class TFuelPrice : public TQuorvelBusinessObject
+{
+    Q_OBJECT
+public:
+    using TQuorvelBusinessObject::TQuorvelBusinessObject;
+    QString GetKeyFieldName() override { return QStringLiteral("FUEL_PRICE_ID"); }
+
+    // EFuelManager "Unable to load Fuel : %s" on failure.
+    void LoadAll();
+    void LoadALLForSite();
+    void LoadForClient(const QString& AClientKey);
+    void DeleteAll();
+
+    Currency GetPrice();
+    void SetFuelId(const QString& AValue);
+    void SetSiteId(const QString& AValue);
+    void SetClientPkey(const QString& AValue);
+    void SetPrice(Currency AValue);
+    QString LoadedClientKey() const { return m_clientKey; }
+
+private:
+    void Load(const QString& AQueryName, const QVariantList& AParams);
+    QString m_clientKey;
+};
+
+// The entry to fuel prices: the price per litre of a client, site and fuel type or of a
+// booking, and the rewrite of the price on open bookings after prices changed.
+class TFuelPriceManager : public TqmBusinessComponentManager
+{
+    Q_OBJECT
+public:
+    explicit TFuelPriceManager(TComponent* AOwner = nullptr);
+
+    static TFuelPriceManager* GetInstance();
+    TqmBusinessComponent* CreateBusinessComponent() override { return new TFuelPrice(); }
+    std::unique_ptr<TFuelPrice> NewFuelPrice();
+
+    // The client's price (BOOKING_VARY_FUEL_BY_CLIENT), else the site's (BOOKING_FUEL_PRICES_BY
+    // _SITE), else the Setup default of diesel or petrol ("unleaded" and "leaded" are petrol).
+    Currency GetFuelPricePerLitre(const QString& AClientKey, const QString& ASiteId, const QString& AFuelType);
+    Currency GetBookingFuelPricePerLitre(const QString& ABookingNo);
+    // Rewrite Fuel_Rate_Per_Litre on the bookings whose charge-from is within the last month.
+    void UpdateOpenBookings(TProgressBar* AProgress = nullptr);
+    void UpdateOpenAndOnHireBookings(TProgressBar* AProgress = nullptr);
+    void UpdateClientOpenBookings(TProgressBar* AProgress, const QString& AClientKey);
+    void UpdateClientOpenAndOnHireBookings(TProgressBar* AProgress, const QString& AClientKey);
+
+    // "unleaded" and "leaded" count as "petrol"; lower case.
+    static QString FuelName(const QString& AFuelType);
+};
+
+// One batch rewrite of booking fuel prices.
+class TFuelPriceUpdater
+{
+public:
+    TFuelPriceUpdater();
+    ~TFuelPriceUpdater();
+    // AClientKey empty: every booking; AOnHire: ON HIRE bookings too.
+    void Run(TProgressBar* AProgress, const QString& AClientKey, bool AOnHire);
+
+private:
+    std::unique_ptr<TFuelPrice> m_prices;
+    double m_unleaded = 0, m_diesel = 0;
+};

@@ -1,4 +1,4 @@
--- resolve_table: 
--- resolve_keys: 
+-- resolve_table:
+-- resolve_keys:
 -- dev_completed: -1
 delete from FUEL_PRICE

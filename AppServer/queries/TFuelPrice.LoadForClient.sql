@@ -1,4 +1,4 @@
--- resolve_table: client_pkey order by FUEL_ID
--- resolve_keys: FUEL_PRICE:FUEL_PRICE_ID
+-- resolve_table: FUEL_PRICE
+-- resolve_keys: FUEL_PRICE_ID
 -- dev_completed: -1
-select * from FUEL_PRICE where CLIENT_PKEY = 
+select * from FUEL_PRICE where CLIENT_PKEY = :client_pkey order by FUEL_ID

@@ -1,0 +1,168 @@
+#include "BookingModuleFixture.h"
+
+#include "Common/uBookingConfigGroup.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Source/tariffs/uFuelCharge.h"
+#include "Source/tariffs/uFuelPrice.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+#include "vcl/Currency.h"
+
+namespace {
+
+Currency Money(const char* AText)
+{
+    Currency c;
+    EXPECT_TRUE(Currency::TryParse(QLatin1String(AText), c)) << AText;
+    return c;
+}
+
+// The seed prices petrol at 1.459 and diesel at 1.529 for HQ; the Setup defaults are 145.9
+// (unleaded) and 152.9 (diesel).
+class BookingFuelTest : public BookingModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        BookingModuleTest::SetUp();
+        Exec(QStringLiteral("update \"Booking\" set \"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No Used\" = 'tf-std-a' "
+                            "where \"Booking No\" = 'B1'"));
+    }
+    static TBookingConfigGroup* Settings() { return QuorvelConfigManager()->BookingConfigGroup(); }
+    static QString Line(TCSBOOKING& ADm, const char* AItem, const char* AField)
+    {
+        TMWClientQuery* lines = ADm.qryCHRGLINE();
+        if (!lines->Locate(QStringLiteral("Item_Ref"), QLatin1String(AItem))) return QStringLiteral("<none>");
+        return lines->FieldByName(QLatin1String(AField))->AsString();
+    }
+};
+
+TEST_F(BookingFuelTest, AFuelChargeKeepsLitresPriceAndTotalsConsistent)
+{
+    auto dm = Loaded();   // connects the program to the server's VAT rates: 20 % today
+    TFuelCharge net(true, dm->Clock());
+    net.RateIsNet = true;
+    net.SetPricePerLitre(40, Money("1.2345"));
+    EXPECT_EQ(net.NetTotal(), Money("49.38"));
+    EXPECT_EQ(net.VatTotal(), Money("9.88"));
+    EXPECT_EQ(net.GrossTotal(), Money("59.26"));
+    net.SetNetTotalAndPrice(Money("1.2345"), Money("49.38"));
+    EXPECT_DOUBLE_EQ(net.Litres(), 40);
+    net.SetNetTotal(40, Money("49.38"));
+    EXPECT_EQ(net.PricePerLitre(), Money("1.2345"));
+
+    TFuelCharge gross(true, dm->Clock());
+    gross.RateIsNet = false;
+    gross.SetGrossTotal(33.3, Money("50"));
+    EXPECT_EQ(gross.PricePerLitre(), Money("1.5015"));
+    gross.SetGrossTotal(0, Money("50"));
+    EXPECT_EQ(gross.PricePerLitre(), Currency(0)) << "no litres, no price";
+    gross.SetGrossTotalAndPrice(Currency(0), Money("50"));
+    EXPECT_DOUBLE_EQ(gross.Litres(), 0) << "no price, no litres";
+
+    TFuelCharge noVat(false, dm->Clock());
+    noVat.RateIsNet = false;
+    noVat.SetPricePerLitre(10, Money("1.5"));
+    EXPECT_EQ(noVat.VatTotal(), Currency(0));
+    EXPECT_EQ(noVat.NetTotal(), Money("15"));
+    EXPECT_TRUE(noVat.VatPeriodId().isEmpty());
+}
+
+TEST_F(BookingFuelTest, ThePricePerLitreComesFromTheClientTheSiteOrTheSetup)
+{
+    auto dm = Loaded();
+    Exec(QStringLiteral("insert into FUEL_PRICE (FUEL_PRICE_ID, FUEL_ID, SITE_ID, CLIENT_PKEY, PRICE) values ('fp-c1-petrol', 'PETROL', '', '#C1', 0)"));
+    Exec(QStringLiteral("insert into FUEL_PRICE (FUEL_PRICE_ID, FUEL_ID, SITE_ID, CLIENT_PKEY, PRICE) values ('fp-c1-diesel', 'DIESEL', '', '#C1', 1.25)"));
+    struct TCase
+    {
+        const char* Name;
+        bool ByClient, BySite;
+        const char* Fuel;
+        const char* Price;
+    };
+    const TCase cases[] = {
+        {"a client price", true, true, "Diesel", "1.25"},
+        {"a client price of 0 is skipped for the site's", true, true, "Petrol", "1.459"},
+        {"unleaded counts as petrol", false, true, "Unleaded", "1.459"},
+        {"no site prices: the Setup default", false, false, "diesel", "152.9"},
+        {"leaded counts as petrol too", false, false, "LEADED", "145.9"},
+        {"another fuel has no price", false, true, "Electric", "0"},
+    };
+    for (const TCase& c : cases) {
+        Settings()->SetBookingVaryFuelByClient(c.ByClient);
+        Settings()->SetBookingFuelPricesBySite(c.BySite);
+        EXPECT_EQ(TFuelPriceManager::GetInstance()->GetFuelPricePerLitre(QStringLiteral("#C1"), QStringLiteral("HQ"), QLatin1String(c.Fuel)),
+                  Money(c.Price))
+            << c.Name;
+    }
+    EXPECT_EQ(TFuelPriceManager::GetInstance()->GetBookingFuelPricePerLitre(QStringLiteral("NOPE")), Currency(0));
+}
+
+TEST_F(BookingFuelTest, TheBatchUpdateRewritesRecentBookingsOfItsStatusesAndClient)
+{
+    Exec(QStringLiteral("update \"Vehicle\" set \"Fuel Type\" = 'Diesel' where \"Registration No\" = 'DM24 ABC'"));
+    // B2 is on hire; B3 started more than a month ago; B4 is another client's.
+    for (const char* row : {"('B2', 'ON HIRE', '#C1', 60000)", "('B3', 'BOOKING', '#C1', 40000)", "('B4', 'BOOKING', '#C2', 60000)"})
+        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Required CO Date\") values %1").arg(QLatin1String(row)));
+    for (const char* no : {"B2", "B3", "B4"})
+        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\") values ('V%1', '%1', 1, "
+                            "'BOOKING', 'DM24 ABC')")
+                 .arg(QLatin1String(no)));
+    Exec(QStringLiteral("update \"Booking\" set \"InvoiceSite\" = 'HQ', \"Fuel_Rate_Per_Litre\" = 1 where \"Booking No\" in ('B1', 'B2', 'B3', 'B4')"));
+    auto prices = [&] {
+        QStringList out;
+        for (const char* no : {"B1", "B2", "B3", "B4"})
+            out << QString::number(
+                Value(QStringLiteral("select \"Fuel_Rate_Per_Litre\" from \"Booking\" where \"Booking No\" = '%1'").arg(QLatin1String(no))).toDouble());
+        return out.join(u' ');
+    };
+    auto dm = Loaded();
+    TFuelPriceManager::GetInstance()->UpdateOpenBookings();
+    EXPECT_EQ(prices(), QStringLiteral("1.529 1 1 1.529")) << "open bookings of the last month, at the site's diesel price";
+    TFuelPriceManager::GetInstance()->UpdateOpenAndOnHireBookings();
+    EXPECT_EQ(prices(), QStringLiteral("1.529 1.529 1 1.529"));
+
+    // A client's update reads only that client's rows: no site price, so the Setup default.
+    Exec(QStringLiteral("update \"Booking\" set \"Fuel_Rate_Per_Litre\" = 1"));
+    Settings()->SetBookingVaryFuelByClient(true);
+    TFuelPriceManager::GetInstance()->UpdateClientOpenBookings(nullptr, QStringLiteral("#C2"));
+    EXPECT_EQ(prices(), QStringLiteral("1 1 1 152.9"));
+    // The client key is a value, never part of the statement.
+    TFuelPriceManager::GetInstance()->UpdateClientOpenAndOnHireBookings(nullptr, QStringLiteral("#C2' or '1' = '1"));
+    EXPECT_EQ(prices(), QStringLiteral("1 1 1 152.9"));
+}
+
+TEST_F(BookingFuelTest, TheFuelLineFollowsTheBookingsFuelAmount)
+{
+    Settings()->SetBookingFuelRateIsNet(false);
+    auto dm = Loaded();
+    TMWClientQuery* booking = dm->qryBooking();
+    booking->Edit();
+    booking->FieldByName(QStringLiteral("Fuel_No_Litres"))->SetAsFloat(10);
+    booking->FieldByName(QStringLiteral("Fuel_Rate_Per_Litre"))->SetAsFloat(1.5);
+    booking->Post();
+    dm->RecalcFuelCharge();
+    EXPECT_EQ(booking->FieldByName(QStringLiteral("Fuel_Gross"))->AsCurrency(), Money("15"));
+    EXPECT_EQ(Line(*dm, "FUEL", "Rate1"), QStringLiteral("GF15"));
+    EXPECT_EQ(Line(*dm, "FUEL", "RateIsAltered"), QStringLiteral("-1"));
+    EXPECT_EQ(Money(qPrintable(Line(*dm, "FUEL", "Net"))), Money("12.5")) << "priced by the server at the fixed gross";
+
+    dm->AddFuelLitres(2);
+    EXPECT_EQ(Line(*dm, "FUEL", "Rate1"), QStringLiteral("GF18"));
+
+    booking->Edit();
+    booking->FieldByName(QStringLiteral("Fuel_Gross"))->SetAsFloat(0);
+    booking->Post();
+    dm->SyncFuelChargeLine();
+    EXPECT_EQ(Line(*dm, "FUEL", "Rate1"), QStringLiteral("<none>")) << "no fuel, no line";
+
+    int recalculations = 0;
+    dm->OnBeforeRecalcQuote = [&] { ++recalculations; };
+    dm->SetChargeVAT(true);
+    EXPECT_EQ(recalculations, 0) << "VAT was charged already";
+    dm->SetChargeVAT(false);
+    EXPECT_EQ(recalculations, 1);
+    EXPECT_EQ(booking->FieldByName(QStringLiteral("Charge VAT"))->AsInteger(), 0);
+}
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include "AppServer/BookingServices.h"
 #include "AppServer/BookingStatusServices.h"
 #include "AppServer/KTNServices.h"
+#include "AppServer/InvoiceServices.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/ServerConnection.h"
@@ -144,6 +145,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterBookingServices(*this);
     RegisterBookingStatusServices(*this);
     RegisterKTNServices(*this);
+    RegisterInvoiceServices(*this);
 }
 
 quint64 TAppServer::NewConnectionId()

@@ -91,7 +91,8 @@ TEST_P(InvoiceServicesTest, CancelDeletesOnlyAnUnnumberedUnpostedInvoiceNamedByO
     };
     for (const auto& c : cases)
         EXPECT_EQ(Call(QStringLiteral("CancelInvoice"), {QString::fromLatin1(c.Arg)}).toBool(), c.Result) << c.Case;
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\"")), QStringLiteral("2"));
+    EXPECT_EQ(Count(QStringLiteral("\"Invoice Header\""), QStringLiteral("INVOICE_ID in ('#2', '#4')")), QStringLiteral("2"));
+    EXPECT_EQ(Count(QStringLiteral("\"Invoice Header\""), QStringLiteral("INVOICE_ID in ('#1', 'O''Neil')")), QStringLiteral("0"));
     EXPECT_EQ(Count(QStringLiteral("\"Invoice Item\""), QStringLiteral("\"InvoiceNo\" in ('#1', 'O''Neil')")), QStringLiteral("0"));
     EXPECT_EQ(Count(QStringLiteral("\"Invoice Item\""), QStringLiteral("\"InvoiceNo\" in ('#2', '#4')")), QStringLiteral("2"));
 }

@@ -144,6 +144,8 @@ QString TInvoiceManager::GetNumberSource(std::optional<int> AInvoiceType, bool A
 QString TInvoiceManager::GetNextInvoiceNumber(std::optional<int> AInvoiceType, const QString& ASiteID, bool AForceRA,
                                               bool AInterimBilled)
 {
+    if (AForceRA)
+        return GetNextRANumber(ASiteID);
     TSetupTableSettingsGroup* setup = QuorvelConfigManager()->SetupTableSettingsGroup();
     const QString source = GetNumberSource(AInvoiceType, AForceRA, AInterimBilled, setup->GetPBInvType(),
                                            setup->GetSundInvInvType(), setup->GetSalesInvInvType());

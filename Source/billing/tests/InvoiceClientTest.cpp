@@ -9,6 +9,7 @@
 #include "Source/billing/uInvoiceManager.h"
 #include "Source/billing/uInvoiceServiceHelper.h"
 #include "Source/billing/uScheduleComponentsManager.h"
+#include "Source/billing/uScheduleConfiguration.h"
 #include "Source/billing/uScheduleServiceHelper.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
@@ -107,4 +108,34 @@ TEST_F(InvoiceClientTest, TheLogOfAnInvoice)
     EXPECT_EQ(TInvoiceLog::LogTypeName(log->GetFieldAsInteger(QStringLiteral("LOG_TYPE"))), QStringLiteral("Print"));
     log->LoadAllForInvoice(QStringLiteral("#DEMO-INV2"));
     EXPECT_EQ(log->GetDataset()->RecordCount(), 0);
+}
+
+TEST_F(InvoiceClientTest, ASchedulesConfigurationAndTheDaySheetSchedule)
+{
+    Sql(QStringLiteral("INSERT INTO schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
+                       "FREQUENCY, \"INTERVAL\", DURATION) VALUES ('CFG1', 'B1', 'BOOKING', 'BILLING', 'WEEKLY', 2, -1)"));
+    Sql(QStringLiteral("INSERT INTO schedule (SCHEDULE_ID, SCHEDULE_STATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
+                       "SCHEDULE_CONFIGURATION_ID, END_DATE) VALUES ('S1', 0, 'B1', 'BOOKING', 'BILLING', 'CFG1', 73051), "
+                       "('D1', 0, '', 'DAY_SHEET', 'BILLING', NULL, 72686)"));
+    std::unique_ptr<TSchedule> schedule(TScheduleComponentsManager::NewSchedule());
+    schedule->LoadScheduleByRelatedItemID(QStringLiteral("B1"), QStringLiteral("BOOKING"), QStringLiteral("BILLING"));
+    EXPECT_EQ(schedule->GetPkey(), QStringLiteral("S1"));
+    EXPECT_EQ(schedule->GetScheduleConfiguration()->GetFrequency(), sfWeekly);
+    EXPECT_EQ(schedule->GetScheduleConfiguration()->GetInterval(), 2);
+    try
+    {
+        schedule->GetScheduleConfiguration()->SetInterval(0);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const EScheduleComponentsManager& e)
+    {
+        EXPECT_EQ(e.Message(), QStringLiteral("Invalid Interval"));
+    }
+    EXPECT_EQ(schedule->GetScheduleConfiguration()->GetInterval(), 2);
+
+    std::unique_ptr<TSchedule> daySheets(TScheduleComponentsManager::NewSchedule());
+    daySheets->LoadScheduledDaySheets(EncodeDate(2099, 1, 1));
+    EXPECT_EQ(daySheets->GetPkey(), QStringLiteral("D1"));
+    daySheets->ResetSearchDueBookingsQuery();
+    daySheets->ResetSearchBookingsLastBilledUpToQuery();
 }

@@ -18,6 +18,7 @@
 #include "AppServer/BookingServices.h"
 #include "AppServer/BookingStatusServices.h"
 #include "AppServer/KTNServices.h"
+#include "AppServer/InvoiceServices.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/ServerConnection.h"
@@ -146,6 +147,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterBookingStatusServices(*this);
     RegisterKTNServices(*this);
     RegisterBookingPricingServices(*this);
+    RegisterInvoiceServices(*this);
 }
 
 quint64 TAppServer::NewConnectionId()

@@ -438,6 +438,27 @@ CREATE TABLE IF NOT EXISTS "Invoice Header" (
     "Invs Posted"                   SMALLINT,
     interim_billed                  SMALLINT,
     consolidate_invoice             SMALLINT,
-    "FinalPBInv"                    SMALLINT
+    "FinalPBInv"                    SMALLINT,
+    "SUPPLIER_ID"                   VARCHAR(20),
+    "FromDate"                      DATETIME,
+    "ToDate"                        DATETIME,
+    "NoDays"                        INTEGER,
+    "TotalPayment"                  CURRENCY,
+    VAT_PERIOD_ID                   VARCHAR(38),
+    "Notes"                         VARCHAR(2000),
+    "Description"                   VARCHAR(255),
+    POST_TO_ACCOUNTS_TS             DATETIME,
+    "Cust is an Account"            SMALLINT,
+    "Cash Sheet Id"                 VARCHAR(38),
+    FINALISED                       SMALLINT,
+    REGISTRATION_NO                 VARCHAR(20),
+    CURRENT_REG_NO                  VARCHAR(20),
+    VEHICLE_MILEAGE                 INTEGER,
+    RELATED_ITEM_ID                 VARCHAR(38),
+    ORDER_NUMBER                    VARCHAR(50),
+    EMAILED                         SMALLINT,
+    EXPORT_FILENAME                 VARCHAR(255),
+    EXPORTED_TS                     DATETIME,
+    SCHEDULED_EVENT_ID              VARCHAR(38)
 );
 CREATE INDEX IF NOT EXISTS invoice_header_booking ON "Invoice Header" ("BookingNo");

@@ -49,7 +49,8 @@ CREATE TABLE IF NOT EXISTS "Site Details" (
     ACCOUNT_NAME                 VARCHAR(50),
     ADDRESS_LINE_1               VARCHAR(50),
     SORT_CODE                    VARCHAR(20),
-    ACCOUNT_NO                   VARCHAR(20)
+    ACCOUNT_NO                   VARCHAR(20),
+    "SiteRAPrefix"               VARCHAR(10)
 );
 
 CREATE TABLE IF NOT EXISTS SITE_MANAGE (

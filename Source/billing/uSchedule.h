@@ -4,6 +4,8 @@
 #include "Common/qmExceptions.h"
 #include "vcl/DateTime.h"
 
+#include <memory>
+
 VCL_DECLARE_EXCEPTION(ESchedule, EQuorvelBusinessObject)
 
 // The running state of the billing of one item (schedule): start, end, the next date billed
@@ -19,9 +21,20 @@ public:
 
     QString GetKeyFieldName() override { return QStringLiteral("SCHEDULE_ID"); }
 
-    // ESchedule "Unable to load Schedule: %s".
+    ~TSchedule() override;
+
+    // ESchedule "Unable to load Schedule: %s"; then the schedule's configuration is loaded.
     void LoadScheduleByRelatedItemID(const QString& ARelatedItemID, const QString& ARelatedItemType,
                                      const QString& AScheduleType);
+    // The day-sheet schedules ending by the date; ESchedule "Unable to load Final Schedules: %s".
+    void LoadScheduledDaySheets(TDateTime AEndDate);
+    // The list texts, prepared and not opened, for the billing lists to add their criteria.
+    void ResetSearchDueBookingsQuery();
+    void ResetSearchBookingsLastBilledUpToQuery();
+
+    // The configuration in force, made on first use; on its row when its dataset is open.
+    class TScheduleConfiguration* GetScheduleConfiguration();
+    void LoadScheduleConfiguration();
 
     int GetScheduleState() { return GetFieldAsInteger(QStringLiteral("SCHEDULE_STATE")); }
     void SetScheduleState(int AValue) { SetFieldValue(QStringLiteral("SCHEDULE_STATE"), AValue); }
@@ -46,5 +59,6 @@ protected:
     void DoAfterAppend() override;
 
 private:
+    std::unique_ptr<class TScheduleConfiguration> m_configuration;
     void SetDate(const char* AName, TDateTime AValue, bool ANullIfZero);
 };

@@ -1,0 +1,324 @@
+#include "AppServer/InvoiceServices.h"
+
+#include "AppServer/AppServer.h"
+#include "AppServer/RetrievalServices.h"
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "memtable/kbmStreamFormat.h"
+#include "vcl/Currency.h"
+#include "vcl/DateTime.h"
+#include "vcl/Exceptions.h"
+#include "vcl/ScopeExit.h"
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
+{
+    TParamValues params;
+    params.Values = values;
+    return ctx.Server.Database().Run(ctx.Db, sql, params);
+}
+
+QString textArg(const QVariantList& args, int i)
+{
+    const QVariant v = args.value(i);
+    return (!v.isValid() || v.isNull()) ? QString() : v.toString();
+}
+
+// Runs AWork in one transaction; a false result or an error rolls everything back.
+bool inTransaction(TServiceContext& ctx, const std::function<bool()>& AWork)
+{
+    TServerDatabase& database = ctx.Server.Database();
+    database.Begin(ctx.Db);
+    auto rollback = ScopeExit([&] { database.Rollback(ctx.Db); });
+    if (!AWork())
+        return false;
+    database.Commit(ctx.Db);
+    rollback.Dismiss();
+    return true;
+}
+
+}  // namespace
+
+// 'a','b''c' -> a, b'c; nullopt when the text is not such a list (nothing is spliced into SQL).
+static std::optional<QStringList> ParseQuotedIdList(const QString& AText)
+{
+    QStringList ids;
+    qsizetype i = 0;
+    const qsizetype n = AText.size();
+    auto skipBlanks = [&] {
+        while (i < n && AText.at(i).isSpace())
+            ++i;
+    };
+    skipBlanks();
+    if (i == n)
+        return std::nullopt;
+    while (true)
+    {
+        skipBlanks();
+        if (i >= n || AText.at(i) != u'\'')
+            return std::nullopt;
+        ++i;
+        QString id;
+        bool closed = false;
+        while (i < n)
+        {
+            if (AText.at(i) == u'\'')
+            {
+                if (i + 1 < n && AText.at(i + 1) == u'\'')
+                {
+                    id += u'\'';
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                closed = true;
+                break;
+            }
+            id += AText.at(i++);
+        }
+        if (!closed)
+            return std::nullopt;
+        ids << id;
+        skipBlanks();
+        if (i == n)
+            return ids;
+        if (AText.at(i) != u',')
+            return std::nullopt;
+        ++i;
+    }
+}
+
+namespace {
+
+// A comma text: items separated by commas, an item in double quotes may hold commas.
+QStringList ParseCommaText(const QString& AText)
+{
+    QStringList items;
+    QString item;
+    bool quoted = false;
+    for (qsizetype i = 0; i < AText.size(); ++i)
+    {
+        const QChar c = AText.at(i);
+        if (c == u'"')
+        {
+            if (quoted && i + 1 < AText.size() && AText.at(i + 1) == u'"')
+            {
+                item += c;
+                ++i;
+            }
+            else
+                quoted = !quoted;
+        }
+        else if (c == u',' && !quoted)
+        {
+            items << item.trimmed();
+            item.clear();
+        }
+        else
+            item += c;
+    }
+    if (!item.trimmed().isEmpty() || !items.isEmpty())
+        items << item.trimmed();
+    items.removeAll(QString());
+    return items;
+}
+
+// Dates and money come back typed; both are compared and summed as numbers.
+double number(const QVariant& AValue)
+{
+    if (!AValue.isValid() || AValue.isNull())
+        return 0;
+    if (AValue.metaType() == QMetaType::fromType<TDateTime>())
+        return double(AValue.value<TDateTime>());
+    if (AValue.metaType() == QMetaType::fromType<Currency>())
+        return AValue.value<Currency>().ToDouble();
+    return AValue.toDouble();
+}
+
+bool unnumbered(const QVariant& ANumber) { return ANumber.isNull() || ANumber.toString().trimmed().isEmpty(); }
+
+// The unnumbered interim bill's site and scheduled event, or nothing when it is not one.
+std::optional<QVariantList> unnumberedInterimBill(TServiceContext& ctx, const QString& AID)
+{
+    const TResultSet rs = run(ctx,
+                              QStringLiteral("select \"InvoiceNo\", \"Type\", interim_billed, \"Site_ID\", SCHEDULED_EVENT_ID "
+                                             "from \"Invoice Header\" where INVOICE_ID = :id"),
+                              {AID});
+    if (rs.Rows.isEmpty())
+        return std::nullopt;
+    const QVariantList& row = rs.Rows[0];
+    if (!unnumbered(row.value(0)) || !(row.value(1).toInt() == 1 || row.value(2).toInt() == -1))
+        return std::nullopt;
+    return row;
+}
+
+QVariant cancelInvoice(TServiceContext& ctx, const QVariantList& args)
+{
+    const std::optional<QStringList> ids = ParseQuotedIdList(textArg(args, 0));
+    if (!ids || ids->size() != 1)
+        return false;
+    const QString id = ids->first();
+    return inTransaction(ctx, [&] {
+        const TResultSet rs = run(ctx, QStringLiteral("select \"InvoiceNo\", \"Invs Posted\" from \"Invoice Header\" where INVOICE_ID = :id"), {id});
+        if (rs.Rows.isEmpty() || !unnumbered(rs.Rows[0].value(0)) || rs.Rows[0].value(1).toInt() != 0)
+            return false;
+        run(ctx, QStringLiteral("delete from \"Invoice Item\" where \"InvoiceNo\" = :id"), {id});
+        run(ctx, QStringLiteral("delete from \"Invoice Header\" where INVOICE_ID = :id"), {id});
+        return true;
+    });
+}
+
+QString numberFromSource(TServiceContext& ctx, const QString& ASource, const QString& ASite)
+{
+    if (ASource == QLatin1String("R"))
+        return QString::number(NextSequenceNumber(ctx, QStringLiteral("RA_NUMBER:") + ASite));
+    if (ASource == QLatin1String("S"))
+        return QString::number(NextSequenceNumber(ctx, QStringLiteral("INVOICE_NUMBER:") + ASite));
+    return QString();
+}
+
+QVariant confirmPartBills(TServiceContext& ctx, const QVariantList& args)
+{
+    const std::optional<QStringList> ids = ParseQuotedIdList(textArg(args, 0));
+    if (!ids)
+        return false;
+    return inTransaction(ctx, [&] {
+        const TResultSet setup = run(ctx, QStringLiteral("select \"PBInvType\" from Setup"), {});
+        const QString source = setup.Rows.isEmpty() ? QString() : setup.Rows[0].value(0).toString().trimmed().toUpper();
+        for (const QString& id : *ids)
+        {
+            const std::optional<QVariantList> bill = unnumberedInterimBill(ctx, id);
+            if (!bill)
+                return false;
+            const QString number = numberFromSource(ctx, source, bill->value(3).toString().trimmed());
+            if (number.isEmpty())
+                return false;
+            run(ctx, QStringLiteral("update \"Invoice Header\" set \"InvoiceNo\" = :n, FINALISED = -1 where INVOICE_ID = :id"), {number, id});
+        }
+        return true;
+    });
+}
+
+QVariant rejectPartBills(TServiceContext& ctx, const QVariantList& args)
+{
+    const std::optional<QStringList> ids = ParseQuotedIdList(textArg(args, 0));
+    if (!ids)
+        return false;
+    return inTransaction(ctx, [&] {
+        for (const QString& id : *ids)
+        {
+            const std::optional<QVariantList> bill = unnumberedInterimBill(ctx, id);
+            if (!bill)
+                return false;
+            run(ctx, QStringLiteral("delete from \"Invoice Item\" where \"InvoiceNo\" = :id"), {id});
+            run(ctx, QStringLiteral("delete from \"Invoice Header\" where INVOICE_ID = :id"), {id});
+            const QString event = bill->value(4).toString();
+            if (!event.isEmpty())
+                run(ctx, QStringLiteral("delete from scheduled_event where SCHEDULED_EVENT_ID = :e"), {event});
+        }
+        return true;
+    });
+}
+
+QVariant resetSchedule(TServiceContext& ctx, const QVariantList& args)
+{
+    const std::optional<QStringList> ids = ParseQuotedIdList(textArg(args, 0));
+    if (!ids)
+        return false;
+    return inTransaction(ctx, [&] {
+        for (const QString& id : *ids)
+            if (run(ctx, QStringLiteral("update schedule set SCHEDULE_STATE = 2, ADDITIONAL_INFORMATION = '' where SCHEDULE_ID = :id"), {id})
+                    .RowsAffected != 1)
+                return false;
+        return true;
+    });
+}
+
+QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString client = textArg(args, 0).trimmed();
+    const double invoiceDate = args.value(1).toDouble();
+    const double fromDate = args.value(2).toDouble();
+    const double toDate = args.value(3).toDouble();
+    const QStringList ids = ParseCommaText(textArg(args, 4));
+    const QString site = textArg(args, 5).trimmed();
+    if (client.isEmpty() || ids.isEmpty())
+        return false;
+    return inTransaction(ctx, [&] {
+        Currency net, vat, gross;
+        double from = 0, to = 0;
+        for (const QString& id : ids)
+        {
+            const TResultSet rs = run(ctx,
+                                      QStringLiteral("select \"ClientNo\", consolidate_invoice, RELATED_ITEM_ID, \"NetTotal\", \"VATAmount\", "
+                                                     "\"GrossTotal\", \"FromDate\", \"ToDate\" from \"Invoice Header\" where INVOICE_ID = :id"),
+                                      {id});
+            if (rs.Rows.isEmpty())
+                return false;
+            const QVariantList& row = rs.Rows[0];
+            if (row.value(0).toString().trimmed() != client || row.value(1).toInt() != -1 || !unnumbered(row.value(2)))
+                return false;
+            net += Currency(number(row.value(3)));
+            vat += Currency(number(row.value(4)));
+            gross += Currency(number(row.value(5)));
+            const double f = number(row.value(6));
+            const double t = number(row.value(7));
+            if (f != 0 && (from == 0 || f < from))
+                from = f;
+            if (t > to)
+                to = t;
+        }
+        // Keys made elsewhere share the "#" form: the series skips any that is taken.
+        QString key;
+        do
+            key = QStringLiteral("#") + QString::number(NextSequenceNumber(ctx, QStringLiteral("INVOICE_ID")));
+        while (run(ctx, QStringLiteral("select 1 from \"Invoice Header\" where INVOICE_ID = :k"), {key}).Rows.size() > 0);
+        const QString number = QString::number(NextSequenceNumber(ctx, QStringLiteral("INVOICE_NUMBER:") + site));
+        auto date = [](double d) { return QVariant::fromValue(TDateTime(d)); };
+        run(ctx,
+            QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", \"Site_ID\", \"InvoiceDate\", "
+                           "\"FromDate\", \"ToDate\", \"NetTotal\", \"VATAmount\", \"GrossTotal\", \"TotalPayment\", \"Printed\", \"Invs Posted\", "
+                           "FINALISED, consolidate_invoice, interim_billed, \"FinalPBInv\", EMAILED) "
+                           "values (:k, :n, 14, :c, :s, :d, :f, :t, :net, :vat, :gross, 0, 'N', 0, -1, 0, 0, 0, 0)"),
+            {key, number, client, site, date(invoiceDate != 0 ? invoiceDate : double(Now())), date(fromDate != 0 ? fromDate : from),
+             date(toDate != 0 ? toDate : to), net.ToDouble(), vat.ToDouble(), gross.ToDouble()});
+        for (const QString& id : ids)
+            run(ctx, QStringLiteral("update \"Invoice Header\" set RELATED_ITEM_ID = :k where INVOICE_ID = :id"), {key, id});
+        return true;
+    });
+}
+
+QVariant markInvoicesPrinted(TServiceContext& ctx, const QVariantList& args)
+{
+    TkbmBinaryStreamFormat format;
+    TkbmMemTable batch;
+    batch.SetAllDataFormat(&format);
+    batch.LoadFromVariant(args.value(0));
+    if (!batch.Active())
+        return false;
+    QStringList ids;
+    for (batch.First(); !batch.Eof(); batch.Next())
+        ids << batch.Fields().Fields(0)->AsString();
+    return inTransaction(ctx, [&] {
+        for (const QString& id : ids)
+            run(ctx, QStringLiteral("update \"Invoice Header\" set \"Printed\" = 'P' where INVOICE_ID = :id"), {id});
+        return true;
+    });
+}
+
+}  // namespace
+
+void RegisterInvoiceServices(TAppServer& AServer)
+{
+    TServiceRegistry& services = AServer.Services();
+    services.Register(QStringLiteral("CancelInvoice"), QString(), cancelInvoice, true);
+    services.Register(QStringLiteral("ConsolidateInvoices"), QString(), consolidateInvoices, true);
+    services.Register(QStringLiteral("MarkInvoicesPrinted"), QString(), markInvoicesPrinted, true);
+    services.Register(QStringLiteral("CONFIRM_PART_BILLS_SERVICE"), QString(), confirmPartBills, true);
+    services.Register(QStringLiteral("REJECT_PART_BILLS_SERVICE"), QString(), rejectPartBills, true);
+    services.Register(QStringLiteral("RESET_SCHEDULE"), QString(), resetSchedule, true);
+}

@@ -1,0 +1,4 @@
+-- resolve_table:
+-- resolve_keys:
+-- dev_completed: -1
+update schedule set SCHEDULE_STATE = :NEW_STATE where SCHEDULE_CONFIGURATION_ID = :SCHEDULE_CONFIGURATION_ID and SCHEDULE_STATE <> :CLOSED_STATE

@@ -1,0 +1,234 @@
+#include "uInvoiceManager.h"
+
+#include "Common/uInvoiceConfigGroup.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Common/uSetupTableSettingsGroup.h"
+#include "Source/billing/uInvoiceServiceHelper.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+const struct
+{
+    int Code;
+    const char* Name;
+} TypeNames[] = {
+    {1, "Interim Bill"},          {2, "Contract Hire"},          {3, "Sales Invoice"},
+    {10, "Sundry Sales Invoice"}, {11, "Credit Note"},           {12, "Sundry Credit Note"},
+    {13, "Component Invoice"},    {14, "Consolidated Invoice"},  {15, "Purchase Invoice"},
+    {16, "Purchase Credit Note"}, {17, "Sundry Purchase Invoice"}, {18, "Sundry Purchase Credit Note"},
+    {99, "Unconfirmed PB"},
+};
+
+// Kept in this order: the filters list their terms in it.
+const int PurchaseTypes[] = {15, 16, 17, 18};
+const int SalesTypes[] = {3, 11, 10, 12};
+const int CreditNoteTypes[] = {11, 12, 16, 18};
+const int SundryTypes[] = {10, 12, 17, 18};
+const int BookingTypes[] = {3, 1, 99, 13};
+const int PostableTypes[] = {1, 3, 11, 10, 12, 15, 16, 17, 18, 14};
+
+template <size_t N>
+bool Contains(const int (&ASet)[N], int AType)
+{
+    return std::find(std::begin(ASet), std::end(ASet), AType) != std::end(ASet);
+}
+
+template <size_t N>
+QString TypeTerms(const int (&ASet)[N])
+{
+    QStringList terms;
+    for (int code : ASet)
+        terms << QStringLiteral("(\"Type\"=%1)").arg(code);
+    return terms.join(QStringLiteral(" OR "));
+}
+
+const QString BookingService = QStringLiteral("BOOKINGSERVICE");
+
+}  // namespace
+
+TInvoiceManager::TInvoiceManager(TComponent* AOwner)
+    : TqmBusinessComponentManager(AOwner, staticMetaObject,
+                                  [](const QString&) {
+                                      throw EInvoiceManager(QStringLiteral("Singleton violation for TInvoiceManager"));
+                                  })
+{
+    m_serviceHelper = new TInvoiceServiceHelper(this);
+}
+
+TInvoiceManager::~TInvoiceManager() = default;
+
+TInvoiceManager* TInvoiceManager::GetInstance() { return TQmComponentManager::GetInstance<TInvoiceManager>(); }
+
+TInvoiceManager* InvoiceManager() { return TInvoiceManager::GetInstance(); }
+
+QString TInvoiceManager::GetInvoiceTypeName(int ACode)
+{
+    for (const auto& t : TypeNames)
+        if (t.Code == ACode)
+            return QString::fromLatin1(t.Name);
+    return QString();
+}
+
+QString TInvoiceManager::GetInvoiceTypeNameFromString(const QString& AText)
+{
+    const QString text = AText.trimmed();
+    qsizetype digits = 0;
+    while (digits < text.size() && digits < 9 && text.at(digits).isDigit())
+        ++digits;
+    return digits == 0 ? QString() : GetInvoiceTypeName(text.left(digits).toInt());
+}
+
+bool TInvoiceManager::IsPurchaseType(int AType) { return Contains(PurchaseTypes, AType); }
+bool TInvoiceManager::IsSalesType(int AType) { return Contains(SalesTypes, AType); }
+bool TInvoiceManager::IsCreditNoteType(int AType) { return Contains(CreditNoteTypes, AType); }
+bool TInvoiceManager::IsSundryType(int AType) { return Contains(SundryTypes, AType); }
+bool TInvoiceManager::IsPostableType(int AType) { return Contains(PostableTypes, AType); }
+bool TInvoiceManager::IsBookingType(int AType) { return Contains(BookingTypes, AType); }
+int TInvoiceManager::GetPurchaseTypeCount() { return int(std::size(PurchaseTypes)); }
+int TInvoiceManager::GetPurchaseType(int AIndex) { return PurchaseTypes[AIndex]; }
+int TInvoiceManager::GetSalesTypeCount() { return int(std::size(SalesTypes)); }
+int TInvoiceManager::GetSalesType(int AIndex) { return SalesTypes[AIndex]; }
+int TInvoiceManager::GetCreditNoteTypeCount() { return int(std::size(CreditNoteTypes)); }
+int TInvoiceManager::GetCreditNoteType(int AIndex) { return CreditNoteTypes[AIndex]; }
+int TInvoiceManager::GetSundryTypeCount() { return int(std::size(SundryTypes)); }
+int TInvoiceManager::GetSundryType(int AIndex) { return SundryTypes[AIndex]; }
+int TInvoiceManager::GetBookingTypeCount() { return int(std::size(BookingTypes)); }
+int TInvoiceManager::GetBookingType(int AIndex) { return BookingTypes[AIndex]; }
+int TInvoiceManager::GetPostableTypeCount() { return int(std::size(PostableTypes)); }
+int TInvoiceManager::GetPostableType(int AIndex) { return PostableTypes[AIndex]; }
+
+bool TInvoiceManager::TakesPaymentsByInvoice(int AType, bool AInterimBilled)
+{
+    return !(AType == itSalesInvoice && !AInterimBilled);
+}
+
+bool TInvoiceManager::GetSundryManualInvoiceNumbers()
+{
+    return QuorvelConfigManager()->SetupTableSettingsGroup()->GetSundInvManualInvNo();
+}
+
+QString TInvoiceManager::GetPostableTypesFilter()
+{
+    return u'(' + TypeTerms(PostableTypes) + u')';
+}
+
+QString TInvoiceManager::GetInvoiceListTypesFilter()
+{
+    return u'(' + TypeTerms(PostableTypes) + QStringLiteral("OR (\"Type\"=1 AND \"InvoiceNo\" <> '' ))");
+}
+
+QString TInvoiceManager::GetBookingInvoiceTypesFilter()
+{
+    return u'(' + TypeTerms(BookingTypes) + u')';
+}
+
+QString TInvoiceManager::GetNumberSource(std::optional<int> AInvoiceType, bool AForceRA, bool AInterimBilled,
+                                         const QString& APBInvType, const QString& ASundInvInvType,
+                                         const QString& ASalesInvInvType)
+{
+    if (AForceRA)
+        return QStringLiteral("R");
+    if (AInvoiceType && (*AInvoiceType == itInterimBill || AInterimBilled))
+        return APBInvType;
+    if (!AInvoiceType || IsSundryType(*AInvoiceType))
+        return ASundInvInvType;
+    return ASalesInvInvType.isEmpty() ? QStringLiteral("R") : ASalesInvInvType;
+}
+
+QString TInvoiceManager::GetNextInvoiceNumber(std::optional<int> AInvoiceType, const QString& ASiteID, bool AForceRA,
+                                              bool AInterimBilled)
+{
+    if (AForceRA)
+        return GetNextRANumber(ASiteID);
+    TSetupTableSettingsGroup* setup = QuorvelConfigManager()->SetupTableSettingsGroup();
+    const QString source = GetNumberSource(AInvoiceType, AForceRA, AInterimBilled, setup->GetPBInvType(),
+                                           setup->GetSundInvInvType(), setup->GetSalesInvInvType());
+    if (source == QLatin1String("R"))
+        return GetNextRANumber(ASiteID);
+    if (source == QLatin1String("S"))
+        return GetNextSalesInvoiceNumber(ASiteID);
+    return QString();
+}
+
+QString TInvoiceManager::NextNumber(const QString& AFunction, const QString& ASiteID)
+{
+    try
+    {
+        return m_serviceHelper->Call(BookingService, QString(), AFunction, {ASiteID}).toString();
+    }
+    catch (const Exception& e)
+    {
+        throw EInvoiceManager(QStringLiteral("Unable to get Next Invoice Number. Reason \"%1\"").arg(e.Message()));
+    }
+}
+
+QString TInvoiceManager::GetNextRANumber(const QString& ASiteID)
+{
+    return NextNumber(QStringLiteral("GET_NEXT_RA_NUMBER"), ASiteID);
+}
+
+QString TInvoiceManager::GetNextSalesInvoiceNumber(const QString& ASiteID)
+{
+    return NextNumber(QStringLiteral("GET_NEXT_INVOICE_NUMBER"), ASiteID);
+}
+
+bool TInvoiceManager::InvoiceNumberUsed(const QString& ANumber)
+{
+    TQuorvelDataLayer* layer = QuorvelDataLayer();
+    std::unique_ptr<TMWClientQuery> query(layer->CreateQuery(nullptr, QStringLiteral("TInvoiceManager.InvoiceNumberUsed")));
+    layer->OpenQuery(query.get(), {ANumber}, true, rlkFromComment);
+    return !query->IsEmpty() && query->Fields().Fields(0)->AsInteger() > 0;
+}
+
+QString TInvoiceManager::SiteRAPrefix(const QString& ASiteID)
+{
+    if (!m_sitePrefixes)
+    {
+        TQuorvelDataLayer* layer = QuorvelDataLayer();
+        m_sitePrefixes.reset(layer->CreateQuery(nullptr, QStringLiteral("TInvoiceManager.SiteRAPrefix")));
+        layer->OpenQuery(m_sitePrefixes.get(), {}, true, rlkFromComment);
+    }
+    if (!m_sitePrefixes->Locate(QStringLiteral("Site ID"), ASiteID))
+        return QString();
+    return m_sitePrefixes->FieldByName(QStringLiteral("SiteRAPrefix"))->AsString();
+}
+
+QString TInvoiceManager::ApplySitePrefixRule(const QString& ANumber, const QString& ASiteID, const QString& ASitePrefix)
+{
+    if (ANumber.isEmpty() || (ANumber.at(0) >= u'0' && ANumber.at(0) <= u'9'))
+        return ANumber;
+    if (ANumber.startsWith(ASiteID))
+        return ANumber;
+    if (!ASitePrefix.isEmpty() && ANumber.startsWith(ASitePrefix))
+        return ANumber;
+    return ASiteID + ANumber.mid(1);
+}
+
+QString TInvoiceManager::ApplySitePrefix(const QString& ANumber, const QString& ASiteID)
+{
+    if (ANumber.isEmpty() || (ANumber.at(0) >= u'0' && ANumber.at(0) <= u'9') || ANumber.startsWith(ASiteID))
+        return ANumber;
+    return ApplySitePrefixRule(ANumber, ASiteID, SiteRAPrefix(ASiteID));
+}
+
+QString TInvoiceManager::TrimInvoiceNoSuffix(const QString& ANumber)
+{
+    qsizetype i = ANumber.size();
+    while (i > 0 && !(ANumber.at(i - 1) >= u'0' && ANumber.at(i - 1) <= u'9'))
+        --i;
+    return ANumber.left(i);
+}
+
+void TInvoiceManager::DeleteInvoicePostingVerificationResults()
+{
+    TQuorvelDataLayer* layer = QuorvelDataLayer();
+    std::unique_ptr<TMWClientQuery> query(
+        layer->CreateQuery(nullptr, QStringLiteral("TInvoiceManager.DeleteInvoicePostingVerificationResults")));
+    layer->ExecQuery(query.get(), {}, false, 0);
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Common/qmBusinessComponent.h"
+#include "Common/qmExceptions.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+VCL_DECLARE_EXCEPTION(EInvoiceManager, EqmBusinessComponentManager)
+
+class TInvoiceServiceHelper;
+class TMWClientQuery;
+
+// Invoice types as stored in the header's "Type".
+enum TInvoiceType
+{
+    itInterimBill = 1,
+    itContractHire = 2,
+    itSalesInvoice = 3,
+    itSundrySalesInvoice = 10,
+    itCreditNote = 11,
+    itSundryCreditNote = 12,
+    itComponentInvoice = 13,
+    itConsolidatedInvoice = 14,
+    itPurchaseInvoice = 15,
+    itPurchaseCreditNote = 16,
+    itSundryPurchaseInvoice = 17,
+    itSundryPurchaseCreditNote = 18,
+    itUnconfirmedPB = 99,
+};
+
+// The one source of invoice type names, type sets, type filters and invoice numbers.
+class TInvoiceManager : public TqmBusinessComponentManager
+{
+    Q_OBJECT
+public:
+    // "Singleton violation for TInvoiceManager" when one exists.
+    explicit TInvoiceManager(TComponent* AOwner = nullptr);
+    ~TInvoiceManager() override;
+
+    static TInvoiceManager* GetInstance();
+    TqmBusinessComponent* CreateBusinessComponent() override { return nullptr; }
+
+    // --- types
+    static QString GetInvoiceTypeName(int ACode);
+    // The name of the code the text starts with; empty without leading digits.
+    static QString GetInvoiceTypeNameFromString(const QString& AText);
+    static TInvoiceType IntToInvoiceType(int AValue) { return TInvoiceType(AValue); }
+    static int InvoiceTypeToInt(TInvoiceType AValue) { return int(AValue); }
+    static bool IsPurchaseType(int AType);
+    static bool IsSalesType(int AType);
+    static bool IsCreditNoteType(int AType);
+    static bool IsSundryType(int AType);
+    static bool IsPostableType(int AType);
+    static bool IsBookingType(int AType);
+    static int GetPurchaseTypeCount();
+    static int GetPurchaseType(int AIndex);
+    static int GetSalesTypeCount();
+    static int GetSalesType(int AIndex);
+    static int GetCreditNoteTypeCount();
+    static int GetCreditNoteType(int AIndex);
+    static int GetSundryTypeCount();
+    static int GetSundryType(int AIndex);
+    static int GetBookingTypeCount();
+    static int GetBookingType(int AIndex);
+    static int GetPostableTypeCount();
+    static int GetPostableType(int AIndex);
+    // True unless a sales invoice that is not interim billed.
+    static bool TakesPaymentsByInvoice(int AType, bool AInterimBilled);
+    static bool GetBookingNoMandatory() { return false; }
+    static bool GetSundryManualInvoiceNumbers();
+
+    // --- SQL conditions
+    static QString GetPostableTypesFilter();
+    static QString GetInvoiceListTypesFilter();
+    static QString GetBookingInvoiceTypesFilter();
+
+    // --- numbers
+    // "R", "S" or another letter (no number) for an invoice of AInvoiceType (none: no invoice).
+    static QString GetNumberSource(std::optional<int> AInvoiceType, bool AForceRA, bool AInterimBilled,
+                                   const QString& APBInvType, const QString& ASundInvInvType,
+                                   const QString& ASalesInvInvType);
+    // EInvoiceManager "Unable to get Next Invoice Number. Reason "%s"" when the server fails.
+    QString GetNextInvoiceNumber(std::optional<int> AInvoiceType, const QString& ASiteID, bool AForceRA,
+                                 bool AInterimBilled);
+    QString GetNextRANumber(const QString& ASiteID);
+    QString GetNextSalesInvoiceNumber(const QString& ASiteID);
+    static bool InvoiceNumberUsed(const QString& ANumber);
+    // The site's rental prefix from the cached site rows; empty when the site has none.
+    QString SiteRAPrefix(const QString& ASiteID);
+    // The number after the site prefix rule (unchanged where the rule keeps it).
+    QString ApplySitePrefix(const QString& ANumber, const QString& ASiteID);
+    static QString ApplySitePrefixRule(const QString& ANumber, const QString& ASiteID, const QString& ASitePrefix);
+    // Drops the trailing non-digits: INV123A gives INV123, ABC the empty text.
+    static QString TrimInvoiceNoSuffix(const QString& ANumber);
+    static void DeleteInvoicePostingVerificationResults();
+
+    TInvoiceServiceHelper* ServiceHelper() const { return m_serviceHelper; }
+
+private:
+    QString NextNumber(const QString& AFunction, const QString& ASiteID);
+
+    TInvoiceServiceHelper* m_serviceHelper = nullptr;
+    std::unique_ptr<TMWClientQuery> m_sitePrefixes;
+};
+
+TInvoiceManager* InvoiceManager();

@@ -28,6 +28,7 @@
 #include "ui/DBCtrls.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/PageControl.h"
 #include "ui/StdCtrls.h"
 
 #include <QAction>
@@ -54,6 +55,24 @@ protected:
     {
         UnregisterQuorvelCriteriaUnit();
         TariffObjectsTest::TearDown();
+    }
+
+    // Statements written as the client writes them, translated for the backend.
+    TResultSet Sql(const QString& ASql)
+    {
+        const QString name = QStringLiteral("tariff-screens-test");
+        TResultSet rs;
+        {
+            QSqlDatabase db = m_app->Server().Database().Open(name);
+            rs = m_app->Server().Database().Run(db, ASql, TParamValues{});
+        }
+        TServerDatabase::Close(name);
+        return rs;
+    }
+    int Count(const QString& ASql)
+    {
+        const TResultSet rs = Sql(ASql);
+        return rs.Rows.isEmpty() ? -1 : rs.Rows[0].value(0).toInt();
     }
 
     QStringList Messages() const
@@ -119,6 +138,13 @@ protected:
     TTariff* m_listTariffs = nullptr;
 };
 
+// The same on each backend: SQLite, and PostgreSQL when the test services run.
+class TariffScreensBackendTest : public TariffScreensTest, public testing::WithParamInterface<TSqlBackend>
+{
+protected:
+    TSqlBackend Backend() const override { return GetParam(); }
+};
+
 }  // namespace
 
 TEST(TariffRateScaling, UnitAndFixedRatesScaleToFourDecimalsTiesToEven)
@@ -140,7 +166,7 @@ TEST(TariffRateScaling, UnitAndFixedRatesScaleToFourDecimalsTiesToEven)
             << c.Rate << " + " << c.Percent << "%";
 }
 
-TEST_F(TariffScreensTest, ATemplateCopiedTwiceGetsNewKeysAndPeriodsPointingBack)
+TEST_P(TariffScreensBackendTest, ATemplateCopiedTwiceGetsNewKeysAndPeriodsPointingBack)
 {
     Sql(QStringLiteral("UPDATE TMPLHDR SET EXACT_MATCH_FOR_EXTRA_DAYS = -1 WHERE TARIFF_TEMPLATE_PKEY = '%1'").arg(seed::Template));
     QString first, second;
@@ -168,6 +194,11 @@ TEST_F(TariffScreensTest, ATemplateCopiedTwiceGetsNewKeysAndPeriodsPointingBack)
     EXPECT_THROW(TTariffManager::GetInstance()->CopyTemplate(QStringLiteral("X"), QStringLiteral("no-such"), none),
                  ETariffManager);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, TariffScreensBackendTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         [](const testing::TestParamInfo<TSqlBackend>& AInfo) {
+                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite") : std::string("PostgreSQL");
+                         });
 
 TEST_F(TariffScreensTest, CopiedCellsFollowTheCopiedPeriodsAndTheIncreases)
 {
@@ -337,7 +368,7 @@ TEST_F(TariffScreensTest, CopyingAllTariffsOfARateAsksForANewUpperCaseRate)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF")), 12);
 }
 
-TEST_F(TariffScreensTest, CancellingTheCopyAfterThreeOfTenLeavesThreeWholeCopies)
+TEST_P(TariffScreensBackendTest, CancellingTheCopyAfterThreeOfTenLeavesThreeWholeCopies)
 {
     StoreRate(QStringLiteral("TEN"), 10);
     presenter.OnInput = [](const QString&, QString& AValue) {
@@ -533,6 +564,11 @@ TEST_F(TariffScreensTest, TheItemFrameWritesTheBuiltRateIntoEverySelectedCell)
         editor.frameItemEditor->edtTariffItemValue->setText(QString());
         editor.frameItemEditor->btnApplyTariffItem->click();
         EXPECT_TRUE(Messages().contains(QStringLiteral("Tariff item value required.")));
+        if (const QString path = qEnvironmentVariable("QUORVEL_TARIFF_SCREENSHOT"); !path.isEmpty()) {
+            editor.pcTariff->SetActivePageIndex(1);
+            editor.resize(1100, 560);
+            EXPECT_TRUE(editor.grab().save(path));
+        }
         editor.actSaveTariff->trigger();
         editor.actClose->trigger();
         return TModalResult(mrNone);

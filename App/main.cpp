@@ -78,6 +78,7 @@
 #include "Source/booking/uBookingQuoteUIServiceHelper.h"
 #include "Source/tariffs/uKTNStats_ServiceHelper.h"
 #include "Source/tariffs/uKTNUpload_ServiceHelper.h"
+#include "Source/tariffs/uTariffUIManager.h"
 #include "ClientCommon/uOnlineStorageHelper.h"
 #include "ClientCommon/uSystemStatus.h"
 #include "ClientCommon/uWexBrokerHTTP.h"
@@ -196,6 +197,9 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<IClientChangeNotes>([] { return &clientChangeNotes; });
     entries.Register(QStringLiteral("acKTN_AutoSchemeSetup"),
                      [](QWidget*) { TKTNAutoSchemeManager::GetInstance()->ShowAutoSchemeSetup(); });
+    entries.Register(QStringLiteral("acTariffs"), [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffs(); });
+    entries.Register(QStringLiteral("acTariffTemplates"),
+                     [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffTemplateList(); });
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.

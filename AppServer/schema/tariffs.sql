@@ -244,3 +244,24 @@ INSERT INTO GRACE_DAY_CONFIGURATION (GRACE_DAY_CONFIGURATION_ID, GRACE_DAY_CONFI
     VALUES ('7c0e4f3a-2d1b-4e5f-9a6b-000000000003', 'Summer shutdown', 'The works fortnight in August', 2, 'DATE_RANGE=[2026-08-03T00:00:00,2026-08-14T00:00:00]') ON CONFLICT (GRACE_DAY_CONFIGURATION_ID) DO NOTHING;
 INSERT INTO GRACE_DAY_CONFIGURATION (GRACE_DAY_CONFIGURATION_ID, GRACE_DAY_CONFIGURATION_NAME, GRACE_DAY_CONFIG_DESCRIPTION, GRACE_DAY_CONFIGURATION_TYPE, GRACE_DAY_CONFIGURATION_STRING)
     VALUES ('7c0e4f3a-2d1b-4e5f-9a6b-000000000004', 'One day in seven', 'The seventh day of every week of hire is free', 3, 'PERIODIC=[7,7]') ON CONFLICT (GRACE_DAY_CONFIGURATION_ID) DO NOTHING;
+
+-- A van template with a mileage allowance row and a van tariff under it, for the tariff screens.
+INSERT INTO TMPLHDR (TARIFF_TEMPLATE_PKEY, Tmpl_Ref, Description, SPECIFIC_PERIOD_PRIORITY, EXACT_MATCH_FOR_EXTRA_DAYS)
+    VALUES ('5d1a0c2e-7b3f-4e8a-9c10-000000000002', 'VAN HIRE', 'Vans by the day and week', 'Day/Time,Time,Day', 0) ON CONFLICT (TARIFF_TEMPLATE_PKEY) DO NOTHING;
+INSERT INTO TMPLITEM (Item_Row_Ref, Tmpl_Ref, Item_Ref, Default_Required, WEB_OPTIONAL, MAX_ITEMS)
+    VALUES ('5d1a0c2e-7b3f-4e8a-9c10-000000000111', '5d1a0c2e-7b3f-4e8a-9c10-000000000002', 'RENT', -1, 0, 0) ON CONFLICT (Item_Row_Ref) DO NOTHING;
+INSERT INTO TMPLITEM (Item_Row_Ref, Tmpl_Ref, Item_Ref, Default_Required, WEB_OPTIONAL, MAX_ITEMS)
+    VALUES ('5d1a0c2e-7b3f-4e8a-9c10-000000000112', '5d1a0c2e-7b3f-4e8a-9c10-000000000002', 'CDW', -1, -1, 1) ON CONFLICT (Item_Row_Ref) DO NOTHING;
+INSERT INTO TMPLITEM (Item_Row_Ref, Tmpl_Ref, Item_Ref, Default_Required, WEB_OPTIONAL, MAX_ITEMS)
+    VALUES ('5d1a0c2e-7b3f-4e8a-9c10-000000000113', '5d1a0c2e-7b3f-4e8a-9c10-000000000002', 'MLS', 0, 0, 0) ON CONFLICT (Item_Row_Ref) DO NOTHING;
+INSERT INTO TMPLPERD (Period_Rec_ID, Tmpl_Ref, Description, Unit_Type, Upto_No_Units)
+    VALUES ('5d1a0c2e-7b3f-4e8a-9c10-000000000211', '5d1a0c2e-7b3f-4e8a-9c10-000000000002', '1-6 days', 'C', 6) ON CONFLICT (Period_Rec_ID) DO NOTHING;
+INSERT INTO TMPLPERD (Period_Rec_ID, Tmpl_Ref, Description, Unit_Type, Upto_No_Units)
+    VALUES ('5d1a0c2e-7b3f-4e8a-9c10-000000000212', '5d1a0c2e-7b3f-4e8a-9c10-000000000002', '7-27 days', 'C', 27) ON CONFLICT (Period_Rec_ID) DO NOTHING;
+INSERT INTO TARIFF (Tariff_No, Tmpl_Ref, "Group", "Rate", Minimum_Age, INS_XS_NOCDW, INS_XS_WITHCDW, EXCESS_MILEAGE_RATE, COMBO_TARIFF, PROMOTIONAL_TARIFF, IS_SUPPLIER_TARIFF, TARIFF_DISPLAY_NAME, TARIFF_ACTIVE)
+    VALUES ('tf-van-lwb', '5d1a0c2e-7b3f-4e8a-9c10-000000000002', 'LWB', 'VANS', 25, 1500, 400, '0.30', 0, -1, 0, 'VAN HIRE, LWB, VANS', -1) ON CONFLICT (Tariff_No) DO NOTHING;
+INSERT INTO TARCELL (Tarcell_ID, Tariff_No, Item_Ref, Period_Rec_ID, DOW, Price1) VALUES ('tc-van-rent-0', 'tf-van-lwb', 'RENT', '5d1a0c2e-7b3f-4e8a-9c10-000000000211', 'ALL', '75') ON CONFLICT (Tarcell_ID) DO NOTHING;
+INSERT INTO TARCELL (Tarcell_ID, Tariff_No, Item_Ref, Period_Rec_ID, DOW, Price1) VALUES ('tc-van-rent-1', 'tf-van-lwb', 'RENT', '5d1a0c2e-7b3f-4e8a-9c10-000000000212', 'ALL', '62.50') ON CONFLICT (Tarcell_ID) DO NOTHING;
+INSERT INTO TARCELL (Tarcell_ID, Tariff_No, Item_Ref, Period_Rec_ID, DOW, Price1) VALUES ('tc-van-cdw', 'tf-van-lwb', 'CDW', '5d1a0c2e-7b3f-4e8a-9c10-000000000211', 'ALL', '15') ON CONFLICT (Tarcell_ID) DO NOTHING;
+INSERT INTO TARCELL (Tarcell_ID, Tariff_No, Item_Ref, Period_Rec_ID, DOW, Price1) VALUES ('tc-van-mls-0', 'tf-van-lwb', 'MLS', '5d1a0c2e-7b3f-4e8a-9c10-000000000211', 'ALL', '150') ON CONFLICT (Tarcell_ID) DO NOTHING;
+INSERT INTO TARCELL (Tarcell_ID, Tariff_No, Item_Ref, Period_Rec_ID, DOW, Price1) VALUES ('tc-van-mls-1', 'tf-van-lwb', 'MLS', '5d1a0c2e-7b3f-4e8a-9c10-000000000212', 'ALL', 'U') ON CONFLICT (Tarcell_ID) DO NOTHING;

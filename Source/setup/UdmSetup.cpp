@@ -4,6 +4,7 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
+#include "Source/tariffs/UfrmTariffLookupList.h"
 
 TdmSetup::TdmSetup(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBaseDataClass(AOwner, AClient)
 {
@@ -18,6 +19,12 @@ TdmSetup::TdmSetup(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBase
     m_mainDets = NewQuery(QStringLiteral("qMainDets"),
                           QStringLiteral("select * from \"Maintenence_Type_Line\" where \"Job Type No\" = :iJobTypeNo"),
                           QStringLiteral("Maintenence_Type_Line"), QStringLiteral("Job Type Line No"));
+    m_descItem = NewQuery(QStringLiteral("DescItem"), QStringLiteral("select * from DESCITEM"), QStringLiteral("DESCITEM"),
+                          QStringLiteral("Item_Ref"));
+    m_tmplHdr = NewQuery(QStringLiteral("TmplHdr"), QStringLiteral("select * from TMPLHDR"), QStringLiteral("TMPLHDR"),
+                         QStringLiteral("TARIFF_TEMPLATE_PKEY"));
+    m_tariff = NewQuery(QStringLiteral("Tariff"), QStringLiteral("select * from TARIFF"), QStringLiteral("TARIFF"),
+                        QStringLiteral("Tariff_No"));
     if (kbmmwPlClient())
         BindToConnection();
     m_source->AfterInsert = [this](TDataSet* ADataSet) {
@@ -92,4 +99,40 @@ void TdmSetup::SaveSources()
         QuorvelDataLayer()->ResolveDatasets({m_source});
         m_source->CheckPoint();
     }
+}
+
+namespace {
+
+void OpenOnce(TMWClientQuery* AQuery)
+{
+    if (!AQuery->Active()) QuorvelDataLayer()->OpenQuery(AQuery, {}, true, 0);
+}
+
+}  // namespace
+
+void TdmSetup::OpenChargeableItems() { OpenOnce(m_descItem); }
+
+void TdmSetup::OpenTariffTemplates() { OpenOnce(m_tmplHdr); }
+
+void TdmSetup::OpenTariffs() { OpenOnce(m_tariff); }
+
+int TdmSetup::ShowChargeableItems()
+{
+    OpenChargeableItems();
+    TfrmViewItemsDesc window;
+    return window.Execute(m_descItem);
+}
+
+int TdmSetup::ShowTariffTemplates()
+{
+    OpenTariffTemplates();
+    TfrmTemplateDef window;
+    return window.Execute(m_tmplHdr);
+}
+
+int TdmSetup::ShowTariffs()
+{
+    OpenTariffs();
+    TfrmViewRates window;
+    return window.Execute(m_tariff);
 }

@@ -18,6 +18,18 @@ public:
     TMWClientQuery* qCategory() const { return m_category; }
     TMWClientQuery* qMainHdr() const { return m_mainHdr; }
     TMWClientQuery* qMainDets() const { return m_mainDets; }
+    TMWClientQuery* DescItem() const { return m_descItem; }
+    TMWClientQuery* TmplHdr() const { return m_tmplHdr; }
+    TMWClientQuery* Tariff() const { return m_tariff; }
+
+    // Each opens its query when it is not open.
+    void OpenChargeableItems();
+    void OpenTariffTemplates();
+    void OpenTariffs();
+    // The read-only look-up lists over those queries.
+    int ShowChargeableItems();
+    int ShowTariffTemplates();
+    int ShowTariffs();
 
     // Opens the description lines of one job type.
     void OpenJobLines(const QString& AJobTypeNo);
@@ -33,4 +45,5 @@ private:
     TMWClientQuery* NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys);
 
     TMWClientQuery *m_source, *m_referrer, *m_category, *m_mainHdr, *m_mainDets;
+    TMWClientQuery *m_descItem, *m_tmplHdr, *m_tariff;
 };

@@ -210,6 +210,16 @@ TRateInterpreter* TTariff::GetRateInterpreter()
     return m_rateInterpreter.get();
 }
 
+void TTariff::CopyFrom(TkbmMemTable* AIncreases)
+{
+    const QString key = GetPkey();
+    std::unique_ptr<TTariff> source = TTariffManager::GetInstance()->NewTariff();
+    source->LoadTariffByTariffID(key, false);
+    if (source->IsEmpty()) throw ETariff(QStringLiteral("Unable to copy Tariff. Source Tariff %1 not found").arg(key));
+    TTariffManager::GetInstance()->CopyTariff(AIncreases, source.get(), nullptr, this);
+    GetItems()->BuildPriceGrid();
+}
+
 void TTariff::SetDate(const QString& AField, TDateTime AValue) { SetFieldValue(AField, DateOrNull(AValue)); }
 
 void TTariff::DoPost()

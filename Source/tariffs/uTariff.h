@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class TkbmMemTable;
 class TRateInterpreter;
 class TTariffItem;
 class TTariffTemplate;
@@ -55,6 +56,9 @@ public:
     void ClearSupplierTariffNo() { SetFieldValue(QStringLiteral("SUPPLIER_TARIFF_NO"), QVariant::fromValue(nullptr)); }
     void SetTariffActive(bool AValue) { SetFieldValue(QStringLiteral("TARIFF_ACTIVE"), AValue ? -1 : 0); }
     TRateInterpreter* GetRateInterpreter();
+    // Appends a copy of the stored tariff that has the current key, with its cells, and
+    // rebuilds the price grid; nothing saved. ETariff when that tariff is not stored.
+    void CopyFrom(TkbmMemTable* AIncreases);
 
     QString GetTemplateRef() { return GetFieldAsString(QStringLiteral("Tmpl_Ref")); }
     void SetTemplateRef(const QString& AValue) { SetFieldAsString(QStringLiteral("Tmpl_Ref"), AValue); }

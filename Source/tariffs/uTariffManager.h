@@ -50,6 +50,20 @@ public:
     // The chargeable days from AStart to AEnd, with the client's grace days when a client is given.
     int CalculateChargeableDays(int AGraceMinutes, const QString& AClientID, TDateTime AStart, TDateTime AEnd);
 
+    // Copies the stored template ASourceKey, with its items and periods, under ANewName and
+    // saves the copy in one transaction.
+    void CopyTemplate(const QString& ANewName, const QString& ASourceKey, QString& ANewKey);
+    // Copies a loaded template into ATarget and saves it; ATarget stays on the copy, with its
+    // periods, for a following CopyTariff. ETariffManager "Template not found" without a source row.
+    void CopyTemplateTo(const QString& ANewName, TTariffTemplate* ASource, QString& ANewKey, TTariffTemplate* ATarget);
+    // Appends to ATarget a copy of ASource's current tariff and its cells, nothing saved. With
+    // ATargetTemplate the copy uses it and each cell the period copied from its old one;
+    // AIncreases (ITEM_REF, PERCENT_INCREASE) scales the prices of the items it names.
+    void CopyTariff(TkbmMemTable* AIncreases, TTariff* ASource, TTariffTemplate* ATargetTemplate, TTariff* ATarget);
+    // A unit or fixed rate (not U) raised by APercent per cent: four decimals, ties to even,
+    // shortest text; any other rate unchanged.
+    static QString ScaleRate(const QString& ARate, double APercent);
+
 private:
     std::unique_ptr<TkbmMemTable> m_unitTable;
     std::unique_ptr<TkbmMemTable> m_dayTable;

@@ -76,6 +76,15 @@ TTariffPeriod* TTariffTemplate::GetPeriods()
     return m_periods.get();
 }
 
+void TTariffTemplate::ReloadChildren()
+{
+    const QString key = GetPkey();
+    ItemObject()->LoadTariffTemplateItemByTemplateID(key, true);
+    m_itemsKey = key;
+    PeriodObject()->LoadTariffPeriodsByTariffTemplateID(key, true);
+    m_periodsKey = key;
+}
+
 void TTariffTemplate::AddItem(const QString& AItemRef, bool ADefaultRequired)
 {
     TTariffTemplateItem* items = GetItems();

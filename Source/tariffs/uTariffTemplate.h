@@ -29,6 +29,8 @@ public:
     // The child objects, reloaded first when the current key is not the one they hold.
     TTariffTemplateItem* GetItems();
     TTariffPeriod* GetPeriods();
+    // Loads the items and periods of the current template again, dropping pending changes.
+    void ReloadChildren();
 
     void AddItem(const QString& AItemRef, bool ADefaultRequired);
     // Every chargeable item flagged as a default template item.

@@ -163,6 +163,10 @@ TEST_F(KTNTariffTest, ManagerReadsBandsPeriodsStartDatesAndDefaultGroupItems)
                                                  EncodeDate(2024, 1, 1)));
     EXPECT_TRUE(Manager()->VerifyTariffStartDate(QStringLiteral("ktn-rate-standard"), QStringLiteral("region-north"),
                                                  EncodeDate(2024, 1, 2)));
+    // An unpublished card of the same rate, region and date does not clash.
+    Sql(QStringLiteral("UPDATE TARIFF_RATE_CARD SET TARIFF_PUBLISHED = 0 WHERE TARIFF_RATE_CARD_PKEY = 'ktn-card-north-2024'"));
+    EXPECT_TRUE(Manager()->VerifyTariffStartDate(QStringLiteral("ktn-rate-standard"), QStringLiteral("region-north"),
+                                                 EncodeDate(2024, 1, 1)));
 
     auto groupItems = Manager()->NewTariffGroupItems();
     groupItems->LoadKTNTariffGroupItemsForTariffID(QStringLiteral("new-card"), true);

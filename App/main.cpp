@@ -43,6 +43,7 @@
 #include "Source/vehicles/uVehicleUIManager.h"
 #include "Source/clients/UdmClient.h"
 #include "Source/clients/uClientUIManager.h"
+#include "Source/clients/uClientWindowFactory.h"
 #include "Source/clients/IClientNeighbours.h"
 #include "Source/records/UfrmDefNotes.h"
 #include "Source/records/uNote.h"
@@ -113,6 +114,17 @@ public:
     }
 };
 TClientChangeNotes clientChangeNotes;
+
+// The tag screens' check of a new client's marketing-consent answers.
+class TNewClientTagCheck : public INewClientTagCheck
+{
+public:
+    bool CheckNewClientTags(const QString& AClientNo, const QString& AClientName) override
+    {
+        return TdmTags::CheckNewClientTags(AClientNo, AClientName);
+    }
+};
+TNewClientTagCheck newClientTagCheck;
 
 void RegisterEntryPoints();
 
@@ -195,6 +207,8 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<IClientTagBulkUpdate>([] { return TTagWindows::GetInstance(); });
     TUIManagerRegistry::Register<ISpecialNotesWindow>([] { return &specialNotesWindow; });
     TUIManagerRegistry::Register<IClientChangeNotes>([] { return &clientChangeNotes; });
+    TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); });
+    TUIManagerRegistry::Register<INewClientTagCheck>([] { return &newClientTagCheck; });
     entries.Register(QStringLiteral("acKTN_AutoSchemeSetup"),
                      [](QWidget*) { TKTNAutoSchemeManager::GetInstance()->ShowAutoSchemeSetup(); });
     entries.Register(QStringLiteral("acTariffs"), [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffs(); });
@@ -262,6 +276,8 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<IClientTagBulkUpdate>();
     TUIManagerRegistry::Unregister<ISpecialNotesWindow>();
     TUIManagerRegistry::Unregister<IClientChangeNotes>();
+    TUIManagerRegistry::Unregister<IClientWindowFactory>();
+    TUIManagerRegistry::Unregister<INewClientTagCheck>();
     FreeHelpSystem();
     TFileStorageHelper::ReleaseInstance();
     TWexBrokerHTTP::FreeInstance();

@@ -10,6 +10,7 @@
 #include "AppServer/SecurityServices.h"
 #include "AppServer/LookupServices.h"
 #include "AppServer/PortalUserService.h"
+#include "AppServer/StorageService.h"
 #include "AppServer/MailerServices.h"
 #include "AppServer/VehicleServices.h"
 #include "AppServer/OrganisationServices.h"
@@ -360,6 +361,7 @@ void TAppServer::StartHttp()
             try {
                 RegisterSiteDiscovery(*m_http, *this, host);
                 RegisterPortalUserService(*m_http, *this);
+                RegisterStorageService(*m_http, *this);
                 if (m_http->listen(QHostAddress(m_options.ListenAddress), m_options.HttpPort))
                     port = m_http->serverPort();
                 else
@@ -390,6 +392,7 @@ void TAppServer::StartHttp()
                                                  "VALUES ('WEX_REST_SERVICE_URL', ?) ON CONFLICT (configuration_name) "
                                                  "DO UPDATE SET configuration_value = excluded.configuration_value"),
                                   {url});
+        EnsureStorageServiceSettings(*this, db, host, m_httpPort);
     }
     TServerDatabase::Close(name);
 }

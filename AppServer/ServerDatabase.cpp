@@ -33,7 +33,8 @@ const QStringList& serverTables()
 {
     static const QStringList tables = {QStringLiteral("portal_users"), QStringLiteral("portal_user_profiles"),
                                        QStringLiteral("site_discovery"), QStringLiteral("key_sequence"),
-                                       QStringLiteral("unique_sequence")};
+                                       QStringLiteral("unique_sequence"),
+                                       QStringLiteral("storage_container"), QStringLiteral("storage_object")};
     return tables;
 }
 

@@ -66,9 +66,14 @@ TServerHttp::~TServerHttp()
     m_connections.clear();
 }
 
-void TServerHttp::Route(const QString& prefix, THandler handler)
+void TServerHttp::Route(const QString& prefix, THandler handler, qint64 maxBody)
 {
-    m_routes.append({prefix, std::move(handler)});
+    m_routes.append({prefix, std::move(handler), maxBody});
+}
+
+bool TServerHttp::TRoute::Matches(const QString& path) const
+{
+    return Prefix.endsWith(u'/') ? path.startsWith(Prefix) : path == Prefix;
 }
 
 void TServerHttp::incomingConnection(qintptr descriptor)
@@ -184,18 +189,22 @@ void TServerHttp::OnReadyRead(Connection* c)
         c->BodyLength = length.toLongLong(&ok);
         if (!ok || c->BodyLength < 0)
             return Answer(c, status(400));
-        if (c->BodyLength > m_limits.MaxBody)
+        qint64 maxBody = m_limits.MaxBody;
+        for (const TRoute& route : std::as_const(m_routes))
+            if (route.Matches(c->Request.Path)) {
+                if (route.MaxBody > 0)
+                    maxBody = route.MaxBody;
+                break;
+            }
+        if (c->BodyLength > maxBody)
             return Answer(c, status(413));
     }
     if (c->Buffer.size() - c->HeaderEnd < c->BodyLength)
         return;
     c->Request.Body = c->Buffer.mid(c->HeaderEnd, c->BodyLength);
     c->Buffer.clear();
-    for (const auto& route : std::as_const(m_routes)) {
-        const bool match = route.first.endsWith(u'/') ? c->Request.Path.startsWith(route.first)
-                                                      : c->Request.Path == route.first;
-        if (match)
-            return Answer(c, route.second(c->Request));
-    }
+    for (const TRoute& route : std::as_const(m_routes))
+        if (route.Matches(c->Request.Path))
+            return Answer(c, route.Handler(c->Request));
     Answer(c, status(404));
 }

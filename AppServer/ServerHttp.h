@@ -52,8 +52,9 @@ public:
     explicit TServerHttp(const THttpLimits& limits = {}, QObject* parent = nullptr);
     ~TServerHttp() override;
 
-    // A path that equals prefix, or starts with it when prefix ends with '/'.
-    void Route(const QString& prefix, THandler handler);
+    // A path that equals prefix, or starts with it when prefix ends with '/'. maxBody, when
+    // positive, replaces the limits' MaxBody for the route's requests.
+    void Route(const QString& prefix, THandler handler, qint64 maxBody = 0);
     int ConnectionCount() const { return int(m_connections.size()); }
 
 protected:
@@ -66,6 +67,13 @@ private:
     void Drop(Connection* c);
 
     THttpLimits m_limits;
-    QList<QPair<QString, THandler>> m_routes;
+    struct TRoute
+    {
+        QString Prefix;
+        THandler Handler;
+        qint64 MaxBody = 0;
+        bool Matches(const QString& path) const;
+    };
+    QList<TRoute> m_routes;
     QList<Connection*> m_connections;   // oldest first
 };

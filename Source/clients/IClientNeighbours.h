@@ -42,3 +42,12 @@ public:
     virtual ~IClientChangeNotes() = default;
     virtual void InsertClientNote(const QString& AText, const QString& AClientNo, const QString& ANoteType) = 0;
 };
+
+// The marketing-consent tags a new client must answer before it is first stored.
+class INewClientTagCheck
+{
+public:
+    virtual ~INewClientTagCheck() = default;
+    // True when the answers of stage "NEW_CLIENT" are satisfied for the client.
+    virtual bool CheckNewClientTags(const QString& AClientNo, const QString& AClientName) = 0;
+};

@@ -11,6 +11,17 @@
 #include "memtable/DataSet.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uSetupTableSettingsGroup.h"
+#include "ui/ControlColor.h"
+#include "vcl/Variants.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cmath>
 
 TfrmClient::TfrmClient(TdmClient* ADataModule, QWidget* AParent)
     : TfrmBaseFormClass(ADataModule, AParent), m_clients(ADataModule), m_dsClient(std::make_unique<TDataSource>())
@@ -73,4 +84,115 @@ void TfrmClient::AuditSave()
         throw EfrmClient(QStringLiteral("Client details save cancelled"));
     TUIManagerRegistry::Require<IClientChangeNotes>()->InsertClientNote(BuildChangeNoteText(userName, GetChangeAuditText()), clientNo,
                                                                        QStringLiteral("CLIENT_MOD"));
+}
+
+int TfrmClient::WholeYears(TDateTime AFrom, TDateTime ATo)
+{
+    return int(std::fabs(ATo.Value() - AFrom.Value()) / 365.25);
+}
+
+int TfrmClient::WholeDays(TDateTime AFrom, TDateTime ATo)
+{
+    return int(std::fabs(ATo.Value() - AFrom.Value()));
+}
+
+QString TfrmClient::ChangeLines(TDataSet* ADataSet, const QList<TTrackedField>& AFields)
+{
+    QString text;
+    for (const TTrackedField& f : AFields) {
+        TField* field = ADataSet->FieldByName(QString::fromLatin1(f.Field));
+        const QString before = VarToStr(field->OldValue());
+        const QString after = field->AsString();
+        if (before == after)
+            continue;
+        text += QString::fromLatin1(f.Prefix) + before + QStringLiteral("\" to \"") + after + u'"';
+        if (QString::fromLatin1(f.Field).compare(QLatin1String("CONTACT_COUNTRY"), Qt::CaseInsensitive) != 0)
+            text += QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+bool TfrmClient::TrackedChanged(TDataSet* ADataSet, const QList<TTrackedField>& AFields)
+{
+    if (!ADataSet || ADataSet->State() != dsEdit)
+        return false;
+    for (const TTrackedField& f : AFields) {
+        TField* field = ADataSet->FieldByName(QString::fromLatin1(f.Field));
+        if (VarToStr(field->OldValue()) != field->AsString())
+            return true;
+    }
+    return false;
+}
+
+void TfrmClient::LoadGraceAndDiscount(QCheckBox* AOverride, QLineEdit* AMinutes, QDoubleSpinBox* ADiscount)
+{
+    m_graceOverride = AOverride;
+    m_graceMinutes = AMinutes;
+    m_discount = ADiscount;
+    TDataSet* ds = m_dsClient->DataSet();
+    const bool hasMinutes = ds && ds->Active() && !ds->FieldByName(QStringLiteral("GRACE_MINUTES"))->IsNull();
+    AOverride->setChecked(hasMinutes);
+    AMinutes->setEnabled(hasMinutes);
+    TField* discount = ds && ds->Active() ? ds->FieldByName(QStringLiteral("CLIENT_DISCOUNT_PERCENT")) : nullptr;
+    ADiscount->setValue(discount && !discount->IsNull() ? discount->AsFloat() : 0);
+}
+
+void TfrmClient::OverrideGraceClicked()
+{
+    if (!m_graceOverride)
+        return;
+    m_graceMinutes->setEnabled(m_graceOverride->isChecked());
+    TDataSet* ds = m_dsClient->DataSet();
+    TField* minutes = ds->FieldByName(QStringLiteral("GRACE_MINUTES"));
+    if (m_graceOverride->isChecked() && minutes->IsNull()) {
+        if (ds->State() != dsEdit && ds->State() != dsInsert)
+            ds->Edit();
+        minutes->SetAsInteger(QuorvelConfigManager()->SetupTableSettingsGroup()->GetGraceMinutes());
+    }
+}
+
+void TfrmClient::SaveGraceAndDiscount()
+{
+    TDataSet* ds = m_dsClient->DataSet();
+    auto edit = [ds] {
+        if (ds->State() != dsEdit && ds->State() != dsInsert)
+            ds->Edit();
+    };
+    TField* minutes = ds->FieldByName(QStringLiteral("GRACE_MINUTES"));
+    if (m_graceOverride && !m_graceOverride->isChecked() && !minutes->IsNull()) {
+        edit();
+        minutes->Clear();
+    }
+    if (!m_discount)
+        return;
+    TField* discount = ds->FieldByName(QStringLiteral("CLIENT_DISCOUNT_PERCENT"));
+    const double value = m_discount->value();
+    const QVariant wanted = value == 0 ? QVariant() : QVariant(value);
+    const bool same = wanted.isValid() ? !discount->IsNull() && discount->AsFloat() == value : discount->IsNull();
+    if (!same) {
+        edit();
+        if (wanted.isValid())
+            discount->SetAsFloat(value);
+        else
+            discount->Clear();
+    }
+}
+
+void TfrmClient::ToggleOnStop()
+{
+    TDataSet* ds = m_dsClient->DataSet();
+    const bool wasEditing = ds->State() == dsEdit || ds->State() == dsInsert;
+    if (!wasEditing)
+        ds->Edit();
+    TField* status = ds->FieldByName(QStringLiteral("ClientStatus"));
+    status->SetAsInteger(status->AsInteger() == 0 ? -1 : 0);
+    if (!wasEditing)
+        ds->Post();
+}
+
+void TfrmClient::PaintOnStop(QPushButton* AButton)
+{
+    TDataSet* ds = m_dsClient->DataSet();
+    const bool onStop = ds && ds->Active() && ds->FieldByName(QStringLiteral("ClientStatus"))->AsInteger() != 0;
+    SetControlColor(AButton, onStop ? clRed : clBtnFace);
 }

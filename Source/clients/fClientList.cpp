@@ -17,6 +17,11 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QFile>
+#include <QPrintPreviewDialog>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QPrinter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -39,10 +44,11 @@ TfrmClientList::TfrmClientList(QWidget* AOwner) : TfrmQuorvelForm(AOwner), m_sou
     actFind->setChecked(true);
     actImportClients = action("actImportClients", QStringLiteral("Import Clients"));
     actUpdateMarketingTags = action("actUpdateMarketingTags", QStringLiteral("Update GDPR Marketing Tags"));
+    actPrintGrid = action("actPrintGrid", QStringLiteral("Print Grid"));
     actClose = action("actClose", QStringLiteral("&Close"));
     tbActions = new TToolBar(this);
     tbActions->setObjectName(QStringLiteral("tbActions"));
-    for (QAction* a : {actFind, actOpen, actNewPrivate, actNewCompany, actImportClients, actUpdateMarketingTags, actClose})
+    for (QAction* a : {actFind, actOpen, actNewPrivate, actNewCompany, actImportClients, actUpdateMarketingTags, actPrintGrid, actClose})
         tbActions->AddToolButton(a);
 
     pnlSearch = new QWidget(this);
@@ -77,6 +83,7 @@ TfrmClientList::TfrmClientList(QWidget* AOwner) : TfrmQuorvelForm(AOwner), m_sou
     connect(actNewCompany, &QAction::triggered, this, [this] { NewClient(1); });
     connect(actImportClients, &QAction::triggered, this, &TfrmClientList::ImportClients);
     connect(actUpdateMarketingTags, &QAction::triggered, this, &TfrmClientList::UpdateMarketingTags);
+    connect(actPrintGrid, &QAction::triggered, this, &TfrmClientList::PrintGrid);
     connect(actClose, &QAction::triggered, this, [this] { SetModalResult(mrOk); });
     connect(actFind, &QAction::toggled, pnlSearch, &QWidget::setVisible);
     connect(grdClients, &TDataGrid::SelectionChanged, this, &TfrmClientList::UpdateActions);
@@ -176,6 +183,26 @@ void TfrmClientList::ImportClients()
 {
     TdmClientImport import;
     import.ShowImport();
+}
+
+void TfrmClientList::PrintGrid()
+{
+    QPrintPreviewDialog preview(this);
+    preview.setWindowTitle(Caption());
+    QTextDocument document;
+    document.setHtml(PrintableGrid());
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&document](QPrinter* APrinter) { document.print(APrinter); });
+    preview.exec();
+}
+
+QString TfrmClientList::PrintableGrid()
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Clients.html"));
+    grdClients->ExportToHtml(file);
+    QFile html(file);
+    html.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(html.readAll());
 }
 
 void TfrmClientList::UpdateActions()

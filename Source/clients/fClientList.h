@@ -28,6 +28,10 @@ public:
     void NewClient(int AKind);
     void UpdateMarketingTags();
     void ImportClients();
+    // Previews the grid's rows for printing.
+    void PrintGrid();
+    // The grid's rows as shown, as the HTML table of its export.
+    QString PrintableGrid();
     QString CurrentClientNo() const;
     // The first column of the selected rows, joined by ", ".
     QString SelectedClientNumbers() const;
@@ -47,6 +51,7 @@ public:
     QAction* actFind = nullptr;
     QAction* actImportClients = nullptr;
     QAction* actUpdateMarketingTags = nullptr;
+    QAction* actPrintGrid = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;

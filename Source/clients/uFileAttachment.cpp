@@ -194,10 +194,12 @@ void TOnlineStorageFileAttachment::InitialiseDisplayDataSet(const QString& AItem
         QString Name;
         QString Label;
         bool Visible;
+        int Size = 50;
     };
+    // The name and the address keep their table widths: a cut address opens nothing.
     QList<TColumn> columns = {{QStringLiteral("FILE_ATTACHMENT_ID"), QString(), false},
-                              {QStringLiteral("FILE_ATTACHMENT_NAME"), QStringLiteral("Attachment Name"), true},
-                              {QStringLiteral("FILE_ATTACHMENT_URL"), QString(), false}};
+                              {QStringLiteral("FILE_ATTACHMENT_NAME"), QStringLiteral("Attachment Name"), true, 255},
+                              {QStringLiteral("FILE_ATTACHMENT_URL"), QString(), false, 500}};
     std::unique_ptr<TMWClientQuery> query(
         QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TOnlineStorageFileAttachment.InitialiseDisplayDataSet")));
     if (UseAuditService)
@@ -209,7 +211,7 @@ void TOnlineStorageFileAttachment::InitialiseDisplayDataSet(const QString& AItem
     TMemTableManager tables;
     m_display = tables.NewMemTable(true);
     for (const TColumn& c : columns)
-        tables.AddFieldDef(m_display, c.Name.toLower(), 50, ftString);
+        tables.AddFieldDef(m_display, c.Name.toLower(), c.Size, ftString);
     m_display->Open();
     for (const TColumn& c : columns) {
         TField* field = m_display->FieldByName(c.Name);

@@ -6,7 +6,19 @@
 #include "Common/uClientDetailsSettingsConfigGroup.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "ClientCommon/uGeneralClientConfigGroup.h"
+#include "AppServer/ServerHttp.h"
+#include "AppServer/StorageService.h"
+#include "ClientCommon/uSecureHTTP.h"
+#include "Source/attributes/fraEntityAttributeEditor.h"
+#include "Source/attributes/uAttributeNodeList.h"
+#include "Source/clients/UfrmClientAttachmentType.h"
+#include "Source/clients/UfrmClientAttachmentUpload.h"
+#include "Source/clients/UfrmNewAttachment.h"
 #include "Source/clients/fraFileAttachments.h"
+#include "Source/clients/fraFileAttachmentsEnhanced.h"
+#include "Source/clients/uClientWindowFactory.h"
+#include "ui/DataGrid.h"
+#include "ui/StdCtrls.h"
 #include "Source/clients/uAttachmentMetaList.h"
 #include "Source/clients/uClientAttachment.h"
 #include "Source/clients/uFileAttachment.h"
@@ -14,8 +26,14 @@
 #include "middleware/mwClientQuery.h"
 #include "vcl/DateTimeFormat.h"
 
+#include <QBuffer>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QThread>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -335,6 +353,251 @@ TEST_F(ClientAttachmentTest, OnlyPicturesAndPdfsArePickedAsDocuments)
         dm->PickAttachmentFile(picked);
         EXPECT_EQ(picked, accepted ? path : QString());
     }
+}
+
+// The server's own storage stand-in on a loopback port of its HTTP thread.
+class TStandInStorage
+{
+public:
+    explicit TStandInStorage(TAppServer& AServer)
+    {
+        m_thread.start();
+        auto* holder = new QObject;
+        holder->moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            holder,
+            [&] {
+                m_http = new TServerHttp;
+                RegisterStorageService(*m_http, AServer);
+                m_http->listen(QHostAddress::LocalHost, 0);
+                m_port = m_http->serverPort();
+            },
+            Qt::BlockingQueuedConnection);
+        delete holder;
+    }
+    ~TStandInStorage()
+    {
+        auto* holder = new QObject;
+        holder->moveToThread(&m_thread);
+        QMetaObject::invokeMethod(holder, [this] { delete m_http; }, Qt::BlockingQueuedConnection);
+        delete holder;
+        m_thread.quit();
+        m_thread.wait();
+    }
+    quint16 Port() const { return m_port; }
+
+private:
+    QThread m_thread;
+    TServerHttp* m_http = nullptr;
+    quint16 m_port = 0;
+};
+
+// Status and body of a plain GET.
+QPair<int, QByteArray> Fetch(const QString& AUrl)
+{
+    TSecureHTTP client;
+    QBuffer body;
+    body.open(QIODevice::WriteOnly);
+    try {
+        client.SendRequest(QStringLiteral("GET"), AUrl, &body, nullptr, nullptr);
+    } catch (const Exception&) {
+    }
+    return {client.GetStatusCode(), body.data()};
+}
+
+TEST_F(ClientAttachmentTest, TheServersStorageStandInStoresServesAndDeletesAnAttachedFile)
+{
+    TStandInStorage standIn(m_app->Server());
+    Exec(QStringLiteral("insert into configuration (configuration_name, configuration_value) values ('RACKSPACE_API_PKEY', 'key-1')"));
+    TRackspaceFileStorageHelper::GetInstance()->Account = [&] {
+        return TRackspaceAccount{QStringLiteral("quorvel"), QStringLiteral("key-1"), StorageServiceAuthURL(QStringLiteral("127.0.0.1"), standIn.Port())};
+    };
+    TframeFileAttachments frame;
+    frame.SetItem(QStringLiteral("N9"), QStringLiteral("NOTE"));
+    const QString file = File(QStringLiteral("terms.pdf"), 5000);
+    frame.AttachFile(file);
+    ASSERT_EQ(Messages(), QString());
+    const QString url = frame.ListObject()->GetFileAttachmentURL();
+    EXPECT_TRUE(url.startsWith(QStringLiteral("http://127.0.0.1:%1/storage/public/comp-1/").arg(standIn.Port()))) << url.toStdString();
+    EXPECT_EQ(Fetch(url), (QPair<int, QByteArray>{200, QByteArray(5000, 'x')}));
+
+    MessageAnswers = {mrYes};
+    frame.RemoveAttachment();
+    EXPECT_EQ(Fetch(url).first, 404);
+}
+
+TEST_F(ClientAttachmentTest, TheUploadWindowChecksTheFileAndAsksAboutAPastExpiry)
+{
+    auto dm = NewModule();
+    dm->GetClientAttachment()->LoadAttachments(QStringLiteral("#C1001"));
+    const QString file = File(QStringLiteral("licence.pdf"));
+
+    std::unique_ptr<TForm> made(TClientWindowFactory::GetInstance()->CreateClientWindow(
+        QStringLiteral("TfrmClientAttachmentUpload"), dm.get(),
+        {{QStringLiteral("FileName"), m_dir.filePath(QStringLiteral("gone.pdf"))},
+         {QStringLiteral("Expiry"), QVariant::fromValue(EncodeDate(2025, 5, 1))}}));
+    auto* form = qobject_cast<TfrmClientAttachmentUpload*>(made.get());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(TDateTime(form->dtExpiry->DateValue()), EncodeDate(2025, 5, 1));
+    try {
+        form->Save();
+        ADD_FAILURE() << "a missing file was taken";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Please ensure a valid file is selected"));
+    }
+
+    m_presenter.OnFile = [&](const TFileDialogRequest&) { return file; };
+    form->PickFile();
+    EXPECT_EQ(form->edtFileName->text(), file);
+    // A past expiry asks; No keeps the window open and stores nothing.
+    MessageAnswers = {mrNo};
+    form->Save();
+    EXPECT_EQ(Messages(), QStringLiteral("The Expiry date is in the past - are you sure you wish to continue"));
+    EXPECT_EQ(form->ModalResult(), mrNone);
+    EXPECT_TRUE(m_storage.ObjectCalls().isEmpty());
+
+    MessageAnswers = {mrYes};
+    form->Save();
+    EXPECT_EQ(form->ModalResult(), mrOk);
+    EXPECT_EQ(dm->GetClientAttachment()->GetExpiresOn(), EncodeDate(2025, 5, 1));
+    EXPECT_EQ(Rows(QStringLiteral("select FORCE_EXPIRY, count(*) from CLIENT_ATTACHMENT where NOTES <> '' group by FORCE_EXPIRY")),
+              QStringLiteral("-1|1"));
+
+    // A future expiry is stored without a question.
+    m_presenter.Messages.clear();
+    form->dtExpiry->SetDateValue(EncodeDate(2026, 1, 1));
+    form->Save();
+    EXPECT_EQ(Messages(), QString());
+}
+
+TEST_F(ClientAttachmentTest, AnOverridableTypeOpensTheUploadWindowWithTheComputedExpiry)
+{
+    auto dm = NewModule();
+    dm->GetClientAttachment()->LoadAttachments(QStringLiteral("#C1001"));
+    std::unique_ptr<TClientAttachmentType> types(ClientAttachmentManager()->NewClientAttachmentType());
+    types->Load();
+    const QString file = File(QStringLiteral("licence.pdf"));
+    m_presenter.OnFile = [&](const TFileDialogRequest&) { return file; };
+    dm->AddAttachment(types.get(), false);
+    EXPECT_EQ(m_presenter.Forms, QStringList{QStringLiteral("TfrmClientAttachmentUpload")});
+    EXPECT_EQ(m_windows.LastArgs.value(QStringLiteral("FileName")).toString(), file);
+    EXPECT_EQ(m_windows.LastArgs.value(QStringLiteral("Expiry")).value<TDateTime>(), EncodeDate(2026, 6, 1));
+}
+
+TEST_F(ClientAttachmentTest, TheTypeWindowShowsAndStoresTheValidity)
+{
+    struct Case
+    {
+        const char* Stored;
+        int Number;
+        const char* Unit;
+    };
+    const Case cases[] = {{"2 Weeks", 2, "Weeks"}, {"10 days", 10, "Days"}, {"x Years", 3, "Years"},
+                          {"Weeks", 3, "Months"},  {"", 3, "Months"},       {"1 2 Days", 3, "Months"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        Exec(QStringLiteral("update CLIENT_ATTACHMENT_TYPE set EXPIRES_AFTER = :v"), {QString::fromLatin1(c.Stored)});
+        std::unique_ptr<TClientAttachmentType> types(ClientAttachmentManager()->NewClientAttachmentType());
+        types->Load();
+        TfrmClientAttachmentType form(types.get());
+        EXPECT_EQ(form.seExpiresAfter->value(), c.Number);
+        EXPECT_EQ(form.cbExpiresUnit->currentText(), QString::fromLatin1(c.Unit));
+    }
+
+    std::unique_ptr<TClientAttachmentType> types(ClientAttachmentManager()->NewClientAttachmentType());
+    types->Load();
+    TfrmClientAttachmentType form(types.get());
+    Set(types->GetDataset(), "CLIENT_ATTACHMENT_TYPE_NAME", QString());
+    EXPECT_THROW(form.Save(), EfrmClientAttachmentType);
+    form.CancelChanges();
+    EXPECT_EQ(Rows(QStringLiteral("select CLIENT_ATTACHMENT_TYPE_NAME from CLIENT_ATTACHMENT_TYPE")), QStringLiteral("Driving Licence"));
+
+    form.seExpiresAfter->setValue(5);
+    form.cbExpiresUnit->setCurrentIndex(form.cbExpiresUnit->findText(QStringLiteral("Years")));
+    form.chkAllowOverride->click();
+    form.Save();
+    EXPECT_EQ(form.ModalResult(), mrOk);
+    EXPECT_EQ(Rows(QStringLiteral("select EXPIRES_AFTER, ENFORCE_FOR_CLIENT, ALLOW_OVERRIDE from CLIENT_ATTACHMENT_TYPE")),
+              QStringLiteral("5 Years|-1|0"));
+}
+
+TEST_F(ClientAttachmentTest, ANewAttachmentStoresItsTypesAttributesAndTheDocumentsFrameShowsThem)
+{
+    const QString type = QStringLiteral("6f0c1d2e-3a4b-4c5d-8e9f-000000000501");
+    Exec(QStringLiteral("insert into ATTRIBUTE_DEFINITION (ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_NAME, ATTRIBUTE_DATA_TYPE, ATTRIBUTE_GROUP, "
+                        "ENTITY_TYPE) values ('ad-policy', 'Policy No', 1, 0, '%1')").arg(type));
+    TframeFileAttachmentsEnhanced frame;
+    QStringList opened;
+    frame.Opener = [&](const QString& ATarget) {
+        opened.append(ATarget);
+        return true;
+    };
+    const QString file = File(QStringLiteral("cert.pdf"));
+    frame.NewAttachment = [&](const QString& AKind, const QString& AItemId, TFileAttachmentTypeHdr* ATypes,
+                              TOnlineStorageFileAttachment* AAttachments) {
+        TfrmNewAttachment form(AKind, AItemId, ATypes, AAttachments);
+        EXPECT_THROW(form.Upload(), EfrmNewAttachment);
+        m_presenter.OnFile = [&](const TFileDialogRequest&) { return file; };
+        form.PickFile();
+        form.cbAttachmentType->setCurrentIndex(form.cbAttachmentType->findText(QStringLiteral("Insurance Certificate")));
+        ASSERT_EQ(form.frameAttributes->Nodes().Count(), 1);
+        form.frameAttributes->SetRowValue(form.frameAttributes->Nodes().At(0), QStringLiteral("P-9"));
+        // An interrupted upload adds no row and keeps the window open.
+        m_storage.DropObjectUpload = true;
+        EXPECT_THROW(form.Upload(), EFileAttachment);
+        EXPECT_EQ(form.ModalResult(), mrNone);
+        m_storage.DropObjectUpload = false;
+        form.Upload();
+        EXPECT_EQ(form.ModalResult(), mrOk);
+        EXPECT_EQ(Rows(QStringLiteral("select FILE_ATTACHMENT_ID, FILE_ATTACHMENT_TYPE_HDR_ID, RELATED_ITEM_TYPE from FILE_ATTACHMENT")),
+                  form.NewKey() + u'|' + type + QStringLiteral("|VEHICLE"));
+        EXPECT_EQ(Rows(QStringLiteral("select ENTITY_ID, ENTITY_TYPE, ATTRIBUTE_VALUE from ATTRIBUTE_VALUES")),
+                  form.NewKey() + u'|' + type + QStringLiteral("|P-9"));
+    };
+    frame.SetItem(QStringLiteral("REG9"), QStringLiteral("VEHICLE"));
+    EXPECT_FALSE(frame.btnDeleteDocument->isEnabled());
+    frame.AddDocument();
+
+    TDataGrid* grid = frame.grdDocuments;
+    ASSERT_EQ(grid->DataSet()->RecordCount(), 1);
+    QStringList captions;
+    for (TGridColumn* c : grid->VisibleColumns())
+        captions.append(c->Caption());
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Attachment Name"), QStringLiteral("Policy No")}));
+    EXPECT_EQ(grid->CellText(0, grid->VisibleColumns()[1]), QStringLiteral("P-9"));
+    frame.OpenDocument();
+    EXPECT_EQ(opened, QStringList{frame.ListObject()->GetFileAttachmentURL()});
+    EXPECT_TRUE(frame.btnDeleteDocument->isEnabled());
+
+    // The same item again keeps the list.
+    TOnlineStorageFileAttachment* list = frame.ListObject();
+    frame.SetItem(QStringLiteral("REG9"), QStringLiteral("VEHICLE"));
+    EXPECT_EQ(frame.ListObject(), list);
+
+    MessageAnswers = {mrNo};
+    frame.DeleteDocument();
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from FILE_ATTACHMENT")), QStringLiteral("1"));
+    MessageAnswers = {mrYes};
+    frame.DeleteDocument();
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from FILE_ATTACHMENT")), QStringLiteral("0"));
+    EXPECT_TRUE(m_storage.ObjectCalls().last().startsWith(QStringLiteral("DELETE /v1/acct/comp-1/")));
+    EXPECT_EQ(grid->DataSet()->RecordCount(), 0);
+    EXPECT_FALSE(frame.btnDeleteDocument->isEnabled());
+}
+
+TEST_F(ClientAttachmentTest, UploadingWithoutATypeStoresAnEmptyType)
+{
+    std::unique_ptr<TOnlineStorageFileAttachment> attachments(FileAttachmentManager()->NewFileAttachment());
+    std::unique_ptr<TFileAttachmentTypeHdr> types(FileAttachmentManager()->NewFileAttachmentTypeHdr());
+    types->LoadAll();
+    const QString file = File(QStringLiteral("plain.pdf"));
+    m_presenter.OnFile = [&](const TFileDialogRequest&) { return file; };
+    TfrmNewAttachment form(QStringLiteral("VEHICLE"), QStringLiteral("REG3"), types.get(), attachments.get());
+    EXPECT_EQ(form.cbAttachmentType->count(), 2);
+    form.PickFile();
+    form.Upload();
+    EXPECT_EQ(Rows(QStringLiteral("select FILE_ATTACHMENT_NAME, coalesce(FILE_ATTACHMENT_TYPE_HDR_ID, 'null') from FILE_ATTACHMENT")),
+              QStringLiteral("plain.pdf|"));
 }
 
 } // namespace

@@ -252,6 +252,17 @@ TEST_F(ClientListTest, MarketingTagsGoToTheBulkUpdateForTheSelectedClients)
     EXPECT_EQ(numbers, (QStringList{QStringLiteral("#C1001"), QStringLiteral("#C1003"), QStringLiteral("#C1004")}));
 }
 
+TEST_F(ClientListTest, ThePrintedGridHoldsTheShownColumnsAndRows)
+{
+    TfrmClientList list;
+    list.actSearch->trigger();
+    const QString html = list.PrintableGrid();
+    EXPECT_TRUE(html.contains(QStringLiteral("<th>Client No.</th><th>Account No.</th><th>Type</th>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>#C1004</td>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>Private</td>")));
+    EXPECT_EQ(html.count(QStringLiteral("<tr>")), list.grdClients->DataSet()->RecordCount() + 1);
+}
+
 TEST_F(ClientListTest, TheUIManagerMakesOnlyTheTwoKindsAndEditsInModeOne)
 {
     QString number = QStringLiteral("left over");

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "vcl/DateTime.h"
+
+#include <QString>
+
+// Date texts of the client screens.
+class TDateFuncs
+{
+public:
+    // The age a date of birth reaches on AToday, "30 years, 2 months and 5 days old": years
+    // of 365.25 days (the calendar difference on the anniversary), then months of 30.4375 days.
+    static QString GetAgeText(TDateTime ADate, TDateTime AToday);
+    static QString GetAgeText(TDateTime ADate) { return GetAgeText(ADate, Date()); }
+};

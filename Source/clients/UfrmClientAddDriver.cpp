@@ -1,0 +1,257 @@
+#include "UfrmClientAddDriver.h"
+
+#include "IClientNeighbours.h"
+#include "UdmClient.h"
+#include "UfrmClientPersonal.h"
+#include "fClient.h"
+#include "fClientOverrideMinimumAge.h"
+#include "uClientAttachment.h"
+
+#include "Common/qmUtils.h"
+#include "Common/uClientDetailsSettingsConfigGroup.h"
+#include "Common/uQVExceptions.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Source/organisation/uValidateEmail.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/DataSet.h"
+#include "memtable/DataSource.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/ControlColor.h"
+#include "ui/DBCtrls.h"
+#include "ui/DBDateTimeEdit.h"
+#include "ui/Dialogs.h"
+
+#include <QFormLayout>
+#include <QHash>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+TDateTime DateOf(TDataSet* ADataSet, const char* AField)
+{
+    TField* field = ADataSet->FieldByName(QString::fromLatin1(AField));
+    return field->IsNull() ? TDateTime(0) : field->AsDateTime();
+}
+
+} // namespace
+
+TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QString& ABookingNo, QWidget* AParent)
+    : TfrmBaseFormClass(ADataModule, AParent), m_dm(ADataModule), m_newDriver(ANewDriver), m_bookingNo(ABookingNo),
+      m_source(std::make_unique<TDataSource>())
+{
+    setObjectName(QStringLiteral("frmAddDriver"));
+    SetCaption(QStringLiteral("Additional Driver"));
+    m_source->SetDataSet(ADataModule->qAddDriver());
+    m_source->SetAutoEdit(true);
+
+    auto* personal = new QFormLayout;
+    TDBEdit* clientNo = Edit("edtClientNo", "Client No");
+    clientNo->SetReadOnly(true);
+    personal->addRow(QStringLiteral("Client No"), clientNo);
+    edtSurname = Edit("edtSurname", "Name");
+    personal->addRow(QStringLiteral("Surname"), edtSurname);
+    edtForename = Edit("edtForename", "Name2");
+    personal->addRow(QStringLiteral("Forename"), edtForename);
+    edtLicenceNo = Edit("edtLicenceNo", "Licence No");
+    personal->addRow(QStringLiteral("Licence No"), edtLicenceNo);
+    deDOB = new TDBDateTimeEdit(this);
+    deDOB->setObjectName(QStringLiteral("deDOB"));
+    deDOB->SetDataField(QStringLiteral("DOB"));
+    deDOB->SetDataSource(m_source.get());
+    personal->addRow(QStringLiteral("Date of Birth"), deDOB);
+    edtOccupation = Edit("edtOccupation", "Occupation");
+    btnPickOccupation = new QToolButton(this);
+    btnPickOccupation->setObjectName(QStringLiteral("btnPickOccupation"));
+    btnPickOccupation->setText(QStringLiteral("..."));
+    connect(btnPickOccupation, &QToolButton::clicked, this, [this] { m_dm->PickOccupation(TdmClient::ckDriver); });
+    auto* occupation = new QHBoxLayout;
+    occupation->addWidget(edtOccupation);
+    occupation->addWidget(btnPickOccupation);
+    personal->addRow(QStringLiteral("Occupation"), occupation);
+    personal->addRow(QStringLiteral("Home Tel. No."), Edit("edtHomeTel", "Contact Telephone No"));
+    personal->addRow(QStringLiteral("Mobile"), Edit("edtMobile", "Contact Mobile No"));
+    edtEmail = Edit("edtEmail", "EMail", false);
+    personal->addRow(QStringLiteral("Email"), edtEmail);
+
+    pcDriver = new QTabWidget(this);
+    pcDriver->setObjectName(QStringLiteral("pcDriver"));
+    auto* details = new QWidget(pcDriver);
+    auto* detailsForm = new QFormLayout(details);
+    detailsForm->addRow(QStringLiteral("Address 1"), Edit("edtAddress1", "Address 1"));
+    detailsForm->addRow(QStringLiteral("Address 2"), Edit("edtAddress2", "Address 2"));
+    detailsForm->addRow(QStringLiteral("Town"), Edit("edtTown", "Town"));
+    detailsForm->addRow(QStringLiteral("County"), Edit("edtCounty", "County"));
+    detailsForm->addRow(QStringLiteral("Postcode"), Edit("edtPostCode", "Post Code"));
+    detailsForm->addRow(QStringLiteral("Issued by"), Edit("edtIssuedBy", "Issued By"));
+    auto date = [this](const char* AName, const char* AField) {
+        auto* edit = new TDBDateTimeEdit(this);
+        edit->setObjectName(QString::fromLatin1(AName));
+        edit->SetDataField(QString::fromLatin1(AField));
+        edit->SetDataSource(m_source.get());
+        return edit;
+    };
+    detailsForm->addRow(QStringLiteral("Date of Test"), date("deDateOfTest", "Date of Test"));
+    detailsForm->addRow(QStringLiteral("Issue No"), Edit("edtIssueNo", "IssueNo"));
+    detailsForm->addRow(QStringLiteral("Expiry Date"), date("deExpiryDate", "Expiry Date"));
+    detailsForm->addRow(QStringLiteral("Validity Groups"), Edit("edtValidityGroups", "Validity Groups"));
+    auto* copy = new QPushButton(QStringLiteral("Set As Contact Address"), details);
+    copy->setObjectName(QStringLiteral("btnSetAsContactAddress"));
+    connect(copy, &QPushButton::clicked, this, [this] { m_dm->CopyLicenceToContactAddress(); });
+    detailsForm->addRow(copy);
+    pcDriver->addTab(details, QStringLiteral("Details"));
+    tsAttachments = new QWidget(pcDriver);
+    pcDriver->addTab(tsAttachments, QStringLiteral("Attachments"));
+    const bool documents = QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientAttachmentsEnabled();
+    pcDriver->setTabVisible(pcDriver->indexOf(tsAttachments), documents);
+    if (documents)
+        m_dm->GetClientAttachment()->LoadAttachments(Driver()->FieldByName(QStringLiteral("Client No"))->AsString());
+
+    btnDeclare = new QPushButton(QStringLiteral("Declare as Authorised Driver"), this);
+    btnDeclare->setObjectName(QStringLiteral("btnDeclare"));
+    btnSave = new QPushButton(QStringLiteral("Save"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnDeclare, &QPushButton::clicked, this, [this] {
+        try {
+            Declare();
+        } catch (const std::exception& e) {
+            ShowMessage(ExceptionMessage(e));
+        }
+    });
+    connect(btnSave, &QPushButton::clicked, this, &TfrmAddDriver::Save);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    connect(edtLicenceNo, &TDBEdit::editingFinished, this, [this] {
+        // Leaving the licence number gives the short messages.
+        static const QHash<int, QString> shortText = {{1, QStringLiteral("Please fill in the name first")},
+                                                      {4, QStringLiteral("Name does not match")},
+                                                      {6, QStringLiteral("Initials do not match")}};
+        if (edtLicenceNo->text().isEmpty())
+            return;
+        const int code = m_dm->CheckDvlaLicence(edtLicenceNo->text(), TdmClient::ckDriver);
+        if (code != 0)
+            ShowMessage(shortText.value(code, QStringLiteral("Error")));
+    });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnDeclare);
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addLayout(personal);
+    layout->addWidget(pcDriver);
+    resize(760, 720);
+
+    MarkRequiredFields();
+    if (TField* occupationId = Driver()->FindField(QStringLiteral("OccupationID")); occupationId && occupationId->Required())
+        SetControlColor(btnPickOccupation, clYellow);
+    btnDeclare->setEnabled(!Declared());
+}
+
+TfrmAddDriver::~TfrmAddDriver()
+{
+    m_source->SetDataSet(nullptr);
+}
+
+TDBEdit* TfrmAddDriver::Edit(const char* AName, const char* AField, bool AUpper)
+{
+    auto* edit = new TDBEdit(this);
+    edit->setObjectName(QString::fromLatin1(AName));
+    edit->SetDataField(QString::fromLatin1(AField));
+    edit->SetDataSource(m_source.get());
+    if (AUpper)
+        edit->SetCharCase(ecUpperCase);
+    return edit;
+}
+
+TDataSet* TfrmAddDriver::Driver() const
+{
+    return m_source->DataSet();
+}
+
+QString TfrmAddDriver::DriverName() const
+{
+    return Driver()->FieldByName(QStringLiteral("Name2"))->AsString() + u' ' + Driver()->FieldByName(QStringLiteral("Name"))->AsString();
+}
+
+void TfrmAddDriver::SetValidation(int AMinimumAge, bool AValidationMode)
+{
+    m_minimumAge = AMinimumAge;
+    m_validationMode = AValidationMode;
+}
+
+bool TfrmAddDriver::Declared() const
+{
+    TDataSet* details = m_dm->qAddDriverDets();
+    return details && details->Active() && !details->IsEmpty()
+           && !details->FieldByName(QStringLiteral("Client No"))->AsString().isEmpty();
+}
+
+bool TfrmAddDriver::CanCloseWithOk()
+{
+    if (!CheckMandatoryFields())
+        return false;
+    if (m_validationMode && QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetAddDriverPhotoMandatory()
+        && Driver()->FieldByName(QStringLiteral("Mug Shot"))->IsNull()) {
+        MessageDlg(QStringLiteral("You must take a photo of the driver"), mtWarning, {mbOK});
+        return false;
+    }
+    return true;
+}
+
+void TfrmAddDriver::Save()
+{
+    TDataSet* ds = Driver();
+    ds->UpdateRecord();
+    TValidateEmail::Validate(ds->FieldByName(QStringLiteral("EMail"))->AsString());
+    const QString clientNo = ds->FieldByName(QStringLiteral("Client No"))->AsString();
+    if (m_newDriver && !TUIManagerRegistry::Require<INewClientTagCheck>()->CheckNewClientTags(clientNo, DriverName()))
+        throw EQVException(QStringLiteral("Failed to Authorize, GDPR checks failed"));
+    if (GetControlColor(edtLicenceNo) == clYellow) {
+        const QString message = TfrmClientPersonal::LicenceCheckMessage(m_dm->CheckDvlaLicence(edtLicenceNo->text(), TdmClient::ckDriver));
+        if (!message.isEmpty()) {
+            ShowMessage(message);
+            return;
+        }
+    }
+    const TDateTime dob = DateOf(ds, "DOB");
+    if (m_minimumAge != 0 && GetControlColor(deDOB) == clYellow && TfrmClient::WholeYears(dob, m_dm->Clock()) < m_minimumAge
+        && !TfrmClientOverrideMinimumAge::Execute(m_dm->CheckBookingNo, m_dm->GetCurrentClientNo(), dob, m_minimumAge))
+        return;
+    const TDateTime test = DateOf(ds, "Date of Test");
+    if (test.Value() != 0 && dob.Value() != 0 && TfrmClient::WholeYears(dob, test) < 16
+        && ds->FieldByName(QStringLiteral("Issued By"))->AsString() == QLatin1String("DVLA")) {
+        ShowMessage(QStringLiteral("The client must have been at least 16 years of age when passing a DVLA driving test! "));
+        return;
+    }
+    if (GetControlColor(btnPickOccupation) == clYellow && ds->FieldByName(QStringLiteral("OccupationID"))->AsInteger() == 0) {
+        MessageDlg(QStringLiteral("Please ensure that you have picked an occupation from the list"), mtWarning, {mbOK});
+        return;
+    }
+    if (m_validationMode && !m_dm->GetClientAttachment()->HasRequiredAttachments(TClientAttachment::roleAdditionalDriver)) {
+        pcDriver->setCurrentWidget(tsAttachments);
+        ShowMessage(QStringLiteral("Ensure you have attached the required documents and that they have not expired."));
+        return;
+    }
+    if (CanCloseWithOk())
+        SetModalResult(mrOk);
+}
+
+void TfrmAddDriver::Declare()
+{
+    if (!CheckMandatoryFields())
+        return;
+    const QString clientNo = Driver()->FieldByName(QStringLiteral("Client No"))->AsString();
+    if (!TUIManagerRegistry::Require<INewClientTagCheck>()->CheckNewClientTags(clientNo, DriverName()))
+        throw EQVException(QStringLiteral("Failed to Authorize, GDPR checks failed"));
+    m_dm->SaveAdditionalDriver();
+    if (m_dm->AssignDriverToBooking(m_driverRowKey, m_bookingNo, clientNo))
+        btnDeclare->setEnabled(!Declared());
+}

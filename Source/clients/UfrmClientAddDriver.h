@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Source/security/UfrmBaseFormClass.h"
+
+#include <memory>
+
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class TDBDateTimeEdit;
+class TDBEdit;
+class TDataSource;
+class TdmClient;
+
+// "Additional Driver": the driver of a booking in the data module's qAddDriver, with its
+// booking row in qAddDriverDets. The data module stores the driver after the window closes
+// with OK.
+class TfrmAddDriver : public TfrmBaseFormClass
+{
+    Q_OBJECT
+public:
+    TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QString& ABookingNo, QWidget* AParent = nullptr);
+    ~TfrmAddDriver() override;
+
+    void SetDriverRowKey(const QString& AKey) { m_driverRowKey = AKey; }
+    void SetValidation(int AMinimumAge, bool AValidationMode);
+
+    // The save checks in order; the first that fails shows its message (or raises) and
+    // leaves the window open with nothing stored.
+    void Save();
+    bool CanCloseWithOk();
+    // Saves the driver and puts it on the booking.
+    void Declare();
+    // Whether the driver is on the booking already.
+    bool Declared() const;
+
+    TDBEdit* edtSurname = nullptr;
+    TDBEdit* edtForename = nullptr;
+    TDBEdit* edtLicenceNo = nullptr;
+    TDBDateTimeEdit* deDOB = nullptr;
+    TDBEdit* edtEmail = nullptr;
+    TDBEdit* edtOccupation = nullptr;
+    QToolButton* btnPickOccupation = nullptr;
+    QTabWidget* pcDriver = nullptr;
+    QWidget* tsAttachments = nullptr;
+    QPushButton* btnDeclare = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+private:
+    TDBEdit* Edit(const char* AName, const char* AField, bool AUpper = true);
+    TDataSet* Driver() const;
+    QString DriverName() const;
+
+    TdmClient* m_dm;
+    bool m_newDriver;
+    QString m_bookingNo;
+    QString m_driverRowKey;
+    int m_minimumAge = 0;
+    bool m_validationMode = false;
+    std::unique_ptr<TDataSource> m_source;
+};

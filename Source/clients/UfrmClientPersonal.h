@@ -1,0 +1,118 @@
+#pragma once
+
+#include "fClient.h"
+
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+class TClientAttachmentType;
+class TDBCheckBox;
+class TDBComboBox;
+class TDBDateTimeEdit;
+class TDBEdit;
+class TDBImage;
+class TDataGrid;
+class TDataSource;
+
+// "Client Private": one private client of the data module's qPersonalClient. The data module
+// stores the record after the window closes with OK; the window itself stores nothing of the
+// client before that, so a stopped or cancelled save leaves the server as it was.
+class TfrmClientPersonal : public TfrmClient
+{
+    Q_OBJECT
+public:
+    explicit TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent = nullptr);
+    ~TfrmClientPersonal() override;
+
+    void SetNewClient(bool ANewClient) { m_newClient = ANewClient; }
+    // A minimum age for a booking being validated; the window then also demands the photo
+    // (CLIENT_PHOTO_MANDATORY) and the documents of the client.
+    void SetValidation(int AMinimumAge);
+    int MinimumAge() const { return m_minimumAge; }
+    bool ValidationMode() const { return m_validationMode; }
+
+    void LoadBillingScheduleFrame() override {}
+    void LoadBillingFrame() override {}
+    void SaveBillingSchedule() override {}
+    void SaveWebAccess() override {}
+    QString GetChangeAuditText() override;
+    bool HasTrackedChanges() override;
+
+    // The save checks in order; the first that fails shows its message (or raises) and
+    // leaves the window open with nothing stored.
+    void Save();
+    // Whether closing with OK may happen: the mandatory fields and, when validating with
+    // CLIENT_PHOTO_MANDATORY, the photo.
+    bool CanCloseWithOk();
+    // The message of a licence number check code; empty for 0.
+    static QString LicenceCheckMessage(int ACode);
+    // Runs the licence number check; false (after its message) when it fails.
+    bool CheckLicenceNumber();
+    // "Check": records the licence check for the user who gives a password.
+    void CheckLicence();
+    // Yellow once CLIENT_DETAILS_LICENCE_CHECK_LASTS_FOR_WEEKS weeks have passed since the check.
+    void PaintLicenceCheck();
+    void UpdateAge();
+    // The documents tab: open the focused document, or store a file for its type.
+    void ViewAttachment();
+    void BrowseAttachment();
+    void ChangeEnforce();
+
+    QTabWidget* pcClient = nullptr;
+    QWidget* tsContact = nullptr;
+    QWidget* tsUserDefined = nullptr;
+    QWidget* tsEmployer = nullptr;
+    QWidget* tsAttachments = nullptr;
+    TDBEdit* edtClientNo = nullptr;
+    TDBEdit* edtAccountNo = nullptr;
+    QDoubleSpinBox* seDiscount = nullptr;
+    TDBEdit* edtSurname = nullptr;
+    TDBEdit* edtForename = nullptr;
+    TDBEdit* edtLicenceNo = nullptr;
+    TDBDateTimeEdit* deDOB = nullptr;
+    QLabel* lblAge = nullptr;
+    TDBComboBox* cbTitle = nullptr;
+    TDBComboBox* cbSex = nullptr;
+    TDBEdit* edtOccupation = nullptr;
+    TDBEdit* edtEmail = nullptr;
+    TDBImage* imgPhoto = nullptr;
+    TDBEdit* edtIssuedBy = nullptr;
+    TDBDateTimeEdit* deDateOfTest = nullptr;
+    TDBDateTimeEdit* deExpiryDate = nullptr;
+    // The check's date; a label, as its yellow warns and does not ask for input.
+    QLabel* lblLicenceChecked = nullptr;
+    QPushButton* btnCheckLicence = nullptr;
+    QPushButton* btnOnStop = nullptr;
+    QCheckBox* chkGraceOverride = nullptr;
+    QLineEdit* edtGraceMinutes = nullptr;
+    TDBEdit* edtAccountRef = nullptr;
+    TDataGrid* grdPoints = nullptr;
+    TDataGrid* grdAttachments = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnBookingHistory = nullptr;
+
+    // How a document's address is opened (the desktop's "open" by default).
+    std::function<bool(const QString&)> Opener;
+
+private:
+    TDBEdit* Edit(const char* AName, const char* AField, bool AUpper = true);
+    TDBDateTimeEdit* DateEdit(const char* AName, const char* AField);
+    TDataSet* Client() const;
+    TClientAttachmentType* DocumentTypes();
+
+    bool m_newClient = false;
+    int m_minimumAge = 0;
+    bool m_validationMode = false;
+    std::unique_ptr<TDataSource> m_sources;
+    std::unique_ptr<TDataSource> m_points;
+    std::unique_ptr<TDataSource> m_documents;
+    std::unique_ptr<TClientAttachmentType> m_types;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "fClient.h"
+
+#include <memory>
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class TDBEdit;
+class TDataGrid;
+class TDataSource;
+
+// "Company Details": one company client of the data module's qCompanyClient, stored by the
+// data module after the window closes with OK.
+class TfrmCompanyClient : public TfrmClient
+{
+    Q_OBJECT
+public:
+    explicit TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent = nullptr);
+    ~TfrmCompanyClient() override;
+
+    void SetNewClient(bool ANewClient) { m_newClient = ANewClient; }
+
+    void LoadBillingScheduleFrame() override {}
+    void LoadBillingFrame() override {}
+    void SaveBillingSchedule() override {}
+    void SaveWebAccess() override {}
+    QString GetChangeAuditText() override;
+    bool HasTrackedChanges() override;
+
+    // This window's mandatory check: a yellow bound edit or lookup with an empty text, or a
+    // yellow date before 18/02/1982, fails ("Check Mandatory Fields").
+    bool CheckCompanyMandatoryFields();
+    // E-mail, the audit note, grace minutes and discount; then OK once the mandatory check passes.
+    void Save();
+    // The vehicle-transfer pseudo client "#VT1" can only be looked at.
+    bool ReadOnlyClient() const;
+
+    void OpenContacts();
+    void AddContact();
+    void DeleteContact();
+
+    QTabWidget* pcCompany = nullptr;
+    QWidget* tsContacts = nullptr;
+    TDBEdit* edtName = nullptr;
+    TDBEdit* edtEmail = nullptr;
+    QDoubleSpinBox* seDiscount = nullptr;
+    QCheckBox* chkGraceOverride = nullptr;
+    TDBEdit* edtGraceMinutes = nullptr;
+    QPushButton* btnOnStop = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnCopyToHeadOffice = nullptr;
+    TDataGrid* grdContacts = nullptr;
+
+private:
+    TDBEdit* Edit(const char* AName, const char* AField, bool AUpper = true);
+    TDataSet* Client() const;
+
+    bool m_newClient = false;
+    std::unique_ptr<TDataSource> m_sources;
+    std::unique_ptr<TDataSource> m_contacts;
+};

@@ -93,3 +93,12 @@ void TdmSetup::SaveSources()
         m_source->CheckPoint();
     }
 }
+
+void TdmSetup::SaveCategories()
+{
+    PostDataset(m_category);
+    if (m_category->Active() && m_category->HasChanges()) {
+        QuorvelDataLayer()->ResolveDatasets({m_category});
+        m_category->CheckPoint();
+    }
+}

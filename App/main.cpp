@@ -44,6 +44,7 @@
 #include "Source/vehicles/IVehicleCatalogue.h"
 #include "Source/catalogue/UfrmMakeModelList.h"
 #include "Source/catalogue/uMakeModel.h"
+#include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "Source/setup/UfrmVehicleSetup.h"
 #include "Source/vehicles/UfrmFixVehicleStatus.h"

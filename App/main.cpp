@@ -41,6 +41,13 @@
 #include "Source/booking/uVehicleTransfer.h"
 #include "Source/vehicles/UfrmAcrissCodes.h"
 #include "Source/vehicles/uVehicleUIManager.h"
+#include "Source/vehicles/IVehicleCatalogue.h"
+#include "Source/catalogue/UfrmMakeModelList.h"
+#include "Source/catalogue/uMakeModel.h"
+#include "memtable/DataSet.h"
+#include "memtable/Field.h"
+#include "Source/setup/UfrmVehicleSetup.h"
+#include "Source/vehicles/UfrmFixVehicleStatus.h"
 #include "Source/clients/UdmClient.h"
 #include "Source/clients/uClientUIManager.h"
 #include "Source/clients/uClientWindowFactory.h"
@@ -125,6 +132,24 @@ public:
     }
 };
 TNewClientTagCheck newClientTagCheck;
+// The catalogue's make-and-model list in its selection mode for the vehicle windows.
+class TMakeModelSelection : public IMakeModelSelection
+{
+public:
+    bool SelectMakeModel(QVariantMap& AChosen) override
+    {
+        std::unique_ptr<TMakeModel> makeModel = TMakeModelManager::GetInstance()->NewMakeModel();
+        makeModel->LoadAllMakeModels();
+        TfrmMakeModelList list(makeModel.get());
+        if (list.ShowSelect(false) != 1)
+            return false;
+        for (const char* name : {"MakeModel No", "Make", "Model", "FUEL_TYPE"})
+            if (TField* field = makeModel->GetDataset()->FindField(QString::fromLatin1(name)))
+                AChosen.insert(QString::fromLatin1(name), field->Value());
+        return true;
+    }
+};
+TMakeModelSelection makeModelSelection;
 
 void RegisterEntryPoints();
 
@@ -191,6 +216,10 @@ void RegisterEntryPoints()
     entries.Register(QStringLiteral("acKTN_CompanyDetails"), [](QWidget*) { ShowCompanyDetails(2); });
     entries.Register(QStringLiteral("acKTN_Apply"), [](QWidget*) { ShowCompanyDetails(2); });
     entries.Register(QStringLiteral("acKTN_AcrissCodes"), [](QWidget*) { TfrmAcrissCodes::Execute(); });
+    // Groups, categories and job types until the system set-up hosts them.
+    entries.Register(QStringLiteral("acSetup_VehicleGroups"), [](QWidget*) { TfrmVehicleSetup::Execute(); });
+    TUIManagerRegistry::Register<IMakeModelSelection>([] { return &makeModelSelection; });
+    entries.Register(QStringLiteral("acTools_FixVehicleStatus"), [](QWidget*) { TfrmFixVehicleStatus::ShowFixVehicleStatus(); });
     entries.Register(QStringLiteral("actViewSuppliers"), [](QWidget*) { SupplierUIManager()->SelectSupplier(false, QString()); });
     entries.Register(QStringLiteral("acSetup_GroupAvailability"),
                      [](QWidget*) { TGroupAvailabilityUIManager::GetInstance()->ShowGroupAvailability(); });
@@ -278,6 +307,7 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<IClientChangeNotes>();
     TUIManagerRegistry::Unregister<IClientWindowFactory>();
     TUIManagerRegistry::Unregister<INewClientTagCheck>();
+    TUIManagerRegistry::Unregister<IMakeModelSelection>();
     FreeHelpSystem();
     TFileStorageHelper::ReleaseInstance();
     TWexBrokerHTTP::FreeInstance();

@@ -135,4 +135,11 @@ int TdmSetup::ShowTariffs()
     OpenTariffs();
     TfrmViewRates window;
     return window.Execute(m_tariff);
+void TdmSetup::SaveCategories()
+{
+    PostDataset(m_category);
+    if (m_category->Active() && m_category->HasChanges()) {
+        QuorvelDataLayer()->ResolveDatasets({m_category});
+        m_category->CheckPoint();
+    }
 }

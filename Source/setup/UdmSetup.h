@@ -40,6 +40,8 @@ public:
     // The referrer changes, then the lookup cache's referrer list again.
     void SaveReferrers();
     void SaveSources();
+    // The category changes in one transaction.
+    void SaveCategories();
 
 private:
     TMWClientQuery* NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys);

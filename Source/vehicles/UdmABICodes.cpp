@@ -40,7 +40,7 @@ void TdmABICodes::LoadByCode(int ACode)
     m_abi->Close();
     m_abi->SetSQL(kSelect + QStringLiteral("WHERE ABI.ABICODE = :iABI"));
     m_abi->ParamByName(QStringLiteral("iABI")).Value = ACode;
-    QuorvelDataLayer()->OpenQuery(m_abi, {ACode}, true, 0);
+    QuorvelDataLayer()->OpenQuery(m_abi, {ACode}, true, 0);    SortByMake();
 }
 
 void TdmABICodes::Search(const QString& AText, int AYear)
@@ -49,7 +49,7 @@ void TdmABICodes::Search(const QString& AText, int AYear)
     m_abi->SetSQL(kSelect + QStringLiteral("WHERE ((UPPER(ABI.MODEL) LIKE :iModel) OR (UPPER(ABI.MAKE) LIKE :iModel)) "
                                            "AND ((ABI.MADEEND >= :iYear) or (ABI.MADEEND = 0))"));
     const QString pattern = SearchPattern(AText);
-    QuorvelDataLayer()->OpenQuery(m_abi, {pattern, AYear}, true, 0);
+    QuorvelDataLayer()->OpenQuery(m_abi, {pattern, AYear}, true, 0);    SortByMake();
 }
 
 void TdmABICodes::ApplySelection()
@@ -59,4 +59,18 @@ void TdmABICodes::ApplySelection()
     if (m_target->State() != dsEdit && m_target->State() != dsInsert)
         m_target->Edit();
     m_target->FieldByName(QStringLiteral("ABICODE"))->SetValue(m_abi->FieldByName(QStringLiteral("ABICODE"))->Value());
+}
+
+void TdmABICodes::SortByMake()
+{
+    // The picker groups by make; within a make the highest insurance group comes first.
+    const QString name = QStringLiteral("MakeInsGroup");
+    for (const TIndexDef& index : m_abi->IndexDefs())
+        if (index.Name == name) {
+            m_abi->DeleteIndex(name);
+            break;
+        }
+    m_abi->AddIndex(name, QStringLiteral("MAKE;INSGROUP"), {}, QStringLiteral("INSGROUP"));
+    m_abi->SetIndexName(name);
+    m_abi->First();
 }

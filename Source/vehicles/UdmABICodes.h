@@ -29,6 +29,8 @@ public:
     static QString SearchPattern(const QString& AText);
 
 private:
+    void SortByMake();
+
     TMWClientQuery* m_abi;
     TDataSet* m_target = nullptr;
 };

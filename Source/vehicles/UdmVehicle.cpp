@@ -1,6 +1,7 @@
 #include "UdmVehicle.h"
 
 #include "IBookingManager.h"
+#include "IVehicleCatalogue.h"
 #include "ICSBooking.h"
 #include "IVehicleLookupCore.h"
 #include "IVehicleUIManager.h"
@@ -540,6 +541,20 @@ void TdmVehicle::OpenGroups()
 {
     if (!m_group->Active())
         QuorvelDataLayer()->OpenQuery(m_group, {}, true, 0);
+}
+
+bool TdmVehicle::SelectMakeModel()
+{
+    QVariantMap chosen;
+    if (!TUIManagerRegistry::Require<IMakeModelSelection>()->SelectMakeModel(chosen))
+        return false;
+    const std::pair<const char*, const char*> copies[] = {
+        {"MAKE_MODEL_PKEY", "MakeModel No"}, {"Make", "Make"}, {"MODEL_OFFICIAL_NAME", "Model"}, {"Fuel Type", "FUEL_TYPE"}};
+    for (const auto& [field, from] : copies)
+        TQuorvelDataLayer::SetFieldValue(m_vehicle, QString::fromLatin1(field), chosen.value(QString::fromLatin1(from)), false);
+    if (m_vehicle->FieldByName(QStringLiteral("Model"))->AsString().isEmpty())
+        TQuorvelDataLayer::SetFieldValue(m_vehicle, QStringLiteral("Model"), chosen.value(QStringLiteral("Model")), false);
+    return true;
 }
 
 void TdmVehicle::LookupVehicleDetails(QString& AMessage, bool& ARetry)

@@ -16,6 +16,17 @@ class TMWPooledSimpleClient;
 class TqmServiceHelper;
 class TQuorvelVehicleAvailability;
 class TVehicleForSale;
+struct TSearchVehicle;
+
+// One change of a batch update: Amount -1 sets Value; otherwise Amount is added, Period -1 to
+// a number, 0 days, 1 weeks, 2 calendar months to a date.
+struct TBatchProcessRecord
+{
+    QString FieldName;
+    QVariant Value;
+    int Amount = -1;
+    int Period = 0;
+};
 
 // One vehicle at a time: its "Vehicle" row (qVehicleDets) and "Vehicle Stats" row
 // (qVehicleStats), both loaded by registration, and every operation on a vehicle record that
@@ -79,6 +90,9 @@ public:
     void SetPossibleExtension(const QString& ARegistrationNo, bool AFlag);
     void MoveVehicleToSite(const QString& ARegistrationNo, const QString& ASite);
     void OpenGroups();
+    // The make-and-model list; the chosen row goes into the vehicle, each field only when it
+    // differs, "Model" only when empty. False when cancelled.
+    bool SelectMakeModel();
     // The registration lookup over the vehicle row; AMessage lists its errors ("code : message"
     // a line) and ARetry is set for the codes 1000 and 120. EQVException "Please enter a
     // registration no." without a registration.
@@ -145,6 +159,22 @@ public:
     void OpenMaintenanceJob(const QString& AJobNo);
     // An empty job set with one inserted row of the defaults for the authorised user.
     void NewMaintenanceJob(const QString& AUserID);
+    // The user authorises first ("Invalid Password, aborting!" without one); then a new job
+    // in the maintenance window. False when refused or cancelled.
+    bool NewMaintenanceJob();
+    // The user who authorises a new job: the rights module's prompt unless a caller sets it;
+    // empty when none.
+    std::function<QString()> AuthoriseJobUser;
+    // The maintenance window ("TfrmVehicleMaintenance") on the open job; OK applies it,
+    // anything else cancels its edits. EAssertionFailed without an open job.
+    bool EditMaintenanceJob();
+    // The job of the current expense row in the maintenance window.
+    bool ViewExpenseJob();
+    // The expenses window ("TfrmVehicleExpenses") over the vehicle's jobs.
+    void ShowExpenses();
+    // REPORT_INTERNAL_VEHICLE_JOB names the report: a ".fr3" report type is queued and
+    // printed, anything else runs "VehicleJob.rav" of the program folder (its errors swallowed).
+    void PrintMaintenanceJob();
     void ApplyMaintenanceJob();
     void LoadExpenses();
     // VAT to 4 places at the job date's rate unless the supplier or the job type charges none;
@@ -155,6 +185,27 @@ public:
     double GetJobVatRate(TDateTime ADate);
     // How a rate is fetched; the rate of tax code "T0" at the date unless a caller wraps it.
     std::function<double(TDateTime)> JobVatRateSource;
+
+    // --- search
+    // One condition on a text field: a leading comparison (=, <>, <, <=, >, >=) compares with
+    // the rest as one quoted literal; otherwise LIKE for a pattern with % or *, else =.
+    static QString TextCondition(const QString& ATable, const QString& AField, const QString& AValue);
+    // " WHERE " and the criteria's conditions joined by " AND "; a registration without "%"
+    // searches alone. Empty for no criteria.
+    static QString BuildSearchWhere(const TSearchVehicle& ACriteria);
+    void BuildSearchWhere(const TSearchVehicle& ACriteria, QString& AWhere);
+    // The search result, from the search query or, with attribute criteria, the attribute one.
+    TMWClientQuery* qVehicleList();
+    void RunVehicleSearch(const TSearchVehicle& ACriteria);
+
+    // --- batch update
+    // Remembers the quoted, comma-separated registrations and shows "TfrmVehicleBatchProcess".
+    void ShowBatchProcess(const QString& ARegistrations);
+    void SetBatchRegistrations(const QString& ARegistrations) { m_batchRegistrations = ARegistrations; }
+    TMWClientQuery* qBatchProcess();
+    // Every change on every remembered vehicle, then one resolve; a null date or distance is
+    // left as it is by an increase. False, with "There are no vehicles to process!", without vehicles.
+    bool ApplyBatchProcess(const QList<TBatchProcessRecord>& AItems);
 
 private:
     TMWClientQuery* NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys);
@@ -189,6 +240,9 @@ private:
     TMWClientQuery* m_mainDets = nullptr;
     TMWClientQuery* m_supplier = nullptr;
     TMWClientQuery* m_vehExpenses = nullptr;
+    TMWClientQuery* m_vehicleList = nullptr;
+    TMWClientQuery* m_batchProcess = nullptr;
+    QString m_batchRegistrations;
     double m_jobVat = 0;
     bool m_jobVatRateKnown = false;
     TDateTime m_jobVatDate;

@@ -1,8 +1,18 @@
 // The vehicle data module's insurers' code, registration change and maintenance jobs.
 #include "UdmVehicle.h"
 
+#include "IVehicleCatalogue.h"
 #include "UdmABICodes.h"
 #include "fChangeRegistration.h"
+
+#include "ClientCommon/UdmSecurity.h"
+#include "ClientCommon/uUser.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelEnvironment.h"
+#include "Common/uReportConfigGroup.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "ui/Dialogs.h"
+#include "vcl/Exceptions.h"
 
 #include "ClientCommon/uGlobalCC.h"
 
@@ -222,4 +232,77 @@ double TdmVehicle::GetJobVatRate(TDateTime ADate)
         m_jobVatRateKnown = true;
     }
     return m_jobVatRate;
+}
+
+bool TdmVehicle::NewMaintenanceJob()
+{
+    const QString user = AuthoriseJobUser ? AuthoriseJobUser() : [] {
+        TdmSecurity* security = GetSecurity();
+        TIntf<IUser> prompted = security ? security->PromptForUser(QString()) : TIntf<IUser>();
+        return prompted && prompted->IsValid() ? prompted->GetId() : QString();
+    }();
+    if (user.isEmpty()) {
+        ShowMessage(QStringLiteral("Invalid Password, aborting!"));
+        return false;
+    }
+    NewMaintenanceJob(user);
+    return EditMaintenanceJob();
+}
+
+bool TdmVehicle::EditMaintenanceJob()
+{
+    EnsureJobQueries();
+    if (!m_vehMain->Active())
+        throw EAssertionFailed(QStringLiteral("Maintenance record is not active"));
+    TQuorvelDataLayer* data = QuorvelDataLayer();
+    if (!m_mainHdr->Active())
+        data->OpenQuery(m_mainHdr, {}, true, 0);
+    if (!m_mainDets->Active())
+        data->OpenQuery(m_mainDets, {}, true, 0);
+    if (!m_supplier->Active())
+        data->OpenQuery(m_supplier, {}, true, 0);
+    m_mainHdr->SortOn(QStringLiteral("Description"));
+    m_mainDets->SortOn(QStringLiteral("Description"));
+    m_supplier->SortOn(QStringLiteral("Name"));
+    if (ShowWindow(QStringLiteral("TfrmVehicleMaintenance"), {}) == mrOk) {
+        ApplyMaintenanceJob();
+        return true;
+    }
+    if (m_vehMain->State() == dsEdit || m_vehMain->State() == dsInsert)
+        m_vehMain->Cancel();
+    // Edits posted by the window are dropped with the set.
+    m_vehMain->Close();
+    return false;
+}
+
+bool TdmVehicle::ViewExpenseJob()
+{
+    EnsureJobQueries();
+    if (!m_vehExpenses->Active() || m_vehExpenses->IsEmpty())
+        return false;
+    OpenMaintenanceJob(m_vehExpenses->FieldByName(kJobNo)->AsString());
+    return EditMaintenanceJob();
+}
+
+void TdmVehicle::ShowExpenses()
+{
+    LoadExpenses();
+    ShowWindow(QStringLiteral("TfrmVehicleExpenses"), {});
+}
+
+void TdmVehicle::PrintMaintenanceJob()
+{
+    EnsureJobQueries();
+    const QString jobNo = m_vehMain->Active() ? m_vehMain->FieldByName(kJobNo)->AsString() : QString();
+    const QString report = QuorvelConfigManager()->ReportConfigGroup()->GetReportInternalVehicleJob();
+    IVehicleJobReports* reports = TUIManagerRegistry::Require<IVehicleJobReports>();
+    if (report.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive)) {
+        reports->PrintJobReport(report.left(report.size() - 4), jobNo);
+        return;
+    }
+    try {
+        reports->RunJobProject(TQuorvelEnvironment::GetExeDirectory() + QStringLiteral("VehicleJob.rav"), jobNo);
+    } catch (const std::exception&) {
+        // The older report engine's failures are not shown.
+    }
 }

@@ -1,5 +1,6 @@
 #include "fraVehicleGroups.h"
 
+#include "UfrmViewGroup.h"
 #include "uVehicleGroup.h"
 
 #include "Common/qmUtils.h"
@@ -8,6 +9,7 @@
 #include "memtable/DataSet.h"
 #include "memtable/DataSource.h"
 #include "ui/DataGrid.h"
+#include "Source/uimanagers/uQuorvelUIHelper.h"
 #include "ui/Dialogs.h"
 
 #include <QCheckBox>
@@ -44,13 +46,16 @@ TframeVehicleGroups::TframeVehicleGroups(QWidget* AParent) : QFrame(AParent), m_
     btnView = new QPushButton(QStringLiteral("View"), this);
     btnSave = new QPushButton(QStringLiteral("Save"), this);
     btnCopy = new QPushButton(QStringLiteral("Copy"), this);
+    btnExport = new QPushButton(QStringLiteral("Export To Excel"), this);
+    btnGroupQuestions = new QPushButton(QStringLiteral("Group Questions"), this);
+    btnGroupQuestions->setVisible(false);
     chkKTNSetup = new QCheckBox(QStringLiteral("KTN Setup"), this);
     chkKTNSetup->setEnabled(false);
     TKTNSettingsConfigGroup* ktn = QuorvelConfigManager()->KTNSettingsConfigGroup();
     chkKTNSetup->setVisible(ktn && ktn->GetKTNEnabled());
 
     auto* buttons = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{btnNew, btnView, btnSave, btnCopy, chkKTNSetup})
+    for (QWidget* w : std::initializer_list<QWidget*>{btnNew, btnView, btnSave, btnCopy, btnExport, btnGroupQuestions, chkKTNSetup})
         buttons->addWidget(w);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
@@ -67,12 +72,20 @@ TframeVehicleGroups::TframeVehicleGroups(QWidget* AParent) : QFrame(AParent), m_
     connect(btnCopy, &QPushButton::clicked, this, [this] {
         if (!m_group || m_group->IsEmpty())
             return;
-        if (MessageDlg(QStringLiteral("Do you wish to copy group \"%1\"?").arg(m_group->GetGroup()), mtConfirmation, mbYesNo) == mrYes)
+        if (MessageDlg(QStringLiteral("Do you wish to copy group \"%1\"?").arg(m_group->GetGroup()), mtConfirmation, mbYesNo) == mrYes) {
             m_group->DuplicateRecord();
+            ShowGroup();
+        }
     });
-    connect(btnNew, &QPushButton::clicked, this, [this] {
-        if (m_group)
-            m_group->Append();
+    connect(btnNew, &QPushButton::clicked, this, [this] { NewGroup(); });
+    connect(btnView, &QPushButton::clicked, this, [this] { ShowGroup(); });
+    connect(grdGroups, &TDataGrid::RecordDoubleClicked, this, [this](int) { ShowGroup(); });
+    connect(btnExport, &QPushButton::clicked, this, [this] {
+        try {
+            TQuorvelUIHelper::ExportGridToExcel(grdGroups, QStringLiteral("GroupList"), true, true);
+        } catch (const std::exception& e) {
+            ShowMessage(ExceptionMessage(e));
+        }
     });
 }
 
@@ -134,4 +147,28 @@ void TframeVehicleGroups::CheckKTNPublishing(TValidationResult& AResult)
     }
     if (published == 0)
         AResult = {false, QStringLiteral("At least one group must be supplied to KTN.")};
+}
+
+int TframeVehicleGroups::ShowGroup()
+{
+    if (!m_group || !m_group->GetDataset() || !m_group->GetDataset()->Active())
+        return mrCancel;
+    TfrmViewGroup form(m_group, m_exteriorFrogs, m_interiorFrogs, this);
+    return form.ShowModal();
+}
+
+bool TframeVehicleGroups::NewGroup()
+{
+    if (!m_group)
+        return false;
+    m_group->Append();
+    if (ShowGroup() == mrOk)
+        return true;
+    // A new group the window did not keep is removed again.
+    TDataSet* groups = m_group->GetDataset();
+    if (groups->State() == dsInsert || groups->State() == dsEdit)
+        groups->Cancel();
+    if (groups->State() == dsBrowse && !groups->IsEmpty() && groups->UpdateStatus() == usInserted)
+        groups->Delete();
+    return false;
 }

@@ -30,6 +30,11 @@ public:
     // Every published group needs a broker-network group code, and one group at least is published.
     void CheckKTNPublishing(TValidationResult& AResult);
 
+    // The group window on the current group; its modal result.
+    int ShowGroup();
+    // Appends a group and opens it; a group the window does not end with OK is removed.
+    bool NewGroup();
+
     bool KTNSetupMode() const { return m_ktnSetup; }
     void SetKTNSetupMode(bool AValue);
 
@@ -38,6 +43,9 @@ public:
     QPushButton* btnView;
     QPushButton* btnSave;
     QPushButton* btnCopy;
+    QPushButton* btnExport;
+    // Hidden; the host handles it.
+    QPushButton* btnGroupQuestions;
     QCheckBox* chkKTNSetup;
 
 private:

@@ -3,6 +3,7 @@
 #include "UfrmVehicleABI.h"
 #include "fVehicleFleetHistory.h"
 #include "fVehicleTransferDialog.h"
+#include "uVehicleWindows.h"
 
 #include "Common/uQuorvelDataLayer.h"
 #include "middleware/mwClientQuery.h"
@@ -32,4 +33,5 @@ void RegisterVehicleUIManagerUnit()
 {
     RegisterVehicleABIForm();
     TUIManagerRegistry::Register<IVehicleUIManager>([] { return static_cast<IVehicleUIManager*>(TVehicleUIManager::GetInstance()); });
+    TUIManagerRegistry::Register<IVehicleWindowFactory>([] { return static_cast<IVehicleWindowFactory*>(TVehicleWindows::GetInstance()); });
 }

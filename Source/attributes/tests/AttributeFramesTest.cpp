@@ -183,7 +183,7 @@ TEST_F(AttributeFramesTest, SearchRowsEachTestThatTheEntityHasSuchAValue)
         QString sql = q->SQL();
         q->SetSQL(sql.replace(QStringLiteral("<%ATTRIBUTE_VALUES_WHERCLAUSE%>"),
                               QStringLiteral("WHERE ") + search.BuildSearchSQL()));
-        dl->OpenQuery(q.get(), {}, true, rlkFromComment);
+        dl->OpenQuery(q.get(), {2000}, true, rlkFromComment);
         QStringList codes;
         for (q->First(); !q->Eof(); q->Next()) codes << q->FieldByName(QStringLiteral("Vehicle Stock Code"))->AsString();
         return codes;

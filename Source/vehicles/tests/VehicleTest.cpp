@@ -732,19 +732,6 @@ TEST_F(VehicleTest, WindowsOfLaterScreensAreNotAvailableUntilRegistered)
     EXPECT_NO_THROW(dm->DisplayVehNotes());
 }
 
-// The lookup service's answers, as a table.
-class TTestLookup : public IVehicleLookupCore
-{
-public:
-    QList<QPair<int, QString>> LookupVehicles(TDataSet* AVehicles, bool) override
-    {
-        for (int i = 0; i < AVehicles->Fields().Count(); ++i)
-            AVehicles->Fields()[i]->SetRequired(false);
-        return Errors;
-    }
-    QList<QPair<int, QString>> Errors;
-};
-
 TEST_F(VehicleTest, LookupErrorsAreListedAndSomeAskForARetry)
 {
     TTestLookup lookup;

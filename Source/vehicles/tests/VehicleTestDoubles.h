@@ -2,8 +2,11 @@
 
 #include "Common/uQuorvelApplication.h"
 #include "Source/vehicles/ICSBooking.h"
+#include "Source/vehicles/IVehicleLookupCore.h"
 #include "Source/vehicles/IVehicleUIManager.h"
 #include "Source/vehicles/IVehicleWindowFactory.h"
+#include "memtable/DataSet.h"
+#include "memtable/Field.h"
 #include "ui/Forms.h"
 
 #include <functional>
@@ -61,4 +64,25 @@ public:
     }
     QStringList Returned;
     std::function<void(const QString&)> OnReturn;
+};
+
+// The lookup service's answers, as a table, and the retries asked for.
+class TTestLookup : public IVehicleLookupCore
+{
+public:
+    QList<QPair<int, QString>> LookupVehicles(TDataSet* AVehicles, bool) override
+    {
+        ++Lookups;
+        for (int i = 0; i < AVehicles->Fields().Count(); ++i)
+            AVehicles->Fields()[i]->SetRequired(false);
+        return Errors;
+    }
+    void ScheduleLookupRetry(const QString& ARegistrations, int ASubType, TDateTime ADue, bool AFlag) override
+    {
+        Retries.append(QStringList{ARegistrations, QString::number(ASubType), QString::number(ADue.Value(), 'f', 4),
+                                   AFlag ? QStringLiteral("T") : QStringLiteral("F")});
+    }
+    QList<QPair<int, QString>> Errors;
+    int Lookups = 0;
+    QList<QStringList> Retries;
 };

@@ -135,6 +135,8 @@ int TdmSetup::ShowTariffs()
     OpenTariffs();
     TfrmViewRates window;
     return window.Execute(m_tariff);
+}
+
 void TdmSetup::SaveCategories()
 {
     PostDataset(m_category);

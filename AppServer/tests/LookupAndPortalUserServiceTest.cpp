@@ -62,7 +62,7 @@ TEST_P(ServerTest, TheLookupRequestAnswersEveryEntryFromTheSeededTables)
     EXPECT_EQ(RowCount(reply[3]), 5);    // sites
     EXPECT_EQ(RowCount(reply[6]), 2);    // roles
     EXPECT_EQ(RowCount(reply[25]), 2);   // lock reasons
-    EXPECT_EQ(RowCount(reply[26]), 3);   // distinct rates: STD, STANDARD, WEEKEND
+    EXPECT_EQ(RowCount(reply[26]), 4);   // distinct rates: STD, STANDARD, VANS, WEEKEND
     EXPECT_TRUE(FieldNames(reply[3]).contains(QStringLiteral("Site Name")));
 }
 

@@ -11,7 +11,7 @@
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Rounding.h"
-#include "vcl/ScopeExit.h"
+#include "AppServer/ServerTransaction.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -731,9 +731,7 @@ QVariant recalcBooking(TServiceContext& ctx, const QVariantList& args)
 {
     const QString bookingNo = text(args.value(0)).trimmed();
     const bool reRate = args.value(1).toBool();
-    TServerDatabase& database = ctx.Server.Database();
-    database.Begin(ctx.Db);
-    auto rollback = ScopeExit([&] { database.Rollback(ctx.Db); });
+    TServerTransaction transaction(ctx);
     const TResultSet booking = run(ctx,
                                    QStringLiteral("select \"Tariff No Used\", \"Required CO Date\", \"Required CO Time\", \"Required CI Date\", "
                                                   "\"Required CI Time\", GRACE_MINUTES, \"Charge VAT\", FIXED_GROSS_TOTAL, FIXED_GROSS_TOTAL_VALUE, "
@@ -806,8 +804,7 @@ QVariant recalcBooking(TServiceContext& ctx, const QVariantList& args)
                        "VAT_PERIOD_ID = :vp, \"PendingReCalc\" = 0 where \"Booking No\" = :b"),
         {quote.RentNet.ToDouble(), quote.RentNet.ToDouble(), quote.RentVat.ToDouble(), quote.Net.ToDouble(), quote.Vat.ToDouble(), gross,
          (Currency(0) - quote.DiscountNet).ToDouble(), quote.PeriodId, quote.MileageAllowance, quote.VatPeriod, bookingNo});
-    database.Commit(ctx.Db);
-    rollback.Dismiss();
+    transaction.Commit();
     return QVariantList{0};
 }
 

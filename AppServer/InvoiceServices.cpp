@@ -8,7 +8,7 @@
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
-#include "vcl/ScopeExit.h"
+#include "AppServer/ServerTransaction.h"
 
 #include <functional>
 #include <optional>
@@ -31,13 +31,10 @@ QString textArg(const QVariantList& args, int i)
 // Runs AWork in one transaction; a false result or an error rolls everything back.
 bool inTransaction(TServiceContext& ctx, const std::function<bool()>& AWork)
 {
-    TServerDatabase& database = ctx.Server.Database();
-    database.Begin(ctx.Db);
-    auto rollback = ScopeExit([&] { database.Rollback(ctx.Db); });
+    TServerTransaction transaction(ctx);
     if (!AWork())
         return false;
-    database.Commit(ctx.Db);
-    rollback.Dismiss();
+    transaction.Commit();
     return true;
 }
 

@@ -12,7 +12,7 @@
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
-#include "vcl/ScopeExit.h"
+#include "AppServer/ServerTransaction.h"
 
 #include <QHash>
 #include <QSet>
@@ -76,17 +76,6 @@ int column(const TResultSet& rs, const char* AName)
 
 bool dbBool(const QVariant& v) { return !v.isNull() && v.toInt() != 0; }
 
-template <typename F>
-auto inTransaction(TServiceContext& ctx, F&& f)
-{
-    TServerDatabase& database = ctx.Server.Database();
-    database.Begin(ctx.Db);
-    auto rollback = ScopeExit([&] { database.Rollback(ctx.Db); });
-    auto result = f();
-    database.Commit(ctx.Db);
-    rollback.Dismiss();
-    return result;
-}
 
 // ---- the rate-card removal inside a resolve
 
@@ -121,7 +110,7 @@ QVariant convertTariffs(TServiceContext& ctx, const QVariantList& args)
     const QVariantList tariffNos = args.value(3).toList();
     if (tariffNos.isEmpty())
         throw Exception(QStringLiteral("No tariffs to convert"));
-    return inTransaction(ctx, [&] {
+    return InTransaction(ctx, [&] {
         const QString card = newKey();
         QVariant excessNoCdw, excessWithCdw;
         QSet<QString> priced;       // item and ACRISS group already on the card

@@ -1,4 +1,4 @@
-#include "vcl/ScopeExit.h"
+#include "AppServer/ServerTransaction.h"
 #include "AppServer/QueryService.h"
 
 #include "AppServer/AppServer.h"
@@ -74,17 +74,6 @@ TResultSet runStatement(TServiceContext& ctx, const QString& sql, const TParamVa
     return handler(ctx, args);
 }
 
-template <typename F>
-auto inTransaction(TServiceContext& ctx, F&& f)
-{
-    TServerDatabase& database = ctx.Server.Database();
-    database.Begin(ctx.Db);
-    auto rollback = ScopeExit([&] { database.Rollback(ctx.Db); });
-    auto result = f();
-    database.Commit(ctx.Db);
-    rollback.Dismiss();
-    return result;
-}
 
 QString databaseError(const QSqlQuery& q)
 {
@@ -407,7 +396,7 @@ void RegisterQueryServices(TAppServer& server)
         const TParamValues params = paramsFrom(listArg(args, 1), listArg(args, 2));
         const bool withDefs = args.size() < 4 || args[3].toBool();
         if (isProcedure(ctx, sql))
-            return QVariant(ResultSetToStream(inTransaction(ctx, [&] { return runStatement(ctx, sql, params); }), withDefs));
+            return QVariant(ResultSetToStream(InTransaction(ctx, [&] { return runStatement(ctx, sql, params); }), withDefs));
         // The rows go from the cursor to the client as the reply is sent.
         return QVariant::fromValue(TReplyStreamPtr(std::make_shared<TCursorStream>(
             ctx.Server.Database().OpenCursor(ctx.Db, sql, params), ctx.Server.Database().Kinds(), withDefs)));
@@ -416,12 +405,12 @@ void RegisterQueryServices(TAppServer& server)
     s.Register(QueryService, QStringLiteral("EXECUTE"), [](TServiceContext& ctx, const QVariantList& args) {
         const QString sql = stringArg(args, 0, "sql");
         const TParamValues params = paramsFrom(listArg(args, 1), listArg(args, 2));
-        const TResultSet rs = inTransaction(ctx, [&] { return runStatement(ctx, sql, params); });
+        const TResultSet rs = InTransaction(ctx, [&] { return runStatement(ctx, sql, params); });
         return QVariant(rs.RowsAffected);
     }, false, QueryServiceVersion);
 
     s.Register(QueryService, QStringLiteral("RESOLVE"), [](TServiceContext& ctx, const QVariantList& args) {
-        return QVariant(inTransaction(ctx, [&] {
+        return QVariant(InTransaction(ctx, [&] {
             QSet<QString> bookings;
             for (const QVariant& iv : args) {
                 const QVariantList item = iv.toList();

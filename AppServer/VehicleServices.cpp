@@ -4,7 +4,7 @@
 #include "AppServer/QueryService.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
-#include "vcl/ScopeExit.h"
+#include "AppServer/ServerTransaction.h"
 
 #include <QUuid>
 
@@ -146,9 +146,7 @@ QVariant changeRegistration(TServiceContext& ctx, const QVariantList& args)
     const QString newPlate = requiredArg(args, 3, "new registration");
     const QString notes = textArg(args, 4);
     const TDateTime moment = momentArg(args, 5);
-    TServerDatabase& database = ctx.Server.Database();
-    database.Begin(ctx.Db);
-    auto rollback = ScopeExit([&] { database.Rollback(ctx.Db); });
+    TServerTransaction transaction(ctx);
     const TResultSet inUse = run(ctx, QStringLiteral("select count(*) from \"Vehicle\" where CURRENT_REG_NO = :p"), {newPlate});
     if (!inUse.Rows.isEmpty() && inUse.Rows[0].value(0).toLongLong() > 0)
         throw Exception(QStringLiteral("Registration number %1 already exsits you must either defleet or change the registration "
@@ -164,8 +162,7 @@ QVariant changeRegistration(TServiceContext& ctx, const QVariantList& args)
             {newPlate, stockCode, registration});
     if (vehicle.RowsAffected == 0)
         throw Exception(QStringLiteral("Vehicle %1 not found").arg(stockCode));
-    database.Commit(ctx.Db);
-    rollback.Dismiss();
+    transaction.Commit();
     return true;
 }
 

@@ -85,7 +85,7 @@ TEST_F(GlobalCCTest, LoadLookupTablesFillsTheTablesFiltersSortsAndAddsTheEmptyLo
     EXPECT_EQ(m_cc->mtGroupNonArchived->RecordCount(), 3);
     EXPECT_EQ(m_cc->mtSite->RecordCount(), 5);
     EXPECT_EQ(m_cc->mtSiteNonArchived->RecordCount(), 4);
-    EXPECT_EQ(m_cc->mtRates->RecordCount(), 3); // STANDARD, STD, WEEKEND
+    EXPECT_EQ(m_cc->mtRates->RecordCount(), 4); // STANDARD, STD, VANS, WEEKEND
     EXPECT_EQ(m_cc->mtMakeModel->RecordCount(), 3);
     ASSERT_EQ(m_cc->mtLockReasons->RecordCount(), 3);
     m_cc->mtLockReasons->First();

@@ -1,0 +1,20 @@
+#include "AppServer/ServerTransaction.h"
+
+#include "AppServer/AppServer.h"
+
+TServerTransaction::TServerTransaction(TServiceContext& ACtx) : m_database(ACtx.Server.Database()), m_db(ACtx.Db)
+{
+    m_database.Begin(m_db);
+}
+
+TServerTransaction::~TServerTransaction()
+{
+    if (m_open)
+        m_database.Rollback(m_db);
+}
+
+void TServerTransaction::Commit()
+{
+    m_database.Commit(m_db);
+    m_open = false;
+}

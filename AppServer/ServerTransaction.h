@@ -1,0 +1,33 @@
+#pragma once
+
+#include "AppServer/ServiceRegistry.h"
+
+#include <utility>
+
+// One transaction on a service call's connection: begun when made, undone when its scope
+// ends on any path that did not commit (a raised error, an early refusal).
+class TServerTransaction
+{
+public:
+    explicit TServerTransaction(TServiceContext& ACtx);
+    ~TServerTransaction();
+    TServerTransaction(const TServerTransaction&) = delete;
+    TServerTransaction& operator=(const TServerTransaction&) = delete;
+
+    void Commit();
+
+private:
+    TServerDatabase& m_database;
+    QSqlDatabase& m_db;
+    bool m_open = true;
+};
+
+// Runs AWork in one transaction: committed when it returns, undone when it raises.
+template <class F>
+auto InTransaction(TServiceContext& ACtx, F&& AWork)
+{
+    TServerTransaction transaction(ACtx);
+    auto result = std::forward<F>(AWork)();
+    transaction.Commit();
+    return result;
+}

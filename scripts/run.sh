@@ -127,6 +127,20 @@ ini_value() {
                if (tolower(name) == k) { sub(/^[^=]*=/, "", line); gsub(/\r$/, "", line); print line; exit } }' "$1"
 }
 
+# Sets key $3=$4 in section [$2] of the ini file $1, replacing another value.
+ini_set() {
+  [ "$(ini_value "$1" "$2" "$3")" = "$4" ] && return 0
+  local tmp
+  tmp=$(mktemp "$1.XXXXXX")
+  awk -v s="$2" -v k="$3" '
+    BEGIN { s = tolower(s); k = tolower(k) }
+    /^[ \t]*\[/ { sec = tolower($0); gsub(/^[ \t]*\[|\][ \t\r]*$/, "", sec) }
+    sec == s && /=/ { name = $0; sub(/=.*/, "", name); gsub(/^[ \t]+|[ \t\r]+$/, "", name); if (tolower(name) == k) next }
+    { print }' "$1" >"$tmp"
+  mv "$tmp" "$1"
+  ini_add "$1" "$2" "$3" "$4"
+}
+
 # The client, pointed at this server through its user ini override. Only missing keys are
 # written: a value the user changed stays.
 client_dir=$data_dir/client
@@ -137,8 +151,10 @@ touch "$user_ini" "$program_ini"
 ini_add "$user_ini" OVERRIDE OVERRIDE_FARM 1
 ini_add "$user_ini" OVERRIDE OVERRIDE_SERVER_IP 127.0.0.1
 ini_add "$user_ini" OVERRIDE OVERRIDE_SERVER_PORT "$port"
-ini_add "$program_ini" General OverrideUserIniFilePath "$client_dir"
-ini_add "$program_ini" AppSvr KeyFile "$key"
+# The program ini beside the build names this run's data folder: another folder run before
+# must not point the client at its own server.
+ini_set "$program_ini" General OverrideUserIniFilePath "$client_dir"
+ini_set "$program_ini" AppSvr KeyFile "$key"
 configured_port=$(ini_value "$user_ini" OVERRIDE OVERRIDE_SERVER_PORT)
 if [ "$configured_port" != "$port" ]; then
   echo "note: $user_ini names port $configured_port, this server listens on $port"

@@ -1,4 +1,5 @@
 #include "AppServer/BookingPricingServices.h"
+#include "AppServer/ServiceArgs.h"
 
 #include "AppServer/AppServer.h"
 #include "AppServer/QueryService.h"
@@ -31,21 +32,6 @@ TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& val
 
 QString text(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toString() : QString(); }
 
-TDateTime dateArg(const QVariantList& args, int i)
-{
-    const QVariant v = args.value(i);
-    if (v.userType() == qMetaTypeId<TDateTime>())
-        return v.value<TDateTime>();
-    if (v.typeId() == QMetaType::QDateTime)
-        return TDateTime::FromQDateTime(v.toDateTime());
-    if (v.typeId() == QMetaType::QDate)
-        return TDateTime::FromQDate(v.toDate());
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok)
-        throw Exception(QStringLiteral("Argument %1 is not a date").arg(i));
-    return d;
-}
 
 Currency round2(double AValue) { return Currency(SimpleRoundTo(AValue, -2)); }
 QString money(double AValue) { return QString::number(SimpleRoundTo(AValue, -2), 'f', 2); }
@@ -112,7 +98,7 @@ private:
             if (rs.Rows.isEmpty() || rs.Rows[0].value(0).isNull())
                 return nullptr;
             auto rule = std::make_unique<TDateRangeGraceDayRule>();
-            const double day = std::floor(dateArg({rs.Rows[0].value(0)}, 0).Value());
+            const double day = std::floor(DateArg({rs.Rows[0].value(0)}, 0).Value());
             rule->SetStartDate(day);
             rule->SetEndDate(day);
             return rule;
@@ -681,8 +667,8 @@ std::vector<TRequestItem> requestItems(const QVariant& AStream)
 QVariant createQuote(TServiceContext& ctx, const QVariantList& args)
 {
     TQuoteInput in;
-    in.From = dateArg(args, 3);
-    in.To = dateArg(args, 4);
+    in.From = DateArg(args, 3);
+    in.To = DateArg(args, 4);
     in.Tariff = findTariff(ctx, text(args.value(2)), text(args.value(1)), in.From);
     in.Grace = args.value(5).toInt();
     in.ChargeVat = args.value(6).toBool();
@@ -697,8 +683,8 @@ QVariant recreateQuote(TServiceContext& ctx, const QVariantList& args)
     TQuoteInput in;
     in.Items = requestItems(args.value(0));
     in.Tariff = tariffByNumber(ctx, text(args.value(1)));
-    in.From = dateArg(args, 2);
-    in.To = dateArg(args, 3);
+    in.From = DateArg(args, 2);
+    in.To = DateArg(args, 3);
     in.Grace = args.value(4).toInt();
     in.ChargeVat = args.value(5).toBool();
     in.MilesDriven = args.value(6).toInt();
@@ -723,7 +709,7 @@ QVariant recreateQuote(TServiceContext& ctx, const QVariantList& args)
 double day(const QVariant& v)
 {
     if (v.isNull() || !v.isValid()) return 0;
-    return std::floor(dateArg({v}, 0).Value());
+    return std::floor(DateArg({v}, 0).Value());
 }
 double timeOf(const QVariant& v) { return timeOfDay(text(v)).value_or(0); }
 

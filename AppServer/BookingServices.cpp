@@ -1,4 +1,5 @@
 #include "AppServer/BookingServices.h"
+#include "AppServer/ServiceArgs.h"
 
 #include "AppServer/AppServer.h"
 #include "AppServer/QueryService.h"
@@ -16,11 +17,6 @@ TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& val
     return ctx.Server.Database().Run(ctx.Db, sql, params);
 }
 
-QString textArg(const QVariantList& args, int i)
-{
-    const QVariant v = args.value(i);
-    return v.isValid() && !v.isNull() ? v.toString() : QString();
-}
 
 QVariant firstValue(const TResultSet& rs, const QString& column)
 {
@@ -78,7 +74,7 @@ TResultSet bookingClient(TServiceContext& ctx, const QString& AClientNo)
 
 QVariant loadBooking(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString no = textArg(args, 0).trimmed();
+    const QString no = TextArg(args, 0).trimmed();
     const TResultSet booking = run(ctx, BookingSql, {no});
     const TResultSet vehicles = run(ctx, BookVehicleSql, {no});
     const QString clientNo = firstValue(booking, QStringLiteral("Client No")).toString().trimmed();
@@ -113,7 +109,7 @@ QVariant loadBooking(TServiceContext& ctx, const QVariantList& args)
 
 QVariant loadBookingClient(TServiceContext& ctx, const QVariantList& args)
 {
-    const TResultSet client = bookingClient(ctx, textArg(args, 0).trimmed());
+    const TResultSet client = bookingClient(ctx, TextArg(args, 0).trimmed());
     return QVariantList{QStringLiteral("OK"), stream(client), !client.Rows.isEmpty()};
 }
 
@@ -122,7 +118,7 @@ QVariant updateVehicleDateTime(TServiceContext& ctx, const QVariantList& args)
     const double now = Now().Value();
     run(ctx,
         QStringLiteral("update \"Vehicle\" set UPDATEDAT = :now, ALLOC_CHART_UPDATEDAT = :now2 where \"Registration No\" = :reg"),
-        {now, now, textArg(args, 0).trimmed()});
+        {now, now, TextArg(args, 0).trimmed()});
     return true;
 }
 

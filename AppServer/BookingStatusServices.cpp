@@ -1,4 +1,5 @@
 #include "AppServer/BookingStatusServices.h"
+#include "AppServer/ServiceArgs.h"
 
 #include "AppServer/AppServer.h"
 #include "AppServer/BookingServices.h"
@@ -22,7 +23,6 @@ TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& val
 
 bool isNull(const QVariant& AValue) { return !AValue.isValid() || AValue.isNull(); }
 
-QString textArg(const QVariantList& args, int i) { return isNull(args.value(i)) ? QString() : args.value(i).toString(); }
 
 QString normalised(const QString& AStatus) { return AStatus.trimmed().toUpper(); }
 
@@ -73,11 +73,11 @@ TDateTime momentOf(const QVariant& ADate, const QVariant& ATime)
 
 TResultSet bookingStatusUpdater(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString status = normalised(textArg(args, 0));
-    const QString bookingNo = textArg(args, 1);
-    const QString bookVehicle = textArg(args, 2);
-    const QString registration = textArg(args, 3).trimmed();
-    const QString vehicleStatus = normalised(textArg(args, 4));
+    const QString status = normalised(TextArg(args, 0));
+    const QString bookingNo = TextArg(args, 1);
+    const QString bookVehicle = TextArg(args, 2);
+    const QString registration = TextArg(args, 3).trimmed();
+    const QString vehicleStatus = normalised(TextArg(args, 4));
     const QVariant cresAssignStatus = args.value(5);
     const QVariant cresBooking = args.value(6);
     if (bookingNo.trimmed().isEmpty()) throw Exception(QStringLiteral("A booking number is required"));
@@ -139,13 +139,13 @@ TResultSet bookingStatusUpdater(TServiceContext& ctx, const QVariantList& args)
 QVariant nextNumber(TServiceContext& ctx, const QVariantList& args, const QString& ASeries)
 {
     // Each site, the empty one too, has a series of its own.
-    const QString site = textArg(args, 0).trimmed();
+    const QString site = TextArg(args, 0).trimmed();
     return QString::number(NextSequenceNumber(ctx, ASeries + u':' + site));
 }
 
 QVariant bookingContractAs(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString bookingNo = textArg(args, 0);
+    const QString bookingNo = TextArg(args, 0);
     const TResultSet booking = run(ctx, QStringLiteral("select TARIFF_PERIOD_ID, \"PartBill\", \"Client No\" from \"Booking\" where \"Booking No\" = :b"),
                                    {bookingNo});
     if (booking.Rows.isEmpty()) throw Exception(QStringLiteral("Booking %1 not found").arg(bookingNo));

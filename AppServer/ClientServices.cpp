@@ -1,4 +1,5 @@
 #include "AppServer/ClientServices.h"
+#include "AppServer/ServiceArgs.h"
 
 #include "AppServer/AppServer.h"
 #include "AppServer/QueryService.h"
@@ -21,11 +22,6 @@ TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& val
     return ctx.Server.Database().Run(ctx.Db, sql, params);
 }
 
-QString textArg(const QVariantList& args, int i)
-{
-    const QVariant v = args.value(i);
-    return v.isValid() && !v.isNull() ? v.toString() : QString();
-}
 
 int intArg(const QVariantList& args, int i)
 {
@@ -157,7 +153,7 @@ QString validate(TServiceContext& ctx, const QString& clientNo, int mode, int mi
 
 QVariant loadPersonalClient(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString clientNo = textArg(args, 0);
+    const QString clientNo = TextArg(args, 0);
     const TResultSet client = run(ctx, QStringLiteral("select * from \"Client\" where \"Client No\" = :c"), {clientNo});
     const TResultSet convictions =
         run(ctx, QStringLiteral("select * from \"Client Conviction Code\" where \"Client No\" = :c"), {clientNo});
@@ -176,18 +172,18 @@ QVariant loadPersonalClient(TServiceContext& ctx, const QVariantList& args)
 
 QVariant validateClient(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString warning = validate(ctx, textArg(args, 0), intArg(args, 1), intArg(args, 2), boolArg(args, 3), false);
+    const QString warning = validate(ctx, TextArg(args, 0), intArg(args, 1), intArg(args, 2), boolArg(args, 3), false);
     return QVariantList{warning.isEmpty(), warning};
 }
 
 QVariant validateAddDriver(TServiceContext& ctx, const QVariantList& args)
 {
-    return validate(ctx, textArg(args, 0), intArg(args, 2), intArg(args, 1), boolArg(args, 3), true).isEmpty();
+    return validate(ctx, TextArg(args, 0), intArg(args, 2), intArg(args, 1), boolArg(args, 3), true).isEmpty();
 }
 
 QVariant photoPresent(TServiceContext& ctx, const QVariantList& args)
 {
-    const TResultSet rs = run(ctx, QStringLiteral("select \"Mug Shot\" from \"Client\" where \"Client No\" = :c"), {textArg(args, 0)});
+    const TResultSet rs = run(ctx, QStringLiteral("select \"Mug Shot\" from \"Client\" where \"Client No\" = :c"), {TextArg(args, 0)});
     const bool present = !rs.Rows.isEmpty() && !rs.Rows[0].value(0).isNull() && !rs.Rows[0].value(0).toByteArray().isEmpty();
     return QVariantList{QStringLiteral("OK"), present};
 }
@@ -195,7 +191,7 @@ QVariant photoPresent(TServiceContext& ctx, const QVariantList& args)
 QVariant clientPhoto(TServiceContext& ctx, const QVariantList& args)
 {
     const TResultSet rs = run(ctx, QStringLiteral("select \"Client No\", \"Mug Shot\", \"ClientStatus\" from \"Client\" where \"Client No\" = :c"),
-                              {textArg(args, 0)});
+                              {TextArg(args, 0)});
     return QVariantList{QStringLiteral("OK"), ResultSetToStream(rs, true)};
 }
 
@@ -203,7 +199,7 @@ QVariant checkDuplicateAddDriver(TServiceContext& ctx, const QVariantList& args)
 {
     const TResultSet rs = run(ctx,
                               QStringLiteral("select count(*) from \"Additional Driver\" where \"Booking No\" = :b and \"Client No\" = :c"),
-                              {textArg(args, 0), textArg(args, 1)});
+                              {TextArg(args, 0), TextArg(args, 1)});
     return !rs.Rows.isEmpty() && rs.Rows[0].value(0).toLongLong() > 0;
 }
 
@@ -233,7 +229,7 @@ QString parseLiteral(const QString& AText, bool& AEvery)
 QVariant updateAccountsTotals(TServiceContext& ctx, const QVariantList& args)
 {
     bool every = false;
-    const QString account = parseLiteral(textArg(args, 0), every);
+    const QString account = parseLiteral(TextArg(args, 0), every);
     const QString total = QStringLiteral(
         "(select coalesce(sum(b.\"Net Total\"), 0) from \"Booking\" b where b.\"Status\" = '%1' and b.\"Cust is an Account\" <> 0 "
         "and b.\"Client No\" in (select c.\"Client No\" from \"Client\" c where c.\"Account No\" = \"Account\".\"Account No\"))");

@@ -1,4 +1,5 @@
 #include "AppServer/InvoiceServices.h"
+#include "AppServer/ServiceArgs.h"
 
 #include "AppServer/AppServer.h"
 #include "AppServer/RetrievalServices.h"
@@ -22,11 +23,6 @@ TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& val
     return ctx.Server.Database().Run(ctx.Db, sql, params);
 }
 
-QString textArg(const QVariantList& args, int i)
-{
-    const QVariant v = args.value(i);
-    return (!v.isValid() || v.isNull()) ? QString() : v.toString();
-}
 
 // Runs AWork in one transaction; a false result or an error rolls everything back.
 bool inTransaction(TServiceContext& ctx, const std::function<bool()>& AWork)
@@ -155,7 +151,7 @@ std::optional<QVariantList> unnumberedInterimBill(TServiceContext& ctx, const QS
 
 QVariant cancelInvoice(TServiceContext& ctx, const QVariantList& args)
 {
-    const std::optional<QStringList> ids = ParseQuotedIdList(textArg(args, 0));
+    const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, 0));
     if (!ids || ids->size() != 1)
         return false;
     const QString id = ids->first();
@@ -180,7 +176,7 @@ QString numberFromSource(TServiceContext& ctx, const QString& ASource, const QSt
 
 QVariant confirmPartBills(TServiceContext& ctx, const QVariantList& args)
 {
-    const std::optional<QStringList> ids = ParseQuotedIdList(textArg(args, 0));
+    const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, 0));
     if (!ids)
         return false;
     return inTransaction(ctx, [&] {
@@ -202,7 +198,7 @@ QVariant confirmPartBills(TServiceContext& ctx, const QVariantList& args)
 
 QVariant rejectPartBills(TServiceContext& ctx, const QVariantList& args)
 {
-    const std::optional<QStringList> ids = ParseQuotedIdList(textArg(args, 0));
+    const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, 0));
     if (!ids)
         return false;
     return inTransaction(ctx, [&] {
@@ -223,7 +219,7 @@ QVariant rejectPartBills(TServiceContext& ctx, const QVariantList& args)
 
 QVariant resetSchedule(TServiceContext& ctx, const QVariantList& args)
 {
-    const std::optional<QStringList> ids = ParseQuotedIdList(textArg(args, 0));
+    const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, 0));
     if (!ids)
         return false;
     return inTransaction(ctx, [&] {
@@ -237,12 +233,12 @@ QVariant resetSchedule(TServiceContext& ctx, const QVariantList& args)
 
 QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString client = textArg(args, 0).trimmed();
+    const QString client = TextArg(args, 0).trimmed();
     const double invoiceDate = args.value(1).toDouble();
     const double fromDate = args.value(2).toDouble();
     const double toDate = args.value(3).toDouble();
-    const QStringList ids = ParseCommaText(textArg(args, 4));
-    const QString site = textArg(args, 5).trimmed();
+    const QStringList ids = ParseCommaText(TextArg(args, 4));
+    const QString site = TextArg(args, 5).trimmed();
     if (client.isEmpty() || ids.isEmpty())
         return false;
     return inTransaction(ctx, [&] {

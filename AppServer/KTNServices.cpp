@@ -1,4 +1,5 @@
 #include "AppServer/KTNServices.h"
+#include "AppServer/ServiceArgs.h"
 
 #include "AppServer/AppServer.h"
 #include "AppServer/OrganisationServices.h"
@@ -29,27 +30,7 @@ TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& val
     return ctx.Server.Database().Run(ctx.Db, sql, params);
 }
 
-QString textArg(const QVariantList& args, int i)
-{
-    const QVariant v = args.value(i);
-    return v.isValid() && !v.isNull() ? v.toString() : QString();
-}
 
-TDateTime dateArg(const QVariantList& args, int i)
-{
-    const QVariant v = args.value(i);
-    if (v.userType() == qMetaTypeId<TDateTime>())
-        return v.value<TDateTime>();
-    if (v.typeId() == QMetaType::QDateTime)
-        return TDateTime::FromQDateTime(v.toDateTime());
-    if (v.typeId() == QMetaType::QDate)
-        return TDateTime::FromQDate(v.toDate());
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok)
-        throw Exception(QStringLiteral("Argument %1 is not a date").arg(i));
-    return d;
-}
 
 QString cell(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toString() : QString(); }
 
@@ -81,7 +62,7 @@ bool dbBool(const QVariant& v) { return !v.isNull() && v.toInt() != 0; }
 
 TResultSet deleteRateCardChildren(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString card = textArg(args, 0);
+    const QString card = TextArg(args, 0);
     run(ctx, QStringLiteral("delete from TARIFF_ITEM_PRICE where TARIFF_ITEM_PKEY in "
                             "(select TARIFF_ITEM_PKEY from TARIFF_ITEM where TARIFF_RATE_CARD_PKEY = :k)"), {card});
     run(ctx, QStringLiteral("delete from TARIFF_ITEM where TARIFF_RATE_CARD_PKEY = :k"), {card});
@@ -104,9 +85,9 @@ QString acrissGroupOf(TServiceContext& ctx, const QString& AGroup)
 
 QVariant convertTariffs(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString name = textArg(args, 0);
-    const QString region = textArg(args, 1);
-    const TDateTime start = dateArg(args, 2).DatePart();
+    const QString name = TextArg(args, 0);
+    const QString region = TextArg(args, 1);
+    const TDateTime start = DateArg(args, 2).DatePart();
     const QVariantList tariffNos = args.value(3).toList();
     if (tariffNos.isEmpty())
         throw Exception(QStringLiteral("No tariffs to convert"));
@@ -180,7 +161,7 @@ QVariant convertTariffs(TServiceContext& ctx, const QVariantList& args)
 
 QVariant uploadTariffs(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString card = textArg(args, 0);
+    const QString card = TextArg(args, 0);
     const TResultSet rs = run(ctx, QStringLiteral("select TARIFF_PUBLISHED from TARIFF_RATE_CARD where TARIFF_RATE_CARD_PKEY = :k"), {card});
     if (rs.Rows.isEmpty() || rs.Rows[0].value(0).toInt() != -1)
         return false;
@@ -483,11 +464,11 @@ QVariant quoteReply(TServiceContext& ctx, TQuoteRequest& AReq, const TRateCard& 
 QVariant createQuote(TServiceContext& ctx, const QVariantList& args)
 {
     TQuoteRequest req;
-    req.Site = textArg(args, 0);
-    req.Group = textArg(args, 1);
-    req.Rate = textArg(args, 2);
-    req.CheckOut = dateArg(args, 3);
-    req.CheckIn = dateArg(args, 4);
+    req.Site = TextArg(args, 0);
+    req.Group = TextArg(args, 1);
+    req.Rate = TextArg(args, 2);
+    req.CheckOut = DateArg(args, 3);
+    req.CheckIn = DateArg(args, 4);
     req.Grace = args.value(5).toInt();
     req.ChargeVat = args.value(6).toBool();
     if (req.CheckIn < req.CheckOut)
@@ -498,10 +479,10 @@ QVariant createQuote(TServiceContext& ctx, const QVariantList& args)
 QVariant recreateQuote(TServiceContext& ctx, const QVariantList& args)
 {
     TQuoteRequest req;
-    req.CardKey = textArg(args, 1);
-    req.Group = textArg(args, 2);
-    req.CheckOut = dateArg(args, 3);
-    req.CheckIn = dateArg(args, 4);
+    req.CardKey = TextArg(args, 1);
+    req.Group = TextArg(args, 2);
+    req.CheckOut = DateArg(args, 3);
+    req.CheckIn = DateArg(args, 4);
     req.Grace = args.value(5).toInt();
     req.ChargeVat = args.value(6).toBool();
     req.FixedGross = args.value(9).toBool();

@@ -1,4 +1,5 @@
 #include "AppServer/OrganisationServices.h"
+#include "AppServer/ServiceArgs.h"
 
 #include "AppServer/AppServer.h"
 #include "AppServer/QueryService.h"
@@ -16,11 +17,6 @@ TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& val
     return ctx.Server.Database().Run(ctx.Db, sql, params);
 }
 
-QString textArg(const QVariantList& args, int i)
-{
-    const QVariant v = args.value(i);
-    return v.isValid() && !v.isNull() ? v.toString() : QString();
-}
 
 QVariant postcodeReply(int code, const QString& error)
 {
@@ -29,7 +25,7 @@ QVariant postcodeReply(int code, const QString& error)
 
 QVariant findAddress(TServiceContext& ctx, const QVariantList& args)
 {
-    QString compact = textArg(args, 0).toUpper();
+    QString compact = TextArg(args, 0).toUpper();
     compact.remove(QRegularExpression(QStringLiteral("\\s")));
     // Outward code of two to four characters, inward code of a digit and two letters.
     static const QRegularExpression shape(QStringLiteral("^[A-Z]{1,2}[0-9][A-Z0-9]?[0-9][A-Z]{2}$"));
@@ -48,10 +44,10 @@ QVariant findAddress(TServiceContext& ctx, const QVariantList& args)
 
 QVariant addToUpload(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString kind = textArg(args, 0);
+    const QString kind = TextArg(args, 0);
     if (kind.trimmed().isEmpty())
         return false;
-    QueueBrokerRequest(ctx, kind, textArg(args, 1));
+    QueueBrokerRequest(ctx, kind, TextArg(args, 1));
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "AppServer/VehicleServices.h"
+#include "AppServer/ServiceArgs.h"
 
 #include "AppServer/AppServer.h"
 #include "AppServer/QueryService.h"
@@ -21,15 +22,10 @@ TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& val
     return ctx.Server.Database().Run(ctx.Db, sql, params);
 }
 
-QString textArg(const QVariantList& args, int i)
-{
-    const QVariant v = args.value(i);
-    return v.isValid() && !v.isNull() ? v.toString() : QString();
-}
 
 QString requiredArg(const QVariantList& args, int i, const char* what)
 {
-    const QString text = textArg(args, i);
+    const QString text = TextArg(args, i);
     if (text.trimmed().isEmpty())
         throw Exception(QStringLiteral("A %1 is required").arg(QLatin1String(what)));
     return text;
@@ -90,8 +86,8 @@ TResultSet createPeriod(TServiceContext& ctx, const QVariantList& args)
         QStringLiteral("insert into RESOURCE_AVAILABILITY (RESOURCE_AVAILABILITY_PKEY, RESOURCE_PKEY, RESOURCE_REF, "
                        "RESOURCE_AVAILABILITY_TYPE_PKEY, START_DT, END_DT, CONTEXT2, ASCOCIATED_REC_TYPE, ASCOCIATED_REC_PKEY, NOTES) "
                        "values (:k, :r, :ref, :t, :s, :e, :c, :at, :ak, :n)"),
-        {QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(), resource, textArg(args, 1), type, QVariant::fromValue(start),
-         QVariant::fromValue(TDateTime(OpenEnd)), textArg(args, 3), textArg(args, 5), textArg(args, 6), textArg(args, 7)});
+        {QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(), resource, TextArg(args, 1), type, QVariant::fromValue(start),
+         QVariant::fromValue(TDateTime(OpenEnd)), TextArg(args, 3), TextArg(args, 5), TextArg(args, 6), TextArg(args, 7)});
     return {};
 }
 
@@ -120,8 +116,8 @@ TResultSet alterFleet(TServiceContext& ctx, const QVariantList& args, const char
 TResultSet checkIn(TServiceContext& ctx, const QVariantList& args)
 {
     const QString registration = requiredArg(args, 0, "registration");
-    const QString bookVehicle = textArg(args, 1);
-    const QString fuel = textArg(args, 2);
+    const QString bookVehicle = TextArg(args, 1);
+    const QString fuel = TextArg(args, 2);
     const qlonglong mileage = args.value(3).toLongLong();
     const TResultSet stats =
         run(ctx, QStringLiteral("update \"Vehicle Stats\" set current_fuel_level = :f, "
@@ -142,9 +138,9 @@ QVariant changeRegistration(TServiceContext& ctx, const QVariantList& args)
 {
     const QString stockCode = requiredArg(args, 0, "vehicle stock code");
     const QString registration = requiredArg(args, 1, "registration");
-    const QString oldPlate = textArg(args, 2);
+    const QString oldPlate = TextArg(args, 2);
     const QString newPlate = requiredArg(args, 3, "new registration");
-    const QString notes = textArg(args, 4);
+    const QString notes = TextArg(args, 4);
     const TDateTime moment = momentArg(args, 5);
     TServerTransaction transaction(ctx);
     const TResultSet inUse = run(ctx, QStringLiteral("select count(*) from \"Vehicle\" where CURRENT_REG_NO = :p"), {newPlate});

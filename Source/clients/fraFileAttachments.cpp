@@ -73,54 +73,40 @@ TframeFileAttachments::~TframeFileAttachments()
 void TframeFileAttachments::FreeOwned()
 {
     m_source->SetDataSet(nullptr);
-    if (m_owned) {
-        delete m_list;
-        delete m_adding;
-    }
-    m_list = m_adding = nullptr;
-    m_owned = false;
+    m_lists.Release();
 }
 
 void TframeFileAttachments::SetItem(const QString& AItemId, const QString& AKind, TOnlineStorageFileAttachment* ALent,
                                     bool ASaveImmediately)
 {
-    if (AItemId == m_itemId && AKind == m_kind && m_list)
+    if (m_lists.Holds(AItemId, AKind))
         return;
-    m_itemId = AItemId;
-    m_kind = AKind;
-    m_saveImmediately = ASaveImmediately;
-    FreeOwned();
-    if (ALent) {
-        m_list = m_adding = ALent;
-    } else {
-        m_list = FileAttachmentManager()->NewFileAttachment();
-        m_adding = FileAttachmentManager()->NewFileAttachment();
-        m_owned = true;
-    }
+    m_source->SetDataSet(nullptr);
+    m_lists.Select(AItemId, AKind, ALent, ASaveImmediately);
     Refresh();
 }
 
 void TframeFileAttachments::Refresh()
 {
-    if (!m_list)
+    if (!m_lists.List())
         return;
-    if (m_list != m_adding) {
+    if (m_lists.List() != m_lists.Adding()) {
         QString current;
-        if (m_source->DataSet() && m_list->IsActive() && !m_list->IsEmpty())
-            current = m_list->GetPkey();
+        if (m_source->DataSet() && m_lists.List()->IsActive() && !m_lists.List()->IsEmpty())
+            current = m_lists.List()->GetPkey();
         m_source->SetDataSet(nullptr);
-        m_list->LoadFileAttachmentsByRelatedItem(m_itemId, m_kind, false);
+        m_lists.List()->LoadFileAttachmentsByRelatedItem(m_lists.ItemId(), m_lists.Kind(), false);
         if (!current.isEmpty())
-            m_list->Locate(QStringLiteral("FILE_ATTACHMENT_ID"), current);
+            m_lists.List()->Locate(QStringLiteral("FILE_ATTACHMENT_ID"), current);
     }
-    m_source->SetDataSet(m_list->GetDataset());
+    m_source->SetDataSet(m_lists.List()->GetDataset());
     grdAttachments->SetDataSource(m_source.get());
     UpdateActions();
 }
 
 void TframeFileAttachments::UpdateActions()
 {
-    const bool rows = m_list && m_list->IsActive() && !m_list->IsEmpty();
+    const bool rows = m_lists.List() && m_lists.List()->IsActive() && !m_lists.List()->IsEmpty();
     actRemove->setEnabled(rows);
     actOpen->setEnabled(rows);
 }
@@ -135,15 +121,15 @@ void TframeFileAttachments::AttachFile(const QString& AFileName)
             QStringLiteral("File attachment \"%1\" exceeds maximum size of %2KB").arg(AFileName, QString::number(limitKB)));
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    if (!m_adding->IsActive())
-        m_adding->LoadEmptyFileAttachment();
+    if (!m_lists.Adding()->IsActive())
+        m_lists.Adding()->LoadEmptyFileAttachment();
     const QString name = QFileInfo(AFileName).fileName();
     QString key;
     TQuorvelBusinessObject::GeneratePkey(key);
     try {
-        m_adding->AddFileAttachment(AFileName, m_itemId, {}, QString(), key, m_kind);
-        if (m_saveImmediately)
-            m_adding->Save();
+        m_lists.Adding()->AddFileAttachment(AFileName, m_lists.ItemId(), {}, QString(), key, m_lists.Kind());
+        if (m_lists.SaveImmediately())
+            m_lists.Adding()->Save();
     } catch (const std::exception& e) {
         // The row is gone again; the user is told the file is not attached.
         ShowMessage(QStringLiteral("Unable to attach \"%1\": %2").arg(name, ExceptionMessage(e)));
@@ -156,18 +142,18 @@ void TframeFileAttachments::AttachFile(const QString& AFileName)
 
 void TframeFileAttachments::RemoveAttachment()
 {
-    if (!m_list || !m_list->IsActive() || m_list->IsEmpty())
+    if (!m_lists.List() || !m_lists.List()->IsActive() || m_lists.List()->IsEmpty())
         return;
-    const QString name = m_list->GetFileAttachmentName();
+    const QString name = m_lists.List()->GetFileAttachmentName();
     if (MessageDlg(QStringLiteral("Are you sure you want to remove \"") + name + QStringLiteral("\" file attachment?"), mtConfirmation,
                    {mbYes, mbNo})
         != mrYes)
         return;
     // The stored file goes with its row, so its public address stops answering.
-    m_list->DeleteStoredFile();
-    m_list->Delete();
-    if (m_saveImmediately)
-        m_list->Save();
+    m_lists.List()->DeleteStoredFile();
+    m_lists.List()->Delete();
+    if (m_lists.SaveImmediately())
+        m_lists.List()->Save();
     if (OnAttachmentRemoved)
         OnAttachmentRemoved(QStringLiteral("Removed this attachment : ") + name);
     UpdateActions();
@@ -182,30 +168,30 @@ QString TframeFileAttachments::OpenFolder()
 
 void TframeFileAttachments::OpenAttachment()
 {
-    if (!m_list || !m_list->IsActive() || m_list->IsEmpty())
+    if (!m_lists.List() || !m_lists.List()->IsActive() || m_lists.List()->IsEmpty())
         return;
     if (!m_lastOpened.isEmpty() && QFile::exists(m_lastOpened))
         QFile::remove(m_lastOpened);
-    QString target = m_list->GetFileAttachmentURL();
+    QString target = m_lists.List()->GetFileAttachmentURL();
     if (target.isEmpty()) {
-        const QString key = m_list->GetPkey();
-        if (!(m_adding->IsActive() && !m_adding->IsEmpty() && m_adding->Locate(QStringLiteral("FILE_ATTACHMENT_ID"), key)))
-            m_adding->LoadFileAttachmentByID(key);
-        if (m_adding->IsEmpty())
+        const QString key = m_lists.List()->GetPkey();
+        if (!(m_lists.Adding()->IsActive() && !m_lists.Adding()->IsEmpty() && m_lists.Adding()->Locate(QStringLiteral("FILE_ATTACHMENT_ID"), key)))
+            m_lists.Adding()->LoadFileAttachmentByID(key);
+        if (m_lists.Adding()->IsEmpty())
             throw EframeFileAttachments(QStringLiteral("Attachment \"%1\" not found.").arg(key));
-        TField* blobField = m_adding->GetDataset()->FindField(QStringLiteral("FILE_ATTACHMENT_BLOB"));
+        TField* blobField = m_lists.Adding()->GetDataset()->FindField(QStringLiteral("FILE_ATTACHMENT_BLOB"));
         const QString blob = blobField ? QString::fromUtf8(blobField->AsBytes().left(2048)) : QString();
         if (blob.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
             target = blob;
         } else {
             // Only the stored name's own part, in a folder of the program's own.
-            QString name = m_adding->GetFileAttachmentName();
+            QString name = m_lists.Adding()->GetFileAttachmentName();
             name.replace(u'\\', u'/');
             name = QFileInfo(name).fileName();
             if (name.isEmpty() || name == QLatin1String("..") || name == QLatin1String("."))
                 name = key;
             target = QDir(OpenFolder()).filePath(name);
-            m_adding->SaveToFile(target);
+            m_lists.Adding()->SaveToFile(target);
             m_lastOpened = target;
         }
     }

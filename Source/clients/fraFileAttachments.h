@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uFileAttachmentLists.h"
+
 #include <QFrame>
 #include <QString>
 
@@ -38,7 +40,7 @@ public:
     // How a file or address is opened (the desktop's "open" by default).
     std::function<bool(const QString&)> Opener;
 
-    TOnlineStorageFileAttachment* ListObject() const { return m_list; }
+    TOnlineStorageFileAttachment* ListObject() const { return m_lists.List(); }
     QString LastOpenedFile() const { return m_lastOpened; }
 
     TToolBar* tbActions = nullptr;
@@ -51,12 +53,7 @@ private:
     void FreeOwned();
     void UpdateActions();
 
-    QString m_itemId;
-    QString m_kind;
-    bool m_saveImmediately = true;
-    TOnlineStorageFileAttachment* m_list = nullptr;
-    TOnlineStorageFileAttachment* m_adding = nullptr;
-    bool m_owned = false;
+    TFileAttachmentLists m_lists;
     QString m_lastOpened;
     std::unique_ptr<TDataSource> m_source;
 };

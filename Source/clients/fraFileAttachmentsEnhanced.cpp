@@ -68,85 +68,71 @@ TFileAttachmentTypeHdr* TframeFileAttachmentsEnhanced::Types()
 void TframeFileAttachmentsEnhanced::FreeOwned()
 {
     m_source->SetDataSet(nullptr);
-    if (m_owned) {
-        delete m_list;
-        delete m_adding;
-    }
-    m_list = m_adding = nullptr;
-    m_owned = false;
+    m_lists.Release();
 }
 
 void TframeFileAttachmentsEnhanced::SetItem(const QString& AItemId, const QString& AKind, TOnlineStorageFileAttachment* ALent,
                                             bool ASaveImmediately)
 {
-    if (AItemId == m_itemId && AKind == m_kind && m_list)
+    if (m_lists.Holds(AItemId, AKind))
         return;
-    m_itemId = AItemId;
-    m_kind = AKind;
-    m_saveImmediately = ASaveImmediately;
-    FreeOwned();
-    if (ALent) {
-        m_list = m_adding = ALent;
-    } else {
-        m_list = FileAttachmentManager()->NewFileAttachment();
-        m_adding = FileAttachmentManager()->NewFileAttachment();
-        m_owned = true;
-    }
+    m_source->SetDataSet(nullptr);
+    m_lists.Select(AItemId, AKind, ALent, ASaveImmediately);
     Refresh();
     ShowDisplayTable();
 }
 
 void TframeFileAttachmentsEnhanced::Refresh()
 {
-    if (!m_list)
+    if (!m_lists.List())
         return;
-    if (m_list != m_adding)
-        m_list->LoadFileAttachmentsByRelatedItem(m_itemId, m_kind, true);
+    if (m_lists.List() != m_lists.Adding())
+        m_lists.List()->LoadFileAttachmentsByRelatedItem(m_lists.ItemId(), m_lists.Kind(), true);
     UpdateActions();
 }
 
 void TframeFileAttachmentsEnhanced::ShowDisplayTable()
 {
-    if (!m_list)
+    if (!m_lists.List())
         return;
     m_source->SetDataSet(nullptr);
-    m_list->InitialiseDisplayDataSet(m_itemId);
-    m_list->PopulateDisplayDataSet();
-    m_helper->BindDisplayDataSet(m_list->GetDisplayDataSet());
+    m_lists.List()->InitialiseDisplayDataSet(m_lists.ItemId());
+    m_lists.List()->PopulateDisplayDataSet();
+    m_helper->BindDisplayDataSet(m_lists.List()->GetDisplayDataSet());
     UpdateActions();
 }
 
 void TframeFileAttachmentsEnhanced::UpdateActions()
 {
-    TDataSet* display = m_list ? m_list->GetDisplayDataSet() : nullptr;
-    btnAddDocument->setEnabled(m_list != nullptr);
+    TDataSet* display = m_lists.List() ? m_lists.List()->GetDisplayDataSet() : nullptr;
+    btnAddDocument->setEnabled(m_lists.List() != nullptr);
     btnDeleteDocument->setEnabled(display && display->Active() && !display->IsEmpty());
 }
 
 void TframeFileAttachmentsEnhanced::AddDocument()
 {
-    if (!m_list)
+    if (!m_lists.List())
         return;
-    if (!m_list->IsActive())
-        m_list->LoadEmptyFileAttachment();
-    NewAttachment(m_kind, m_itemId, Types(), m_list);
+    if (!m_lists.List()->IsActive())
+        m_lists.List()->LoadEmptyFileAttachment();
+    NewAttachment(m_lists.Kind(), m_lists.ItemId(), Types(), m_lists.List());
     ShowDisplayTable();
 }
 
 void TframeFileAttachmentsEnhanced::DeleteDocument()
 {
-    TDataSet* display = m_list ? m_list->GetDisplayDataSet() : nullptr;
+    TDataSet* display = m_lists.List() ? m_lists.List()->GetDisplayDataSet() : nullptr;
     if (!display || !display->Active() || display->IsEmpty())
         return;
     if (MessageDlg(QStringLiteral("Are you sure you wish to delete this Document?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
     const QString id = display->FieldByName(QStringLiteral("FILE_ATTACHMENT_ID"))->AsString();
-    if (m_list->Locate(QStringLiteral("FILE_ATTACHMENT_ID"), id)) {
+    if (m_lists.List()->Locate(QStringLiteral("FILE_ATTACHMENT_ID"), id)) {
         // The stored file goes with its row, so its public address stops answering.
-        m_list->DeleteStoredFile();
-        m_list->Delete();
-        if (m_saveImmediately)
-            m_list->Save();
+        m_lists.List()->DeleteStoredFile();
+        m_lists.List()->Delete();
+        if (m_lists.SaveImmediately())
+            m_lists.List()->Save();
     }
     Refresh();
     ShowDisplayTable();
@@ -154,7 +140,7 @@ void TframeFileAttachmentsEnhanced::DeleteDocument()
 
 void TframeFileAttachmentsEnhanced::OpenDocument()
 {
-    TDataSet* display = m_list ? m_list->GetDisplayDataSet() : nullptr;
+    TDataSet* display = m_lists.List() ? m_lists.List()->GetDisplayDataSet() : nullptr;
     if (!display || !display->Active() || display->IsEmpty())
         return;
     const QString url = display->FieldByName(QStringLiteral("FILE_ATTACHMENT_URL"))->AsString();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uFileAttachmentLists.h"
+
 #include <QFrame>
 #include <QString>
 
@@ -41,7 +43,7 @@ public:
                        TOnlineStorageFileAttachment* AAttachments)>
         NewAttachment;
 
-    TOnlineStorageFileAttachment* ListObject() const { return m_list; }
+    TOnlineStorageFileAttachment* ListObject() const { return m_lists.List(); }
     TFileAttachmentTypeHdr* Types();
 
     QPushButton* btnAddDocument = nullptr;
@@ -52,12 +54,7 @@ private:
     void FreeOwned();
     void UpdateActions();
 
-    QString m_itemId;
-    QString m_kind;
-    bool m_saveImmediately = true;
-    TOnlineStorageFileAttachment* m_list = nullptr;
-    TOnlineStorageFileAttachment* m_adding = nullptr;
-    bool m_owned = false;
+    TFileAttachmentLists m_lists;
     std::unique_ptr<TFileAttachmentTypeHdr> m_types;
     std::unique_ptr<TDataSource> m_source;
     std::unique_ptr<TFileAttachmentsUIHelper> m_helper;

@@ -170,11 +170,7 @@ TEST_P(ServerTest, TheRightsModelChangesOnlyThroughTheResolverForAHolderOfTheSet
     }
 
     // A grant of the setup item to the branch role lets its users keep the rights model.
-    QSqlDatabase db = m_server->Database().Open(QStringLiteral("rights-grant"));
-    m_server->Database().RunNative(db, QStringLiteral("INSERT INTO SECROLEDEFS (SECROLEID, SECITEMID) VALUES ('ROLE-BRANCH', 2)"),
-                                   {});
-    db = QSqlDatabase();
-    TServerDatabase::Close(QStringLiteral("rights-grant"));
+    RunOnServer(*m_server, QStringLiteral("INSERT INTO SECROLEDEFS (SECROLEID, SECITEMID) VALUES ('ROLE-BRANCH', 2)"));
     EXPECT_EQ(addGrant(*branch, QStringLiteral("ROLE-BRANCH"), 99), QString());
 }
 

@@ -462,14 +462,7 @@ TEST_P(ServerTest, AReplyLargerThanTheFrameLimitArrivesInPieces)
     }
     if (GetParam() != TSqlBackend::SQLite)
         return;   // only SQLite stores a number its column cannot hold
-    {
-        const QString name = NewConnectionName();
-        QSqlDatabase db = m_server->Database().Open(name);
-        m_server->Database().RunNative(db, QStringLiteral("INSERT INTO demo_items (item_pkey, quantity) VALUES ('zz', ?)"),
-                                       {qlonglong(1) << 40});
-        db = QSqlDatabase();
-        TServerDatabase::Close(name);
-    }
+    RunOnServer(*m_server, QStringLiteral("INSERT INTO demo_items (item_pkey, quantity) VALUES ('zz', ?)"), {qlonglong(1) << 40});
     for (TTestClient* c : {tcp.get(), &inProcess}) {
         auto q = itemsQuery(*c);
         EXPECT_THROW(q->Open(), EMWServerError);

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -74,6 +75,22 @@ void CreateTestUser(TAppServer& server)
             TPortalUsers::CreateUser(server.Database(), db, TestUserName, TestUserPassword, 1000);
     }
     TServerDatabase::Close(name);
+}
+
+TResultSet RunOnServer(TAppServer& server, const QString& sql, const QVariantList& values)
+{
+    const QString name = NewConnectionName();
+    const auto close = qScopeGuard([&name] { TServerDatabase::Close(name); });
+    QSqlDatabase db = server.Database().Open(name);
+    return server.Database().RunNative(db, sql, values);
+}
+
+void SetTestPassword(TAppServer& server, const QString& user, const QString& password)
+{
+    const QString name = NewConnectionName();
+    const auto close = qScopeGuard([&name] { TServerDatabase::Close(name); });
+    QSqlDatabase db = server.Database().Open(name);
+    TPortalUsers::SetPassword(server.Database(), db, user, password, 1000);
 }
 
 void LogOnTestUser(TAppServer& server, TMWClientConnectionPool& pool)

@@ -20,6 +20,11 @@ void CreateTestUser(TAppServer& server);
 // Creates the test user when missing and logs the pool's session on as that user (the pool
 // must be active). Raises what the log-on raises.
 void LogOnTestUser(TAppServer& server, TMWClientConnectionPool& pool);
+// Runs a statement straight on the server's database, past the client fence: for seeding and
+// reading back what a client may not touch.
+TResultSet RunOnServer(TAppServer& server, const QString& sql, const QVariantList& values = {});
+// Gives a user of the server a password, with few hash rounds for speed.
+void SetTestPassword(TAppServer& server, const QString& user, const QString& password);
 
 // A fresh, empty database of one backend for one test: a file in a temporary folder for
 // SQLite, a new database in the cluster of QUORVEL_TEST_PG_URL for PostgreSQL (dropped

@@ -259,11 +259,8 @@ TEST_F(UserAuthenticationTest, WrongPasswordsInactiveUsersAndOtherSitesAreRefuse
     // A support account is never tried again under another name.
     EXPECT_EQ(refused(QStringLiteral("Quorvel"), QStringLiteral("x"), QString()), QStringLiteral("User not Authorised"));
 
-    QSqlDatabase db = m_server->Database().Open(QStringLiteral("auth-test"));
-    m_server->Database().RunNative(db, QStringLiteral("UPDATE portal_user_profiles SET restrict_home_site = -1 WHERE user_name = 'admin'"), {});
-    m_server->Database().RunNative(db, QStringLiteral("UPDATE portal_users SET is_active = 0 WHERE user_name = 'branch'"), {});
-    db = QSqlDatabase();
-    TServerDatabase::Close(QStringLiteral("auth-test"));
+    RunOnServer(*m_server, QStringLiteral("UPDATE portal_user_profiles SET restrict_home_site = -1 WHERE user_name = 'admin'"));
+    RunOnServer(*m_server, QStringLiteral("UPDATE portal_users SET is_active = 0 WHERE user_name = 'branch'"));
     EXPECT_EQ(refused(QStringLiteral("branch"), m_passwords.value(QStringLiteral("branch")), QString()),
               QStringLiteral("You are no longer an active user."));
     EXPECT_EQ(refused(QStringLiteral("admin"), m_passwords.value(QStringLiteral("admin")), QStringLiteral("NTH")),
@@ -307,22 +304,9 @@ TEST_F(UserAuthenticationTest, TheCompanyUsersAndDesktopUsersComeFromThePortal)
     EXPECT_THROW(fresh.CreateOnPortal(), Exception);
 }
 
-namespace {
-
-TResultSet RunOn(TAppServer& AServer, const QString& ASql)
-{
-    QSqlDatabase db = AServer.Database().Open(QStringLiteral("globalcc-test"));
-    TResultSet rs = AServer.Database().RunNative(db, ASql, {});
-    db = QSqlDatabase();
-    TServerDatabase::Close(QStringLiteral("globalcc-test"));
-    return rs;
-}
-
-} // namespace
-
 TEST_F(GlobalCCTest, ManagedSitesStartWithTheLogOnSiteAndNameEachSiteOnce)
 {
-    RunOn(m_app->Server(), QStringLiteral("INSERT INTO SITE_MANAGE (SITE_MANAGE_ID, SITE_ID, MANAGED_SITE_ID) VALUES "
+    RunOnServer(m_app->Server(), QStringLiteral("INSERT INTO SITE_MANAGE (SITE_MANAGE_ID, SITE_ID, MANAGED_SITE_ID) VALUES "
                                           "('m1', 'HQ', 'NTH'), ('m2', 'HQ', 'STH'), ('m3', 'HQ', 'NTH'), ('m4', 'HQ', 'HQ')"));
     m_cc->LoadLookupTables();
     const TOnlineServiceSettings saved = OnlineServiceSettings();
@@ -348,9 +332,9 @@ TEST_F(GlobalCCTest, ManagedSitesStartWithTheLogOnSiteAndNameEachSiteOnce)
 
 TEST_F(GlobalCCTest, GroupQuestionsStopAtTheFirstAnswerThatIsNotYes)
 {
-    RunOn(m_app->Server(), QStringLiteral("INSERT INTO GROUP_QUESTIONS (GROUP_QUESTIONS_PKEY, QUESTION) VALUES "
+    RunOnServer(m_app->Server(), QStringLiteral("INSERT INTO GROUP_QUESTIONS (GROUP_QUESTIONS_PKEY, QUESTION) VALUES "
                                           "('gq-2', 'Is the driver over 25?'), ('gq-3', 'Has the deposit been taken?')"));
-    RunOn(m_app->Server(), QStringLiteral("INSERT INTO GROUP_QUESTIONS_LINK (GROUP_QUESTIONS_LINK_PKEY, GROUP_QUESTIONS_PKEY, "
+    RunOnServer(m_app->Server(), QStringLiteral("INSERT INTO GROUP_QUESTIONS_LINK (GROUP_QUESTIONS_LINK_PKEY, GROUP_QUESTIONS_PKEY, "
                                           "GROUP_PKEY) VALUES ('gql-2', 'gq-2', 'grp-x'), ('gql-3', 'gq-3', 'grp-x')"));
     m_cc->LoadLookupTables();
     TScriptedDialogPresenter presenter;
@@ -374,7 +358,7 @@ TEST_F(GlobalCCTest, GroupQuestionsStopAtTheFirstAnswerThatIsNotYes)
 
 TEST_F(GlobalCCTest, TheBrokerSchemeIsTheSitesOwnWhenItHasOne)
 {
-    RunOn(m_app->Server(), QStringLiteral("UPDATE \"Site Details\" SET BROKER_SCHEME_ID = 'SCHEME-N' WHERE \"Site ID\" = 'NTH'"));
+    RunOnServer(m_app->Server(), QStringLiteral("UPDATE \"Site Details\" SET BROKER_SCHEME_ID = 'SCHEME-N' WHERE \"Site ID\" = 'NTH'"));
     m_cc->LoadLookupTables();
     EXPECT_EQ(m_cc->GetBrokerSchemeID(QStringLiteral("NTH")), QStringLiteral("SCHEME-N"));
 }
@@ -398,7 +382,7 @@ TEST_F(GlobalCCTest, TheCountryAndVehicleCodeListsAreServedAndKept)
 
 TEST_F(GlobalCCTest, ReloadUserDefsCopiesTheUsersThatAreNotArchived)
 {
-    RunOn(m_app->Server(), QStringLiteral("INSERT INTO SECUSERDEFS (USERID, FULLNAME, SECROLEID, OWNSITE, INITIALS, ARCHIVED) "
+    RunOnServer(m_app->Server(), QStringLiteral("INSERT INTO SECUSERDEFS (USERID, FULLNAME, SECROLEID, OWNSITE, INITIALS, ARCHIVED) "
                                           "VALUES ('U7', 'Cy Day', 'ROLE-BRANCH', 'NTH', 'CD', 0), "
                                           "('U8', 'Di Eve', 'ROLE-BRANCH', 'NTH', 'DE', -1), "
                                           "('U9', 'Ed Fox', NULL, NULL, NULL, NULL)"));

@@ -1,18 +1,16 @@
 #include "InProcessAppClient.h"
+#include "PortalStandIn.h"
 #include "TestDatabases.h"
 
-#include "AppServer/PortalUserService.h"
 #include "AppServer/PortalUsers.h"
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGlobalCC.h"
-#include "ClientCommon/uOnlineServiceSettings.h"
 #include "ClientCommon/uQuorvelClientErrorController.h"
 #include "ClientCommon/uQuorvelSecurityManager.h"
 #include "Common/qmErrorController.h"
 #include "ClientCommon/uUser.h"
 #include "Common/uAuditServiceHelper.h"
 #include "Common/uNoteEntityKind.h"
-#include "middleware/mwKey.h"
 #include "vcl/DateTime.h"
 
 #include <gtest/gtest.h>
@@ -56,26 +54,9 @@ protected:
     void SetUp() override
     {
         m_app = std::make_unique<TInProcessAppClient>(m_db.UrlText());
-        TAppServerOptions o;
-        o.Listen = false;
-        o.HttpListen = true;
-        o.DatabaseUrl = m_db.UrlText();
-        m_portal = std::make_unique<TAppServer>(o, TMWKey::Generate());
-        m_portal->Start();
-        for (const auto& u : m_portal->SeedDemoUsers())
-            m_passwords.insert(u.first, u.second);
-        {
-            // The administrator made at the first start gets a password the test knows.
-            QSqlDatabase db = m_portal->Database().Open(QStringLiteral("security-admin"));
-            m_passwords.insert(QStringLiteral("admin"), TPortalUsers::GeneratePassword());
-            TPortalUsers::SetPassword(m_portal->Database(), db, QStringLiteral("admin"), m_passwords.value(QStringLiteral("admin")));
-            db = QSqlDatabase();
-            TServerDatabase::Close(QStringLiteral("security-admin"));
-        }
-        m_saved = OnlineServiceSettings();
-        const QString url = PortalUserServiceURL(QStringLiteral("127.0.0.1"), m_portal->HttpPort());
-        OnlineServiceSettings().WEXRestServiceURL = [url] { return url; };
-        OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("c1"); };
+        m_portal = std::make_unique<TPortalStandIn>(m_db.UrlText());
+        // The administrator made at the first start gets a password the test knows.
+        m_portal->SetPassword(QStringLiteral("admin"), TPortalUsers::GeneratePassword());
         TUser::UserClock() = [this] { return m_now; };
         for (const char* statement : SeedStatements)
             Run(QString::fromLatin1(statement));
@@ -86,7 +67,7 @@ protected:
             if (m_answerName.isEmpty())
                 return false;
             AName = m_answerName;
-            APassword = m_passwords.value(m_answerName);
+            APassword = m_answerPassword.isEmpty() ? m_portal->Password(m_answerName) : m_answerPassword;
             return true;
         };
         TdmSecurity::WarningBox() = [this](const QString& AText) {
@@ -108,21 +89,13 @@ protected:
         TdmSecurity::NoteWindow() = nullptr;
         TdmSecurity::CurrentSite() = nullptr;
         TUser::UserClock() = nullptr;
-        OnlineServiceSettings() = m_saved;
         TUserManager::FreeInstance();
         TAuditServiceHelper::FreeInstance();
-        m_portal->Stop();
+        m_portal.reset();
         m_app.reset();
     }
 
-    TResultSet Run(const QString& ASql)
-    {
-        QSqlDatabase db = m_app->Server().Database().Open(QStringLiteral("security-test"));
-        TResultSet rs = m_app->Server().Database().RunNative(db, ASql, {});
-        db = QSqlDatabase();
-        TServerDatabase::Close(QStringLiteral("security-test"));
-        return rs;
-    }
+    TResultSet Run(const QString& ASql) { return RunOnServer(m_app->Server(), ASql); }
 
     TIntf<IUser> User(const QString& ARoleId)
     {
@@ -163,15 +136,14 @@ protected:
 
     TTestDatabase m_db{TSqlBackend::SQLite};
     std::unique_ptr<TInProcessAppClient> m_app;
-    std::unique_ptr<TAppServer> m_portal;
-    QHash<QString, QString> m_passwords;
-    TOnlineServiceSettings m_saved;
+    std::unique_ptr<TPortalStandIn> m_portal;
     TDateTime m_now{46000.5};
     std::unique_ptr<TGlobalCC> m_cc;
     TdmSecurity* m_security = nullptr;
     int m_prompts = 0;
     QStringList m_offeredUsers;
     QString m_answerName;
+    QString m_answerPassword;   // when set, answered in place of the user's own password
     bool m_answerYes = true;
     QStringList m_warnings;
 };
@@ -291,7 +263,7 @@ TEST_F(SecurityTest, ARememberedUserWithoutTheGrantLetsAnotherUserInButStaysReme
     EXPECT_EQ(m_security->GetRememberedUser()->GetUserName(), QStringLiteral("branch"));
     EXPECT_EQ(AuditRows(QStringLiteral("frmT.ToA")), QStringList{QStringLiteral("ok||USR-ADMIN|Administrator")});
     // A wrong password is refused with the authentication's message and audited.
-    m_passwords.insert(QStringLiteral("admin"), QStringLiteral("wrong"));
+    m_answerPassword = QStringLiteral("wrong");
     m_now = IncMinute(m_now, 31);
     EXPECT_EQ(Check(QStringLiteral("frmT.ToA"), true), QStringLiteral("User not Authorised"));
     EXPECT_EQ(AuditRows(QStringLiteral("frmT.ToA")).value(1), QStringLiteral("failed|Could not logon||"));

@@ -1,5 +1,6 @@
 #include "ClientLogCapture.h"
 #include "LocalHttpServer.h"
+#include "TestDatabases.h"
 
 #include "AppServer/AppServer.h"
 #include "ClientCommon/UdmDBFuncs.h"
@@ -69,15 +70,7 @@ protected:
     }
     QString QueryPin()
     {
-        const QString name = NewConnectionName();
-        QString pin;
-        {
-            QSqlDatabase db = m_server->Database().Open(name);
-            const TResultSet rs = m_server->Database().RunNative(db, QStringLiteral("SELECT pin_no FROM site_discovery"), {});
-            pin = rs.Rows.value(0).value(0).toString();
-        }
-        TServerDatabase::Close(name);
-        return pin;
+        return RunOnServer(*m_server, QStringLiteral("SELECT pin_no FROM site_discovery")).Rows.value(0).value(0).toString();
     }
     TIniFile UserIni() { return TIniFile(m_dir.filePath(QStringLiteral("user/quorvel.ini"))); }
 

@@ -37,14 +37,7 @@ void AttributeServerTest::TearDown()
 
 QList<QVariantList> AttributeServerTest::Run(const QString& ASql)
 {
-    const QString name = QStringLiteral("attributes-test");
-    QList<QVariantList> rows;
-    {
-        QSqlDatabase db = m_app->Server().Database().Open(name);
-        rows = m_app->Server().Database().RunNative(db, ASql, {}).Rows;
-    }
-    TServerDatabase::Close(name);
-    return rows;
+    return RunOnServer(m_app->Server(), ASql).Rows;
 }
 
 int AttributeServerTest::CountOf(const QString& ASql)

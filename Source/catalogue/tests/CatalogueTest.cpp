@@ -41,14 +41,7 @@ protected:
     }
     QList<QVariantList> Run(const QString& ASql, const QVariantList& AValues = {})
     {
-        const QString name = QStringLiteral("catalogue-test");
-        QList<QVariantList> rows;
-        {
-            QSqlDatabase db = m_app->Server().Database().Open(name);
-            rows = m_app->Server().Database().RunNative(db, ASql, AValues).Rows;
-        }
-        TServerDatabase::Close(name);
-        return rows;
+        return RunOnServer(m_app->Server(), ASql, AValues).Rows;
     }
     void StoreModel(const QString& AKey, const QString& AMake, const QString& AModel, const QString& ABody)
     {

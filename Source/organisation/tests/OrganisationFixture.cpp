@@ -1,5 +1,7 @@
 #include "OrganisationFixture.h"
 
+#include "TestDatabases.h"
+
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "ClientCommon/uQuorvelAppClientApplication.h"
 #include "ClientCommon/uQuorvelClientErrorController.h"
@@ -50,14 +52,7 @@ void OrganisationTest::TearDown()
 
 TResultSet OrganisationTest::Sql(const QString& ASql)
 {
-    const QString name = QStringLiteral("organisation-test");
-    TResultSet rs;
-    {
-        QSqlDatabase db = m_app->Server().Database().Open(name);
-        rs = m_app->Server().Database().RunNative(db, ASql, {});
-    }
-    TServerDatabase::Close(name);
-    return rs;
+    return RunOnServer(m_app->Server(), ASql);
 }
 
 QString OrganisationTest::Scalar(const QString& ASql)

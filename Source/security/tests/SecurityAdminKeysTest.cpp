@@ -1,11 +1,9 @@
 #include "InProcessAppClient.h"
+#include "PortalStandIn.h"
 #include "TestDatabases.h"
 
-#include "AppServer/PortalUserService.h"
-#include "AppServer/PortalUsers.h"
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGlobalCC.h"
-#include "ClientCommon/uOnlineServiceSettings.h"
 #include "ClientCommon/uUser.h"
 #include "Common/uAuditServiceHelper.h"
 #include "Source/security/UfrmBaseFormClass.h"
@@ -15,7 +13,6 @@
 #include "Source/security/uilSecurityDlg.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
-#include "middleware/mwKey.h"
 #include "ui/Dialogs.h"
 #include "ui/PageControl.h"
 #include "vcl/Exceptions.h"
@@ -46,25 +43,11 @@ protected:
     void SetUp() override
     {
         m_app = std::make_unique<TInProcessAppClient>(m_db.UrlText());
-        TAppServerOptions o;
-        o.Listen = false;
-        o.HttpListen = true;
-        o.DatabaseUrl = m_db.UrlText();
-        m_portal = std::make_unique<TAppServer>(o, TMWKey::Generate());
-        m_portal->Start();
-        m_portal->SeedDemoUsers();
-        {
-            QSqlDatabase db = m_portal->Database().Open(QStringLiteral("keys-users"));
-            for (const char* user : {"admin", "branch"})
-                TPortalUsers::SetPassword(m_portal->Database(), db, QString::fromLatin1(user), Password(user), 1000);
-        }
-        TServerDatabase::Close(QStringLiteral("keys-users"));
+        m_portal = std::make_unique<TPortalStandIn>(m_db.UrlText());
+        for (const char* user : {"admin", "branch"})
+            m_portal->SetPassword(QString::fromLatin1(user), Password(user));
         m_app->Pool().Call(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"),
                            {QStringLiteral("admin"), Password("admin")});
-        m_saved = OnlineServiceSettings();
-        const QString url = PortalUserServiceURL(QStringLiteral("127.0.0.1"), m_portal->HttpPort());
-        OnlineServiceSettings().WEXRestServiceURL = [url] { return url; };
-        OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("c1"); };
         for (const char* statement : SeedStatements)
             Run(QString::fromLatin1(statement));
         TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) -> TComponent* { return new TdmSecurity(AOwner); });
@@ -85,10 +68,9 @@ protected:
         TdmSecurity::PasswordForm() = nullptr;
         TGlobalCC::ReadSecurityAdminEnabled() = nullptr;
         TGlobalCC::RegisterRightsModuleClass(nullptr);
-        OnlineServiceSettings() = m_saved;
         TUserManager::FreeInstance();
         TAuditServiceHelper::FreeInstance();
-        m_portal->Stop();
+        m_portal.reset();
         m_app.reset();
     }
 
@@ -103,14 +85,7 @@ protected:
         m_cc->LoadLookupTables();
     }
 
-    TResultSet Run(const QString& ASql)
-    {
-        QSqlDatabase db = m_app->Server().Database().Open(QStringLiteral("keys-test"));
-        TResultSet rs = m_app->Server().Database().RunNative(db, ASql, {});
-        db = QSqlDatabase();
-        TServerDatabase::Close(QStringLiteral("keys-test"));
-        return rs;
-    }
+    TResultSet Run(const QString& ASql) { return RunOnServer(m_app->Server(), ASql); }
 
     QStringList Rows(const QString& ASql)
     {
@@ -139,8 +114,7 @@ protected:
 
     TTestDatabase m_db{TSqlBackend::SQLite};
     std::unique_ptr<TInProcessAppClient> m_app;
-    std::unique_ptr<TAppServer> m_portal;
-    TOnlineServiceSettings m_saved;
+    std::unique_ptr<TPortalStandIn> m_portal;
     std::unique_ptr<TGlobalCC> m_cc;
     TScriptedDialogPresenter m_presenter;
     std::unique_ptr<TDialogPresenterScope> m_scope;

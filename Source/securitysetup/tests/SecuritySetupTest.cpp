@@ -1,11 +1,9 @@
 #include "InProcessAppClient.h"
+#include "PortalStandIn.h"
 #include "TestDatabases.h"
 
-#include "AppServer/PortalUserService.h"
-#include "AppServer/PortalUsers.h"
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGlobalCC.h"
-#include "ClientCommon/uOnlineServiceSettings.h"
 #include "ClientCommon/uUser.h"
 #include "Common/uAuditServiceHelper.h"
 #include "Source/securitysetup/UdmSecuritySetup.h"
@@ -14,7 +12,6 @@
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
-#include "middleware/mwKey.h"
 #include "ui/DataGrid.h"
 #include "ui/DataGridParts.h"
 #include "ui/Dialogs.h"
@@ -50,25 +47,11 @@ protected:
     void SetUp() override
     {
         m_app = std::make_unique<TInProcessAppClient>(m_db.UrlText());
-        TAppServerOptions o;
-        o.Listen = false;
-        o.HttpListen = true;
-        o.DatabaseUrl = m_db.UrlText();
-        m_portal = std::make_unique<TAppServer>(o, TMWKey::Generate());
-        m_portal->Start();
-        m_portal->SeedDemoUsers();
+        m_portal = std::make_unique<TPortalStandIn>(m_db.UrlText());
         const QString password = QStringLiteral("admin's password");
-        {
-            QSqlDatabase db = m_portal->Database().Open(QStringLiteral("setup-admin"));
-            TPortalUsers::SetPassword(m_portal->Database(), db, QStringLiteral("admin"), password, 1000);
-        }
-        TServerDatabase::Close(QStringLiteral("setup-admin"));
+        m_portal->SetPassword(QStringLiteral("admin"), password);
         m_app->Pool().Call(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"),
                            {QStringLiteral("admin"), password});
-        m_saved = OnlineServiceSettings();
-        const QString url = PortalUserServiceURL(QStringLiteral("127.0.0.1"), m_portal->HttpPort());
-        OnlineServiceSettings().WEXRestServiceURL = [url] { return url; };
-        OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("c1"); };
         for (const char* statement : SeedStatements)
             Run(QString::fromLatin1(statement));
         TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) -> TComponent* { return new TdmSecurity(AOwner); });
@@ -85,21 +68,13 @@ protected:
         m_dm.reset();
         m_cc.reset();
         TGlobalCC::RegisterRightsModuleClass(nullptr);
-        OnlineServiceSettings() = m_saved;
         TUserManager::FreeInstance();
         TAuditServiceHelper::FreeInstance();
-        m_portal->Stop();
+        m_portal.reset();
         m_app.reset();
     }
 
-    TResultSet Run(const QString& ASql)
-    {
-        QSqlDatabase db = m_app->Server().Database().Open(QStringLiteral("setup-test"));
-        TResultSet rs = m_app->Server().Database().RunNative(db, ASql, {});
-        db = QSqlDatabase();
-        TServerDatabase::Close(QStringLiteral("setup-test"));
-        return rs;
-    }
+    TResultSet Run(const QString& ASql) { return RunOnServer(m_app->Server(), ASql); }
 
     int Count(const QString& ASql) { return Run(ASql).Rows.value(0).value(0).toInt(); }
 
@@ -159,8 +134,7 @@ protected:
 
     TTestDatabase m_db{TSqlBackend::SQLite};
     std::unique_ptr<TInProcessAppClient> m_app;
-    std::unique_ptr<TAppServer> m_portal;
-    TOnlineServiceSettings m_saved;
+    std::unique_ptr<TPortalStandIn> m_portal;
     std::unique_ptr<TGlobalCC> m_cc;
     std::unique_ptr<TdmSecuritySetup> m_dm;
     int m_keys = 0;
@@ -360,11 +334,7 @@ TEST_F(SecuritySetupTest, AResetPasswordIsRandomAndOpensThePortal)
 TEST_F(SecuritySetupTest, TheEntryOpensTheWindowOnlyForAHolderOfTheRight)
 {
     const QString branchPassword = QStringLiteral("branch's password");
-    {
-        QSqlDatabase db = m_portal->Database().Open(QStringLiteral("setup-branch"));
-        TPortalUsers::SetPassword(m_portal->Database(), db, QStringLiteral("branch"), branchPassword, 1000);
-    }
-    TServerDatabase::Close(QStringLiteral("setup-branch"));
+    m_portal->SetPassword(QStringLiteral("branch"), branchPassword);
     QString who;
     TdmSecurity::PasswordForm() = [&](const QStringList&, const QString&, QString& AName, QString& APassword) {
         AName = who;

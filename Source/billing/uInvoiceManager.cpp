@@ -4,6 +4,8 @@
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uSetupTableSettingsGroup.h"
+#include "Source/billing/uConsolidatedInvoice.h"
+#include "Source/billing/uInvoice.h"
 #include "Source/billing/uInvoiceServiceHelper.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -66,6 +68,17 @@ TInvoiceManager::~TInvoiceManager() = default;
 TInvoiceManager* TInvoiceManager::GetInstance() { return TQmComponentManager::GetInstance<TInvoiceManager>(); }
 
 TInvoiceManager* InvoiceManager() { return TInvoiceManager::GetInstance(); }
+
+TqmBusinessComponent* TInvoiceManager::CreateBusinessComponent() { return new TInvoice(); }
+
+std::unique_ptr<TInvoice> TInvoiceManager::NewInvoice() { return std::make_unique<TInvoice>(); }
+
+std::unique_ptr<TConsolidatedInvoice> TInvoiceManager::NewConsolidatedInvoice()
+{
+    return std::make_unique<TConsolidatedInvoice>();
+}
+
+std::unique_ptr<TInvoiceLine> TInvoiceManager::NewInvoiceLine() { return std::make_unique<TInvoiceLine>(); }
 
 QString TInvoiceManager::GetInvoiceTypeName(int ACode)
 {
@@ -141,13 +154,13 @@ QString TInvoiceManager::GetNumberSource(std::optional<int> AInvoiceType, bool A
     return ASalesInvInvType.isEmpty() ? QStringLiteral("R") : ASalesInvInvType;
 }
 
-QString TInvoiceManager::GetNextInvoiceNumber(std::optional<int> AInvoiceType, const QString& ASiteID, bool AForceRA,
-                                              bool AInterimBilled)
+QString TInvoiceManager::GetNextInvoiceNumber(TInvoice* AInvoice, const QString& ASiteID, bool AForceRA, bool AInterimBilled)
 {
+    const std::optional<int> type = AInvoice ? std::optional<int>(AInvoice->GetInvoiceType()) : std::nullopt;
     if (AForceRA)
         return GetNextRANumber(ASiteID);
     TSetupTableSettingsGroup* setup = QuorvelConfigManager()->SetupTableSettingsGroup();
-    const QString source = GetNumberSource(AInvoiceType, AForceRA, AInterimBilled, setup->GetPBInvType(),
+    const QString source = GetNumberSource(type, AForceRA, AInterimBilled, setup->GetPBInvType(),
                                            setup->GetSundInvInvType(), setup->GetSalesInvInvType());
     if (source == QLatin1String("R"))
         return GetNextRANumber(ASiteID);

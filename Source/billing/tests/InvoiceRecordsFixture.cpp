@@ -48,7 +48,11 @@ void InvoiceRecordsTest::Setting(const QString& AName, const QString& AValue)
     Sql(QStringLiteral("DELETE FROM configuration WHERE configuration_name = '%1'").arg(AName));
     Sql(QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES ('%1', '%2')")
             .arg(AName, AValue));
-    // Read again on next use.
+    ReloadSettings();
+}
+
+void InvoiceRecordsTest::ReloadSettings()
+{
     FreeQuorvelConfigManager();
     TQuorvelDBConfigRepositoryServiceHelper::ReleaseInstance();
 }

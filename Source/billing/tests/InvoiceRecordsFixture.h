@@ -35,6 +35,8 @@ protected:
     QString Sql(const QString& ASql);
     // A server setting, written before the client first reads it.
     void Setting(const QString& AName, const QString& AValue);
+    // Settings and the Setup row are read again on next use.
+    void ReloadSettings();
 
     std::unique_ptr<TTestDatabase> m_db;
     std::unique_ptr<TInProcessAppClient> m_app;

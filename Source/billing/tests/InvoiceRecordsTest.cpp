@@ -1,6 +1,8 @@
 #include "InvoiceRecordsFixture.h"
 
+#include "Source/billing/uConsolidatedInvoice.h"
 #include "Source/billing/uInvoice.h"
+#include "Source/billing/uInvoiceScheduledEvent.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -373,4 +375,70 @@ TEST_F(InvoiceRecordsTest, LoadsByBookingClientAndBoundIds)
     EXPECT_GE(invoice.GetSearchDataset()->RecordCount(), 4);
     invoice.ResetPartBillSearchQuery();
     EXPECT_FALSE(invoice.GetSearchDataset()->Active());
+}
+
+TEST_P(InvoiceBackendTest, AConsolidatedInvoiceSavesWithItsComponentsOrNotAtAll)
+{
+    Sql(QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", RELATED_ITEM_ID, \"GrossTotal\") VALUES "
+                       "('#CON', '', 14, 'CL', NULL, 50), ('#K1', '', 13, 'CL', '#CON', 20), ('#K2', '', 13, 'CL', '#CON', 30)"));
+    Sql(QStringLiteral("INSERT INTO \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"Description\") VALUES "
+                       "('con1', '#CON', 'RENT', 'all')"));
+    TConsolidatedInvoice invoice;
+    invoice.LoadInvoiceByInvoiceID(QStringLiteral("#CON"), true);
+    invoice.LoadComponentInvoices();
+    TInvoice* components = invoice.GetComponentInvoices();
+    ASSERT_EQ(components->GetDataset()->RecordCount(), 2);
+    invoice.RecalculateTotals();
+    EXPECT_EQ(invoice.GetGrossTotal(), Currency(50)) << "a consolidated invoice keeps its totals";
+
+    auto changeAll = [&](const QString& AText) {
+        invoice.SetNotes(AText);
+        invoice.GetInvoiceLines()->SetDescription(AText);
+        invoice.GetInvoiceLines()->Post();
+        for (components->First(); !components->Eof(); components->Next()) {
+            components->SetNotes(AText);
+            components->Post();
+        }
+    };
+    changeAll(QStringLiteral("first"));
+    invoice.Save();
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE \"Notes\" = 'first'")), QStringLiteral("3"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Description\" FROM \"Invoice Item\" WHERE \"InvoiceItem\" = 'con1'")), QStringLiteral("first"));
+
+    // A component moved onto the key of another invoice is refused: none of the three datasets is written.
+    changeAll(QStringLiteral("second"));
+    components->First();
+    components->SetInvoiceID(QStringLiteral("#DEMO-INV1"));
+    components->Post();
+    try {
+        invoice.Save();
+        ADD_FAILURE() << "saved";
+    } catch (const EInvoice& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unable to commit Consolidated Invoice and Component Invoices"));
+    }
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE \"Notes\" = 'second'")), QStringLiteral("0"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Description\" FROM \"Invoice Item\" WHERE \"InvoiceItem\" = 'con1'")), QStringLiteral("first"));
+}
+
+TEST_F(InvoiceRecordsTest, ScheduledEventsWithTheirInvoices)
+{
+    Sql(QStringLiteral("INSERT INTO schedule (SCHEDULE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE) VALUES ('S1', 'B1', 'BOOKING', 'BILLING')"));
+    Sql(QStringLiteral("INSERT INTO scheduled_event (SCHEDULED_EVENT_ID, SCHEDULE_ID, SCHEDULED_EVENT_DATE) VALUES "
+                       "('E1', 'S1', 45000), ('E2', 'S1', 45030), ('E3', 'S1', 45060)"));
+    Sql(QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", SCHEDULED_EVENT_ID, \"NetTotal\") VALUES "
+                       "('#E1', '77', 1, 'E1', 10), ('#E2', '', 13, 'E2', 20), ('#E3', '', 1, 'E3', 30)"));
+    TInvoiceScheduledEvent events;
+    events.LoadInvoiceScheduledEventsByScheduleID(QStringLiteral("S1"));
+    const bool invoiced[] = {true, true, false};
+    int row = 0;
+    for (events.First(); !events.Eof(); events.Next(), ++row) {
+        SCOPED_TRACE(events.GetPkey().toStdString());
+        ASSERT_LT(row, 3);
+        EXPECT_EQ(events.IsInvoiced(), invoiced[row]);
+    }
+    EXPECT_EQ(row, 3);
+    events.LoadLastInvoiceScheduledEventByScheduleRelatedItemID(QStringLiteral("B1"), QStringLiteral("BILLING"));
+    ASSERT_EQ(events.GetDataset()->RecordCount(), 1);
+    EXPECT_EQ(events.GetPkey(), QStringLiteral("E3"));
+    EXPECT_EQ(events.GetNetTotal(), Currency(30));
 }

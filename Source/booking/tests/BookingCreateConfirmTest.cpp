@@ -1,7 +1,6 @@
 #include "BookingModuleFixture.h"
 
-#include "ClientCommon/uGlobalCC.h"
-#include "ClientCommon/uUser.h"
+#include "LookupCache.h"
 #include "Source/booking/IAccountLimitDialogs.h"
 #include "Source/booking/IBookingScreens.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
@@ -45,16 +44,6 @@ public:
     int ShowAssignRANumberDialog(const QString&) override { return ++Shown, Answer; }
 };
 
-class TNoUsers : public TComponent, public IGlobalCCRightsModule
-{
-public:
-    explicit TNoUsers(TComponent* AOwner) : TComponent(AOwner), m_users(new TUser(this)) {}
-    TUser* GetUsers() override { return m_users; }
-
-private:
-    TUser* m_users;
-};
-
 class BookingCreateConfirmTest : public BookingModuleTest
 {
 protected:
@@ -63,12 +52,10 @@ protected:
         BookingModuleTest::SetUp();
         TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
         TUIManagerRegistry::Register<IAccountLimitDialogs>([this] { return &m_limits; });
-        TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) { return new TNoUsers(AOwner); });
     }
     void TearDown() override
     {
         m_cache.reset();
-        TGlobalCC::RegisterRightsModuleClass(nullptr);
         TUIManagerRegistry::Unregister<IBookingScreens>();
         TUIManagerRegistry::Unregister<IAccountLimitDialogs>();
         BookingModuleTest::TearDown();
@@ -78,14 +65,12 @@ protected:
     void LoadCache(const QString& ASite = QStringLiteral("NTH"))
     {
         m_cache.reset();
-        m_cache = std::make_unique<TGlobalCC>(nullptr, &m_app->Client());
-        m_cache->LoadLookupTables();
-        m_cache->SetThisSiteID(ASite);
+        m_cache = std::make_unique<TLookupCache>(&m_app->Client(), ASite);
     }
 
     TScreens m_screens;
     TLimitDialogs m_limits;
-    std::unique_ptr<TGlobalCC> m_cache;
+    std::unique_ptr<TLookupCache> m_cache;
 };
 
 constexpr double Today = 60100;

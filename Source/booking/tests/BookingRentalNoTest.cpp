@@ -1,4 +1,5 @@
 #include "BookingModuleFixture.h"
+#include "LookupCache.h"
 
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
@@ -152,21 +153,22 @@ TEST_F(BookingRentalNoTest, FiveFailedTriesAreLoggedThenTheUserDecidesWhetherToT
     struct TCase
     {
         QList<TModalResult> Answers;
+        int SucceedsAt;   // the call that answers; 0: none does
         int Fetches;
         const char* Result;   // nullptr: raises
     };
     const TCase cases[] = {
-        {{mrNo}, 5, nullptr},
-        {{mrYes}, 6, "RA9"},
-        {{mrYes, mrNo}, 10, nullptr},
+        {{mrNo}, 6, 5, nullptr},
+        {{mrYes}, 6, 6, "RA9"},
+        {{mrYes, mrNo}, 0, 10, nullptr},
     };
     for (const TCase& c : cases) {
         auto dm = Loaded();
         int fetches = 0;
-        // Failures alternate between a refused call and an empty reply; the sixth call answers.
+        // Failures alternate between a refused call and an empty reply.
         dm->FetchNextRANumber = [&](const QString&) -> QString {
             ++fetches;
-            if (fetches == 6)
+            if (fetches == c.SucceedsAt)
                 return QStringLiteral("RA9");
             if (fetches % 2)
                 throw Exception(QStringLiteral("server down"));
@@ -194,6 +196,7 @@ TEST_F(BookingRentalNoTest, FiveFailedTriesAreLoggedThenTheUserDecidesWhetherToT
 TEST_F(BookingRentalNoTest, TheCreditLimitCountsBookedTotalsOnlyBeforeTheHire)
 {
     AccountOverLimitExample();
+    const TLookupCache cache(&m_app->Client(), QStringLiteral("NTH"));
     struct TCase
     {
         bool OnHire;

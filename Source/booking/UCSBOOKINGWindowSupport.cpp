@@ -132,7 +132,7 @@ void TCSBOOKING::BuildSummaryDataSet()
             TDateTime ending;
             if (!TryRowMoment(m_insurance, QStringLiteral("Ending Date"), QStringLiteral("Ending Time"), ending))
                 ending = TDateTime(std::floor(m_insurance->FieldByName(QStringLiteral("Ending Date"))->AsDateTime().Value()));
-            set("COIExpiry", QVariant::fromValue(ending));
+            summary->FieldByName(QStringLiteral("COIExpiry"))->SetAsDateTime(ending);
         }
     } else {
         set("COIExcess", m_booking->FieldByName(QStringLiteral("Insurance_XS"))->AsCurrency().ToDouble());

@@ -200,6 +200,8 @@ TEST_F(BookingCreateConfirmTest, TwoWholeSecondsIsNoLongerZeroLength)
         bool Asked;
     };
     const TCase cases[] = {{"09:00:01", true}, {"09:00:02", false}, {"09:00:00", true}};
+    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ENQUIRY'"));
+    Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ENQUIRY'"));
     for (const TCase& c : cases) {
         Exec(QStringLiteral("update \"Booking\" set \"Required CI Date\" = 60000, \"Required CI Time\" = '%1'").arg(QString::fromLatin1(c.To)));
         auto dm = Loaded();

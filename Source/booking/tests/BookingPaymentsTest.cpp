@@ -7,9 +7,11 @@
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 
+#include <algorithm>
+
 namespace {
 
-// Stored card texts are "enc:" followed by the clear text; anything else cannot be deciphered.
+// Stored card texts are "enc:" followed by the clear text reversed; anything else cannot be deciphered.
 class TPaymentsDouble : public IBookingPayments
 {
 public:
@@ -28,7 +30,9 @@ public:
     {
         if (!AStored.startsWith(QLatin1String("enc:")))
             throw Exception(QStringLiteral("cannot decipher"));
-        return AStored.mid(4);
+        QString clear = AStored.mid(4);
+        std::reverse(clear.begin(), clear.end());
+        return clear;
     }
     QString MaskCardNumber(const QString& ANumber) override
     {
@@ -151,7 +155,7 @@ TEST_F(BookingPaymentsTest, AnEnquiryTakesNoPaymentAndThePortalOnlyOpensItsPage)
 TEST_F(BookingPaymentsTest, StoredCardsShowOnlyTheMaskedNumber)
 {
     Exec(QStringLiteral("insert into CREDIT_CARD (CREDIT_CARD_ID, BOOKING_NO, CARD_TYPE, CARD_NUMBER, security_code) values "
-                        "('CC1', 'B1', 'VISA', 'enc:4111222233334444', 'enc:123')"));
+                        "('CC1', 'B1', 'VISA', 'enc:4444333322221114', 'enc:321')"));
     Exec(QStringLiteral("insert into CREDIT_CARD (CREDIT_CARD_ID, BOOKING_NO, CARD_TYPE, CARD_NUMBER, security_code) values "
                         "('CC2', 'B1', 'AMEX', 'garbled', 'garbled')"));
     auto dm = Loaded();

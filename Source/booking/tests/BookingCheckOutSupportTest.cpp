@@ -2,6 +2,7 @@
 
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
+#include "Common/uSetupTableSettingsGroup.h"
 #include "middleware/mwClientQuery.h"
 
 namespace {
@@ -51,6 +52,7 @@ TEST_F(BookingCheckOutSupportTest, FutureBookingsLoseTheVehicleExceptALockedOneT
     const TCase cases[] = {{1, "DM24 ABC/DM24 ABC"}, {0, "/DM24 ABC"}};
     for (const TCase& c : cases) {
         Exec(QStringLiteral("update Setup set DISASSOCIATE_BOOKINGS = %1").arg(c.Mode));
+        QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();
         auto dm = Loaded();
         m_presenter.Answers = {mrNo};
         EXPECT_TRUE(dm->DisassociateFutureBookings(QStringLiteral("DM24 ABC")));

@@ -31,3 +31,6 @@ INSERT INTO configuration_secret (configuration_name) VALUES ('ACCOUNTS_UPDATE_P
 INSERT INTO configuration_secret (configuration_name) VALUES ('RIVAL_SCORING_ACCESS_CODE') ON CONFLICT (configuration_name) DO NOTHING;
 -- The key the company's bank details are enciphered under, made by the first client that needs it.
 INSERT INTO configuration_secret (configuration_name) VALUES ('COMPANY_BANK_DETAILS_KEY') ON CONFLICT (configuration_name) DO NOTHING;
+-- Charges print on an account client's agreement unless its account says otherwise.
+INSERT INTO configuration (configuration_name, configuration_value) VALUES ('RENTAL_AGREEMENT_PRINT_CHARGES_ON_ACCOUNT', '3')
+    ON CONFLICT (configuration_name) DO NOTHING;

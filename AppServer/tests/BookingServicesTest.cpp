@@ -200,6 +200,7 @@ TEST_P(BookingServicesTest, LoadBookingAnswersSevenElementsAndPrintChargesFollow
                         "values ('PA1', 'R1', 'B1', 50)"));
     Exec(QStringLiteral("insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\", invoice_id) "
                         "values ('PA2', 'R2', 'B1', 7, 'I10')"));
+    Exec(QStringLiteral("delete from configuration where configuration_name = 'RENTAL_AGREEMENT_PRINT_CHARGES_ON_ACCOUNT'"));
     Exec(QStringLiteral("insert into configuration (configuration_name, configuration_value) "
                         "values ('RENTAL_AGREEMENT_PRINT_CHARGES_ON_ACCOUNT', '3')"));
 
@@ -364,6 +365,41 @@ TEST_P(BookingServicesTest, TemplateItemsGroupRatesAndTheVehiclesMakeAndModel)
     EXPECT_EQ(Catalogued(QStringLiteral("TCSBOOKING.qVehicleMakeModel"), {{QStringLiteral("reg_no"), QStringLiteral("DM24 ABC")}},
                          {QStringLiteral("reg_no"), QStringLiteral("make_model")}),
               QStringLiteral("DM24 ABC:Ford"));
+}
+
+TEST_P(BookingServicesTest, TheBookingsPaymentsAndItsAccountsCreditFigures)
+{
+    Exec(QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Status\", \"Method of Payment\", \"Payment\", \"Paid On\") "
+                        "values ('R1', 'Payment', null, 'CASH', 50, 45000)"));
+    Exec(QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Status\", \"Method of Payment\", \"Payment\", \"Paid On\") "
+                        "values ('R2', 'Deposit', 'RETURNED', 'CARD', 20, 45001)"));
+    Exec(QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Payment\") values ('R3', 'Payment', 9)"));
+    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"Type\", \"BookingNo\") values ('I10', 10, 'B1')"));
+    for (const char* row : {"('PA1', 'R1', 'B1', 50, null)", "('PA2', 'R2', 'B1', 20, '')", "('PA3', 'R3', 'B1', 9, 'I10')",
+                            "('PA4', 'R3', 'B2', 9, null)"})
+        Exec(QStringLiteral("insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\", "
+                            "invoice_id) values %1")
+                 .arg(QString::fromLatin1(row)));
+    // Payments assigned to an invoice of type 10 or 12 are not the booking's own.
+    EXPECT_EQ(Catalogued(QStringLiteral("TCSBOOKING.qryBKPayments"), {{QStringLiteral("PBKNO"), QStringLiteral("B1")}},
+                         {QStringLiteral("Receipt No"), QStringLiteral("Type"), QStringLiteral("Status"), QStringLiteral("Payment")}),
+              QStringLiteral("R1:Payment::50,R2:Deposit:RETURNED:20"));
+
+    Exec(QStringLiteral("insert into \"Account\" (\"Client No\", \"Account No\", ENFORCE_CREDIT_CHECK, \"Balance\", \"Credit Limit\", "
+                        "BOOKED_TOTAL, ON_HIRE_TOTAL, INVOICED_NOT_POSTED) values ('#C1', 'A1', -1, 400.5, 1000, 150, 300, 100)"));
+    EXPECT_EQ(Catalogued(QStringLiteral("TCSBOOKING.qryAccountInfo"), {{QStringLiteral("pAccountNo"), QStringLiteral("A1")}},
+                         {QStringLiteral("ENFORCE_CREDIT_CHECK"), QStringLiteral("Balance"), QStringLiteral("Credit Limit"),
+                          QStringLiteral("BOOKED_TOTAL"), QStringLiteral("ON_HIRE_TOTAL"), QStringLiteral("INVOICED_NOT_POSTED")}),
+              QStringLiteral("-1:400.5:1000:150:300:100"));
+    EXPECT_EQ(Catalogued(QStringLiteral("TCSBOOKING.qryAccountInfo"), {{QStringLiteral("pAccountNo"), QStringLiteral("A2")}},
+                         {QStringLiteral("Balance")}),
+              QString());
+    // The demonstration company prints charges by its own setting, neither 0 nor 5.
+    const int printCharges = Value(QStringLiteral("select configuration_value from configuration where configuration_name = "
+                                                  "'RENTAL_AGREEMENT_PRINT_CHARGES_ON_ACCOUNT'"))
+                                 .toInt();
+    EXPECT_NE(printCharges, 0);
+    EXPECT_NE(printCharges, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BookingServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);

@@ -496,4 +496,142 @@ private:
     bool m_quotedPeriodStored = false;
     TDateTime m_quotedCODate, m_quotedCOTime, m_quotedCIDate, m_quotedCITime;
     QHash<QString, TQuotedValues> m_quotedValues;
+
+    // --- RA numbers, credit check, payments and deposits (UCSBOOKINGRentalNo.cpp, UCSBOOKINGPayments.cpp)
+public:
+    // Makes sure the booking has a "Rental No"; a user who declines returns quietly.
+    void GenerateRentalNo(bool AAsk, bool ACheckCredit);
+    // Five tries of the booking service, then the retry question; raises when the user gives up.
+    QString GetNextRANumber(const QString& ASite);
+    // The next number of the site's series; the booking service unless a caller replaces it.
+    std::function<QString(const QString&)> FetchNextRANumber;
+    QString PendingRANumber() const { return m_pendingRANumber; }
+    void PrintRentalAgreement();
+    void SetRAPrinted(bool APrinted);
+    // Raises "Checkout Cancelled" (on hire) or "Cancelled" when the user does not accept
+    // going over the account's credit limit.
+    void CheckCreditLimit(bool AOnHire, bool AForExtension, TDateTime ANewChargeTo);
+    bool GetPrintCharges();
+
+    struct TPaymentSummary
+    {
+        Currency Payments, Deposits, TotalPaid, ChargesOutstanding, DepositOutstanding, TotalOutstanding;
+    };
+    TkbmMemTable* memPayments() const { return m_memPayments; }
+    TkbmMemTable* memDeposits() const { return m_memDeposits; }
+    QString PaymentsSummaryText, DepositsSummaryText;
+    void OpenPayments(bool AForce);
+    void GetPaymentSummary(TPaymentSummary& ASummary);
+    void ComputePaymentSummary(TPaymentSummary& ASummary, Currency ARequiredDeposit, Currency AGrossTotal);
+    Currency GetOutstandingBalance();
+    void DisplayPayments();
+    void UpdatePaymentTotals();
+    bool GetHasPayments();
+    bool GetCashHire();
+    void ExtensionPaymentPrompt();
+    void ShowBookingInvoice(int AInvoiceType, const QString& AInvoiceId);
+    void GetInvoices(bool AForce);
+    void OpenBookingExtensions(bool AForce);
+    void OpenCreditCards();
+    void qryCreditCardsCalcFields(TDataSet* ADataSet);
+    void RefreshBookingFinancials();
+    // Tariff system 2 only: the portal refreshes the booking, then totals, lines and payments are re-read.
+    void RefreshPortalTotals();
+    double GetVATRateIfCharged(const QString& AVatPeriodId, const QString& ATaxCode);
+    void BuildPaymentSummaryTexts();
+    // A held deposit: a deposit or returned deposit row whose status is not "Returned" in any case.
+    static bool IsHeldDepositRow(TDataSet* ADataSet);
+    static bool IsPaymentRow(TDataSet* ADataSet);
+
+
+    // --- window support (UCSBOOKINGWindowSupport.cpp)
+    // Refills the one row of mtSummaryDetails for the new booking window's summary panel.
+    void BuildSummaryDataSet();
+    // Keeps the typed comments when the "Delivery and Collection Details" window is not left with OK.
+    void EditDeliveryCollectionDetails();
+    bool GetIsCollection();
+    int GetAdditionalDriverCount();
+    void DeleteBookingContact();
+    void SetDefaultInsuranceCover();
+    bool InsuranceDefaulting() const { return m_insuranceDefaulting; }
+    // A failed recalculation puts the old rate and name back and says so.
+    void ChangeTariffRate(const QString& ARate, const QString& ARateName);
+    void RestoreChargesFromCopy();
+    // The booking's tariff, loaded again when its tariff number changed; nullptr without one.
+    class TTariff* GetTariff();
+    bool ExtendToDateTime(const QString& ANotes, TDateTime ANewChargeTo);
+    void UpdateOutstandingBalanceFor(Currency ARequiredDeposit, Currency AGrossTotal);
+    bool GetHasRentalNo();
+    bool GetIsQvlweb2Booking();
+    static void PostIfEditing(TDataSet* ADataSet);
+    void SetMobileServiceAnswered() { m_mobileAvailable = true; }
+    void ClearMobileServiceAnswered() { m_mobileAvailable = false; }
+    bool GetIsMobileAvailable() const { return m_mobileAvailable; }
+    // "Yes" for a non-zero value, "No" otherwise.
+    static QString FullDetsRequiredText(TField* AField);
+
+    // --- client and insurance (UCSBOOKINGClientDrivers.cpp)
+    // False, with the reason shown, after check-out or while payments are held.
+    bool CanChangeClient();
+    // Carries the new client's defaults into the booking; the same client again only re-applies
+    // the VAT and retail rules.
+    void AssignClient(const QString& AClientNo);
+    void CopyClientContacts(const QString& AClientNo);
+    void UseClientInsurance(bool AShowWindow);
+    void ApplyClientDefaultInsurance();
+    void RemoveClientInsurance();
+    void CheckCanChangeInsuranceType();
+    void CheckClientDefaultInsurance();
+    int GetRivalInsurance();
+    bool GetHasInsuranceKind();
+    bool GetHasPhoto(const QString& AClientNo);
+    bool GetClientIsBadRisk();
+    bool GetIsBrokerBooking();
+    QString GetKtnSchemePKey();
+    QString GetInvoiceClientPkey();
+    QString GetInvoiceClientName();
+    QString GetInvoiceClientType();
+
+    // --- creating and confirming (UCSBOOKINGCreateConfirm.cpp)
+    // A pick-up or return already past is moved to now (not for a brokered booking); the first
+    // quote prices the moved period. Shows the new booking.
+    void CreateNewBooking(const QString& AGroup, const QString& ARegistrationNo, TDateTime APickupDate, TDateTime APickupTime,
+                          TDateTime AReturnDate, TDateTime AReturnTime, const QString& ACurrentRegistrationNo, const QString& ASite,
+                          bool ABrokered);
+    void AddBookVehicle(const QString& ARegistrationNo, const QString& ACurrentRegistrationNo, TDateTime APickupDate, TDateTime APickupTime,
+                        TDateTime AReturnDate, TDateTime AReturnTime, const QString& ASite);
+    // Raises at the first failed check; nothing is saved before the checks pass.
+    void ConfirmBooking();
+    void SaveUnconfirmed();
+    bool CheckOperatorLicence(bool AWarn);
+    // 0 in the group reads 18.
+    int GetMinimumAge(const QString& AGroup, bool AForCertificateOfInsurance);
+    Currency GetGroupDeposit(const QString& AGroup);
+    bool GetGroupDiffersFromVehicle();
+    bool GetIsRetailClient();
+    bool GetIsMobileRA();
+    void CopyCollectionToDelivery();
+    void CopyDeliveryToCollection();
+    bool GetHasCheckInInspection();
+    int GetNoteCount();
+
+    // --- check-out support (UCSBOOKINGCheckOut.cpp)
+    // EQVException when BOOKING_MAX_LENGTH_IN_DAYS is set and the period is longer; the
+    // maximum itself passes.
+    void CheckMaximumLength(TDateTime AFrom, TDateTime ATo);
+    // Releases the vehicle from its future bookings by DISASSOCIATE_BOOKINGS; always true.
+    bool DisassociateFutureBookings(const QString& ARegistrationNo);
+
+private:
+    void AssignRentalNo(const QString& ANumber);
+    Currency ExtensionAmount(TDateTime ANewChargeTo);
+    void ReopenBookingInsuranceEmpty();
+    QString m_pendingRANumber;
+    TkbmMemTable* m_memPayments = nullptr;
+    TkbmMemTable* m_memDeposits = nullptr;
+    bool m_creditCardsPrepared = false;
+    bool m_insuranceDefaulting = false;
+    bool m_mobileAvailable = false;
+    std::shared_ptr<class TTariff> m_tariff;
+    QString m_tariffNo;
 };

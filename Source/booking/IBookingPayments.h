@@ -1,0 +1,43 @@
+#pragma once
+
+#include "vcl/Currency.h"
+
+#include <QString>
+
+// What the booking engine uses of the payments subsystem: its payments window and balance,
+// the invoices' paid amounts, the invoice editor and the stored-card cipher. Registered in the
+// composition root by invoicing.
+class IBookingPayments
+{
+public:
+    virtual ~IBookingPayments() = default;
+
+    struct TPaymentsRequest
+    {
+        QString InvoiceSite;
+        QString ClientEMail;
+        QString SiteId;
+        QString BookingNo;
+        Currency InsuranceAmount;
+        Currency RequiredDeposit;
+        Currency GrossLessInsurance;
+        QString ClientNo;
+    };
+    struct TPaymentsResult
+    {
+        Currency Payments;
+        Currency Deposits;
+    };
+    // The payments window of the booking; answers the payments and deposits totals it leaves.
+    virtual TPaymentsResult ShowPayments(const TPaymentsRequest& ARequest) = 0;
+    // The balance of the booking's payment records.
+    virtual Currency GetPaymentBalance(const QString& AInvoiceSite, const QString& ABookingNo) = 0;
+    // Sets the paid amount of each of the booking's invoices and saves them.
+    virtual void UpdateInvoicePaidAmounts(const QString& ABookingNo) = 0;
+    // An existing invoice by id, or a new one of the type when the id is empty.
+    virtual void ShowInvoice(int AInvoiceType, const QString& AInvoiceId) = 0;
+    // The clear text of a stored card number or security code; raises when it cannot.
+    virtual QString DecipherCardText(const QString& AStored) = 0;
+    // The card number as shown: digits only, the first and last four kept, the rest "x".
+    virtual QString MaskCardNumber(const QString& ANumber) = 0;
+};

@@ -1,0 +1,336 @@
+#include "Source/booking/UCSBOOKING.h"
+
+#include "Common/uQVExceptions.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Common/uQuorvelServiceHelper.h"
+#include "Common/uSetupTableSettingsGroup.h"
+#include "Source/booking/IBookingPayments.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/Dialogs.h"
+
+namespace {
+
+bool HasRow(TDataSet* ADataSet)
+{
+    return ADataSet && ADataSet->Active() && !ADataSet->IsEmpty();
+}
+
+QString TextOf(TDataSet* ADataSet, const QString& AField)
+{
+    if (!HasRow(ADataSet))
+        return QString();
+    TField* f = ADataSet->FindField(AField);
+    return f ? f->AsString() : QString();
+}
+
+int IntOf(TDataSet* ADataSet, const QString& AField)
+{
+    if (!HasRow(ADataSet))
+        return 0;
+    TField* f = ADataSet->FindField(AField);
+    return f && !f->IsNull() ? f->AsInteger() : 0;
+}
+
+} // namespace
+
+bool TCSBOOKING::CanChangeClient()
+{
+    static const QStringList open{QStringLiteral("ENQUIRY"),      QStringLiteral("BOOKING"), QStringLiteral("OVERDUE_PU"),
+                                  QStringLiteral("CHECKING OUT"), QStringLiteral("CENTRAL"), QStringLiteral("UNCONFIRMED")};
+    if (!open.contains(GetStatus())) {
+        MessageDlg(QStringLiteral("You may only change the client if the booking has not yet been checked out."), mtInformation, {mbOK});
+        return false;
+    }
+    if (GetHasPayments()) {
+        MessageDlg(QStringLiteral("You must zero out the payments before changing the client."), mtInformation, {mbOK});
+        return false;
+    }
+    return true;
+}
+
+void TCSBOOKING::CopyClientContacts(const QString& AClientNo)
+{
+    if (m_bookingContacts->Active()) {
+        while (!m_bookingContacts->IsEmpty()) {
+            m_bookingContacts->First();
+            m_bookingContacts->Delete();
+        }
+    } else {
+        m_bookingContacts->ParamByName(QStringLiteral("iBooking_no")).Value = GetBookingNo();
+        m_bookingContacts->Open();
+        while (!m_bookingContacts->IsEmpty()) {
+            m_bookingContacts->First();
+            m_bookingContacts->Delete();
+        }
+    }
+    m_clientContacts->Close();
+    m_clientContacts->ParamByName(QStringLiteral("iclient_no")).Value = AClientNo;
+    m_clientContacts->Open();
+    for (m_clientContacts->First(); !m_clientContacts->Eof(); m_clientContacts->Next()) {
+        m_bookingContacts->Append();
+        m_bookingContacts->FieldByName(QStringLiteral("BOOKING_CONTACT_ID"))->SetAsString(GetNextID());
+        m_bookingContacts->FieldByName(QStringLiteral("BOOKING_NO"))->SetAsString(GetBookingNo());
+        for (const char* f : {"CONTACT_NAME", "CONTACT_EMAIL", "COMPANION_CONTACT", "CONTACT_PHONE"})
+            m_bookingContacts->FieldByName(QString::fromLatin1(f))->SetAsVariant(m_clientContacts->FieldByName(QString::fromLatin1(f))->AsVariant());
+        m_bookingContacts->Post();
+    }
+    m_clientContacts->Close();
+}
+
+void TCSBOOKING::AssignClient(const QString& AClientNo)
+{
+    CheckBookingOpen();
+    const QString oldRate = m_client->Active() ? TextOf(m_client, QStringLiteral("Tariff Rate")).trimmed() : QString();
+    const QString oldClient = GetTrimmedClientNo();
+    const QString newClient = AClientNo.trimmed();
+    const bool changed = oldClient != newClient;
+    if (changed && !CanChangeClient())
+        return;
+    const bool usedOwnCover = BookingInt(QStringLiteral("Use_Client_INS")) == -1;
+
+    if (changed)
+        CopyClientContacts(newClient);
+    LoadBookingClient(newClient);
+    SetChargeVAT(IntOf(m_client, QStringLiteral("NoVATClient")) != -1);
+
+    if (changed) {
+        EditDataset(m_booking);
+        TField* invoiceClient = m_booking->FindField(QStringLiteral("invoice_client_pkey"));
+        if (invoiceClient && invoiceClient->AsString().trimmed() == oldClient)
+            invoiceClient->SetAsString(newClient);
+        m_booking->FieldByName(QStringLiteral("Client No"))->SetAsString(newClient);
+        const int vor = IntOf(m_client, QStringLiteral("VOR Type"));
+        m_booking->FieldByName(QStringLiteral("VOR"))->SetAsInteger(vor);
+        m_booking->FieldByName(QStringLiteral("InvoiceInAdvance"))->SetAsInteger(IntOf(m_client, QStringLiteral("InvoiceInAdvance")));
+        m_booking->FieldByName(QStringLiteral("Cust is an Account"))->SetAsInteger(GetIsAccountClient() ? -1 : 0);
+        m_booking->FieldByName(QStringLiteral("Contact Name"))->SetAsString(TextOf(m_client, QStringLiteral("Contact Name")));
+        m_booking->FieldByName(QStringLiteral("Contact Telephone No"))->SetAsString(TextOf(m_client, QStringLiteral("Contact Telephone No")));
+        TField* grace = m_client->FindField(QStringLiteral("GRACE_MINUTES"));
+        m_booking->FieldByName(QStringLiteral("GRACE_MINUTES"))
+            ->SetAsInteger(grace && !grace->IsNull() ? grace->AsInteger() : QuorvelConfigManager()->SetupTableSettingsGroup()->GetGraceMinutes());
+        m_booking->FieldByName(QStringLiteral("USE_GRACE_DAYS"))->SetAsInteger(GetHasClientGraceDayConfiguration() ? -1 : 0);
+        m_booking->Post();
+        if (m_bookVehicle->Active() && !m_bookVehicle->IsEmpty()) {
+            GotoFirstBookVehicle();
+            EditDataset(m_bookVehicle);
+            m_bookVehicle->FieldByName(QStringLiteral("VOR"))->SetAsInteger(vor);
+            if (vor == -1 && !GetRowRegistrationNo().trimmed().isEmpty())
+                m_bookVehicle->FieldByName(QStringLiteral("Lock Allocated Reg No"))->SetAsInteger(-1);
+            m_bookVehicle->Post();
+        }
+
+        QString rate, rateName;
+        switch (GetTariffSystem()) {
+        case 0:
+            rate = rateName = TextOf(m_client, QStringLiteral("Tariff Rate")).trimmed();
+            break;
+        case 1:
+            rate = TextOf(m_client, QStringLiteral("KTN_TARIFF_RATE"));
+            rateName = TextOf(m_client, QStringLiteral("KTN_TARIFF_RATE_NAME"));
+            break;
+        case 2:
+            break;
+        default:
+            throw EQVException(QStringLiteral("Tariff system not supported"));
+        }
+        if (!rate.isEmpty() ? rate != BookingText(QStringLiteral("Required Rate")) : !oldRate.isEmpty())
+            ChangeTariffRate(rate, rateName);
+    }
+
+    try {
+        if (GetUseGraceDays())
+            RecalcQuote(true, false, false, TDateTime(0));
+        else
+            RecalcIfGraceMinutesChanged();
+    } catch (const std::exception& e) {
+        MessageDlg(QStringLiteral("The following error occurred while recalculating quote: \"") + QString::fromUtf8(e.what()), mtError, {mbOK});
+    }
+
+    if (changed && usedOwnCover)
+        RemoveClientInsurance();
+    if (m_bookVehicle->Active() && !m_bookVehicle->IsEmpty() && !GetRegistrationNo().trimmed().isEmpty())
+        SetFuelPriceForVehicle(GetRegistrationNo().trimmed());
+
+    const int retail = IntOf(m_client, QStringLiteral("RETAIL_CLIENT"));
+    if ((changed || BookingInt(QStringLiteral("RetailClient")) != -1 || retail == -1) && BookingInt(QStringLiteral("RetailClient")) != retail)
+        TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("RetailClient"), retail, true);
+
+    if (!usedOwnCover && IntOf(m_client, QStringLiteral("DEFAULT_COI")) == -1)
+        ApplyClientDefaultInsurance();
+}
+
+void TCSBOOKING::UseClientInsurance(bool AShowWindow)
+{
+    CheckBookingOpen();
+    // The insurance window belongs to the insurance subsystem, which is not built yet.
+    if (AShowWindow)
+        throw EQVException(QStringLiteral("The Booking Insurance window is not available yet"));
+    TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("ThirdParty"), 0, false);
+    if (GetTrimmedClientNo().isEmpty())
+        throw EQVException(QStringLiteral("Please Select a client before attemting to use client's own insurance"));
+    ReopenBookingInsuranceEmpty();
+    m_clientIns->Close();
+    m_clientIns->ParamByName(QStringLiteral("iClientNo")).Value = GetTrimmedClientNo();
+    m_clientIns->Open();
+    if (HasRow(m_clientIns)) {
+        bool inRange = false;
+        for (TField* source : m_clientIns->Fields()) {
+            if (source->FieldName().compare(QLatin1String("Insurance Company"), Qt::CaseInsensitive) == 0)
+                inRange = true;
+            if (inRange || source->FieldName().compare(QLatin1String("POLICY_EXCESS"), Qt::CaseInsensitive) == 0)
+                if (TField* target = m_insurance->FindField(source->FieldName()))
+                    target->SetAsVariant(source->AsVariant());
+            if (source->FieldName().compare(QLatin1String("CoverNoteRequired"), Qt::CaseInsensitive) == 0)
+                inRange = false;
+        }
+    }
+}
+
+void TCSBOOKING::ApplyClientDefaultInsurance()
+{
+    CheckBookingOpen();
+    EditDataset(m_booking);
+    m_booking->FieldByName(QStringLiteral("ThirdParty"))->SetAsInteger(0);
+    m_booking->FieldByName(QStringLiteral("Use_Client_INS"))->SetAsInteger(-1);
+    SetDefaultInsuranceCover();
+    if (GetTrimmedClientNo().isEmpty())
+        throw EQVException(QStringLiteral("Please Select a client before attemting to use client's own insurance"));
+    m_clientIns->Close();
+    m_clientIns->ParamByName(QStringLiteral("iClientNo")).Value = GetTrimmedClientNo();
+    m_clientIns->Open();
+    if (!HasRow(m_clientIns))
+        return;
+    ReopenBookingInsuranceEmpty();
+    const TFields& fields = m_clientIns->Fields();
+    for (int i = 3; i < fields.Count(); ++i)
+        if (TField* target = m_insurance->FindField(fields[i]->FieldName()))
+            target->SetAsVariant(fields[i]->AsVariant());
+    m_insurance->Post();
+    HasInsuranceRecord = true;
+}
+
+void TCSBOOKING::ReopenBookingInsuranceEmpty()
+{
+    m_insurance->Close();
+    m_insurance->ParamByName(QStringLiteral("BKNO")).Value = GetBookingNo();
+    m_insurance->SetAutoPopulateOnOpen(true);
+    m_insurance->Open();
+    while (!m_insurance->IsEmpty()) {
+        m_insurance->First();
+        m_insurance->Delete();
+    }
+    m_insurance->Append();
+    m_insurance->FieldByName(QStringLiteral("Booking No"))->SetAsString(GetBookingNo());
+}
+
+void TCSBOOKING::RemoveClientInsurance()
+{
+    CheckBookingOpen();
+    if (!m_insurance->Active()) {
+        m_insurance->ParamByName(QStringLiteral("BKNO")).Value = GetBookingNo();
+        m_insurance->Open();
+    }
+    PostIfEditing(m_insurance);
+    while (!m_insurance->IsEmpty()) {
+        m_insurance->First();
+        m_insurance->Delete();
+    }
+    EditDataset(m_booking);
+    m_booking->FieldByName(QStringLiteral("Use_Client_INS"))->SetAsInteger(0);
+    SetDefaultInsuranceCover();
+    UpdateInsuranceExcess();
+    PostIfEditing(m_booking);
+    m_dispInsurance->Close();
+    HasInsuranceRecord = false;
+    SaveBooking();
+}
+
+void TCSBOOKING::CheckCanChangeInsuranceType()
+{
+    if (GetHasRentalNo())
+        throw EQVException(QStringLiteral("Cannot alter the insurance type after a Rental Number has been assigned."));
+}
+
+void TCSBOOKING::CheckClientDefaultInsurance()
+{
+    if (IntOf(m_client, QStringLiteral("DEFAULT_COI")) == 0 || BookingInt(QStringLiteral("Use_Client_INS")) != 0)
+        return;
+    if (MessageDlg(QStringLiteral("Client assigned to booking has been configured to default to own insurance, however the hire "
+                                  "companies insurance is assigned to this booking. Would you like to assign the clients own insurance "
+                                  "to this booking?"),
+                   mtConfirmation, mbYesNo)
+        != mrYes)
+        return;
+    CheckCanChangeInsuranceType();
+    UseClientInsurance(true);
+}
+
+int TCSBOOKING::GetRivalInsurance()
+{
+    return BookingInt(QStringLiteral("RIVAL_INSURANCE"));
+}
+
+bool TCSBOOKING::GetHasInsuranceKind()
+{
+    return GetRivalInsurance() != 0;
+}
+
+bool TCSBOOKING::GetHasPhoto(const QString& AClientNo)
+{
+    if (AClientNo.trimmed().isEmpty())
+        return false;
+    try {
+        const QVariantList reply =
+            m_services->Call(QStringLiteral("srvClient"), QString(), QStringLiteral("PHOTOPRESENT"), {AClientNo}).toList();
+        return reply.value(0).toString() == QLatin1String("OK") && reply.value(1).toBool();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TCSBOOKING::GetClientIsBadRisk()
+{
+    return !GetTrimmedClientNo().isEmpty() && !TextOf(m_client, QStringLiteral("BadRisk")).trimmed().isEmpty();
+}
+
+bool TCSBOOKING::GetIsBrokerBooking()
+{
+    return !BookingText(QStringLiteral("BROKER_BOOKING_ID")).isEmpty();
+}
+
+QString TCSBOOKING::GetKtnSchemePKey()
+{
+    return BookingText(QStringLiteral("KTN_SCHEME_PKEY"));
+}
+
+QString TCSBOOKING::GetInvoiceClientPkey()
+{
+    return BookingText(QStringLiteral("invoice_client_pkey"));
+}
+
+QString TCSBOOKING::GetInvoiceClientName()
+{
+    const QString invoiceClient = GetInvoiceClientPkey().trimmed();
+    if (invoiceClient.isEmpty() || invoiceClient == GetTrimmedClientNo())
+        return GetClientName();
+    if (!m_invoiceClientName->Active()) {
+        m_invoiceClientName->ParamByName(QStringLiteral("iClientNo")).Value = invoiceClient;
+        m_invoiceClientName->Open();
+    }
+    return TextOf(m_invoiceClientName, QStringLiteral("Name"));
+}
+
+QString TCSBOOKING::GetInvoiceClientType()
+{
+    const QString invoiceClient = GetInvoiceClientPkey().trimmed();
+    if (invoiceClient.isEmpty() || invoiceClient == GetTrimmedClientNo())
+        return TextOf(m_client, QStringLiteral("Client Type"));
+    if (!m_invoiceClientName->Active()) {
+        m_invoiceClientName->ParamByName(QStringLiteral("iClientNo")).Value = invoiceClient;
+        m_invoiceClientName->Open();
+    }
+    return TextOf(m_invoiceClientName, QStringLiteral("Client Type"));
+}

@@ -1,0 +1,381 @@
+#include "Source/booking/UCSBOOKING.h"
+
+#include "ClientCommon/uGlobalCC.h"
+#include "ClientCommon/uWEX.h"
+#include "Common/uBookingConfigGroup.h"
+#include "Common/uGeneralSettingsConfigGroup.h"
+#include "Common/uQVExceptions.h"
+#include "Common/uQuorvelApplication.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Common/uSetupTableSettingsGroup.h"
+#include "Common/uVISSettingsConfigGroup.h"
+#include "Source/booking/uBookingStatusUpdater.h"
+#include "Source/booking/uBookingUIManager.h"
+#include "Source/vehicles/UdmVehicle.h"
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/Dialogs.h"
+#include "vcl/DateTimeFormat.h"
+#include "vcl/ScopeExit.h"
+
+#include <cmath>
+
+namespace {
+
+double DatePartOf(TDateTime AValue)
+{
+    return std::floor(AValue.Value());
+}
+
+double TimeOfDay(TDateTime AValue)
+{
+    return AValue.Value() - std::floor(AValue.Value());
+}
+
+TField* AddCalculated(TDataSet* ADataSet, const QString& AName, TFieldType AType, int ASize = 0)
+{
+    if (TField* existing = ADataSet->FindField(AName))
+        return existing;
+    TField* field = TField::CreateField(AType);
+    field->SetFieldName(AName);
+    if (ASize > 0)
+        field->SetSize(ASize);
+    field->SetFieldKind(fkCalculated);
+    field->SetDataSet(ADataSet);
+    return field;
+}
+
+// Opens an empty dataset with the layout of its table: the query fetches no rows, then the
+// dataset reopens on its own fields with the calculated ones the booking's load adds.
+void OpenEmpty(TMWClientQuery* ADataSet, const QString& AProbeSql, const std::function<void(TDataSet*)>& AAddCalculated)
+{
+    ADataSet->Close();
+    if (ADataSet->Fields().Count() == 0) {
+        const QString sql = ADataSet->SQL();
+        ADataSet->SetSQL(AProbeSql);
+        const auto restore = ScopeExit([&] { ADataSet->SetSQL(sql); });
+        ADataSet->SetAutoPopulateOnOpen(true);
+        ADataSet->Open();
+        ADataSet->Close();
+        ADataSet->CreateFields();
+        AAddCalculated(ADataSet);
+    }
+    ADataSet->SetAutoPopulateOnOpen(false);
+    ADataSet->Open();
+}
+
+QString RowText(TDataSet* ADataSet, const QString& AField)
+{
+    return ADataSet->Active() && !ADataSet->IsEmpty() ? ADataSet->FieldByName(AField)->AsString() : QString();
+}
+
+bool IsZeroLength(TDateTime AFrom, TDateTime ATo)
+{
+    return std::llround(std::fabs(ATo.Value() - AFrom.Value()) * 86400.0) < 2;
+}
+
+} // namespace
+
+void TCSBOOKING::CreateNewBooking(const QString& AGroup, const QString& ARegistrationNo, TDateTime APickupDate, TDateTime APickupTime,
+                                  TDateTime AReturnDate, TDateTime AReturnTime, const QString& ACurrentRegistrationNo, const QString& ASite,
+                                  bool ABrokered)
+{
+    const TDateTime from(DatePartOf(APickupDate) + TimeOfDay(APickupTime));
+    const TDateTime to(DatePartOf(AReturnDate) + TimeOfDay(AReturnTime));
+    if (from.Value() > to.Value())
+        throw EQVException(
+            QStringLiteral("The Charge From Date (%1) cannot be after the Charge To Date (%2)").arg(DateToStr(from), DateToStr(to)));
+
+    m_forceRecreateQuote = false;
+    CloseQueries();
+    m_chargeLines->Close();
+
+    TQuorvelConfigManager* config = QuorvelConfigManager();
+    TGlobalCC* cache = GlobalCC();
+    const QString signedInSite = QuorvelApplicationClass() ? QuorvelApplication()->GetCurrentSiteID() : QString();
+    const bool cresSite = cache && cache->ThisSiteIsCRes();
+    const TDateTime now = Clock();
+
+    m_bookingNo = GetNextID();
+    OpenEmpty(m_booking, m_booking->SQL() + QStringLiteral(" WHERE 1 = 2"), [](TDataSet* ADataSet) {
+        for (const char* f : {"TOTAL_PAYMENT_DISPLAY", "TOTAL_DEPOSIT_DISPLAY", "MILEAGE_ALLOWANCE_DISPLAY"})
+            AddCalculated(ADataSet, QString::fromLatin1(f), ftString, 30);
+    });
+    m_booking->Append();
+    const auto put = [this](const char* AField, const QVariant& AValue) {
+        m_booking->FieldByName(QString::fromLatin1(AField))->SetAsVariant(AValue);
+    };
+    put("Booking No", m_bookingNo);
+    put("Client No", QString());
+    put("Required Group", AGroup);
+    put("GRACE_MINUTES", config->SetupTableSettingsGroup()->GetGraceMinutes());
+    put("USE_GRACE_DAYS", 0);
+    put("TARIFF_SYSTEM", int(config->GeneralSettingsConfigGroup()->GetGeneralTariffSystem()));
+    if (config->GeneralSettingsConfigGroup()->GetGeneralBrokerSystem())
+        put("BROKER_BOOKING_ID", TDisplayWEXUI::GetInstance()->EncodePkey(m_bookingNo));
+    ApplyFieldRules();
+    TQuorvelDataLayer::SetReadOnlyFieldValue(m_booking, QStringLiteral("Status"), QStringLiteral("ENQUIRY"), false);
+    put("CResBooking", cresSite ? -1 : 0);
+    if (cresSite)
+        put("CResAssignStatus", QStringLiteral("E"));
+    if (ABrokered)
+        put("CResAssignStatus", QStringLiteral("B"));
+    if (cresSite) {
+        put("CResAssignOrriginalTime", QVariant::fromValue(now));
+        put("CResAssignLastTime", QVariant::fromValue(now));
+    }
+    put("InvoiceSite", cresSite ? ASite : signedInSite);
+
+    // A pick-up or return already past starts now, unless a broker fixed the times.
+    const double today = DatePartOf(now);
+    const auto clampDate = [&](TDateTime ADate) { return !ABrokered && DatePartOf(ADate) < today ? today : DatePartOf(ADate); };
+    const auto clampTime = [&](TDateTime ADate, TDateTime ATime) {
+        return !ABrokered && TimeOfDay(now) > TimeOfDay(ATime) && DatePartOf(ADate) <= today ? TimeOfDay(now) : TimeOfDay(ATime);
+    };
+    const TDateTime pickupDate(clampDate(APickupDate)), pickupTime(clampTime(APickupDate, APickupTime));
+    const TDateTime returnDate(clampDate(AReturnDate)), returnTime(clampTime(AReturnDate, AReturnTime));
+    put("Required CO Date", QVariant::fromValue(pickupDate));
+    put("Required CO Time", TimeToStr(pickupTime));
+
+    AddBookVehicle(ARegistrationNo, ACurrentRegistrationNo, pickupDate, pickupTime, AReturnDate, AReturnTime, ASite);
+
+    // The first quote prices the period the booking stores: both ends clamped.
+    m_chargeLines->SetAutoPopulateOnOpen(false);
+    try {
+        CreateBookingQuote(m_bookingNo, BookingText(QStringLiteral("InvoiceSite")), AGroup, QString(), pickupDate, pickupTime, returnDate,
+                           returnTime);
+    } catch (const std::exception& e) {
+        MessageDlg(QString::fromUtf8(e.what()), mtError, {mbOK});
+    }
+    m_chargeLines->SetAutoPopulateOnOpen(true);
+
+    EditDataset(m_booking);
+    put("Required CO Date", QVariant::fromValue(pickupDate));
+    put("Required CO Time", TimeToStr(pickupTime));
+    put("Required CI Date", QVariant::fromValue(returnDate));
+    put("Required CI Time", TimeToStr(returnTime));
+    put("Required Deposit", double(GetGroupDeposit(AGroup)));
+    put("Own Insurance", QStringLiteral("H"));
+    put("Use_Client_INS", 0);
+    SetDefaultInsuranceCover();
+    put("Charge VAT", -1);
+    put("OriginatingSite", signedInSite);
+
+    m_payments->Close();
+    OpenEmpty(m_payments, QStringLiteral("select p.\"Receipt No\", p.\"Type\", p.\"Status\", p.\"Method of Payment\", p.\"Date\", "
+                                         "p.\"Payment\", p.ITEM_CATEGORY_ID, p.\"Paid On\" from \"Payment\" p where 1 = 2"),
+              [](TDataSet*) {});
+    OpenPayments(false);
+
+    PostIfEditing(m_booking);
+    PostIfEditing(m_bookVehicle);
+    if (!ARegistrationNo.trimmed().isEmpty())
+        SetFuelPriceForVehicle(ARegistrationNo.trimmed());
+    DisplayBooking(QString());
+}
+
+void TCSBOOKING::AddBookVehicle(const QString& ARegistrationNo, const QString& ACurrentRegistrationNo, TDateTime APickupDate,
+                                TDateTime APickupTime, TDateTime AReturnDate, TDateTime AReturnTime, const QString& ASite)
+{
+    m_bookVehicle->ParamByName(QStringLiteral("PBKNO")).Value = QString();
+    OpenEmpty(m_bookVehicle, m_bookVehicle->SQL(), [](TDataSet* ADataSet) {
+        AddCalculated(ADataSet, QStringLiteral("planned_changeover"), ftBoolean);
+        AddCalculated(ADataSet, QStringLiteral("CALC_PU_DT"), ftDateTime);
+        AddCalculated(ADataSet, QStringLiteral("CALC_RETURN_DT"), ftDateTime);
+    });
+    ApplyFieldRules();
+    m_bookVehicle->Append();
+    const auto put = [this](const char* AField, const QVariant& AValue) {
+        m_bookVehicle->FieldByName(QString::fromLatin1(AField))->SetAsVariant(AValue);
+    };
+    m_bookVehicle->Fields()[0]->SetAsString(GetNextID());
+    put("BookingNo", m_bookingNo);
+    put("RegistrationNo", ARegistrationNo);
+    put("CURRENT_REG_NO", ACurrentRegistrationNo);
+    put("SeqNo", 1);
+    for (const char* f : {"PR Spare Wheel", "PR Tools", "PR Others", "PR Radio"})
+        put(f, -1);
+    TQuorvelDataLayer::SetReadOnlyFieldValue(m_bookVehicle, QStringLiteral("Status"), QStringLiteral("ENQUIRY"), false);
+    put("PUDate", QVariant::fromValue(TDateTime(DatePartOf(APickupDate))));
+    put("PUTime", TimeToStr(TDateTime(TimeOfDay(APickupTime))));
+    put("ReturnDate", QVariant::fromValue(TDateTime(DatePartOf(AReturnDate))));
+    put("ReturnTime", TimeToStr(TDateTime(TimeOfDay(AReturnTime))));
+    if (TGlobalCC* cache = GlobalCC())
+        put("Expected Mileage",
+            cache->GetEstimatedMileage(BookingText(QStringLiteral("Required Group")), TDateTime(DatePartOf(APickupDate) + TimeOfDay(APickupTime)),
+                                       TDateTime(DatePartOf(AReturnDate) + TimeOfDay(AReturnTime))));
+    put("PUSite", ASite);
+    put("ReturnSite", ASite);
+    put("Current Site", ASite);
+}
+
+int TCSBOOKING::GetMinimumAge(const QString& AGroup, bool AForCertificateOfInsurance)
+{
+    TGlobalCC* cache = GlobalCC();
+    TkbmMemTable* groups = cache ? cache->mtGroup : nullptr;
+    if (!groups || !groups->Active() || !groups->Locate(QStringLiteral("Group"), AGroup.trimmed()))
+        throw EQVException(QStringLiteral("Valid Group has not been Selected for Hire."));
+    const int age = groups->FieldByName(AForCertificateOfInsurance ? QStringLiteral("COI_MIN_AGE") : QStringLiteral("Minimum Age"))->AsInteger();
+    return age == 0 ? 18 : age;
+}
+
+Currency TCSBOOKING::GetGroupDeposit(const QString& AGroup)
+{
+    TGlobalCC* cache = GlobalCC();
+    TkbmMemTable* groups = cache ? cache->mtGroup : nullptr;
+    if (!groups || !groups->Active() || !groups->Locate(QStringLiteral("Group"), AGroup.trimmed()))
+        return Currency();
+    TField* deposit = groups->FindField(QStringLiteral("Deposit"));
+    return deposit && !deposit->IsNull() ? deposit->AsCurrency() : Currency();
+}
+
+bool TCSBOOKING::GetGroupDiffersFromVehicle()
+{
+    TMWClientQuery* vehicle = m_vehicle->qVehicleDets();
+    if (!m_booking->Active() || !vehicle->Active() || vehicle->IsEmpty())
+        return false;
+    return vehicle->FieldByName(QStringLiteral("Group"))->AsString() != BookingText(QStringLiteral("Required Group"));
+}
+
+bool TCSBOOKING::GetIsRetailClient()
+{
+    return BookingInt(QStringLiteral("RetailClient")) != 0;
+}
+
+bool TCSBOOKING::GetIsMobileRA()
+{
+    return BookingText(QStringLiteral("ACRISS_CODE_REQUESTED")) == QLatin1String("MOBILE_RA");
+}
+
+bool TCSBOOKING::CheckOperatorLicence(bool AWarn)
+{
+    if (!m_bookVehicle->Active() || m_bookVehicle->IsEmpty())
+        return false;
+    const QString reg = GetRowRegistrationNo().trimmed();
+    if (reg.isEmpty())
+        return false;
+    TMWClientQuery* vehicle = m_vehicle->qVehicleDets();
+    if (!vehicle->Active() || vehicle->IsEmpty() || vehicle->FieldByName(QStringLiteral("Registration No"))->AsString().trimmed() != reg)
+        m_vehicle->LoadVehicle(reg);
+    TGlobalCC* cache = GlobalCC();
+    TkbmMemTable* makes = cache ? cache->mtMakeModel : nullptr;
+    if (!makes || !makes->Active() || vehicle->IsEmpty()
+        || !makes->Locate(QStringLiteral("Make;Model"), QVariantList{vehicle->FieldByName(QStringLiteral("Make"))->AsVariant(),
+                                                                      vehicle->FieldByName(QStringLiteral("Model"))->AsVariant()}))
+        return false;
+    const bool required = makes->FieldByName(QStringLiteral("OL_Required"))->AsInteger() != 0;
+    // The "Operators Licence" warning window of the shell is not built yet; AWarn shows nothing until it is.
+    Q_UNUSED(AWarn);
+    return required;
+}
+
+void TCSBOOKING::ConfirmBooking()
+{
+    CheckBookingOpen();
+    CheckBookVehicleOpen();
+    TGlobalCC* cache = GlobalCC();
+    const auto siteIsLive = [cache](const QString& ASite) {
+        TkbmMemTable* sites = cache ? cache->mtSiteNonArchived : nullptr;
+        return sites && sites->Active() && sites->Locate(QStringLiteral("Site ID"), ASite.trimmed());
+    };
+    if (!siteIsLive(GetPUSite()))
+        throw EQVArchivedSite(QStringLiteral("The Pickup Site has been archived - cannot confirm the booking"));
+    if (!siteIsLive(m_bookVehicle->FieldByName(QStringLiteral("ReturnSite"))->AsString()))
+        throw EQVArchivedSite(QStringLiteral("The Return Site has been archived - cannot confirm then booking"));
+    if (GetIsRecalcPending())
+        throw EQVException(QStringLiteral("The Quote must be recalculated before the Booking can be proceed"));
+    if (GetTrimmedClientNo().isEmpty())
+        throw EQVException(QStringLiteral("This booking cannot proceed without valid client."));
+    CheckOperatorLicence(true);
+    if (m_client->Active() && !m_client->IsEmpty() && m_client->FieldByName(QStringLiteral("ORDER_REF_MANDATORY"))->AsInteger() == -1
+        && BookingText(QStringLiteral("Order Ref")).isEmpty())
+        throw EQVException(QStringLiteral("Order Ref is Mandatory"));
+    if (IsZeroLength(GetChargeFromDateTime(), GetChargeToDateTime())
+        && MessageDlg(QStringLiteral("The booking appears to be of Zero Length, i.e. the Charge from and Charge to dates are the same.  "
+                                     "Are you sure you want to confirm this booking?"),
+                      mtConfirmation, mbYesNo)
+               != mrYes)
+        throw EQVException(QStringLiteral("Cancelling Confirm - Zero Length Booking"));
+    CheckCreditLimit(false, false, TDateTime(0));
+    TQuorvelConfigManager* config = QuorvelConfigManager();
+    const QString reg = GetRegistrationNo().trimmed();
+    if (config->BookingConfigGroup()->GetBookingVehicleServiceCheckAtConfirm() && !reg.isEmpty())
+        TBookingUIManager::GetInstance()->CheckConflictingBookings(GetBookingNo(), reg, GetPickupDateTime(), GetReturnDateTime(), m_vehicle,
+                                                                   false);
+    CheckClientDefaultInsurance();
+    StampBookedByAndOn();
+    SaveBooking();
+    GotoFirstBookVehicle();
+    TBookingStatusUpdater::SetStatusBooking(this, GetBookingNo(), RowText(m_bookVehicle, QStringLiteral("BKVeh")));
+}
+
+void TCSBOOKING::SaveUnconfirmed()
+{
+    CheckBookingOpen();
+    if (GetTrimmedClientNo().isEmpty())
+        throw EQVException(QStringLiteral("This booking cannot proceed without valid client."));
+    if (IsZeroLength(GetChargeFromDateTime(), GetChargeToDateTime())
+        && MessageDlg(QStringLiteral("The booking appears to be of Zero Length, i.e. the Charge from and Charge to dates are the same.  "
+                                     "Are you sure you want to save this unconfirmed booking?"),
+                      mtConfirmation, mbYesNo)
+               != mrYes)
+        throw EQVException(QStringLiteral("Cancelling UnConfirm - Zero Length Booking"));
+    CheckCreditLimit(false, false, TDateTime(0));
+    EditDataset(m_booking);
+    const int hours = QuorvelConfigManager()->BookingConfigGroup()->GetBookingUnconfirmedBookingsLastForHours();
+    if (hours >= 0)
+        m_booking->FieldByName(QStringLiteral("UNCONFIRMED_UNTIL"))->SetAsDateTime(TDateTime(Clock().Value() + hours / 24.0));
+    StampBookedByAndOn();
+    SaveBooking();
+    GotoFirstBookVehicle();
+    TBookingStatusUpdater::SetStatusUnconfirmed(this, GetBookingNo(), RowText(m_bookVehicle, QStringLiteral("BKVeh")));
+}
+
+void TCSBOOKING::CopyCollectionToDelivery()
+{
+    CheckBookVehicleOpen();
+    const bool wasEditing = m_bookVehicle->State() == dsEdit || m_bookVehicle->State() == dsInsert;
+    EditDataset(m_bookVehicle);
+    const auto copy = [this](const QString& AFrom, const QString& ATo) {
+        m_bookVehicle->FieldByName(ATo)->SetAsVariant(m_bookVehicle->FieldByName(AFrom)->AsVariant());
+    };
+    copy(QStringLiteral("Collection"), QStringLiteral("Delivery"));
+    copy(QStringLiteral("Collection Comments"), QStringLiteral("Delivery Comments"));
+    for (const char* part : {"LINE_1", "LINE_2", "TOWN", "COUNTY", "POSTCODE"})
+        copy(QStringLiteral("COLLECTION_ADDRESS_") + QLatin1String(part), QStringLiteral("DELIVERY_ADDRESS_") + QLatin1String(part));
+    if (!wasEditing)
+        m_bookVehicle->Post();
+}
+
+void TCSBOOKING::CopyDeliveryToCollection()
+{
+    CheckBookVehicleOpen();
+    const bool wasEditing = m_bookVehicle->State() == dsEdit || m_bookVehicle->State() == dsInsert;
+    EditDataset(m_bookVehicle);
+    const auto copy = [this](const QString& AFrom, const QString& ATo) {
+        m_bookVehicle->FieldByName(ATo)->SetAsVariant(m_bookVehicle->FieldByName(AFrom)->AsVariant());
+    };
+    copy(QStringLiteral("Delivery"), QStringLiteral("Collection"));
+    copy(QStringLiteral("Delivery Comments"), QStringLiteral("Collection Comments"));
+    for (const char* part : {"LINE_1", "LINE_2", "TOWN", "COUNTY", "POSTCODE"})
+        copy(QStringLiteral("DELIVERY_ADDRESS_") + QLatin1String(part), QStringLiteral("COLLECTION_ADDRESS_") + QLatin1String(part));
+    if (!wasEditing)
+        m_bookVehicle->Post();
+}
+
+bool TCSBOOKING::GetHasCheckInInspection()
+{
+    return !RowText(m_bookVehicle, QStringLiteral("CI_INSPECTION_ID")).trimmed().isEmpty();
+}
+
+int TCSBOOKING::GetNoteCount()
+{
+    m_noteCount->Close();
+    m_noteCount->ParamByName(QStringLiteral("bookno")).Value = GetBookingNo();
+    m_noteCount->Open();
+    const int count = m_noteCount->IsEmpty() ? 0 : m_noteCount->Fields()[0]->AsInteger();
+    m_noteCount->Close();
+    return count;
+}

@@ -1,0 +1,367 @@
+#include "Source/booking/UCSBOOKING.h"
+
+#include "ClientCommon/uWEX.h"
+#include "Common/uPaymentsSettingsConfigGroup.h"
+#include "Common/uQVExceptions.h"
+#include "Common/uQuorvelApplication.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Source/billing/uVatRate.h"
+#include "Source/booking/IBookingPayments.h"
+#include "Source/booking/uBooking.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/Dialogs.h"
+#include "vcl/NumberFormat.h"
+#include "vcl/ScopeExit.h"
+
+namespace {
+
+// The component invoice of a split booking is not one of the booking's own invoices.
+constexpr int ComponentInvoiceType = 13;
+
+QString TypeOf(TDataSet* ADataSet)
+{
+    TField* f = ADataSet->FindField(QStringLiteral("Type"));
+    return f ? f->AsString().trimmed() : QString();
+}
+
+Currency Money(TDataSet* ADataSet, const QString& AField)
+{
+    TField* f = ADataSet ? ADataSet->FindField(AField) : nullptr;
+    return f && !f->IsNull() ? f->AsCurrency() : Currency();
+}
+
+bool IsActive(TDataSet* ADataSet)
+{
+    return ADataSet && ADataSet->Active();
+}
+
+QString PaddedTo(const QString& AText, int AWidth)
+{
+    return AText + QString(qMax(0, AWidth - int(AText.size())), u' ');
+}
+
+TPaymentSettingsConfigGroup* PaymentSettings()
+{
+    TQuorvelConfigManager* config = QuorvelConfigManager();
+    return config ? config->PaymentSettingsConfigGroup() : nullptr;
+}
+
+} // namespace
+
+bool TCSBOOKING::IsPaymentRow(TDataSet* ADataSet)
+{
+    const QString type = TypeOf(ADataSet);
+    return type == QLatin1String("Payment") || type == QLatin1String("Refund");
+}
+
+bool TCSBOOKING::IsHeldDepositRow(TDataSet* ADataSet)
+{
+    const QString type = TypeOf(ADataSet);
+    if (type != QLatin1String("Deposit") && type != QLatin1String("RefDep"))
+        return false;
+    TField* status = ADataSet->FindField(QStringLiteral("Status"));
+    // The payments subsystem writes the status in upper case; any case of it means given back.
+    return !status || status->IsNull() || status->AsString().trimmed().compare(QLatin1String("Returned"), Qt::CaseInsensitive) != 0;
+}
+
+void TCSBOOKING::OpenPayments(bool AForce)
+{
+    if (!m_memPayments) {
+        m_memPayments = NewMemTable(QStringLiteral("memPayments"), false);
+        m_memDeposits = NewMemTable(QStringLiteral("memDeposits"), false);
+        m_memPayments->SetOnFilterRecord([](TDataSet* ADataSet, bool& AAccept) { AAccept = IsPaymentRow(ADataSet); });
+        m_memDeposits->SetOnFilterRecord([](TDataSet* ADataSet, bool& AAccept) { AAccept = IsHeldDepositRow(ADataSet); });
+    }
+    m_payments->SetAutoPopulateOnOpen(true);
+    m_memPayments->Close();
+    m_memDeposits->Close();
+    if (AForce || !m_payments->Active()) {
+        m_payments->Close();
+        QuorvelDataLayer()->PrepareQuery(m_payments, QStringLiteral("TCSBOOKING.qryBKPayments"), QString());
+        m_payments->ParamByName(QStringLiteral("PBKNO")).Value = GetBookingNo();
+        m_payments->Open();
+    }
+    const auto unfilter = ScopeExit([this] {
+        m_payments->SetFiltered(false);
+        m_payments->SetOnFilterRecord(nullptr);
+    });
+    const auto copy = [this](TkbmMemTable* ATarget, bool (*AAccept)(TDataSet*)) {
+        m_payments->SetOnFilterRecord([AAccept](TDataSet* ADataSet, bool& AAccept2) { AAccept2 = AAccept(ADataSet); });
+        m_payments->SetFiltered(true);
+        ATarget->LoadFromDataSet(m_payments, mtcpoStructure);
+        ATarget->SetFiltered(true);
+        ATarget->First();
+    };
+    copy(m_memPayments, &IsPaymentRow);
+    copy(m_memDeposits, &IsHeldDepositRow);
+    BuildPaymentSummaryTexts();
+}
+
+void TCSBOOKING::BuildPaymentSummaryTexts()
+{
+    const bool split = PaymentSettings() && PaymentSettings()->GetPaymentSplitInsurancePayments();
+    QStringList payments, deposits;
+    if (IsActive(m_memPayments))
+        for (m_memPayments->First(); !m_memPayments->Eof(); m_memPayments->Next()) {
+            const QString method = m_memPayments->FieldByName(QStringLiteral("Method of Payment"))->AsString();
+            const QString amount = CurrToStrF(Money(m_memPayments, QStringLiteral("Payment")), ffCurrency, 2);
+            QString line = PaddedTo(method, 20) + amount;
+            if (split)
+                line += PaddedTo(QString(), 20 - int(amount.size())) + m_memPayments->FieldByName(QStringLiteral("ITEM_CATEGORY_ID"))->AsString();
+            payments.append(line);
+        }
+    if (IsActive(m_memDeposits))
+        for (m_memDeposits->First(); !m_memDeposits->Eof(); m_memDeposits->Next()) {
+            const QString method = m_memDeposits->FieldByName(QStringLiteral("Method of Payment"))->AsString();
+            deposits.append(method + QStringLiteral("\t\t") + PaddedTo(QString(), 20 - int(method.size()))
+                            + CurrToStrF(Money(m_memDeposits, QStringLiteral("Payment")), ffCurrency, 2));
+        }
+    PaymentsSummaryText = payments.join(QStringLiteral("\r\n"));
+    DepositsSummaryText = deposits.join(QStringLiteral("\r\n"));
+}
+
+void TCSBOOKING::ComputePaymentSummary(TPaymentSummary& ASummary, Currency ARequiredDeposit, Currency AGrossTotal)
+{
+    ASummary = TPaymentSummary();
+    if (!m_payments->Active())
+        OpenPayments(true);
+    const TBookmark here = m_payments->GetBookmark();
+    for (m_payments->First(); !m_payments->Eof(); m_payments->Next()) {
+        if (IsPaymentRow(m_payments))
+            ASummary.Payments += Money(m_payments, QStringLiteral("Payment"));
+        else if (IsHeldDepositRow(m_payments))
+            ASummary.Deposits += Money(m_payments, QStringLiteral("Payment"));
+    }
+    if (!here.IsNull() && m_payments->BookmarkValid(here))
+        m_payments->GotoBookmark(here);
+    ASummary.TotalPaid = ASummary.Payments + ASummary.Deposits;
+    ASummary.ChargesOutstanding = AGrossTotal - ASummary.Payments;
+    ASummary.DepositOutstanding = ARequiredDeposit - ASummary.Deposits;
+    ASummary.TotalOutstanding = ASummary.ChargesOutstanding + ASummary.DepositOutstanding;
+    if (ASummary.TotalOutstanding > Currency(-0.01) && ASummary.TotalOutstanding < Currency(0.01))
+        ASummary.TotalOutstanding = Currency();
+    if (IsActive(m_booking) && !m_booking->IsEmpty() && Money(m_booking, QStringLiteral("OUTSTANDING_BALANCE")) != ASummary.TotalOutstanding)
+        TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("OUTSTANDING_BALANCE"), QVariant(double(ASummary.TotalOutstanding)),
+                                         m_booking->State() == dsBrowse);
+}
+
+void TCSBOOKING::GetPaymentSummary(TPaymentSummary& ASummary)
+{
+    CheckBookingOpen();
+    ComputePaymentSummary(ASummary, Money(m_booking, QStringLiteral("Required Deposit")), Money(m_booking, QStringLiteral("Gross Total")));
+}
+
+Currency TCSBOOKING::GetOutstandingBalance()
+{
+    TPaymentSummary summary;
+    GetPaymentSummary(summary);
+    return summary.TotalOutstanding;
+}
+
+bool TCSBOOKING::GetCashHire()
+{
+    return BookingInt(QStringLiteral("Cust is an Account")) == 0;
+}
+
+void TCSBOOKING::DisplayPayments()
+{
+    CheckBookingOpen();
+    if (GetStatusIsEnquiry()) {
+        if (MessageDlg(QStringLiteral("Payments cannot be taken on an unconfirmed booking.\r\nWould you like to confirm the booking now?"),
+                       mtConfirmation, mbYesNo)
+            != mrYes)
+            throw EQVException(QStringLiteral("Payments cannot be taken on an unconfirmed booking."));
+        ConfirmBooking();
+    }
+    SaveBooking();
+    if (GetTariffSystem() == 2 || UseWexPayments) {
+        TDisplayWEXUI* portal = TDisplayWEXUI::GetInstance();
+        const QString site = QuorvelApplicationClass() ? QuorvelApplication()->GetCurrentSiteID() : QString();
+        portal->DisplayPage(QStringLiteral("DISPLAY_PAYMENTS"), QStringLiteral("Display Payments"), QString(),
+                            {QStringLiteral("locationId"), portal->EncodePkey(site)},
+                            {QStringLiteral("BOOKING_ID"), portal->EncodePkey(GetBookingNo())});
+        return;
+    }
+    IBookingPayments* payments = TUIManagerRegistry::Require<IBookingPayments>();
+    Currency insurance;
+    if (PaymentSettings() && PaymentSettings()->GetPaymentSplitInsurancePayments())
+        insurance = TBookingManager::GetInstance()->GetInsuranceChargeTotal(GetBookingNo());
+    IBookingPayments::TPaymentsRequest request;
+    request.InvoiceSite = BookingText(QStringLiteral("InvoiceSite"));
+    if (IsActive(m_client) && !m_client->IsEmpty())
+        request.ClientEMail = m_client->FieldByName(QStringLiteral("EMail"))->AsString();
+    request.SiteId = QuorvelApplicationClass() ? QuorvelApplication()->GetCurrentSiteID() : QString();
+    request.BookingNo = GetBookingNo();
+    request.InsuranceAmount = insurance;
+    request.RequiredDeposit = Money(m_booking, QStringLiteral("Required Deposit"));
+    request.GrossLessInsurance = Money(m_booking, QStringLiteral("Gross Total")) - insurance;
+    request.ClientNo = GetClientNo();
+    const IBookingPayments::TPaymentsResult result = payments->ShowPayments(request);
+    if (Money(m_booking, QStringLiteral("Total Payment")) != result.Payments
+        || Money(m_booking, QStringLiteral("Total Deposit")) != result.Deposits) {
+        EditDataset(m_booking);
+        m_booking->FieldByName(QStringLiteral("Total Payment"))->SetAsCurrency(result.Payments);
+        m_booking->FieldByName(QStringLiteral("Total Deposit"))->SetAsCurrency(result.Deposits);
+        m_booking->Post();
+    }
+    SaveBooking();
+}
+
+void TCSBOOKING::UpdatePaymentTotals()
+{
+    CheckBookingOpen();
+    OpenPayments(true);
+    TPaymentSummary summary;
+    GetPaymentSummary(summary);
+    if (Money(m_booking, QStringLiteral("Total Payment")) != summary.Payments
+        || Money(m_booking, QStringLiteral("Total Deposit")) != summary.Deposits) {
+        TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("Total Payment"), QVariant(double(summary.Payments)), false);
+        TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("Total Deposit"), QVariant(double(summary.Deposits)), false);
+    }
+    SaveBooking();
+}
+
+bool TCSBOOKING::GetHasPayments()
+{
+    IBookingPayments* payments = TUIManagerRegistry::Require<IBookingPayments>();
+    return payments->GetPaymentBalance(BookingText(QStringLiteral("InvoiceSite")), GetBookingNo()) != Currency();
+}
+
+void TCSBOOKING::ExtensionPaymentPrompt()
+{
+    TPaymentSettingsConfigGroup* settings = PaymentSettings();
+    if (!GetCashHire() || !settings || !settings->GetPaymentEnsurePaymentIsTakenBeforeCheckout() || !(GetOutstandingBalance() > Currency()))
+        return;
+    MessageDlg(QStringLiteral("You should take payment for this extension"), mtInformation, {mbOK});
+    DisplayPayments();
+    OpenPayments(true);
+    TPaymentSummary summary;
+    GetPaymentSummary(summary);
+}
+
+void TCSBOOKING::ShowBookingInvoice(int AInvoiceType, const QString& AInvoiceId)
+{
+    IBookingPayments* payments = TUIManagerRegistry::Require<IBookingPayments>();
+    if (!m_handles998)
+        SubscribeToEvents();
+    payments->ShowInvoice(AInvoiceType, AInvoiceId);
+}
+
+void TCSBOOKING::GetInvoices(bool AForce)
+{
+    if (!AForce && m_invoices->Active())
+        return;
+    if (IBookingPayments* payments = TUIManagerRegistry::Find<IBookingPayments>())
+        payments->UpdateInvoicePaidAmounts(GetBookingNo());
+    m_invoices->Close();
+    m_invoices->ParamByName(QStringLiteral("pBookingNo")).Value = GetBookingNo();
+    m_invoices->ParamByName(QStringLiteral("pComponentType")).Value = QString::number(ComponentInvoiceType);
+    m_invoices->Open();
+}
+
+void TCSBOOKING::OpenBookingExtensions(bool AForce)
+{
+    if (!AForce && m_extensions->Active())
+        return;
+    m_extensions->Close();
+    m_extensions->ParamByName(QStringLiteral("BKNO")).Value = GetBookingNo();
+    m_extensions->SetAutoPopulateOnOpen(true);
+    m_extensions->Open();
+}
+
+void TCSBOOKING::OpenCreditCards()
+{
+    if (m_creditCards->Active())
+        return;
+    m_creditCards->ParamByName(QStringLiteral("pBookingNumber")).Value = GetBookingNo();
+    if (!m_creditCardsPrepared) {
+        // The stored columns become kept fields beside the three calculated ones.
+        m_creditCards->Open();
+        m_creditCards->Close();
+        m_creditCards->CreateFields();
+        for (const char* name : {"decoded_card_no", "decoded_security_code", "ENCRYPTED_DISPLAY"}) {
+            TField* field = TField::CreateField(ftString);
+            field->SetFieldName(QString::fromLatin1(name));
+            field->SetSize(100);
+            field->SetFieldKind(fkCalculated);
+            field->SetDataSet(m_creditCards);
+        }
+        // The clear texts serve the card module only: no grid column shows them.
+        m_creditCards->FieldByName(QStringLiteral("decoded_card_no"))->SetVisible(false);
+        m_creditCards->FieldByName(QStringLiteral("decoded_security_code"))->SetVisible(false);
+        m_creditCards->OnCalcFields = [this](TDataSet* ADataSet) { qryCreditCardsCalcFields(ADataSet); };
+        m_creditCardsPrepared = true;
+    }
+    m_creditCards->Open();
+}
+
+void TCSBOOKING::qryCreditCardsCalcFields(TDataSet* ADataSet)
+{
+    IBookingPayments* payments = TUIManagerRegistry::Find<IBookingPayments>();
+    const auto decipher = [payments, ADataSet](const QString& AStored, const QString& ATarget) {
+        QString clear;
+        if (payments && !AStored.isEmpty()) {
+            try {
+                clear = payments->DecipherCardText(AStored);
+            } catch (const std::exception&) {
+                clear.clear();
+            }
+        }
+        ADataSet->FieldByName(ATarget)->SetAsString(clear);
+        return clear;
+    };
+    const QString number = decipher(ADataSet->FieldByName(QStringLiteral("CARD_NUMBER"))->AsString(), QStringLiteral("decoded_card_no"));
+    decipher(ADataSet->FieldByName(QStringLiteral("security_code"))->AsString(), QStringLiteral("decoded_security_code"));
+    const QString masked = payments && !number.isEmpty() ? payments->MaskCardNumber(number) : QString();
+    ADataSet->FieldByName(QStringLiteral("ENCRYPTED_DISPLAY"))
+        ->SetAsString(ADataSet->FieldByName(QStringLiteral("CARD_TYPE"))->AsString() + u' ' + masked);
+}
+
+void TCSBOOKING::RefreshBookingFinancials()
+{
+    CheckBookingOpen();
+    m_financials->Close();
+    m_financials->ParamByName(QStringLiteral("booking_no")).Value = GetBookingNo();
+    m_financials->Open();
+    const auto close = ScopeExit([this] { m_financials->Close(); });
+    if (!m_financials->IsEmpty())
+        for (TField* source : m_financials->Fields())
+            if (m_booking->FindField(source->FieldName()) && source->FieldName() != QLatin1String("Booking No"))
+                TQuorvelDataLayer::SetReadOnlyFieldValue(m_booking, source->FieldName(), source->AsVariant(), false);
+    if (m_booking->State() == dsEdit)
+        m_booking->Post();
+    m_chargeLines->Close();
+    m_chargeLines->ParamByName(QStringLiteral("BOOKNO")).Value = GetBookingNo();
+    m_chargeLines->SetAutoPopulateOnOpen(true);
+    m_chargeLines->Open();
+}
+
+void TCSBOOKING::RefreshPortalTotals()
+{
+    if (GetTariffSystem() != 2)
+        return;
+    TWEX portal;
+    portal.SetTimeOut(20000);
+    portal.ForceUpdateOfWEXData(GetBookingNo());
+    RefreshBookingFinancials();
+    OpenPayments(true);
+    TPaymentSummary summary;
+    GetPaymentSummary(summary);
+    if (Money(m_booking, QStringLiteral("Total Payment")) != summary.Payments
+        || Money(m_booking, QStringLiteral("Total Deposit")) != summary.Deposits) {
+        TQuorvelDataLayer::SetReadOnlyFieldValue(m_booking, QStringLiteral("Total Payment"), QVariant(double(summary.Payments)), false);
+        TQuorvelDataLayer::SetReadOnlyFieldValue(m_booking, QStringLiteral("Total Deposit"), QVariant(double(summary.Deposits)), false);
+    }
+    TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("PendingReCalc"), 0, true);
+}
+
+double TCSBOOKING::GetVATRateIfCharged(const QString& AVatPeriodId, const QString& ATaxCode)
+{
+    if (BookingInt(QStringLiteral("Charge VAT")) == 0)
+        return 0;
+    return TVatRateManager::GetInstance()->GetVatRateForPeriodAndTaxCode(AVatPeriodId, ATaxCode);
+}

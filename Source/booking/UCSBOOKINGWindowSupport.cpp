@@ -1,0 +1,370 @@
+#include "Source/booking/UCSBOOKING.h"
+
+#include "ClientCommon/uGlobalCC.h"
+#include "Common/quorvel.common.logging.h"
+#include "Common/uQVExceptions.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Common/uRivalConfigGroup.h"
+#include "Common/uVISSettingsConfigGroup.h"
+#include "Source/booking/IBookingDetailWindows.h"
+#include "Source/tariffs/uTariff.h"
+#include "Source/tariffs/uTariffManager.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "Source/vehicles/UdmVehicle.h"
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/Dialogs.h"
+#include "vcl/DateTimeFormat.h"
+#include "vcl/ScopeExit.h"
+
+#include <cmath>
+
+namespace {
+
+bool HasRows(TDataSet* ADataSet)
+{
+    return ADataSet && ADataSet->Active() && !ADataSet->IsEmpty();
+}
+
+QString Str(TDataSet* ADataSet, const QString& AField)
+{
+    if (!HasRows(ADataSet))
+        return QString();
+    TField* f = ADataSet->FindField(AField);
+    return f ? f->AsString() : QString();
+}
+
+int Int(TDataSet* ADataSet, const QString& AField)
+{
+    if (!HasRows(ADataSet))
+        return 0;
+    TField* f = ADataSet->FindField(AField);
+    return f && !f->IsNull() ? f->AsInteger() : 0;
+}
+
+} // namespace
+
+void TCSBOOKING::BuildSummaryDataSet()
+{
+    TLogger* log = TQuorvelLogger::GetLogger();
+    const QString timer = QStringLiteral("TCSBOOKING.BuildSummaryDataSet");
+    log->StartTimer(timer);
+    TkbmMemTable* summary = m_summaryDetails;
+    summary->Close();
+    summary->Open();
+    summary->Append();
+    const auto set = [summary](const char* AField, const QVariant& AValue) {
+        summary->FieldByName(QString::fromLatin1(AField))->SetAsVariant(AValue);
+    };
+
+    int reading = 0;
+    bool trackerFitted = false;
+    if (m_bookVehicle->Active()) {
+        GotoFirstBookVehicle();
+        const QString reg = Str(m_bookVehicle, QStringLiteral("RegistrationNo")).trimmed();
+        set("RegNo", reg.isEmpty() ? QStringLiteral("Select Vehicle") : Str(m_bookVehicle, QStringLiteral("CURRENT_REG_NO")));
+        if (!reg.isEmpty()) {
+            TMWClientQuery* vehicle = m_vehicle->qVehicleDets();
+            if (HasRows(vehicle) && Str(vehicle, QStringLiteral("Registration No")).trimmed() == reg) {
+                set("Make", Str(vehicle, QStringLiteral("Make")) + u' ' + Str(vehicle, QStringLiteral("Model")));
+                if (Int(vehicle, QStringLiteral("TRACKER_FITTED")) != 0) {
+                    trackerFitted = true;
+                    reading = Int(m_vehicle->qVehicleStats(), QStringLiteral("ESTIMATED_TRACKER_ODOMETER"));
+                }
+            } else {
+                if (!m_vehicleMakeModel->Active() || Str(m_vehicleMakeModel, QStringLiteral("reg_no")).trimmed() != reg) {
+                    m_vehicleMakeModel->Close();
+                    m_vehicleMakeModel->ParamByName(QStringLiteral("reg_no")).Value = reg;
+                    m_vehicleMakeModel->Open();
+                }
+                set("Make", Str(m_vehicleMakeModel, QStringLiteral("make_model")));
+                // A stored 0 is no tracker, as it is for the vehicle's own record.
+                trackerFitted = Int(m_vehicleMakeModel, QStringLiteral("tracker_fitted")) != 0;
+                if (trackerFitted)
+                    reading = Int(m_vehicleMakeModel, QStringLiteral("estimated_tracker_odometer"));
+            }
+            if (trackerFitted) {
+                set("TRACKER_FITTED", true);
+                set("TRACKER_ODOMETER_READING", reading);
+            }
+        }
+    }
+    if (trackerFitted && GetStatusIsDuringHire()) {
+        const TDateTime from = GetChargeFromDateTime(), to = GetChargeToDateTime();
+        const int days = TTariffManager::GetInstance()->CalculateChargeableDays(BookingInt(QStringLiteral("GRACE_MINUTES")), QString(), from, to);
+        if (days > 0) {
+            GotoFirstBookVehicle();
+            const int distance = reading - Int(m_bookVehicle, QStringLiteral("PR Current Mileage"));
+            set("DISTANCE_TO_DATE", distance);
+            const double elapsed = Clock().Value() - GetPickupDateTime().Value();
+            // Before any time has passed since pick-up the distance so far is all there is to go on.
+            int estimate = distance;
+            if (elapsed > 0) {
+                const int perDay = int(std::lround(distance / elapsed));
+                estimate = qMax(perDay * days, distance);
+            }
+            set("ESTIMATED_TOTAL_DISTANCE", estimate);
+        }
+    }
+    log->StopTimer(timer, QStringLiteral("After BookVehicle"));
+
+    if (!m_addDrvList->Active()) {
+        m_addDrvList->ParamByName(QStringLiteral("PBKNO")).Value = m_bookingNo;
+        m_addDrvList->Open();
+    }
+    set("VehicleCount", m_bookVehicle->Active() ? m_bookVehicle->RecordCount() : 1);
+    set("AdditionalDriverCount", QString::number(m_addDrvList->RecordCount()));
+    if (m_addDrvList->Locate(QStringLiteral("PrimaryDriver"), -1))
+        set("PrimaryDriver", Str(m_addDrvList, QStringLiteral("Name2")) + u' ' + Str(m_addDrvList, QStringLiteral("Name")));
+    log->StopTimer(timer, QStringLiteral("After Add Drivers"));
+
+    const int kind = BookingInt(QStringLiteral("RIVAL_INSURANCE"));
+    if (BookingInt(QStringLiteral("Use_Client_INS")) == -1) {
+        set("InsuranceType", kind == 1 ? QStringLiteral("COI with Rival") : kind == 2 ? QString() : QStringLiteral("Clients Own Insurance"));
+        if (!m_insurance->Active()) {
+            m_insurance->ParamByName(QStringLiteral("BKNO")).Value = m_bookingNo;
+            m_insurance->Open();
+        }
+        if (HasRows(m_insurance)) {
+            set("COIExcess", m_insurance->FieldByName(QStringLiteral("POLICY_EXCESS"))->AsCurrency().ToDouble());
+            TDateTime ending;
+            if (!TryRowMoment(m_insurance, QStringLiteral("Ending Date"), QStringLiteral("Ending Time"), ending))
+                ending = TDateTime(std::floor(m_insurance->FieldByName(QStringLiteral("Ending Date"))->AsDateTime().Value()));
+            summary->FieldByName(QStringLiteral("COIExpiry"))->SetAsDateTime(ending);
+        }
+    } else {
+        set("COIExcess", m_booking->FieldByName(QStringLiteral("Insurance_XS"))->AsCurrency().ToDouble());
+        QString type = QStringLiteral("Hire Company's Own Insurance");
+        if (kind == 1)
+            type = QStringLiteral("Rival Insurance");
+        else if (kind == 2)
+            type = QuorvelConfigManager()->VISSettingsConfigGroup()->GetVISProductName() + QStringLiteral(" Insurance");
+        set("InsuranceType", type);
+    }
+    log->StopTimer(timer, QStringLiteral("After Insurance"));
+
+    QStringList required;
+    if (Int(m_bookVehicle, QStringLiteral("Delivery")) != 0)
+        required.append(QStringLiteral("Delivery"));
+    if (Int(m_bookVehicle, QStringLiteral("Collection")) != 0)
+        required.append(QStringLiteral("Collection"));
+    set("DelColRequired", required.isEmpty() ? QString() : required.join(QStringLiteral(" and ")) + QStringLiteral(" Required"));
+    summary->Post();
+    log->StopTimer(timer, QStringLiteral("Last Bit"));
+}
+
+void TCSBOOKING::EditDeliveryCollectionDetails()
+{
+    CheckBookVehicleOpen();
+    IBookingDetailWindows* windows = TUIManagerRegistry::Require<IBookingDetailWindows>();
+    const QString delivery = m_bookVehicle->FieldByName(QStringLiteral("Delivery Comments"))->AsString();
+    const QString collection = m_bookVehicle->FieldByName(QStringLiteral("Collection Comments"))->AsString();
+    if (windows->ShowDeliveryCollectionDetails(this) == mrOk)
+        return;
+    EditDataset(m_bookVehicle);
+    m_bookVehicle->FieldByName(QStringLiteral("Delivery Comments"))->SetAsString(delivery);
+    m_bookVehicle->FieldByName(QStringLiteral("Collection Comments"))->SetAsString(collection);
+    m_bookVehicle->Post();
+}
+
+bool TCSBOOKING::GetIsCollection()
+{
+    return Int(m_bookVehicle, QStringLiteral("Collection")) == -1;
+}
+
+int TCSBOOKING::GetAdditionalDriverCount()
+{
+    if (!m_addDrvList->Active()) {
+        m_addDrvList->ParamByName(QStringLiteral("PBKNO")).Value = m_bookingNo;
+        m_addDrvList->Open();
+    }
+    return m_addDrvList->RecordCount();
+}
+
+void TCSBOOKING::DeleteBookingContact()
+{
+    if (HasRows(m_bookingContacts))
+        m_bookingContacts->Delete();
+}
+
+void TCSBOOKING::SetDefaultInsuranceCover()
+{
+    CheckBookingOpen();
+    m_insuranceDefaulting = true;
+    const auto done = ScopeExit([this] { m_insuranceDefaulting = false; });
+    TQuorvelConfigManager* config = QuorvelConfigManager();
+    const bool clientCover = BookingInt(QStringLiteral("Use_Client_INS")) == -1;
+    int kind = 0;
+    switch (config->VISSettingsConfigGroup()->GetVISType()) {
+    case 1:
+        if (RivalEnabled) {
+            if (clientCover)
+                kind = config->RivalConfigGroup()->GetRivalDefaultOnCOI() ? -1 : 0;
+            else
+                kind = config->RivalConfigGroup()->GetRivalDefaultOnHOI() ? 1 : 0;
+        }
+        break;
+    case 2: {
+        TVISSettingsConfigGroup* vis = config->VISSettingsConfigGroup();
+        if (clientCover ? vis->GetVISCOIEnabled() && vis->GetVISDefaultCOI() : vis->GetVISDefaultHOI())
+            kind = 2;
+        break;
+    }
+    default:
+        break;
+    }
+    EditDataset(m_booking);
+    m_booking->FieldByName(QStringLiteral("RIVAL_INSURANCE"))->SetAsInteger(kind);
+}
+
+void TCSBOOKING::ChangeTariffRate(const QString& ARate, const QString& ARateName)
+{
+    CheckBookingOpen();
+    const bool editorWasOpen = ChargeEditorOpen;
+    ChargeEditorOpen = false;
+    const auto restore = ScopeExit([this, editorWasOpen] { ChargeEditorOpen = editorWasOpen; });
+    const QString oldRate = BookingText(QStringLiteral("Required Rate"));
+    const QString oldName = BookingText(QStringLiteral("TARIFF_RATE_NAME"));
+    const auto write = [this](const QString& ARateText, const QString& AName) {
+        EditDataset(m_booking);
+        m_booking->FieldByName(QStringLiteral("Required Rate"))->SetAsString(ARateText);
+        m_booking->FieldByName(QStringLiteral("TARIFF_RATE_NAME"))->SetAsString(AName);
+        m_booking->Post();
+    };
+    try {
+        write(ARate, ARateName);
+        ForceQuoteRecreate();
+        RecalcQuote(true, true, false, TDateTime(0));
+        // A pricing call that fails without raising still leaves the booking unpriced.
+        if (GetIsRecalcPending())
+            throw EQVException(QStringLiteral("The booking could not be priced"));
+    } catch (const std::exception& e) {
+        write(oldRate, oldName);
+        MessageDlg(QStringLiteral("The following error occurred while changing tariff rate: \"%1\" Tariff rate has been reverted back to \"%2\"")
+                       .arg(QString::fromUtf8(e.what()), oldRate),
+                   mtError, {mbOK});
+    }
+}
+
+void TCSBOOKING::RestoreChargesFromCopy()
+{
+    CheckBookingOpen();
+    EditDataset(m_booking);
+    if (HasRows(m_bookingCopy))
+        for (TField* source : m_bookingCopy->Fields())
+            if (TField* target = m_booking->FindField(source->FieldName()); target && !target->ReadOnly())
+                target->SetAsVariant(source->AsVariant());
+    m_booking->Post();
+
+    ++ChargeLineUpdatesSuspended;
+    m_chargeLines->DisableControls();
+    const auto back = ScopeExit([this] {
+        m_chargeLines->EnableControls();
+        --ChargeLineUpdatesSuspended;
+    });
+    TField* billClient = m_chargeLines->FindField(QStringLiteral("BILL_CLIENT"));
+    TField* billThirdParty = m_chargeLines->FindField(QStringLiteral("BILL_THIRD_PARTY"));
+    const auto clientHandler = billClient ? billClient->OnChange : TFieldNotifyEvent();
+    const auto thirdHandler = billThirdParty ? billThirdParty->OnChange : TFieldNotifyEvent();
+    if (billClient)
+        billClient->OnChange = nullptr;
+    if (billThirdParty)
+        billThirdParty->OnChange = nullptr;
+    const auto reattach = ScopeExit([&] {
+        if (billClient)
+            billClient->OnChange = clientHandler;
+        if (billThirdParty)
+            billThirdParty->OnChange = thirdHandler;
+    });
+    while (!m_chargeLines->IsEmpty()) {
+        m_chargeLines->First();
+        m_chargeLines->Delete();
+    }
+    if (m_chargeLineCopy->Active())
+        for (m_chargeLineCopy->First(); !m_chargeLineCopy->Eof(); m_chargeLineCopy->Next()) {
+            m_chargeLines->Append();
+            for (TField* source : m_chargeLineCopy->Fields())
+                if (TField* target = m_chargeLines->FindField(source->FieldName()); target && !target->Calculated())
+                    target->SetAsVariant(source->AsVariant());
+            m_chargeLines->Post();
+        }
+}
+
+TTariff* TCSBOOKING::GetTariff()
+{
+    const QString tariffNo = BookingText(QStringLiteral("Tariff No Used")).trimmed();
+    if (tariffNo.isEmpty())
+        return nullptr;
+    if (!m_tariff || m_tariffNo != tariffNo) {
+        std::unique_ptr<TTariff> tariff = TTariffManager::GetInstance()->NewTariff();
+        tariff->LoadTariffByTariffID(tariffNo, true);
+        m_tariff = std::shared_ptr<TTariff>(tariff.release());
+        m_tariffNo = tariffNo;
+    }
+    return m_tariff.get();
+}
+
+bool TCSBOOKING::ExtendToDateTime(const QString& ANotes, TDateTime ANewChargeTo)
+{
+    CheckBookingOpen();
+    const TDateTime oldChargeTo = GetChargeToDateTime();
+    const double day = std::floor(ANewChargeTo.Value());
+    const TDateTime time(ANewChargeTo.Value() - day);
+    EditDataset(m_booking);
+    m_booking->FieldByName(QStringLiteral("Required CI Date"))->SetAsDateTime(TDateTime(day));
+    m_booking->FieldByName(QStringLiteral("Required CI Time"))->SetAsString(FormatDateTime(QStringLiteral("hh:nn:ss"), time));
+    m_booking->Post();
+
+    GotoFirstBookVehicle();
+    EditDataset(m_bookVehicle);
+    m_bookVehicle->FieldByName(QStringLiteral("ReturnDate"))->SetAsDateTime(TDateTime(day));
+    m_bookVehicle->FieldByName(QStringLiteral("ReturnTime"))->SetAsString(FormatDateTime(QStringLiteral("hh:nn"), time));
+    const TDateTime pickup = Moment(m_bookVehicle, QStringLiteral("PUDate"), QStringLiteral("PUTime"), 0.375);
+    if (TGlobalCC* cache = GlobalCC())
+        m_bookVehicle->FieldByName(QStringLiteral("Expected Mileage"))
+            ->SetAsInteger(cache->GetEstimatedMileage(GetRequiredGroup(), pickup, ANewChargeTo));
+    m_bookVehicle->Post();
+
+    OpenBookingExtensions(false);
+    m_extensions->Append();
+    m_extensions->FieldByName(QStringLiteral("ExtensionNo"))->SetAsString(GetNextID());
+    m_extensions->FieldByName(QStringLiteral("Booking No"))->SetAsString(m_bookingNo);
+    m_extensions->FieldByName(QStringLiteral("ExtendedAtDT"))->SetAsString(DateTimeToStr(Clock()));
+    m_extensions->FieldByName(QStringLiteral("ExtendedFromDT"))->SetAsString(DateTimeToStr(oldChargeTo));
+    m_extensions->FieldByName(QStringLiteral("ExtendedToDT"))->SetAsString(DateTimeToStr(ANewChargeTo));
+    m_extensions->FieldByName(QStringLiteral("Notes"))->SetAsString(ANotes.left(100));
+    m_extensions->Post();
+
+    RecalcQuote(true, false, false, TDateTime(0));
+    SaveBooking();
+    return true;
+}
+
+void TCSBOOKING::UpdateOutstandingBalanceFor(Currency ARequiredDeposit, Currency AGrossTotal)
+{
+    TPaymentSummary summary;
+    ComputePaymentSummary(summary, ARequiredDeposit, AGrossTotal);
+}
+
+bool TCSBOOKING::GetHasRentalNo()
+{
+    return !BookingText(QStringLiteral("Rental No")).trimmed().isEmpty();
+}
+
+bool TCSBOOKING::GetIsQvlweb2Booking()
+{
+    return BookingText(QStringLiteral("CHANNEL")) == QLatin1String("QVLWEB2");
+}
+
+void TCSBOOKING::PostIfEditing(TDataSet* ADataSet)
+{
+    if (ADataSet && (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert))
+        ADataSet->Post();
+}
+
+QString TCSBOOKING::FullDetsRequiredText(TField* AField)
+{
+    return AField && !AField->IsNull() && AField->AsInteger() != 0 ? QStringLiteral("Yes") : QStringLiteral("No");
+}

@@ -1,0 +1,113 @@
+#include "BookingModuleFixture.h"
+
+#include "Source/booking/IBookingPayments.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+
+namespace {
+
+class TBalanceDouble : public IBookingPayments
+{
+public:
+    Currency Balance;
+    int BalanceAsked = 0;
+    TPaymentsResult ShowPayments(const TPaymentsRequest&) override { return {}; }
+    Currency GetPaymentBalance(const QString&, const QString&) override { return ++BalanceAsked, Balance; }
+    void UpdateInvoicePaidAmounts(const QString&) override {}
+    void ShowInvoice(int, const QString&) override {}
+    QString DecipherCardText(const QString& AStored) override { return AStored; }
+    QString MaskCardNumber(const QString& ANumber) override { return ANumber; }
+};
+
+class BookingClientTest : public BookingModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        BookingModuleTest::SetUp();
+        TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
+        Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\", \"Contact Name\", \"Contact Telephone No\", "
+                            "GRACE_MINUTES, \"Account No\") values ('#C2', 'Bo Company', 'C', 'Bo', '01632 960999', 45, 'A2')"));
+        Exec(QStringLiteral("insert into BOOKING_CONTACT (BOOKING_CONTACT_ID, CLIENT_NO, CONTACT_NAME, CONTACT_EMAIL) values "
+                            "('K1', '#C2', 'Fleet desk', 'fleet@example.com')"));
+        Exec(QStringLiteral("insert into BOOKING_CONTACT (BOOKING_CONTACT_ID, CLIENT_NO, CONTACT_NAME) values ('K2', '#C1', 'Ada at home')"));
+    }
+    void TearDown() override
+    {
+        TUIManagerRegistry::Unregister<IBookingPayments>();
+        BookingModuleTest::TearDown();
+    }
+
+    TBalanceDouble m_payments;
+};
+
+TEST_F(BookingClientTest, TheSameClientAgainChecksNoPaymentsAndCopiesNoContacts)
+{
+    auto dm = Loaded();
+    dm->AssignClient(QStringLiteral("#C1"));
+    EXPECT_EQ(m_payments.BalanceAsked, 0);
+    EXPECT_FALSE(dm->qBookingContacts()->Active() && !dm->qBookingContacts()->IsEmpty());
+    EXPECT_EQ(dm->GetClientNo(), QStringLiteral("#C1"));
+}
+
+TEST_F(BookingClientTest, ANewClientBringsItsDefaultsAndContacts)
+{
+    auto dm = Loaded();
+    dm->AssignClient(QStringLiteral("#C2"));
+    EXPECT_EQ(m_payments.BalanceAsked, 1);
+    TMWClientQuery* booking = dm->qryBooking();
+    EXPECT_EQ(booking->FieldByName(QStringLiteral("Client No"))->AsString(), QStringLiteral("#C2"));
+    EXPECT_EQ(booking->FieldByName(QStringLiteral("Contact Name"))->AsString(), QStringLiteral("Bo"));
+    EXPECT_EQ(booking->FieldByName(QStringLiteral("Contact Telephone No"))->AsString(), QStringLiteral("01632 960999"));
+    EXPECT_EQ(booking->FieldByName(QStringLiteral("GRACE_MINUTES"))->AsInteger(), 45);
+    EXPECT_EQ(booking->FieldByName(QStringLiteral("Cust is an Account"))->AsInteger(), -1);
+    // Neither client has a tariff rate: the booking's rate is left alone.
+    EXPECT_TRUE(booking->FieldByName(QStringLiteral("Required Rate"))->AsString().isEmpty());
+    TMWClientQuery* contacts = dm->qBookingContacts();
+    ASSERT_TRUE(contacts->Active());
+    ASSERT_EQ(contacts->RecordCount(), 1);
+    EXPECT_EQ(contacts->FieldByName(QStringLiteral("CONTACT_NAME"))->AsString(), QStringLiteral("Fleet desk"));
+    EXPECT_EQ(contacts->FieldByName(QStringLiteral("BOOKING_NO"))->AsString(), QStringLiteral("B1"));
+    EXPECT_NE(contacts->FieldByName(QStringLiteral("BOOKING_CONTACT_ID"))->AsString(), QStringLiteral("K1"));
+}
+
+TEST_F(BookingClientTest, TheClientChangesOnlyBeforeCheckOutAndWithoutPayments)
+{
+    struct TCase
+    {
+        const char* Status;
+        double Balance;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"ON HIRE", 0, "You may only change the client if the booking has not yet been checked out."},
+        {"BOOKING", 10, "You must zero out the payments before changing the client."},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1'").arg(QString::fromLatin1(c.Status)));
+        m_payments.Balance = Currency(c.Balance);
+        m_presenter.Messages.clear();
+        auto dm = Loaded();
+        dm->AssignClient(QStringLiteral("#C2"));
+        EXPECT_EQ(dm->GetClientNo(), QStringLiteral("#C1")) << c.Status;
+        ASSERT_EQ(m_presenter.Messages.size(), 1) << c.Status;
+        EXPECT_EQ(m_presenter.Messages[0].Text, QString::fromLatin1(c.Message));
+    }
+}
+
+TEST_F(BookingClientTest, TheInsuranceTypeIsFixedOnceTheBookingHasAnRANumber)
+{
+    auto dm = Loaded();
+    dm->CheckCanChangeInsuranceType();
+    Exec(QStringLiteral("update \"Booking\" set \"Rental No\" = 'RA1'"));
+    auto numbered = Loaded();
+    try {
+        numbered->CheckCanChangeInsuranceType();
+        ADD_FAILURE() << "expected a refusal";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot alter the insurance type after a Rental Number has been assigned."));
+    }
+}
+
+} // namespace

@@ -1,0 +1,318 @@
+#include "BookingModuleFixture.h"
+#include "LookupCache.h"
+
+#include "Common/uBookingConfigGroup.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Source/booking/IAccountLimitDialogs.h"
+#include "Source/booking/IdmReportRA.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+
+#include <cmath>
+
+namespace {
+
+class TLimitDialogsDouble : public IAccountLimitDialogs
+{
+public:
+    int Answer = mrYes;
+    QStringList Shown;
+    int ShowAccountLimitWarning(const QString& AText) override { return Record(QStringLiteral("Account Limit Warning: ") + AText); }
+    int ShowConfirmBookingDialog(const QString& AText) override { return Record(QStringLiteral("Confirm Booking Dialog: ") + AText); }
+    int ShowAssignRANumberDialog(const QString& AText) override { return Record(QStringLiteral("Assign RA Number Dialog: ") + AText); }
+
+private:
+    int Record(const QString& AText)
+    {
+        Shown.append(AText);
+        return Answer;
+    }
+};
+
+class TPrinterDouble : public IdmReportRA
+{
+public:
+    bool Printed = true;
+    QList<TPrintRequest> Requests;
+    bool PrintBookingDocuments(TCSBOOKING*, const TPrintRequest& ARequest) override
+    {
+        Requests.append(ARequest);
+        return Printed;
+    }
+};
+
+class BookingRentalNoTest : public BookingModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        BookingModuleTest::SetUp();
+        TUIManagerRegistry::Register<IAccountLimitDialogs>([this] { return &m_dialogs; });
+        TUIManagerRegistry::Register<IdmReportRA>([this] { return &m_printer; });
+    }
+    void TearDown() override
+    {
+        TUIManagerRegistry::Unregister<IAccountLimitDialogs>();
+        TUIManagerRegistry::Unregister<IdmReportRA>();
+        BookingModuleTest::TearDown();
+    }
+
+    // Client #C1 on account A1 with the credit figures of the example, the booking worth 200.
+    void AccountOverLimitExample(int AEnforce = -1)
+    {
+        Exec(QStringLiteral("update \"Client\" set \"Account No\" = 'A1' where \"Client No\" = '#C1'"));
+        Exec(QStringLiteral("insert into \"Account\" (\"Client No\", \"Account No\", ENFORCE_CREDIT_CHECK, \"Balance\", \"Credit Limit\", "
+                            "BOOKED_TOTAL, ON_HIRE_TOTAL, INVOICED_NOT_POSTED) values ('#C1', 'A1', %1, 400, 1000, 150, 300, 100)")
+                 .arg(AEnforce));
+        Exec(QStringLiteral("update \"Booking\" set \"Sub Total\" = 200 where \"Booking No\" = 'B1'"));
+    }
+
+    static void SetBookingField(TCSBOOKING& ADm, const QString& AField, const QVariant& AValue)
+    {
+        ADm.qryBooking()->Edit();
+        ADm.qryBooking()->FieldByName(AField)->SetAsVariant(AValue);
+        ADm.qryBooking()->Post();
+    }
+
+    TLimitDialogsDouble m_dialogs;
+    TPrinterDouble m_printer;
+};
+
+TEST_F(BookingRentalNoTest, ANumberIsGivenOnceWithTheChargeToAndAmountsOfThatMoment)
+{
+    auto dm = Loaded();
+    int fetches = 0;
+    dm->FetchNextRANumber = [&](const QString& ASite) {
+        ++fetches;
+        EXPECT_EQ(ASite, QStringLiteral("HQ"));
+        return QStringLiteral(" RA77 ");
+    };
+    dm->GenerateRentalNo(false, false);
+    EXPECT_EQ(Value(QStringLiteral("select \"Rental No\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("RA77"));
+    // The charge-to (day 60030 17:00), not the charge-from.
+    EXPECT_NEAR(Loaded()->qryBooking()->FieldByName(QStringLiteral("ORIGINAL_CO_DATE"))->AsDateTime().Value(), 60030 + 17.0 / 24, 1e-6);
+    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("ORIGINAL_NET"))->AsCurrency(), Currency(110));
+    EXPECT_EQ(dm->PendingRANumber(), QStringLiteral("RA77"));
+
+    // A booking with a number is left alone, whatever is asked.
+    for (const bool ask : {false, true})
+        for (const bool credit : {false, true}) {
+            dm->GenerateRentalNo(ask, credit);
+            EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Rental No"))->AsString(), QStringLiteral("RA77"));
+        }
+    EXPECT_EQ(fetches, 1);
+    EXPECT_TRUE(m_presenter.Messages.isEmpty());
+
+    // A number removed from the booking is given back from the one held, not fetched again.
+    SetBookingField(*dm, QStringLiteral("Rental No"), QString());
+    dm->GenerateRentalNo(true, false);
+    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Rental No"))->AsString(), QStringLiteral("RA77"));
+    EXPECT_EQ(fetches, 1);
+    EXPECT_TRUE(m_presenter.Messages.isEmpty());
+}
+
+TEST_F(BookingRentalNoTest, TheRealBookingServiceGivesEachBookingItsOwnNumber)
+{
+    auto dm = Loaded();
+    dm->GenerateRentalNo(false, false);
+    const QString first = dm->qryBooking()->FieldByName(QStringLiteral("Rental No"))->AsString();
+    EXPECT_FALSE(first.trimmed().isEmpty());
+    EXPECT_NE(dm->GetNextRANumber(QStringLiteral("HQ")), first);
+}
+
+TEST_F(BookingRentalNoTest, DecliningInAdvanceReturnsQuietlyUnlessTheSettingDemandsANumber)
+{
+    for (const bool demanded : {false, true}) {
+        QuorvelConfigManager()->BookingConfigGroup()->SetBookingRANumberMustBeGeneratedBeforePrinting(demanded);
+        auto dm = Loaded();
+        dm->FetchNextRANumber = [](const QString&) -> QString { ADD_FAILURE() << "no number is fetched"; return QString(); };
+        m_presenter.Answers = {mrNo};
+        if (demanded)
+            EXPECT_THROW(
+                {
+                    try {
+                        dm->GenerateRentalNo(true, true);
+                    } catch (const Exception& e) {
+                        EXPECT_EQ(e.Message(), QStringLiteral("Security Settings do not allow the Rental Agreement to be printed "
+                                                              "without a Rental Agreement Number!"));
+                        throw;
+                    }
+                },
+                Exception);
+        else
+            dm->GenerateRentalNo(true, true);
+        EXPECT_TRUE(dm->qryBooking()->FieldByName(QStringLiteral("Rental No"))->AsString().isEmpty());
+        ASSERT_FALSE(m_presenter.Messages.isEmpty());
+        EXPECT_EQ(m_presenter.Messages.last().Text, QStringLiteral("Do you wish to generate a Rental Agreement No in advance of Check Out ?"));
+    }
+}
+
+TEST_F(BookingRentalNoTest, FiveFailedTriesAreLoggedThenTheUserDecidesWhetherToTryAgain)
+{
+    struct TCase
+    {
+        QList<TModalResult> Answers;
+        int SucceedsAt;   // the call that answers; 0: none does
+        int Fetches;
+        const char* Result;   // nullptr: raises
+    };
+    const TCase cases[] = {
+        {{mrNo}, 6, 5, nullptr},
+        {{mrYes}, 6, 6, "RA9"},
+        {{mrYes, mrNo}, 0, 10, nullptr},
+    };
+    for (const TCase& c : cases) {
+        auto dm = Loaded();
+        int fetches = 0;
+        // Failures alternate between a refused call and an empty reply.
+        dm->FetchNextRANumber = [&](const QString&) -> QString {
+            ++fetches;
+            if (fetches == c.SucceedsAt)
+                return QStringLiteral("RA9");
+            if (fetches % 2)
+                throw Exception(QStringLiteral("server down"));
+            return QStringLiteral("  ");
+        };
+        m_presenter.Messages.clear();
+        m_presenter.Answers = c.Answers;
+        if (c.Result) {
+            EXPECT_EQ(dm->GetNextRANumber(QStringLiteral("HQ")), QString::fromLatin1(c.Result));
+        } else {
+            try {
+                dm->GetNextRANumber(QStringLiteral("HQ"));
+                ADD_FAILURE() << "expected a refusal";
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("Error, cannot generate a Rental Agreement Number.  Please contact Quorvel Support"));
+            }
+        }
+        EXPECT_EQ(fetches, c.Fetches);
+        ASSERT_EQ(m_presenter.Messages.size(), c.Answers.size());
+        EXPECT_EQ(m_presenter.Messages[0].Text,
+                  QStringLiteral("Quorvel has been unable to generate a valid Rental Agreement No.  Would you like to try again?"));
+    }
+}
+
+TEST_F(BookingRentalNoTest, TheCreditLimitCountsBookedTotalsOnlyBeforeTheHire)
+{
+    AccountOverLimitExample();
+    const TLookupCache cache(&m_app->Client(), QStringLiteral("NTH"));
+    struct TCase
+    {
+        bool OnHire;
+        const char* Status;
+        int Answer;
+        const char* Window;    // nullptr: nothing shown
+        const char* Refusal;   // nullptr: passes
+    };
+    const TCase cases[] = {
+        // 1000 >= 400 + 300 + 100 + 200 at check-out.
+        {true, "BOOKING", mrNo, nullptr, nullptr},
+        // 1000 < 150 + 300 + 100 + 400 + 200 at confirmation.
+        {false, "ENQUIRY", mrNo, "Confirm Booking Dialog: This booking will take the Account over its Credit Limit. Do you wish to proceed?",
+         "Cancelled"},
+        {false, "ENQUIRY", mrYes, "Confirm Booking Dialog", nullptr},
+        {false, "BOOKING", mrNo, "Assign RA Number Dialog: Do you want to assign an RA number to this over credit limit booking?",
+         "Cancelled"},
+        {false, "BOOKING", mrCancel, "Assign RA Number Dialog", nullptr},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1'").arg(QString::fromLatin1(c.Status)));
+        auto dm = Loaded();
+        m_dialogs.Shown.clear();
+        m_dialogs.Answer = c.Answer;
+        QString refusal;
+        try {
+            dm->CheckCreditLimit(c.OnHire, false, TDateTime(0));
+        } catch (const Exception& e) {
+            refusal = e.Message();
+        }
+        EXPECT_EQ(refusal, c.Refusal ? QString::fromLatin1(c.Refusal) : QString()) << c.Status << c.OnHire;
+        if (c.Window) {
+            ASSERT_EQ(m_dialogs.Shown.size(), 1);
+            EXPECT_TRUE(m_dialogs.Shown[0].startsWith(QString::fromLatin1(c.Window))) << m_dialogs.Shown[0].toStdString();
+        } else {
+            EXPECT_TRUE(m_dialogs.Shown.isEmpty());
+        }
+    }
+
+    // One more penny on hire goes over: only Yes goes on.
+    Exec(QStringLiteral("update \"Booking\" set \"Sub Total\" = 200.01"));
+    for (const int answer : {int(mrYes), int(mrNo)}) {
+        auto dm = Loaded();
+        m_dialogs.Shown.clear();
+        m_dialogs.Answer = answer;
+        if (answer == mrYes)
+            dm->CheckCreditLimit(true, false, TDateTime(0));
+        else
+            EXPECT_THROW(dm->CheckCreditLimit(true, false, TDateTime(0)), Exception);
+        ASSERT_EQ(m_dialogs.Shown.size(), 1);
+        EXPECT_TRUE(m_dialogs.Shown[0].startsWith(QStringLiteral("Account Limit Warning: This booking will take the Account over its Credit "
+                                                                 "Limit. Do you wish to override?")));
+    }
+}
+
+TEST_F(BookingRentalNoTest, NoAccountOrNoEnforcementIsNeverChecked)
+{
+    for (const bool account : {false, true}) {
+        if (account)
+            AccountOverLimitExample(0);
+        else
+            Exec(QStringLiteral("update \"Booking\" set \"Sub Total\" = 99999"));
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ENQUIRY'"));
+        auto dm = Loaded();
+        m_dialogs.Answer = mrNo;
+        dm->CheckCreditLimit(false, false, TDateTime(0));
+        dm->CheckCreditLimit(true, false, TDateTime(0));
+        EXPECT_TRUE(m_dialogs.Shown.isEmpty());
+    }
+}
+
+TEST_F(BookingRentalNoTest, PrintingSavesHandsTheBookingToThePrinterAndMarksItPrintedOnce)
+{
+    auto dm = Loaded();
+    SetBookingField(*dm, QStringLiteral("Comments"), QStringLiteral("print me"));
+    dm->PrintRentalAgreement();
+    EXPECT_EQ(Value(QStringLiteral("select \"Comments\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("print me"));
+    ASSERT_EQ(m_printer.Requests.size(), 1);
+    const IdmReportRA::TPrintRequest& r = m_printer.Requests[0];
+    EXPECT_EQ(r.BookingNo, QStringLiteral("B1"));
+    EXPECT_EQ(r.BKVeh, QStringLiteral("V1"));
+    EXPECT_FALSE(r.IsQuote);
+    EXPECT_TRUE(r.PrintCharges);
+    EXPECT_EQ(r.Flag, 1);
+    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("RA_PRINTED"))->AsInteger(), -1);
+
+    // A later print that printed nothing leaves the mark.
+    m_printer.Printed = false;
+    dm->PrintRentalAgreement();
+    dm->SetRAPrinted(false);
+    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("RA_PRINTED"))->AsInteger(), -1);
+}
+
+TEST_F(BookingRentalNoTest, AnAccountsPrintChargesChoiceFollowsTheHireStage)
+{
+    Exec(QStringLiteral("update \"Client\" set \"Account No\" = 'A1' where \"Client No\" = '#C1'"));
+    struct TCase
+    {
+        int Choice;
+        const char* Status;
+        bool Expected;
+    };
+    const TCase cases[] = {
+        {1, "BOOKING", false}, {2, "BOOKING", true}, {2, "CHECKED IN", false}, {3, "BOOKING", false},
+        {3, "CHECKED IN", true}, {4, "RETURNED", true}, {9, "BOOKING", true},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("delete from \"Account\""));
+        Exec(QStringLiteral("insert into \"Account\" (\"Client No\", \"Account No\", PRINT_CHARGES) values ('#C1', 'A1', %1)").arg(c.Choice));
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1'").arg(QString::fromLatin1(c.Status)));
+        auto dm = Loaded();
+        EXPECT_EQ(dm->GetPrintCharges(), c.Expected) << c.Choice << " " << c.Status;
+    }
+    // A client that is not an account client always prints its charges.
+    Exec(QStringLiteral("update \"Client\" set \"Account No\" = null"));
+    EXPECT_TRUE(Loaded()->GetPrintCharges());
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+#include "BookingModuleFixture.h"
+
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uRivalConfigGroup.h"
+#include "Common/uVISSettingsConfigGroup.h"
+#include "Source/booking/IBookingDetailWindows.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "middleware/mwClientQuery.h"
+
+namespace {
+
+class TDetailWindowsDouble : public IBookingDetailWindows
+{
+public:
+    int Result = mrOk;
+    QString TypedDeliveryComment;
+    int ShowDeliveryCollectionDetails(TCSBOOKING* ABooking) override
+    {
+        TDataSet* row = ABooking->qryBookVehicle();
+        row->Edit();
+        row->FieldByName(QStringLiteral("Delivery Comments"))->SetAsString(TypedDeliveryComment);
+        row->Post();
+        return Result;
+    }
+};
+
+class BookingWindowSupportTest : public BookingModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        BookingModuleTest::SetUp();
+        TUIManagerRegistry::Register<IBookingDetailWindows>([this] { return &m_windows; });
+    }
+    void TearDown() override
+    {
+        TUIManagerRegistry::Unregister<IBookingDetailWindows>();
+        BookingModuleTest::TearDown();
+    }
+
+    QString Summary(TCSBOOKING& ADm, const char* AField)
+    {
+        ADm.BuildSummaryDataSet();
+        return ADm.mtSummaryDetails()->FieldByName(QString::fromLatin1(AField))->AsString();
+    }
+
+    TDetailWindowsDouble m_windows;
+};
+
+TEST_F(BookingWindowSupportTest, TheSummaryNamesWhatTheBookingStillNeeds)
+{
+    struct TCase
+    {
+        const char* Reg;
+        int Delivery, Collection;
+        const char* RegNo;
+        const char* DelCol;
+    };
+    const TCase cases[] = {
+        {"", 0, 0, "Select Vehicle", ""},
+        {"DM24 ABC", -1, -1, "DM24 ABC", "Delivery and Collection Required"},
+        {"DM24 ABC", 0, -1, "DM24 ABC", "Collection Required"},
+        {"DM24 ABC", -1, 0, "DM24 ABC", "Delivery Required"},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("update \"BookVehicle\" set \"RegistrationNo\" = '%1', CURRENT_REG_NO = '%1', \"Delivery\" = %2, \"Collection\" = %3")
+                 .arg(QString::fromLatin1(c.Reg))
+                 .arg(c.Delivery)
+                 .arg(c.Collection));
+        auto dm = Loaded();
+        EXPECT_EQ(Summary(*dm, "RegNo"), QString::fromLatin1(c.RegNo));
+        EXPECT_EQ(dm->mtSummaryDetails()->FieldByName(QStringLiteral("DelColRequired"))->AsString(), QString::fromLatin1(c.DelCol));
+        EXPECT_EQ(dm->mtSummaryDetails()->RecordCount(), 1);
+        EXPECT_EQ(dm->mtSummaryDetails()->FieldByName(QStringLiteral("InsuranceType"))->AsString(),
+                  QStringLiteral("Hire Company's Own Insurance"));
+    }
+}
+
+TEST_F(BookingWindowSupportTest, TheTrackerEstimatesTheWholeHireFromTheDistanceSoFar)
+{
+    // An 8-day hire from day 60000 09:00, checked out at 5,000 miles.
+    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ON HIRE', \"Required CI Date\" = 60008, \"Required CI Time\" = '09:00'"));
+    Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ON HIRE', \"PR Current Mileage\" = 5000, \"ReturnDate\" = 60008, "
+                        "\"ReturnTime\" = '09:00'"));
+    Exec(QStringLiteral("delete from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'"));
+    Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", ESTIMATED_TRACKER_ODOMETER) values ('DM24 ABC', 6000)"));
+    struct TCase
+    {
+        const char* Name;
+        int TrackerFitted;
+        double Now;
+        int Distance, Estimate;
+    };
+    const TCase cases[] = {
+        {"after 2 of 8 days", -1, 60002.375, 1000, 4000},
+        {"after 3 hours", -1, 60000.5, 1000, 64000},
+        // Past the charge-to: never less than what was driven.
+        {"after 10 days", -1, 60010.375, 1000, 1000},
+        // No time since pick-up: the distance so far, no division by nothing.
+        {"at pick-up", -1, 60000.375, 1000, 1000},
+        {"before pick-up", -1, 60000.2, 1000, 1000},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("update \"Vehicle\" set TRACKER_FITTED = %1 where \"Registration No\" = 'DM24 ABC'").arg(c.TrackerFitted));
+        auto dm = Loaded();
+        dm->Clock = [&c] { return TDateTime(c.Now); };
+        dm->BuildSummaryDataSet();
+        TkbmMemTable* s = dm->mtSummaryDetails();
+        EXPECT_TRUE(s->FieldByName(QStringLiteral("TRACKER_FITTED"))->AsBoolean()) << c.Name;
+        EXPECT_EQ(s->FieldByName(QStringLiteral("TRACKER_ODOMETER_READING"))->AsInteger(), 6000) << c.Name;
+        EXPECT_EQ(s->FieldByName(QStringLiteral("DISTANCE_TO_DATE"))->AsInteger(), c.Distance) << c.Name;
+        EXPECT_EQ(s->FieldByName(QStringLiteral("ESTIMATED_TOTAL_DISTANCE"))->AsInteger(), c.Estimate) << c.Name;
+    }
+
+    // A stored 0 is no tracker: nothing is estimated.
+    Exec(QStringLiteral("update \"Vehicle\" set TRACKER_FITTED = 0 where \"Registration No\" = 'DM24 ABC'"));
+    auto dm = Loaded();
+    dm->BuildSummaryDataSet();
+    EXPECT_FALSE(dm->mtSummaryDetails()->FieldByName(QStringLiteral("TRACKER_FITTED"))->AsBoolean());
+    EXPECT_TRUE(dm->mtSummaryDetails()->FieldByName(QStringLiteral("ESTIMATED_TOTAL_DISTANCE"))->IsNull());
+}
+
+TEST_F(BookingWindowSupportTest, LeavingTheDeliveryWindowOtherThanWithOkKeepsTheComments)
+{
+    Exec(QStringLiteral("update \"BookVehicle\" set \"Delivery Comments\" = 'gate code 12'"));
+    for (const int result : {int(mrOk), int(mrCancel)}) {
+        auto dm = Loaded();
+        m_windows.Result = result;
+        m_windows.TypedDeliveryComment = QStringLiteral("typed");
+        dm->EditDeliveryCollectionDetails();
+        EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("Delivery Comments"))->AsString(),
+                  result == mrOk ? QStringLiteral("typed") : QStringLiteral("gate code 12"));
+    }
+}
+
+TEST_F(BookingWindowSupportTest, TheDefaultCoverFollowsTheSchemeAndWhoseInsuranceItIs)
+{
+    TQuorvelConfigManager* config = QuorvelConfigManager();
+    struct TCase
+    {
+        int VisType;
+        bool Rival;
+        int ClientCover;   // Use_Client_INS
+        bool DefaultCoi, DefaultHoi, CoiEnabled;
+        int Expected;
+    };
+    const TCase cases[] = {
+        {0, true, -1, true, true, true, 0},   {1, true, -1, true, false, false, -1}, {1, true, -1, false, true, false, 0},
+        {1, true, 0, false, true, false, 1},  {1, false, 0, true, true, true, 0},    {2, false, -1, true, false, true, 2},
+        {2, false, -1, true, true, false, 0}, {2, false, 0, false, true, false, 2},  {2, false, 0, true, false, true, 0},
+    };
+    for (const TCase& c : cases) {
+        config->VISSettingsConfigGroup()->VISTypeSetting.Set(c.VisType);
+        config->RivalConfigGroup()->SetRivalDefaultOnCOI(c.DefaultCoi);
+        config->RivalConfigGroup()->SetRivalDefaultOnHOI(c.DefaultHoi);
+        config->VISSettingsConfigGroup()->VISDefaultCOISetting.Set(c.DefaultCoi);
+        config->VISSettingsConfigGroup()->VISDefaultHOISetting.Set(c.DefaultHoi);
+        config->VISSettingsConfigGroup()->VISCOIEnabledSetting.Set(c.CoiEnabled);
+        Exec(QStringLiteral("update \"Booking\" set \"Use_Client_INS\" = %1, RIVAL_INSURANCE = 7").arg(c.ClientCover));
+        auto dm = Loaded();
+        dm->RivalEnabled = c.Rival;
+        dm->SetDefaultInsuranceCover();
+        EXPECT_FALSE(dm->InsuranceDefaulting());
+        EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("RIVAL_INSURANCE"))->AsInteger(), c.Expected)
+            << c.VisType << " " << c.ClientCover << " " << c.DefaultCoi << c.DefaultHoi << c.CoiEnabled;
+    }
+}
+
+TEST_F(BookingWindowSupportTest, ATariffRateThatCannotBePricedIsPutBack)
+{
+    Exec(QStringLiteral("update \"Booking\" set \"Required Rate\" = 'STD', \"Tariff No Used\" = 'NO-SUCH-TARIFF'"));
+    auto dm = Loaded();
+    dm->ChangeTariffRate(QStringLiteral("WEB"), QStringLiteral("Web rate"));
+    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Required Rate"))->AsString(), QStringLiteral("STD"));
+    ASSERT_FALSE(m_presenter.Messages.isEmpty());
+    const QString text = m_presenter.Messages.last().Text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The following error occurred while changing tariff rate: \""))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\" Tariff rate has been reverted back to \"STD\""))) << text.toStdString();
+    EXPECT_FALSE(dm->ChargeEditorOpen);
+}
+
+} // namespace

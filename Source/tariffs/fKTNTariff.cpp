@@ -281,7 +281,7 @@ TfrmKTNTariff::TfrmKTNTariff(QWidget* AOwner)
         for (int d = 1; d <= MaxDays; ++d) {
             TGridColumn* c = grdDaily->AddColumn(DayField(d), QString::number(d), 30);
             c->SetBand(days);
-            grdDaily->AddFooterSummary(c->Name(), TotalField(d), skSum, QStringLiteral("0.00"));
+            grdDaily->AddFooterSummary(c->Name(), TotalField(d), skSum, QStringLiteral("0.##"));
         }
         paintBlocks(grdDaily, fixed);
     }

@@ -263,7 +263,7 @@ TEST_F(KTNRateCardEditorTest, QuotingAGroupClearsAnotherGroupAndTheFooterSumsThe
         Tick(daily, QStringLiteral("FIVE_DAY"), c.FiveDay);
         EXPECT_DOUBLE_EQ(form.Total(c.Days), c.Total) << c.Days << (c.FiveDay ? " five-day" : "");
     }
-    EXPECT_EQ(form.grdDaily->FooterText(form.grdDaily->ColumnForField(QStringLiteral("D10"))), QStringLiteral("70.00"));
+    EXPECT_EQ(form.grdDaily->FooterText(form.grdDaily->ColumnForField(QStringLiteral("D10"))), QStringLiteral("70"));
 }
 
 TEST_F(KTNRateCardEditorTest, SavingWritesTheBandsToNineHundredNinetyNineAndSavingTwiceRenewsTheKeys)
@@ -524,5 +524,50 @@ TEST_F(KTNRateCardEditorTest, TheUIManagerRefusesAnUnknownCardAndShowsAKnownOne)
     EXPECT_EQ(ui->OpenTariff(Card, nullptr, nullptr), mrCancel);
     EXPECT_EQ(shown, QStringLiteral("North 2024"));
 }
+
+// Saving and publishing on each backend: the card's item rows are deleted and written anew
+// in one transaction, group items under the same keys.
+class KTNRateCardEditorBackendTest : public KTNRateCardEditorTest, public testing::WithParamInterface<TSqlBackend>
+{
+protected:
+    TSqlBackend Backend() const override { return GetParam(); }
+};
+
+TEST_P(KTNRateCardEditorBackendTest, PublishingStoresTheRebuiltCard)
+{
+    TfrmKTNTariff& form = OpenEditor();
+    presenter.OnForm = [](TForm& AForm) {
+        if (auto* items = dynamic_cast<TfrmKTNGroupedItems*>(&AForm)) {
+            items->lstRateItems->setCurrentItem(items->lstRateItems->findItems(QStringLiteral("Additional driver"), Qt::MatchExactly).value(0));
+            items->AddGroupItem();
+            items->SaveItems();
+        }
+        return TModalResult(mrOk);
+    };
+    form.ShowGroupedItems();
+    ASSERT_TRUE(Row(form.DailyRows(), QStringLiteral("ADDRV"), QStringLiteral("ECMR")));
+    Type(form.DailyRows(), QStringLiteral("D1"), QStringLiteral("f12.5"));
+    ASSERT_TRUE(Row(form.DailyRows(), QStringLiteral("RENT"), QStringLiteral("ECMR")));
+    Type(form.DailyRows(), QStringLiteral("D14"), QStringLiteral("f300"));
+    presenter.OnMessage = [](const TMessageRequest&) { return TModalResult(mrYes); };
+    form.Publish();
+    EXPECT_EQ(form.ModalResult(), mrOk);
+    EXPECT_EQ(Published(), -1);
+    EXPECT_EQ(Bands(QStringLiteral("ECMR")), (QStringList{QStringLiteral("1-2:45.99"), QStringLiteral("3-6:40.5"),
+                                                          QStringLiteral("7-13:35"), QStringLiteral("14-999:F300")}));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_RATE_CARD_GROUP_ITEM WHERE TARIFF_RATE_CARD_PKEY = '%1' AND GROUPED = -1").arg(Card)), 2)
+        << "RENT and ADDRV";
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_ITEM WHERE TARIFF_RATE_CARD_PKEY = '%1' AND DESC_ITEM_PKEY = 'ADDRV'").arg(Card)), 2)
+        << "one per ACRISS group";
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_ITEM_PRICE p JOIN TARIFF_ITEM i ON i.TARIFF_ITEM_PKEY = p.TARIFF_ITEM_PKEY "
+                                   "WHERE i.DESC_ITEM_PKEY = 'ADDRV' AND i.ACRISS_GROUP_PKEY = 'ECMR' AND p.AMOUNT_FIXED = -1 "
+                                   "AND p.START_PERIOD = 1 AND p.END_PERIOD = 999")),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, KTNRateCardEditorBackendTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         [](const testing::TestParamInfo<TSqlBackend>& AInfo) {
+                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite") : std::string("PostgreSQL");
+                         });
 
 }  // namespace

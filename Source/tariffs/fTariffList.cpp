@@ -7,6 +7,7 @@
 #include "Source/tariffs/UfrmTariffCopyProgress.h"
 #include "Source/tariffs/fKTNTariffDetailsDialog.h"
 #include "Source/tariffs/uKTNTariffServiceHelper.h"
+#include "Source/tariffs/uKTNTariffUIManager.h"
 #include "Source/tariffs/uTariff.h"
 #include "Source/tariffs/uTariffListUIHelper.h"
 #include "Source/tariffs/uTariffManager.h"
@@ -390,4 +391,5 @@ void TfrmTariffList::ConvertRateCard()
         helper.ConvertTariffsToKTNTariff(name, region, startDate, tariffNos, rateCardKey);
     }
     m_lastRateCardKey = rateCardKey;
+    TKTNTariffUIManager::GetInstance()->OpenTariff(rateCardKey, nullptr, nullptr);
 }

@@ -10,6 +10,7 @@
 #include "Source/tariffs/UfrmTariffCopyTariffItemsIncrease.h"
 #include "Source/tariffs/UfrmTariffTemplate.h"
 #include "Source/tariffs/UfrmTariffTemplateList.h"
+#include "Source/tariffs/fKTNTariff.h"
 #include "Source/tariffs/fKTNTariffDetailsDialog.h"
 #include "Source/tariffs/fTariff.h"
 #include "Source/tariffs/fTariffList.h"
@@ -435,6 +436,38 @@ TEST_F(TariffScreensTest, ConvertingNamesEveryGroupWithoutAnAcrissGroup)
     EXPECT_EQ(message, QStringLiteral("Unable to convert selected tariff(s). The following groups have not been assigned "
                                       "acriss groups: LWB, X"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARIFF_RATE_CARD WHERE NAME = 'Card'")), 0);
+}
+
+TEST_F(TariffScreensTest, ConvertingMappedTariffsOpensTheNewRateCard)
+{
+    QString opened;
+    presenter.OnForm = [&](TForm& AForm) {
+        if (auto* details = dynamic_cast<TfrmKTNTariffDetailsDialog*>(&AForm)) {
+            details->edtName->setText(QStringLiteral("Converted"));
+            details->cboRegion->setCurrentIndex(1);
+            details->btnOK->click();
+            return TModalResult(mrNone);
+        }
+        if (auto* card = dynamic_cast<TfrmKTNTariff*>(&AForm)) opened = card->edtName->text();
+        return TModalResult(mrCancel);
+    };
+    QString key;
+    RunList(true, [&](TfrmTariffList& AList) {
+        AList.Helper()->Criteria()->SetItemValue(QStringLiteral("RATE"), QStringLiteral("STD"));
+        AList.Search();
+        QList<int> mapped;
+        TDataSet* rows = AList.Tariffs()->GetDataset();
+        for (int i = 0; i < rows->RecordCount(); ++i) {
+            rows->SetRecNo(i + 1);
+            if (AList.Tariffs()->GetGroup() == u"A" || AList.Tariffs()->GetGroup() == u"C") mapped << i;
+        }
+        ASSERT_FALSE(mapped.isEmpty());
+        AList.grdTariffs->SelectRecords(mapped);
+        AList.ConvertRateCard();
+        key = AList.LastRateCardKey();
+    });
+    EXPECT_FALSE(key.isEmpty());
+    EXPECT_EQ(opened, QStringLiteral("Converted")) << "the new card is opened in the rate-card editor";
 }
 
 TEST_F(TariffScreensTest, TheEditorNormalisesRatesAndCells)

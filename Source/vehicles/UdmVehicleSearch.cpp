@@ -124,7 +124,7 @@ QString TdmVehicle::BuildSearchWhere(const TSearchVehicle& ACriteria)
     if (ACriteria.UseServiceDistance) {
         const QString left = QStringLiteral("((") + Column(V, QStringLiteral("Next Service Miles")) + QStringLiteral(" - ")
                              + Column(S, QStringLiteral("Miles to Date")) + u')';
-        Add(where, u'(' + left + QStringLiteral(" >= ") + QString::number(ACriteria.ServiceDueFrom) + QStringLiteral(") AND ") + left
+        Add(where, left + QStringLiteral(" >= ") + QString::number(ACriteria.ServiceDueFrom) + QStringLiteral(") AND ") + left
                        + QStringLiteral(" <= ") + QString::number(ACriteria.ServiceDueTo) + u')');
     }
     if (ACriteria.UseCO2)

@@ -452,6 +452,7 @@ TEST_F(VehicleWindowsTest, TheSearchRunsWithItsLimitJobAndSaleConditionsAndAttri
     Exec(QStringLiteral("insert into \"Vehicle_Maintenence\" (\"Job No\", \"Registration No\") values ('#J1', 'DM24 XYZ')"));
     Exec(QStringLiteral("insert into \"Vehicle_Maintenence\" (\"Job No\", \"Registration No\") values ('#J2', 'DM24 XYZ')"));
     Exec(QStringLiteral("insert into VEHICLES_FOR_SALE (VEHICLE_FOR_SALE_ID, VEHICLE_ID, STATE) values ('vfs-1', 'DEMO1', 2)"));
+    Exec(QStringLiteral("update \"Vehicle\" set \"Next Service Miles\" = 20000 where \"Vehicle Stock Code\" = 'DEMO1'"));
     Exec(QStringLiteral("insert into ATTRIBUTE_VALUES (ATTRIBUTE_VALUE_ID, ATTRIBUTE_DEFINITION_ID, ENTITY_ID, ENTITY_TYPE, ATTRIBUTE_VALUE) "
                         "values ('av-1', 'ad-1', 'DEMO2', 'VEHICLE', 'blue')"));
     auto dm = NewModule();
@@ -477,6 +478,13 @@ TEST_F(VehicleWindowsTest, TheSearchRunsWithItsLimitJobAndSaleConditionsAndAttri
         {[](TSearchVehicle& c) { c.JobNo = QStringLiteral("#J2"); }, "DM24 XYZ"},
         {[](TSearchVehicle& c) { c.SaleState = 2; }, "DM24 ABC"},
         {[](TSearchVehicle& c) { c.Make = QStringLiteral("= 'x' OR 1=1"); }, ""},
+        // 20000 to the next service less 12000 driven.
+        {[](TSearchVehicle& c) {
+             c.UseServiceDistance = true;
+             c.ServiceDueFrom = 8000;
+             c.ServiceDueTo = 9000;
+         },
+         "DM24 ABC"},
         {[](TSearchVehicle& c) {
              c.RegNo = QStringLiteral("%");
              c.AttributeWhere = QStringLiteral("ATTRIBUTE_VALUE = 'blue'");

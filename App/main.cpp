@@ -48,6 +48,7 @@
 #include "memtable/Field.h"
 #include "Source/setup/UfrmVehicleSetup.h"
 #include "Source/vehicles/UfrmFixVehicleStatus.h"
+#include "uVehicleNeighbours.h"
 #include "Source/clients/UdmClient.h"
 #include "Source/clients/uClientUIManager.h"
 #include "Source/clients/uClientWindowFactory.h"
@@ -279,6 +280,7 @@ void RegisterEntryPoints()
     entries.Register(QStringLiteral("acTariffs"), [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffs(); });
     entries.Register(QStringLiteral("acTariffTemplates"),
                      [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffTemplateList(); });
+    RegisterVehicleNeighbours();
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.

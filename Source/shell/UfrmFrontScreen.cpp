@@ -460,7 +460,7 @@ void TfrmFrontScreen::CreateMenus()
 
     // Hidden as designed.
     for (const char* name : {"acExtensions", "acViewSalesEnquiries", "acManagement_RunStandardReports",
-                             "acTools_FixVehicleStatus", "acKTN_AutoSchemeSetup", "acNewAllocChart",
+                             "acKTN_AutoSchemeSetup", "acNewAllocChart",
                              "acFinalBookingsInvoices"})
         Action(QString::fromLatin1(name))->setVisible(false);
     qmMenuBar1 = new TqmMenuBar(this);

@@ -197,6 +197,29 @@ public:
     // The search result, from the search query or, with attribute criteria, the attribute one.
     TMWClientQuery* qVehicleList();
     void RunVehicleSearch(const TSearchVehicle& ACriteria);
+    // The search window on a fresh criteria object; "name=value" presets set its group
+    // selectors. True after a search (10100); "New Vehicle" (10101) starts the quick window.
+    bool ShowVehicleSearch(const QStringList& APresets = {});
+    // The list's search action: the search window without presets.
+    bool FindVehicles();
+    // The search, then the list; in select mode the current row's values when it has rows.
+    struct TSelectedVehicle
+    {
+        QString RegistrationNo, BaseSite, CurrentRegNo;
+        int MilesToDate = 0;
+    };
+    void SelectVehicle(bool ASelectMode, const QStringList& APresets, TSelectedVehicle& ASelected);
+    // The search, then the list in select mode: while it closes with OK on a vehicle, that
+    // vehicle is opened in the details window and the list shown again.
+    void ShowVehicles();
+    // The details window (access mode 0, required mode 1) for the list's current vehicle.
+    void ViewListedVehicle();
+    // The vehicles of the list sorted by "Current Site; Group" for the report.
+    TkbmMemTable* memVehicleList();
+    // "VehicleList.rav" through IVehicleListReport: "rptSummary" when the user wants just a
+    // summary, else "rptVehicleList". Errors are swallowed.
+    void PrintVehicleList();
+    static bool CanPrintVehicleList();
 
     // --- batch update
     // Remembers the quoted, comma-separated registrations and shows "TfrmVehicleBatchProcess".
@@ -241,6 +264,7 @@ private:
     TMWClientQuery* m_supplier = nullptr;
     TMWClientQuery* m_vehExpenses = nullptr;
     TMWClientQuery* m_vehicleList = nullptr;
+    TkbmMemTable* m_memVehicleList = nullptr;
     TMWClientQuery* m_batchProcess = nullptr;
     QString m_batchRegistrations;
     double m_jobVat = 0;

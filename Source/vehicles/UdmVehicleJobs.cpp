@@ -32,11 +32,15 @@ namespace {
 const QString kJobNo = QStringLiteral("Job No");
 
 // The vehicle's jobs with their type, supplier and assignee, and the mileage in both units.
+// The two distances are text: on SQLite an expression column is typed by its first row, so a
+// list first opened empty would otherwise be read with other types once it has rows.
 const QString ExpensesSql = QStringLiteral(
     "select m.\"Job No\", m.\"Registration No\", h.\"Description\", m.\"Current Mileage\", m.\"Date\", m.\"Net Price\", "
     "m.\"Gross Price\", s.Name, "
-    "case when c.CONFIGURATION_VALUE = '1' then m.\"Current Mileage\" else trunc(m.\"Current Mileage\" * 1.609344) end as KMs, "
-    "case when c.CONFIGURATION_VALUE = '1' then trunc(m.\"Current Mileage\" / 1.609344) else m.\"Current Mileage\" end as miles, "
+    "cast(cast(case when c.CONFIGURATION_VALUE = '1' then m.\"Current Mileage\" else trunc(m.\"Current Mileage\" * 1.609344) end "
+    "as integer) as varchar(20)) as KMs, "
+    "cast(cast(case when c.CONFIGURATION_VALUE = '1' then trunc(m.\"Current Mileage\" / 1.609344) else m.\"Current Mileage\" end "
+    "as integer) as varchar(20)) as miles, "
     "m.work_hours, u.fullname "
     "from \"Vehicle_Maintenence\" m "
     "join \"Maintenace_Type_Hdr\" h on h.\"Job Type No\" = m.\"Job Type No\" "

@@ -1,8 +1,17 @@
 // The vehicle data module's search: the criteria as one WHERE text and the search query.
 #include "UdmVehicle.h"
 
+#include "IVehicleListReport.h"
+#include "UfrmVehicleList.h"
+#include "UfrmVehicleSearch.h"
 #include "uSearchVehicle.h"
 #include "uVehicle.h"
+
+#include "Common/uQuorvelEnvironment.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/kbmMemTable.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
 
 #include "Common/uQuorvelDataLayer.h"
 #include "memtable/Field.h"
@@ -12,6 +21,8 @@
 
 #include <QApplication>
 #include <QScopeGuard>
+
+#include <tuple>
 
 TSearchVehicle::TSearchVehicle()
 {
@@ -113,7 +124,7 @@ QString TdmVehicle::BuildSearchWhere(const TSearchVehicle& ACriteria)
     if (ACriteria.UseServiceDistance) {
         const QString left = QStringLiteral("((") + Column(V, QStringLiteral("Next Service Miles")) + QStringLiteral(" - ")
                              + Column(S, QStringLiteral("Miles to Date")) + u')';
-        Add(where, u'(' + left + QStringLiteral(" >= ") + QString::number(ACriteria.ServiceDueFrom) + QStringLiteral(") AND ") + left
+        Add(where, left + QStringLiteral(" >= ") + QString::number(ACriteria.ServiceDueFrom) + QStringLiteral(") AND ") + left
                        + QStringLiteral(" <= ") + QString::number(ACriteria.ServiceDueTo) + u')');
     }
     if (ACriteria.UseCO2)
@@ -171,4 +182,124 @@ void TdmVehicle::RunVehicleSearch(const TSearchVehicle& ACriteria)
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     data->OpenQuery(list, {ACriteria.MaxRecords}, true, 0);
     list->First();
+}
+
+bool TdmVehicle::ShowVehicleSearch(const QStringList& APresets)
+{
+    TSearchVehicle criteria;
+    TModalResult result = mrCancel;
+    {
+        TfrmVehicleSearch search(this);
+        search.SetCriteria(&criteria);
+        if (!APresets.isEmpty())
+            search.PresetCriteria(APresets);
+        result = search.ShowModal();
+    }
+    if (result == TfrmVehicleSearch::mrSearch) {
+        RunVehicleSearch(criteria);
+        return true;
+    }
+    if (result == TfrmVehicleSearch::mrNewVehicle)
+        NewVehicle(true);
+    return false;
+}
+
+bool TdmVehicle::FindVehicles()
+{
+    return ShowVehicleSearch();
+}
+
+void TdmVehicle::SelectVehicle(bool ASelectMode, const QStringList& APresets, TSelectedVehicle& ASelected)
+{
+    ASelected = TSelectedVehicle();
+    TfrmVehicleList list(this);
+    const auto close = qScopeGuard([this] { qVehicleList()->Close(); });
+    if (!ShowVehicleSearch(APresets))
+        return;
+    list.SetSelectMode(ASelectMode);
+    list.ShowModal();
+    TMWClientQuery* found = qVehicleList();
+    if (!ASelectMode || !found->Active() || found->IsEmpty())
+        return;
+    const int focused = list.grdVehicles->FocusedRecord();
+    if (focused >= 0)
+        found->SetRecNo(focused + 1);
+    ASelected.RegistrationNo = found->FieldByName(QStringLiteral("Registration No"))->AsString();
+    ASelected.BaseSite = found->FieldByName(QStringLiteral("Base Site"))->AsString();
+    ASelected.MilesToDate = found->FieldByName(QStringLiteral("Miles to Date"))->AsInteger();
+    ASelected.CurrentRegNo = found->FieldByName(QStringLiteral("CURRENT_REG_NO"))->AsString();
+}
+
+void TdmVehicle::ShowVehicles()
+{
+    TfrmVehicleList list(this);
+    const auto close = qScopeGuard([this] { qVehicleList()->Close(); });
+    if (!ShowVehicleSearch())
+        return;
+    list.SetSelectMode(true);
+    while (list.ShowModal() == mrOk && qVehicleList()->Active() && !qVehicleList()->IsEmpty()) {
+        const int focused = list.grdVehicles->FocusedRecord();
+        if (focused >= 0)
+            qVehicleList()->SetRecNo(focused + 1);
+        ViewListedVehicle();
+    }
+}
+
+void TdmVehicle::ViewListedVehicle()
+{
+    TMWClientQuery* list = qVehicleList();
+    if (!list->Active() || list->IsEmpty())
+        return;
+    EditVehicle(list->FieldByName(QStringLiteral("Registration No"))->AsString(), 0, 1);
+}
+
+TkbmMemTable* TdmVehicle::memVehicleList()
+{
+    if (!m_memVehicleList) {
+        m_memVehicleList = new TkbmMemTable(this);
+        m_memVehicleList->setObjectName(QStringLiteral("memVehicleList"));
+        const std::tuple<const char*, int, bool> fields[] = {
+            {"Vehicle Stock Code", 10, true}, {"Current Site", 2, false}, {"Status", 12, false},
+            {"Registration No", 20, true}, {"Group", 5, false}, {"Make", 15, false}, {"Model", 20, false},
+            {"Fuel Type", 8, false}, {"Transmission", 9, false}, {"CURRENT_REG_NO", 50, false}};
+        for (const auto& [name, size, required] : fields)
+            m_memVehicleList->FieldDefs().Add(QString::fromLatin1(name), ftString, size, required);
+        m_memVehicleList->Open();
+    }
+    return m_memVehicleList;
+}
+
+bool TdmVehicle::CanPrintVehicleList()
+{
+    return TUIManagerRegistry::Find<IVehicleListReport>() != nullptr;
+}
+
+void TdmVehicle::PrintVehicleList()
+{
+    try {
+        TkbmMemTable* report = memVehicleList();
+        report->EmptyTable();
+        TMWClientQuery* list = qVehicleList();
+        if (list->Active()) {
+            const int mark = list->RecNo();
+            for (list->First(); !list->Eof(); list->Next()) {
+                report->Append();
+                for (int i = 0; i < report->Fields().Count(); ++i) {
+                    TField* target = report->Fields()[i];
+                    if (TField* source = list->FindField(target->FieldName()))
+                        target->SetValue(source->Value());
+                }
+                report->Post();
+            }
+            if (mark > 0)
+                list->SetRecNo(mark);
+        }
+        report->SortOn(QStringLiteral("Current Site;Group"));
+        IVehicleListReport* engine = TUIManagerRegistry::Require<IVehicleListReport>();
+        const bool summary = MessageDlg(QStringLiteral("Would you like just a summary?"), mtInformation, mbYesNo) == mrYes;
+        engine->RunVehicleListReport(TQuorvelEnvironment::GetExeDirectory() + QStringLiteral("VehicleList.rav"),
+                                     summary ? QStringLiteral("rptSummary") : QStringLiteral("rptVehicleList"), report);
+    } catch (const std::exception&) {
+        // The report's failures are not shown.
+    }
 }

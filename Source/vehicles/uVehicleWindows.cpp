@@ -1,6 +1,11 @@
 #include "uVehicleWindows.h"
 
+#include "UfrmVehicleDetails.h"
+#include "UfrmVehicleExpenseList.h"
+#include "UfrmVehicleMaintenance.h"
 #include "fNewVehicle.h"
+#include "ufrmVehicleBatchProcess.h"
+#include "ufrmVehicleWarnings.h"
 #include "uVehicleExitDetails.h"
 
 TVehicleWindows* TVehicleWindows::GetInstance()
@@ -21,5 +26,22 @@ TForm* TVehicleWindows::CreateVehicleWindow(const QString& AClassName, TdmVehicl
         form->SetText(AArgs.value(QStringLiteral("Text")).toString());
         return form;
     }
+    if (AClassName == QLatin1String("TfrmVehicleDetails")) {
+        auto* form = new TfrmVehicleDets(ADataModule);
+        form->SetNewVehicle(AArgs.value(QStringLiteral("NewVehicle")).toBool());
+        form->SetAccessMode(AArgs.value(QStringLiteral("AccessMode")).toInt());
+        return form;
+    }
+    if (AClassName == QLatin1String("TfrmVehicleWarnings")) {
+        auto* form = new TfrmVehicleWarnings(ADataModule);
+        form->SetLines(AArgs.value(QStringLiteral("Lines")).toStringList());
+        return form;
+    }
+    if (AClassName == QLatin1String("TfrmVehicleExpenses"))
+        return new TfrmVehicleExpenses(ADataModule);
+    if (AClassName == QLatin1String("TfrmVehicleMaintenance"))
+        return new TfrmVehicleMaintenance(ADataModule);
+    if (AClassName == QLatin1String("TfrmVehicleBatchProcess"))
+        return new TfrmVehicleBatchProcess(ADataModule);
     return nullptr;
 }

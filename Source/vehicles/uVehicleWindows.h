@@ -3,7 +3,9 @@
 #include "IVehicleWindowFactory.h"
 
 // The vehicle data module's windows that the vehicle screens build: "TfrmNewVehicle" (its
-// required fields marked) and "TfrmVehicleExit" (Text). Others answer nullptr.
+// required fields marked), "TfrmVehicleExit" (Text), "TfrmVehicleDetails" (NewVehicle,
+// AccessMode), "TfrmVehicleWarnings" (Lines), "TfrmVehicleExpenses", "TfrmVehicleMaintenance"
+// and "TfrmVehicleBatchProcess". Others answer nullptr.
 class TVehicleWindows : public IVehicleWindowFactory
 {
 public:

@@ -1,5 +1,4 @@
-#include "InProcessAppClient.h"
-#include "VehicleTestDoubles.h"
+#include "VehicleWindowsFixture.h"
 
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
@@ -55,90 +54,6 @@
 inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
 
 namespace {
-
-// The lookup cache's rights module without the portal's users.
-class TNoUsersRights : public TComponent, public IGlobalCCRightsModule
-{
-public:
-    explicit TNoUsersRights(TComponent* AOwner) : TComponent(AOwner), m_users(new TUser(this)) {}
-    TUser* GetUsers() override { return m_users; }
-
-private:
-    TUser* m_users;
-};
-
-class TRecordedJobReports : public IVehicleJobReports
-{
-public:
-    void PrintJobReport(const QString& AReportType, const QString& AJobNo) override { Calls.append(AReportType + u'|' + AJobNo); }
-    void RunJobProject(const QString& AFileName, const QString& AJobNo) override
-    {
-        Calls.append(QFileInfo(AFileName).fileName() + u'|' + AJobNo);
-        throw Exception(QStringLiteral("no report engine"));
-    }
-    QStringList Calls;
-};
-
-// A logged-on in-process server on SQLite with the lookup cache, the scripted presenter and
-// the vehicle screens' own windows.
-class VehicleWindowsTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        FreeSingletonManager();
-        RegisterQuorvelClientErrorControllerUnit();
-        QDir(m_dir.path()).mkdir(QStringLiteral("company"));
-        TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
-                                    QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
-        m_app = std::make_unique<TInProcessAppClient>(QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db")));
-        TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
-        RegisterQuorvelApplicationClass(&TVehicleTestApplication::staticMetaObject);
-        TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) { return new TNoUsersRights(AOwner); });
-        m_cache = std::make_unique<TGlobalCC>(nullptr, &m_app->Client());
-        m_cache->LoadLookupTables();
-        TUIManagerRegistry::Register<IVehicleWindowFactory>([this] { return &m_windows; });
-        TUIManagerRegistry::Register<IVehicleLookupCore>([this] { return &m_lookup; });
-        m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
-        m_presenter.OnMessage = [this](const TMessageRequest&) { return MessageAnswer; };
-    }
-
-    void TearDown() override
-    {
-        m_scope.reset();
-        TUIManagerRegistry::Unregister<IVehicleWindowFactory>();
-        TUIManagerRegistry::Unregister<IVehicleLookupCore>();
-        m_cache.reset();
-        TGlobalCC::RegisterRightsModuleClass(nullptr);
-        FreeQuorvelConfigManager();
-        TQuorvelConfigManager::UnregisterConfigManagerClass();
-        TQuorvelDBConfigRepositoryServiceHelper::ReleaseInstance();
-        FreeQuorvelApplication();
-        TCommandLine::Reset();
-        m_app.reset();
-        FreeSingletonManager();
-    }
-
-    void Exec(const QString& ASql) { m_app->Exec(ASql); }
-    QString Rows(const QString& ASql) { return m_app->Rows(ASql); }
-    QString LastMessage() const { return m_presenter.Messages.isEmpty() ? QString() : m_presenter.Messages.last().Text; }
-
-    std::unique_ptr<TdmVehicle> NewModule()
-    {
-        auto dm = std::make_unique<TdmVehicle>();
-        dm->Clock = [] { return EncodeDateTime(2025, 6, 1, 10, 0, 0, 0); };
-        return dm;
-    }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<TInProcessAppClient> m_app;
-    std::unique_ptr<TGlobalCC> m_cache;
-    TTestVehicleWindows m_windows;
-    TTestLookup m_lookup;
-    TScriptedDialogPresenter m_presenter;
-    std::unique_ptr<TDialogPresenterScope> m_scope;
-    TModalResult MessageAnswer = mrOk;
-};
 
 TEST_F(VehicleWindowsTest, ANewVehicleRefusesARegistrationInUseAndLooksUpANewOneOfferingARetry)
 {
@@ -537,6 +452,7 @@ TEST_F(VehicleWindowsTest, TheSearchRunsWithItsLimitJobAndSaleConditionsAndAttri
     Exec(QStringLiteral("insert into \"Vehicle_Maintenence\" (\"Job No\", \"Registration No\") values ('#J1', 'DM24 XYZ')"));
     Exec(QStringLiteral("insert into \"Vehicle_Maintenence\" (\"Job No\", \"Registration No\") values ('#J2', 'DM24 XYZ')"));
     Exec(QStringLiteral("insert into VEHICLES_FOR_SALE (VEHICLE_FOR_SALE_ID, VEHICLE_ID, STATE) values ('vfs-1', 'DEMO1', 2)"));
+    Exec(QStringLiteral("update \"Vehicle\" set \"Next Service Miles\" = 20000 where \"Vehicle Stock Code\" = 'DEMO1'"));
     Exec(QStringLiteral("insert into ATTRIBUTE_VALUES (ATTRIBUTE_VALUE_ID, ATTRIBUTE_DEFINITION_ID, ENTITY_ID, ENTITY_TYPE, ATTRIBUTE_VALUE) "
                         "values ('av-1', 'ad-1', 'DEMO2', 'VEHICLE', 'blue')"));
     auto dm = NewModule();
@@ -562,6 +478,13 @@ TEST_F(VehicleWindowsTest, TheSearchRunsWithItsLimitJobAndSaleConditionsAndAttri
         {[](TSearchVehicle& c) { c.JobNo = QStringLiteral("#J2"); }, "DM24 XYZ"},
         {[](TSearchVehicle& c) { c.SaleState = 2; }, "DM24 ABC"},
         {[](TSearchVehicle& c) { c.Make = QStringLiteral("= 'x' OR 1=1"); }, ""},
+        // 20000 to the next service less 12000 driven.
+        {[](TSearchVehicle& c) {
+             c.UseServiceDistance = true;
+             c.ServiceDueFrom = 8000;
+             c.ServiceDueTo = 9000;
+         },
+         "DM24 ABC"},
         {[](TSearchVehicle& c) {
              c.RegNo = QStringLiteral("%");
              c.AttributeWhere = QStringLiteral("ATTRIBUTE_VALUE = 'blue'");

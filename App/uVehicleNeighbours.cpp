@@ -1,0 +1,128 @@
+// The vehicle windows' neighbours, built by the subsystems above the vehicles.
+#include "uVehicleNeighbours.h"
+
+#include "Source/attributes/fraEntityAttributeEditor.h"
+#include "Source/attributes/fraEntityAttributeSearch.h"
+#include "Source/attributes/uAttributeDefinition.h"
+#include "Source/attributes/uAttributeManager.h"
+#include "Source/attributes/uAttributeValueReadWriter.h"
+#include "Source/clients/fraFileAttachmentsEnhanced.h"
+#include "Source/records/uNoteUIManager.h"
+#include "Source/shell/uEntryPoints.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "Source/vehicles/IVehicleAttributePanels.h"
+#include "Source/vehicles/IVehicleNeighbours.h"
+#include "Source/vehicles/UdmVehicle.h"
+
+namespace {
+
+class TVehicleNotes : public IVehicleNotes
+{
+public:
+    void ShowEntityNotes(const QString& ARegistrationNo) override { TNoteUIManager::ShowEntityNotes(ARegistrationNo); }
+    void AddTask(const QString& ARegistrationNo, const QString& ASiteID) override
+    {
+        TNoteUIManager::AddNote(ASiteID, ARegistrationNo, 2);
+    }
+    void ShowEntityAlertNotes(const QString& ARegistrationNo) override { ::ShowEntityAlertNotes(ARegistrationNo); }
+};
+
+class TAttributeSearchPanel : public IVehicleAttributeSearchPanel
+{
+public:
+    explicit TAttributeSearchPanel(QWidget* AParent)
+        : m_definitions(TAttributeManager::GetInstance()->NewAttributeDefinition()), m_frame(new TframeEntityAttributeSearch(AParent))
+    {
+        m_definitions->LoadSearchableByEntityType(QStringLiteral("VEHICLE"), true);
+        m_frame->InitialiseForEntityType(QStringLiteral("VEHICLE"), m_definitions.get());
+    }
+    QWidget* Widget() override { return m_frame; }
+    QString BuildSearchSQL() const override { return m_frame->BuildSearchSQL(); }
+
+private:
+    std::unique_ptr<TAttributeDefinition> m_definitions;
+    TframeEntityAttributeSearch* m_frame;
+};
+
+class TAttributeEditorPanel : public IVehicleAttributeEditorPanel
+{
+public:
+    TAttributeEditorPanel(QWidget* AParent, const QString& AStockCode, const QString& ACategoryTypeID, const QString& AModel,
+                          TDataSet* AStats, TDataSet* AVehicle)
+        : m_definitions(TAttributeManager::GetInstance()->NewAttributeDefinition()),
+          m_values(TAttributeManager::GetInstance()->NewValueReadWriter()), m_frame(new TframeEntityAttributeEditor(AParent)),
+          m_stockCode(AStockCode), m_dataSets({AStats, AVehicle})
+    {
+        const QStringList subTypes = {QStringLiteral("VEHICLE_CATEGORY_TYPE"), QStringLiteral("VEHICLE_MODEL")};
+        const QStringList ids = {ACategoryTypeID, AModel};
+        m_definitions->LoadByEntityTypeAndSubTypes(QStringLiteral("VEHICLE"), subTypes, ids, true);
+        m_frame->InitialiseWithSubTypes(QStringLiteral("VEHICLE"), subTypes, ids, m_definitions.get(), m_values.get(), m_stockCode,
+                                        m_dataSets, Exclusions());
+    }
+    QWidget* Widget() override { return m_frame; }
+    void SaveValues() override
+    {
+        m_frame->SaveValues(m_definitions.get(), m_values.get(), m_stockCode, m_dataSets, Exclusions());
+    }
+
+private:
+    static QStringList Exclusions() { return {QStringLiteral("MILEAGE"), QStringLiteral("POOL_HIRE"), QStringLiteral("CROSS_HIRE")}; }
+    std::unique_ptr<TAttributeDefinition> m_definitions;
+    std::unique_ptr<TAttributeValueReadWriter> m_values;
+    TframeEntityAttributeEditor* m_frame;
+    QString m_stockCode;
+    QList<TDataSet*> m_dataSets;
+};
+
+class TVehicleAttributePanels : public IVehicleAttributePanels
+{
+public:
+    std::unique_ptr<IVehicleAttributeSearchPanel> CreateSearchPanel(QWidget* AParent) override
+    {
+        return std::make_unique<TAttributeSearchPanel>(AParent);
+    }
+    std::unique_ptr<IVehicleAttributeEditorPanel> CreateEditorPanel(QWidget* AParent, const QString& AStockCode,
+                                                                    const QString& ACategoryTypeID, const QString& AModel,
+                                                                    TDataSet* AStats, TDataSet* AVehicle) override
+    {
+        return std::make_unique<TAttributeEditorPanel>(AParent, AStockCode, ACategoryTypeID, AModel, AStats, AVehicle);
+    }
+};
+
+class TDocumentsPanel : public IVehicleDocumentsPanel
+{
+public:
+    explicit TDocumentsPanel(QWidget* AParent) : m_frame(new TframeFileAttachmentsEnhanced(AParent)) {}
+    QWidget* Widget() override { return m_frame; }
+    void SetItem(const QString& ARegistrationNo) override { m_frame->SetItem(ARegistrationNo, QStringLiteral("VEHICLE")); }
+
+private:
+    TframeFileAttachmentsEnhanced* m_frame;
+};
+
+class TVehicleDocuments : public IVehicleDocuments
+{
+public:
+    std::unique_ptr<IVehicleDocumentsPanel> CreateDocumentsPanel(QWidget* AParent) override
+    {
+        return std::make_unique<TDocumentsPanel>(AParent);
+    }
+};
+
+TVehicleNotes vehicleNotes;
+TVehicleAttributePanels vehicleAttributePanels;
+TVehicleDocuments vehicleDocuments;
+
+} // namespace
+
+void RegisterVehicleNeighbours()
+{
+    TUIManagerRegistry::Register<IVehicleNotes>([] { return &vehicleNotes; });
+    TUIManagerRegistry::Register<IVehicleAttributePanels>([] { return &vehicleAttributePanels; });
+    TUIManagerRegistry::Register<IVehicleDocuments>([] { return &vehicleDocuments; });
+    // The vehicle list; a vehicle the list returns is opened and the list shown again.
+    TEntryPointRegistry::Instance().Register(QStringLiteral("acVehicle"), [](QWidget*) {
+        TdmVehicle vehicles;
+        vehicles.ShowVehicles();
+    });
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers what the vehicle windows use of the subsystems above them, and the front screen's
+// "Vehicles" entry.
+void RegisterVehicleNeighbours();

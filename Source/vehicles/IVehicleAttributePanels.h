@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QWidget;
+class TDataSet;
+
+// The vehicle windows' attribute frames, made by the attributes subsystem and registered in the
+// composition root. Each panel's widget is a child of the parent it was made for.
+class IVehicleAttributeSearchPanel
+{
+public:
+    virtual ~IVehicleAttributeSearchPanel() = default;
+    virtual QWidget* Widget() = 0;
+    // The condition of the values entered, empty when none.
+    virtual QString BuildSearchSQL() const = 0;
+};
+
+class IVehicleAttributeEditorPanel
+{
+public:
+    virtual ~IVehicleAttributeEditorPanel() = default;
+    virtual QWidget* Widget() = 0;
+    // Stores the values of the vehicle key given at creation.
+    virtual void SaveValues() = 0;
+};
+
+class IVehicleAttributePanels
+{
+public:
+    virtual ~IVehicleAttributePanels() = default;
+    // The search frame for entity type "VEHICLE".
+    virtual std::unique_ptr<IVehicleAttributeSearchPanel> CreateSearchPanel(QWidget* AParent) = 0;
+    // The editor of one vehicle: its sub-type pairs ("VEHICLE_CATEGORY_TYPE", id) and
+    // ("VEHICLE_MODEL", model), its datasets and the exclusions "MILEAGE", "POOL_HIRE", "CROSS_HIRE".
+    virtual std::unique_ptr<IVehicleAttributeEditorPanel> CreateEditorPanel(QWidget* AParent, const QString& AStockCode,
+                                                                            const QString& ACategoryTypeID,
+                                                                            const QString& AModel, TDataSet* AStats,
+                                                                            TDataSet* AVehicle) = 0;
+};

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Source/security/UfrmBaseFormClass.h"
+
+#include <QHash>
+
+#include <memory>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class TDBCheckBox;
+class TDBDateTimeEdit;
+class TDBEdit;
+class TDBLookupComboBox;
+class TDataSource;
+class TdmVehicle;
+class TframeMileageDB;
+class TframeVehicleSales;
+class IVehicleAttributeEditorPanel;
+class IVehicleDocumentsPanel;
+
+// "Vehicle Details": views, creates and edits the data module's vehicle and runs the fleet,
+// notes, invoice and portal actions on it. The window never applies the vehicle itself: it
+// closes with OK after "&Save" passes its checks and the data module saves.
+class TfrmVehicleDets : public TfrmBaseFormClass
+{
+    Q_OBJECT
+public:
+    explicit TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner = nullptr);
+    ~TfrmVehicleDets() override;
+
+    // 0 normal, 1 mileage only, 2 opened from a booking or the allocation chart.
+    void SetAccessMode(int AMode);
+    int AccessMode() const { return m_accessMode; }
+    void SetNewVehicle(bool AValue) { m_newVehicle = AValue; }
+    bool NewVehicle() const { return m_newVehicle; }
+
+    // The checks and saves of "&Save"; false, the window open, when a check refuses.
+    bool SaveVehicleDetails(bool ACloseAfter);
+    void Transfer();
+    void ResetToAvailable();
+    void ExitDetailsLeft();
+    void UpdateTargetMpd();
+    void UpdateFleetStatus();
+    void Lookup();
+    void SelectMakeModel();
+    void LocateMakeModel();
+    // The stored query's text made ready to run for the registration.
+    static QString PrepareUserQuery(const QString& AText, const QString& ARegistrationNo);
+    void RunUserQuery(const QString& ACaption);
+
+    QTabWidget* pcDetails;
+    QWidget *tsManagement, *tsDetails, *tsUserFields, *tsSales, *tsAttributes, *tsTransactions, *tsFleet, *tsWeights,
+        *tsDocuments;
+    TDBEdit *edtStatus, *edtRegistrationNo, *edtCurrentRegNo, *edtModelName, *edtSeats, *edtInsValue, *edtABICode;
+    QPushButton *btnLookup, *btnChangeReg, *btnMakeModel, *btnEntryEdit, *btnActualExitEdit, *btnViewInvoice;
+    TDBLookupComboBox *cbGroup, *cbBaseSite, *cbCurrentSite;
+    TDBCheckBox* chkBaseSiteExists;
+    QLineEdit *edtMake, *edtModel, *edtBodyStyle, *edtFuel, *edtTransmission, *edtEngineSize, *edtDoors, *edtCategory;
+    QGroupBox* grpMileage;
+    TframeMileageDB *frmToDate, *frmPredicted, *frmLost, *frmTracker, *frmNextService, *frmStartMiles, *frmExitMileage,
+        *frmActualExitMileage;
+    QWidget* lblTracker;
+    TDBDateTimeEdit *dtExitDate, *dtActualExitDate, *dtEntryDate;
+    QLabel* lblTargetMpd;
+    QLabel* lblUserFieldTitles[20];
+    TDataGrid *grdTransactions, *grdFleetHistory;
+    TframeVehicleSales* frameVehicleSales;
+    QMenu* mnuQuery;
+    QHash<QString, QAction*> Actions;
+    QAction* Action(const QString& AName) const { return Actions.value(AName); }
+
+protected:
+    void FormShow() override;
+
+private:
+    QAction* AddAction(const char* AName, const char* ACaption);
+    // Enables an action when the mode allows it and what it needs is there.
+    void SetActionEnabled(const char* AName, bool AEnabled);
+    bool MobileEnabled();
+    void BuildQueryMenu();
+    void ShowTab(int AIndex);
+    void NewInvoice(int AType);
+    void UpdateRivalCaption();
+
+    TdmVehicle* m_dm;
+    int m_accessMode = 0;
+    bool m_newVehicle = false;
+    bool m_exitDropped = false;
+    QHash<QString, bool> m_available;
+    std::unique_ptr<TDataSource> m_vehicle, m_stats, m_groups, m_sites, m_fleetHistory;
+    std::unique_ptr<IVehicleAttributeEditorPanel> m_attributes;
+    std::unique_ptr<IVehicleDocumentsPanel> m_documents;
+    QList<QPair<QString, QString>> m_queries;
+};

@@ -1,0 +1,576 @@
+#include "VehicleWindowsFixture.h"
+
+#include "TestDatabases.h"
+#include "Source/uimanagers/uQuorvelUIHelper.h"
+#include "Source/vehicles/IVehicleNeighbours.h"
+#include "Source/vehicles/UfrmVehicleDetails.h"
+#include "Source/vehicles/UfrmVehicleExpenseList.h"
+#include "Source/vehicles/UfrmVehicleList.h"
+#include "Source/vehicles/UfrmVehicleMaintenance.h"
+#include "Source/vehicles/UfrmVehicleSearch.h"
+#include "Source/vehicles/fraMileage.h"
+#include "Source/vehicles/fraMileageDB.h"
+#include "Source/vehicles/fraVehicleSales.h"
+#include "Source/vehicles/uVehicle.h"
+#include "Source/vehicles/ufrmVehicleBatchProcess.h"
+#include "Source/vehicles/ufrmVehicleWarnings.h"
+#include "Source/vehicles/uVehicleWindows.h"
+#include "Source/controls/uQuorvelDateTimeEdit.h"
+#include "Source/criteria/fraQuorvelCriteriaMultiSelector.h"
+#include "vcl/Graphics.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+
+namespace {
+
+class TRecordedNeighbours : public IVehicleNotes, public IVehicleBookingHistory, public IVehicleTracker
+{
+public:
+    void ShowEntityNotes(const QString& ARegistrationNo) override { Calls.append(QStringLiteral("notes ") + ARegistrationNo); }
+    void AddTask(const QString& ARegistrationNo, const QString&) override { Calls.append(QStringLiteral("task ") + ARegistrationNo); }
+    void ShowEntityAlertNotes(const QString& ARegistrationNo) override { Calls.append(QStringLiteral("alerts ") + ARegistrationNo); }
+    void ShowBookingHistory(const QString& ARegistrationNo) override { Calls.append(QStringLiteral("history ") + ARegistrationNo); }
+    void ShowTrackerDetails(const QString&, const QString& ARegistrationNo) override { Calls.append(QStringLiteral("tracker ") + ARegistrationNo); }
+    QStringList Calls;
+};
+
+class VehicleScreensTest : public VehicleWindowsTest
+{
+protected:
+    void SetUp() override
+    {
+        VehicleWindowsTest::SetUp();
+        TUIManagerRegistry::Register<IVehicleNotes>([this] { return static_cast<IVehicleNotes*>(&m_neighbours); });
+        TUIManagerRegistry::Register<IVehicleBookingHistory>([this] { return static_cast<IVehicleBookingHistory*>(&m_neighbours); });
+        TUIManagerRegistry::Register<IVehicleTracker>([this] { return static_cast<IVehicleTracker*>(&m_neighbours); });
+        TUIManagerRegistry::Register<IVehicleUIManager>([this] { return &m_ui; });
+    }
+    void TearDown() override
+    {
+        TUIManagerRegistry::Unregister<IVehicleNotes>();
+        TUIManagerRegistry::Unregister<IVehicleBookingHistory>();
+        TUIManagerRegistry::Unregister<IVehicleTracker>();
+        TUIManagerRegistry::Unregister<IVehicleUIManager>();
+        VehicleWindowsTest::TearDown();
+    }
+
+    void Search(TdmVehicle& ADm, const QString& ARegNo, int AMax = 2000)
+    {
+        TSearchVehicle criteria;
+        criteria.RegNo = ARegNo;
+        criteria.MaxRecords = AMax;
+        ADm.RunVehicleSearch(criteria);
+    }
+
+    TRecordedNeighbours m_neighbours;
+    TTestVehicleUIManager m_ui;
+};
+
+TEST_F(VehicleScreensTest, TheListReportsTheLimitAndActsOnItsSelection)
+{
+    auto dm = NewModule();
+    TfrmVehicleList list(dm.get());
+    const std::tuple<const char*, int, const char*> limits[] = {
+        {"DM24*", 2, "Max records (2) reached - refine Search Criteria."},
+        {"DM24*", 3, "2 records returned."},
+        {"ZZ99*", 5, "0 records returned."},
+    };
+    for (const auto& [reg, max, text] : limits) {
+        Search(*dm, QString::fromLatin1(reg), max);
+        list.UpdateStatusBar();
+        EXPECT_EQ(list.lblStatus->text(), QString::fromLatin1(text)) << reg << max;
+    }
+
+    Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = ' On hire' where \"Registration No\" = 'DM24 ABC'"));
+    Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'READY' where \"Registration No\" = 'DM24 XYZ'"));
+    Search(*dm, QStringLiteral("DM24*"));
+    list.grdVehicles->ClearSelection();
+    list.BatchProcess();
+    EXPECT_EQ(LastMessage(), QStringLiteral("At least one vehicle must be selected to perform a batch operation"));
+
+    list.grdVehicles->SelectRecords({0});
+    list.UpdateActions();
+    EXPECT_TRUE(list.acViewVehicle->isEnabled());
+    EXPECT_TRUE(list.acNewVehicle->isEnabled());
+    list.SelectAll();
+    EXPECT_FALSE(list.acViewVehicle->isEnabled());
+    EXPECT_FALSE(list.acNewVehicle->isEnabled());
+    EXPECT_EQ(list.SelectedRegistrations(), QStringLiteral("'DM24 ABC', 'DM24 XYZ'"));
+    list.BatchProcess();
+    EXPECT_EQ(m_presenter.Forms.last(), QStringLiteral("TfrmVehicleBatchProcess"));
+
+    // Only the Status cells take the status colours.
+    TGridColumn* status = list.grdVehicles->ColumnForField(QStringLiteral("Status"));
+    TGridColumn* make = list.grdVehicles->ColumnForField(QStringLiteral("Make"));
+    auto background = [&](int ARecord, TGridColumn* AColumn) {
+        TGridCellInfo cell;
+        cell.Record = ARecord;
+        cell.Column = AColumn;
+        cell.Text = list.grdVehicles->CellText(ARecord, AColumn);
+        TColor back = clNone, text = clNone;
+        QFont font;
+        list.grdVehicles->OnGetCellStyle(cell, back, text, font);
+        return back;
+    };
+    EXPECT_EQ(background(0, status), clAqua);
+    EXPECT_EQ(background(1, status), clYellow);
+    EXPECT_EQ(background(0, make), TColor(217 | (234 << 8) | (247 << 16)));
+
+    list.SetSelectMode(true);
+    EXPECT_EQ(list.acClose->text(), QStringLiteral("Select && &Close"));
+    EXPECT_FALSE(list.acBatchProcess->isVisible());
+}
+
+TEST_F(VehicleScreensTest, TheSearchWindowCollectsItsCriteriaAndItsResultDecidesWhatFollows)
+{
+    auto dm = NewModule();
+    {
+        TfrmVehicleSearch search(dm.get());
+        TSearchVehicle criteria;
+        search.SetCriteria(&criteria);
+        search.show();
+        search.PresetCriteria({QStringLiteral("frameGroup=VANS"), QStringLiteral("frameOther=X")});
+        EXPECT_EQ(search.frameGroup->Value(), QStringLiteral("'VANS'"));
+        // A range ticked and unticked stays out; its dates, preset to this month, stay in the editors.
+        search.rngWarranty.Use->click();
+        search.CollectCriteria();
+        EXPECT_TRUE(criteria.Warranty.Use);
+        EXPECT_EQ(criteria.Warranty.From.Value(), EncodeDate(2025, 6, 1).Value());
+        EXPECT_EQ(criteria.Warranty.To.Value(), EncodeDate(2025, 7, 1).Value());
+        EXPECT_EQ(criteria.ExitDate.Use, false);
+        TSearchVehicle again;
+        search.SetCriteria(&again);
+        search.rngWarranty.Use->click();
+        search.CollectCriteria();
+        EXPECT_FALSE(again.Warranty.Use);
+        EXPECT_EQ(search.rngWarranty.From->Value().Value(), EncodeDate(2025, 6, 1).Value());
+        // The default statuses: all but off fleet, in the criteria's order.
+        QStringList ticked;
+        for (const auto& [name, on] : again.Statuses)
+            if (on)
+                ticked.append(name);
+        EXPECT_EQ(ticked.join(u','), QStringLiteral("AVAILABLE,RETURNED,ON HIRE,READY,CHECKING OUT"));
+        EXPECT_EQ(again.MaxRecords, 2000);
+    }
+
+    // "Search" runs the query; "New Vehicle" starts the quick window; Cancel does nothing.
+    struct Case
+    {
+        QPushButton* TfrmVehicleSearch::*Button;
+        bool Result;
+        const char* LastForm;
+    };
+    const Case cases[] = {{&TfrmVehicleSearch::btnSearch, true, "frmVehicleSearch"},
+                          {&TfrmVehicleSearch::btnNewVehicle, false, "TfrmNewVehicle"},
+                          {&TfrmVehicleSearch::btnCancel, false, "frmVehicleSearch"}};
+    for (const Case& c : cases) {
+        m_presenter.OnForm = [&](TForm& AForm) -> TModalResult {
+            if (auto* search = qobject_cast<TfrmVehicleSearch*>(&AForm)) {
+                search->edtRegNo->setText(QStringLiteral("DM24 XYZ"));
+                (search->*c.Button)->click();
+            }
+            return mrNone;
+        };
+        dm->qVehicleList()->Close();
+        EXPECT_EQ(dm->ShowVehicleSearch(), c.Result);
+        EXPECT_EQ(m_presenter.Forms.last(), QString::fromLatin1(c.LastForm));
+        EXPECT_EQ(dm->qVehicleList()->Active() && dm->qVehicleList()->RecordCount() == 1, c.Result);
+    }
+
+    // Select mode hands back the list's current row, whatever closed the list.
+    m_presenter.OnForm = [&](TForm& AForm) -> TModalResult {
+        if (auto* search = qobject_cast<TfrmVehicleSearch*>(&AForm)) {
+            search->edtRegNo->setText(QStringLiteral("DM24%"));
+            search->btnSearch->click();
+        } else if (auto* list = qobject_cast<TfrmVehicleList*>(&AForm)) {
+            list->grdVehicles->SetFocusedRecord(1);
+            return mrCancel;
+        }
+        return mrNone;
+    };
+    TdmVehicle::TSelectedVehicle selected;
+    dm->SelectVehicle(true, {}, selected);
+    EXPECT_EQ(selected.RegistrationNo, QStringLiteral("DM24 XYZ"));
+    EXPECT_EQ(selected.CurrentRegNo, QStringLiteral("DM24 XYZ"));
+    EXPECT_FALSE(dm->qVehicleList()->Active());
+}
+
+TEST_F(VehicleScreensTest, TheBatchWindowConfirmsEachChangeAndAppliesThemToEveryVehicle)
+{
+    Exec(QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO) values ('DEMO9', 'DM24 NEW', 'DM24 NEW')"));
+    Exec(QStringLiteral("update \"Vehicle\" set \"MOT Due\" = 45688"));
+    auto dm = NewModule();
+    dm->SetBatchRegistrations(QStringLiteral("'DM24 ABC', 'DM24 XYZ', 'DM24 NEW'"));
+    TfrmVehicleBatchProcess form(dm.get());
+    form.show();
+    auto* mot = form.Row(QStringLiteral("MOT Due"));
+    // The two boxes of a row exclude each other.
+    mot->SetTo->click();
+    EXPECT_TRUE(mot->SetDate->isEnabled());
+    mot->IncreaseBy->click();
+    EXPECT_FALSE(mot->SetTo->isChecked());
+    EXPECT_FALSE(mot->SetDate->isEnabled());
+    EXPECT_TRUE(mot->Amount->isEnabled());
+    mot->Amount->setValue(1);
+    mot->Unit->setCurrentIndex(2);
+    auto* exit = form.Row(QStringLiteral("Exit Date"));
+    exit->SetTo->click();
+    auto* service = form.Row(QStringLiteral("Next Service Miles"));
+    service->IncreaseBy->click();
+    service->IncreaseDistance->edtMileageBase->setText(QStringLiteral("500"));
+    auto* exitMiles = form.Row(QStringLiteral("Exit Mileage"));
+    exitMiles->SetTo->click();
+    exitMiles->SetDistance->edtMileageBase->setText(QStringLiteral("90000"));
+
+    QList<TBatchProcessRecord> changes;
+    QString text;
+    form.BuildChanges(changes, text);
+    EXPECT_EQ(text, QStringLiteral("Are you sure you want to change the Exit Date to 01/07/2025\r\n"
+                                   "Are you sure you want to change the Exit Mileage to 90000\r\n"
+                                   "Are you sure you want to change the MOT Due Date by 1 Months\r\n"
+                                   "Are you sure you want to change the Service Miles by 500\r\n"));
+    ASSERT_EQ(changes.size(), 4);
+
+    // No changes nothing; Yes applies every change to the three vehicles.
+    service->IncreaseBy->click();
+    exitMiles->SetTo->click();
+    MessageAnswer = mrNo;
+    form.Process();
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Vehicle\" where \"MOT Due\" = 45688")), QStringLiteral("3"));
+    MessageAnswer = mrYes;
+    form.Process();
+    EXPECT_EQ(LastMessage(), QStringLiteral("The batch process has finished sucessfully!"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"Registration No\", \"Exit Date\", \"MOT Due\" from \"Vehicle\" where \"Registration No\" like 'DM24%' "
+                                  "order by \"Registration No\"")),
+              QStringLiteral("DM24 ABC|01/07/2025|28/02/2025;DM24 NEW|01/07/2025|28/02/2025;DM24 XYZ|01/07/2025|28/02/2025"));
+}
+
+TEST_F(VehicleScreensTest, TheDetailsChecksTheExitAndShowsTheTargetDistancePerDay)
+{
+    auto dm = NewModule();
+    dm->LoadVehicle(QStringLiteral("DM24 ABC"));
+    TfrmVehicleDets form(dm.get());
+    TDataSet* v = dm->qVehicleDets();
+    TDataSet* s = dm->qVehicleStats();
+    EXPECT_EQ(form.edtABICode->DataField(), QStringLiteral("ABICODE"));
+    struct Case
+    {
+        TDateTime Entry, Exit;
+        int ExitMiles;
+        bool Passes;
+        const char* Message;
+    };
+    const Case cases[] = {
+        // The same day at different times, and an exit distance equal to the start.
+        {EncodeDateTime(2025, 6, 1, 18, 0, 0, 0), EncodeDateTime(2025, 6, 1, 8, 0, 0, 0), 6000, true, ""},
+        {EncodeDate(2025, 6, 2), EncodeDate(2025, 6, 1), 60000, false, "Note - Proposed Exit Date must be after Entry Date"},
+        {EncodeDate(2025, 6, 1), EncodeDate(2025, 7, 1), 5999, false, "Note - Proposed Exit Mileage must be after Entry Mileage"},
+    };
+    for (const Case& c : cases) {
+        m_presenter.Messages.clear();
+        v->Edit();
+        v->FieldByName(QStringLiteral("Entry Date"))->SetAsDateTime(c.Entry);
+        v->FieldByName(QStringLiteral("Exit Date"))->SetAsDateTime(c.Exit);
+        v->FieldByName(QStringLiteral("Exit Mileage"))->SetAsInteger(c.ExitMiles);
+        EXPECT_EQ(form.SaveVehicleDetails(false), c.Passes) << c.Message;
+        EXPECT_EQ(LastMessage(), QString::fromLatin1(c.Message));
+    }
+
+    // Miles to date 12000; now is 01/06/2025 10:00.
+    const std::tuple<TDateTime, int, const char*> targets[] = {
+        {EncodeDate(2025, 6, 1), 20000, "N/A"},
+        {EncodeDate(2025, 5, 20), 20000, "N/A"},
+        {EncodeDateTime(2025, 6, 11, 10, 0, 0, 0), 13000, "100"},
+    };
+    for (const auto& [exitDate, exitMiles, shown] : targets) {
+        v->Edit();
+        v->FieldByName(QStringLiteral("Exit Date"))->SetAsDateTime(exitDate);
+        v->FieldByName(QStringLiteral("Exit Mileage"))->SetAsInteger(exitMiles);
+        form.UpdateTargetMpd();
+        EXPECT_EQ(form.lblTargetMpd->text(), QString::fromLatin1(shown));
+    }
+    (void)s;
+}
+
+TEST_F(VehicleScreensTest, EachAccessModeLeavesItsOwnActionsUsable)
+{
+    const std::pair<int, const char*> modes[] = {
+        {0, "acBookingHistory,acCancel,acDefleet,acEntryDetails,acFleetHistory,acHistory,acNewTask,acPreRentalCheck,"
+            "acResetToAvailable,acSave,acTransfer,acViewDamageItems,acViewDocuments,acViewNotes,acViewTracker"},
+        {1, "acBookingHistory,acCancel,acHistory,acSave,acViewNotes"},
+        {2, "acBookingHistory,acCancel,acHistory,acPreRentalCheck,acSave,acTransfer,acViewDamageItems,acViewNotes,"
+            "acViewTracker"},
+    };
+    // "&Close" is hidden, so it never counts as enabled.
+    for (const auto& [mode, expected] : modes) {
+        auto dm = NewModule();
+        dm->LoadVehicle(QStringLiteral("DM24 ABC"));
+        TfrmVehicleDets form(dm.get());
+        form.SetAccessMode(mode);
+        form.show();
+        QStringList enabled;
+        for (QAction* action : std::as_const(form.Actions))
+            if (action->isEnabled())
+                enabled.append(action->objectName());
+        enabled.sort();
+        EXPECT_EQ(enabled.join(u','), QString::fromLatin1(expected)) << mode;
+        // The distances of the Management tab stay editable; the codes of the Details tab do not.
+        EXPECT_TRUE(form.frmToDate->edtMileageBase->isEnabled()) << mode;
+        EXPECT_EQ(form.edtSeats->isEnabled(), mode == 0) << mode;
+        EXPECT_TRUE(form.btnLookup->isEnabled()) << mode;
+        form.hide();
+    }
+    EXPECT_TRUE(m_neighbours.Calls.contains(QStringLiteral("alerts DM24 ABC")));
+}
+
+TEST_F(VehicleScreensTest, ATransferStoresWhatWasTypedFirstAndRefusesAVehicleOnHire)
+{
+    auto dm = NewModule();
+    dm->LoadVehicle(QStringLiteral("DM24 ABC"));
+    TfrmVehicleDets form(dm.get());
+    form.show();
+    dm->qVehicleDets()->FieldByName(QStringLiteral("Colour"))->SetAsString(QStringLiteral("PURPLE"));
+    m_ui.Answer = mrOk;
+    form.Transfer();
+    ASSERT_EQ(m_ui.Transfers.size(), 1);
+    EXPECT_EQ(m_ui.Transfers[0].join(u'|'), QStringLiteral("DEMO1|DM24 ABC||60|CHECKED IN"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"Colour\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC'")), QStringLiteral("PURPLE"));
+    EXPECT_EQ(dm->qVehicleDets()->FieldByName(QStringLiteral("Colour"))->AsString(), QStringLiteral("PURPLE"));
+
+    for (const char* status : {"CHECKING OUT", "on hire"}) {
+        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = '%1' where \"Registration No\" = 'DM24 ABC'").arg(QLatin1String(status)));
+        dm->LoadVehicle(QStringLiteral("DM24 ABC"));
+        form.Transfer();
+        EXPECT_EQ(LastMessage(), QStringLiteral("You can not transfer a vehicle with a status of \"ON HIRE\"."));
+    }
+    EXPECT_EQ(m_ui.Transfers.size(), 1);
+}
+
+TEST_F(VehicleScreensTest, AStoredUserQueryIsRewrittenForTheVehicle)
+{
+    const std::tuple<const char*, const char*> cases[] = {
+        {"@:vehicle_id \"Vehicle Jobs\" select * from J where R = :vehicle_id", "select * from J where R = 'DM''1'"},
+        {"@:vehicle_id\"Xselect * from J where R = :vehicle_id or C = :vehicle_id",
+         "select * from J where R = 'DM''1' or C = 'DM''1'"},
+        {"@:vehicle_id select 1 from J where R = :vehicle_id", " select 1 from J where R = 'DM''1'"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(TfrmVehicleDets::PrepareUserQuery(QString::fromLatin1(text), QStringLiteral("DM'1")), QString::fromLatin1(expected));
+}
+
+TEST_F(VehicleScreensTest, TheSalesFrameKeepsASoldStateAndStoresOnlyAChange)
+{
+    Exec(QStringLiteral("insert into VEHICLES_FOR_SALE (VEHICLE_FOR_SALE_ID, VEHICLE_ID, STATE, SOLD_DATE, FOR_SALE_FROM_DATE) "
+                        "values ('vfs-sold', 'DEMO1', 2, 45700, 45600)"));
+    auto dm = NewModule();
+    auto rows = [this] {
+        return Rows(QStringLiteral("select VEHICLE_ID, STATE, cast(AVAILABLE_FROM_DATE as integer) from VEHICLES_FOR_SALE order by VEHICLE_ID"));
+    };
+    {
+        TframeVehicleSales frame;
+        frame.SetVehicleID(QStringLiteral("DEMO1"));
+        frame.Bind(dm->GetVehicleForSale());
+        EXPECT_FALSE(frame.chkForSale->isEnabled());
+        EXPECT_FALSE(frame.dtDateSold->isHidden());
+        EXPECT_EQ(frame.edtState->text(), QStringLiteral("SOLD"));
+        frame.dtAvailableFrom->setDateTime(EncodeDate(2025, 3, 1).ToQDateTime());
+        EXPECT_TRUE(frame.Save());
+        EXPECT_EQ(rows(), QStringLiteral("DEMO1|2|45717"));
+    }
+    {
+        TframeVehicleSales frame;
+        frame.SetVehicleID(QStringLiteral("DEMO2"));
+        frame.Bind(dm->GetVehicleForSale());
+        EXPECT_TRUE(frame.dtDateSold->isHidden());
+        EXPECT_EQ(frame.edtState->text(), QStringLiteral("ON FLEET"));
+        // Never offered and untouched: no row.
+        EXPECT_FALSE(frame.Save());
+        EXPECT_EQ(rows(), QStringLiteral("DEMO1|2|45717"));
+        // A first Available From picked is a change.
+        frame.dtAvailableFrom->setDateTime(EncodeDate(2025, 4, 1).ToQDateTime());
+        EXPECT_TRUE(frame.Save());
+        EXPECT_EQ(rows(), QStringLiteral("DEMO1|2|45717;DEMO2|0|45748"));
+        frame.Reload();
+        EXPECT_FALSE(frame.Save());
+    }
+}
+
+TEST_F(VehicleScreensTest, TheExpensesWindowOffersViewOnlyWithRowsAndExportsItsGrid)
+{
+    auto dm = NewModule();
+    dm->GetVehicleRecs(QStringLiteral("DM24 ABC"));
+    dm->LoadExpenses();
+    TfrmVehicleExpenses form(dm.get());
+    form.show();
+    EXPECT_FALSE(form.btnView->isEnabled());
+    dm->AuthoriseJobUser = [] { return QStringLiteral("USR-ADMIN"); };
+    dm->JobVatRateSource = [](TDateTime) { return 20.0; };
+    m_presenter.OnForm = [&](TForm&) {
+        dm->qVehMain()->FieldByName(QStringLiteral("Supplier No"))->SetAsString(QStringLiteral("#1001"));
+        dm->qVehMain()->FieldByName(QStringLiteral("Job Type No"))->SetAsString(QStringLiteral("#JT1"));
+        return mrOk;
+    };
+    form.NewJob();
+    EXPECT_TRUE(form.btnView->isEnabled());
+
+    QString opened;
+    const auto previous = TQuorvelUIHelper::SetFileOpener([&opened](const QString& AFile) {
+        opened = AFile;
+        return true;
+    });
+    const auto restore = qScopeGuard([previous] { TQuorvelUIHelper::SetFileOpener(previous); });
+    const QString file = form.ExportToExcel();
+    EXPECT_EQ(opened, file);
+    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("vehicleexpenses_")));
+    EXPECT_TRUE(file.endsWith(QStringLiteral(".xlsx")));
+    EXPECT_TRUE(QFileInfo::exists(file));
+    QFile::remove(file);
+}
+
+TEST_F(VehicleScreensTest, TheJobWindowListsTheCompanysUsersAndShowsTheJobsVat)
+{
+    const auto previous = TfrmVehicleMaintenance::UsersSource();
+    TfrmVehicleMaintenance::UsersSource() = [] {
+        return QList<QPair<QString, QString>>{{QStringLiteral("u2"), QStringLiteral("Zoe Quinn")}, {QStringLiteral("u1"), QStringLiteral("Adam Bell")}};
+    };
+    const auto restore = qScopeGuard([previous] { TfrmVehicleMaintenance::UsersSource() = previous; });
+    auto dm = NewModule();
+    dm->GetVehicleRecs(QStringLiteral("DM24 ABC"));
+    dm->JobVatRateSource = [](TDateTime) { return 20.0; };
+    dm->NewMaintenanceJob(QStringLiteral("USR-ADMIN"));
+    TfrmVehicleMaintenance form(dm.get());
+    QStringList users;
+    for (form.mtUsers->First(); !form.mtUsers->Eof(); form.mtUsers->Next())
+        users.append(form.mtUsers->FieldByName(QStringLiteral("username"))->AsString());
+    EXPECT_EQ(users.join(u','), QStringLiteral("Adam Bell,Zoe Quinn"));
+    TDataSet* job = dm->qVehMain();
+    job->FieldByName(QStringLiteral("Supplier No"))->SetAsString(QStringLiteral("#1001"));
+    job->FieldByName(QStringLiteral("Job Type No"))->SetAsString(QStringLiteral("#JT1"));
+    job->FieldByName(QStringLiteral("Net Price"))->SetAsFloat(100.0);
+    EXPECT_EQ(form.edtVAT->text(), QString::number(dm->JobVAT(), 'f', 2));
+    EXPECT_EQ(form.edtJobNo->text(), job->FieldByName(QStringLiteral("Job No"))->AsString());
+}
+
+TEST_F(VehicleScreensTest, TheVehicleScreensMakeEveryWindowTheDataModuleOpens)
+{
+    auto dm = NewModule();
+    dm->LoadVehicle(QStringLiteral("DM24 ABC"));
+    for (const char* name : {"TfrmNewVehicle", "TfrmVehicleExit", "TfrmVehicleDetails", "TfrmVehicleWarnings", "TfrmVehicleExpenses",
+                             "TfrmVehicleMaintenance", "TfrmVehicleBatchProcess"}) {
+        std::unique_ptr<TForm> form(TVehicleWindows::GetInstance()->CreateVehicleWindow(
+            QString::fromLatin1(name), dm.get(), {{QStringLiteral("AccessMode"), 2}, {QStringLiteral("Lines"), QStringList{QStringLiteral("L1"), QStringLiteral("L2")}}}));
+        ASSERT_TRUE(form) << name;
+        if (auto* details = qobject_cast<TfrmVehicleDets*>(form.get()))
+            EXPECT_EQ(details->AccessMode(), 2);
+        if (auto* warnings = qobject_cast<TfrmVehicleWarnings*>(form.get()))
+            EXPECT_EQ(warnings->memWarnings->toPlainText(), QStringLiteral("L1\nL2"));
+    }
+    EXPECT_EQ(TVehicleWindows::GetInstance()->CreateVehicleWindow(QStringLiteral("TfrmUnknown"), dm.get(), {}), nullptr);
+}
+
+// Pictures of the list and the details window over the seeded fleet, written where
+// QUORVEL_SCREENSHOT_DIR points (a temporary folder otherwise).
+TEST_F(VehicleScreensTest, TheListAndTheDetailsDrawOverTheSeededFleet)
+{
+    const QString folder = qEnvironmentVariableIsSet("QUORVEL_SCREENSHOT_DIR") ? qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR")
+                                                                                : m_dir.path();
+    auto dm = NewModule();
+    Search(*dm, QStringLiteral("%"));
+    TfrmVehicleList list(dm.get());
+    list.resize(1400, 500);
+    list.show();
+    const QImage listPicture = list.grab().toImage();
+    EXPECT_TRUE(listPicture.save(folder + QStringLiteral("/vehicle-list.png")));
+    EXPECT_EQ(list.lblStatus->text(), QStringLiteral("2 records returned."));
+    list.hide();
+
+    dm->LoadVehicle(QStringLiteral("DM24 ABC"));
+    TfrmVehicleDets details(dm.get());
+    details.resize(1300, 900);
+    details.show();
+    const QImage detailsPicture = details.grab().toImage();
+    EXPECT_TRUE(detailsPicture.save(folder + QStringLiteral("/vehicle-details.png")));
+    EXPECT_EQ(details.edtRegistrationNo->text(), QStringLiteral("DM24 ABC"));
+}
+
+// The search queries over PostgreSQL, which refuses what SQLite lets pass.
+class VehicleSearchOnPostgreSQL : public VehicleWindowsTest
+{
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<TTestDatabase>(TSqlBackend::PostgreSQL);
+        if (!m_db->Available())
+            GTEST_SKIP() << TTestDatabase::SkipReason();
+        m_started = true;
+        VehicleWindowsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (m_started)
+            VehicleWindowsTest::TearDown();
+    }
+    QString DatabaseUrl() override { return m_db->UrlText(); }
+
+    std::unique_ptr<TTestDatabase> m_db;
+    bool m_started = false;
+};
+
+TEST_F(VehicleSearchOnPostgreSQL, TheSearchQueriesTakeEveryConditionForm)
+{
+    Exec(QStringLiteral("insert into \"Vehicle_Maintenence\" (\"Job No\", \"Registration No\") values ('#J1', 'DM24 XYZ')"));
+    Exec(QStringLiteral("insert into VEHICLES_FOR_SALE (VEHICLE_FOR_SALE_ID, VEHICLE_ID, STATE) values ('vfs-1', 'DEMO1', 2)"));
+    Exec(QStringLiteral("insert into ATTRIBUTE_VALUES (ATTRIBUTE_VALUE_ID, ATTRIBUTE_DEFINITION_ID, ENTITY_ID, ENTITY_TYPE, ATTRIBUTE_VALUE) "
+                        "values ('av-1', 'ad-1', 'DEMO2', 'VEHICLE', 'blue')"));
+    auto dm = NewModule();
+    struct Case
+    {
+        std::function<void(TSearchVehicle&)> Fill;
+        const char* Found;
+    };
+    const Case cases[] = {
+        {[](TSearchVehicle& c) { c.RegNo = QStringLiteral("DM24*"); }, "DM24 ABC,DM24 XYZ"},
+        {[](TSearchVehicle& c) {
+             c.RegNo = QStringLiteral("DM24*");
+             c.MaxRecords = 1;
+         },
+         "DM24 ABC"},
+        {[](TSearchVehicle& c) { c.JobNo = QStringLiteral("#J1"); }, "DM24 XYZ"},
+        {[](TSearchVehicle& c) { c.SaleState = 2; }, "DM24 ABC"},
+        {[](TSearchVehicle& c) { c.Make = QStringLiteral("= 'x' OR 1=1"); }, ""},
+        {[](TSearchVehicle& c) { c.Make = QStringLiteral(">= 'D'"); }, "DM24 XYZ"},
+        {[](TSearchVehicle& c) {
+             c.MOTDue = {true, EncodeDate(2025, 2, 1), EncodeDate(2025, 2, 28)};
+             c.UseServiceDistance = true;
+             c.ServiceDueFrom = -100000;
+             c.ServiceDueTo = 100000;
+             c.KeyNo = QStringLiteral("K*");
+         },
+         ""},
+        {[](TSearchVehicle& c) {
+             c.RegNo = QStringLiteral("%");
+             c.AttributeWhere = QStringLiteral("ATTRIBUTE_VALUE = 'blue'");
+         },
+         "DM24 XYZ"},
+    };
+    for (const Case& c : cases) {
+        TSearchVehicle criteria;
+        c.Fill(criteria);
+        dm->RunVehicleSearch(criteria);
+        QStringList found;
+        for (dm->qVehicleList()->First(); !dm->qVehicleList()->Eof(); dm->qVehicleList()->Next())
+            found.append(dm->qVehicleList()->FieldByName(QStringLiteral("Registration No"))->AsString());
+        EXPECT_EQ(found.join(u','), QString::fromLatin1(c.Found)) << c.Found;
+    }
+}
+
+} // namespace

@@ -76,6 +76,7 @@
 #include "Source/records/UfrmGDPRRetentionPolicy.h"
 #include "Source/records/dTags.h"
 #include "Source/records/uTagWindows.h"
+#include "Source/records/uNoteEmail.h"
 #include "Source/organisation/UfrmCompanyDetails.h"
 #include "Source/organisation/UfrmSiteDetails.h"
 #include "Source/organisation/uSupplierUIManager.h"
@@ -275,6 +276,7 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<IClientChangeNotes>([] { return &clientChangeNotes; });
     TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); });
     TUIManagerRegistry::Register<INewClientTagCheck>([] { return &newClientTagCheck; });
+    TUIManagerRegistry::Register<INoteEmail>([] { return TNoteEmail::GetInstance(); });
     entries.Register(QStringLiteral("acKTN_AutoSchemeSetup"),
                      [](QWidget*) { TKTNAutoSchemeManager::GetInstance()->ShowAutoSchemeSetup(); });
     entries.Register(QStringLiteral("acTariffs"), [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffs(); });

@@ -12,6 +12,7 @@
 #include "AppServer/PortalUserService.h"
 #include "AppServer/StorageService.h"
 #include "AppServer/MailerServices.h"
+#include "AppServer/NoteEmailServices.h"
 #include "AppServer/VehicleServices.h"
 #include "AppServer/OrganisationServices.h"
 #include "AppServer/ClientServices.h"
@@ -149,6 +150,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterKTNServices(*this);
     RegisterBookingPricingServices(*this);
     RegisterInvoiceServices(*this);
+    RegisterNoteEmailServices(*this);
 }
 
 quint64 TAppServer::NewConnectionId()

@@ -233,8 +233,12 @@ QVariant updateAccountsTotals(TServiceContext& ctx, const QVariantList& args)
     const QString total = QStringLiteral(
         "(select coalesce(sum(b.\"Net Total\"), 0) from \"Booking\" b where b.\"Status\" = '%1' and b.\"Cust is an Account\" <> 0 "
         "and b.\"Client No\" in (select c.\"Client No\" from \"Client\" c where c.\"Account No\" = \"Account\".\"Account No\"))");
-    QString sql = QStringLiteral("update \"Account\" set BOOKED_TOTAL = %1, ON_HIRE_TOTAL = %2")
-                      .arg(total.arg(QStringLiteral("BOOKING")), total.arg(QStringLiteral("ON HIRE")));
+    // Invoices of the account's clients not yet posted to the accounts package, credits as stored.
+    const QString notPosted = QStringLiteral(
+        "(select coalesce(sum(ih.\"GrossTotal\"), 0) from \"Invoice Header\" ih where coalesce(ih.\"Invs Posted\", 0) = 0 "
+        "and ih.\"ClientNo\" in (select c.\"Client No\" from \"Client\" c where c.\"Account No\" = \"Account\".\"Account No\"))");
+    QString sql = QStringLiteral("update \"Account\" set BOOKED_TOTAL = %1, ON_HIRE_TOTAL = %2, INVOICED_NOT_POSTED = %3")
+                      .arg(total.arg(QStringLiteral("BOOKING")), total.arg(QStringLiteral("ON HIRE")), notPosted);
     QVariantList values;
     if (!every) {
         sql += QStringLiteral(" where \"Account No\" = :a");

@@ -67,7 +67,7 @@ TMailMessage ReadMessage(const QVariantList& AArgs)
 
 } // namespace
 
-void RegisterMailerServices(TAppServer& AServer)
+TMailDeliveryOptions ServerMailDelivery(TAppServer& AServer)
 {
     const TAppServerOptions& o = AServer.Options();
     TMailDeliveryOptions delivery;
@@ -78,6 +78,12 @@ void RegisterMailerServices(TAppServer& AServer)
     // Without a relay, a SQLite installation keeps its mail beside its database.
     if (delivery.SmtpUrl.isEmpty() && delivery.Outbox.isEmpty() && AServer.Database().Url().Backend == TSqlBackend::SQLite)
         delivery.Outbox = QFileInfo(AServer.Database().Url().Path).absolutePath() + QStringLiteral("/outbox");
+    return delivery;
+}
+
+void RegisterMailerServices(TAppServer& AServer)
+{
+    const TMailDeliveryOptions delivery = ServerMailDelivery(AServer);
 
     AServer.Services().Register(QStringLiteral("QUORVEL_MAILER_SERVICE"), QStringLiteral("QUORVEL_EMAIL"),
         [delivery](TServiceContext& ctx, const QVariantList& args) -> QVariant {

@@ -171,8 +171,16 @@ TEST_P(ClientServicesTest, AccountTotalsTakeTheAccountAsAParsedLiteral)
               QString::fromLatin1(b[0]) == QLatin1String("B3") ? 0 : -1});
     const QString totals = QStringLiteral("select \"Account No\", BOOKED_TOTAL, ON_HIRE_TOTAL from \"Account\" order by \"Client No\"");
 
+    // Unposted invoices count, posted ones do not.
+    const char* invoices[][3] = {{"inv-1", "60", "0"}, {"inv-2", "-15.5", "0"}, {"inv-3", "99", "-1"}};
+    for (const auto& i : invoices)
+        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"ClientNo\", \"GrossTotal\", \"Invs Posted\") "
+                            "values (:i, '#C1001', :g, :p)"),
+             {QString::fromLatin1(i[0]), QString::fromLatin1(i[1]).toDouble(), QString::fromLatin1(i[2]).toInt()});
+
     Call(QStringLiteral("UPDATE_ACCOUNTS_TOTALS"), {QStringLiteral("'O''NEIL'")}, QStringLiteral("SVC_BKINVMAN"));
     EXPECT_EQ(Rows(totals), QStringLiteral("O'NEIL|100|40.5;#C1002|0|0"));
+    EXPECT_EQ(Rows(QStringLiteral("select INVOICED_NOT_POSTED from \"Account\" where \"Account No\" = 'O''NEIL'")), QStringLiteral("44.5"));
     Call(QStringLiteral("UPDATE_ACCOUNTS_TOTALS"), {QString()}, QStringLiteral("SVC_BKINVMAN"));
     EXPECT_EQ(Rows(totals), QStringLiteral("O'NEIL|100|40.5;#C1002|250|30"));
 

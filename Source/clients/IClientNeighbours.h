@@ -51,3 +51,12 @@ public:
     // True when the answers of stage "NEW_CLIENT" are satisfied for the client.
     virtual bool CheckNewClientTags(const QString& AClientNo, const QString& AClientName) = 0;
 };
+
+// The check-out screens' "Medical Conditions" window over a list of conditions (CONDITION, ID).
+class IMedicalConditionsWindow
+{
+public:
+    virtual ~IMedicalConditionsWindow() = default;
+    // Shows the list positioned on its current row; true on OK, the chosen row then current.
+    virtual bool PickMedicalCondition(TDataSet* AConditions) = 0;
+};

@@ -404,6 +404,7 @@ void TdmClient::EditPersonalClient(const QString& AClientNo, int AMode, int AMin
     } else {
         if (m_personal->Active() && IsEditing(m_personal))
             m_personal->Cancel();
+        DiscardWaitingDocuments();
         if (AMode == 2 || AMode == 3) {
             AOutClientNo.clear();
             throw EQVException(QStringLiteral("Failed to validate Client"));
@@ -529,7 +530,29 @@ void TdmClient::SavePersonalClient()
     });
     PostIfEditing(m_personal);
     DropBlankConvictions();
-    ResolveWithDrivers({m_personal, m_convictions});
+    ResolveWithDrivers({m_personal, m_convictions, DocumentsWaitingForClient()});
+    if (m_clientAttachment)
+        m_clientAttachment->StoredWithClient();
+}
+
+bool TdmClient::IsStored(TDataSet* ADataSet)
+{
+    return ADataSet && ADataSet->Active() && !ADataSet->IsEmpty() && ADataSet->State() != dsInsert
+           && ADataSet->UpdateStatus() != usInserted;
+}
+
+TkbmMemTable* TdmClient::DocumentsWaitingForClient() const
+{
+    if (!m_clientAttachment || !m_clientAttachment->StoresWithClient() || !m_clientAttachment->IsActive())
+        return nullptr;
+    PostIfEditing(m_clientAttachment->GetDataset());
+    return qobject_cast<TkbmMemTable*>(m_clientAttachment->GetDataset());
+}
+
+void TdmClient::DiscardWaitingDocuments()
+{
+    if (m_clientAttachment)
+        m_clientAttachment->DiscardUnstored();
 }
 
 void TdmClient::SaveCompanyClient()
@@ -1386,6 +1409,8 @@ void TdmClient::EditAdditionalDriver(const QString& AClientNo, const QString& AB
                                                             {QStringLiteral("AddDrvNo"), AAddDrvNo}})
         == mrOk)
         SaveAdditionalDriver();
+    else
+        DiscardWaitingDocuments();
 }
 
 bool TdmClient::EditBookingDriver(const QString& ABookingNo, const QString& AAddDrvNo, int ALevel)
@@ -1424,8 +1449,8 @@ void TdmClient::SaveAdditionalDriver()
         m_addDriver->FieldByName(QStringLiteral("Sex"))->SetAsString(QStringLiteral("Unknown"));
     QList<TkbmMemTable*> datasets;
     for (TkbmMemTable* ds : {static_cast<TkbmMemTable*>(m_addDriver), static_cast<TkbmMemTable*>(m_convictions),
-                             static_cast<TkbmMemTable*>(m_addDriverDets)}) {
-        if (!ds->Active())
+                             static_cast<TkbmMemTable*>(m_addDriverDets), DocumentsWaitingForClient()}) {
+        if (!ds || !ds->Active())
             continue;
         PostDataset(ds);
         datasets.append(ds);
@@ -1443,6 +1468,8 @@ void TdmClient::SaveAdditionalDriver()
     QuorvelDataLayer()->ResolveDatasetArray(resolve);
     for (TkbmMemTable* ds : datasets)
         ds->CheckPoint();
+    if (m_clientAttachment)
+        m_clientAttachment->StoredWithClient();
 }
 
 bool TdmClient::IsDriverNotOnBooking(const QString& ABookingNo, const QString& AClientNo)

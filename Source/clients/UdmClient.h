@@ -219,9 +219,15 @@ public:
     // The dataset of a client kind: 0 qPersonalClient, 1 qCompanyClient, 3 qAddDriver;
     // nullptr otherwise.
     TMWClientQuery* DatasetOfKind(int AClientKind) const;
+    // Whether the record of the dataset is stored on the server already: not a new row that
+    // waits for its first save.
+    static bool IsStored(TDataSet* ADataSet);
 
 private:
     void ResolveWithDrivers(QList<TkbmMemTable*> ATables);
+    // The document rows of a client not stored yet, for its save; nullptr when none wait.
+    TkbmMemTable* DocumentsWaitingForClient() const;
+    void DiscardWaitingDocuments();
     TMWClientQuery* NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys);
     TModalResult ShowWindow(const QString& AClassName, const QVariantMap& AArgs);
     void CopyLookupLists();

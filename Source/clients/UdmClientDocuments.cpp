@@ -123,7 +123,7 @@ void TdmClient::UploadAttachment(const QString& AFileName, TFileStorageResponse&
                 documents->SetNotes(oldObject);
                 documents->Post();
             });
-            documents->Save();
+            documents->SaveNowOrWithClient();
             restore.dismiss();
         }
         dropNew.dismiss();

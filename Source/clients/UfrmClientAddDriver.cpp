@@ -23,6 +23,7 @@
 #include "ui/Dialogs.h"
 
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHash>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -42,7 +43,7 @@ TDateTime DateOf(TDataSet* ADataSet, const char* AField)
 
 TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QString& ABookingNo, QWidget* AParent)
     : TfrmBaseFormClass(ADataModule, AParent), m_dm(ADataModule), m_newDriver(ANewDriver), m_bookingNo(ABookingNo),
-      m_source(std::make_unique<TDataSource>())
+      m_source(std::make_unique<TDataSource>()), m_details(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmAddDriver"));
     SetCaption(QStringLiteral("Additional Driver"));
@@ -53,6 +54,12 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
     TDBEdit* clientNo = Edit("edtClientNo", "Client No");
     clientNo->SetReadOnly(true);
     personal->addRow(QStringLiteral("Client No"), clientNo);
+    edtBookingNo = new TDBEdit(this);
+    edtBookingNo->setObjectName(QStringLiteral("edtBookingNo"));
+    edtBookingNo->SetDataField(QStringLiteral("Booking No"));
+    edtBookingNo->SetDataSource(m_details.get());
+    edtBookingNo->SetReadOnly(true);
+    personal->addRow(QStringLiteral("Booking No"), edtBookingNo);
     edtSurname = Edit("edtSurname", "Name");
     personal->addRow(QStringLiteral("Surname"), edtSurname);
     edtForename = Edit("edtForename", "Name2");
@@ -103,13 +110,49 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
     copy->setObjectName(QStringLiteral("btnSetAsContactAddress"));
     connect(copy, &QPushButton::clicked, this, [this] { m_dm->CopyLicenceToContactAddress(); });
     detailsForm->addRow(copy);
+    m_details->SetDataSet(ADataModule->qAddDriverDets());
+    m_details->SetAutoEdit(true);
+    gbDetails = new QGroupBox(QStringLiteral("Details"), details);
+    gbDetails->setObjectName(QStringLiteral("gbDetails"));
+    auto* slotForm = new QFormLayout(gbDetails);
+    auto* fullDetails = new TDBCheckBox(gbDetails);
+    fullDetails->setObjectName(QStringLiteral("chkFullDetsRequired"));
+    fullDetails->setText(QStringLiteral("Full Details Required on Check Out"));
+    fullDetails->SetValueChecked(-1);
+    fullDetails->SetValueUnchecked(0);
+    fullDetails->SetDataField(QStringLiteral("FullDetsRequired"));
+    fullDetails->SetDataSource(m_details.get());
+    slotForm->addRow(fullDetails);
+    btnQuestions = new QPushButton(QStringLiteral("Questions"), gbDetails);
+    btnQuestions->setObjectName(QStringLiteral("btnQuestions"));
+    connect(btnQuestions, &QPushButton::clicked, this, [this] {
+        try {
+            AskQuestions();
+        } catch (const std::exception& e) {
+            ShowMessage(ExceptionMessage(e));
+        }
+    });
+    slotForm->addRow(btnQuestions);
+    const std::pair<const char*, const char*> answers[] = {
+        {"Proposals Declined", "Proposals Declined"},       {"Physical/Mental Defects", "Physical/Mental Defects"},
+        {"Accidents/Claims", "Accidents/Claims"},           {"Previous Convictions", "Previous Convictions"},
+        {"Question 5", "Question 5"},                       {"Question 6", "Question 6"}};
+    for (const auto& [field, caption] : answers) {
+        auto* answer = new TDBEdit(gbDetails);
+        answer->SetDataField(QString::fromLatin1(field));
+        answer->SetDataSource(m_details.get());
+        answer->SetReadOnly(true);
+        slotForm->addRow(QString::fromLatin1(caption), answer);
+    }
+    detailsForm->addRow(gbDetails);
     pcDriver->addTab(details, QStringLiteral("Details"));
     tsAttachments = new QWidget(pcDriver);
     pcDriver->addTab(tsAttachments, QStringLiteral("Attachments"));
     const bool documents = QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientAttachmentsEnabled();
     pcDriver->setTabVisible(pcDriver->indexOf(tsAttachments), documents);
     if (documents)
-        m_dm->GetClientAttachment()->LoadAttachments(Driver()->FieldByName(QStringLiteral("Client No"))->AsString());
+        m_dm->GetClientAttachment()->LoadAttachments(Driver()->FieldByName(QStringLiteral("Client No"))->AsString(),
+                                                     TdmClient::IsStored(Driver()));
 
     btnDeclare = new QPushButton(QStringLiteral("Declare as Authorised Driver"), this);
     btnDeclare->setObjectName(QStringLiteral("btnDeclare"));
@@ -152,12 +195,26 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
     MarkRequiredFields();
     if (TField* occupationId = Driver()->FindField(QStringLiteral("OccupationID")); occupationId && occupationId->Required())
         SetControlColor(btnPickOccupation, clYellow);
-    btnDeclare->setEnabled(!Declared());
+    ShowDeclared();
 }
 
 TfrmAddDriver::~TfrmAddDriver()
 {
     m_source->SetDataSet(nullptr);
+    m_details->SetDataSet(nullptr);
+}
+
+void TfrmAddDriver::ShowDeclared()
+{
+    const bool declared = Declared();
+    btnDeclare->setEnabled(!declared);
+    gbDetails->setVisible(declared);
+    edtBookingNo->setVisible(declared);
+}
+
+void TfrmAddDriver::AskQuestions()
+{
+    m_dm->AskDriverInsuranceQuestions();
 }
 
 TDBEdit* TfrmAddDriver::Edit(const char* AName, const char* AField, bool AUpper)
@@ -253,5 +310,5 @@ void TfrmAddDriver::Declare()
         throw EQVException(QStringLiteral("Failed to Authorize, GDPR checks failed"));
     m_dm->SaveAdditionalDriver();
     if (m_dm->AssignDriverToBooking(m_driverRowKey, m_bookingNo, clientNo))
-        btnDeclare->setEnabled(!Declared());
+        ShowDeclared();
 }

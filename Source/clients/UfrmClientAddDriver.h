@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QGroupBox;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
@@ -33,6 +34,8 @@ public:
     void Declare();
     // Whether the driver is on the booking already.
     bool Declared() const;
+    // "Questions": the insurance questions of the driver's slot on the booking.
+    void AskQuestions();
 
     TDBEdit* edtSurname = nullptr;
     TDBEdit* edtForename = nullptr;
@@ -44,6 +47,10 @@ public:
     QTabWidget* pcDriver = nullptr;
     QWidget* tsAttachments = nullptr;
     QPushButton* btnDeclare = nullptr;
+    // The driver's slot on the booking, shown once the driver is on it.
+    QGroupBox* gbDetails = nullptr;
+    TDBEdit* edtBookingNo = nullptr;
+    QPushButton* btnQuestions = nullptr;
     QPushButton* btnSave = nullptr;
     QPushButton* btnCancel = nullptr;
 
@@ -58,5 +65,8 @@ private:
     QString m_driverRowKey;
     int m_minimumAge = 0;
     bool m_validationMode = false;
+    void ShowDeclared();
+
     std::unique_ptr<TDataSource> m_source;
+    std::unique_ptr<TDataSource> m_details;
 };

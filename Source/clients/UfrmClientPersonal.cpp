@@ -3,9 +3,11 @@
 #include "IClientNeighbours.h"
 #include "UdmClient.h"
 #include "fClientOverrideMinimumAge.h"
+#include "fRegisterPortalUser.h"
 #include "uClientAttachment.h"
 
 #include "ClientCommon/UdmSecurity.h"
+#include "Common/qmUtils.h"
 #include "ClientCommon/uUser.h"
 #include "Common/uClientDetailsSettingsConfigGroup.h"
 #include "Common/uQuorvelApplication.h"
@@ -35,6 +37,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -131,7 +134,20 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     personalForm->addRow(QStringLiteral("Date of Birth"), dob);
     personalForm->addRow(QStringLiteral("Title"), cbTitle);
     personalForm->addRow(QStringLiteral("Sex"), cbSex);
-    personalForm->addRow(QStringLiteral("Occupation"), edtOccupation);
+    btnPickOccupation = new QToolButton(this);
+    btnPickOccupation->setObjectName(QStringLiteral("btnPickOccupation"));
+    btnPickOccupation->setText(QStringLiteral("..."));
+    connect(btnPickOccupation, &QToolButton::clicked, this, [this] {
+        try {
+            ClientModule()->PickOccupation(TdmClient::ckPrivate);
+        } catch (const std::exception& e) {
+            ShowMessage(ExceptionMessage(e));
+        }
+    });
+    auto* occupation = new QHBoxLayout;
+    occupation->addWidget(edtOccupation);
+    occupation->addWidget(btnPickOccupation);
+    personalForm->addRow(QStringLiteral("Occupation"), occupation);
     personalForm->addRow(QStringLiteral("Home Tel. No."), Edit("edtHomeTel", "Contact Telephone No"));
     personalForm->addRow(QStringLiteral("Business Tel. No."), Edit("edtBusinessTel", "Telephone No"));
     personalForm->addRow(QStringLiteral("Mobile"), Edit("edtMobile", "Contact Mobile No"));
@@ -253,6 +269,7 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
         employerForm->addRow(QString::fromLatin1(caption), Edit(name.constData(), field));
     }
     pcClient->addTab(tsEmployer, QStringLiteral("Employers Details"));
+    AddWebAccessTab(pcClient);
 
     // Documents of the client, shown only when the hire company asks for them.
     tsAttachments = new QWidget(pcClient);
@@ -291,7 +308,7 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     const bool documents = settings->GetClientAttachmentsEnabled();
     pcClient->setTabVisible(pcClient->indexOf(tsAttachments), documents);
     if (documents) {
-        ClientModule()->GetClientAttachment()->LoadAttachments(GetClientNo());
+        ClientModule()->GetClientAttachment()->LoadAttachments(GetClientNo(), TdmClient::IsStored(Client()));
         m_documents->SetDataSet(ClientModule()->GetClientAttachment()->GetDataset());
         grdAttachments->SetDataSource(m_documents.get());
     }
@@ -318,6 +335,14 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     connect(btnSave, &QPushButton::clicked, this, &TfrmClientPersonal::Save);
     connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
     connect(btnBookingHistory, &QPushButton::clicked, this, [this] { ClientModule()->ShowBookingHistory(GetClientNo()); });
+    btnRegisterPortalUser = new QPushButton(QStringLiteral("Register Portal User"), this);
+    btnRegisterPortalUser->setObjectName(QStringLiteral("btnRegisterPortalUser"));
+    connect(btnRegisterPortalUser, &QPushButton::clicked, this, [this] {
+        TDataSet* ds = Client();
+        TfrmRegisterPortalUser::Execute(GetClientNo(), ds->FieldByName(QStringLiteral("EMail"))->AsString(),
+                                        ds->FieldByName(QStringLiteral("Contact Mobile No"))->AsString(),
+                                        ds->FieldByName(QStringLiteral("Name"))->AsString(), ds->FieldByName(QStringLiteral("Name2"))->AsString());
+    });
     connect(btnCheckLicence, &QPushButton::clicked, this, &TfrmClientPersonal::CheckLicence);
     connect(btnOnStop, &QPushButton::clicked, this, [this] {
         ToggleOnStop();
@@ -343,6 +368,7 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     top->addWidget(seDiscount);
     top->addWidget(btnOnStop);
     top->addStretch();
+    top->addWidget(btnRegisterPortalUser);
     top->addWidget(btnBookingHistory);
     top->addWidget(btnSave);
     top->addWidget(btnCancel);
@@ -358,6 +384,10 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
 
     LoadGraceAndDiscount(chkGraceOverride, edtGraceMinutes, seDiscount);
     MarkRequiredFields();
+    // As in the driver window: a required occupation must be one picked from the list.
+    if (TField* occupationId = Client()->Active() ? Client()->FindField(QStringLiteral("OccupationID")) : nullptr;
+        occupationId && occupationId->Required())
+        SetControlColor(btnPickOccupation, clYellow);
     PaintOnStop(btnOnStop);
     PaintLicenceCheck();
     UpdateAge();
@@ -514,17 +544,21 @@ void TfrmClientPersonal::Save()
         ShowMessage(QStringLiteral("The client must have been at least 16 years of age when passing a DVLA driving test! "));
         return;
     }
+    if (GetControlColor(btnPickOccupation) == clYellow && ds->FieldByName(QStringLiteral("OccupationID"))->AsInteger() == 0) {
+        MessageDlg(QStringLiteral("Please ensure that you have picked an occupation from the list"), mtWarning, {mbOK});
+        return;
+    }
     if (m_validationMode && !dm->GetClientAttachment()->HasRequiredAttachments(TClientAttachment::roleHirer)) {
         pcClient->setCurrentWidget(tsAttachments);
         ShowMessage(QStringLiteral("Ensure you have attached the required documents and that they have not expired."));
         return;
     }
-    // The close check runs before anything is written, so a refused close leaves no note.
-    if (!CanCloseWithOk())
-        return;
-    AuditSave();
-    SaveGraceAndDiscount();
-    SetModalResult(mrOk);
+    FinishSave();
+}
+
+void TfrmClientPersonal::StoreClient()
+{
+    ClientModule()->SavePersonalClient();
 }
 
 void TfrmClientPersonal::ViewAttachment()
@@ -557,6 +591,6 @@ void TfrmClientPersonal::ChangeEnforce()
         return;
     documents->SetForceExpiry(!documents->GetForceExpiry());
     documents->Post();
-    // The document rows are stored apart from the client, as their placeholders are.
-    documents->Save();
+    // The document rows are stored apart from the client, unless they wait for a new client's save.
+    documents->SaveNowOrWithClient();
 }

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QToolButton;
 class QWidget;
 class TClientAttachmentType;
 class TDBCheckBox;
@@ -41,7 +42,6 @@ public:
     void LoadBillingScheduleFrame() override {}
     void LoadBillingFrame() override {}
     void SaveBillingSchedule() override {}
-    void SaveWebAccess() override {}
     QString GetChangeAuditText() override;
     bool HasTrackedChanges() override;
 
@@ -50,7 +50,7 @@ public:
     void Save();
     // Whether closing with OK may happen: the mandatory fields and, when validating with
     // CLIENT_PHOTO_MANDATORY, the photo.
-    bool CanCloseWithOk();
+    bool CanCloseWithOk() override;
     // The message of a licence number check code; empty for 0.
     static QString LicenceCheckMessage(int ACode);
     // Runs the licence number check; false (after its message) when it fails.
@@ -81,6 +81,7 @@ public:
     TDBComboBox* cbTitle = nullptr;
     TDBComboBox* cbSex = nullptr;
     TDBEdit* edtOccupation = nullptr;
+    QToolButton* btnPickOccupation = nullptr;
     TDBEdit* edtEmail = nullptr;
     TDBImage* imgPhoto = nullptr;
     TDBEdit* edtIssuedBy = nullptr;
@@ -98,9 +99,13 @@ public:
     QPushButton* btnSave = nullptr;
     QPushButton* btnCancel = nullptr;
     QPushButton* btnBookingHistory = nullptr;
+    QPushButton* btnRegisterPortalUser = nullptr;
 
     // How a document's address is opened (the desktop's "open" by default).
     std::function<bool(const QString&)> Opener;
+
+protected:
+    void StoreClient() override;
 
 private:
     TDBEdit* Edit(const char* AName, const char* AField, bool AUpper = true);

@@ -2,6 +2,7 @@
 
 #include "IClientNeighbours.h"
 #include "UdmClient.h"
+#include "fRegisterPortalUser.h"
 
 #include "Common/uClientDetailsSettingsConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
@@ -181,6 +182,7 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
     exempt->SetDataSource(dsClient());
     operatorsForm->addRow(exempt);
     pcCompany->addTab(operators, QStringLiteral("Operators"));
+    AddWebAccessTab(pcCompany);
 
     tsContacts = new QWidget(pcCompany);
     grdContacts = new TDataGrid(tsContacts);
@@ -212,6 +214,14 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
     btnSave->setObjectName(QStringLiteral("btnSave"));
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnRegisterPortalUser = new QPushButton(QStringLiteral("Register Portal User"), this);
+    btnRegisterPortalUser->setObjectName(QStringLiteral("btnRegisterPortalUser"));
+    connect(btnRegisterPortalUser, &QPushButton::clicked, this, [this] {
+        TDataSet* ds = Client();
+        TfrmRegisterPortalUser::ExecuteWithContactName(GetClientNo(), ds->FieldByName(QStringLiteral("EMail"))->AsString(),
+                                                       ds->FieldByName(QStringLiteral("Contact Mobile No"))->AsString(),
+                                                       ds->FieldByName(QStringLiteral("Contact Name"))->AsString());
+    });
     connect(btnSave, &QPushButton::clicked, this, &TfrmCompanyClient::Save);
     connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
     connect(btnOnStop, &QPushButton::clicked, this, [this] {
@@ -229,6 +239,7 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
     top->addWidget(seDiscount);
     top->addWidget(btnOnStop);
     top->addStretch();
+    top->addWidget(btnRegisterPortalUser);
     top->addWidget(btnSave);
     top->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
@@ -314,12 +325,17 @@ void TfrmCompanyClient::Save()
     TDataSet* ds = Client();
     ds->UpdateRecord();
     TValidateEmail::Validate(ds->FieldByName(QStringLiteral("EMail"))->AsString());
-    // The close check runs before anything is written, so a refused close leaves no note.
-    if (!CheckCompanyMandatoryFields())
-        return;
-    AuditSave();
-    SaveGraceAndDiscount();
-    SetModalResult(mrOk);
+    FinishSave();
+}
+
+bool TfrmCompanyClient::CanCloseWithOk()
+{
+    return CheckCompanyMandatoryFields();
+}
+
+void TfrmCompanyClient::StoreClient()
+{
+    ClientModule()->SaveCompanyClient();
 }
 
 void TfrmCompanyClient::OpenContacts()

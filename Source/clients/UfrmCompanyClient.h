@@ -27,7 +27,6 @@ public:
     void LoadBillingScheduleFrame() override {}
     void LoadBillingFrame() override {}
     void SaveBillingSchedule() override {}
-    void SaveWebAccess() override {}
     QString GetChangeAuditText() override;
     bool HasTrackedChanges() override;
 
@@ -38,6 +37,7 @@ public:
     void Save();
     // The vehicle-transfer pseudo client "#VT1" can only be looked at.
     bool ReadOnlyClient() const;
+    bool CanCloseWithOk() override;
 
     void OpenContacts();
     void AddContact();
@@ -54,7 +54,11 @@ public:
     QPushButton* btnSave = nullptr;
     QPushButton* btnCancel = nullptr;
     QPushButton* btnCopyToHeadOffice = nullptr;
+    QPushButton* btnRegisterPortalUser = nullptr;
     TDataGrid* grdContacts = nullptr;
+
+protected:
+    void StoreClient() override;
 
 private:
     TDBEdit* Edit(const char* AName, const char* AField, bool AUpper = true);

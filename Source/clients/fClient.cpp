@@ -2,6 +2,7 @@
 
 #include "IClientNeighbours.h"
 #include "UdmClient.h"
+#include "fraWebAccess.h"
 
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
@@ -20,6 +21,8 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -49,7 +52,46 @@ TfrmClient::~TfrmClient()
 
 void TfrmClient::LoadWebAccess()
 {
-    m_clients->LoadAccountAndWebUsers(GetClientNo());
+    const QString clientNo = GetClientNo();
+    m_clients->LoadAccountAndWebUsers(clientNo);
+    if (!m_webAccess)
+        return;
+    m_webAccess->Bind(m_clients->WebUsers(), m_dsClient->DataSet());
+    m_webAccess->SetAccountAccessOffered(m_clients->HasAccount(clientNo));
+}
+
+void TfrmClient::AddWebAccessTab(QTabWidget* ATabs)
+{
+    m_tabs = ATabs;
+    m_webAccessTab = new QWidget(ATabs);
+    m_webAccessTab->setObjectName(QStringLiteral("tsWebAccess"));
+    m_webAccess = new TframeWebAccess(m_webAccessTab);
+    auto* layout = new QVBoxLayout(m_webAccessTab);
+    layout->addWidget(m_webAccess);
+    layout->addStretch();
+    ATabs->addTab(m_webAccessTab, QStringLiteral("Web Access"));
+    // A client not stored yet has no log-in to give: its web user would hang off nothing.
+    const bool shown = !GetClientNo().isEmpty() && TdmClient::IsStored(m_dsClient->DataSet());
+    ATabs->setTabVisible(ATabs->indexOf(m_webAccessTab), shown);
+    if (shown)
+        LoadWebAccess();
+}
+
+bool TfrmClient::WebAccessShown() const
+{
+    return m_webAccess && m_tabs && m_tabs->isTabVisible(m_tabs->indexOf(m_webAccessTab));
+}
+
+void TfrmClient::SaveWebAccess()
+{
+    if (WebAccessShown())
+        m_webAccess->Save(QString());
+}
+
+void TfrmClient::CheckDependents()
+{
+    if (WebAccessShown())
+        m_webAccess->CheckSave(QString());
 }
 
 QString TfrmClient::GetClientNo()
@@ -76,14 +118,45 @@ QString TfrmClient::BuildChangeNoteText(const QString& AUserName, const QString&
 
 void TfrmClient::AuditSave()
 {
+    WriteAuditNote(CheckAudit());
+}
+
+QString TfrmClient::CheckAudit()
+{
     if (!QuorvelAppClientConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientDetailsTrackChanges() || !HasTrackedChanges())
-        return;
-    const QString clientNo = GetClientNo();
+        return QString();
     QString userName;
-    if (!CheckSaveRight || !CheckSaveRight(clientNo, userName))
+    if (!CheckSaveRight || !CheckSaveRight(GetClientNo(), userName))
         throw EfrmClient(QStringLiteral("Client details save cancelled"));
-    TUIManagerRegistry::Require<IClientChangeNotes>()->InsertClientNote(BuildChangeNoteText(userName, GetChangeAuditText()), clientNo,
-                                                                       QStringLiteral("CLIENT_MOD"));
+    return BuildChangeNoteText(userName, GetChangeAuditText());
+}
+
+void TfrmClient::WriteAuditNote(const QString& ANoteText)
+{
+    if (ANoteText.isEmpty())
+        return;
+    TUIManagerRegistry::Require<IClientChangeNotes>()->InsertClientNote(ANoteText, GetClientNo(), QStringLiteral("CLIENT_MOD"));
+}
+
+bool TfrmClient::CanCloseWithOk()
+{
+    return CheckMandatoryFields();
+}
+
+void TfrmClient::FinishSave()
+{
+    if (!CanCloseWithOk())
+        return;
+    CheckDependents();
+    // The change text is taken while the record still holds its old values.
+    const QString note = CheckAudit();
+    SaveGraceAndDiscount();
+    StoreClient();
+    WriteAuditNote(note);
+    SaveWebAccess();
+    SaveBillingSchedule();
+    SaveDependents();
+    SetModalResult(mrOk);
 }
 
 int TfrmClient::WholeYears(TDateTime AFrom, TDateTime ATo)

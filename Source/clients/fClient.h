@@ -13,7 +13,9 @@ class QCheckBox;
 class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class TDataSet;
+class TframeWebAccess;
 class TDataSource;
 class TdmClient;
 
@@ -31,9 +33,10 @@ public:
     virtual void LoadBillingScheduleFrame() = 0;
     virtual void LoadBillingFrame() = 0;
     virtual void SaveBillingSchedule() = 0;
-    // Opens the client's account and loads its web users.
+    // Opens the client's account and loads its web users into the web access frame.
     virtual void LoadWebAccess();
-    virtual void SaveWebAccess() = 0;
+    // The web access frame saves while its tab is shown.
+    virtual void SaveWebAccess();
     // The tracked fields that changed, for the audit note.
     virtual QString GetChangeAuditText() { return QString(); }
     virtual bool HasTrackedChanges() = 0;
@@ -44,6 +47,18 @@ public:
     // "frmClient.OK" right is checked and a "CLIENT_MOD" note written; a refusal raises
     // EfrmClient "Client details save cancelled".
     void AuditSave();
+    // The check half of AuditSave: the note text to write once the client is stored, empty
+    // when none is due; a refused right raises as AuditSave does.
+    QString CheckAudit();
+    void WriteAuditNote(const QString& ANoteText);
+
+    // The end of a save once the window's own checks passed, shared by both client windows:
+    // the close check and the audit right first, so that a refusal writes nothing; then the
+    // client row is stored, and only after it the audit note and the dependent rows (web
+    // access, billing schedule, frames); then the window closes with OK.
+    void FinishSave();
+    // Whether the window may close with OK; the base form's mandatory check unless replaced.
+    virtual bool CanCloseWithOk();
     static QString BuildChangeNoteText(const QString& AUserName, const QString& AChanges);
 
     // Whole years and whole days between two moments: the span in days, time of day
@@ -72,6 +87,11 @@ public:
     void ToggleOnStop();
     void PaintOnStop(QPushButton* AButton);
 
+    // The "Web Access" tab on the window's tabs, shown only for a client that is stored.
+    void AddWebAccessTab(QTabWidget* ATabs);
+    TframeWebAccess* WebAccessFrame() const { return m_webAccess; }
+    bool WebAccessShown() const;
+
     TdmClient* ClientModule() const { return m_clients; }
     TDataSource* dsClient() const { return m_dsClient.get(); }
 
@@ -81,11 +101,20 @@ public:
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
+    // Checks of the dependent rows that must pass before anything is stored (web access).
+    virtual void CheckDependents();
+    // Stores the client row through the data module.
+    virtual void StoreClient() {}
+    // The rows of the configuration frames that hang off the stored client.
+    virtual void SaveDependents() {}
 
 private:
     QCheckBox* m_graceOverride = nullptr;
     QLineEdit* m_graceMinutes = nullptr;
     QDoubleSpinBox* m_discount = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QWidget* m_webAccessTab = nullptr;
+    TframeWebAccess* m_webAccess = nullptr;
     TdmClient* m_clients;
     std::unique_ptr<TDataSource> m_dsClient;
 };

@@ -77,8 +77,9 @@ TDateTime TClientAttachmentType::ExpiryFor(bool AHasType, const QString& AExpire
 
 // --- documents
 
-void TClientAttachment::LoadAttachments(const QString& AClientNo)
+void TClientAttachment::LoadAttachments(const QString& AClientNo, bool AStore)
 {
+    m_storesWithClient = false;
     TDataSet* ds = nullptr;
     try {
         // A fresh dataset each time: the rows and fields of an earlier load are replaced as a whole.
@@ -116,7 +117,37 @@ void TClientAttachment::LoadAttachments(const QString& AClientNo)
             expired->SetAsInteger(0);
         ds->Post();
     }
-    Save();
+    // A client not stored yet must not get rows of its own before it exists.
+    m_storesWithClient = !AStore;
+    SaveNowOrWithClient();
+}
+
+void TClientAttachment::SaveNowOrWithClient()
+{
+    if (!m_storesWithClient)
+        Save();
+}
+
+void TClientAttachment::DiscardUnstored()
+{
+    if (!m_storesWithClient)
+        return;
+    m_storesWithClient = false;
+    TDataSet* ds = GetDataset();
+    if (!ds || !ds->Active())
+        return;
+    if (ds->State() == dsEdit || ds->State() == dsInsert)
+        ds->Cancel();
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        const QString objectName = GetNotes();
+        if (objectName.isEmpty())
+            continue;
+        try {
+            DeleteStoredObject(objectName);
+        } catch (const std::exception&) {
+        }
+    }
+    ds->Close();
 }
 
 bool TClientAttachment::HasRequiredAttachments(int ARole)

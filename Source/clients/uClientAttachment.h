@@ -48,8 +48,19 @@ public:
     QString GetKeyFieldName() override { return QStringLiteral("CLIENT_ATTACHMENT_ID"); }
 
     // Loads the client's rows, adds a placeholder for every type without one and stores them.
-    // EQuorvelBusinessObject "Unable to load Attachments "%s": %s".
-    void LoadAttachments(const QString& AClientNo);
+    // For a client not stored yet (AStore false) the rows wait for the client's own save,
+    // which carries them (StoresWithClient). EQuorvelBusinessObject "Unable to load
+    // Attachments "%s": %s".
+    void LoadAttachments(const QString& AClientNo, bool AStore = true);
+    // Whether the rows wait for the client row's save instead of being stored on their own.
+    bool StoresWithClient() const { return m_storesWithClient; }
+    // Stores the rows now, or leaves them to the client's save when they wait for it.
+    void SaveNowOrWithClient();
+    // The client's save has stored the rows with the client row.
+    void StoredWithClient() { m_storesWithClient = false; }
+    // The client was never stored: the files uploaded for its waiting rows are deleted and
+    // the rows dropped.
+    void DiscardUnstored();
     // Whether the client (role 0) or driver (role 3) holds every document enforced for the
     // role; a document whose FORCE_EXPIRY is set must also not have expired.
     bool HasRequiredAttachments(int ARole);
@@ -74,6 +85,9 @@ public:
 protected:
     void DoDelete() override;
     void DoDeleteAll() override;
+
+private:
+    bool m_storesWithClient = false;
 };
 
 class TClientAttachmentManager : public TQuorvelBusinessObjectManager

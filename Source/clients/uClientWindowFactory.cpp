@@ -5,6 +5,15 @@
 #include "UfrmClientAttachmentUpload.h"
 #include "UfrmClientPersonal.h"
 #include "UfrmCompanyClient.h"
+#include "UfrmClientInsuranceQuestions.h"
+#include "UfrmClientLicencePicker.h"
+#include "UfrmClientOccupationPicker.h"
+
+#include "Source/insurance/UdmInsuranceQuestions.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+
+#include <memory>
 
 TClientWindowFactory* TClientWindowFactory::GetInstance()
 {
@@ -34,6 +43,23 @@ TForm* TClientWindowFactory::CreateClientWindow(const QString& AClassName, TdmCl
                                        AArgs.value(QStringLiteral("BookingNo")).toString());
         form->SetDriverRowKey(AArgs.value(QStringLiteral("AddDrvNo")).toString());
         form->SetValidation(AArgs.value(QStringLiteral("MinimumAge")).toInt(), AArgs.value(QStringLiteral("CheckAge")).toBool());
+        return form;
+    }
+    if (AClassName == QLatin1String("TfrmOccupationPicker"))
+        return new TfrmClientOccuaptionPicker(ADataModule);
+    if (AClassName == QLatin1String("TfrmLicenceTypePicker"))
+        return new TfrmClientLicencePicker(ADataModule);
+    if (AClassName == QLatin1String("TfrmInsuranceQuestions")) {
+        // The questions of the driver's slot on the booking. The module outlives its window (a
+        // base form closes itself when its module goes): the client module keeps the last one.
+        delete ADataModule->findChild<TdmInsuranceQuestions*>(QString(), Qt::FindDirectChildrenOnly);
+        auto questions = std::make_unique<TdmInsuranceQuestions>();
+        questions->PersonName = AArgs.value(QStringLiteral("Name")).toString();
+        TDataSet* slot = ADataModule->qAddDriverDets();
+        questions->SetAnswerDataSet(slot);
+        questions->SetClientNo(slot->Active() ? slot->FieldByName(QStringLiteral("Client No"))->AsString() : QString());
+        auto* form = new TfrmClientInsuranceQuestions(questions.get());
+        questions.release()->setParent(ADataModule);
         return form;
     }
     return nullptr;

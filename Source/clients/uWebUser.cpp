@@ -46,6 +46,17 @@ void TWebUser::AddRole(const QString& ARole)
     SetRoles(roles.isEmpty() ? ARole : roles + u';' + ARole);
 }
 
+void TWebUser::RemoveRole(const QString& ARole)
+{
+    if (!HasRole(ARole))
+        return;
+    QStringList kept;
+    for (const QString& role : GetRoles().split(u';'))
+        if (role.trimmed() != ARole)
+            kept.append(role);
+    SetRoles(kept.join(u';'));
+}
+
 TWebUserManager* TWebUserManager::GetInstance()
 {
     return TQmComponentManager::GetInstance<TWebUserManager>();

@@ -29,6 +29,8 @@ public:
     // Whether ROLES, split at ";", names the role (whole names compared).
     bool HasRole(const QString& ARole);
     void AddRole(const QString& ARole);
+    // Removes every entry of the role from ROLES; the other roles keep their order.
+    void RemoveRole(const QString& ARole);
 };
 
 class TWebUserManager : public TQuorvelBusinessObjectManager

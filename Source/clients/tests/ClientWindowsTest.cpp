@@ -7,6 +7,16 @@
 #include "Source/billing/uDateFuncs.h"
 #include "Source/clients/IClientNeighbours.h"
 #include "Source/clients/UfrmClientAddDriver.h"
+#include "Source/clients/fraWebAccess.h"
+#include "Source/clients/UfrmClientOccupationPicker.h"
+#include "Source/clients/fRegisterPortalUser.h"
+#include "ClientCommon/uOnlineServiceSettings.h"
+#include "portal/uWEXPkey.h"
+#include "Source/clients/uWebUser.h"
+#include "Common/qmUtils.h"
+#include "Source/clients/UfrmClientInsuranceQuestions.h"
+#include "Source/insurance/UdmInsuranceQuestions.h"
+#include "Common/uSetupTableSettingsGroup.h"
 #include "Source/clients/UfrmClientPersonal.h"
 #include "Source/clients/UfrmCompanyClient.h"
 #include "Source/clients/fClientOverrideMinimumAge.h"
@@ -20,7 +30,14 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "middleware/mwClientQuery.h"
 
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
+#include <QScopeGuard>
+#include <QRadioButton>
 #include <QTabWidget>
 
 inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
@@ -374,6 +391,318 @@ TEST_F(ClientWindowsTest, TheDriversOccupationMustBePickedWhateverTheAgeAndDocum
     form.Save();
     EXPECT_EQ(Messages(), QString());
     EXPECT_EQ(form.ModalResult(), mrOk);
+}
+
+TEST_F(ClientWindowsTest, ANewClientsDocumentRowsAreStoredOnlyWithTheClient)
+{
+    // One placeholder per document type; a client or driver that is never stored leaves none.
+    QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientAttachmentsEnabled(true);
+    const QString documents = QStringLiteral("select count(*) from CLIENT_ATTACHMENT");
+    const QString orphans = QStringLiteral(
+        "select count(*) from CLIENT_ATTACHMENT a where not exists (select 1 from \"Client\" c where c.\"Client No\" = a.CLIENT_NO)");
+    auto fill = [](TfrmClient& f) {
+        SetField(f, "Name", QStringLiteral("NEWMAN"));
+        SetField(f, "Name2", QStringLiteral("JO"));
+        SetField(f, "DOB", QVariant::fromValue(EncodeDate(1990, 5, 5)));
+        SetField(f, "Occupation", QStringLiteral("NURSE"));
+        SetField(f, "Contact Telephone No", QStringLiteral("01234 000111"));
+        SetField(f, "Post Code", QStringLiteral("NM1 1AA"));
+        SetField(f, "Source Abrev", QStringLiteral("src-1"));
+    };
+    const QString before = Rows(documents);
+    bool cancel = true;
+    FormAnswers[QStringLiteral("frmClientPersonal")] = [&](TForm& AWindow) {
+        auto& form = static_cast<TfrmClientPersonal&>(AWindow);
+        FillSources(form.ClientModule()->qSource());
+        EXPECT_EQ(Rows(documents), before);
+        if (cancel)
+            return mrCancel;
+        fill(form);
+        try {
+            form.Save();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << ExceptionMessage(e).toStdString();
+        }
+        EXPECT_EQ(Messages(), QString());
+        return form.ModalResult() == mrOk ? mrOk : mrCancel;
+    };
+    struct Step
+    {
+        const char* Title;
+        bool Cancel;
+        const char* Stored;
+    };
+    const Step steps[] = {{"cancelled", true, "0"}, {"saved", false, "1"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Title);
+        cancel = step.Cancel;
+        auto dm = NewModule();
+        QString out;
+        dm->EditPersonalClient(QString(), 1, 0, out);
+        EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Client\" where \"Name\" = 'NEWMAN'")), QString::fromLatin1(step.Stored));
+        EXPECT_EQ(Rows(orphans), QStringLiteral("0"));
+    }
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from CLIENT_ATTACHMENT a join \"Client\" c on c.\"Client No\" = a.CLIENT_NO "
+                                  "where c.\"Name\" = 'NEWMAN'")),
+              QStringLiteral("1"));
+
+    // A stored client's placeholders are stored at once, as before.
+    auto dm = NewModule();
+    dm->OpenClient(QStringLiteral("#C1001"));
+    TfrmClientPersonal form(dm.get());
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from CLIENT_ATTACHMENT where CLIENT_NO = '#C1001'")), QStringLiteral("1"));
+
+    // A new driver opened and cancelled leaves no rows.
+    const QString driverRows = Rows(documents);
+    FormAnswers[QStringLiteral("frmAddDriver")] = [](TForm&) { return mrCancel; };
+    auto drivers = NewModule();
+    drivers->NewBookingDriver(QStringLiteral("B300"), 1, QString());
+    EXPECT_EQ(Rows(documents), driverRows);
+    EXPECT_EQ(Rows(orphans), QStringLiteral("0"));
+}
+
+class TMedicalWindow : public IMedicalConditionsWindow
+{
+public:
+    bool Choose = true;
+    int Asked = 0;
+    bool PickMedicalCondition(TDataSet* AConditions) override
+    {
+        ++Asked;
+        AConditions->Locate(QStringLiteral("ID"), QStringLiteral("3"));
+        return Choose;
+    }
+};
+
+TEST_F(ClientWindowsTest, TheDriversQuestionsWindowAsksWhatHasATextAndStoresAnswersOnlyWhenAllAreGiven)
+{
+    TMedicalWindow medical;
+    TUIManagerRegistry::Register<IMedicalConditionsWindow>([&medical] { return &medical; });
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IMedicalConditionsWindow>(); });
+    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"FullDetsRequired\", "
+                        "\"Physical/Mental Defects\", \"Proposals Declined\") values ('#AD1', 'B1', '#C1003', -1, 'Y', 'N')"));
+    auto dm = NewModule();
+    QuorvelDataLayer()->OpenQuery(dm->qAddDriverDets(), {QStringLiteral("#AD1")}, true, 0);
+
+    // The window's height follows the questions 5 and 6 that have a text.
+    struct Height
+    {
+        const char* Text5;
+        const char* Text6;
+        int Height;
+        const char* Loaded;
+    };
+    const Height heights[] = {{"", "", 421, "NY  NN"}, {"Question five?", "", 490, "NY   N"}, {"Question five?", "Six?", 562, "NY    "}};
+    for (const Height& h : heights) {
+        SCOPED_TRACE(h.Height);
+        Exec(QStringLiteral("update Setup set \"Booking Question 5 Text\" = :text5, \"Booking Question 6 Text\" = :text6"),
+             {QString::fromLatin1(h.Text5), QString::fromLatin1(h.Text6)});
+        QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();
+        TdmInsuranceQuestions questions;
+        questions.SetAnswerDataSet(dm->qAddDriverDets());
+        questions.SetClientNo(QStringLiteral("#C1003"));
+        TfrmClientInsuranceQuestions form(&questions);
+        EXPECT_EQ(form.height(), h.Height);
+        EXPECT_EQ(form.rgQuestion5->isVisibleTo(&form), *h.Text5 != 0);
+        EXPECT_EQ(form.rgQuestion6->isVisibleTo(&form), *h.Text6 != 0);
+        // The loaded defects answer stands; the medical window is not asked on loading.
+        EXPECT_EQ(form.Answers().Text(), QString::fromLatin1(h.Loaded));
+        EXPECT_EQ(medical.Asked, 0);
+    }
+
+    // Through the data module: "Done" answers from the lists, a cancelled medical choice
+    // leaves the defects question open, and only a full set is stored.
+    Exec(QStringLiteral("update Setup set \"Booking Question 5 Text\" = '', \"Booking Question 6 Text\" = ''"));
+    QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();
+    Exec(QStringLiteral("update \"Additional Driver\" set \"Physical/Mental Defects\" = null where \"AddDrv No\" = '#AD1'"));
+    QuorvelDataLayer()->OpenQuery(dm->qAddDriverDets(), {QStringLiteral("#AD1")}, true, 0);
+    QuorvelDataLayer()->OpenQuery(dm->qAddDriver(), {QStringLiteral("#C1003")}, true, 0);
+    QStringList steps;
+    FormAnswers[QStringLiteral("frmClientInsuranceQuestions")] = [&](TForm& AWindow) {
+        auto& form = static_cast<TfrmClientInsuranceQuestions&>(AWindow);
+        steps.append(form.windowTitle());
+        medical.Choose = false;
+        form.Choose(2, true);
+        steps.append(form.Answers().Text());
+        form.Done(3);
+        form.rbAccidentsDone->parentWidget()->findChildren<QPushButton*>().first()->click();
+        steps.append(form.Answers().Text());
+        form.Ok();
+        medical.Choose = true;
+        form.Choose(2, true);
+        form.Done(3);
+        form.Done(4);
+        steps.append(form.Answers().Text());
+        form.Ok();
+        return form.ModalResult() == mrOk ? mrOk : mrCancel;
+    };
+    dm->AskDriverInsuranceQuestions();
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("Insurance Questions for SAM HOLLIS"), QStringLiteral("N   NN"),
+                                  QStringLiteral("N N NN"), QStringLiteral("NYYNNN")}));
+    EXPECT_EQ(Messages(), QStringLiteral("Please answer all the questions"));
+    dm->qAddDriverDets()->Post();
+    QuorvelDataLayer()->ResolveDatasets({dm->qAddDriverDets()});
+    EXPECT_EQ(Rows(QStringLiteral("select \"Proposals Declined\", \"Physical/Mental Defects\", \"Accidents/Claims\", "
+                                  "\"Previous Convictions\", \"Question 5\", \"Question 6\", \"MedicalConditionID\" "
+                                  "from \"Additional Driver\" where \"AddDrv No\" = '#AD1'")),
+              QStringLiteral("N|Y|Y|N|N|N|3"));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Accident Claim\" where \"Client No\" = '#C1003'")), QStringLiteral("1"));
+}
+
+TEST_F(ClientWindowsTest, WebAccessStoresTheDigestSendsThePasswordOnlyWhenDueAndFollowsTheAccountBox)
+{
+    const QString user = QStringLiteral("select USERNAME, ALLOW_ACCESS, ROLES, PASSWORD from WEB_USER where RELATED_ITEM_ID = '#C1001'");
+    auto dm = NewModule();
+    dm->OpenClient(QStringLiteral("#C1001"));
+    TframeWebAccess frame;
+    QStringList sent;
+    frame.SendMail = [&](const QString&, const QString& ATo, const QString& ASubject, const QString& AText, QString&) {
+        sent.append(ATo + u'|' + ASubject + u'|' + AText.section(QStringLiteral("Your Password is: "), 1).section(u'\r', 0, 0));
+        return true;
+    };
+    auto bind = [&] {
+        dm->LoadAccountAndWebUsers(QStringLiteral("#C1001"));
+        frame.Bind(dm->WebUsers(), dm->qPersonalClient());
+        frame.SetAccountAccessOffered(true);
+    };
+    bind();
+    EXPECT_FALSE(frame.HasChanges());
+
+    // A new user without access: a random password is stored as its digest, nothing is sent.
+    frame.edtUsername->setText(QStringLiteral("anna.p"));
+    EXPECT_TRUE(frame.HasChanges());
+    frame.Save(QString());
+    const QStringList stored = Rows(user).split(u'|');
+    ASSERT_EQ(stored.size(), 4);
+    EXPECT_EQ(stored.mid(0, 3), (QStringList{QStringLiteral("anna.p"), QStringLiteral("0"), QString()}));
+    EXPECT_EQ(stored[3].size(), 32);
+    EXPECT_EQ(stored[3], stored[3].toLower());
+    EXPECT_TRUE(sent.isEmpty());
+
+    // Access given and the account box ticked: a new password goes out, the role is added.
+    bind();
+    frame.chkAllowAccess->setChecked(true);
+    frame.chkAllowAccountAccess->setChecked(true);
+    frame.Save(QString());
+    ASSERT_EQ(sent.size(), 1);
+    const QString password = sent[0].section(u'|', 2);
+    EXPECT_EQ(password.size(), 6);
+    EXPECT_EQ(sent[0].section(u'|', 0, 1), QStringLiteral("anna.parker@example.org|Account Access Details"));
+    EXPECT_EQ(Rows(user), QStringLiteral("anna.p|-1|ACCOUNTS|") + MD5Hex(password));
+
+    // Only the name changed: no new password, nothing sent; the box off takes the role away.
+    bind();
+    frame.edtUsername->setText(QStringLiteral("anna.parker"));
+    frame.chkAllowAccountAccess->setChecked(false);
+    frame.Save(QString());
+    EXPECT_EQ(sent.size(), 1);
+    EXPECT_EQ(Rows(user), QStringLiteral("anna.parker|-1||") + MD5Hex(password));
+
+    // After a reset in the same binding a later save with changes sends the reset password again.
+    frame.ResetPassword();
+    ASSERT_EQ(sent.size(), 2);
+    frame.edtUsername->setText(QStringLiteral("anna"));
+    frame.Save(QString());
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent[2], sent[1]);
+    EXPECT_EQ(Messages(), QStringLiteral("Password Reset"));
+
+    // Without an e-mail address a reset refuses and stores nothing.
+    const QString before = Rows(user);
+    Set(dm->qPersonalClient(), "EMail", QString());
+    bind();
+    try {
+        frame.ResetPassword();
+        ADD_FAILURE() << "a reset without an address went on";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("An email address is required to enable Web Access"));
+    }
+    EXPECT_EQ(Rows(user), before);
+    EXPECT_EQ(sent.size(), 3);
+}
+
+TEST_F(ClientWindowsTest, AWebAccessRefusalInTheClientSaveStoresNeitherTheClientNorTheWebUser)
+{
+    // The private window shows the tab for a stored client; a refused user name ends the
+    // save before the client row is stored.
+    const QString name = QStringLiteral("select \"Name\" from \"Client\" where \"Client No\" = '#C1001'");
+    const QString shown = EditAndSave(QStringLiteral("#C1001"), 1, 0, [](TfrmClient& f) {
+        SetField(f, "Name", QStringLiteral("PARKES"));
+        ASSERT_TRUE(f.WebAccessShown());
+        f.WebAccessFrame()->chkAllowAccess->setChecked(true);
+    });
+    EXPECT_EQ(shown, QStringLiteral("Please provide a unique web username."));
+    EXPECT_EQ(Rows(name), QStringLiteral("PARKER"));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from WEB_USER")), QStringLiteral("0"));
+
+    // With a user name the client row and then its web user are stored.
+    const QString saved = EditAndSave(QStringLiteral("#C1001"), 1, 0, [](TfrmClient& f) {
+        SetField(f, "Name", QStringLiteral("PARKES"));
+        f.WebAccessFrame()->SendMail = [](const QString&, const QString&, const QString&, const QString&, QString&) { return true; };
+        f.WebAccessFrame()->edtUsername->setText(QStringLiteral("anna.p"));
+    });
+    EXPECT_EQ(saved, QString());
+    EXPECT_EQ(Rows(name), QStringLiteral("PARKES"));
+    EXPECT_EQ(Rows(QStringLiteral("select USERNAME from WEB_USER where RELATED_ITEM_ID = '#C1001'")), QStringLiteral("anna.p"));
+
+    // A new client has no web access tab.
+    bool newShown = true;
+    EditAndSave(QString(), 1, 0, [&](TfrmClient& f) { newShown = f.WebAccessShown(); });
+    EXPECT_FALSE(newShown);
+}
+
+TEST_F(ClientWindowsTest, ThePortalInvitationSplitsTheContactNameAndStaysOpenOnThePortalsError)
+{
+    const std::tuple<const char*, const char*, const char*> names[] = {
+        {"Hollis", "", "Hollis"}, {"Sam Hollis", "Sam", "Hollis"}, {"Ann  Marie Lee", "Ann", "Marie"}, {"", "", ""}};
+    for (const auto& [contact, first, last] : names) {
+        QString f, l;
+        TfrmRegisterPortalUser::SplitContactName(QString::fromLatin1(contact), f, l);
+        EXPECT_EQ(f + u'|' + l, QString::fromLatin1(first) + u'|' + QString::fromLatin1(last)) << contact;
+    }
+
+    TfrmRegisterPortalUser form(QStringLiteral("#C1001"), QStringLiteral("anna.parker@example.org"), QStringLiteral("07700 900123"),
+                                QStringLiteral("PARKER"), QString());
+    QStringList calls;
+    QString reply = QStringLiteral("no such company");
+    form.CreateUser = [&](const QString& AKey, const QString& AEmail, const QString& AFirst, const QString& ALast, const QString& APhone) {
+        calls.append(QStringList{AKey, AEmail, AFirst, ALast, APhone}.join(u'|'));
+        return reply;
+    };
+    form.Invite();
+    EXPECT_EQ(Messages(), QStringLiteral("Check Mandatory Fields"));
+    EXPECT_TRUE(calls.isEmpty());
+    form.edtFirstName->setText(QStringLiteral("ANNA"));
+    form.Invite();
+    EXPECT_EQ(form.ModalResult(), mrNone);
+    EXPECT_EQ(Messages(), QStringLiteral("Check Mandatory Fields|Failed to create user : no such company"));
+    reply.clear();
+    form.Invite();
+    EXPECT_EQ(form.ModalResult(), mrOk);
+    const QString key = TWEXPkey::EncodePkeyWithSuffix(QStringLiteral("#C1001"), OnlineServiceSettings().GetCompanyDetailsPkey());
+    EXPECT_EQ(calls, (QStringList(2, key + QStringLiteral("|anna.parker@example.org|ANNA|PARKER|07700 900123"))));
+}
+
+TEST_F(ClientWindowsTest, TheOccupationPickerSearchesByTheStartAndWritesThePickedOccupation)
+{
+    auto dm = NewModule();
+    dm->OpenClient(QStringLiteral("#C1001"));
+    TModalResult answer = mrOk;
+    FormAnswers[QStringLiteral("frmClientOccuaptionPicker")] = [&](TForm& AForm) {
+        auto& form = static_cast<TfrmClientOccuaptionPicker&>(AForm);
+        form.edtSearch->setText(QStringLiteral("Re"));
+        return answer;
+    };
+    dm->PickOccupation(TdmClient::ckPrivate);
+    EXPECT_EQ(dm->qPersonalClient()->FieldByName(QStringLiteral("Occupation"))->AsString(), QStringLiteral("Retired"));
+    EXPECT_EQ(dm->qPersonalClient()->FieldByName(QStringLiteral("OccupationID"))->AsInteger(), 4);
+    answer = mrCancel;
+    FormAnswers[QStringLiteral("frmClientOccuaptionPicker")] = [&](TForm& AForm) {
+        static_cast<TfrmClientOccuaptionPicker&>(AForm).edtSearch->setText(QStringLiteral("Eng"));
+        return answer;
+    };
+    dm->PickOccupation(TdmClient::ckPrivate);
+    EXPECT_EQ(dm->qPersonalClient()->FieldByName(QStringLiteral("OccupationID"))->AsInteger(), 4);
 }
 
 } // namespace

@@ -1,0 +1,1 @@
+select "EMail" from "Client" where "Client No" = :client_no

@@ -1,0 +1,1 @@
+update "Client" set "EMail" = :email where "Client No" = :client_no

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The sender of the hire company's own e-mail to its clients: the signed-in site's
+// EMAIL_ADDRESS when EMAIL_FROM_SITE_EMAIL_ADDRESS is on and the site has one, else
+// EMAIL_DEFAULT_FROM_EMAIL_ADDRESS.
+QString HireCompanySenderAddress();

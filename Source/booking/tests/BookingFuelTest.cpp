@@ -4,6 +4,7 @@
 #include "Common/uQuorvelConfigManager.h"
 #include "Source/tariffs/uFuelCharge.h"
 #include "Source/tariffs/uFuelPrice.h"
+#include "Source/tariffs/uFuelPriceGridFrame.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -233,6 +234,45 @@ TEST_F(BookingFuelTest, TheSiteAndClientGridsShowAndReplaceTheStoredPrices)
     prices->SaveClientPrices(QStringLiteral("#C1"));
     EXPECT_EQ(Value(QStringLiteral("select count(*) from FUEL_PRICE where CLIENT_PKEY = '#C1' and PRICE = 0")), QStringLiteral("3"));
     EXPECT_EQ(Value(storedSites), QStringLiteral("4"));
+}
+
+TEST_F(BookingFuelTest, TheFuelPriceFrameSavesAndOffersTheBookingUpdate)
+{
+    TFuelSitesDouble sites;
+    sites.Sites = {{QStringLiteral("HQ"), QStringLiteral("Head Office")}};
+    TUIManagerRegistry::Register<IFuelPriceSites>([&] { return &sites; });
+    auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IFuelPriceSites>(); });
+    Exec(QStringLiteral("insert into FUEL_PRICE (FUEL_PRICE_ID, FUEL_ID, SITE_ID, CLIENT_PKEY, PRICE) values ('fp-c1-diesel', 'DIESEL', '', '#C1', 1.25)"));
+    QStringList shown;
+    TModalResult answer = mrNo;
+    m_presenter.OnMessage = [&](const TMessageRequest& ARequest) {
+        shown << ARequest.Text;
+        return answer;
+    };
+    TFuelPriceGridFrame frame;
+
+    // The client no longer varies: its prices become 0 and its bookings are updated.
+    frame.ShowClientPrices(QStringLiteral("#C1"));
+    frame.StopVaryingByClient();
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from FUEL_PRICE where CLIENT_PKEY = '#C1' and PRICE = 0")), QStringLiteral("3"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Finished")});
+
+    // Prices by site: the grid is stored; declining the question updates no booking.
+    Settings()->SetBookingFuelPricesBySite(true);
+    shown.clear();
+    frame.ShowSitePrices();
+    frame.SaveSitePrices();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Do you wish to update the fuel prices on bookings?")});
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from FUEL_PRICE where CLIENT_PKEY is null")), QStringLiteral("2"));
+
+    // Not by site: every price goes.
+    Settings()->SetBookingFuelPricesBySite(false);
+    answer = mrYes;
+    shown.clear();
+    frame.ShowSitePrices();
+    frame.SaveSitePrices();
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from FUEL_PRICE")), QStringLiteral("0"));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Do you wish to update the fuel prices on bookings?"), QStringLiteral("Updated!")}));
 }
 
 }  // namespace

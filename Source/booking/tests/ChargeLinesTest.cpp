@@ -372,9 +372,13 @@ TEST_F(ChargeLinesTest, TheChargesWindowEditsACopyAndItsOkSavesTheBooking)
                         "\"Use_Client_INS\" = 0 where \"Booking No\" = 'B1'"));
     auto dm = Loaded();
     SetBooking(*dm, "PendingReCalc", -1);
+    // The window unticks the CDW item, which removes its line and recalculates.
     m_screens.Edit = [](TCSBOOKING& ADm) {
-        ASSERT_TRUE(ADm.qryCHRGLINE()->Locate(QStringLiteral("Item_Ref"), QStringLiteral("CDW")));
-        ADm.qryCHRGLINE()->Delete();
+        TMWClientQuery* items = ADm.qryTMPLITEMS();
+        ASSERT_TRUE(items->Locate(QStringLiteral("Item_Ref"), QStringLiteral("CDW")));
+        items->Edit();
+        items->FieldByName(QStringLiteral("Include"))->SetAsBoolean(false);
+        items->Post();
     };
     dm->DisplayCharges();
     ASSERT_EQ(m_screens.Modes.size(), 1);
@@ -386,7 +390,8 @@ TEST_F(ChargeLinesTest, TheChargesWindowEditsACopyAndItsOkSavesTheBooking)
     EXPECT_FALSE(dm->qryTMPLITEMS()->Active());
     EXPECT_EQ(Value(QStringLiteral("select \"PendingReCalc\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("0"));
     EXPECT_EQ(Value(QStringLiteral("select count(*) from CHRGLINE where Booking_No = 'B1'")), QStringLiteral("1"));
-    EXPECT_EQ(Value(QStringLiteral("select \"Insurance_XS\" from \"Booking\" where \"Booking No\" = 'B1'")).toDouble(), 900)
+    EXPECT_EQ(Value(QStringLiteral("select \"Insurance_XS\" from \"Booking\" where \"Booking No\" = 'B1'")),
+              Value(QStringLiteral("select \"Excess Payment No CDW\" from \"Booking\" where \"Booking No\" = 'B1'")))
         << "the CDW line went";
 
     struct TCase
@@ -480,8 +485,9 @@ TEST_F(ChargeLinesTest, FixAllMeetsThePaymentsAndInvoicesTheDifference)
             Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\", \"GrossTotal\") values ('I%1', 'B1', 3, %2)")
                      .arg(++n)
                      .arg(gross));
-        // A component invoice is not the booking's own.
+        // A component invoice is not the booking's own; an invoice of another type is not counted.
         Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\", \"GrossTotal\") values ('IC', 'B1', 13, 500)"));
+        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\", \"GrossTotal\") values ('IO', 'B1', 1, 400)"));
         m_invoicing.Calls.clear();
         m_invoicing.Lines.clear();
         auto dm = Loaded();

@@ -53,6 +53,8 @@
 #include "Source/clients/uClientWindowFactory.h"
 #include "Source/clients/IClientNeighbours.h"
 #include "Source/records/UfrmDefNotes.h"
+#include "Source/billing/IInvoiceBookings.h"
+#include "Source/booking/uBooking_ServiceHelper.h"
 #include "Source/records/uNote.h"
 #include "Source/records/uNotesManager.h"
 #include "Common/uQuorvelApplication.h"
@@ -179,6 +181,39 @@ public:
 };
 TMakeModelSelection makeModelSelection;
 
+// The booking engine's side of finalising an invoice: the booking's final invoice number and
+// its sum-of-bills billing.
+class TInvoiceBookings : public IInvoiceBookings
+{
+public:
+    bool GetFinalInvoiceNo(const QString& ABookingNo, QString& AFinalInvoiceNo) override
+    {
+        std::unique_ptr<TBooking> booking = TBookingManager::GetInstance()->NewBooking();
+        booking->LoadBooking(ABookingNo, false);
+        if (booking->IsEmpty()) return false;
+        AFinalInvoiceNo = booking->GetFinalInvoiceNo();
+        return true;
+    }
+    void SetFinalInvoiceNo(const QString& ABookingNo, const QString& ANumber) override
+    {
+        std::unique_ptr<TBooking> booking = TBookingManager::GetInstance()->NewBooking();
+        booking->LoadBooking(ABookingNo, false);
+        if (booking->IsEmpty()) return;
+        booking->SetFinalInvoiceNo(ANumber);
+        booking->Post();
+        booking->Save();
+    }
+    int GetBookingContractAs(const QString& ABookingNo) override
+    {
+        return BookingServiceHelper()->GetBookingContractAs(ABookingNo);
+    }
+    void UpdateTotalsToSumOfInterimBills(const QString& ABookingNo) override
+    {
+        BookingServiceHelper()->UpdateTotalsToSumOfInterimBills(ABookingNo);
+    }
+};
+TInvoiceBookings invoiceBookings;
+
 void RegisterEntryPoints();
 
 // Each unit's start-up, in link order.
@@ -260,6 +295,7 @@ void RegisterEntryPoints()
     entries.Register(QStringLiteral("acClient"), [](QWidget*) { TClientUIManager::GetInstance()->SelectClient(false, QString(), QString()); });
     entries.Register(QStringLiteral("acTagSetup"), [](QWidget*) { TdmTags::ShowTagSetup(); });
     TUIManagerRegistry::Register<IClientUIManager>([] { return TClientUIManager::GetInstance(); });
+    TUIManagerRegistry::Register<IInvoiceBookings>([] { return &invoiceBookings; });
     TUIManagerRegistry::Register<ITagWindows>([] { return TTagWindows::GetInstance(); });
     TUIManagerRegistry::Register<IClientTagBulkUpdate>([] { return TTagWindows::GetInstance(); });
     TUIManagerRegistry::Register<ISpecialNotesWindow>([] { return &specialNotesWindow; });

@@ -108,6 +108,15 @@ TableInfo tableInfo(QSqlDatabase& db, const QString& table)
     for (const QString& t : db.tables(QSql::Tables))
         if (t.compare(table, Qt::CaseInsensitive) == 0)
             actual = t;
+    // The PostgreSQL driver's table list leaves out every name starting "Inv" ("Invoice
+    // Header"); such a table is still known by its columns.
+    if (actual.isEmpty()) {
+        QSqlQuery probe(db);
+        probe.prepare(QStringLiteral("select table_name from information_schema.tables "
+                                     "where lower(table_name) = lower(?) and table_schema = current_schema()"));
+        probe.addBindValue(table);
+        if (probe.exec() && probe.next()) actual = probe.value(0).toString();
+    }
     if (actual.isEmpty() || TServerDatabase::IsServerTable(actual))
         throw Exception(QStringLiteral("Unknown table %1").arg(table));
     TableInfo info;

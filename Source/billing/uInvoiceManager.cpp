@@ -1,10 +1,15 @@
 #include "uInvoiceManager.h"
 
 #include "Common/uInvoiceConfigGroup.h"
+#include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uSetupTableSettingsGroup.h"
+#include "Source/billing/uConsolidatedInvoice.h"
+#include "Source/billing/uInvoice.h"
 #include "Source/billing/uInvoiceServiceHelper.h"
+#include "Source/billing/uVatPeriod.h"
+#include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 
@@ -66,6 +71,17 @@ TInvoiceManager::~TInvoiceManager() = default;
 TInvoiceManager* TInvoiceManager::GetInstance() { return TQmComponentManager::GetInstance<TInvoiceManager>(); }
 
 TInvoiceManager* InvoiceManager() { return TInvoiceManager::GetInstance(); }
+
+TqmBusinessComponent* TInvoiceManager::CreateBusinessComponent() { return new TInvoice(); }
+
+std::unique_ptr<TInvoice> TInvoiceManager::NewInvoice() { return std::make_unique<TInvoice>(); }
+
+std::unique_ptr<TConsolidatedInvoice> TInvoiceManager::NewConsolidatedInvoice()
+{
+    return std::make_unique<TConsolidatedInvoice>();
+}
+
+std::unique_ptr<TInvoiceLine> TInvoiceManager::NewInvoiceLine() { return std::make_unique<TInvoiceLine>(); }
 
 QString TInvoiceManager::GetInvoiceTypeName(int ACode)
 {
@@ -141,13 +157,13 @@ QString TInvoiceManager::GetNumberSource(std::optional<int> AInvoiceType, bool A
     return ASalesInvInvType.isEmpty() ? QStringLiteral("R") : ASalesInvInvType;
 }
 
-QString TInvoiceManager::GetNextInvoiceNumber(std::optional<int> AInvoiceType, const QString& ASiteID, bool AForceRA,
-                                              bool AInterimBilled)
+QString TInvoiceManager::GetNextInvoiceNumber(TInvoice* AInvoice, const QString& ASiteID, bool AForceRA, bool AInterimBilled)
 {
+    const std::optional<int> type = AInvoice ? std::optional<int>(AInvoice->GetInvoiceType()) : std::nullopt;
     if (AForceRA)
         return GetNextRANumber(ASiteID);
     TSetupTableSettingsGroup* setup = QuorvelConfigManager()->SetupTableSettingsGroup();
-    const QString source = GetNumberSource(AInvoiceType, AForceRA, AInterimBilled, setup->GetPBInvType(),
+    const QString source = GetNumberSource(type, AForceRA, AInterimBilled, setup->GetPBInvType(),
                                            setup->GetSundInvInvType(), setup->GetSalesInvInvType());
     if (source == QLatin1String("R"))
         return GetNextRANumber(ASiteID);
@@ -231,4 +247,178 @@ void TInvoiceManager::DeleteInvoicePostingVerificationResults()
     std::unique_ptr<TMWClientQuery> query(
         layer->CreateQuery(nullptr, QStringLiteral("TInvoiceManager.DeleteInvoicePostingVerificationResults")));
     layer->ExecQuery(query.get(), {}, false, 0);
+}
+
+void TInvoiceManager::ApplySitePrefix(TInvoice* AInvoice)
+{
+    const QString number = AInvoice->GetInvoiceNo();
+    const QString result = ApplySitePrefix(number, AInvoice->GetSiteID());
+    if (result != number) AInvoice->SetInvoiceNo(result);
+}
+
+// ------------------------------------------------------------------ creation
+
+namespace {
+
+QString NextKey()
+{
+    return QuorvelApplication()->GetNextID(QStringLiteral("#"));
+}
+
+// An empty invoice loaded with its details and a new header appended.
+std::unique_ptr<TInvoice> AppendedInvoice(TInvoiceManager* AManager)
+{
+    std::unique_ptr<TInvoice> invoice = AManager->NewInvoice();
+    invoice->LoadInvoiceByInvoiceID(QString(), true);
+    invoice->Append();
+    return invoice;
+}
+
+}  // namespace
+
+QString TInvoiceManager::CreateInvoiceFromChargeLines(const QString& ABookingNo, const QString& ARentalNo,
+                                                      TDateTime AChargeFrom, TDateTime AChargeTo, TDataSet* AChargeLines,
+                                                      const QString& AInvoiceSiteID, const QString& ACurrentRegNo,
+                                                      const QString& ARegNo, const QString& AClientNo)
+{
+    std::unique_ptr<TInvoice> invoice = AppendedInvoice(this);
+    invoice->SetInvoiceType(itSalesInvoice);
+    invoice->SetBookingNo(ABookingNo);
+    invoice->SetClientNo(AClientNo);
+    invoice->SetRegistrationNo(ARegNo);
+    invoice->SetCurrentRegNo(ACurrentRegNo);
+    invoice->SetInvoiceDate(AChargeTo);
+    invoice->SetFinalPBInv(true);
+    invoice->SetSiteID(AInvoiceSiteID);
+    invoice->SetInvoiceID(NextKey());
+    invoice->SetInvoiceNo(QString());
+    invoice->SetFromDate(AChargeFrom);
+    invoice->SetToDate(AChargeTo);
+    invoice->SetVatPeriodID(TVatPeriodManager::GetInstance()->GetVatPeriodIDForDate(invoice->GetInvoiceDate()));
+    invoice->SetNetTotal(Currency());
+    invoice->SetVatAmount(Currency());
+    invoice->SetGrossTotal(Currency());
+    invoice->LoadInvoiceLines();
+
+    const QString invoiceID = invoice->GetInvoiceID();
+    TMWClientQuery* items = invoice->GetDescItemsDataset();
+    TInvoiceLine* line = invoice->GetInvoiceLines();
+    Currency net, vat, gross;
+    if (AChargeLines && AChargeLines->Active())
+        for (AChargeLines->First(); !AChargeLines->Eof(); AChargeLines->Next()) {
+            auto value = [AChargeLines](const char* AName) { return AChargeLines->FieldByName(QString::fromLatin1(AName)); };
+            line->Append();
+            line->SetPkey(NextKey());
+            line->SetInvoiceNo(invoiceID);
+            const QString itemRef = value("Item_Ref")->AsString();
+            line->SetItemRef(itemRef);
+            const QString rateDescription = value("RATE_CALC_DESCRIPTION")->AsString();
+            if (items->Active() && items->Locate(QStringLiteral("Item_Ref"), itemRef, loCaseInsensitive))
+                line->SetDescription(items->FieldByName(QStringLiteral("Description"))->AsString() + QStringLiteral(" : ")
+                                     + rateDescription);
+            else
+                line->SetDescription(rateDescription);
+            const double quantity = value("No_Items")->AsFloat();
+            const Currency lineNet(value("Net")->AsFloat());
+            const Currency lineVat(value("VAT")->AsFloat());
+            line->SetNoOfItems(quantity);
+            line->SetNetTotal(lineNet);
+            line->SetFieldValue(QStringLiteral("VATRate"), value("VAT_Rating")->AsFloat());
+            line->SetVatAmount(lineVat);
+            line->SetVatAmountModified(false);
+            line->SetGrossTotal(lineNet + lineVat);
+            line->SetNetPerItem(quantity == 0 ? lineNet : Currency(lineNet.ToDouble() / quantity));
+            line->SetBookingNo(ABookingNo);
+            line->SetRechargeNetTotal(Currency());
+            line->Post();
+            net = net + lineNet;
+            vat = vat + lineVat;
+            gross = gross + lineNet + lineVat;
+        }
+    invoice->SetNetTotal(net);
+    invoice->SetVatAmount(vat);
+    invoice->SetGrossTotal(gross);
+    invoice->UpdateVatPeriodAndRates();
+
+    if (QuorvelConfigManager()->SetupTableSettingsGroup()->GetSalesInvInvType() == QLatin1String("R"))
+        invoice->SetInvoiceNo(ARentalNo);
+    else
+        invoice->SetInvoiceNo(GetNextInvoiceNumber(invoice.get(), invoice->GetSiteID(), false, false));
+    ApplySitePrefix(invoice.get());
+    invoice->Save();
+    return invoiceID;
+}
+
+std::unique_ptr<TInvoice> TInvoiceManager::BuildSingleLineInvoice(int AType, const QString& ABookingNo, const QString& ANotes,
+                                                                  double AVatRate, Currency AGross, Currency AVat,
+                                                                  Currency ANet, const QString& AVatPeriodID,
+                                                                  const QString& ADescription, const QString& AItemRef,
+                                                                  const QString& ARegNo, const QString& AClientNo,
+                                                                  const QString& ASiteID)
+{
+    std::unique_ptr<TInvoice> invoice = AppendedInvoice(this);
+    invoice->SetInvoiceType(AType);
+    invoice->SetBookingNo(ABookingNo);
+    invoice->SetClientNo(AClientNo);
+    invoice->SetRegistrationNo(ARegNo);
+    invoice->SetInvoiceDate(Now());
+    invoice->SetSiteID(ASiteID);
+    invoice->SetInvoiceID(NextKey());
+    invoice->SetInvoiceNo(QString());
+    invoice->SetFromDate(Now());
+    invoice->SetVatPeriodID(AVatPeriodID);
+    invoice->SetNotes(ANotes);
+    invoice->LoadInvoiceLines();
+
+    TInvoiceLine* line = invoice->GetInvoiceLines();
+    line->Append();
+    line->SetPkey(NextKey());
+    line->SetInvoiceNo(invoice->GetInvoiceID());
+    line->SetItemRef(AItemRef);
+    line->SetDescription(ADescription);
+    line->SetNoOfItems(1);
+    line->SetNetPerItem(ANet);
+    line->SetNetTotal(ANet);
+    line->SetFieldValue(QStringLiteral("VATRate"), AVatRate);
+    line->SetVatAmount(AVat);
+    line->SetVatAmountModified(false);
+    line->SetGrossTotal(AGross);
+    line->SetBookingNo(ABookingNo);
+    line->SetGrossLine(true);
+    line->SetRechargeNetTotal(Currency());
+    line->Post();
+
+    invoice->SetNetTotal(ANet);
+    invoice->SetVatAmount(AVat);
+    invoice->SetGrossTotal(AGross);
+    invoice->UpdateVatPeriodAndRates();
+    return invoice;
+}
+
+QString TInvoiceManager::CreateSingleLineInvoice(int AType, const QString& ABookingNo, const QString& ANotes,
+                                                 bool AAssignNumber, double AVatRate, Currency AGross, Currency AVat,
+                                                 Currency ANet, const QString& AVatPeriodID, const QString& ADescription,
+                                                 const QString& AItemRef, const QString& ARegNo, const QString& AClientNo,
+                                                 const QString& ASiteID)
+{
+    std::unique_ptr<TInvoice> invoice = BuildSingleLineInvoice(AType, ABookingNo, ANotes, AVatRate, AGross, AVat, ANet,
+                                                               AVatPeriodID, ADescription, AItemRef, ARegNo, AClientNo,
+                                                               ASiteID);
+    if (AAssignNumber)
+        invoice->SetInvoiceNo(GetNextInvoiceNumber(invoice.get(), invoice->GetSiteID(), false, false));
+    invoice->Save();
+    return invoice->GetInvoiceID();
+}
+
+QString TInvoiceManager::CreateSundryInvoice(const QString& ABookingNo, const QString& ASiteID, const QString& ANotes,
+                                             bool AFinalise, double AVatRate, Currency AGross, Currency AVat, Currency ANet,
+                                             const QString& AVatPeriodID, const QString& ADescription,
+                                             const QString& AItemRef, const QString& ARegNo, const QString& AClientNo)
+{
+    std::unique_ptr<TInvoice> invoice =
+        BuildSingleLineInvoice(itSundrySalesInvoice, ABookingNo, ANotes, AVatRate, AGross, AVat, ANet, AVatPeriodID,
+                               ADescription, AItemRef, ARegNo, AClientNo, ASiteID);
+    if (AFinalise) invoice->Finalise(QString(), false, false, false, true, true);
+    invoice->Save();
+    return invoice->GetInvoiceID();
 }

@@ -2,6 +2,8 @@
 
 #include "Common/qmBusinessComponent.h"
 #include "Common/qmExceptions.h"
+#include "vcl/Currency.h"
+#include "vcl/DateTime.h"
 
 #include <QPointer>
 
@@ -10,6 +12,10 @@
 
 VCL_DECLARE_EXCEPTION(EInvoiceManager, EqmBusinessComponentManager)
 
+class TConsolidatedInvoice;
+class TDataSet;
+class TInvoice;
+class TInvoiceLine;
 class TInvoiceServiceHelper;
 class TMWClientQuery;
 
@@ -41,7 +47,12 @@ public:
     ~TInvoiceManager() override;
 
     static TInvoiceManager* GetInstance();
-    TqmBusinessComponent* CreateBusinessComponent() override { return nullptr; }
+    // A TInvoice.
+    TqmBusinessComponent* CreateBusinessComponent() override;
+    std::unique_ptr<TInvoice> NewInvoice();
+    std::unique_ptr<TConsolidatedInvoice> NewConsolidatedInvoice();
+    // A stand-alone line object.
+    std::unique_ptr<TInvoiceLine> NewInvoiceLine();
 
     // --- types
     static QString GetInvoiceTypeName(int ACode);
@@ -82,9 +93,9 @@ public:
     static QString GetNumberSource(std::optional<int> AInvoiceType, bool AForceRA, bool AInterimBilled,
                                    const QString& APBInvType, const QString& ASundInvInvType,
                                    const QString& ASalesInvInvType);
-    // EInvoiceManager "Unable to get Next Invoice Number. Reason "%s"" when the server fails.
-    QString GetNextInvoiceNumber(std::optional<int> AInvoiceType, const QString& ASiteID, bool AForceRA,
-                                 bool AInterimBilled);
+    // The number for AInvoice (nullptr: no invoice) from the source its type and the Setup row
+    // choose. EInvoiceManager "Unable to get Next Invoice Number. Reason "%s"" when the server fails.
+    QString GetNextInvoiceNumber(TInvoice* AInvoice, const QString& ASiteID, bool AForceRA, bool AInterimBilled);
     QString GetNextRANumber(const QString& ASiteID);
     QString GetNextSalesInvoiceNumber(const QString& ASiteID);
     static bool InvoiceNumberUsed(const QString& ANumber);
@@ -93,13 +104,35 @@ public:
     // The number after the site prefix rule (unchanged where the rule keeps it).
     QString ApplySitePrefix(const QString& ANumber, const QString& ASiteID);
     static QString ApplySitePrefixRule(const QString& ANumber, const QString& ASiteID, const QString& ASitePrefix);
+    // The rule on the invoice's InvoiceNo at its Site_ID; a changed number is written back.
+    void ApplySitePrefix(TInvoice* AInvoice);
     // Drops the trailing non-digits: INV123A gives INV123, ABC the empty text.
     static QString TrimInvoiceNoSuffix(const QString& ANumber);
     static void DeleteInvoicePostingVerificationResults();
 
+    // --- creation; each returns the new invoice's INVOICE_ID and saves it.
+    // A sales invoice from a booking's charge lines (CHRGLINE rows), numbered by SALES_INV_INV_TYPE.
+    QString CreateInvoiceFromChargeLines(const QString& ABookingNo, const QString& ARentalNo, TDateTime AChargeFrom,
+                                         TDateTime AChargeTo, TDataSet* AChargeLines, const QString& AInvoiceSiteID,
+                                         const QString& ACurrentRegNo, const QString& ARegNo, const QString& AClientNo);
+    QString CreateSingleLineInvoice(int AType, const QString& ABookingNo, const QString& ANotes, bool AAssignNumber,
+                                    double AVatRate, Currency AGross, Currency AVat, Currency ANet,
+                                    const QString& AVatPeriodID, const QString& ADescription, const QString& AItemRef,
+                                    const QString& ARegNo, const QString& AClientNo, const QString& ASiteID);
+    QString CreateSundryInvoice(const QString& ABookingNo, const QString& ASiteID, const QString& ANotes, bool AFinalise,
+                                double AVatRate, Currency AGross, Currency AVat, Currency ANet,
+                                const QString& AVatPeriodID, const QString& ADescription, const QString& AItemRef,
+                                const QString& ARegNo, const QString& AClientNo);
+
     TInvoiceServiceHelper* ServiceHelper() const { return m_serviceHelper; }
 
 private:
+    // Steps 1 to 4 of a single-line invoice: header, one gross line, totals, period.
+    std::unique_ptr<TInvoice> BuildSingleLineInvoice(int AType, const QString& ABookingNo, const QString& ANotes,
+                                                     double AVatRate, Currency AGross, Currency AVat, Currency ANet,
+                                                     const QString& AVatPeriodID, const QString& ADescription,
+                                                     const QString& AItemRef, const QString& ARegNo,
+                                                     const QString& AClientNo, const QString& ASiteID);
     QString NextNumber(const QString& AFunction, const QString& ASiteID);
 
     TInvoiceServiceHelper* m_serviceHelper = nullptr;

@@ -96,7 +96,7 @@ TEST_F(InvoiceClientTest, CancelNumbersAndSitePrefixesThroughTheServer)
     EXPECT_EQ(manager->ApplySitePrefix(QStringLiteral("X123"), QStringLiteral("NTH")), QStringLiteral("NTH123"));
 
     const QString first = manager->GetNextRANumber(QStringLiteral("HQ"));
-    EXPECT_EQ(manager->GetNextInvoiceNumber(std::nullopt, QStringLiteral("HQ"), true, false).toLongLong(), first.toLongLong() + 1)
+    EXPECT_EQ(manager->GetNextInvoiceNumber(nullptr, QStringLiteral("HQ"), true, false).toLongLong(), first.toLongLong() + 1)
         << "force RA draws from the rental agreement series";
 }
 

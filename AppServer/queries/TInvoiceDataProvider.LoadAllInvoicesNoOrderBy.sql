@@ -1,0 +1,5 @@
+-- resolve_table: Invoice Header
+-- resolve_keys: INVOICE_ID
+-- dev_completed: -1
+-- The caller adds the whole condition and the order.
+select * from "Invoice Header"

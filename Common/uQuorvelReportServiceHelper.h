@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Common/qmExceptions.h"
+#include "Common/uQuorvelServiceHelper.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+VCL_DECLARE_EXCEPTION(EQuorvelReportServiceHelper, EQuorvelServiceHelper)
+
+// The report server's work on stored reports: a report generated (and kept) for a record,
+// and the stored reports of records deleted.
+class TQuorvelReportServiceHelper : public TQuorvelServiceHelper
+{
+    Q_OBJECT
+public:
+    using TQuorvelServiceHelper::TQuorvelServiceHelper;
+
+    // Service "TQuorvelReportGenerationService": [key field, related item id, report file,
+    // the two flags, export file name] -> [message, report stream]. EQuorvelReportServiceHelper
+    // "RelatedItemID cannot be empty" / "ReportType cannot be empty" before any call.
+    QString GenerateReport(const QString& AKeyFieldName, const QString& ARelatedItemID, const QString& AReportFile,
+                           bool AFlag1, bool AFlag2, const QString& AExportFileName, QByteArray* AReport = nullptr);
+    // Service "DELETE_REPORT_BY_RELATED_ITEM_ID_AND_TYPE_SERVICE" with the pairs (related item
+    // id, report file); true when the reply is 0.
+    bool DeleteReports(const QList<QPair<QString, QString>>& APairs);
+};

@@ -1,0 +1,197 @@
+#include "InvoiceRecordsFixture.h"
+
+#include "Common/uQuorvelDataLayer.h"
+#include "Source/billing/IInvoiceBookings.h"
+#include "Source/billing/uInvoice.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/DataSet.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The booking side on the test's own database: the booking row's FINAL_INVOICE_NO.
+class TTestInvoiceBookings : public IInvoiceBookings
+{
+public:
+    explicit TTestInvoiceBookings(std::function<QString(const QString&)> ASql) : m_sql(std::move(ASql)) {}
+    bool GetFinalInvoiceNo(const QString& ABookingNo, QString& AFinalInvoiceNo) override
+    {
+        if (m_sql(QStringLiteral("SELECT count(*) FROM \"Booking\" WHERE \"Booking No\" = '%1'").arg(ABookingNo)) == u'0')
+            return false;
+        AFinalInvoiceNo =
+            m_sql(QStringLiteral("SELECT COALESCE(FINAL_INVOICE_NO, '') FROM \"Booking\" WHERE \"Booking No\" = '%1'").arg(ABookingNo));
+        return true;
+    }
+    void SetFinalInvoiceNo(const QString& ABookingNo, const QString& ANumber) override
+    {
+        m_sql(QStringLiteral("UPDATE \"Booking\" SET FINAL_INVOICE_NO = '%1' WHERE \"Booking No\" = '%2'").arg(ANumber, ABookingNo));
+    }
+    int GetBookingContractAs(const QString&) override { return 0; }
+    void UpdateTotalsToSumOfInterimBills(const QString&) override {}
+
+private:
+    std::function<QString(const QString&)> m_sql;
+};
+
+class InvoiceFinaliseTest : public InvoiceRecordsTest
+{
+protected:
+    void SetUp() override
+    {
+        InvoiceRecordsTest::SetUp();
+        m_bookings = std::make_unique<TTestInvoiceBookings>([this](const QString& ASql) { return Sql(ASql); });
+        TUIManagerRegistry::Register<IInvoiceBookings>([this] { return m_bookings.get(); });
+        Sql(QStringLiteral("UPDATE Setup SET \"PBInvType\" = 'S', \"SundInvInvType\" = 'S', SALES_INV_INV_TYPE = 'S'"));
+        Sql(QStringLiteral("INSERT INTO \"Client\" (\"Client No\", \"Account No\", CONSOLIDATED_INVOICING_ENABLED) VALUES "
+                           "('CONS', 'A2', -1), ('PLAIN', '', 0)"));
+    }
+    void TearDown() override
+    {
+        TUIManagerRegistry::Unregister<IInvoiceBookings>();
+        InvoiceRecordsTest::TearDown();
+    }
+
+    std::unique_ptr<TInvoice> NewInvoice(int AType, const QString& AClient)
+    {
+        std::unique_ptr<TInvoice> invoice = InvoiceManager()->NewInvoice();
+        invoice->LoadInvoiceByInvoiceID(QString(), true);
+        invoice->Append();
+        invoice->SetInvoiceID(QStringLiteral("#F%1").arg(++m_next));
+        invoice->SetInvoiceType(AType);
+        invoice->SetSiteID(QStringLiteral("HQ"));
+        invoice->SetClientNo(AClient);
+        invoice->Post();
+        return invoice;
+    }
+
+    std::unique_ptr<TTestInvoiceBookings> m_bookings;
+    int m_next = 0;
+};
+
+}  // namespace
+
+TEST_F(InvoiceFinaliseTest, TheNumberingLadder)
+{
+    {
+        SCOPED_TRACE("an interim bill of a consolidating client");
+        std::unique_ptr<TInvoice> invoice = NewInvoice(itInterimBill, QStringLiteral("CONS"));
+        invoice->Finalise(QString(), false, true, false, true, false);
+        EXPECT_EQ(invoice->GetInvoiceNo(), QString());
+        EXPECT_TRUE(invoice->GetFinalised());
+        EXPECT_EQ(invoice->GetInvoiceType(), int(itComponentInvoice));
+        EXPECT_EQ(invoice->GetConsolidateInvoice(), -1);
+    }
+    {
+        SCOPED_TRACE("an interim bill over negative days becomes a credit note");
+        std::unique_ptr<TInvoice> invoice = NewInvoice(itInterimBill, QStringLiteral("PLAIN"));
+        invoice->SetFieldValue(QStringLiteral("NoDays"), -2);
+        invoice->Finalise(QStringLiteral("5001"), false, true, false, true, false);
+        EXPECT_EQ(invoice->GetInvoiceNo(), QStringLiteral("5001")) << "a manual number of an interim bill";
+        EXPECT_EQ(invoice->GetInvoiceType(), int(itCreditNote));
+    }
+    {
+        SCOPED_TRACE("an interim bill not as the final one stays a sales invoice");
+        std::unique_ptr<TInvoice> invoice = NewInvoice(itInterimBill, QStringLiteral("PLAIN"));
+        invoice->SetFieldValue(QStringLiteral("NoDays"), -2);
+        invoice->Finalise(QStringLiteral("5002"), false, true, false, false, false);
+        EXPECT_EQ(invoice->GetInvoiceType(), int(itSalesInvoice));
+    }
+    {
+        SCOPED_TRACE("an already numbered invoice keeps its number");
+        std::unique_ptr<TInvoice> invoice = NewInvoice(itSalesInvoice, QStringLiteral("PLAIN"));
+        invoice->SetFieldAsString(QStringLiteral("InvoiceNo"), QStringLiteral("KEEP1"));
+        invoice->Finalise(QString(), false, true, false, true, false);
+        EXPECT_EQ(invoice->GetInvoiceNo(), QStringLiteral("KEEP1"));
+    }
+    {
+        SCOPED_TRACE("a sales invoice draws the next invoice number");
+        std::unique_ptr<TInvoice> invoice = NewInvoice(itSalesInvoice, QStringLiteral("PLAIN"));
+        invoice->Finalise(QString(), false, true, false, true, false);
+        EXPECT_FALSE(invoice->GetInvoiceNo().isEmpty());
+        EXPECT_TRUE(invoice->GetFinalised());
+    }
+    Sql(QStringLiteral("UPDATE Setup SET \"SundInvManualInvNo\" = -1"));
+    ReloadSettings();
+    {
+        SCOPED_TRACE("a manual sundry number takes the site prefix");
+        std::unique_ptr<TInvoice> invoice = NewInvoice(itSundrySalesInvoice, QStringLiteral("PLAIN"));
+        invoice->Finalise(QStringLiteral("X99"), false, true, false, true, false);
+        EXPECT_EQ(invoice->GetInvoiceNo(), QStringLiteral("HQ99"));
+    }
+}
+
+TEST_F(InvoiceFinaliseTest, TheBookingsFinalInvoiceNumberIsReusedOnlyWhenFree)
+{
+    Sql(QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", FINAL_INVOICE_NO) VALUES ('FB1', 'F500'), ('FB2', '1001'), ('FB3', NULL)"));
+    const struct
+    {
+        const char* Case;
+        const char* Booking;
+        bool Reused;
+        const char* StoredAfter;
+    } cases[] = {
+        {"a free number is reused", "FB1", true, "F500"},
+        {"a used number is not, and the booking keeps its own", "FB2", false, "1001"},
+        {"a booking without one takes the new number", "FB3", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        std::unique_ptr<TInvoice> invoice = NewInvoice(itSalesInvoice, QStringLiteral("PLAIN"));
+        invoice->SetBookingNo(QString::fromLatin1(c.Booking));
+        invoice->SetFinalPBInv(true);
+        invoice->Finalise(QString(), false, true, false, true, false);
+        const QString stored =
+            Sql(QStringLiteral("SELECT FINAL_INVOICE_NO FROM \"Booking\" WHERE \"Booking No\" = '%1'").arg(QString::fromLatin1(c.Booking)));
+        if (c.Reused)
+            EXPECT_EQ(invoice->GetInvoiceNo(), stored);
+        else
+            EXPECT_NE(invoice->GetInvoiceNo(), QStringLiteral("1001"));
+        EXPECT_FALSE(invoice->GetInvoiceNo().isEmpty());
+        EXPECT_EQ(stored, c.StoredAfter ? QString::fromLatin1(c.StoredAfter) : invoice->GetInvoiceNo());
+    }
+}
+
+TEST_F(InvoiceFinaliseTest, CreatorsMakeSavedNumberedInvoices)
+{
+    TInvoiceManager* manager = InvoiceManager();
+    const QString sundry = manager->CreateSundryInvoice(QStringLiteral("B9"), QStringLiteral("HQ"), QStringLiteral("fuel"), true, 20,
+                                                        Currency(120), Currency(20), Currency(100), QStringLiteral("vp-2011"),
+                                                        QStringLiteral("Fuel"), QStringLiteral("FUEL"), QString(), QStringLiteral("PLAIN"));
+    EXPECT_TRUE(sundry.startsWith(u'#'));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Type\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(sundry)), QStringLiteral("10"));
+    EXPECT_FALSE(Sql(QStringLiteral("SELECT \"InvoiceNo\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(sundry)).isEmpty());
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '%1' AND \"NetTotal\" = 100").arg(sundry)),
+              QStringLiteral("1"))
+        << "recalculated from the gross line";
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Item\" WHERE \"InvoiceNo\" = '%1'").arg(sundry)), QStringLiteral("1"));
+
+    Sql(QStringLiteral("UPDATE Setup SET SALES_INV_INV_TYPE = 'R'"));
+    ReloadSettings();
+    Sql(QStringLiteral("INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, No_Items, Net, VAT, VAT_Rating, "
+                       "RATE_CALC_DESCRIPTION) VALUES ('CL1', 'B9', 1, 'RENT', 2, 100, 20, 20, '2 days'), "
+                       "('CL2', 'B9', 2, 'XTRA', 0, 10, 2, 20, 'extra')"));
+    std::unique_ptr<TMWClientQuery> lines(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TChargeLineDataProvider.LoadChargeLines")));
+    QuorvelDataLayer()->PrepareQuery(lines.get(), QStringLiteral("TChargeLineDataProvider.LoadChargeLines"),
+                                     QStringLiteral("Booking_No IN ('B9')"));
+    QuorvelDataLayer()->OpenQuery(lines.get(), {}, true, 1);
+    const QString fromLines = manager->CreateInvoiceFromChargeLines(
+        QStringLiteral("B9"), QStringLiteral("R123"), EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 4), lines.get(),
+        QStringLiteral("HQ"), QStringLiteral("CUR1"), QStringLiteral("REG1"), QStringLiteral("PLAIN"));
+    auto invoice = manager->NewInvoice();
+    invoice->LoadInvoiceByInvoiceID(fromLines, true);
+    EXPECT_EQ(invoice->GetInvoiceNo(), QStringLiteral("HQ123")) << "the rental number with the site prefix";
+    EXPECT_EQ(invoice->GetInvoiceType(), int(itSalesInvoice));
+    EXPECT_EQ(invoice->GetNoDays(), 3);
+    EXPECT_EQ(invoice->GetGrossTotal(), Currency(132));
+    TInvoiceLine* line = invoice->GetInvoiceLines();
+    ASSERT_TRUE(line->Locate(QStringLiteral("Item_Ref"), QStringLiteral("XTRA")));
+    EXPECT_EQ(line->GetNetPerItem(), Currency(10)) << "no items: the net itself";
+    EXPECT_EQ(line->GetDescription(), QStringLiteral("extra"));
+    ASSERT_TRUE(line->Locate(QStringLiteral("Item_Ref"), QStringLiteral("RENT")));
+    EXPECT_EQ(line->GetNetPerItem(), Currency(50));
+    EXPECT_EQ(line->GetDescription(), QStringLiteral("Vehicle rental : 2 days"));
+}

@@ -529,6 +529,9 @@ public:
     // Meets the payments with a fixed gross total, then invoices or credits the difference to
     // the invoices through the booking invoicing interface.
     void FixAll();
+    // Adds each invoice line's net and VAT to the charge line of its item ("RENTCINS" to "RENT"
+    // when the booking has none); lines of other items are left out.
+    void AddInvoiceLinesToChargeLines(class TInvoiceLine* AInvoiceLines);
 
 private:
     void AttachChargeLineDisplayHandlers();

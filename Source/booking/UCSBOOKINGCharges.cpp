@@ -7,6 +7,7 @@
 #include "Common/uQuorvelApplication.h"
 #include "Pricing/uKTNTariffPriceAmountInterpreter.h"
 #include "Pricing/uRateInterpreter.h"
+#include "Source/billing/uInvoiceLine.h"
 #include "Source/booking/IBookingScreens.h"
 #include "Source/booking/IBookingClientTags.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
@@ -340,5 +341,24 @@ void TCSBOOKING::CheckClientAndDriverTags(const QString& AMessage, int AStage)
     for (m_addDrvList->First(); !m_addDrvList->Eof(); m_addDrvList->Next()) {
         const QString name = Text(m_addDrvList, "Name2") + u' ' + Text(m_addDrvList, "Name");
         if (!tags->CheckClientTagsForStage(Text(m_addDrvList, "Client No"), name, AStage)) throw EQVException(AMessage);
+    }
+}
+
+void TCSBOOKING::AddInvoiceLinesToChargeLines(TInvoiceLine* AInvoiceLines)
+{
+    OpenChargeLines();
+    UpdatingChargeLines = true;
+    auto done = ScopeExit([this] { UpdatingChargeLines = false; });
+    for (AInvoiceLines->First(); !AInvoiceLines->Eof(); AInvoiceLines->Next()) {
+        const QString item = AInvoiceLines->GetItemRef();
+        if (!m_chargeLines->Locate(ItemRef, item)
+            && !(item == QLatin1String("RENTCINS") && m_chargeLines->Locate(ItemRef, QStringLiteral("RENT"))))
+            continue;
+        TField* net = m_chargeLines->FieldByName(QStringLiteral("Net"));
+        TField* vat = m_chargeLines->FieldByName(QStringLiteral("VAT"));
+        m_chargeLines->Edit();
+        net->SetAsCurrency(net->AsCurrency() + AInvoiceLines->GetNetTotal());
+        vat->SetAsCurrency(vat->AsCurrency() + AInvoiceLines->GetVatAmount());
+        m_chargeLines->Post();
     }
 }

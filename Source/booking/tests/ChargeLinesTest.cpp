@@ -4,6 +4,7 @@
 #include "ClientCommon/uOnlineServiceSettings.h"
 
 #include "Common/uQVExceptions.h"
+#include "Source/billing/uInvoiceLine.h"
 #include "Source/booking/IBookingInvoicing.h"
 #include "Source/booking/IBookingScreens.h"
 #include "Source/booking/uBookingQuoteServiceHelper.h"
@@ -502,6 +503,31 @@ TEST_F(ChargeLinesTest, FixAllMeetsThePaymentsAndInvoicesTheDifference)
             EXPECT_EQ(line.Net + line.Vat, line.Gross) << c.Name;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChargeLinesTest, InterimBillLinesAddToTheChargeLinesOfTheirItems)
+{
+    // Two interim bills; a rental-with-insurance line goes to the rental line, an unknown item nowhere.
+    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\") values ('IB1', 'B1', 1)"));
+    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\") values ('IB2', 'B1', 1)"));
+    const char* items[][4] = {{"i1", "IB1", "RENT", "50"}, {"i2", "IB2", "RENT", "25"}, {"i3", "IB2", "RENTCINS", "10"}, {"i4", "IB1", "XYZ", "5"}};
+    for (const auto& i : items)
+        Exec(QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"NetTotal\", \"VatAmount\", \"GrossTotal\") "
+                            "values ('%1', '%2', '%3', %4, %4 / 5, %4 * 1.2)")
+                 .arg(QLatin1String(i[0]), QLatin1String(i[1]), QLatin1String(i[2]), QLatin1String(i[3])));
+    auto dm = Loaded();
+    TInvoiceLine lines;
+    lines.LoadGroupedSummedInvoiceLinesByBookingID(QStringLiteral("B1"));
+    dm->AddInvoiceLinesToChargeLines(&lines);
+    EXPECT_EQ(Line(*dm, QStringLiteral("RENT"), "Net").toDouble(), 185);
+    EXPECT_EQ(Line(*dm, QStringLiteral("RENT"), "VAT").toDouble(), 37);
+    EXPECT_EQ(Line(*dm, QStringLiteral("CDW"), "Net").toDouble(), 10);
+    EXPECT_EQ(dm->qryCHRGLINE()->RecordCount(), 2);
+    EXPECT_FALSE(dm->UpdatingChargeLines);
 }
 
 }  // namespace

@@ -88,6 +88,10 @@
 #include "Source/tariffs/uKTNBookingQuoteServiceHelper.h"
 #include "Source/booking/uBookingQuoteServiceHelper.h"
 #include "Source/booking/uBookingQuoteUIServiceHelper.h"
+#include "Source/booking/IBookingClientTags.h"
+#include "Source/organisation/uSite.h"
+#include "Source/organisation/uSiteManager.h"
+#include "Source/tariffs/uFuelPrice.h"
 #include "Source/tariffs/uKTNStats_ServiceHelper.h"
 #include "Source/tariffs/uKTNUpload_ServiceHelper.h"
 #include "Source/tariffs/uTariffUIManager.h"
@@ -136,6 +140,30 @@ public:
     }
 };
 TNewClientTagCheck newClientTagCheck;
+// The booking's tag check of its client and drivers at confirmation and check-out.
+class TBookingClientTags : public IBookingClientTags
+{
+public:
+    bool CheckClientTagsForStage(const QString& AClientNo, const QString& AClientName, int AStage) override
+    {
+        return TdmTags::CheckClientTagsForStage(AClientNo, AClientName, AStage);
+    }
+};
+TBookingClientTags bookingClientTags;
+// The site list of the shared records for the site fuel-price grid.
+class TFuelPriceSites : public IFuelPriceSites
+{
+public:
+    QList<TSiteEntry> GetAllSites() override
+    {
+        QList<TSiteEntry> sites;
+        std::unique_ptr<TSite> all = TSiteManager::GetInstance()->GetAllSites();
+        if (all)
+            for (all->First(); !all->Eof(); all->Next()) sites.append({all->GetSiteID(), all->GetSiteName()});
+        return sites;
+    }
+};
+TFuelPriceSites fuelPriceSites;
 // The catalogue's make-and-model list in its selection mode for the vehicle windows.
 class TMakeModelSelection : public IMakeModelSelection
 {
@@ -277,6 +305,8 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); });
     TUIManagerRegistry::Register<INewClientTagCheck>([] { return &newClientTagCheck; });
     TUIManagerRegistry::Register<INoteEmail>([] { return TNoteEmail::GetInstance(); });
+    TUIManagerRegistry::Register<IBookingClientTags>([] { return &bookingClientTags; });
+    TUIManagerRegistry::Register<IFuelPriceSites>([] { return &fuelPriceSites; });
     entries.Register(QStringLiteral("acKTN_AutoSchemeSetup"),
                      [](QWidget*) { TKTNAutoSchemeManager::GetInstance()->ShowAutoSchemeSetup(); });
     entries.Register(QStringLiteral("acTariffs"), [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffs(); });

@@ -10,7 +10,7 @@ class TScheduleConfiguration;
 
 // The booking screens' windows that the booking engine opens: the booking window, the booking
 // lists, the date confirmations, the vehicle service details, the billing schedule and the
-// vehicle search. Registered in the composition root by the booking screens.
+// vehicle search, the charges window. Registered in the composition root by the booking screens.
 class IBookingScreens
 {
 public:
@@ -42,6 +42,11 @@ public:
     static constexpr int ChooseRecalculatedQuote = 10001;
     static constexpr int ChooseOriginalRateQuote = 10000;
     virtual int ChooseQuote(TDataSet* ARecalculated, TDataSet* AOriginalRate, const QString& ABookingNo) = 0;
+    // The charges window over the module's charge lines, booking, template items and group
+    // rates, modal: ChargesWindowOk on OK. Read-only with an "Edit" button, or without one.
+    enum class TChargesWindowMode { Editable, ReadOnly, ReadOnlyWithEdit };
+    static constexpr int ChargesWindowOk = 1;
+    virtual int ShowChargesWindow(TCSBOOKING* ABooking, TChargesWindowMode AMode) = 0;
     // "Vehicle Search" (AOwner nullptr: no owner); both result texts stay empty when nothing is chosen.
     virtual void SearchVehicle(TComponent* AOwner, const QString& ASiteId, const QString& AGroup, TVehicleSearchResult& AResult,
                                const QString& AReference, const QString& APreviousRegistration, bool AAvailableOnly) = 0;

@@ -189,7 +189,10 @@ TCSBOOKING::TCSBOOKING(TComponent* AOwner, TMWPooledSimpleClient* AClient) : Tdm
                               m_addDrvList})
         q->AfterInsert = zeroNumbers;
     m_chargeLines->AfterPost = [this](TDataSet* ADataSet) { qryCHRGLINEAfterPost(ADataSet); };
-    m_chargeLines->AfterOpen = [this](TDataSet*) { SetQuotedValuesFromCurrent(); };
+    m_chargeLines->AfterOpen = [this](TDataSet* ADataSet) { qryCHRGLINEAfterOpen(ADataSet); };
+    m_chargeLines->BeforePost = [this](TDataSet* ADataSet) { qryCHRGLINEBeforePost(ADataSet); };
+    m_chargeLines->BeforeInsert = [this](TDataSet* ADataSet) { qryCHRGLINEBeforeInsert(ADataSet); };
+    m_templateItems->AfterOpen = [this](TDataSet*) { AttachTemplateItemHandlers(); };
     m_groupRates->BeforeOpen = [this](TDataSet*) { qryGroupRatesBeforeOpen(); };
     m_booking->OnCalcFields = [](TDataSet* ADataSet) {
         ADataSet->FieldByName(QStringLiteral("TOTAL_PAYMENT_DISPLAY"))

@@ -634,4 +634,46 @@ private:
     bool m_mobileAvailable = false;
     std::shared_ptr<class TTariff> m_tariff;
     QString m_tariffNo;
+    // --- charge-line editing, template items, driver lines, charges window and Fix All (UCSBOOKINGCharges.cpp, UCSBOOKINGFixAll.cpp)
+public:
+    // Set by the charges window while its charge grid has the focus.
+    bool ChargeGridFocused = false;
+    // Normalises the edited rate and records what the user changed since the last quote.
+    void qryCHRGLINEBeforePost(TDataSet* ADataSet);
+    // "Can't scroll past the end of the grid": lines come from the template items.
+    void qryCHRGLINEBeforeInsert(TDataSet* ADataSet);
+    void qryCHRGLINEAfterOpen(TDataSet* ADataSet);
+    // "*" for a non-zero RateIsAltered, NO_UNITS_MODIFIED or RATE_CALC_DESCRIPTION_MODIFIED.
+    static void qryCHRGLINEModifiedFlagGetText(TField* ASender, QString& AText, bool ADisplayText);
+    // Adds or removes the item's charge line; errors are shown and swallowed.
+    void qryTMPLITEMSIncludeChange(TField* AField);
+    void RefreshTemplateItemIncludes();
+    // False when there is no such line, its count is already ACount, or the post failed.
+    bool SetChargeLineItemCount(const QString& AItemRef, int ACount);
+    void IncludeAdditionalDriverItem();
+    void ExcludeAdditionalDriverItem();
+    // Reopens the driver list; with ARecalc the "ADDRV" line follows the drivers (one fewer
+    // for a company client) and the quote is recalculated.
+    void RefreshDriverCharges(bool ARecalc, bool AAdjustItem);
+    void WarnAdditionalDriverChargeWithoutDriver();
+    // Tariff system 2: EQVAddDriverNotAssignedException when the portal charges another driver count.
+    void CheckPortalDriverCount();
+    void WarnFixedRentalCharge();
+    // The charges window through the booking screens, or the portal's charges page.
+    void DisplayCharges();
+    // AStage 0 confirmation, 1 check-out; raises AMessage at the first refusal.
+    void CheckClientAndDriverTags(const QString& AMessage, int AStage);
+    // Meets the payments with a fixed gross total, then invoices or credits the difference to
+    // the invoices through the booking invoicing interface.
+    void FixAll();
+    // Adds each invoice line's net and VAT to the charge line of its item ("RENTCINS" to "RENT"
+    // when the booking has none); lines of other items are left out.
+    void AddInvoiceLinesToChargeLines(class TInvoiceLine* AInvoiceLines);
+
+private:
+    void AttachChargeLineDisplayHandlers();
+    void AttachTemplateItemHandlers();
+    bool LocateItemIgnoringCase(TDataSet* ADataSet, const QString& AItemRef);
+    void ReloadInvoices();
+    bool m_refreshingTemplateItems = false;
 };

@@ -29,6 +29,15 @@ TDateTime TimePart(TDateTime AValue) { return TDateTime(AValue.Value() - std::fl
 
 bool IsEditing(TDataSet* ADataSet) { return ADataSet->State() == dsEdit || ADataSet->State() == dsInsert; }
 
+// Nothing for a closed table.
+std::unique_ptr<TkbmMemTable> CopyOfTable(TkbmMemTable* ASource)
+{
+    if (!ASource->Active()) return nullptr;
+    auto copy = std::make_unique<TkbmMemTable>();
+    copy->LoadFromDataSet(ASource, mtcpoStructure);
+    return copy;
+}
+
 }  // namespace
 
 void TCSBOOKING::RecalcQuote(bool AReRate, bool AForce, bool AExtension, TDateTime AExtensionStart)
@@ -171,19 +180,32 @@ bool TCSBOOKING::RecreateBookingQuote(const QString& ABookingNo, const QString& 
         return TKTNBookingQuoteServiceHelper::GetInstance()->RecreateBookingQuote(ktn, MTQTHDR(), mtChargeLine());
     };
 
+    // The third party's quote is held aside until the client's pass succeeds too: a failed
+    // pass of either ends the recalculation with nothing changed.
     QStringList keep;
+    std::unique_ptr<TkbmMemTable> thirdPartyHeader, thirdPartyLines;
     if (split) {
-        // A failed pass for the third party ends the recalculation with nothing changed.
         if (!price(thirdPartyItems.get(), false, 0, false)) return false;
-        MTQTHDR()->First();
-        target -= MTQTHDR()->FieldByName(QStringLiteral("Gross Total"))->AsFloat();
-        ApplyQuoteHeaderToBooking(false);
-        OpenChargeLines();
-        MergeQuotedChargeLines(mtChargeLine(), nullptr, false);
-        for (mtChargeLine()->First(); !mtChargeLine()->Eof(); mtChargeLine()->Next())
-            keep << mtChargeLine()->FieldByName(QStringLiteral("Item_Ref"))->AsString();
+        thirdPartyHeader = CopyOfTable(MTQTHDR());
+        thirdPartyLines = CopyOfTable(mtChargeLine());
+        if (thirdPartyHeader && !thirdPartyHeader->IsEmpty()) {
+            thirdPartyHeader->First();
+            target -= thirdPartyHeader->FieldByName(QStringLiteral("Gross Total"))->AsFloat();
+        }
+        if (thirdPartyLines)
+            for (thirdPartyLines->First(); !thirdPartyLines->Eof(); thirdPartyLines->Next())
+                keep << thirdPartyLines->FieldByName(QStringLiteral("Item_Ref"))->AsString();
     }
     if (!price(clientItems.get(), GetFixedGrossTotal(), target, ADatesChanged)) return false;
+    if (split) {
+        if (thirdPartyHeader && !thirdPartyHeader->IsEmpty()) {
+            thirdPartyHeader->First();
+            EditDataset(m_booking);
+            TBookingManager::ApplyQuoteHeader(thirdPartyHeader.get(), m_booking, false);
+        }
+        OpenChargeLines();
+        if (thirdPartyLines) MergeQuotedChargeLines(thirdPartyLines.get(), nullptr, false);
+    }
     ApplyQuoteHeaderToBooking(split);
     OpenChargeLines();
     MergeQuotedChargeLines(mtChargeLine(), &keep, true);

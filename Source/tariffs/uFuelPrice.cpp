@@ -4,7 +4,10 @@
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelDataProvider.h"
+#include "Common/uMemTableDefinition.h"
 #include "Common/uSetupTableSettingsGroup.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/kbmMemTable.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "vcl/DateTime.h"
@@ -79,6 +82,129 @@ void TFuelPrice::DeleteAll()
     TQuorvelDataLayer* dl = QuorvelDataLayer();
     std::unique_ptr<TMWClientQuery> command(dl->CreateQuery(nullptr, QStringLiteral("TFuelPrice.DeleteAll")));
     dl->ExecQuery(command.get(), {}, false, 0);
+}
+
+TkbmMemTable* TFuelPrice::NewFuelGrid()
+{
+    std::unique_ptr<TkbmMemTable> grid(MemTableManager()->NewMemTable(true));
+    TKindMemTableDefinition(54).DefineFields(grid.get());
+    TQuorvelDataLayer* dl = QuorvelDataLayer();
+    std::unique_ptr<TMWClientQuery> types(dl->CreateQuery(nullptr, QStringLiteral("TFuel.LoadAllFuelTypes")));
+    dl->OpenQuery(types.get(), {}, true, 0);
+    for (types->First(); !types->Eof(); types->Next())
+        MemTableManager()->AddFieldDef(grid.get(), types->FieldByName(QStringLiteral("FUEL_ID"))->AsString(), 0, ftCurrency);
+    grid->Open();
+    return grid.release();
+}
+
+TkbmMemTable* TFuelPrice::GetSiteFuelPriceGrid()
+{
+    if (m_siteGrid) return m_siteGrid.get();
+    std::unique_ptr<TkbmMemTable> grid(NewFuelGrid());
+    for (const IFuelPriceSites::TSiteEntry& site : TUIManagerRegistry::Require<IFuelPriceSites>()->GetAllSites()) {
+        grid->Append();
+        grid->FieldByName(QStringLiteral("SITE_ID"))->SetAsString(site.Id);
+        grid->FieldByName(QStringLiteral("SITE_NAME"))->SetAsString(site.Name);
+        grid->Post();
+    }
+    if (!GetDataset() || !GetDataset()->Active()) LoadAll();
+    TDataSet* prices = GetDataset();
+    const double unleaded = SetupValue(&TSetupTableSettingsGroup::GetUnleadedPencePerLitre);
+    const double diesel = SetupValue(&TSetupTableSettingsGroup::GetDieselPencePerLitre);
+    const double leaded = SetupValue(&TSetupTableSettingsGroup::GetLeadedPencePerLitre);
+    bool usedDefault = false;
+    for (grid->First(); !grid->Eof(); grid->Next()) {
+        grid->Edit();
+        const QString site = grid->FieldByName(QStringLiteral("SITE_ID"))->AsString();
+        for (int i = 2; i < grid->FieldCount(); ++i) {
+            TField* cell = grid->Fields()[i];
+            if (prices->Locate(QStringLiteral("SITE_ID;FUEL_ID"), QVariantList{site, cell->FieldName()})) {
+                cell->SetAsCurrency(prices->FieldByName(QStringLiteral("PRICE"))->AsCurrency());
+                continue;
+            }
+            const QString fuel = cell->FieldName().toLower();
+            if (fuel == QLatin1String("unleaded") || fuel == QLatin1String("petrol"))
+                cell->SetAsFloat(unleaded);
+            else if (fuel == QLatin1String("diesel"))
+                cell->SetAsFloat(diesel);
+            else if (fuel == QLatin1String("leaded"))
+                cell->SetAsFloat(leaded);
+            else
+                continue;
+            usedDefault = true;
+        }
+        grid->Post();
+    }
+    // Offered for saving only when defaults filled cells.
+    if (!usedDefault) grid->ClearModified();
+    m_siteGrid = std::move(grid);
+    return m_siteGrid.get();
+}
+
+TkbmMemTable* TFuelPrice::GetClientFuelPriceGrid()
+{
+    if (m_clientGrid) return m_clientGrid.get();
+    std::unique_ptr<TkbmMemTable> grid(NewFuelGrid());
+    TDataSet* prices = GetDataset();
+    grid->Append();
+    for (int i = 2; i < grid->FieldCount(); ++i) {
+        TField* cell = grid->Fields()[i];
+        if (prices && prices->Active() && prices->Locate(QStringLiteral("FUEL_ID"), cell->FieldName()))
+            cell->SetAsCurrency(prices->FieldByName(QStringLiteral("PRICE"))->AsCurrency());
+    }
+    grid->Post();
+    m_clientGrid = std::move(grid);
+    return m_clientGrid.get();
+}
+
+void TFuelPrice::ZeroClientPrices()
+{
+    TkbmMemTable* grid = GetClientFuelPriceGrid();
+    for (grid->First(); !grid->Eof(); grid->Next())
+        for (int i = 2; i < grid->FieldCount(); ++i) {
+            grid->Edit();
+            grid->Fields()[i]->SetAsCurrency(Currency(0));
+            grid->Post();
+        }
+}
+
+void TFuelPrice::SaveSitePrices()
+{
+    TkbmMemTable* grid = GetSiteFuelPriceGrid();
+    LoadALLForSite();
+    SaveGrid(grid, QString());
+}
+
+void TFuelPrice::SaveClientPrices(const QString& AClientKey)
+{
+    TkbmMemTable* grid = GetClientFuelPriceGrid();
+    LoadForClient(AClientKey);
+    SaveGrid(grid, AClientKey);
+}
+
+void TFuelPrice::SaveGrid(TkbmMemTable* AGrid, const QString& AClientKey)
+{
+    TDataSet* prices = GetDataset();
+    while (!prices->IsEmpty()) {
+        prices->First();
+        prices->Delete();
+    }
+    for (AGrid->First(); !AGrid->Eof(); AGrid->Next())
+        for (int i = 2; i < AGrid->FieldCount(); ++i) {
+            TField* cell = AGrid->Fields()[i];
+            if (cell->IsNull()) continue;
+            QString key;
+            TQuorvelDataLayer::NewGuidKey(key);
+            prices->Append();
+            prices->FieldByName(QStringLiteral("FUEL_PRICE_ID"))->SetAsString(key);
+            prices->FieldByName(QStringLiteral("FUEL_ID"))->SetAsString(cell->FieldName());
+            prices->FieldByName(QStringLiteral("SITE_ID"))->SetAsString(AGrid->FieldByName(QStringLiteral("SITE_ID"))->AsString());
+            if (!AClientKey.isEmpty()) prices->FieldByName(QStringLiteral("CLIENT_PKEY"))->SetAsString(AClientKey);
+            prices->FieldByName(QStringLiteral("PRICE"))->SetAsCurrency(cell->AsCurrency());
+            prices->Post();
+        }
+    // Deletions and insertions in one resolve.
+    Save();
 }
 
 Currency TFuelPrice::GetPrice() { return Currency(GetFieldAsFloat(QStringLiteral("PRICE"))); }

@@ -2,6 +2,7 @@
 
 #include "Common/qmBusinessComponent.h"
 #include "Common/uQuorvelBusinessObject.h"
+#include "memtable/kbmMemTable.h"
 #include "vcl/Currency.h"
 #include "vcl/Exceptions.h"
 
@@ -10,6 +11,18 @@
 class TProgressBar;
 
 VCL_DECLARE_EXCEPTION(EFuelManager, Exception)
+
+// The sites of the shared records, for the site price grid. Registered in the composition root.
+class IFuelPriceSites
+{
+public:
+    virtual ~IFuelPriceSites() = default;
+    struct TSiteEntry
+    {
+        QString Id, Name;
+    };
+    virtual QList<TSiteEntry> GetAllSites() = 0;
+};
 
 // Prices per litre by fuel type, for a site or for a client.
 class TFuelPrice : public TQuorvelBusinessObject
@@ -32,9 +45,22 @@ public:
     void SetPrice(Currency AValue);
     QString LoadedClientKey() const { return m_clientKey; }
 
+    // One row per site (SITE_ID, SITE_NAME) and one currency column per fuel type, built on
+    // first call and kept: stored prices, else the Setup defaults (which mark the grid modified).
+    TkbmMemTable* GetSiteFuelPriceGrid();
+    // One row of the loaded client's prices; marked modified.
+    TkbmMemTable* GetClientFuelPriceGrid();
+    // Replace the stored site (or the client's) rows by the grid's non-null cells, in one resolve.
+    void SaveSitePrices();
+    void SaveClientPrices(const QString& AClientKey);
+    void ZeroClientPrices();
+
 private:
     void Load(const QString& AQueryName, const QVariantList& AParams);
+    TkbmMemTable* NewFuelGrid();
+    void SaveGrid(TkbmMemTable* AGrid, const QString& AClientKey);
     QString m_clientKey;
+    std::unique_ptr<TkbmMemTable> m_siteGrid, m_clientGrid;
 };
 
 // The entry to fuel prices: the price per litre of a client, site and fuel type or of a

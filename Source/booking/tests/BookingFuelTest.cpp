@@ -4,9 +4,14 @@
 #include "Common/uQuorvelConfigManager.h"
 #include "Source/tariffs/uFuelCharge.h"
 #include "Source/tariffs/uFuelPrice.h"
+#include "Source/tariffs/uFuelPriceGridFrame.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 #include "vcl/Currency.h"
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -163,6 +168,111 @@ TEST_F(BookingFuelTest, TheFuelLineFollowsTheBookingsFuelAmount)
     dm->SetChargeVAT(false);
     EXPECT_EQ(recalculations, 1);
     EXPECT_EQ(booking->FieldByName(QStringLiteral("Charge VAT"))->AsInteger(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class TFuelSitesDouble : public IFuelPriceSites
+{
+public:
+    QList<TSiteEntry> GetAllSites() override { return Sites; }
+    QList<TSiteEntry> Sites;
+};
+
+QString GridRows(TkbmMemTable* AGrid)
+{
+    QStringList rows;
+    for (AGrid->First(); !AGrid->Eof(); AGrid->Next()) {
+        QStringList cells;
+        for (int i = 0; i < AGrid->FieldCount(); ++i)
+            cells << (AGrid->Fields()[i]->IsNull() ? QStringLiteral("-") : AGrid->Fields()[i]->AsString());
+        rows << cells.join(u' ');
+    }
+    return rows.join(u'|');
+}
+
+TEST_F(BookingFuelTest, TheSiteAndClientGridsShowAndReplaceTheStoredPrices)
+{
+    TFuelSitesDouble sites;
+    TUIManagerRegistry::Register<IFuelPriceSites>([&] { return &sites; });
+    auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IFuelPriceSites>(); });
+    Exec(QStringLiteral("insert into FUEL_PRICE (FUEL_PRICE_ID, FUEL_ID, SITE_ID, CLIENT_PKEY, PRICE) values ('fp-c1-diesel', 'DIESEL', '', '#C1', 1.25)"));
+    const QString storedSites = QStringLiteral("select count(*) from FUEL_PRICE where CLIENT_PKEY is null");
+
+    // Only stored prices: nothing to offer for saving.
+    sites.Sites = {{QStringLiteral("HQ"), QStringLiteral("Head Office")}};
+    {
+        std::unique_ptr<TFuelPrice> prices = TFuelPriceManager::GetInstance()->NewFuelPrice();
+        TkbmMemTable* grid = prices->GetSiteFuelPriceGrid();
+        EXPECT_EQ(GridRows(grid), QStringLiteral("HQ Head Office 1.529 - 1.459"));
+        EXPECT_FALSE(grid->IsDataModified());
+        EXPECT_EQ(prices->GetSiteFuelPriceGrid(), grid) << "built once";
+    }
+    // A site without prices takes the Setup defaults, and saving stores them.
+    sites.Sites << IFuelPriceSites::TSiteEntry{QStringLiteral("S2"), QStringLiteral("Second")};
+    {
+        std::unique_ptr<TFuelPrice> prices = TFuelPriceManager::GetInstance()->NewFuelPrice();
+        TkbmMemTable* grid = prices->GetSiteFuelPriceGrid();
+        EXPECT_EQ(GridRows(grid), QStringLiteral("HQ Head Office 1.529 - 1.459|S2 Second 152.9 - 145.9"));
+        EXPECT_TRUE(grid->IsDataModified());
+        prices->SaveSitePrices();
+    }
+    EXPECT_EQ(Value(storedSites), QStringLiteral("4"));
+    EXPECT_EQ(Value(QStringLiteral("select PRICE from FUEL_PRICE where SITE_ID = 'S2' and FUEL_ID = 'DIESEL'")).toDouble(), 152.9);
+    EXPECT_EQ(Value(QStringLiteral("select PRICE from FUEL_PRICE where CLIENT_PKEY = '#C1'")).toDouble(), 1.25) << "client prices stay";
+
+    // The client's grid, zeroed and saved, replaces only that client's rows.
+    std::unique_ptr<TFuelPrice> prices = TFuelPriceManager::GetInstance()->NewFuelPrice();
+    prices->LoadForClient(QStringLiteral("#C1"));
+    TkbmMemTable* grid = prices->GetClientFuelPriceGrid();
+    EXPECT_EQ(GridRows(grid), QStringLiteral("- - 1.25 - -"));
+    EXPECT_TRUE(grid->IsDataModified());
+    prices->ZeroClientPrices();
+    EXPECT_EQ(GridRows(grid), QStringLiteral("- - 0 0 0"));
+    prices->SaveClientPrices(QStringLiteral("#C1"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from FUEL_PRICE where CLIENT_PKEY = '#C1' and PRICE = 0")), QStringLiteral("3"));
+    EXPECT_EQ(Value(storedSites), QStringLiteral("4"));
+}
+
+TEST_F(BookingFuelTest, TheFuelPriceFrameSavesAndOffersTheBookingUpdate)
+{
+    TFuelSitesDouble sites;
+    sites.Sites = {{QStringLiteral("HQ"), QStringLiteral("Head Office")}};
+    TUIManagerRegistry::Register<IFuelPriceSites>([&] { return &sites; });
+    auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IFuelPriceSites>(); });
+    Exec(QStringLiteral("insert into FUEL_PRICE (FUEL_PRICE_ID, FUEL_ID, SITE_ID, CLIENT_PKEY, PRICE) values ('fp-c1-diesel', 'DIESEL', '', '#C1', 1.25)"));
+    QStringList shown;
+    TModalResult answer = mrNo;
+    m_presenter.OnMessage = [&](const TMessageRequest& ARequest) {
+        shown << ARequest.Text;
+        return answer;
+    };
+    TFuelPriceGridFrame frame;
+
+    // The client no longer varies: its prices become 0 and its bookings are updated.
+    frame.ShowClientPrices(QStringLiteral("#C1"));
+    frame.StopVaryingByClient();
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from FUEL_PRICE where CLIENT_PKEY = '#C1' and PRICE = 0")), QStringLiteral("3"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Finished")});
+
+    // Prices by site: the grid is stored; declining the question updates no booking.
+    Settings()->SetBookingFuelPricesBySite(true);
+    shown.clear();
+    frame.ShowSitePrices();
+    frame.SaveSitePrices();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Do you wish to update the fuel prices on bookings?")});
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from FUEL_PRICE where CLIENT_PKEY is null")), QStringLiteral("2"));
+
+    // Not by site: every price goes.
+    Settings()->SetBookingFuelPricesBySite(false);
+    answer = mrYes;
+    shown.clear();
+    frame.ShowSitePrices();
+    frame.SaveSitePrices();
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from FUEL_PRICE")), QStringLiteral("0"));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Do you wish to update the fuel prices on bookings?"), QStringLiteral("Updated!")}));
 }
 
 }  // namespace

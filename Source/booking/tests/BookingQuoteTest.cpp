@@ -23,6 +23,9 @@ class TPricingRefusingProxy : public TkbmMWServiceHelperProxy
 {
 public:
     static inline bool Fail = false;
+    // The pricing call of this number (from 1) fails on its own; 0 none.
+    static inline int FailAt = 0;
+    static inline int Calls = 0;
     static inline TServiceHelperProxyClass Inner;
 
     // The inner proxy belongs to the helper, as this one does.
@@ -36,7 +39,10 @@ public:
 protected:
     QVariant DoCall(const QString& AService, const QString& AVersion, const QString& AFunction, const QVariantList& AArgs) override
     {
-        if (Fail && QString(AService).remove(u'_').contains(QLatin1String("QUOTESERVICE"), Qt::CaseInsensitive)) return QVariantList{false};
+        if (QString(AService).remove(u'_').contains(QLatin1String("QUOTESERVICE"), Qt::CaseInsensitive)) {
+            ++Calls;
+            if (Fail || Calls == FailAt) return QVariantList{false};
+        }
         return m_inner->Call(AService, AVersion, AFunction, AArgs);
     }
 
@@ -64,6 +70,7 @@ public:
         Shown << ABookingNo;
         return Answer;
     }
+    int ShowChargesWindow(TCSBOOKING*, TChargesWindowMode) override { return 0; }
     int Answer = ChooseRecalculatedQuote;
     QStringList Shown;
 };
@@ -91,6 +98,7 @@ protected:
         TBookingQuoteUIServiceHelper::FreeInstance();
         RegisterServiceHelperProxyClass(TPricingRefusingProxy::Inner);
         TPricingRefusingProxy::Fail = false;
+        TPricingRefusingProxy::FailAt = 0;
         BookingModuleTest::TearDown();
     }
 
@@ -107,6 +115,14 @@ protected:
         b->Edit();
         b->FieldByName(QLatin1String(AField))->SetValue(AValue);
         b->Post();
+    }
+
+    // The client pays the rental, the third party "#T1" the CDW.
+    void SplitTheBooking()
+    {
+        Exec(QStringLiteral("insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING, THIRD_PARTY_ID) values ('B1', -1, '#T1')"));
+        Exec(QStringLiteral("insert into split_billing_booking_charges_configuration (ID, BOOKING_ID, CHARGE_LINE_ID, CLIENT_ID) values ('a1', 'B1', 'L1', '#C1')"));
+        Exec(QStringLiteral("insert into split_billing_booking_charges_configuration (ID, BOOKING_ID, CHARGE_LINE_ID, CLIENT_ID) values ('a2', 'B1', 'L2', '#T1')"));
     }
 
     TChooserDouble m_chooser;
@@ -356,6 +372,48 @@ TEST_F(BookingQuoteTest, TotalsFromTheLinesAndFromThePortal)
     EXPECT_EQ(money("Gross Total"), Currency(84));
     EXPECT_TRUE(dm->qryBooking()->FieldByName(QStringLiteral("MILEAGE_ALLOWANCE"))->IsNull());
     EXPECT_FALSE(dm->CheckChargeTotals(net, vat));
+}
+
+TEST_F(BookingQuoteTest, ASplitBookingIsPricedInTwoPassesThatMeetTheFixedTotalTogether)
+{
+    SplitTheBooking();
+    Exec(QStringLiteral("update \"Booking\" set FIXED_GROSS_TOTAL = -1, FIXED_GROSS_TOTAL_VALUE = 200 where \"Booking No\" = 'B1'"));
+    auto dm = Loaded();
+    ASSERT_TRUE(dm->GetSplitBillBooking());
+    TPricingRefusingProxy::Calls = 0;
+    dm->RecalcQuote(true, false, false, 0);
+    EXPECT_EQ(TPricingRefusingProxy::Calls, 2) << "a pass for each payer";
+    auto gross = [&](const char* AItem) {
+        return Currency(Line(*dm, AItem, "Net").toDouble()) + Currency(Line(*dm, AItem, "VAT").toDouble());
+    };
+    // CDW 12 a day for the third party at the tariff; the client's rental takes the rest of the fixed total.
+    EXPECT_EQ(Line(*dm, "CDW", "Rate1"), QStringLiteral("12"));
+    EXPECT_EQ(gross("RENT"), Currency(200) - gross("CDW"));
+    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Currency(200)) << "the sum of both quotes";
+    EXPECT_EQ(dm->ThirdPartySplitGross, gross("CDW"));
+    EXPECT_EQ(dm->ClientSplitGross, gross("RENT"));
+}
+
+TEST_F(BookingQuoteTest, AFailedPassOfASplitBookingChangesNothing)
+{
+    SplitTheBooking();
+    const struct
+    {
+        const char* Name;
+        int FailAt;
+    } cases[] = {{"the third party's pass", 1}, {"the client's pass", 2}};
+    for (const auto& c : cases) {
+        auto dm = Loaded();
+        TPricingRefusingProxy::Calls = 0;
+        TPricingRefusingProxy::FailAt = c.FailAt;
+        dm->RecalcQuote(true, false, false, 0);
+        EXPECT_EQ(TPricingRefusingProxy::Calls, c.FailAt) << c.Name;
+        EXPECT_EQ(Booking(*dm, "PendingReCalc"), QStringLiteral("-1")) << c.Name;
+        EXPECT_EQ(Line(*dm, "RENT", "Rate1"), QStringLiteral("40")) << c.Name;
+        EXPECT_EQ(Line(*dm, "CDW", "Net").toDouble(), 10) << c.Name;
+        EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Currency(132)) << c.Name;
+        EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Sub Total"))->AsCurrency(), Currency(110)) << c.Name;
+    }
 }
 
 }  // namespace

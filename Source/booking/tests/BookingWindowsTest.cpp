@@ -56,6 +56,11 @@ public:
         Calls << QStringLiteral("choose quote");
         return IBookingScreens::ChooseRecalculatedQuote;
     }
+    int ShowChargesWindow(TCSBOOKING*, TChargesWindowMode) override
+    {
+        Calls << QStringLiteral("charges");
+        return 0;
+    }
     bool Ok = true;
     QStringList Calls;
 };

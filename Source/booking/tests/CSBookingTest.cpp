@@ -577,18 +577,19 @@ TEST_F(CSBookingTest, AChargeLinePostedInTheChargesWindowReturnsToTheRememberedL
     lines->Open();
     for (bool editorOpen : {false, true}) {
         dm->ChargeEditorOpen = editorOpen;
-        dm->LastPostedChargeLineId = QStringLiteral("L1");
+        dm->LastPostedChargeLineId.clear();
         lines->Locate(QStringLiteral("Charge_Line_Rec_ID"), QStringLiteral("L2"));
-        lines->DisableControls();   // as the before-post handler leaves them
-        Set(lines, QStringLiteral("No_Items"), 2);
+        // The before-post handler disables the controls and, in the window, remembers the line.
+        Set(lines, QStringLiteral("No_Items"), editorOpen ? 3 : 2);
         EXPECT_FALSE(lines->ControlsDisabled()) << editorOpen;
-        EXPECT_EQ(lines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString(), QString::fromLatin1(editorOpen ? "L1" : "L2"));
+        EXPECT_EQ(dm->LastPostedChargeLineId, editorOpen ? QStringLiteral("L2") : QString()) << editorOpen;
+        EXPECT_EQ(lines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString(), QStringLiteral("L2")) << editorOpen;
     }
     // Suspended, the handler leaves the lines alone.
     dm->ChargeLineUpdatesSuspended = 1;
     lines->Locate(QStringLiteral("Charge_Line_Rec_ID"), QStringLiteral("L2"));
     lines->DisableControls();
-    Set(lines, QStringLiteral("No_Items"), 3);
+    Set(lines, QStringLiteral("No_Items"), 4);
     EXPECT_TRUE(lines->ControlsDisabled());
     EXPECT_EQ(lines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString(), QStringLiteral("L2"));
     lines->EnableControls();

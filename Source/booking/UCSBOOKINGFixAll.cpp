@@ -1,0 +1,64 @@
+#include "Source/booking/UCSBOOKING.h"
+
+#include "Source/billing/uVatCalculator.h"
+#include "Source/billing/uVatRate.h"
+#include "Source/booking/IBookingInvoicing.h"
+#include "Source/tariffs/uDescItems.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+
+void TCSBOOKING::ReloadInvoices()
+{
+    m_invoices->Close();
+    m_invoices->ParamByName(QStringLiteral("pBookingNo")).Value = GetBookingNo();
+    // Component invoices are not the booking's own.
+    m_invoices->ParamByName(QStringLiteral("pComponentType")).Value = QStringLiteral("13");
+    m_invoices->Open();
+}
+
+void TCSBOOKING::FixAll()
+{
+    CheckBookingOpen();
+    OpenChargeLines();
+    EditDataset(m_booking);
+    SetGrossTotalTo(m_booking->FieldByName(QStringLiteral("Gross Total"))->AsFloat(),
+                    m_booking->FieldByName(QStringLiteral("Total Payment"))->AsFloat());
+    if (m_booking->State() == dsEdit || m_booking->State() == dsInsert) m_booking->Post();
+    SaveBooking();
+    ReloadInvoices();
+
+    Currency invoiced;
+    for (m_invoices->First(); !m_invoices->Eof(); m_invoices->Next()) {
+        TField* type = m_invoices->FieldByName(QStringLiteral("Type"));
+        if (!type->IsNull() && (type->AsInteger() == IBookingInvoicing::SalesInvoice || type->AsInteger() == IBookingInvoicing::CreditNote))
+            invoiced += m_invoices->FieldByName(QStringLiteral("GrossTotal"))->AsCurrency();
+    }
+
+    double rate = 0;
+    QString vatPeriod;
+    if (m_chargeVATFlag)
+        TVatRateManager::GetInstance()->GetVatRateAndPeriod(rate, vatPeriod, QString(),
+                                                            TDescItemManager::GetInstance()->GetDescItemTaxCode(QStringLiteral("RENT")), Clock());
+
+    const Currency gross = m_booking->FieldByName(QStringLiteral("Gross Total"))->AsCurrency();
+    if (gross == invoiced) return;
+    const bool underInvoiced = gross > invoiced;
+    const Currency difference = underInvoiced ? gross - invoiced : invoiced - gross;
+
+    TVatCalculator calculator;
+    calculator.Clear();
+    calculator.AddGrossItem(QStringLiteral("RENT"), rate, difference.ToDouble());
+    IBookingInvoicing::TInvoiceLineRequest line;
+    line.ItemRef = QStringLiteral("RENT");
+    line.Description = QStringLiteral("Rental - Fix All Used");
+    line.Gross = difference;
+    line.Net = Currency(calculator.GetTotalNet());
+    line.Vat = Currency(calculator.GetTotalVat());
+    line.VatRate = rate;
+    line.VatPeriodId = vatPeriod;
+    TUIManagerRegistry::Require<IBookingInvoicing>()->CreateBookingInvoice(
+        underInvoiced ? IBookingInvoicing::SalesInvoice : IBookingInvoicing::CreditNote, GetBookingNo(), GetClientNo(),
+        BookingText(QStringLiteral("InvoiceSite")), QStringLiteral("Created by Fix All"), line);
+    ReloadInvoices();
+}

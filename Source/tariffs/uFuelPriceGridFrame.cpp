@@ -1,0 +1,133 @@
+#include "Source/tariffs/uFuelPriceGridFrame.h"
+
+#include "Common/uBookingConfigGroup.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Source/tariffs/uFuelPrice.h"
+#include "memtable/DataSource.h"
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "ui/Controls.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+bool Setting(bool (TBookingConfigGroup::*AGetter)() const)
+{
+    TQuorvelConfigManager* config = QuorvelConfigManager();
+    return config && (config->BookingConfigGroup()->*AGetter)();
+}
+
+}  // namespace
+
+TFuelPriceGridFrame::TFuelPriceGridFrame(QWidget* AParent) : QWidget(AParent), m_source(std::make_unique<TDataSource>())
+{
+    setObjectName(QStringLiteral("fraFuelPrices"));
+    grdFuelPrices = new TDataGrid(this);
+    grdFuelPrices->setObjectName(QStringLiteral("grdFuelPrices"));
+    grdFuelPrices->SetEditing(true);
+    btnSave = new QPushButton(QStringLiteral("Save"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnUpdateFuelCharges = new QPushButton(QStringLiteral("Update Fuel Charges"), this);
+    btnUpdateFuelCharges->setObjectName(QStringLiteral("btnUpdateFuelCharges"));
+    btnNoLongerVary = new QPushButton(QStringLiteral("No Longer Vary by this Client"), this);
+    btnNoLongerVary->setObjectName(QStringLiteral("btnNoLongerVary"));
+    connect(btnSave, &QPushButton::clicked, this, [this] { SaveSitePrices(); });
+    connect(btnUpdateFuelCharges, &QPushButton::clicked, this, [this] { UpdateClientFuelCharges(); });
+    connect(btnNoLongerVary, &QPushButton::clicked, this, [this] { StopVaryingByClient(); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnUpdateFuelCharges);
+    buttons->addWidget(btnNoLongerVary);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grdFuelPrices, 1);
+    layout->addLayout(buttons);
+    btnSave->setVisible(false);
+    btnUpdateFuelCharges->setVisible(false);
+    btnNoLongerVary->setVisible(false);
+}
+
+TFuelPriceGridFrame::~TFuelPriceGridFrame() { grdFuelPrices->SetDataSource(nullptr); }
+
+void TFuelPriceGridFrame::ShowSitePrices()
+{
+    // A fresh price object: the grids are built once per object.
+    m_prices = TFuelPriceManager::GetInstance()->NewFuelPrice();
+    m_clientKey.clear();
+    ShowGrid(true);
+}
+
+void TFuelPriceGridFrame::ShowClientPrices(const QString& AClientKey)
+{
+    m_prices = TFuelPriceManager::GetInstance()->NewFuelPrice();
+    m_clientKey = AClientKey;
+    m_prices->LoadForClient(AClientKey);
+    ShowGrid(false);
+}
+
+void TFuelPriceGridFrame::ShowGrid(bool ASites)
+{
+    TkbmMemTable* grid = ASites ? m_prices->GetSiteFuelPriceGrid() : m_prices->GetClientFuelPriceGrid();
+    grdFuelPrices->SetDataSource(nullptr);
+    grdFuelPrices->ClearColumns();
+    if (ASites) grdFuelPrices->AddColumn(QStringLiteral("SITE_NAME"), QStringLiteral("Site"))->SetReadOnly(true);
+    for (int i = 2; i < grid->FieldCount(); ++i) grdFuelPrices->AddColumn(grid->Fields()[i]->FieldName(), grid->Fields()[i]->FieldName());
+    m_source->SetDataSet(grid);
+    grdFuelPrices->SetDataSource(m_source.get());
+    btnSave->setVisible(ASites);
+    btnUpdateFuelCharges->setVisible(!ASites);
+    btnNoLongerVary->setVisible(!ASites);
+}
+
+void TFuelPriceGridFrame::PostGrid()
+{
+    TDataSet* grid = m_source->DataSet();
+    if (grid && (grid->State() == dsEdit || grid->State() == dsInsert)) grid->Post();
+}
+
+void TFuelPriceGridFrame::SaveSitePrices()
+{
+    if (!m_prices) return;
+    PostGrid();
+    if (Setting(&TBookingConfigGroup::GetBookingFuelPricesBySite))
+        m_prices->SaveSitePrices();
+    else
+        m_prices->DeleteAll();
+    if (MessageDlg(QStringLiteral("Do you wish to update the fuel prices on bookings?"), mtConfirmation, {mbYes, mbNo}) != mrYes) return;
+    if (Setting(&TBookingConfigGroup::GetBookingUpdateOnHireBookingsFuelPrices))
+        TFuelPriceManager::GetInstance()->UpdateOpenAndOnHireBookings();
+    else
+        TFuelPriceManager::GetInstance()->UpdateOpenBookings();
+    ShowMessage(QStringLiteral("Updated!"));
+}
+
+void TFuelPriceGridFrame::UpdateClientBookings()
+{
+    if (Setting(&TBookingConfigGroup::GetBookingUpdateOnHireBookingsFuelPrices))
+        TFuelPriceManager::GetInstance()->UpdateClientOpenAndOnHireBookings(nullptr, m_clientKey);
+    else
+        TFuelPriceManager::GetInstance()->UpdateClientOpenBookings(nullptr, m_clientKey);
+    ShowMessage(QStringLiteral("Finished"));
+}
+
+void TFuelPriceGridFrame::UpdateClientFuelCharges()
+{
+    if (!m_prices || m_clientKey.isEmpty()) return;
+    PostGrid();
+    m_prices->SaveClientPrices(m_clientKey);
+    UpdateClientBookings();
+}
+
+void TFuelPriceGridFrame::StopVaryingByClient()
+{
+    if (!m_prices || m_clientKey.isEmpty()) return;
+    PostGrid();
+    m_prices->ZeroClientPrices();
+    m_prices->SaveClientPrices(m_clientKey);
+    UpdateClientBookings();
+}

@@ -1,8 +1,8 @@
 #include "BookingModuleFixture.h"
+#include "BookingScreensStub.h"
 
 #include "LookupCache.h"
 #include "Source/booking/IAccountLimitDialogs.h"
-#include "Source/booking/IBookingScreens.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-class TScreens : public IBookingScreens
+class TScreens : public TBookingScreensStub
 {
 public:
     QStringList Shown;
@@ -20,18 +20,6 @@ public:
     {
         Shown << (AIsNew ? QStringLiteral("new ") : QStringLiteral("existing ")) + ABooking->GetBookingNo();
     }
-    void ShowCResPendingBookings() override {}
-    void ShowUnallocatedBookings() override {}
-    bool ConfirmCheckInDates(TCSBOOKING*) override { return true; }
-    bool ConfirmCheckOutDates(TCSBOOKING*) override { return true; }
-    void ShowVehicleServiceDetails(TCSBOOKING*, const QString&, const QString&) override {}
-    bool ShowBillingSchedule(TCSBOOKING*, TScheduleConfiguration*, TScheduleConfiguration*, bool, TBillingConfiguration*,
-                             TBillingConfiguration*, TBillingConfiguration*, TScheduleConfiguration*) override
-    {
-        return true;
-    }
-    void SearchVehicle(TComponent*, const QString&, const QString&, TVehicleSearchResult&, const QString&, const QString&, bool) override {}
-    int ChooseQuote(TDataSet*, TDataSet*, const QString&) override { return IBookingScreens::ChooseRecalculatedQuote; }
 };
 
 class TLimitDialogs : public IAccountLimitDialogs

@@ -1,11 +1,11 @@
 #include "BookingModuleFixture.h"
+#include "BookingScreensStub.h"
 
 #include "Common/qmServiceHelper.h"
 #include "Common/uKbmMWServiceHelper.h"
 #include "Common/uQVExceptions.h"
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
-#include "Source/booking/IBookingScreens.h"
 #include "Source/booking/uBookingQuoteServiceHelper.h"
 #include "Source/booking/uBookingQuoteUIServiceHelper.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
@@ -50,27 +50,14 @@ private:
     TkbmMWServiceHelperProxy* m_inner;
 };
 
-class TChooserDouble : public IBookingScreens
+class TChooserDouble : public TBookingScreensStub
 {
 public:
-    void ShowBookingWindow(TCSBOOKING*, TBookingFormStyle, bool) override {}
-    void ShowCResPendingBookings() override {}
-    void ShowUnallocatedBookings() override {}
-    bool ConfirmCheckInDates(TCSBOOKING*) override { return true; }
-    bool ConfirmCheckOutDates(TCSBOOKING*) override { return true; }
-    void ShowVehicleServiceDetails(TCSBOOKING*, const QString&, const QString&) override {}
-    bool ShowBillingSchedule(TCSBOOKING*, TScheduleConfiguration*, TScheduleConfiguration*, bool, TBillingConfiguration*,
-                             TBillingConfiguration*, TBillingConfiguration*, TScheduleConfiguration*) override
-    {
-        return true;
-    }
-    void SearchVehicle(TComponent*, const QString&, const QString&, TVehicleSearchResult&, const QString&, const QString&, bool) override {}
     int ChooseQuote(TDataSet*, TDataSet*, const QString& ABookingNo) override
     {
         Shown << ABookingNo;
         return Answer;
     }
-    int ShowChargesWindow(TCSBOOKING*, TChargesWindowMode) override { return 0; }
     int Answer = ChooseRecalculatedQuote;
     QStringList Shown;
 };

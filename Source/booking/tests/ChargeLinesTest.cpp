@@ -1,4 +1,5 @@
 #include "BookingModuleFixture.h"
+#include "BookingScreensStub.h"
 #include "LocalHttpServer.h"
 
 #include "ClientCommon/uOnlineServiceSettings.h"
@@ -6,7 +7,6 @@
 #include "Common/uQVExceptions.h"
 #include "Source/billing/uInvoiceLine.h"
 #include "Source/booking/IBookingInvoicing.h"
-#include "Source/booking/IBookingScreens.h"
 #include "Source/booking/uBookingQuoteServiceHelper.h"
 #include "Source/booking/uBookingQuoteUIServiceHelper.h"
 #include "Source/booking/IBookingClientTags.h"
@@ -23,22 +23,9 @@
 namespace {
 
 // The charges window: runs Edit over the module while it is shown and answers Result.
-class TChargesWindowDouble : public IBookingScreens
+class TChargesWindowDouble : public TBookingScreensStub
 {
 public:
-    void ShowBookingWindow(TCSBOOKING*, TBookingFormStyle, bool) override {}
-    void ShowCResPendingBookings() override {}
-    void ShowUnallocatedBookings() override {}
-    bool ConfirmCheckInDates(TCSBOOKING*) override { return true; }
-    bool ConfirmCheckOutDates(TCSBOOKING*) override { return true; }
-    void ShowVehicleServiceDetails(TCSBOOKING*, const QString&, const QString&) override {}
-    bool ShowBillingSchedule(TCSBOOKING*, TScheduleConfiguration*, TScheduleConfiguration*, bool, TBillingConfiguration*,
-                             TBillingConfiguration*, TBillingConfiguration*, TScheduleConfiguration*) override
-    {
-        return true;
-    }
-    void SearchVehicle(TComponent*, const QString&, const QString&, TVehicleSearchResult&, const QString&, const QString&, bool) override {}
-    int ChooseQuote(TDataSet*, TDataSet*, const QString&) override { return ChooseRecalculatedQuote; }
     int ShowChargesWindow(TCSBOOKING* ABooking, TChargesWindowMode AMode) override
     {
         Modes << AMode;

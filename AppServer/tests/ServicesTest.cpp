@@ -66,7 +66,7 @@ TEST_P(ServerTest, RowsTravelWithTheirTypesAndResolveBack)
     ASSERT_TRUE(resolver.Resolve({q.get()}));
     q->CheckPoint();
 
-    // A second query of the same text gets the rows only; the definitions come from the cache.
+    // A second query of the same text reads the stored rows with their types.
     auto again = itemsQuery(*c);
     again->Open();
     ASSERT_EQ(again->RecordCount(), 2);
@@ -88,6 +88,39 @@ TEST_P(ServerTest, RowsTravelWithTheirTypesAndResolveBack)
     check->Open();
     ASSERT_EQ(check->RecordCount(), 1);
     EXPECT_EQ(check->FieldByName(QStringLiteral("quantity"))->AsInteger(), 30);
+}
+
+// On SQLite an expression column is typed from the reply's values: the definitions of an
+// empty reply, or of one whose values were of another type, must not spoil a later open.
+TEST_P(ServerTest, AnExpressionColumnReadsWhateverTheRowsBefore)
+{
+    if (GetParam() != TSqlBackend::SQLite)
+        GTEST_SKIP() << "only SQLite lets one column hold values of several types";
+    auto c = NewClient();
+    auto q = itemsQuery(*c);
+    q->Open();
+    appendItem(*q, QStringLiteral("k1"), QStringLiteral("First"), 3);
+    appendItem(*q, QStringLiteral("k2"), QStringLiteral("Second"), 4);
+    TMWClientTransactionResolver resolver(&c->Client);
+    ASSERT_TRUE(resolver.Resolve({q.get()}));
+    const QString sql = QStringLiteral(
+        "select item_pkey, case when quantity > 3 then quantity * 2 when quantity > 0 then 'few' end as doubled "
+        "from demo_items where item_pkey = :key");
+    const struct
+    {
+        const char* Key;
+        int Rows;
+        const char* Doubled;
+    } cases[] = {{"none", 0, ""}, {"k2", 1, "8"}, {"k1", 1, "few"}, {"k2", 1, "8"}};
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.Key);
+        auto e = itemsQuery(*c, sql);
+        e->ParamByName(QStringLiteral("key")).Value = QString::fromLatin1(tc.Key);
+        ASSERT_NO_THROW(e->Open());
+        ASSERT_EQ(e->RecordCount(), tc.Rows);
+        if (tc.Rows > 0)
+            EXPECT_EQ(e->FieldByName(QStringLiteral("doubled"))->AsString(), QString::fromLatin1(tc.Doubled));
+    }
 }
 
 // Older clients send each change as an array of status, values and original values.

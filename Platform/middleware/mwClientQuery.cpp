@@ -128,43 +128,71 @@ void TMWClientQuery::Open()
         TDataSet::Open();
         return;
     }
+    // Definitions cached from an earlier reply can disagree with this one: on SQLite an
+    // expression column is typed from the values the reply holds. A reply that cannot be read
+    // with them is asked for again with its own definitions.
+    if (!OpenWithDefs(true))
+        OpenWithDefs(false);
+    First();
+}
+
+bool TMWClientQuery::OpenWithDefs(bool AFromCache)
+{
+    const QString key = m_sql.trimmed();
     QList<TCachedDef> cached;
     bool haveDefs = false;
-    {
+    if (AFromCache) {
         QMutexLocker lock(&cacheMutex);
-        auto it = defsCache.constFind(m_sql.trimmed());
+        auto it = defsCache.constFind(key);
         if (it != defsCache.constEnd()) {
             cached = *it;
             haveDefs = true;
         }
     }
-    if (haveDefs) {
+    if (haveDefs || !AFromCache) {
         FieldDefs().Clear();
         for (const TCachedDef& d : cached)
             FieldDefs().Add(d.Name, d.Type, d.Size, d.Required);
     }
     // The rows are decoded as the reply's pieces arrive; the reply's bytes are never held whole.
     TkbmStreamReader reader(*this);
-    const QVariant tail = CheckClient()->RequestPieces(
-        m_queryService, m_queryServiceVersion, QStringLiteral("OPEN"),
-        {m_sql, namesOf(m_params), valuesOf(m_params), !haveDefs},
-        [&reader](const QByteArray& piece) { reader.Feed(piece); });
-    reader.Feed(tail.toByteArray());
-    reader.Finish();
+    bool unreadable = false;
+    auto feed = [&reader, &unreadable](const QByteArray& piece) {
+        try {
+            reader.Feed(piece);
+        } catch (const EDatabaseError&) {
+            unreadable = true;
+            throw;
+        }
+    };
+    try {
+        const QVariant tail = CheckClient()->RequestPieces(m_queryService, m_queryServiceVersion, QStringLiteral("OPEN"),
+                                                           {m_sql, namesOf(m_params), valuesOf(m_params), !haveDefs}, feed);
+        feed(tail.toByteArray());
+        unreadable = true;   // only the stream's own checks raise from here on
+        reader.Finish();
+    } catch (const EDatabaseError&) {
+        if (!haveDefs || !unreadable)
+            throw;
+        QMutexLocker lock(&cacheMutex);
+        defsCache.remove(key);
+        return false;
+    }
     if (!Active())
         TDataSet::Open();
     CheckPoint();
     ClearModified();
-    if (!haveDefs) {
+    // An empty reply says nothing of an expression column's type, so its definitions are not kept.
+    if (!haveDefs && RecordCount() > 0) {
         QList<TCachedDef> defs;
         for (int i = 0; i < FieldDefs().Count(); ++i) {
             const TFieldDef* d = FieldDefs().Items(i);
             defs.append({d->Name(), d->DataType(), d->Size(), d->Required()});
         }
         QMutexLocker lock(&cacheMutex);
-        defsCache.insert(m_sql.trimmed(), defs);
+        defsCache.insert(key, defs);
     }
-    First();
+    return true;
 }
 
 int TMWClientQuery::ExecSQL()

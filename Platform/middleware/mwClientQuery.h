@@ -76,6 +76,9 @@ public:
 
 private:
     TMWPooledSimpleClient* CheckClient() const;
+    // One fetch; with AFromCache the cached definitions of the text are used when there are
+    // any. False when the reply cannot be read with them (they are dropped).
+    bool OpenWithDefs(bool AFromCache);
 
     TMWPooledSimpleClient* m_client = nullptr;
     QString m_queryService = QStringLiteral("KBMMW_QUERY");

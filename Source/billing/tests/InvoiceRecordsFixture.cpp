@@ -32,15 +32,7 @@ void InvoiceRecordsTest::TearDown()
 
 QString InvoiceRecordsTest::Sql(const QString& ASql)
 {
-    const QString name = QStringLiteral("invoice-records-test");
-    QString first;
-    {
-        QSqlDatabase db = m_app->Server().Database().Open(name);
-        const TResultSet rs = m_app->Server().Database().RunNative(db, ASql, {});
-        if (!rs.Rows.isEmpty()) first = rs.Rows[0].value(0).toString();
-    }
-    TServerDatabase::Close(name);
-    return first;
+    return RunOnServer(m_app->Server(), ASql).Rows.value(0).value(0).toString();
 }
 
 void InvoiceRecordsTest::Setting(const QString& AName, const QString& AValue)

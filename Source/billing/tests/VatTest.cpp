@@ -37,12 +37,7 @@ protected:
     }
     void Sql(const QString& ASql)
     {
-        const QString name = QStringLiteral("vat-test");
-        {
-            QSqlDatabase db = m_app->Server().Database().Open(name);
-            m_app->Server().Database().RunNative(db, ASql, {});
-        }
-        TServerDatabase::Close(name);
+        RunOnServer(m_app->Server(), ASql);
     }
 
     std::unique_ptr<TTestDatabase> m_db;

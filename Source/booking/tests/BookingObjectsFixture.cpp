@@ -37,14 +37,7 @@ void BookingObjectsTest::TearDown()
 
 TResultSet BookingObjectsTest::Sql(const QString& ASql)
 {
-    const QString name = QStringLiteral("booking-test");
-    TResultSet rs;
-    {
-        QSqlDatabase db = m_app->Server().Database().Open(name);
-        rs = m_app->Server().Database().RunNative(db, ASql, {});
-    }
-    TServerDatabase::Close(name);
-    return rs;
+    return RunOnServer(m_app->Server(), ASql);
 }
 
 int BookingObjectsTest::Count(const QString& ASql)

@@ -1,4 +1,5 @@
 #include "AvailabilityTestSupport.h"
+#include "TestDatabases.h"
 
 #include "Source/tariffs/uGroupAvailabilityRuleKinds.h"
 
@@ -23,14 +24,7 @@ void AvailabilityServerTest::TearDown()
 
 TResultSet AvailabilityServerTest::Sql(const QString& ASql, const QVariantList& AValues)
 {
-    const QString name = QStringLiteral("availability-test");
-    TResultSet rs;
-    {
-        QSqlDatabase db = m_app->Server().Database().Open(name);
-        rs = m_app->Server().Database().RunNative(db, ASql, AValues);
-    }
-    TServerDatabase::Close(name);
-    return rs;
+    return RunOnServer(m_app->Server(), ASql, AValues);
 }
 
 void AvailabilityServerTest::StoreRule(const QString& AGroup, const QString& AStart, const QString& AEnd,

@@ -32,14 +32,7 @@ void TariffObjectsTest::TearDown()
 
 TResultSet TariffObjectsTest::Sql(const QString& ASql)
 {
-    const QString name = QStringLiteral("tariff-test");
-    TResultSet rs;
-    {
-        QSqlDatabase db = m_app->Server().Database().Open(name);
-        rs = m_app->Server().Database().RunNative(db, ASql, {});
-    }
-    TServerDatabase::Close(name);
-    return rs;
+    return RunOnServer(m_app->Server(), ASql);
 }
 
 int TariffObjectsTest::Count(const QString& ASql)

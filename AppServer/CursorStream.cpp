@@ -113,10 +113,63 @@ TCursorStream::TCursorStream(QSqlQuery query, const TColumnKinds& kinds, bool wi
                                                   withDefs))
 {
     m_exhausted = !m_query.isSelect();
+    if (!m_exhausted)
+        m_stmt = sqliteStatement(m_query);
+}
+
+void TCursorStream::Put(const QVariant& v, const TkbmStreamWriter::TColumnDef& column)
+{
+    TkbmStreamWriter& w = *m_writer;
+    if (v.isNull()) {
+        w.PutNull();
+        return;
+    }
+    switch (column.Type) {
+    case ftString:
+        if (v.metaType().id() == QMetaType::QString) {
+            const QString& s = *static_cast<const QString*>(v.constData());
+            w.PutString(s.constData(), s.size());
+        } else {
+            const QString s = v.toString();
+            w.PutString(s.constData(), s.size());
+        }
+        break;
+    case ftInteger: case ftLargeint: w.PutInteger(v.toLongLong()); break;
+    case ftBoolean: w.PutBoolean(v.metaType().id() == QMetaType::Bool ? v.toBool() : v.toLongLong() != 0); break;
+    case ftFloat: case ftDate: case ftTime: case ftDateTime: w.PutFloat(v.toDouble()); break;
+    case ftCurrency: w.PutCurrency(Currency(v.toDouble()).Raw()); break;
+    case ftBlob: {
+        const QByteArray b = v.toByteArray();
+        w.PutBytes(b.constData(), b.size());
+        break;
+    }
+    default: w.PutValue(v); break;
+    }
 }
 
 bool TCursorStream::WriteRow()
 {
+    if (m_read == TRead::Undecided) {
+        // The driver has stepped to the first row when it ran the statement (it caches that
+        // row): a statement on a row is read from here on directly. Any other state (no row,
+        // or a driver that did not step) is left to the driver.
+        m_read = m_stmt && sqlite3_stmt_busy(m_stmt) ? TRead::Statement : TRead::Driver;
+        if (m_read == TRead::Statement)
+            return WriteSqliteRow();
+    }
+    if (m_read == TRead::Statement) {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_DONE) {
+            sqlite3_reset(m_stmt);
+            return false;
+        }
+        if (rc != SQLITE_ROW) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
+            sqlite3_reset(m_stmt);
+            throw EDatabaseError(message);
+        }
+        return WriteSqliteRow();
+    }
     if (!m_query.next()) {
         if (m_query.lastError().isValid())
             throw EDatabaseError(m_query.lastError().databaseText().isEmpty() ? m_query.lastError().text()
@@ -124,34 +177,73 @@ bool TCursorStream::WriteRow()
         return false;
     }
     const QList<TkbmStreamWriter::TColumnDef>& columns = m_writer->Columns();
+    for (int c = 0; c < columns.size(); ++c)
+        Put(m_query.value(c), columns[c]);
+    m_writer->EndRow();
+    return true;
+}
+
+bool TCursorStream::WriteSqliteRow()
+{
+    const QList<TkbmStreamWriter::TColumnDef>& columns = m_writer->Columns();
     TkbmStreamWriter& w = *m_writer;
+    sqlite3_stmt* const s = m_stmt;
     for (int c = 0; c < columns.size(); ++c) {
-        const QVariant v = m_query.value(c);
-        if (v.isNull()) {
+        const int stored = sqlite3_column_type(s, c);
+        if (stored == SQLITE_NULL) {
             w.PutNull();
             continue;
         }
+        const bool number = stored == SQLITE_INTEGER || stored == SQLITE_FLOAT;
         switch (columns[c].Type) {
         case ftString:
-            if (v.metaType().id() == QMetaType::QString) {
-                const QString& s = *static_cast<const QString*>(v.constData());
-                w.PutString(s.constData(), s.size());
-            } else {
-                const QString s = v.toString();
-                w.PutString(s.constData(), s.size());
+            if (stored == SQLITE_TEXT) {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+                w.PutUtf8(text, sqlite3_column_bytes(s, c));
+                continue;
             }
             break;
-        case ftInteger: case ftLargeint: w.PutInteger(v.toLongLong()); break;
-        case ftBoolean: w.PutBoolean(v.metaType().id() == QMetaType::Bool ? v.toBool() : v.toLongLong() != 0); break;
-        case ftFloat: case ftDate: case ftTime: case ftDateTime: w.PutFloat(v.toDouble()); break;
-        case ftCurrency: w.PutCurrency(Currency(v.toDouble()).Raw()); break;
-        case ftBlob: {
-            const QByteArray b = v.toByteArray();
-            w.PutBytes(b.constData(), b.size());
+        case ftInteger: case ftLargeint:
+            if (stored == SQLITE_INTEGER) {
+                w.PutInteger(sqlite3_column_int64(s, c));
+                continue;
+            }
+            break;
+        case ftBoolean:
+            if (stored == SQLITE_INTEGER) {
+                w.PutBoolean(sqlite3_column_int64(s, c) != 0);
+                continue;
+            }
+            break;
+        case ftFloat: case ftDate: case ftTime: case ftDateTime:
+            if (number) {
+                w.PutFloat(sqlite3_column_double(s, c));
+                continue;
+            }
+            break;
+        case ftCurrency:
+            if (number) {
+                w.PutCurrency(Currency(sqlite3_column_double(s, c)).Raw());
+                continue;
+            }
+            break;
+        default:
             break;
         }
-        default: w.PutValue(v); break;
+        // Anything else takes the value the driver would have made of it.
+        QVariant v;
+        switch (stored) {
+        case SQLITE_INTEGER: v = qlonglong(sqlite3_column_int64(s, c)); break;
+        case SQLITE_FLOAT: v = sqlite3_column_double(s, c); break;
+        case SQLITE_BLOB:
+            v = QByteArray(static_cast<const char*>(sqlite3_column_blob(s, c)), sqlite3_column_bytes(s, c));
+            break;
+        default:
+            v = QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(s, c)),
+                        sqlite3_column_bytes16(s, c) / qsizetype(sizeof(QChar)));
+            break;
         }
+        Put(v, columns[c]);
     }
     w.EndRow();
     return true;

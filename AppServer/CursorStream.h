@@ -29,8 +29,13 @@ public:
 
 private:
     bool WriteRow();
+    // SQLite: the rows read from the statement itself, without a variant per value.
+    bool WriteSqliteRow();
+    void Put(const QVariant& v, const TkbmStreamWriter::TColumnDef& column);
 
     QSqlQuery m_query;
+    struct sqlite3_stmt* m_stmt = nullptr;
+    enum class TRead { Undecided, Driver, Statement } m_read = TRead::Undecided;
     std::unique_ptr<TkbmStreamWriter> m_writer;
     QByteArray m_out;
     bool m_exhausted = false;   // the cursor is read to its end

@@ -4,6 +4,7 @@
 #include "AppServer/AppServer.h"
 #include "AppServer/BookingServices.h"
 #include "AppServer/CursorStream.h"
+#include "AppServer/PreparedStatement.h"
 #include "AppServer/SecurityServices.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwChangeList.h"
@@ -15,6 +16,8 @@
 #include <QSet>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -72,12 +75,6 @@ TResultSet runStatement(TServiceContext& ctx, const QString& sql, const TParamVa
     for (const TProcedureArg& a : t.ProcedureArgs)
         args.append(a.IsParam ? params.ValueFor(a.ParamName, distinct) : a.Value);
     return handler(ctx, args);
-}
-
-
-QString databaseError(const QSqlQuery& q)
-{
-    return q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
 }
 
 bool isProcedure(TServiceContext& ctx, const QString& sql)
@@ -258,7 +255,7 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
     // shape. The shape is the kind of change, then per column whether it is set ('v' / 's')
     // and, for the WHERE, whether its original value is NULL ('n'), compared ('v') or left out.
     const int n = int(idx.size());
-    QHash<QByteArray, QSqlQuery> statements;
+    std::map<QByteArray, std::unique_ptr<TPreparedStatement>> statements;
     QByteArray shape;
     QVariantList bind;
     auto whereOf = [&](const QVariantList& original) {
@@ -308,19 +305,9 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
     };
     auto run = [&]() {
         auto it = statements.find(shape);
-        if (it == statements.end()) {
-            QSqlQuery q(ctx.Db);
-            q.setForwardOnly(true);
-            if (!q.prepare(textOf()))
-                throw EDatabaseError(databaseError(q));
-            it = statements.insert(shape, q);
-        }
-        QSqlQuery& q = *it;
-        for (int i = 0; i < bind.size(); ++i)
-            q.bindValue(i, TServerDatabase::ToDatabase(bind[i]));
-        if (!q.exec())
-            throw EDatabaseError(databaseError(q));
-        return q.numRowsAffected();
+        if (it == statements.end())
+            it = statements.emplace(shape, std::make_unique<TPreparedStatement>(ctx.Db, textOf())).first;
+        return it->second->Exec(bind);
     };
     auto noteBooking = [&](const QVariantList& values) {
         if (bookingIdx < 0)

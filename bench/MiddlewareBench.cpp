@@ -356,24 +356,32 @@ void BM_Publish_BareLibnats(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// Five repetitions unless QUORVEL_BENCH_REPEATS says otherwise (more, with
+// --benchmark_enable_random_interleaving=true, for a run on a busy machine).
+int repeats()
+{
+    const int n = qEnvironmentVariableIntValue("QUORVEL_BENCH_REPEATS");
+    return n > 0 ? n : 5;
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
-    b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Repetitions(repeats())->ReportAggregatesOnly(true);
 }
 
 void resolveSizes(benchmark::internal::Benchmark* b)
 {
     // changed rows, rows in the table
     b->Args({1000, 10000})->Args({10000, 100000})->Args({100000, 1000000})->Unit(benchmark::kMillisecond)
-        ->Repetitions(5)->ReportAggregatesOnly(true);
+        ->Repetitions(repeats())->ReportAggregatesOnly(true);
 }
 
 BENCHMARK(BM_Query_FullStack)->Apply(sizes)->Iterations(1);
 BENCHMARK(BM_Query_QtSqlDirect)->Apply(sizes)->Iterations(1);
 BENCHMARK(BM_Resolve_Ours)->Apply(resolveSizes)->Iterations(1);
 BENCHMARK(BM_Resolve_QtSqlPreparedOnce)->Apply(resolveSizes)->Iterations(1);
-BENCHMARK(BM_Publish_Ours)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Publish_BareLibnats)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Publish_Ours)->Repetitions(repeats())->ReportAggregatesOnly(true);
+BENCHMARK(BM_Publish_BareLibnats)->Repetitions(repeats())->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -123,6 +123,55 @@ TEST_P(ServerTest, AnExpressionColumnReadsWhateverTheRowsBefore)
     }
 }
 
+// The reply is read from the cursor value by value: texts of any script, empty texts, NULLs
+// and, on SQLite, a value stored in a column of another type read back as the driver gives
+// them, on the first row and on later ones alike.
+TEST_P(ServerTest, EveryKindOfStoredValueReadsBackAsStored)
+{
+    const bool sqlite = GetParam() == TSqlBackend::SQLite;
+    const struct
+    {
+        const char* Key;
+        QString Name;     // "Item Name"
+        QVariant Quantity;
+        QVariant Weight;
+        int ReadQuantity;
+        double ReadWeight;
+        bool Sqlite;      // only SQLite stores a value of another type in a column
+    } cases[] = {
+        {"a", QStringLiteral("Zo\u00eb \u2013 \u6771\u4eac \U0001F697"), 7, 1.5, 7, 1.5, false},
+        {"b", QString(), QVariant(), QVariant(), 0, 0, false},
+        {"c", QStringLiteral(""), 0, 0.0, 0, 0, false},
+        {"d", QStringLiteral("plain"), QStringLiteral("many"), QStringLiteral("12.5"), 0, 12.5, true},
+        {"e", QStringLiteral("caf\u00e9"), 9.75, 3, 10, 3, true},
+        {"f", QStringLiteral("last"), 1, 2.25, 1, 2.25, false},
+    };
+    for (const auto& tc : cases)
+        if (sqlite || !tc.Sqlite)
+            RunOnServer(*m_server,
+                        QStringLiteral("insert into demo_items (item_pkey, \"Item Name\", quantity, weight) values (?, ?, ?, ?)"),
+                        {QString::fromLatin1(tc.Key), tc.Name.isNull() ? QVariant() : QVariant(tc.Name), tc.Quantity, tc.Weight});
+    // the odd row first as well as later, where the cursor is read after its first row
+    for (const QString& order : {QStringLiteral("item_pkey"), QStringLiteral("item_pkey desc")}) {
+        SCOPED_TRACE(order.toStdString());
+        auto c = NewClient();
+        auto q = itemsQuery(*c, QStringLiteral("select * from demo_items order by ") + order);
+        q->Open();
+        for (const auto& tc : cases) {
+            if (!sqlite && tc.Sqlite)
+                continue;
+            SCOPED_TRACE(tc.Key);
+            ASSERT_TRUE(q->Locate(QStringLiteral("item_pkey"), QString::fromLatin1(tc.Key), {}));
+            TField* name = q->FieldByName(QStringLiteral("Item Name"));
+            EXPECT_EQ(name->IsNull(), tc.Name.isNull());
+            EXPECT_EQ(name->AsString(), tc.Name);
+            EXPECT_EQ(q->FieldByName(QStringLiteral("quantity"))->IsNull(), !tc.Quantity.isValid());
+            EXPECT_EQ(q->FieldByName(QStringLiteral("quantity"))->AsInteger(), tc.ReadQuantity);
+            EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("weight"))->AsFloat(), tc.ReadWeight);
+        }
+    }
+}
+
 // Older clients send each change as an array of status, values and original values.
 TEST_P(ServerTest, ChangesInTheArrayFormStillResolve)
 {

@@ -29,7 +29,8 @@ enum VariantTag : quint8 {
 }
 
 // Little-endian fixed-width numbers, texts as a 32-bit length of UTF-16 units and the
-// units, byte arrays as a 32-bit length and the bytes.
+// units, byte arrays as a 32-bit length and the bytes. The bytes go into room kept ahead of
+// them, so that a value of a few bytes costs a copy and no call into the byte array.
 class Writer
 {
 public:
@@ -42,14 +43,14 @@ public:
             Put(bits);
         } else {
             const T le = qToLittleEndian(v);
-            buf.append(reinterpret_cast<const char*>(&le), sizeof le);
+            memcpy(Grow(sizeof le), &le, sizeof le);
         }
     }
     void Str(const QString& s)
     {
         Put(qint32(s.size()));
         if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-            buf.append(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+            Append(s.utf16(), s.size() * 2);
         } else {
             for (QChar c : s) Put(quint16(c.unicode()));
         }
@@ -57,9 +58,42 @@ public:
     void Bytes(const QByteArray& b)
     {
         Put(qint32(b.size()));
-        buf.append(b);
+        Append(b.constData(), b.size());
     }
-    QByteArray buf;
+    void Append(const void* data, qsizetype n)
+    {
+        if (n > 0) memcpy(Grow(n), data, size_t(n));
+    }
+    // Room for n more bytes, counted as written.
+    char* Grow(qsizetype n)
+    {
+        if (m_room.size() - m_size < n) Reserve(m_size + n);
+        char* p = m_room.data() + m_size;
+        m_size += n;
+        return p;
+    }
+    void Reserve(qsizetype total)
+    {
+        if (total > m_room.size()) m_room.resize(qMax(total, qMax(m_hint, m_room.size() * 2 + 256)));
+    }
+    // Drops what was written after size.
+    void Truncate(qsizetype size) { m_size = size; }
+    qsizetype Size() const { return m_size; }
+    char* Data() { return m_room.data(); }
+    // The bytes written so far; the writer starts again with room as large as it had.
+    QByteArray Take()
+    {
+        m_hint = qMax(m_hint, m_room.size());
+        QByteArray out = std::exchange(m_room, QByteArray());
+        out.resize(m_size);
+        m_size = 0;
+        return out;
+    }
+
+private:
+    QByteArray m_room;
+    qsizetype m_size = 0;
+    qsizetype m_hint = 0;
 };
 
 // Raised by a reader of a stream that arrives in pieces when the piece ends inside a value.
@@ -239,7 +273,7 @@ void TkbmBinaryStreamFormat::SaveToStream(TkbmCustomMemTable& table, QIODevice& 
     table.CheckBrowseMode();
     const TRecordStore& store = *table.Store();
     Writer w;
-    w.buf.append(kMagic, 4);
+    w.Append(kMagic, 4);
     w.Put(quint16(Version));
     w.Put(quint32(int(m_flags)));
     w.Put(quint32(store.columns.size()));
@@ -275,7 +309,7 @@ void TkbmBinaryStreamFormat::SaveToStream(TkbmCustomMemTable& table, QIODevice& 
     const size_t n = store.columns.size();
     std::vector<int> kinds(n);
     for (size_t i = 0; i < n; ++i) kinds[i] = StorageClassOf(store.columns[i].type);
-    w.buf.reserve(w.buf.size() + qsizetype(rows.size() * n * 8));
+    w.Reserve(w.Size() + qsizetype(rows.size() * n * 8));
     for (const TRecord* r : rows) {
         if (deltas) w.Put(quint8(r->status));
         for (size_t i = 0; i < n; ++i) WriteStored(w, store.Value(r, int(i)), kinds[i]);
@@ -287,7 +321,8 @@ void TkbmBinaryStreamFormat::SaveToStream(TkbmCustomMemTable& table, QIODevice& 
                 for (size_t i = 0; i < n; ++i) WriteStored(w, store.Value(old, int(i)), kinds[i]);
         }
     }
-    if (stream.write(w.buf) != w.buf.size())
+    const QByteArray bytes = w.Take();
+    if (stream.write(bytes) != bytes.size())
         throw EDatabaseError(QStringLiteral("Cannot write the memory table stream"));
 }
 
@@ -494,7 +529,7 @@ TkbmStreamWriter::TkbmStreamWriter(const QList<TColumnDef>& columns, bool withDe
 {
     using F = TkbmBinaryStreamFormat;
     Writer& w = m_state->w;
-    w.buf.append(kMagic, 4);
+    w.Append(kMagic, 4);
     w.Put(quint16(F::BlockVersion));
     w.Put(quint32(int(withDefs ? F::sfSaveFieldDefs | F::sfRowBlocks : F::TStreamFlags(F::sfRowBlocks))));
     w.Put(quint32(columns.size()));
@@ -510,7 +545,7 @@ TkbmStreamWriter::TkbmStreamWriter(const QList<TColumnDef>& columns, bool withDe
         }
         m_state->kinds.push_back(StorageClassOf(c.Type));
     }
-    m_state->rowStart = w.buf.size();
+    m_state->rowStart = w.Size();
 }
 
 TkbmStreamWriter::~TkbmStreamWriter() = default;
@@ -535,9 +570,9 @@ void RangeChecked(qint64 value, qint64 low, qint64 high, const QString& field)
     if ((st).finished || (st).column >= int((st).kinds.size()))                                     \
         throw EDatabaseError(QStringLiteral("Too many values for a row of the stream"));             \
     if ((st).column == 0 && (st).blockStart < 0) {                                                  \
-        (st).blockStart = (st).w.buf.size();                                                        \
+        (st).blockStart = (st).w.Size();                                                        \
         (st).w.Put(quint32(0));                                                                      \
-        (st).rowStart = (st).w.buf.size();                                                          \
+        (st).rowStart = (st).w.Size();                                                          \
     }
 
 void TkbmStreamWriter::PutNull()
@@ -559,10 +594,41 @@ void TkbmStreamWriter::PutString(const QChar* text, qsizetype length)
     else WrongKind(m_columns[st.column].Name);
     st.w.Put(qint32(length));
     if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-        st.w.buf.append(reinterpret_cast<const char*>(text), length * 2);
+        st.w.Append(text, length * 2);
     } else {
         for (qsizetype i = 0; i < length; ++i) st.w.Put(quint16(text[i].unicode()));
     }
+    ++st.column;
+}
+
+void TkbmStreamWriter::PutUtf8(const char* text, qsizetype bytes)
+{
+    TState& st = *m_state;
+    QV_WRITER_BEGIN_VALUE(st)
+    const int kind = st.kinds[size_t(st.column)];
+    if (kind == 10) st.w.Put(quint8(vtString));
+    else if (kind == 1) st.w.Put(quint8(1));
+    else WrongKind(m_columns[st.column].Name);
+    // Widened straight into the stream while the text is ASCII; the rest of a text with other
+    // letters is decoded on its own. UTF-8 never has more UTF-16 units than bytes.
+    const qsizetype at = st.w.Size();
+    unsigned char* out = reinterpret_cast<unsigned char*>(st.w.Grow(4 + bytes * 2)) + 4;
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
+    qsizetype ascii = 0;
+    for (; ascii < bytes && in[ascii] < 0x80; ++ascii) {
+        out[2 * ascii] = in[ascii];
+        out[2 * ascii + 1] = 0;
+    }
+    qsizetype units = ascii;
+    if (ascii < bytes) {
+        const QString rest = QString::fromUtf8(text + ascii, bytes - ascii);
+        for (QChar c : rest) {
+            qToLittleEndian<quint16>(c.unicode(), out + 2 * units);
+            ++units;
+        }
+    }
+    qToLittleEndian<qint32>(qint32(units), out - 4);
+    st.w.Truncate(at + 4 + units * 2);
     ++st.column;
 }
 
@@ -627,7 +693,7 @@ void TkbmStreamWriter::PutBytes(const char* data, qsizetype length)
     else if (kind == 11) st.w.Put(quint8(1));
     else WrongKind(m_columns[st.column].Name);
     st.w.Put(qint32(length));
-    st.w.buf.append(data, length);
+    st.w.Append(data, length);
     ++st.column;
 }
 
@@ -658,7 +724,7 @@ void TkbmStreamWriter::EndRow()
     if (st.kinds.empty()) {
         // a row of no columns still counts
         if (st.blockStart < 0) {
-            st.blockStart = st.w.buf.size();
+            st.blockStart = st.w.Size();
             st.w.Put(quint32(0));
         }
     } else if (st.column != int(st.kinds.size())) {
@@ -667,12 +733,12 @@ void TkbmStreamWriter::EndRow()
     st.column = 0;
     ++st.blockRows;
     ++m_rows;
-    st.rowStart = st.w.buf.size();
+    st.rowStart = st.w.Size();
 }
 
 qsizetype TkbmStreamWriter::PendingSize() const
 {
-    return m_state->w.buf.size();
+    return m_state->w.Size();
 }
 
 QByteArray TkbmStreamWriter::Take()
@@ -681,13 +747,11 @@ QByteArray TkbmStreamWriter::Take()
     if (st.column != 0)
         throw EDatabaseError(QStringLiteral("The stream cannot be taken inside a row"));
     if (st.blockStart >= 0) {
-        qToLittleEndian<quint32>(st.blockRows, st.w.buf.data() + st.blockStart);
+        qToLittleEndian<quint32>(st.blockRows, st.w.Data() + st.blockStart);
         st.blockStart = -1;
         st.blockRows = 0;
     }
-    QByteArray out;
-    out.swap(st.w.buf);
-    st.w.buf.reserve(out.capacity());
+    QByteArray out = st.w.Take();
     st.rowStart = 0;
     return out;
 }

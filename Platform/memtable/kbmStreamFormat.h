@@ -92,6 +92,8 @@ public:
     // caller converts; a value of another kind raises EDatabaseError).
     void PutNull();
     void PutString(const QChar* text, qsizetype length);
+    // A text given as UTF-8 bytes (as a database cursor holds it), stored as PutString does.
+    void PutUtf8(const char* text, qsizetype bytes);
     void PutInteger(qint64 value);       // ftInteger (range checked), ftLargeint, ftSmallint, ftWord
     void PutBoolean(bool value);
     void PutFloat(double value);          // ftFloat, and date-times as day serials

@@ -83,7 +83,9 @@ const QByteArray& wireSubjectBytes(const QString& subject)
 {
     thread_local QString lastSubject;
     thread_local QByteArray lastWire;
-    if (lastWire.isEmpty() || lastSubject != subject) {
+    // the same string object again (a constant subject) needs no compare of its letters
+    const bool same = subject.constData() == lastSubject.constData() && subject.size() == lastSubject.size();
+    if (lastWire.isEmpty() || (!same && lastSubject != subject)) {
         lastWire = TMWNatsConnection::ToWireSubject(subject).toUtf8();
         lastSubject = subject;
     }

@@ -322,6 +322,42 @@ TEST(kbmStreamFormatTest, RowsWrittenInPiecesReadBackFromAnyCut)
     EXPECT_THROW(range.PutInteger(qint64(1) << 40), EDatabaseError);
 }
 
+// A text handed over as UTF-8 (as a database cursor holds it) is stored exactly as the same
+// text handed over as UTF-16, whatever its letters; bytes that are no UTF-8 read as
+// QString::fromUtf8 reads them.
+TEST(kbmStreamFormatTest, TextsGivenAsUtf8StreamAsTheirUtf16Form)
+{
+    const QList<QByteArray> texts{
+        "", "plain ASCII", "caf\xc3\xa9", "ASCII first, then \xe6\x9d\xb1\xe4\xba\xac",
+        "\xf0\x9f\x9a\x97 a car", "bad \xff\xfe bytes", QByteArray(70000, 'x') + "\xc3\xa9"};
+    const QList<TkbmStreamWriter::TColumnDef> columns{{"t", ftString, 0, false}, {"any", ftVariant, 0, false}};
+    TkbmStreamWriter fromUtf8(columns, true), fromUtf16(columns, true);
+    for (const QByteArray& t : texts) {
+        const QString text = QString::fromUtf8(t);
+        for (int i = 0; i < 2; ++i) {
+            fromUtf8.PutUtf8(t.constData(), t.size());
+            fromUtf16.PutString(text.constData(), text.size());
+        }
+        fromUtf8.EndRow();
+        fromUtf16.EndRow();
+    }
+    const QByteArray bytes = fromUtf8.Finish();
+    EXPECT_EQ(bytes, fromUtf16.Finish());
+    TkbmMemTable t;
+    TkbmStreamReader reader(t);
+    reader.Feed(bytes);
+    reader.Finish();
+    ASSERT_EQ(t.RecordCount(), texts.size());
+    for (const QByteArray& text : texts) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        EXPECT_EQ(t.FieldByName("t")->AsString(), QString::fromUtf8(text));
+        EXPECT_EQ(t.FieldByName("any")->Value().toString(), QString::fromUtf8(text));
+        t.Next();
+    }
+    TkbmStreamWriter wrong({{"n", ftInteger, 0, false}}, false);
+    EXPECT_THROW(wrong.PutUtf8("1", 1), EDatabaseError);
+}
+
 // The rows of a stream are made as they arrive, beside the table: a stream that fails part of
 // the way, or is dropped unfinished, leaves the table's rows and their shared texts as they were.
 TEST(kbmStreamFormatTest, AStreamThatFailsPartOfTheWayLeavesTheTableAsItWas)

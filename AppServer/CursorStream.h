@@ -9,6 +9,8 @@
 
 #include <memory>
 
+struct sqlite3_stmt;
+
 // The rows of an executed select, read from its cursor straight into the memory tables'
 // binary stream as the reply is sent. Column types come from what the schema declares
 // (date-time, boolean and currency kinds, and the declared column types), never from the
@@ -34,7 +36,7 @@ private:
     void Put(const QVariant& v, const TkbmStreamWriter::TColumnDef& column);
 
     QSqlQuery m_query;
-    struct sqlite3_stmt* m_stmt = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
     enum class TRead { Undecided, Driver, Statement } m_read = TRead::Undecided;
     std::unique_ptr<TkbmStreamWriter> m_writer;
     QByteArray m_out;

@@ -5,6 +5,8 @@
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -207,20 +209,27 @@ TRecord* TRowLayout::Create(const QVariant* values)
     constexpr size_t kToHeap = size_t(-1);
     size_t tail = 0;
     const size_t n = m_cols.size();
-    std::vector<qint64> shared(n, -1);
-    std::vector<size_t> bytes(n, 0);
+    QVarLengthArray<qint64, 32> shared(qsizetype(n), -1);
+    QVarLengthArray<size_t, 32> bytes(qsizetype(n), 0);
+    // A stored text is a QString variant: read in place, not copied.
+    QString converted;
+    auto textOf = [&converted](const QVariant& v) -> const QString& {
+        if (v.metaType().id() == QMetaType::QString) return *static_cast<const QString*>(v.constData());
+        converted = v.toString();
+        return converted;
+    };
     for (size_t i = 0; i < n; ++i) {
         if (m_cols[i].kind != Kind::Text || !values[i].isValid()) continue;
-        const QString text = values[i].toString();
-        shared[i] = SharedIndex(int(i), text);
-        if (shared[i] >= 0) continue;
+        const QString& text = textOf(values[i]);
+        shared[qsizetype(i)] = SharedIndex(int(i), text);
+        if (shared[qsizetype(i)] >= 0) continue;
         const size_t need = IsAscii(text) ? size_t(text.size()) : size_t(text.size()) * 2;
         if (need > 0xFFFF || m_fixedEnd + tail + need + 1 > kMaxBlock) {
-            bytes[i] = kToHeap;
+            bytes[qsizetype(i)] = kToHeap;
             continue;
         }
         tail += (need + 1) & ~size_t(1);
-        bytes[i] = need;
+        bytes[qsizetype(i)] = need;
     }
     const size_t size = m_fixedEnd + tail;
     void* mem = ::operator new(size);
@@ -237,13 +246,13 @@ TRecord* TRowLayout::Create(const QVariant* values)
         case Kind::Text:
             if (!v.isValid()) break;
             SetHas(rec, col, true);
-            if (shared[i] >= 0) {
-                SetSlot(rec, col, kShared | (quint64(shared[i]) << 2));
-            } else if (bytes[i] == kToHeap) {
-                SetSlot(rec, col, reinterpret_cast<quint64>(new QString(v.toString())));
+            if (shared[qsizetype(i)] >= 0) {
+                SetSlot(rec, col, kShared | (quint64(shared[qsizetype(i)]) << 2));
+            } else if (bytes[qsizetype(i)] == kToHeap) {
+                SetSlot(rec, col, reinterpret_cast<quint64>(new QString(textOf(v))));
             } else {
-                WriteText(rec, col, v.toString(), next, bytes[i]);
-                next += (bytes[i] + 1) & ~size_t(1);
+                WriteText(rec, col, textOf(v), next, bytes[qsizetype(i)]);
+                next += (bytes[qsizetype(i)] + 1) & ~size_t(1);
             }
             break;
         default:

@@ -81,15 +81,19 @@ namespace {
 // subject it used last, so a repeated subject is not mapped and encoded again.
 const QByteArray& wireSubjectBytes(const QString& subject)
 {
-    thread_local QString lastSubject;
-    thread_local QByteArray lastWire;
+    struct TLast
+    {
+        QString subject;
+        QByteArray wire;
+    };
+    thread_local TLast last;
     // the same string object again (a constant subject) needs no compare of its letters
-    const bool same = subject.constData() == lastSubject.constData() && subject.size() == lastSubject.size();
-    if (lastWire.isEmpty() || (!same && lastSubject != subject)) {
-        lastWire = TMWNatsConnection::ToWireSubject(subject).toUtf8();
-        lastSubject = subject;
+    const bool same = subject.constData() == last.subject.constData() && subject.size() == last.subject.size();
+    if (last.wire.isEmpty() || (!same && last.subject != subject)) {
+        last.wire = TMWNatsConnection::ToWireSubject(subject).toUtf8();
+        last.subject = subject;
     }
-    return lastWire;
+    return last.wire;
 }
 
 } // namespace

@@ -34,9 +34,10 @@ enum Tag : quint8 {
 template <typename T>
 void put(QByteArray& out, T value)
 {
-    char buf[sizeof(T)];
-    qToBigEndian(value, buf);
-    out.append(buf, sizeof(T));
+    // Grown in place: an append of a few bytes goes through the byte array's general insert.
+    const qsizetype at = out.size();
+    out.resize(at + qsizetype(sizeof(T)));
+    qToBigEndian(value, out.data() + at);
 }
 
 void putDouble(QByteArray& out, double value)

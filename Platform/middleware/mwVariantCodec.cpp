@@ -133,9 +133,18 @@ void encode(QByteArray& out, const QVariant& v, int depth)
         out.append(char(TagString));
         const qsizetype at = out.size();
         out.resize(at + 4 + text.size() * 3);
-        QStringEncoder toUtf8(QStringEncoder::Utf8);
-        char* end = toUtf8.appendToBuffer(out.data() + at + 4, text);
-        const qsizetype n = end - (out.data() + at + 4);
+        // ASCII is copied as it is; the encoder takes over at the first other letter.
+        char* const begin = out.data() + at + 4;
+        const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+        qsizetype ascii = 0;
+        for (const qsizetype size = text.size(); ascii < size && units[ascii] < 0x80; ++ascii)
+            begin[ascii] = char(units[ascii]);
+        char* end = begin + ascii;
+        if (ascii < text.size()) {
+            QStringEncoder toUtf8(QStringEncoder::Utf8);
+            end = toUtf8.appendToBuffer(end, QStringView(text).mid(ascii));
+        }
+        const qsizetype n = end - begin;
         qToBigEndian(quint32(n), out.data() + at);
         out.resize(at + 4 + n);
         return;

@@ -23,6 +23,22 @@
 
 #include <sys/stat.h>
 
+// A text travels as its UTF-8 bytes and comes back the same, whatever its letters.
+TEST(VariantCodec, TextsOfAnyScriptTravelAsUtf8)
+{
+    const QList<QString> texts{QString(), QStringLiteral(""), QStringLiteral("plain"), QStringLiteral("caf\u00e9"),
+                               QStringLiteral("ASCII first, then \u6771\u4eac"), QStringLiteral("\U0001F697 a car"),
+                               QString(300, u'x') + QStringLiteral("\u00e9")};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        const QByteArray bytes = TMWVariantCodec::Encode(text);
+        const QByteArray utf8 = text.toUtf8();
+        ASSERT_EQ(bytes.size(), 5 + utf8.size());
+        EXPECT_EQ(bytes.mid(5), utf8);
+        EXPECT_EQ(TMWVariantCodec::Decode(bytes).toString(), text);
+    }
+}
+
 TEST(VariantCodec, MalformedInputIsRefused)
 {
     const QByteArray good = TMWVariantCodec::Encode(QVariantList{QStringLiteral("abc"), 5});

@@ -11,6 +11,7 @@
 #include "ui/Dialogs.h"
 
 #include <QHBoxLayout>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -44,8 +45,13 @@ TFuelPriceGridFrame::TFuelPriceGridFrame(QWidget* AParent) : QWidget(AParent), m
     buttons->addWidget(btnSave);
     buttons->addWidget(btnUpdateFuelCharges);
     buttons->addWidget(btnNoLongerVary);
+    pbFuelUpdate = new QProgressBar(this);
+    pbFuelUpdate->setObjectName(QStringLiteral("pbFuelUpdate"));
+    pbFuelUpdate->setValue(0);
+    m_progress = pbFuelUpdate;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grdFuelPrices, 1);
+    layout->addWidget(pbFuelUpdate);
     layout->addLayout(buttons);
     btnSave->setVisible(false);
     btnUpdateFuelCharges->setVisible(false);
@@ -99,19 +105,24 @@ void TFuelPriceGridFrame::SaveSitePrices()
     else
         m_prices->DeleteAll();
     if (MessageDlg(QStringLiteral("Do you wish to update the fuel prices on bookings?"), mtConfirmation, {mbYes, mbNo}) != mrYes) return;
-    if (Setting(&TBookingConfigGroup::GetBookingUpdateOnHireBookingsFuelPrices))
-        TFuelPriceManager::GetInstance()->UpdateOpenAndOnHireBookings();
-    else
-        TFuelPriceManager::GetInstance()->UpdateOpenBookings();
+    UpdateSiteBookings();
     ShowMessage(QStringLiteral("Updated!"));
+}
+
+void TFuelPriceGridFrame::UpdateSiteBookings()
+{
+    if (Setting(&TBookingConfigGroup::GetBookingUpdateOnHireBookingsFuelPrices))
+        TFuelPriceManager::GetInstance()->UpdateOpenAndOnHireBookings(m_progress);
+    else
+        TFuelPriceManager::GetInstance()->UpdateOpenBookings(m_progress);
 }
 
 void TFuelPriceGridFrame::UpdateClientBookings()
 {
     if (Setting(&TBookingConfigGroup::GetBookingUpdateOnHireBookingsFuelPrices))
-        TFuelPriceManager::GetInstance()->UpdateClientOpenAndOnHireBookings(nullptr, m_clientKey);
+        TFuelPriceManager::GetInstance()->UpdateClientOpenAndOnHireBookings(m_progress, m_clientKey);
     else
-        TFuelPriceManager::GetInstance()->UpdateClientOpenBookings(nullptr, m_clientKey);
+        TFuelPriceManager::GetInstance()->UpdateClientOpenBookings(m_progress, m_clientKey);
     ShowMessage(QStringLiteral("Finished"));
 }
 
@@ -127,7 +138,8 @@ void TFuelPriceGridFrame::StopVaryingByClient()
 {
     if (!m_prices || m_clientKey.isEmpty()) return;
     PostGrid();
-    m_prices->ZeroClientPrices();
+    // A stored price of 0 would still be a price of the client's; none is kept.
+    m_prices->ClearClientPrices();
     m_prices->SaveClientPrices(m_clientKey);
     UpdateClientBookings();
 }

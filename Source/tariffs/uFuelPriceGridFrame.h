@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QProgressBar;
 class QPushButton;
 class TDataGrid;
 class TDataSource;
@@ -28,6 +29,12 @@ public:
     void UpdateClientFuelCharges();
     void StopVaryingByClient();
 
+    // The bar the booking updates advance; the frame's own until another is given.
+    void SetProgressBar(QProgressBar* AProgress) { m_progress = AProgress; }
+    QProgressBar* ProgressBar() const { return m_progress; }
+    // The booking update of the setup (open bookings, and those on hire when the setting says so).
+    void UpdateSiteBookings();
+
     TDataGrid* Grid() const { return grdFuelPrices; }
     TFuelPrice* Prices() const { return m_prices.get(); }
 
@@ -40,6 +47,8 @@ private:
     QPushButton* btnSave;
     QPushButton* btnUpdateFuelCharges;
     QPushButton* btnNoLongerVary;
+    QProgressBar* pbFuelUpdate;
+    QProgressBar* m_progress;
     std::unique_ptr<TDataSource> m_source;
     std::unique_ptr<TFuelPrice> m_prices;
     QString m_clientKey;

@@ -5,8 +5,11 @@
 #include "ClientCommon/uOnlineServiceSettings.h"
 
 #include "Common/uQVExceptions.h"
+#include "Common/uSetupTableSettingsGroup.h"
+#include "Common/uQuorvelConfigManager.h"
 #include "Source/billing/uInvoiceLine.h"
 #include "Source/booking/IBookingInvoicing.h"
+#include "Source/booking/uBookingInvoicing.h"
 #include "Source/booking/uBookingQuoteServiceHelper.h"
 #include "Source/booking/uBookingQuoteUIServiceHelper.h"
 #include "Source/booking/IBookingClientTags.h"
@@ -490,6 +493,56 @@ TEST_F(ChargeLinesTest, FixAllMeetsThePaymentsAndInvoicesTheDifference)
             EXPECT_EQ(line.Net + line.Vat, line.Gross) << c.Name;
         }
     }
+}
+
+TEST_F(ChargeLinesTest, FixAllStoresItsNumberedInvoiceThroughTheInvoiceManager)
+{
+    Exec(QStringLiteral("delete from CHRGLINE where Charge_Line_Rec_ID = 'L2'"));
+    Exec(QStringLiteral("update CHRGLINE set VAT_Rating = 20, RateIsAltered = -1, Rate1 = 'F100' where Charge_Line_Rec_ID = 'L1'"));
+    Exec(QStringLiteral("update \"Booking\" set VAT_PERIOD_ID = 'vp-2011' where \"Booking No\" = 'B1'"));
+    TBookingInvoicing invoicing;
+    TUIManagerRegistry::Register<IBookingInvoicing>([&invoicing] { return &invoicing; });
+    struct TCase
+    {
+        const char* Name;
+        double Paid, Invoiced;
+        int Type;
+        double Gross;
+        const char* NumberSource;   // the Setup's SALES_INV_INV_TYPE
+        bool Numbered;
+    };
+    const TCase cases[] = {
+        {"paid more than invoiced", 90, 0, 3, 90, "S", true},
+        {"invoiced more than paid, no number source", 90, 120, 11, 30, "SALES", false},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("delete from \"Invoice Item\""));
+        Exec(QStringLiteral("delete from \"Invoice Header\""));
+        Exec(QStringLiteral("delete from CHRGLINE where Item_Ref = 'RENTDISC'"));
+        Exec(QStringLiteral("update \"Booking\" set \"Total Payment\" = %1, FIXED_GROSS_TOTAL = 0, \"Gross Total\" = 120 where \"Booking No\" = 'B1'").arg(c.Paid));
+        if (c.Invoiced != 0)
+            Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\", \"GrossTotal\", \"InvoiceNo\") "
+                                "values ('I1', 'B1', 3, %1, 'OLD1')").arg(c.Invoiced));
+        Exec(QStringLiteral("update Setup set SALES_INV_INV_TYPE = '%1'").arg(QLatin1String(c.NumberSource)));
+        QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();
+        auto dm = Loaded();
+        dm->FixAll();
+        const QString where = QStringLiteral(" from \"Invoice Header\" where \"Notes\" = 'Created by Fix All'");
+        EXPECT_EQ(Value(QStringLiteral("select count(*)") + where), QStringLiteral("1")) << c.Name;
+        EXPECT_EQ(Value(QStringLiteral("select \"Type\"") + where).toInt(), c.Type) << c.Name;
+        EXPECT_EQ(!Value(QStringLiteral("select \"InvoiceNo\"") + where).trimmed().isEmpty(), c.Numbered) << c.Name;
+        EXPECT_EQ(Value(QStringLiteral("select \"ClientNo\"") + where), QStringLiteral("#C1")) << c.Name;
+        EXPECT_EQ(Value(QStringLiteral("select \"Site_ID\"") + where), QStringLiteral("HQ")) << c.Name;
+        const QString line = QStringLiteral(" from \"Invoice Item\" i join \"Invoice Header\" h on h.INVOICE_ID = i.\"InvoiceNo\" "
+                                            "where h.\"Notes\" = 'Created by Fix All'");
+        EXPECT_EQ(Value(QStringLiteral("select i.\"Item_Ref\" || ' ' || i.\"Description\"") + line), QStringLiteral("RENT Rental - Fix All Used"))
+            << c.Name;
+        EXPECT_DOUBLE_EQ(Value(QStringLiteral("select i.\"GrossTotal\"") + line).toDouble(), c.Gross) << c.Name;
+        EXPECT_DOUBLE_EQ(Value(QStringLiteral("select i.\"NetTotal\" + i.\"VatAmount\"") + line).toDouble(), c.Gross) << c.Name;
+        // The reload shows the new invoice beside the old ones.
+        EXPECT_EQ(dm->qInvoices()->RecordCount(), c.Invoiced != 0 ? 2 : 1) << c.Name;
+    }
+    TUIManagerRegistry::Register<IBookingInvoicing>([this] { return &m_invoicing; });
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ TfrmSetup::TfrmSetup(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
     pbFuel->setValue(0);
     // The page's bar under the fuel groups serves every booking update started here.
     fraFuelPrices->SetProgressBar(pbFuel);
+    fraFuelPrices->SetOwnSaveVisible(false);
 
     auto* commands = new QHBoxLayout;
     commands->addWidget(pbUpdateFuelPrices);

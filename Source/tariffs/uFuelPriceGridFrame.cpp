@@ -1,6 +1,8 @@
 #include "Source/tariffs/uFuelPriceGridFrame.h"
 
+#include "ClientCommon/uGlobalCC.h"
 #include "Common/uBookingConfigGroup.h"
+#include "Common/uCurrencyConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Source/tariffs/uFuelPrice.h"
 #include "memtable/DataSource.h"
@@ -21,6 +23,21 @@ bool Setting(bool (TBookingConfigGroup::*AGetter)() const)
 {
     TQuorvelConfigManager* config = QuorvelConfigManager();
     return config && (config->BookingConfigGroup()->*AGetter)();
+}
+
+// The fuel type's name from the lookup cache; the id itself when the cache has no such row.
+QString FuelName(const QString& AFuelId)
+{
+    TGlobalCC* cache = GlobalCC();
+    TDataSet* fuels = cache ? cache->mtFuel : nullptr;
+    if (!fuels || !fuels->Active()) return AFuelId;
+    TField* id = fuels->FindField(QStringLiteral("FUEL_ID")) ? fuels->FindField(QStringLiteral("FUEL_ID")) : fuels->FindField(QStringLiteral("FUEL"));
+    TField* name =
+        fuels->FindField(QStringLiteral("FUEL_NAME")) ? fuels->FindField(QStringLiteral("FUEL_NAME")) : fuels->FindField(QStringLiteral("DESCRIPTION"));
+    if (!id || !name) return AFuelId;
+    for (fuels->First(); !fuels->Eof(); fuels->Next())
+        if (id->AsString() == AFuelId && !name->AsString().isEmpty()) return name->AsString();
+    return AFuelId;
 }
 
 }  // namespace
@@ -60,6 +77,18 @@ TFuelPriceGridFrame::TFuelPriceGridFrame(QWidget* AParent) : QWidget(AParent), m
 
 TFuelPriceGridFrame::~TFuelPriceGridFrame() { grdFuelPrices->SetDataSource(nullptr); }
 
+void TFuelPriceGridFrame::SetProgressBar(QProgressBar* AProgress)
+{
+    m_progress = AProgress ? AProgress : pbFuelUpdate;
+    pbFuelUpdate->setVisible(m_progress == pbFuelUpdate);
+}
+
+void TFuelPriceGridFrame::SetOwnSaveVisible(bool AVisible)
+{
+    m_ownSave = AVisible;
+    btnSave->setVisible(AVisible && m_source->DataSet() && !btnUpdateFuelCharges->isVisibleTo(this));
+}
+
 void TFuelPriceGridFrame::ShowSitePrices()
 {
     // A fresh price object: the grids are built once per object.
@@ -82,10 +111,16 @@ void TFuelPriceGridFrame::ShowGrid(bool ASites)
     grdFuelPrices->SetDataSource(nullptr);
     grdFuelPrices->ClearColumns();
     if (ASites) grdFuelPrices->AddColumn(QStringLiteral("SITE_NAME"), QStringLiteral("Site"))->SetReadOnly(true);
-    for (int i = 2; i < grid->FieldCount(); ++i) grdFuelPrices->AddColumn(grid->Fields()[i]->FieldName(), grid->Fields()[i]->FieldName());
+    const QString currency = QuorvelConfigManager() ? QuorvelConfigManager()->CurrencyConfigGroup()->GetCurrencyString() : QString();
+    for (int i = 2; i < grid->FieldCount(); ++i) {
+        TField* price = grid->Fields()[i];
+        // Prices per litre carry four decimals.
+        price->SetDisplayFormat(QStringLiteral("%1,0.0000;-%1,0.0000").arg(currency));
+        grdFuelPrices->AddColumn(price->FieldName(), FuelName(price->FieldName()));
+    }
     m_source->SetDataSet(grid);
     grdFuelPrices->SetDataSource(m_source.get());
-    btnSave->setVisible(ASites);
+    btnSave->setVisible(ASites && m_ownSave);
     btnUpdateFuelCharges->setVisible(!ASites);
     btnNoLongerVary->setVisible(!ASites);
 }

@@ -30,7 +30,9 @@ public:
     void StopVaryingByClient();
 
     // The bar the booking updates advance; the frame's own until another is given.
-    void SetProgressBar(QProgressBar* AProgress) { m_progress = AProgress; }
+    void SetProgressBar(QProgressBar* AProgress);
+    // A host with a Save of its own hides the frame's.
+    void SetOwnSaveVisible(bool AVisible);
     QProgressBar* ProgressBar() const { return m_progress; }
     // The booking update of the setup (open bookings, and those on hire when the setting says so).
     void UpdateSiteBookings();
@@ -49,6 +51,7 @@ private:
     QPushButton* btnNoLongerVary;
     QProgressBar* pbFuelUpdate;
     QProgressBar* m_progress;
+    bool m_ownSave = true;
     std::unique_ptr<TDataSource> m_source;
     std::unique_ptr<TFuelPrice> m_prices;
     QString m_clientKey;

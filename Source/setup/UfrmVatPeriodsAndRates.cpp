@@ -163,7 +163,8 @@ void TfrmVatPeriodsAndRates::StoreRates()
                 m_rates->SetVatRateValue(value);
                 m_rates->Post();
             }
-        } else if (exists) {
+        } else if (exists && m_rates->GetVatRateValue() != 0) {
+            // A stored 0 reads as no row: it is kept, so that an unchanged period has nothing to save.
             m_rates->Delete();
         } else if (value != 0) {
             m_rates->Append();

@@ -173,6 +173,8 @@ TEST_F(VatPeriodsWindowTest, DeletingAPeriodAsksAndKeepsOneInUse)
 
 TEST_F(VatPeriodsWindowTest, ClosingAsksOnlyWhenChangesWouldBeLost)
 {
+    // A stored rate of 0 is no change to save.
+    Sql(QStringLiteral("INSERT INTO VAT_RATE (VAT_RATE_ID, VAT_PERIOD_ID, TAX_CODE, VAT_RATE_VALUE) VALUES ('vr-zero', 'vp-2010', 'T3', 0)"));
     struct TCase
     {
         const char* Name;
@@ -194,7 +196,7 @@ TEST_F(VatPeriodsWindowTest, ClosingAsksOnlyWhenChangesWouldBeLost)
         EXPECT_EQ(Shown(), c.Asked ? QStringList{QStringLiteral("Are you sure you want to cancel changes?")} : QStringList{});
         m_presenter.Answers.clear();
     }
-    EXPECT_EQ(StoredRates(), (QStringList{"vp-2010 T0 20", "vp-2010 T1 17.5", "vp-2011 T0 20", "vp-2011 T1 20", "vp-2011 T5 5"}));
+    EXPECT_EQ(StoredRates(), (QStringList{"vp-2010 T0 20", "vp-2010 T1 17.5", "vp-2010 T3 0", "vp-2011 T0 20", "vp-2011 T1 20", "vp-2011 T5 5"}));
 }
 
 TEST_F(VatPeriodsWindowTest, TheWindowDrawsForAScreenshot)

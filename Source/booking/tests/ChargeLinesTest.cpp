@@ -18,6 +18,8 @@
 #include "middleware/mwClientQuery.h"
 #include "vcl/Currency.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScopeGuard>
 
 #include <cstring>
@@ -625,6 +627,34 @@ TEST_F(PortalDriverCountTest, CheckOutStopsWhenThePortalChargesAnotherDriverCoun
         EXPECT_EQ(refused, c.Refused) << c.Name;
     }
     EXPECT_TRUE(m_server.Requests().last().Target.contains("booking/getQuoteSummary/")) << m_server.Requests().last().Target.constData();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PortalDriverCountTest, UnderThePortalsTariffsARecalculationTakesThePortalsTotals)
+{
+    Exec(QStringLiteral("update \"Booking\" set TARIFF_SYSTEM = 2 where \"Booking No\" = 'B1'"));
+    AddDriver(QStringLiteral("D1"), QStringLiteral("#C2"), QStringLiteral("Byron"), QStringLiteral("Ada"));
+    Reply = "{\"bookingNo\": \"B1\", \"rentalNet\": 90, \"rentalVAT\": 18, \"netTotal\": 100, \"vatTotal\": 20, \"mileageAllowance\": 300}";
+    auto dm = Loaded();
+    dm->RecalcQuote(true, true, false, 0);
+    ASSERT_FALSE(m_server.Requests().isEmpty());
+    const TLocalHttpServer::Request& sent = m_server.Requests().last();
+    EXPECT_TRUE(sent.Target.contains("booking/updateBookingQuote")) << sent.Target.constData();
+    const QJsonObject body = QJsonDocument::fromJson(sent.Body).object();
+    EXPECT_EQ(body.value(QStringLiteral("bookingNo")).toString(), QStringLiteral("B1"));
+    EXPECT_EQ(body.value(QStringLiteral("hireCompanyId")).toString(), QStringLiteral("comp-1"));
+    EXPECT_EQ(body.value(QStringLiteral("group")).toString(), QStringLiteral("A"));
+    EXPECT_EQ(body.value(QStringLiteral("driverCount")).toInt(), 2) << "the hirer and one driver";
+    EXPECT_TRUE(body.value(QStringLiteral("startDateISO")).toString().contains(u'T'));
+    auto money = [&](const char* AField) { return dm->qryBooking()->FieldByName(QLatin1String(AField))->AsCurrency(); };
+    EXPECT_EQ(money("Rental Total"), Currency(108));
+    EXPECT_EQ(money("Gross Total"), Currency(120));
+    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("MILEAGE_ALLOWANCE"))->AsInteger(), 300);
+    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("PendingReCalc"))->AsInteger(), 0);
+    EXPECT_EQ(Line(*dm, QStringLiteral("RENT"), "Rate1"), QStringLiteral("40")) << "the portal prices; the lines stay";
 }
 
 }  // namespace

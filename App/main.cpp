@@ -47,6 +47,7 @@
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "Source/setup/UfrmVehicleSetup.h"
+#include "Source/setup/UfrmSetup.h"
 #include "Source/vehicles/UfrmFixVehicleStatus.h"
 #include "uVehicleNeighbours.h"
 #include "Source/clients/UdmClient.h"
@@ -89,6 +90,7 @@
 #include "Source/booking/uBookingQuoteServiceHelper.h"
 #include "Source/booking/uBookingQuoteUIServiceHelper.h"
 #include "Source/booking/IBookingClientTags.h"
+#include "Source/booking/uBookingInvoicing.h"
 #include "Source/organisation/uSite.h"
 #include "Source/organisation/uSiteManager.h"
 #include "Source/tariffs/uFuelPrice.h"
@@ -215,6 +217,8 @@ public:
     }
 };
 TInvoiceBookings invoiceBookings;
+// Fix All's balancing invoice, made by the invoice manager.
+TBookingInvoicing bookingInvoicing;
 
 void RegisterEntryPoints();
 
@@ -283,6 +287,8 @@ void RegisterEntryPoints()
     entries.Register(QStringLiteral("acKTN_AcrissCodes"), [](QWidget*) { TfrmAcrissCodes::Execute(); });
     // Groups, categories and job types until the system set-up hosts them.
     entries.Register(QStringLiteral("acSetup_VehicleGroups"), [](QWidget*) { TfrmVehicleSetup::Execute(); });
+    // The system setup's fuel and VAT page.
+    entries.Register(QStringLiteral("acSetup"), [](QWidget*) { TfrmSetup::ShowSetup(); });
     TUIManagerRegistry::Register<IMakeModelSelection>([] { return &makeModelSelection; });
     entries.Register(QStringLiteral("acTools_FixVehicleStatus"), [](QWidget*) { TfrmFixVehicleStatus::ShowFixVehicleStatus(); });
     entries.Register(QStringLiteral("actViewSuppliers"), [](QWidget*) { SupplierUIManager()->SelectSupplier(false, QString()); });
@@ -307,6 +313,7 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<INoteEmail>([] { return TNoteEmail::GetInstance(); });
     TUIManagerRegistry::Register<IBookingClientTags>([] { return &bookingClientTags; });
     TUIManagerRegistry::Register<IFuelPriceSites>([] { return &fuelPriceSites; });
+    TUIManagerRegistry::Register<IBookingInvoicing>([] { return &bookingInvoicing; });
     entries.Register(QStringLiteral("acKTN_AutoSchemeSetup"),
                      [](QWidget*) { TKTNAutoSchemeManager::GetInstance()->ShowAutoSchemeSetup(); });
     entries.Register(QStringLiteral("acTariffs"), [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffs(); });
@@ -378,6 +385,7 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<IClientWindowFactory>();
     TUIManagerRegistry::Unregister<INewClientTagCheck>();
     TUIManagerRegistry::Unregister<IMakeModelSelection>();
+    TUIManagerRegistry::Unregister<IBookingInvoicing>();
     FreeHelpSystem();
     TFileStorageHelper::ReleaseInstance();
     TWexBrokerHTTP::FreeInstance();

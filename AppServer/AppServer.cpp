@@ -21,6 +21,7 @@
 #include "AppServer/BookingStatusServices.h"
 #include "AppServer/KTNServices.h"
 #include "AppServer/InvoiceServices.h"
+#include "AppServer/ReportArchiveServices.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/ServerConnection.h"
@@ -150,6 +151,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterKTNServices(*this);
     RegisterBookingPricingServices(*this);
     RegisterInvoiceServices(*this);
+    RegisterReportArchiveServices(*this);
     RegisterNoteEmailServices(*this);
 }
 

@@ -1,7 +1,9 @@
 -- resolve_table:
 -- resolve_keys:
 -- dev_completed: -1
-select t.Tariff_No, t."Rate", t."Group", t.Valid_From, t.Valid_Until, h.Description as TEMPLATE_DESCRIPTION
+select t.Tariff_No, t."Rate", t."Group", t.Valid_From, t.Valid_Until, h.Description as TEMPLATE_DESCRIPTION,
+       coalesce(t.TARIFF_DISPLAY_NAME, t."Rate") as RATE_NAME, t.COMBO_TARIFF, t.Tmpl_Ref, h.Description as "Description",
+       t.TARIFF_ACTIVE as tariff_active
   from TARIFF t
   join TARIFF g on g."Group" = t."Group" and g.Tariff_No = :PTARID
   left join TMPLHDR h on h.TARIFF_TEMPLATE_PKEY = t.Tmpl_Ref

@@ -357,6 +357,13 @@ TEST_P(BookingServicesTest, TemplateItemsGroupRatesAndTheVehiclesMakeAndModel)
                          {{QStringLiteral("PTARID"), QStringLiteral("TA")}, {QStringLiteral("PBKNO"), QStringLiteral("B1")}},
                          {QStringLiteral("Tariff_No"), QStringLiteral("TEMPLATE_DESCRIPTION")}),
               QStringLiteral("TA:Daily"));
+    // The rate's display name, else its code, for the rate picker.
+    Exec(QStringLiteral("update TARIFF set TARIFF_DISPLAY_NAME = 'Standard daily', TARIFF_ACTIVE = -1, COMBO_TARIFF = 0 where Tariff_No = 'TA'"));
+    EXPECT_EQ(Catalogued(QStringLiteral("TCSBOOKING.qryGroupRates"),
+                         {{QStringLiteral("PTARID"), QStringLiteral("TA")}, {QStringLiteral("PBKNO"), QString()}},
+                         {QStringLiteral("RATE_NAME"), QStringLiteral("Description"), QStringLiteral("Tmpl_Ref"), QStringLiteral("tariff_active"),
+                          QStringLiteral("COMBO_TARIFF")}),
+              QStringLiteral("Standard daily:Daily:T1:-1:0,WEB:Daily:T1::"));
     EXPECT_EQ(Catalogued(QStringLiteral("TCSBOOKING.qryGroupRates"),
                          {{QStringLiteral("PTARID"), QStringLiteral("TA")}, {QStringLiteral("PBKNO"), QString()}},
                          {QStringLiteral("Tariff_No")}),

@@ -674,6 +674,5 @@ private:
     void AttachChargeLineDisplayHandlers();
     void AttachTemplateItemHandlers();
     bool LocateItemIgnoringCase(TDataSet* ADataSet, const QString& AItemRef);
-    void ReloadInvoices();
     bool m_refreshingTemplateItems = false;
 };

@@ -329,6 +329,8 @@ void TCSBOOKING::DisplayCharges()
     ChargeEditorOpen = false;
     if (m_chargeLines->Locate(ItemRef, QStringLiteral("CDW")) != hadCdw) UpdateInsuranceExcess();
     SetPendingRecalc(false);
+    TPaymentSummary summary;
+    GetPaymentSummary(summary);
     if (!GetClientNo().trimmed().isEmpty()) SaveBooking();
 }
 

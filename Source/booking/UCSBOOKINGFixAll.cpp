@@ -8,15 +8,6 @@
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 
-void TCSBOOKING::ReloadInvoices()
-{
-    m_invoices->Close();
-    m_invoices->ParamByName(QStringLiteral("pBookingNo")).Value = GetBookingNo();
-    // Component invoices are not the booking's own.
-    m_invoices->ParamByName(QStringLiteral("pComponentType")).Value = QStringLiteral("13");
-    m_invoices->Open();
-}
-
 void TCSBOOKING::FixAll()
 {
     CheckBookingOpen();
@@ -26,7 +17,7 @@ void TCSBOOKING::FixAll()
                     m_booking->FieldByName(QStringLiteral("Total Payment"))->AsFloat());
     if (m_booking->State() == dsEdit || m_booking->State() == dsInsert) m_booking->Post();
     SaveBooking();
-    ReloadInvoices();
+    GetInvoices(true);
 
     Currency invoiced;
     for (m_invoices->First(); !m_invoices->Eof(); m_invoices->Next()) {
@@ -60,5 +51,5 @@ void TCSBOOKING::FixAll()
     TUIManagerRegistry::Require<IBookingInvoicing>()->CreateBookingInvoice(
         underInvoiced ? IBookingInvoicing::SalesInvoice : IBookingInvoicing::CreditNote, GetBookingNo(), GetClientNo(),
         BookingText(QStringLiteral("InvoiceSite")), QStringLiteral("Created by Fix All"), line);
-    ReloadInvoices();
+    GetInvoices(true);
 }

@@ -77,6 +77,9 @@ void TCSBOOKING::DoRecalcQuote(bool AReRate, bool AForce, bool AExtension, TDate
     // A failed pricing leaves the charges stale: the recalculation stays pending and forced.
     if (priced) m_forceRecreateQuote = false;
     SetPendingRecalc(!priced);
+    // The outstanding balance follows the new gross total.
+    TPaymentSummary summary;
+    GetPaymentSummary(summary);
     CalculateSplitTotals();
 }
 
@@ -512,6 +515,8 @@ void TCSBOOKING::ApplyPortalQuoteTotals(const QString& AJson)
     set("MILEAGE_ALLOWANCE", totals.contains(QStringLiteral("mileageAllowance")) ? totals.value(QStringLiteral("mileageAllowance")).toVariant()
                                                                                   : QVariant());
     money("insuranceXS", "Insurance_XS");
+    TPaymentSummary summary;
+    GetPaymentSummary(summary);
 }
 
 void TCSBOOKING::AfterQuoteStateLoaded()

@@ -12,7 +12,9 @@
 #include "middleware/mwClientQuery.h"
 #include "vcl/DateTime.h"
 
+#include <QCoreApplication>
 #include <QMutex>
+#include <QProgressBar>
 
 #include <memory>
 
@@ -168,6 +170,17 @@ void TFuelPrice::ZeroClientPrices()
         }
 }
 
+void TFuelPrice::ClearClientPrices()
+{
+    TkbmMemTable* grid = GetClientFuelPriceGrid();
+    for (grid->First(); !grid->Eof(); grid->Next())
+        for (int i = 2; i < grid->FieldCount(); ++i) {
+            grid->Edit();
+            grid->Fields()[i]->Clear();
+            grid->Post();
+        }
+}
+
 void TFuelPrice::SaveSitePrices()
 {
     TkbmMemTable* grid = GetSiteFuelPriceGrid();
@@ -265,15 +278,15 @@ Currency TFuelPriceManager::GetBookingFuelPricePerLitre(const QString& ABookingN
     return GetFuelPricePerLitre(text("Client No"), text("InvoiceSite"), text("fuel_type"));
 }
 
-void TFuelPriceManager::UpdateOpenBookings(TProgressBar* AProgress) { TFuelPriceUpdater().Run(AProgress, QString(), false); }
-void TFuelPriceManager::UpdateOpenAndOnHireBookings(TProgressBar* AProgress) { TFuelPriceUpdater().Run(AProgress, QString(), true); }
+void TFuelPriceManager::UpdateOpenBookings(QProgressBar* AProgress) { TFuelPriceUpdater().Run(AProgress, QString(), false); }
+void TFuelPriceManager::UpdateOpenAndOnHireBookings(QProgressBar* AProgress) { TFuelPriceUpdater().Run(AProgress, QString(), true); }
 
-void TFuelPriceManager::UpdateClientOpenBookings(TProgressBar* AProgress, const QString& AClientKey)
+void TFuelPriceManager::UpdateClientOpenBookings(QProgressBar* AProgress, const QString& AClientKey)
 {
     TFuelPriceUpdater().Run(AProgress, AClientKey, false);
 }
 
-void TFuelPriceManager::UpdateClientOpenAndOnHireBookings(TProgressBar* AProgress, const QString& AClientKey)
+void TFuelPriceManager::UpdateClientOpenAndOnHireBookings(QProgressBar* AProgress, const QString& AClientKey)
 {
     TFuelPriceUpdater().Run(AProgress, AClientKey, true);
 }
@@ -286,7 +299,7 @@ TFuelPriceUpdater::TFuelPriceUpdater() : m_prices(TFuelPriceManager::GetInstance
 
 TFuelPriceUpdater::~TFuelPriceUpdater() = default;
 
-void TFuelPriceUpdater::Run(TProgressBar*, const QString& AClientKey, bool AOnHire)
+void TFuelPriceUpdater::Run(QProgressBar* AProgress, const QString& AClientKey, bool AOnHire)
 {
     if (AClientKey.isEmpty())
         m_prices->LoadAll();
@@ -315,14 +328,25 @@ void TFuelPriceUpdater::Run(TProgressBar*, const QString& AClientKey, bool AOnHi
     TBookingConfigGroup* settings = BookingSettings();
     const bool byClient = settings && settings->GetBookingVaryFuelByClient();
     TDataSet* prices = m_prices->GetDataset();
+    if (AProgress) {
+        AProgress->setValue(0);
+        AProgress->setMaximum(bookings->RecordCount());
+    }
+    // Every booking counts on the bar, also one whose price stays.
+    auto step = [AProgress] {
+        if (!AProgress) return;
+        AProgress->setValue(AProgress->value() + 1);
+        QCoreApplication::processEvents();
+    };
     for (bookings->First(); !bookings->Eof(); bookings->Next()) {
         const QString fuel = TFuelPriceManager::FuelName(bookings->FieldByName(QStringLiteral("fuel_type"))->AsString());
         Currency price;
         if (byClient) price = PriceOf(prices, QStringLiteral("CLIENT_PKEY"), fuel, bookings->FieldByName(QStringLiteral("Client No"))->AsString());
         if (price == Currency(0)) price = PriceOf(prices, QStringLiteral("SITE_ID"), fuel, bookings->FieldByName(QStringLiteral("InvoiceSite"))->AsString());
         if (price == Currency(0)) price = Currency(SetupDefault(fuel, m_unleaded, m_diesel));
-        if (price == Currency(0)) continue;
-        TQuorvelDataLayer::SetFieldValue(bookings.get(), QStringLiteral("Fuel_Rate_Per_Litre"), price.ToDouble(), true);
+        if (price != Currency(0))
+            TQuorvelDataLayer::SetFieldValue(bookings.get(), QStringLiteral("Fuel_Rate_Per_Litre"), price.ToDouble(), true);
+        step();
     }
     dl->ResolveDatasets({bookings.get()});
 }

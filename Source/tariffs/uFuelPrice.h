@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class TProgressBar;
+class QProgressBar;
 
 VCL_DECLARE_EXCEPTION(EFuelManager, Exception)
 
@@ -54,6 +54,8 @@ public:
     void SaveSitePrices();
     void SaveClientPrices(const QString& AClientKey);
     void ZeroClientPrices();
+    // Empties every cell of the client grid, so that saving it leaves the client no price.
+    void ClearClientPrices();
 
 private:
     void Load(const QString& AQueryName, const QVariantList& AParams);
@@ -80,10 +82,10 @@ public:
     Currency GetFuelPricePerLitre(const QString& AClientKey, const QString& ASiteId, const QString& AFuelType);
     Currency GetBookingFuelPricePerLitre(const QString& ABookingNo);
     // Rewrite Fuel_Rate_Per_Litre on the bookings whose charge-from is within the last month.
-    void UpdateOpenBookings(TProgressBar* AProgress = nullptr);
-    void UpdateOpenAndOnHireBookings(TProgressBar* AProgress = nullptr);
-    void UpdateClientOpenBookings(TProgressBar* AProgress, const QString& AClientKey);
-    void UpdateClientOpenAndOnHireBookings(TProgressBar* AProgress, const QString& AClientKey);
+    void UpdateOpenBookings(QProgressBar* AProgress = nullptr);
+    void UpdateOpenAndOnHireBookings(QProgressBar* AProgress = nullptr);
+    void UpdateClientOpenBookings(QProgressBar* AProgress, const QString& AClientKey);
+    void UpdateClientOpenAndOnHireBookings(QProgressBar* AProgress, const QString& AClientKey);
 
     // "unleaded" and "leaded" count as "petrol"; lower case.
     static QString FuelName(const QString& AFuelType);
@@ -96,7 +98,7 @@ public:
     TFuelPriceUpdater();
     ~TFuelPriceUpdater();
     // AClientKey empty: every booking; AOnHire: ON HIRE bookings too.
-    void Run(TProgressBar* AProgress, const QString& AClientKey, bool AOnHire);
+    void Run(QProgressBar* AProgress, const QString& AClientKey, bool AOnHire);
 
 private:
     std::unique_ptr<TFuelPrice> m_prices;

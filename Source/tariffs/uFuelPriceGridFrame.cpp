@@ -1,6 +1,8 @@
 #include "Source/tariffs/uFuelPriceGridFrame.h"
 
+#include "ClientCommon/uGlobalCC.h"
 #include "Common/uBookingConfigGroup.h"
+#include "Common/uCurrencyConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Source/tariffs/uFuelPrice.h"
 #include "memtable/DataSource.h"
@@ -11,6 +13,7 @@
 #include "ui/Dialogs.h"
 
 #include <QHBoxLayout>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,6 +23,21 @@ bool Setting(bool (TBookingConfigGroup::*AGetter)() const)
 {
     TQuorvelConfigManager* config = QuorvelConfigManager();
     return config && (config->BookingConfigGroup()->*AGetter)();
+}
+
+// The fuel type's name from the lookup cache; the id itself when the cache has no such row.
+QString FuelName(const QString& AFuelId)
+{
+    TGlobalCC* cache = GlobalCC();
+    TDataSet* fuels = cache ? cache->mtFuel : nullptr;
+    if (!fuels || !fuels->Active()) return AFuelId;
+    TField* id = fuels->FindField(QStringLiteral("FUEL_ID")) ? fuels->FindField(QStringLiteral("FUEL_ID")) : fuels->FindField(QStringLiteral("FUEL"));
+    TField* name =
+        fuels->FindField(QStringLiteral("FUEL_NAME")) ? fuels->FindField(QStringLiteral("FUEL_NAME")) : fuels->FindField(QStringLiteral("DESCRIPTION"));
+    if (!id || !name) return AFuelId;
+    for (fuels->First(); !fuels->Eof(); fuels->Next())
+        if (id->AsString() == AFuelId && !name->AsString().isEmpty()) return name->AsString();
+    return AFuelId;
 }
 
 }  // namespace
@@ -44,8 +62,13 @@ TFuelPriceGridFrame::TFuelPriceGridFrame(QWidget* AParent) : QWidget(AParent), m
     buttons->addWidget(btnSave);
     buttons->addWidget(btnUpdateFuelCharges);
     buttons->addWidget(btnNoLongerVary);
+    pbFuelUpdate = new QProgressBar(this);
+    pbFuelUpdate->setObjectName(QStringLiteral("pbFuelUpdate"));
+    pbFuelUpdate->setValue(0);
+    m_progress = pbFuelUpdate;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grdFuelPrices, 1);
+    layout->addWidget(pbFuelUpdate);
     layout->addLayout(buttons);
     btnSave->setVisible(false);
     btnUpdateFuelCharges->setVisible(false);
@@ -53,6 +76,18 @@ TFuelPriceGridFrame::TFuelPriceGridFrame(QWidget* AParent) : QWidget(AParent), m
 }
 
 TFuelPriceGridFrame::~TFuelPriceGridFrame() { grdFuelPrices->SetDataSource(nullptr); }
+
+void TFuelPriceGridFrame::SetProgressBar(QProgressBar* AProgress)
+{
+    m_progress = AProgress ? AProgress : pbFuelUpdate;
+    pbFuelUpdate->setVisible(m_progress == pbFuelUpdate);
+}
+
+void TFuelPriceGridFrame::SetOwnSaveVisible(bool AVisible)
+{
+    m_ownSave = AVisible;
+    btnSave->setVisible(AVisible && m_source->DataSet() && !btnUpdateFuelCharges->isVisibleTo(this));
+}
 
 void TFuelPriceGridFrame::ShowSitePrices()
 {
@@ -76,10 +111,16 @@ void TFuelPriceGridFrame::ShowGrid(bool ASites)
     grdFuelPrices->SetDataSource(nullptr);
     grdFuelPrices->ClearColumns();
     if (ASites) grdFuelPrices->AddColumn(QStringLiteral("SITE_NAME"), QStringLiteral("Site"))->SetReadOnly(true);
-    for (int i = 2; i < grid->FieldCount(); ++i) grdFuelPrices->AddColumn(grid->Fields()[i]->FieldName(), grid->Fields()[i]->FieldName());
+    const QString currency = QuorvelConfigManager() ? QuorvelConfigManager()->CurrencyConfigGroup()->GetCurrencyString() : QString();
+    for (int i = 2; i < grid->FieldCount(); ++i) {
+        TField* price = grid->Fields()[i];
+        // Prices per litre carry four decimals.
+        price->SetDisplayFormat(QStringLiteral("%1,0.0000;-%1,0.0000").arg(currency));
+        grdFuelPrices->AddColumn(price->FieldName(), FuelName(price->FieldName()));
+    }
     m_source->SetDataSet(grid);
     grdFuelPrices->SetDataSource(m_source.get());
-    btnSave->setVisible(ASites);
+    btnSave->setVisible(ASites && m_ownSave);
     btnUpdateFuelCharges->setVisible(!ASites);
     btnNoLongerVary->setVisible(!ASites);
 }
@@ -99,19 +140,24 @@ void TFuelPriceGridFrame::SaveSitePrices()
     else
         m_prices->DeleteAll();
     if (MessageDlg(QStringLiteral("Do you wish to update the fuel prices on bookings?"), mtConfirmation, {mbYes, mbNo}) != mrYes) return;
-    if (Setting(&TBookingConfigGroup::GetBookingUpdateOnHireBookingsFuelPrices))
-        TFuelPriceManager::GetInstance()->UpdateOpenAndOnHireBookings();
-    else
-        TFuelPriceManager::GetInstance()->UpdateOpenBookings();
+    UpdateSiteBookings();
     ShowMessage(QStringLiteral("Updated!"));
+}
+
+void TFuelPriceGridFrame::UpdateSiteBookings()
+{
+    if (Setting(&TBookingConfigGroup::GetBookingUpdateOnHireBookingsFuelPrices))
+        TFuelPriceManager::GetInstance()->UpdateOpenAndOnHireBookings(m_progress);
+    else
+        TFuelPriceManager::GetInstance()->UpdateOpenBookings(m_progress);
 }
 
 void TFuelPriceGridFrame::UpdateClientBookings()
 {
     if (Setting(&TBookingConfigGroup::GetBookingUpdateOnHireBookingsFuelPrices))
-        TFuelPriceManager::GetInstance()->UpdateClientOpenAndOnHireBookings(nullptr, m_clientKey);
+        TFuelPriceManager::GetInstance()->UpdateClientOpenAndOnHireBookings(m_progress, m_clientKey);
     else
-        TFuelPriceManager::GetInstance()->UpdateClientOpenBookings(nullptr, m_clientKey);
+        TFuelPriceManager::GetInstance()->UpdateClientOpenBookings(m_progress, m_clientKey);
     ShowMessage(QStringLiteral("Finished"));
 }
 
@@ -127,7 +173,8 @@ void TFuelPriceGridFrame::StopVaryingByClient()
 {
     if (!m_prices || m_clientKey.isEmpty()) return;
     PostGrid();
-    m_prices->ZeroClientPrices();
+    // A stored price of 0 would still be a price of the client's; none is kept.
+    m_prices->ClearClientPrices();
     m_prices->SaveClientPrices(m_clientKey);
     UpdateClientBookings();
 }

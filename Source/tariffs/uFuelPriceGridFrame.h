@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QProgressBar;
 class QPushButton;
 class TDataGrid;
 class TDataSource;
@@ -28,6 +29,14 @@ public:
     void UpdateClientFuelCharges();
     void StopVaryingByClient();
 
+    // The bar the booking updates advance; the frame's own until another is given.
+    void SetProgressBar(QProgressBar* AProgress);
+    // A host with a Save of its own hides the frame's.
+    void SetOwnSaveVisible(bool AVisible);
+    QProgressBar* ProgressBar() const { return m_progress; }
+    // The booking update of the setup (open bookings, and those on hire when the setting says so).
+    void UpdateSiteBookings();
+
     TDataGrid* Grid() const { return grdFuelPrices; }
     TFuelPrice* Prices() const { return m_prices.get(); }
 
@@ -40,6 +49,9 @@ private:
     QPushButton* btnSave;
     QPushButton* btnUpdateFuelCharges;
     QPushButton* btnNoLongerVary;
+    QProgressBar* pbFuelUpdate;
+    QProgressBar* m_progress;
+    bool m_ownSave = true;
     std::unique_ptr<TDataSource> m_source;
     std::unique_ptr<TFuelPrice> m_prices;
     QString m_clientKey;

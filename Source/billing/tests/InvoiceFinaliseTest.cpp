@@ -195,3 +195,35 @@ TEST_F(InvoiceFinaliseTest, CreatorsMakeSavedNumberedInvoices)
     EXPECT_EQ(line->GetNetPerItem(), Currency(50));
     EXPECT_EQ(line->GetDescription(), QStringLiteral("Vehicle rental : 2 days"));
 }
+
+TEST_F(InvoiceFinaliseTest, TheStoredReportCopiesFollowTheCacheSettingAndTheHeadersChanges)
+{
+    const QString stored = QStringLiteral("SELECT count(*) FROM REPORT_ARCHIVE WHERE RELATED_ITEM_ID = '%1' AND REPORT_TYPE = '%2'");
+    const QString original = QStringLiteral("invoice\\original.fr3");
+    struct TCase
+    {
+        const char* Name;
+        const char* CacheReports;
+        const char* Stored;
+    };
+    const TCase cases[] = {{"reports not cached", "False", "0"}, {"reports cached", "True", "1"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Setting(QStringLiteral("CACHE_REPORTS"), QLatin1String(c.CacheReports));
+        std::unique_ptr<TInvoice> invoice = NewInvoice(itSundrySalesInvoice, QStringLiteral("PLAIN"));
+        invoice->Finalise(QString(), true, false, false, true, true);
+        EXPECT_EQ(Sql(stored.arg(invoice->GetInvoiceID(), original)), QLatin1String(c.Stored));
+    }
+    // Another copy of the last invoice, then a change of its header drops both.
+    std::unique_ptr<TInvoice> invoice = InvoiceManager()->NewInvoice();
+    invoice->LoadInvoiceByInvoiceID(QStringLiteral("#F2"), true);
+    RunOnServer(m_app->Server(), QStringLiteral("INSERT INTO REPORT_ARCHIVE (REPORT_ARCHIVE_ID, RELATED_ITEM_ID, REPORT_TYPE) "
+                                                "VALUES ('c1', '#F2', 'invoice\\copy.fr3'), ('o1', '#F3', 'invoice\\original.fr3')"));
+    invoice->DeleteArchivedReports();
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM REPORT_ARCHIVE")), QStringLiteral("3")) << "an unchanged header keeps them";
+    invoice->Edit();
+    invoice->SetNotes(QStringLiteral("changed"));
+    invoice->DeleteArchivedReports();
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM REPORT_ARCHIVE WHERE RELATED_ITEM_ID = '#F2'")), QStringLiteral("0"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM REPORT_ARCHIVE")), QStringLiteral("1")) << "another invoice's copy stays";
+}

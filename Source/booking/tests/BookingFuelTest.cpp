@@ -11,6 +11,7 @@
 #include "middleware/mwClientQuery.h"
 #include "vcl/Currency.h"
 
+#include <QProgressBar>
 #include <QScopeGuard>
 
 namespace {
@@ -251,10 +252,10 @@ TEST_F(BookingFuelTest, TheFuelPriceFrameSavesAndOffersTheBookingUpdate)
     };
     TFuelPriceGridFrame frame;
 
-    // The client no longer varies: its prices become 0 and its bookings are updated.
+    // The client no longer varies: no price of its own remains and its bookings are updated.
     frame.ShowClientPrices(QStringLiteral("#C1"));
     frame.StopVaryingByClient();
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from FUEL_PRICE where CLIENT_PKEY = '#C1' and PRICE = 0")), QStringLiteral("3"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from FUEL_PRICE where CLIENT_PKEY = '#C1'")), QStringLiteral("0"));
     EXPECT_EQ(shown, QStringList{QStringLiteral("Finished")});
 
     // Prices by site: the grid is stored; declining the question updates no booking.
@@ -273,6 +274,9 @@ TEST_F(BookingFuelTest, TheFuelPriceFrameSavesAndOffersTheBookingUpdate)
     frame.SaveSitePrices();
     EXPECT_EQ(Value(QStringLiteral("select count(*) from FUEL_PRICE")), QStringLiteral("0"));
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Do you wish to update the fuel prices on bookings?"), QStringLiteral("Updated!")}));
+    // The update went through every open booking on the frame's bar.
+    EXPECT_GT(frame.ProgressBar()->maximum(), 0);
+    EXPECT_EQ(frame.ProgressBar()->value(), frame.ProgressBar()->maximum());
 }
 
 }  // namespace

@@ -58,7 +58,9 @@ public:
         Shown << ABookingNo;
         return Answer;
     }
+    int ShowChargesWindow(TCSBOOKING*, TChargesWindowMode) override { return ChargesResult; }
     int Answer = ChooseRecalculatedQuote;
+    int ChargesResult = 0;
     QStringList Shown;
 };
 
@@ -153,6 +155,44 @@ TEST_F(BookingQuoteTest, TheRecalculationCreatesOrRecreatesAndReRatesOnlyWhenAll
         for (dm->qryCHRGLINE()->First(); !dm->qryCHRGLINE()->Eof(); dm->qryCHRGLINE()->Next())
             net += dm->qryCHRGLINE()->FieldByName(QStringLiteral("Net"))->AsCurrency();
         EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Sub Total"))->AsCurrency(), net) << c.Name;
+    }
+}
+
+TEST_F(BookingQuoteTest, TheOutstandingBalanceFollowsEachNewGrossTotal)
+{
+    // 50 paid against the booking, no deposit asked.
+    Exec(QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Method of Payment\", \"Payment\") values ('R1', 'Payment', 'CASH', 50)"));
+    Exec(QStringLiteral("insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\") "
+                        "values ('A1', 'R1', 'B1', 50)"));
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(TCSBOOKING&)> Change;
+        double Outstanding;   // 0: whatever the new quote leaves
+    };
+    const TCase cases[] = {
+        {"a recalculation", [](TCSBOOKING& dm) { dm.RecalcQuote(true, true, false, 0); }, 0},
+        {"a failed recalculation", [](TCSBOOKING& dm) {
+             TPricingRefusingProxy::Fail = true;
+             dm.RecalcQuote(true, true, false, 0);
+             TPricingRefusingProxy::Fail = false;
+         }, 82},
+        {"the portal's totals", [](TCSBOOKING& dm) {
+             dm.ApplyPortalQuoteTotals(QStringLiteral("{\"bookingNo\": \"B1\", \"netTotal\": 70, \"vatTotal\": 14}"));
+         }, 34},
+        {"the charges window's OK", [this](TCSBOOKING& dm) {
+             m_chooser.ChargesResult = IBookingScreens::ChargesWindowOk;
+             dm.DisplayCharges();
+             m_chooser.ChargesResult = 0;
+         }, 82},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("update \"Booking\" set OUTSTANDING_BALANCE = 999 where \"Booking No\" = 'B1'"));
+        auto dm = Loaded();
+        c.Change(*dm);
+        const Currency gross = dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency();
+        if (c.Outstanding != 0) EXPECT_EQ(gross - Currency(50), Currency(c.Outstanding)) << c.Name;
+        EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("OUTSTANDING_BALANCE"))->AsCurrency(), gross - Currency(50)) << c.Name;
     }
 }
 

@@ -5,8 +5,11 @@
 #include "ClientCommon/uOnlineServiceSettings.h"
 
 #include "Common/uQVExceptions.h"
+#include "Common/uSetupTableSettingsGroup.h"
+#include "Common/uQuorvelConfigManager.h"
 #include "Source/billing/uInvoiceLine.h"
 #include "Source/booking/IBookingInvoicing.h"
+#include "Source/booking/uBookingInvoicing.h"
 #include "Source/booking/uBookingQuoteServiceHelper.h"
 #include "Source/booking/uBookingQuoteUIServiceHelper.h"
 #include "Source/booking/IBookingClientTags.h"
@@ -15,6 +18,8 @@
 #include "middleware/mwClientQuery.h"
 #include "vcl/Currency.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScopeGuard>
 
 #include <cstring>
@@ -492,6 +497,56 @@ TEST_F(ChargeLinesTest, FixAllMeetsThePaymentsAndInvoicesTheDifference)
     }
 }
 
+TEST_F(ChargeLinesTest, FixAllStoresItsNumberedInvoiceThroughTheInvoiceManager)
+{
+    Exec(QStringLiteral("delete from CHRGLINE where Charge_Line_Rec_ID = 'L2'"));
+    Exec(QStringLiteral("update CHRGLINE set VAT_Rating = 20, RateIsAltered = -1, Rate1 = 'F100' where Charge_Line_Rec_ID = 'L1'"));
+    Exec(QStringLiteral("update \"Booking\" set VAT_PERIOD_ID = 'vp-2011' where \"Booking No\" = 'B1'"));
+    TBookingInvoicing invoicing;
+    TUIManagerRegistry::Register<IBookingInvoicing>([&invoicing] { return &invoicing; });
+    struct TCase
+    {
+        const char* Name;
+        double Paid, Invoiced;
+        int Type;
+        double Gross;
+        const char* NumberSource;   // the Setup's SALES_INV_INV_TYPE
+        bool Numbered;
+    };
+    const TCase cases[] = {
+        {"paid more than invoiced", 90, 0, 3, 90, "S", true},
+        {"invoiced more than paid, no number source", 90, 120, 11, 30, "SALES", false},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("delete from \"Invoice Item\""));
+        Exec(QStringLiteral("delete from \"Invoice Header\""));
+        Exec(QStringLiteral("delete from CHRGLINE where Item_Ref = 'RENTDISC'"));
+        Exec(QStringLiteral("update \"Booking\" set \"Total Payment\" = %1, FIXED_GROSS_TOTAL = 0, \"Gross Total\" = 120 where \"Booking No\" = 'B1'").arg(c.Paid));
+        if (c.Invoiced != 0)
+            Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\", \"GrossTotal\", \"InvoiceNo\") "
+                                "values ('I1', 'B1', 3, %1, 'OLD1')").arg(c.Invoiced));
+        Exec(QStringLiteral("update Setup set SALES_INV_INV_TYPE = '%1'").arg(QLatin1String(c.NumberSource)));
+        QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();
+        auto dm = Loaded();
+        dm->FixAll();
+        const QString where = QStringLiteral(" from \"Invoice Header\" where \"Notes\" = 'Created by Fix All'");
+        EXPECT_EQ(Value(QStringLiteral("select count(*)") + where), QStringLiteral("1")) << c.Name;
+        EXPECT_EQ(Value(QStringLiteral("select \"Type\"") + where).toInt(), c.Type) << c.Name;
+        EXPECT_EQ(!Value(QStringLiteral("select \"InvoiceNo\"") + where).trimmed().isEmpty(), c.Numbered) << c.Name;
+        EXPECT_EQ(Value(QStringLiteral("select \"ClientNo\"") + where), QStringLiteral("#C1")) << c.Name;
+        EXPECT_EQ(Value(QStringLiteral("select \"Site_ID\"") + where), QStringLiteral("HQ")) << c.Name;
+        const QString line = QStringLiteral(" from \"Invoice Item\" i join \"Invoice Header\" h on h.INVOICE_ID = i.\"InvoiceNo\" "
+                                            "where h.\"Notes\" = 'Created by Fix All'");
+        EXPECT_EQ(Value(QStringLiteral("select i.\"Item_Ref\" || ' ' || i.\"Description\"") + line), QStringLiteral("RENT Rental - Fix All Used"))
+            << c.Name;
+        EXPECT_DOUBLE_EQ(Value(QStringLiteral("select i.\"GrossTotal\"") + line).toDouble(), c.Gross) << c.Name;
+        EXPECT_DOUBLE_EQ(Value(QStringLiteral("select i.\"NetTotal\" + i.\"VatAmount\"") + line).toDouble(), c.Gross) << c.Name;
+        // The reload shows the new invoice beside the old ones.
+        EXPECT_EQ(dm->qInvoices()->RecordCount(), c.Invoiced != 0 ? 2 : 1) << c.Name;
+    }
+    TUIManagerRegistry::Register<IBookingInvoicing>([this] { return &m_invoicing; });
+}
+
 }  // namespace
 
 namespace {
@@ -572,6 +627,34 @@ TEST_F(PortalDriverCountTest, CheckOutStopsWhenThePortalChargesAnotherDriverCoun
         EXPECT_EQ(refused, c.Refused) << c.Name;
     }
     EXPECT_TRUE(m_server.Requests().last().Target.contains("booking/getQuoteSummary/")) << m_server.Requests().last().Target.constData();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PortalDriverCountTest, UnderThePortalsTariffsARecalculationTakesThePortalsTotals)
+{
+    Exec(QStringLiteral("update \"Booking\" set TARIFF_SYSTEM = 2 where \"Booking No\" = 'B1'"));
+    AddDriver(QStringLiteral("D1"), QStringLiteral("#C2"), QStringLiteral("Byron"), QStringLiteral("Ada"));
+    Reply = "{\"bookingNo\": \"B1\", \"rentalNet\": 90, \"rentalVAT\": 18, \"netTotal\": 100, \"vatTotal\": 20, \"mileageAllowance\": 300}";
+    auto dm = Loaded();
+    dm->RecalcQuote(true, true, false, 0);
+    ASSERT_FALSE(m_server.Requests().isEmpty());
+    const TLocalHttpServer::Request& sent = m_server.Requests().last();
+    EXPECT_TRUE(sent.Target.contains("booking/updateBookingQuote")) << sent.Target.constData();
+    const QJsonObject body = QJsonDocument::fromJson(sent.Body).object();
+    EXPECT_EQ(body.value(QStringLiteral("bookingNo")).toString(), QStringLiteral("B1"));
+    EXPECT_EQ(body.value(QStringLiteral("hireCompanyId")).toString(), QStringLiteral("comp-1"));
+    EXPECT_EQ(body.value(QStringLiteral("group")).toString(), QStringLiteral("A"));
+    EXPECT_EQ(body.value(QStringLiteral("driverCount")).toInt(), 2) << "the hirer and one driver";
+    EXPECT_TRUE(body.value(QStringLiteral("startDateISO")).toString().contains(u'T'));
+    auto money = [&](const char* AField) { return dm->qryBooking()->FieldByName(QLatin1String(AField))->AsCurrency(); };
+    EXPECT_EQ(money("Rental Total"), Currency(108));
+    EXPECT_EQ(money("Gross Total"), Currency(120));
+    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("MILEAGE_ALLOWANCE"))->AsInteger(), 300);
+    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("PendingReCalc"))->AsInteger(), 0);
+    EXPECT_EQ(Line(*dm, QStringLiteral("RENT"), "Rate1"), QStringLiteral("40")) << "the portal prices; the lines stay";
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+class TAppServer;
+
+// The stored copies of generated reports, table REPORT_ARCHIVE, one per related item and report.
+// "TQuorvelReportGenerationService" (key field, related item id, report file, two flags, export
+//   file name) -> [message, PDF]: with key field "RELATED_ITEM_ID" the invoice of that id is
+//   rendered, and the copy for the report file is stored in place of an older one (one
+//   transaction). An unknown key field or invoice answers its message and no PDF; nothing is
+//   stored.
+// "DELETE_REPORT_BY_RELATED_ITEM_ID_AND_TYPE_SERVICE" (list of [related item id, report file])
+//   -> 0 when the stored copies of every pair are deleted (one transaction), 1 for a list that
+//   is not such pairs, and then nothing is deleted.
+void RegisterReportArchiveServices(TAppServer& AServer);

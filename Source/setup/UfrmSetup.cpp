@@ -1,0 +1,121 @@
+#include "Source/setup/UfrmSetup.h"
+
+#include "Common/uBookingConfigGroup.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Source/setup/UfrmVatPeriodsAndRates.h"
+#include "Source/tariffs/uFuelPrice.h"
+#include "Source/tariffs/uFuelPriceGridFrame.h"
+#include "memtable/DataSet.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TfrmSetup::TfrmSetup(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
+{
+    setObjectName(QStringLiteral("frmSetup"));
+    SetCaption(QStringLiteral("System Setup"));
+    resize(820, 560);
+
+    pcSetup = new QTabWidget(this);
+    auto* page = new QWidget(pcSetup);
+    page->setObjectName(QStringLiteral("tsDefaultCharges"));
+    ckFuelPricesBySite = new QCheckBox(QStringLiteral("Fuel Prices By Site"), page);
+    ckFuelPricesBySite->setObjectName(QStringLiteral("ckFuelPricesBySite"));
+    grpSiteFuelPrices = new QGroupBox(QStringLiteral("Site Specific Fuel Prices"), page);
+    grpSiteFuelPrices->setObjectName(QStringLiteral("grpSiteFuelPrices"));
+    fraFuelPrices = new TFuelPriceGridFrame(grpSiteFuelPrices);
+    auto* group = new QVBoxLayout(grpSiteFuelPrices);
+    group->addWidget(fraFuelPrices);
+    pbUpdateFuelPrices = new QPushButton(QStringLiteral("Update Fuel Prices"), page);
+    pbUpdateFuelPrices->setObjectName(QStringLiteral("pbUpdateFuelPrices"));
+    btnVatPeriodsAndRates = new QPushButton(QStringLiteral("Show &Vat Periods And Rates"), page);
+    btnVatPeriodsAndRates->setObjectName(QStringLiteral("btnVatPeriodsAndRates"));
+    btnDefaultChargesSave = new QPushButton(QStringLiteral("Save"), page);
+    btnDefaultChargesSave->setObjectName(QStringLiteral("btnDefaultChargesSave"));
+    pbFuel = new QProgressBar(page);
+    pbFuel->setObjectName(QStringLiteral("pbFuel"));
+    pbFuel->setValue(0);
+    // The page's bar under the fuel groups serves every booking update started here.
+    fraFuelPrices->SetProgressBar(pbFuel);
+    fraFuelPrices->SetOwnSaveVisible(false);
+
+    auto* commands = new QHBoxLayout;
+    commands->addWidget(pbUpdateFuelPrices);
+    commands->addWidget(btnVatPeriodsAndRates);
+    commands->addStretch(1);
+    commands->addWidget(btnDefaultChargesSave);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->addWidget(ckFuelPricesBySite);
+    pageLayout->addWidget(grpSiteFuelPrices, 1);
+    pageLayout->addWidget(pbFuel);
+    pageLayout->addLayout(commands);
+    pageLayout->addStretch();
+    pcSetup->addTab(page, QStringLiteral("Default charges && Fuel"));
+
+    btnClose = new QPushButton(QStringLiteral("Close"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pcSetup, 1);
+    layout->addLayout(bottom);
+
+    auto guarded = [](auto AStep) {
+        return [AStep] {
+            try {
+                AStep();
+            } catch (const Exception& e) {
+                MessageDlg(e.Message(), mtError, {mbOK});
+            }
+        };
+    };
+    connect(ckFuelPricesBySite, &QCheckBox::toggled, this, guarded([this] { FuelPricesBySiteChanged(); }));
+    connect(pbUpdateFuelPrices, &QPushButton::clicked, this, guarded([this] { UpdateFuelPrices(); }));
+    connect(btnDefaultChargesSave, &QPushButton::clicked, this, guarded([this] { SaveDefaultCharges(); }));
+    connect(btnVatPeriodsAndRates, &QPushButton::clicked, this, [] { TfrmVatPeriodsAndRates::ShowVatPeriodsAndRates(); });
+    SetModalResultOnClick(btnClose, mrOk);
+
+    const bool bySite = QuorvelConfigManager()->BookingConfigGroup()->GetBookingFuelPricesBySite();
+    ckFuelPricesBySite->setChecked(bySite);
+    FuelPricesBySiteChanged();
+}
+
+void TfrmSetup::ShowSetup()
+{
+    TfrmSetup window;
+    window.ShowModal();
+}
+
+void TfrmSetup::FuelPricesBySiteChanged()
+{
+    const bool bySite = ckFuelPricesBySite->isChecked();
+    grpSiteFuelPrices->setVisible(bySite);
+    if (!bySite) return;
+    fraFuelPrices->ShowSitePrices();
+    m_gridLoaded = true;
+}
+
+void TfrmSetup::UpdateFuelPrices()
+{
+    if (TDataSet* grid = fraFuelPrices->Grid()->DataSet(); grid && (grid->State() == dsEdit || grid->State() == dsInsert)) grid->Post();
+    if (ckFuelPricesBySite->isChecked())
+        fraFuelPrices->Prices()->SaveSitePrices();
+    else if (m_gridLoaded)
+        fraFuelPrices->Prices()->DeleteAll();
+    // This command leaves the bookings on hire alone, whatever the setting.
+    TFuelPriceManager::GetInstance()->UpdateOpenBookings(pbFuel);
+}
+
+void TfrmSetup::SaveDefaultCharges()
+{
+    QuorvelConfigManager()->BookingConfigGroup()->SetBookingFuelPricesBySite(ckFuelPricesBySite->isChecked());
+    if (m_gridLoaded) fraFuelPrices->SaveSitePrices();
+}

@@ -1,0 +1,131 @@
+#include "InProcessAppClient.h"
+#include "TestDatabases.h"
+#include "TestSecurityManager.h"
+
+#include "AppServer/ServerDatabase.h"
+#include "ClientCommon/uQuorvelAppClientConfigManager.h"
+#include "Common/uQuorvelDBConfigRepository.h"
+#include "Common/qmClasses.h"
+#include "Common/qmSecurityManager.h"
+#include "Common/uBookingConfigGroup.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Source/setup/UfrmSetup.h"
+#include "Source/tariffs/uFuelPrice.h"
+#include "Source/tariffs/uFuelPriceGridFrame.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/DataSet.h"
+#include "memtable/Field.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QGroupBox>
+#include <QProgressBar>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class TSitesDouble : public IFuelPriceSites
+{
+public:
+    QList<TSiteEntry> GetAllSites() override { return {{QStringLiteral("HQ"), QStringLiteral("Head Office")}}; }
+};
+
+// The fuel page over the demonstration rows, whose two HQ prices are stored.
+class SetupWindowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FreeSingletonManager();
+        TTestSecurityManager::Install();
+        m_db = std::make_unique<TTestDatabase>(TSqlBackend::SQLite);
+        QV_REQUIRE_DATABASE(*m_db);
+        m_app = std::make_unique<TInProcessAppClient>(m_db->UrlText());
+        TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
+        TUIManagerRegistry::Register<IFuelPriceSites>([this] { return &m_sites; });
+    }
+    void TearDown() override
+    {
+        TUIManagerRegistry::Unregister<IFuelPriceSites>();
+        FreeQuorvelConfigManager();
+        TQuorvelConfigManager::UnregisterConfigManagerClass();
+        TQuorvelDBConfigRepositoryServiceHelper::ReleaseInstance();
+        m_app.reset();
+        FreeSecurityManager();
+        FreeSingletonManager();
+    }
+    QString Value(const QString& ASql) { return RunOnServer(m_app->Server(), ASql).Rows.value(0).value(0).toString(); }
+    QString StoredSitePrices() { return Value(QStringLiteral("SELECT count(*) FROM FUEL_PRICE WHERE CLIENT_PKEY IS NULL")); }
+
+    TSitesDouble m_sites;
+    TScriptedDialogPresenter m_presenter;
+    TDialogPresenterScope m_scope{m_presenter};
+    std::unique_ptr<TTestDatabase> m_db;
+    std::unique_ptr<TInProcessAppClient> m_app;
+};
+
+}  // namespace
+
+TEST_F(SetupWindowTest, UpdateFuelPricesStoresOrDropsTheSitePricesAndWalksTheOpenBookings)
+{
+    const QString before = StoredSitePrices();
+    ASSERT_NE(before, QStringLiteral("0"));
+    // Two open bookings ahead; the one on hire is left alone by this command.
+    RunOnServer(m_app->Server(), QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Required CO Date\", \"InvoiceSite\") VALUES "
+                                                "('SB1', 'BOOKING', 60000, 'HQ'), ('SB2', 'ENQUIRY', 60000, 'HQ'), ('SB3', 'ON HIRE', 60000, 'HQ')"));
+    struct TCase
+    {
+        const char* Name;
+        bool BySiteAtOpen;   // the setting when the window opens
+        bool TickedAtUpdate;
+        bool GridShown;
+        const char* Stored;   // site prices after "Update Fuel Prices"; empty: as before
+    };
+    const TCase cases[] = {
+        {"not by site, the grid never loaded: nothing goes", false, false, false, ""},
+        {"by site: the grid is stored", true, true, true, ""},
+        {"unticked after the grid was loaded: every price goes", true, false, false, "0"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QuorvelConfigManager()->BookingConfigGroup()->SetBookingFuelPricesBySite(c.BySiteAtOpen);
+        TfrmSetup window;
+        window.ckFuelPricesBySite->setChecked(c.TickedAtUpdate);
+        EXPECT_EQ(window.grpSiteFuelPrices->isVisibleTo(&window), c.GridShown);
+        if (c.GridShown) EXPECT_EQ(window.fraFuelPrices->Grid()->DisplayRowCount(), 1) << "one row per site";
+        window.UpdateFuelPrices();
+        EXPECT_EQ(StoredSitePrices(), *c.Stored ? QLatin1String(c.Stored) : before);
+        EXPECT_EQ(window.pbFuel->maximum(), 2);
+        EXPECT_EQ(window.pbFuel->value(), window.pbFuel->maximum());
+        EXPECT_TRUE(m_presenter.Messages.isEmpty()) << "the command asks nothing";
+    }
+}
+
+TEST_F(SetupWindowTest, TheSaveKeepsTheSettingAndAsksAboutTheBookings)
+{
+    TfrmSetup window;
+    window.ckFuelPricesBySite->setChecked(true);
+    m_presenter.Answers = {mrNo};
+    window.SaveDefaultCharges();
+    EXPECT_TRUE(QuorvelConfigManager()->BookingConfigGroup()->GetBookingFuelPricesBySite());
+    ASSERT_EQ(m_presenter.Messages.size(), 1);
+    EXPECT_EQ(m_presenter.Messages[0].Text, QStringLiteral("Do you wish to update the fuel prices on bookings?"));
+    EXPECT_EQ(window.pbFuel->value(), 0) << "declined: no booking is touched";
+}
+
+TEST_F(SetupWindowTest, TheFuelPageDrawsForAScreenshot)
+{
+    QuorvelConfigManager()->BookingConfigGroup()->SetBookingFuelPricesBySite(true);
+    TfrmSetup window;
+    window.show();
+    QCoreApplication::processEvents();
+    const QPixmap shot = window.grab();
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("system-setup-fuel.png"))));
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QPlainTextEdit;
+class QPushButton;
+class TDataGrid;
+class TDataSource;
+class TInsuranceQuestionsUIManager;
+
+// One driver's accidents, convictions and yes/no questions, bound to the driver's questions
+// manager. The accidents and convictions questions are answered only by their lists' "Done".
+class TframeInsuranceQuestions : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TframeInsuranceQuestions(QWidget* AParent = nullptr);
+    ~TframeInsuranceQuestions() override;
+
+    void SetManager(TInsuranceQuestionsUIManager* AManager);
+    TInsuranceQuestionsUIManager* Manager() const { return m_manager; }
+    void RefreshQuestions();
+    // A "Done" click: yes when the list has rows, else no.
+    void AccidentsDone();
+    void ConvictionsDone();
+    // The answer of the current question row; a yes to the defects question asks for the
+    // medical condition.
+    void SetCurrentAnswer(int AAnswer);
+    // Ends any edit in the grids.
+    void PostEdits();
+
+    QPlainTextEdit* memAccidents = nullptr;
+    QPlainTextEdit* memConvictions = nullptr;
+    QCheckBox* chkAccidentsDone = nullptr;
+    QCheckBox* chkConvictionsDone = nullptr;
+    TDataGrid* grdAccidents = nullptr;
+    TDataGrid* grdConvictions = nullptr;
+    TDataGrid* grdQuestions = nullptr;
+    QPushButton* btnYes = nullptr;
+    QPushButton* btnNo = nullptr;
+
+private:
+    void PickMedicalCondition();
+    static void DeleteCurrent(TDataSource* ASource);
+
+    TInsuranceQuestionsUIManager* m_manager = nullptr;
+    std::unique_ptr<TDataSource> m_accidents;
+    std::unique_ptr<TDataSource> m_convictions;
+    std::unique_ptr<TDataSource> m_questions;
+};

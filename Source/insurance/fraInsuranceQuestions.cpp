@@ -52,6 +52,7 @@ TframeInsuranceQuestions::TframeInsuranceQuestions(QWidget* AParent)
         AMemo = new QPlainTextEdit(box);
         AMemo->setReadOnly(true);
         AMemo->setMaximumHeight(48);
+        AMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto* add = new QPushButton(QStringLiteral("New"), box);
         auto* remove = new QPushButton(QStringLiteral("Delete"), box);
         connect(add, &QPushButton::clicked, this, AAdd);
@@ -106,6 +107,7 @@ TframeInsuranceQuestions::TframeInsuranceQuestions(QWidget* AParent)
         const QString text = AnswerText(ACell.Text);
         // An unanswered question stands out in red.
         APainter->fillRect(ARect, text.isEmpty() ? QColor(Qt::red) : ACell.Selected ? QColor(0xcc, 0xe0, 0xff) : QColor(Qt::white));
+        APainter->setPen(Qt::black);
         APainter->drawText(ARect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
         AHandled = true;
     };

@@ -21,6 +21,7 @@
 #include "ui/DataGrid.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -93,6 +94,7 @@ protected:
     void Grab(QWidget& AWidget, const QString& AName)
     {
         AWidget.show();
+        QCoreApplication::processEvents();
         const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
         if (!dir.isEmpty())
             AWidget.grab().save(dir + u'/' + AName + QStringLiteral(".png"));
@@ -365,6 +367,7 @@ TEST_F(ClientInsuranceTest, TheQuestionsWindowAnswersTheListsByDoneAndStoresOnly
     EXPECT_EQ(manager->AccidentClaimsAnswer(), iqatNo);
     frame->AccidentsDone();
     EXPECT_EQ(manager->AccidentClaimsAnswer(), iqatYes);
+    EXPECT_EQ(frame->grdAccidents->DisplayRowCount(), 1);
 
     form.Ok();
     EXPECT_EQ(form.ModalResult(), mrNone);
@@ -461,5 +464,6 @@ TEST_F(ClientInsuranceTest, TheInsuredDriversDetailsAreCompleteOnlyWhenBoundWith
     driver.Post();
     EXPECT_TRUE(frame.IsComplete());
     EXPECT_EQ(frame.frameQuestions->Manager(), manager.get());
+    frame.resize(640, 820);
     Grab(frame, QStringLiteral("insured-driver-details"));
 }

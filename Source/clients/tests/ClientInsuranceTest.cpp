@@ -10,6 +10,7 @@
 #include "Source/clients/uClientWindowFactory.h"
 #include "Source/insurance/UdmInsuranceQuestions.h"
 #include "Source/insurance/fCheckOutMedical.h"
+#include "Source/insurance/uBookingInsuranceQuestions.h"
 #include "Source/insurance/fInsuranceQuestions.h"
 #include "Source/insurance/fraInsuranceQuestions.h"
 #include "Source/insurance/uInsuranceQuestionsUIManager.h"
@@ -466,4 +467,38 @@ TEST_F(ClientInsuranceTest, TheInsuredDriversDetailsAreCompleteOnlyWhenBoundWith
     EXPECT_EQ(frame.frameQuestions->Manager(), manager.get());
     frame.resize(640, 820);
     Grab(frame, QStringLiteral("insured-driver-details"));
+}
+
+TEST_F(ClientInsuranceTest, TheBookingAsksTheHirerOverTheBookingRowsPrefixedColumns)
+{
+    TkbmMemTable booking;
+    booking.setObjectName(QStringLiteral("qryBooking"));
+    TMemTableManager tables;
+    for (const char* name : {"Client Physical/Mental Defects", "Client Previous Convictions", "Client Proposals Declined",
+                             "Client Accidents/Claims", "Question 5", "Question 6", "MedicalConditionID"})
+        tables.AddFieldDef(&booking, QString::fromLatin1(name), 6, ftString);
+    booking.Open();
+    booking.Append();
+    for (const char* name : {"Client Physical/Mental Defects", "Client Previous Convictions", "Client Proposals Declined",
+                             "Client Accidents/Claims", "Question 5", "Question 6"})
+        booking.FieldByName(QString::fromLatin1(name))->SetAsString(QStringLiteral("N"));
+    booking.Post();
+
+    TBookingInsuranceQuestions* questions = TBookingInsuranceQuestions::GetInstance();
+    // The standard letters answer the six; the hire company's own question is still open.
+    EXPECT_FALSE(questions->AllQuestionsAnswered(&booking, false, QStringLiteral("#C1003"), QStringLiteral("B5")));
+    QString caption;
+    FormAnswers[QStringLiteral("frmInsuranceQuestions")] = [&](TForm& AWindow) {
+        auto& form = static_cast<TfrmInsuranceQuestions&>(AWindow);
+        caption = form.windowTitle();
+        TDataSet* rows = form.frameQuestions->Manager()->Answers()->GetDataset();
+        rows->Locate(QStringLiteral("QUESTION_PKEY"), QStringLiteral("3f0c8a52-6e1b-4d7a-9b2e-5c4d1a7e8f01"));
+        form.frameQuestions->SetCurrentAnswer(iqatYes);
+        form.Ok();
+        return form.ModalResult() == mrOk ? mrOk : mrCancel;
+    };
+    EXPECT_TRUE(questions->ShowQuestions(&booking, false, QStringLiteral("#C1003"), QStringLiteral("B5"), QStringLiteral("SAM HOLLIS")));
+    EXPECT_EQ(caption, QStringLiteral("Insurance questions for SAM HOLLIS"));
+    EXPECT_EQ(Stored(QStringLiteral("B5")), QStringLiteral("1|2;2|2;3|2;4|2;5|2;6|2;T|1"));
+    EXPECT_TRUE(questions->AllQuestionsAnswered(&booking, false, QStringLiteral("#C1003"), QStringLiteral("B5")));
 }

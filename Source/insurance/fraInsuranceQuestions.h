@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -9,7 +10,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TDataGrid;
 class TDataSource;
-class TInsuranceQuestionsUIManager;
+#include "uInsuranceQuestionsUIManager.h"
 
 // One driver's accidents, convictions and yes/no questions, bound to the driver's questions
 // manager. The accidents and convictions questions are answered only by their lists' "Done".
@@ -46,7 +47,8 @@ private:
     void PickMedicalCondition();
     static void DeleteCurrent(TDataSource* ASource);
 
-    TInsuranceQuestionsUIManager* m_manager = nullptr;
+    // A manager may go before the frame that shows it.
+    QPointer<TInsuranceQuestionsUIManager> m_manager;
     std::unique_ptr<TDataSource> m_accidents;
     std::unique_ptr<TDataSource> m_convictions;
     std::unique_ptr<TDataSource> m_questions;

@@ -268,6 +268,12 @@ TEST_F(ClientInsuranceTest, LoadingCreatesAStoredRowPerActiveQuestionAndTakesOnl
     TDataSet* rows = withoutScheme->Answers()->GetDataset();
     EXPECT_EQ(rows->RecordCount(), 7);
     EXPECT_FALSE(rows->Locate(QStringLiteral("QUESTION_PKEY"), QStringLiteral("00000000-0000-0000-0000-00000000000S")));
+
+    // A question made inactive keeps the rows already given, and later bookings get none.
+    Exec(QStringLiteral("update INSURANCE_QUESTIONS set QUESTION_IS_ACTIVE = 0 where QUESTION_TYPE = 4"));
+    EXPECT_EQ(Driver(QStringLiteral("B1"))->Answers()->GetDataset()->RecordCount(), 7);
+    Driver(QStringLiteral("B7")); // its new rows take the answers just given on B1
+    EXPECT_EQ(Stored(QStringLiteral("B7")), QStringLiteral("1|1;2|1;3|1;4|1;5|1;6|1"));
 }
 
 TEST_F(ClientInsuranceTest, TheAnswerRowsWinOverThePersonsLettersAndASaveWritesThemBack)

@@ -31,6 +31,7 @@ TfrmViewMugshot::TfrmViewMugshot(QWidget* AParent) : TfrmBaseFormClass(AParent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(imgPhoto, 1);
     layout->addLayout(buttons);
+    resize(PhotoSide + 40, PhotoSide + 70);
 }
 
 bool TfrmViewMugshot::LoadPhoto(TDataSet* ADataSet)

@@ -9,12 +9,14 @@
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
+#include "ui/DBCtrls.h"
 #include "ui/DataGrid.h"
 #include "vcl/Graphics.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,7 +40,7 @@ QString AnswerText(const QVariant& AValue)
 
 TframeInsuranceQuestions::TframeInsuranceQuestions(QWidget* AParent)
     : QWidget(AParent), m_accidents(std::make_unique<TDataSource>()), m_convictions(std::make_unique<TDataSource>()),
-      m_questions(std::make_unique<TDataSource>())
+      m_questions(std::make_unique<TDataSource>()), m_codes(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frameInsuranceQuestions"));
     m_accidents->SetAutoEdit(true);
@@ -84,10 +86,34 @@ TframeInsuranceQuestions::TframeInsuranceQuestions(QWidget* AParent)
                                   [this] { DeleteCurrent(m_convictions.get()); });
     grdConvictions->setObjectName(QStringLiteral("grdConvictions"));
     grdConvictions->AddColumn(QStringLiteral("CONVICTION_DATE"), QStringLiteral("Date"), 90);
-    grdConvictions->AddColumn(QStringLiteral("Code"), QStringLiteral("Code"), 90);
+    grdConvictions->AddColumn(QStringLiteral("Code"), QStringLiteral("Code"), 220);
     grdConvictions->AddColumn(QStringLiteral("Fine"), QStringLiteral("Fine"), 70);
     grdConvictions->AddColumn(QStringLiteral("Points"), QStringLiteral("Points"), 60);
     grdConvictions->AddColumn(QStringLiteral("BAN"), QStringLiteral("Ban (months)"), 90);
+    // The conviction's code is chosen from the conviction codes and shown with its description.
+    m_codes->SetDataSet(GlobalCC() ? GlobalCC()->mtConvictionCodes : nullptr);
+    cbConvictionCode = new TDBLookupComboBox(convictions);
+    cbConvictionCode->setObjectName(QStringLiteral("cbConvictionCode"));
+    cbConvictionCode->SetListSource(m_codes.get());
+    cbConvictionCode->SetKeyField(QStringLiteral("CODE_PKEY"));
+    cbConvictionCode->SetListField(QStringLiteral("Code"));
+    cbConvictionCode->SetDataField(QStringLiteral("Code"));
+    cbConvictionCode->SetDataSource(m_convictions.get());
+    auto* codeRow = new QHBoxLayout;
+    codeRow->addWidget(new QLabel(QStringLiteral("Code"), convictions));
+    codeRow->addWidget(cbConvictionCode, 1);
+    static_cast<QVBoxLayout*>(convictions->layout())->addLayout(codeRow);
+    grdConvictions->OnCustomDrawCell = [this](QPainter* APainter, const QRect& ARect, const TGridCellInfo& ACell, bool& AHandled) {
+        if (!ACell.Column || ACell.Column->FieldName() != QLatin1String("Code"))
+            return;
+        const QString text = CodeText(ACell.Text);
+        if (text == ACell.Text)
+            return;
+        APainter->fillRect(ARect, ACell.Selected ? QColor(0xcc, 0xe0, 0xff) : QColor(Qt::white));
+        APainter->setPen(Qt::black);
+        APainter->drawText(ARect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+        AHandled = true;
+    };
     // A click ticks the box; the list decides the answer.
     connect(chkAccidentsDone, &QCheckBox::clicked, this, [this] { AccidentsDone(); });
     connect(chkConvictionsDone, &QCheckBox::clicked, this, [this] { ConvictionsDone(); });
@@ -134,6 +160,17 @@ TframeInsuranceQuestions::TframeInsuranceQuestions(QWidget* AParent)
 TframeInsuranceQuestions::~TframeInsuranceQuestions()
 {
     SetManager(nullptr);
+    m_codes->SetDataSet(nullptr);
+}
+
+QString TframeInsuranceQuestions::CodeText(const QString& AKey) const
+{
+    TDataSet* codes = m_codes->DataSet();
+    if (AKey.isEmpty() || !codes || !codes->Active())
+        return AKey;
+    const QVariant code = codes->Lookup(QStringLiteral("CODE_PKEY"), AKey, QStringLiteral("Code"));
+    const QVariant description = codes->Lookup(QStringLiteral("CODE_PKEY"), AKey, QStringLiteral("Description"));
+    return code.isNull() ? AKey : code.toString() + QStringLiteral(" - ") + description.toString();
 }
 
 void TframeInsuranceQuestions::DeleteCurrent(TDataSource* ASource)

@@ -9,6 +9,7 @@ class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
 class TDataGrid;
+class TDBLookupComboBox;
 class TDataSource;
 #include "uInsuranceQuestionsUIManager.h"
 
@@ -40,16 +41,20 @@ public:
     TDataGrid* grdAccidents = nullptr;
     TDataGrid* grdConvictions = nullptr;
     TDataGrid* grdQuestions = nullptr;
+    TDBLookupComboBox* cbConvictionCode = nullptr;
     QPushButton* btnYes = nullptr;
     QPushButton* btnNo = nullptr;
 
 private:
     void PickMedicalCondition();
     static void DeleteCurrent(TDataSource* ASource);
+    // "SP30 - Exceeding ..." for a code's key; the key itself when unknown.
+    QString CodeText(const QString& AKey) const;
 
     // A manager may go before the frame that shows it.
     QPointer<TInsuranceQuestionsUIManager> m_manager;
     std::unique_ptr<TDataSource> m_accidents;
     std::unique_ptr<TDataSource> m_convictions;
     std::unique_ptr<TDataSource> m_questions;
+    std::unique_ptr<TDataSource> m_codes;
 };

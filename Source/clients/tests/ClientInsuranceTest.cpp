@@ -1,5 +1,7 @@
 #include "ClientTestSupport.h"
 
+#include "ClientCommon/uGlobalCC.h"
+#include "ClientCommon/uUser.h"
 #include "Common/uMemTableDefinition.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Source/clients/UfrmClientBadRisk.h"
@@ -35,6 +37,17 @@ namespace {
 
 const QString Standard[7] = {QString(), StandardQuestionKey(1), StandardQuestionKey(2), StandardQuestionKey(3),
                              StandardQuestionKey(4), StandardQuestionKey(5), StandardQuestionKey(6)};
+
+// The lookup cache's rights module, without users.
+class TNoUsers : public TComponent, public IGlobalCCRightsModule
+{
+public:
+    explicit TNoUsers(TComponent* AOwner) : TComponent(AOwner), m_users(new TUser(this)) {}
+    TUser* GetUsers() override { return m_users; }
+
+private:
+    TUser* m_users;
+};
 
 // The program's insurance windows over the in-process server.
 class ClientInsuranceTest : public ClientFixture
@@ -353,6 +366,10 @@ TEST_F(ClientInsuranceTest, NewRowsTakeTheDriversRecentAnswersButNeverChangeAnEx
 
 TEST_F(ClientInsuranceTest, TheQuestionsWindowAnswersTheListsByDoneAndStoresOnlyAFullSet)
 {
+    // The conviction codes come from the lookup cache, as in the running program.
+    TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) { return new TNoUsers(AOwner); });
+    TGlobalCC cache(nullptr, &m_app->Client());
+    cache.LoadLookupTables();
     AddDriverSlot(QString());
     auto manager = Driver(QStringLiteral("B1"), false, m_slot.get());
     TfrmInsuranceQuestions form(manager.get(), QStringLiteral("SAM HOLLIS"));
@@ -379,6 +396,9 @@ TEST_F(ClientInsuranceTest, TheQuestionsWindowAnswersTheListsByDoneAndStoresOnly
     form.Ok();
     EXPECT_EQ(form.ModalResult(), mrNone);
     EXPECT_EQ(Messages(), QStringLiteral("Please ensure all questions are answered."));
+    // A conviction takes its code from the conviction codes.
+    manager->Answers()->AddConviction();
+    frame->cbConvictionCode->SetKeyValue(QStringLiteral("cc-sp30"));
     frame->ConvictionsDone();
     for (rows->First(); !rows->Eof(); rows->Next())
         if (rows->FieldByName(QStringLiteral("QUESTION_PKEY"))->AsString() != Standard[1])
@@ -390,11 +410,12 @@ TEST_F(ClientInsuranceTest, TheQuestionsWindowAnswersTheListsByDoneAndStoresOnly
     frame->SetCurrentAnswer(iqatNo);
     form.Ok();
     EXPECT_EQ(form.ModalResult(), mrOk);
-    EXPECT_EQ(Stored(), QStringLiteral("1|2;2|2;3|2;4|1;5|2;6|2;T|2"));
+    EXPECT_EQ(Stored(), QStringLiteral("1|2;2|1;3|2;4|1;5|2;6|2;T|2"));
     EXPECT_EQ(Rows(QStringLiteral("select \"Amount Own Damage\" from \"Accident Claim\" where \"Client No\" = '#C1003'")), QStringLiteral("450"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"Code\" from \"Client Conviction Code\" where \"Client No\" = '#C1003'")), QStringLiteral("cc-sp30"));
     QuorvelDataLayer()->ResolveDatasets({m_slot.get()});
     EXPECT_EQ(Rows(QStringLiteral("select \"Physical/Mental Defects\", \"Previous Convictions\", \"Accidents/Claims\" from \"Additional Driver\"")),
-              QStringLiteral("N|N|Y"));
+              QStringLiteral("N|Y|Y"));
 }
 
 TEST_F(ClientInsuranceTest, AYesToDefectsAsksForTheConditionAndACancelKeepsTheYesWithoutOne)

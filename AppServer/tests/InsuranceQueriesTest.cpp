@@ -1,7 +1,6 @@
 #include "ServerFixture.h"
+#include "ServerStatements.h"
 
-#include "memtable/Field.h"
-#include "middleware/mwClientQuery.h"
 #include "vcl/DateTime.h"
 
 namespace {
@@ -18,33 +17,8 @@ protected:
             m_client = NewClient();
     }
 
-    QString Rows(const QString& sql, const QVariantList& values = {})
-    {
-        TMWClientQuery q;
-        q.SetClient(&m_client->Client);
-        q.SetSQL(sql);
-        for (int i = 0; i < values.size(); ++i)
-            q.Params()[i].Value = values[i];
-        q.Open();
-        QStringList rows;
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList cells;
-            for (int f = 0; f < q.Fields().Count(); ++f)
-                cells.append(q.Fields()[f]->AsString());
-            rows.append(cells.join(u'|'));
-        }
-        return rows.join(u';');
-    }
-
-    void Exec(const QString& sql, const QVariantList& values = {})
-    {
-        TMWClientQuery q;
-        q.SetClient(&m_client->Client);
-        q.SetSQL(sql);
-        for (int i = 0; i < values.size(); ++i)
-            q.Params()[i].Value = values[i];
-        q.ExecSQL();
-    }
+    QString Rows(const QString& sql, const QVariantList& values = {}) { return RowsOnServer(m_client->Client, sql, values); }
+    void Exec(const QString& sql, const QVariantList& values = {}) { ExecOnServer(m_client->Client, sql, values); }
 
     // The catalogue text with the condition joined to its WHERE clause, before its ORDER BY.
     QString Text(const char* name, const QString& condition = QString())

@@ -54,6 +54,7 @@
 #include "Source/clients/uClientUIManager.h"
 #include "Source/clients/uClientWindowFactory.h"
 #include "Source/clients/IClientNeighbours.h"
+#include "Source/clients/uClientInsuranceWindows.h"
 #include "Source/records/UfrmDefNotes.h"
 #include "Source/billing/IInvoiceBookings.h"
 #include "Source/booking/uBooking_ServiceHelper.h"
@@ -309,6 +310,7 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<ISpecialNotesWindow>([] { return &specialNotesWindow; });
     TUIManagerRegistry::Register<IClientChangeNotes>([] { return &clientChangeNotes; });
     TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); });
+    TUIManagerRegistry::Register<IMedicalConditionsWindow>([] { return TMedicalConditionsWindow::GetInstance(); });
     TUIManagerRegistry::Register<INewClientTagCheck>([] { return &newClientTagCheck; });
     TUIManagerRegistry::Register<INoteEmail>([] { return TNoteEmail::GetInstance(); });
     TUIManagerRegistry::Register<IBookingClientTags>([] { return &bookingClientTags; });

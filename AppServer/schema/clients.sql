@@ -210,16 +210,34 @@ CREATE TABLE IF NOT EXISTS "Account" (
 );
 CREATE INDEX IF NOT EXISTS account_account_no ON "Account" ("Account No");
 
+-- The columns from "Insurance Company" to "CoverNoteRequired" match "Booking Insurance", to
+-- which a booking copies them.
 CREATE TABLE IF NOT EXISTS "Client Insurance" (
-    "Client No"         VARCHAR(10) NOT NULL PRIMARY KEY,
-    UPDATEDAT           DATETIME,
-    "Insurance Company" VARCHAR(50),
-    "Policy No"         VARCHAR(30),
-    "Policy Expiry"     DATETIME,
-    "CoverNoteRequired" SMALLINT,
-    "Starting Time"     VARCHAR(5),
-    "Ending Time"       VARCHAR(5)
+    "Client No"            VARCHAR(10) NOT NULL PRIMARY KEY,
+    UPDATEDAT              DATETIME,
+    UPDATEDSITEID          VARCHAR(20),
+    "Insurance Company"    VARCHAR(50),
+    "Contact Name"         VARCHAR(30),
+    "Contact Telephone No" VARCHAR(15),
+    "Contact Ext No"       VARCHAR(5),
+    "Contact Fax No"       VARCHAR(15),
+    "Policy No"            VARCHAR(30),
+    "Starting Date"        DATETIME,
+    "Starting Time"        VARCHAR(5),
+    "Ending Date"          DATETIME,
+    "Ending Time"          VARCHAR(5),
+    "Notes"                VARCHAR(255),
+    "Broker"               VARCHAR(50),
+    "BrokerName"           VARCHAR(30),
+    "BrokerTelephoneNo"    VARCHAR(15),
+    "BrokerExtNo"          VARCHAR(5),
+    "BrokerFaxNo"          VARCHAR(15),
+    "CoverNoteRequired"    SMALLINT,
+    POLICY_EXCESS          CURRENCY,
+    "Policy Expiry"        DATETIME
 );
+INSERT INTO "Client Insurance" ("Client No", UPDATEDAT, "Insurance Company", "Contact Name", "Contact Telephone No", "Policy No", "Starting Date", "Starting Time", "Ending Date", "Ending Time", "Broker", "BrokerName", "BrokerTelephoneNo", "CoverNoteRequired", POLICY_EXCESS, "Notes")
+    VALUES ('#C1002', 45658, 'Fleetguard Mutual', 'Ruth Okafor', '0161 496 0555', 'FGM-204-7781', 45658, '09:00', 46022, '17:30', 'Pennine Brokers', 'Ian Marsh', '0113 496 0123', -1, 250, 'Own fleet policy; cover note per hire.') ON CONFLICT ("Client No") DO NOTHING;
 
 -- A bad-risk record, kept per driving-licence number.
 CREATE TABLE IF NOT EXISTS "Bad Risk" (

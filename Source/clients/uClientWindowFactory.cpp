@@ -8,6 +8,7 @@
 #include "UfrmClientInsuranceQuestions.h"
 #include "UfrmClientLicencePicker.h"
 #include "UfrmClientOccupationPicker.h"
+#include "uClientInsuranceWindows.h"
 
 #include "Source/insurance/UdmInsuranceQuestions.h"
 #include "memtable/Field.h"
@@ -23,6 +24,8 @@ TClientWindowFactory* TClientWindowFactory::GetInstance()
 
 TForm* TClientWindowFactory::CreateClientWindow(const QString& AClassName, TdmClient* ADataModule, const QVariantMap& AArgs)
 {
+    if (TForm* insurance = CreateClientInsuranceWindow(AClassName, ADataModule, AArgs))
+        return insurance;
     if (AClassName == QLatin1String("TfrmClientAttachmentUpload"))
         return new TfrmClientAttachmentUpload(ADataModule, AArgs.value(QStringLiteral("FileName")).toString(),
                                               AArgs.value(QStringLiteral("Expiry")).value<TDateTime>());

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+
+#include <QStringList>
+#include <QVariantList>
+
+// Statements of a test run through a client's session: the parameters in order, the rows of
+// a query as "a|b;c|d".
+inline void ExecOnServer(TMWPooledSimpleClient& AClient, const QString& ASql, const QVariantList& AValues = {})
+{
+    TMWClientQuery q;
+    q.SetClient(&AClient);
+    q.SetSQL(ASql);
+    for (int i = 0; i < AValues.size(); ++i)
+        q.Params()[i].Value = AValues[i];
+    q.ExecSQL();
+}
+
+inline QString RowsOnServer(TMWPooledSimpleClient& AClient, const QString& ASql, const QVariantList& AValues = {})
+{
+    TMWClientQuery q;
+    q.SetClient(&AClient);
+    q.SetSQL(ASql);
+    for (int i = 0; i < AValues.size(); ++i)
+        q.Params()[i].Value = AValues[i];
+    q.Open();
+    QStringList rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList cells;
+        for (int f = 0; f < q.Fields().Count(); ++f)
+            cells.append(q.Fields()[f]->AsString());
+        rows.append(cells.join(u'|'));
+    }
+    return rows.join(u';');
+}

@@ -34,7 +34,8 @@
 
 TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QString& ABookingNo, QWidget* AParent)
     : TfrmBaseFormClass(ADataModule, AParent), m_dm(ADataModule), m_newDriver(ANewDriver), m_bookingNo(ABookingNo),
-      m_source(std::make_unique<TDataSource>()), m_details(std::make_unique<TDataSource>()), m_fields(this, m_source.get())
+      m_source(std::make_unique<TDataSource>()), m_details(std::make_unique<TDataSource>()), m_fields(this, m_source.get()),
+      m_licenceTypes(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmAddDriver"));
     SetCaption(QStringLiteral("Additional Driver"));
@@ -84,6 +85,8 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
     detailsForm->addRow(QStringLiteral("Issue No"), Fields().Edit("edtIssueNo", "IssueNo"));
     detailsForm->addRow(QStringLiteral("Expiry Date"), Fields().DateEdit("deExpiryDate", "Expiry Date"));
     detailsForm->addRow(QStringLiteral("Validity Groups"), Fields().Edit("edtValidityGroups", "Validity Groups"));
+    m_licenceTypes->SetDataSet(ADataModule->qLicenceType());
+    Fields().AddLicenceType(detailsForm, m_licenceTypes.get(), [this] { m_dm->PickLicenceType(TdmClient::ckDriver); });
     auto* copy = new QPushButton(QStringLiteral("Set As Contact Address"), details);
     copy->setObjectName(QStringLiteral("btnSetAsContactAddress"));
     connect(copy, &QPushButton::clicked, this, [this] { m_dm->CopyLicenceToContactAddress(); });
@@ -183,6 +186,7 @@ TfrmAddDriver::~TfrmAddDriver()
 {
     m_source->SetDataSet(nullptr);
     m_details->SetDataSet(nullptr);
+    m_licenceTypes->SetDataSet(nullptr);
 }
 
 void TfrmAddDriver::ShowDeclared()

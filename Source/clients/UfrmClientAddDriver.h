@@ -75,4 +75,5 @@ private:
     std::unique_ptr<TDataSource> m_source;
     std::unique_ptr<TDataSource> m_details;
     TClientFields m_fields;
+    std::unique_ptr<TDataSource> m_licenceTypes;
 };

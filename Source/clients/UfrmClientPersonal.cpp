@@ -65,7 +65,7 @@ const QString LicenceTip = QStringLiteral(" TIP: if it is an overseas licence, a
 } // namespace
 
 TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
-    : TfrmClient(ADataModule, AParent), m_points(std::make_unique<TDataSource>()), m_documents(std::make_unique<TDataSource>()), m_sources(std::make_unique<TDataSource>())
+    : TfrmClient(ADataModule, AParent), m_licenceTypes(std::make_unique<TDataSource>()), m_points(std::make_unique<TDataSource>()), m_documents(std::make_unique<TDataSource>()), m_sources(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmClientPersonal"));
     SetCaption(QStringLiteral("Client Private"));
@@ -136,8 +136,8 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
                                      {"Ext", "edtExt", "Contact Ext No"},
                                      {"Nationality", "edtNationality", "nationality"}});
     TDBEdit* niNo = Fields().Edit("edtNINo", "NATIONAL_INSURANCE_NO");
-    niNo->setVisible(settings->GetClientDetailsNationalInsuranceNoVisible());
     personalForm->addRow(QStringLiteral("N.I. No"), niNo);
+    personalForm->setRowVisible(niNo, settings->GetClientDetailsNationalInsuranceNoVisible());
     personalForm->addRow(QStringLiteral("Email"), edtEmail);
 
     // Contact / Licence / Settings
@@ -155,6 +155,7 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     Fields().AddCheckBoxes(contactForm, {{"chkTemporaryContact", "Temporary", "Temporary Contact"}});
     auto* copy = new QPushButton(QStringLiteral("Copy"), contact);
     copy->setObjectName(QStringLiteral("btnCopyContact"));
+    copy->setToolTip(QStringLiteral("Copy the contact address into the licence address"));
     connect(copy, &QPushButton::clicked, this, [this] { ClientModule()->CopyContactToLicenceAddress(); });
     contactForm->addRow(copy);
     AddAddressButtons(this, contactForm, ADataModule, TdmClient::ckPrivate, 1);
@@ -177,6 +178,8 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     deExpiryDate = Fields().DateEdit("deExpiryDate", "Expiry Date");
     licenceForm->addRow(QStringLiteral("Expiry Date"), deExpiryDate);
     licenceForm->addRow(QStringLiteral("Validity Groups"), Fields().Edit("edtValidityGroups", "Validity Groups"));
+    m_licenceTypes->SetDataSet(ADataModule->qLicenceType());
+    Fields().AddLicenceType(licenceForm, m_licenceTypes.get(), [this] { ClientModule()->PickLicenceType(TdmClient::ckPrivate); });
     lblLicenceChecked = new QLabel(licence);
     lblLicenceChecked->setObjectName(QStringLiteral("lblLicenceChecked"));
     lblLicenceChecked->setAutoFillBackground(true);
@@ -335,6 +338,7 @@ TfrmClientPersonal::~TfrmClientPersonal()
 {
     m_points->SetDataSet(nullptr);
     m_documents->SetDataSet(nullptr);
+    m_licenceTypes->SetDataSet(nullptr);
 }
 
 TClientAttachmentType* TfrmClientPersonal::DocumentTypes()

@@ -350,8 +350,8 @@ void TfrmClient::AddGraceAndAccountRef(QFormLayout* AForm)
     grace->addWidget(edtGraceMinutes);
     AForm->addRow(QStringLiteral("Grace Minutes"), grace);
     edtAccountRef = m_fields.ReadOnlyEdit("edtAccountRef", "account_ref");
-    edtAccountRef->setVisible(QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientAccountRefEnabled());
     AForm->addRow(QStringLiteral("Account Ref"), edtAccountRef);
+    AForm->setRowVisible(edtAccountRef, QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientAccountRefEnabled());
 }
 
 TDateTime TfrmClient::DateOf(TDataSet* ADataSet, const char* AField)

@@ -1,5 +1,7 @@
 #include "uClientFields.h"
 
+#include "uShowErrors.h"
+
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uSetupTableSettingsGroup.h"
 #include "memtable/DataSource.h"
@@ -7,6 +9,8 @@
 #include "ui/DBDateTimeEdit.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QToolButton>
 
 TDBEdit* TClientFields::Edit(const char* AName, const char* AField, bool AUpper) const
 {
@@ -69,6 +73,25 @@ void TClientFields::AddCheckBoxes(QFormLayout* AForm, std::initializer_list<TChe
 {
     for (const TCheckRow& row : ARows)
         AForm->addRow(CheckBox(row.Name, row.Caption, row.Field));
+}
+
+void TClientFields::AddLicenceType(QFormLayout* AForm, TDataSource* AList, std::function<void()> APick) const
+{
+    auto* type = new TDBLookupComboBox(m_owner);
+    type->setObjectName(QStringLiteral("lcbLicenceType"));
+    type->SetListSource(AList);
+    type->SetKeyField(QStringLiteral("ID"));
+    type->SetListField(QStringLiteral("DESCRIPTION"));
+    type->SetDataField(QStringLiteral("LicenceType"));
+    type->SetDataSource(m_source);
+    auto* pick = new QToolButton(m_owner);
+    pick->setObjectName(QStringLiteral("btnPickLicenceType"));
+    pick->setText(QStringLiteral("..."));
+    QObject::connect(pick, &QToolButton::clicked, m_owner, [APick = std::move(APick)] { RunShowingErrors(APick); });
+    auto* row = new QHBoxLayout;
+    row->addWidget(type, 1);
+    row->addWidget(pick);
+    AForm->addRow(QStringLiteral("Licence Type"), row);
 }
 
 QWidget* TClientFields::UserDefinedFields(QWidget* AParent) const

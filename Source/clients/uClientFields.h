@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 
 class QFormLayout;
@@ -41,6 +42,9 @@ public:
         const char* Field;
     };
     void AddCheckBoxes(QFormLayout* AForm, std::initializer_list<TCheckRow> ARows) const;
+    // "Licence Type": "LicenceType" shown from the licence type list ("DESCRIPTION", keyed "ID"),
+    // chosen with the "..." picker.
+    void AddLicenceType(QFormLayout* AForm, TDataSource* AList, std::function<void()> APick) const;
     // The fifteen "DefField_Text_n" edits, labelled with the Setup row's "Cli_DefField_Title_n".
     QWidget* UserDefinedFields(QWidget* AParent) const;
 

@@ -205,6 +205,8 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
 
     // User defined fields, labelled by the Setup row's titles.
     tsUserDefined = Fields().UserDefinedFields(pcClient);
+    AddNeighbourTab(pcClient, QStringLiteral("Billing"));
+    AddNeighbourTab(pcClient, QStringLiteral("Consolidated Invoicing"));
     pcClient->addTab(tsUserDefined, QStringLiteral("User Defined Fields"));
 
     tsEmployer = new QWidget(pcClient);
@@ -222,6 +224,7 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     pcClient->addTab(tsEmployer, QStringLiteral("Employers Details"));
     AddWebAccessTab(pcClient);
     AddGraceDayAndSplitBillingTabs(pcClient);
+    AddAttributesTab(pcClient, QStringLiteral("P"));
 
     // Documents of the client, shown only when the hire company asks for them.
     tsAttachments = new QWidget(pcClient);
@@ -262,6 +265,8 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     documentsLayout->addWidget(grdAttachments);
     pcClient->addTab(tsAttachments, QStringLiteral("Attachments"));
     AddFuelTab(pcClient, QuorvelConfigManager()->BookingConfigGroup()->GetBookingVaryFuelByClient());
+    AddNeighbourTab(pcClient, QStringLiteral("GDPR Marketing"));
+    AddNeighbourTab(pcClient, QStringLiteral("GDPR Data Management"));
     const bool documents = settings->GetClientAttachmentsEnabled();
     pcClient->setTabVisible(pcClient->indexOf(tsAttachments), documents);
     if (documents) {

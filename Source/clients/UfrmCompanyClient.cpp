@@ -118,6 +118,11 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
     pcCompany->addTab(misc, QStringLiteral("Misc"));
 
     QWidget* userDefined = Fields().UserDefinedFields(pcCompany);
+    // A broker-network account client is billed by the network, not here.
+    QWidget* billing = AddNeighbourTab(pcCompany, QStringLiteral("Billing"));
+    if (ADataModule->qCompanyClient()->Active() && ADataModule->IsKtnClient())
+        pcCompany->setTabVisible(pcCompany->indexOf(billing), false);
+    AddNeighbourTab(pcCompany, QStringLiteral("Consolidated Invoicing"));
     pcCompany->addTab(userDefined, QStringLiteral("User Definable Fields"));
 
     auto* operators = new QWidget(pcCompany);
@@ -130,6 +135,7 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
     pcCompany->addTab(operators, QStringLiteral("Operators"));
     AddWebAccessTab(pcCompany);
     AddGraceDayAndSplitBillingTabs(pcCompany);
+    AddAttributesTab(pcCompany, QStringLiteral("C"));
 
     AddFuelTab(pcCompany, QuorvelConfigManager()->BookingConfigGroup()->GetBookingVaryFuelByClient() && ADataModule->AllowAccountEdit);
     tsContacts = new QWidget(pcCompany);

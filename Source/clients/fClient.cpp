@@ -1,6 +1,7 @@
 #include "fClient.h"
 
 #include "IClientNeighbours.h"
+#include "IClientWindowPages.h"
 #include "uClientAttachment.h"
 #include "UdmClient.h"
 #include "fraClientGraceDayConfigurations.h"
@@ -17,6 +18,11 @@
 #include "Common/uQuorvelApplication.h"
 #include "Common/GlobConfig.h"
 #include "Common/qmUtils.h"
+#include "Source/attributes/fraEntityAttributeEditor.h"
+#include "Source/attributes/uAttributeDefinition.h"
+#include "Source/attributes/uAttributeManager.h"
+#include "Source/attributes/uAttributeNodeList.h"
+#include "Source/attributes/uAttributeValueReadWriter.h"
 #include "Source/risk/uRiskCheck.h"
 #include "Source/tariffs/uFuelPriceGridFrame.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
@@ -41,6 +47,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTreeWidgetItem>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -119,6 +126,16 @@ void TfrmClient::CheckDependents()
 {
     if (WebAccessShown())
         m_webAccess->CheckSave(QString());
+    if (!m_attributes || !m_attributeDefinitions->IsActive())
+        return;
+    QString missing;
+    for (int i = 0; i < m_attributes->Nodes().Count(); ++i) {
+        const TAttributeNode* node = m_attributes->Nodes().At(i);
+        if (node->Kind == TAttributeNode::nkAttribute && node->Mandatory && VarToStr(m_attributes->RowValue(node)).isEmpty())
+            missing += node->GridRow->text(0) + u'\n';
+    }
+    if (!missing.isEmpty())
+        throw EAttributeNodeList(QStringLiteral("Please make sure you have filled in the following: ") + QStringLiteral("\n\n") + missing);
 }
 
 QString TfrmClient::GetClientNo()
@@ -464,6 +481,11 @@ void TfrmClient::LoadSplitBilling()
 
 void TfrmClient::SaveDependents()
 {
+    if (IClientWindowPages* pages = TUIManagerRegistry::Find<IClientWindowPages>())
+        for (QWidget* page : m_neighbourPages)
+            pages->SavePage(page, this);
+    if (m_attributes && m_attributeDefinitions->IsActive())
+        m_attributes->SaveValues(m_attributeDefinitions.get(), m_attributeValues.get(), GetClientNo(), {Client()});
     if (m_graceDays)
         m_graceDays->Save();
     if (m_splitBilling && m_splitBilling->IsLoadedFor(GetClientNo()))
@@ -609,4 +631,37 @@ QVBoxLayout* TfrmClient::PhotoColumn(QWidget* AOwner, QWidget* APhoto, TdmClient
     column->addWidget(ATakePhoto);
     column->addStretch();
     return column;
+}
+
+void TfrmClient::AddAttributesTab(QTabWidget* ATabs, const QString& AClientType)
+{
+    auto* page = new QWidget(ATabs);
+    page->setObjectName(QStringLiteral("tsAttributes"));
+    m_attributes = new TframeEntityAttributeEditor(page);
+    (new QVBoxLayout(page))->addWidget(m_attributes);
+    ATabs->addTab(page, QStringLiteral("&Attributes"));
+    m_attributeDefinitions = TAttributeManager::GetInstance()->NewAttributeDefinition();
+    m_attributeValues = TAttributeManager::GetInstance()->NewValueReadWriter();
+    const QStringList subTypes{QStringLiteral("CLIENT_TYPE")};
+    RunShowingErrors([&] {
+        m_attributeDefinitions->LoadByEntityTypeAndSubTypes(QStringLiteral("CLIENT"), subTypes, {AClientType}, true);
+        m_attributes->InitialiseWithSubTypes(QStringLiteral("CLIENT"), subTypes, {AClientType}, m_attributeDefinitions.get(),
+                                             m_attributeValues.get(), GetClientNo(), {Client()});
+    });
+}
+
+QWidget* TfrmClient::AddNeighbourTab(QTabWidget* ATabs, const QString& ACaption)
+{
+    IClientWindowPages* pages = TUIManagerRegistry::Find<IClientWindowPages>();
+    QWidget* page = pages ? pages->CreatePage(ACaption, this, ATabs) : nullptr;
+    const bool made = page != nullptr;
+    if (!made)
+        page = new QWidget(ATabs);
+    else
+        m_neighbourPages.append(page);
+    const int index = ATabs->addTab(page, ACaption);
+    ATabs->setTabEnabled(index, made);
+    if (!made)
+        ATabs->setTabToolTip(index, QStringLiteral("Not available in this installation yet"));
+    return page;
 }

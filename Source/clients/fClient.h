@@ -21,7 +21,10 @@ class QPushButton;
 class QTabWidget;
 class TDBEdit;
 class TDataSet;
+class TAttributeDefinition;
+class TAttributeValueReadWriter;
 class TClientRiskCheck;
+class TframeEntityAttributeEditor;
 class TFuelPriceGridFrame;
 class TframeClientGraceDayConfigurations;
 class TframeSplitBillingClientConfiguration;
@@ -135,6 +138,15 @@ public:
     // (true unless set; the value is written back).
     static QVBoxLayout* PhotoColumn(QWidget* AOwner, QWidget* APhoto, TdmClient* AClients, int AClientKind, QPushButton*& ATakePhoto);
 
+    // "&Attributes": the client's attribute values for the client type's definitions, written
+    // once the client is stored; a mandatory attribute left empty stops the save before anything
+    // is stored.
+    void AddAttributesTab(QTabWidget* ATabs, const QString& AClientType);
+    TframeEntityAttributeEditor* AttributesFrame() const { return m_attributes; }
+
+    // A tab that a later subsystem fills through IClientWindowPages; disabled while it does not.
+    QWidget* AddNeighbourTab(QTabWidget* ATabs, const QString& ACaption);
+
     // The client's kind for the data module (private or company).
     virtual int ClientKind() const = 0;
     // The second row of buttons: Account, Insurance, Additional Drivers, View Notes and Risk
@@ -222,6 +234,10 @@ private:
     TframeClientGraceDayConfigurations* m_graceDays = nullptr;
     TframeSplitBillingClientConfiguration* m_splitBilling = nullptr;
     std::unique_ptr<TClientRiskCheck> m_riskCheck;
+    TframeEntityAttributeEditor* m_attributes = nullptr;
+    QList<QWidget*> m_neighbourPages;
+    std::unique_ptr<TAttributeDefinition> m_attributeDefinitions;
+    std::unique_ptr<TAttributeValueReadWriter> m_attributeValues;
     bool m_fuelLoaded = false;
     TdmClient* m_clients;
     std::unique_ptr<TDataSource> m_dsClient;

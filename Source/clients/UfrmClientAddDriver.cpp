@@ -16,6 +16,7 @@
 #include "memtable/DataSet.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/ControlColor.h"
 #include "ui/DBCtrls.h"
@@ -35,7 +36,7 @@
 TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QString& ABookingNo, QWidget* AParent)
     : TfrmBaseFormClass(ADataModule, AParent), m_dm(ADataModule), m_newDriver(ANewDriver), m_bookingNo(ABookingNo),
       m_source(std::make_unique<TDataSource>()), m_details(std::make_unique<TDataSource>()), m_fields(this, m_source.get()),
-      m_licenceTypes(std::make_unique<TDataSource>())
+      m_licenceTypes(std::make_unique<TDataSource>()), m_employmentStatuses(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmAddDriver"));
     SetCaption(QStringLiteral("Additional Driver"));
@@ -68,6 +69,8 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
     occupation->addWidget(btnPickOccupation);
     personal->addRow(QStringLiteral("Occupation"), occupation);
     Fields().AddEdits(personal, {{"Home Tel. No.", "edtHomeTel", "Contact Telephone No"}, {"Mobile", "edtMobile", "Contact Mobile No"}});
+    m_employmentStatuses->SetDataSet(ADataModule->GetEmploymentStatuses());
+    personal->addRow(QStringLiteral("Emp. Status"), Fields().EmploymentStatus(m_employmentStatuses.get()));
     edtEmail = Fields().Edit("edtEmail", "EMail", false);
     personal->addRow(QStringLiteral("Email"), edtEmail);
 
@@ -187,6 +190,7 @@ TfrmAddDriver::~TfrmAddDriver()
     m_source->SetDataSet(nullptr);
     m_details->SetDataSet(nullptr);
     m_licenceTypes->SetDataSet(nullptr);
+    m_employmentStatuses->SetDataSet(nullptr);
 }
 
 void TfrmAddDriver::ShowDeclared()

@@ -76,4 +76,5 @@ private:
     std::unique_ptr<TDataSource> m_details;
     TClientFields m_fields;
     std::unique_ptr<TDataSource> m_licenceTypes;
+    std::unique_ptr<TDataSource> m_employmentStatuses;
 };

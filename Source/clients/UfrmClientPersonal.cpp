@@ -21,6 +21,7 @@
 #include "memtable/DataSet.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/ControlColor.h"
 #include "ui/DBCtrls.h"
@@ -65,7 +66,8 @@ const QString LicenceTip = QStringLiteral(" TIP: if it is an overseas licence, a
 } // namespace
 
 TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
-    : TfrmClient(ADataModule, AParent), m_licenceTypes(std::make_unique<TDataSource>()), m_points(std::make_unique<TDataSource>()), m_documents(std::make_unique<TDataSource>()), m_sources(std::make_unique<TDataSource>())
+    : TfrmClient(ADataModule, AParent), m_licenceTypes(std::make_unique<TDataSource>()),
+      m_employmentStatuses(std::make_unique<TDataSource>()), m_points(std::make_unique<TDataSource>()), m_documents(std::make_unique<TDataSource>()), m_sources(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmClientPersonal"));
     SetCaption(QStringLiteral("Client Private"));
@@ -135,6 +137,8 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
                                      {"Mobile", "edtMobile", "Contact Mobile No"},
                                      {"Ext", "edtExt", "Contact Ext No"},
                                      {"Nationality", "edtNationality", "nationality"}});
+    m_employmentStatuses->SetDataSet(ADataModule->GetEmploymentStatuses());
+    personalForm->addRow(QStringLiteral("Emp. Status"), Fields().EmploymentStatus(m_employmentStatuses.get()));
     TDBEdit* niNo = Fields().Edit("edtNINo", "NATIONAL_INSURANCE_NO");
     personalForm->addRow(QStringLiteral("N.I. No"), niNo);
     personalForm->setRowVisible(niNo, settings->GetClientDetailsNationalInsuranceNoVisible());
@@ -344,6 +348,7 @@ TfrmClientPersonal::~TfrmClientPersonal()
     m_points->SetDataSet(nullptr);
     m_documents->SetDataSet(nullptr);
     m_licenceTypes->SetDataSet(nullptr);
+    m_employmentStatuses->SetDataSet(nullptr);
 }
 
 TClientAttachmentType* TfrmClientPersonal::DocumentTypes()

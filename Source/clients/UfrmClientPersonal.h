@@ -110,6 +110,7 @@ private:
     bool m_validationMode = false;
     std::unique_ptr<TDataSource> m_sources;
     std::unique_ptr<TDataSource> m_licenceTypes;
+    std::unique_ptr<TDataSource> m_employmentStatuses;
     std::unique_ptr<TDataSource> m_points;
     std::unique_ptr<TDataSource> m_documents;
     std::unique_ptr<TClientAttachmentType> m_types;

@@ -75,6 +75,18 @@ void TClientFields::AddCheckBoxes(QFormLayout* AForm, std::initializer_list<TChe
         AForm->addRow(CheckBox(row.Name, row.Caption, row.Field));
 }
 
+TDBLookupComboBox* TClientFields::EmploymentStatus(TDataSource* AList) const
+{
+    auto* status = new TDBLookupComboBox(m_owner);
+    status->setObjectName(QStringLiteral("lcbEmploymentStatus"));
+    status->SetListSource(AList);
+    status->SetKeyField(QStringLiteral("EMPLOYMENT_STATUS_ID"));
+    status->SetListField(QStringLiteral("EMPLOYMENT_STATUS_STRING"));
+    status->SetDataField(QStringLiteral("EMPLOYMENT_STATUS"));
+    status->SetDataSource(m_source);
+    return status;
+}
+
 void TClientFields::AddLicenceType(QFormLayout* AForm, TDataSource* AList, std::function<void()> APick) const
 {
     auto* type = new TDBLookupComboBox(m_owner);

@@ -42,6 +42,9 @@ public:
         const char* Field;
     };
     void AddCheckBoxes(QFormLayout* AForm, std::initializer_list<TCheckRow> ARows) const;
+    // "EMPLOYMENT_STATUS" chosen from the employment statuses ("EMPLOYMENT_STATUS_STRING", keyed
+    // "EMPLOYMENT_STATUS_ID").
+    TDBLookupComboBox* EmploymentStatus(TDataSource* AList) const;
     // "Licence Type": "LicenceType" shown from the licence type list ("DESCRIPTION", keyed "ID"),
     // chosen with the "..." picker.
     void AddLicenceType(QFormLayout* AForm, TDataSource* AList, std::function<void()> APick) const;

@@ -171,4 +171,28 @@ TEST_F(ClientFramesTest, TheFuelTabShowsWithTheSettingAndTheCompanyAlsoNeedsAcco
     }
 }
 
+TEST_F(ClientFramesTest, ANewClientHasNoTabsWhoseRowsHangOffTheStoredClient)
+{
+    QuorvelConfigManager()->BookingConfigGroup()->SetBookingVaryFuelByClient(true);
+    const QStringList dependent = {QStringLiteral("tsWebAccess"), QStringLiteral("tsGraceDays"), QStringLiteral("tsSplitBilling"),
+                                   QStringLiteral("tsFuel")};
+    for (const bool stored : {false, true}) {
+        QStringList shown;
+        FormAnswers[QStringLiteral("frmClientPersonal")] = [&](TForm& AWindow) {
+            auto& form = static_cast<TfrmClientPersonal&>(AWindow);
+            for (const QString& tab : dependent)
+                if (form.pcClient->isTabVisible(form.pcClient->indexOf(form.findChild<QWidget*>(tab))))
+                    shown.append(tab);
+            return mrCancel;
+        };
+        auto dm = NewModule();
+        QString out;
+        try {
+            dm->EditPersonalClient(stored ? QStringLiteral("#C1001") : QString(), 1, 0, out);
+        } catch (const Exception&) {
+        }
+        EXPECT_EQ(shown, stored ? dependent : QStringList()) << stored;
+    }
+}
+
 } // namespace

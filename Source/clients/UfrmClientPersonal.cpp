@@ -325,14 +325,7 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     layout->addWidget(pcClient);
     resize(1000, 900);
 
-    LoadGraceAndDiscount(chkGraceOverride, edtGraceMinutes, seDiscount);
-    GuardRightsSwitch(findChild<QCheckBox*>(QStringLiteral("chkNoVAT")), QStringLiteral("frmClientPersonal.NO_VAT"),
-                      QStringLiteral("Internal Client (No Vat)"), QStringLiteral("Client Private"), QStringLiteral("Client/NO_VAT"),
-                      QStringLiteral("Set Internal Client"), QStringLiteral("NoVATClient"));
-    GuardRightsSwitch(findChild<QCheckBox*>(QStringLiteral("chkRetailClient")), QStringLiteral("frmClientPersonal.RetailClient"),
-                      QStringLiteral("Retail Client"), QStringLiteral("Client Private"), QStringLiteral("Client/Retail"),
-                      QStringLiteral("Set Retail Client"), QStringLiteral("RETAIL_CLIENT"));
-    GuardDefaultCOI(findChild<QCheckBox*>(QStringLiteral("chkDefaultCOI")));
+    LoadSettings(QStringLiteral("frmClientPersonal"), QStringLiteral("Client Private"), QStringLiteral("Client Private"));
     MarkRequiredFields();
     // As in the driver window: a required occupation must be one picked from the list.
     if (TField* occupationId = Client()->Active() ? Client()->FindField(QStringLiteral("OccupationID")) : nullptr;

@@ -177,14 +177,7 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
     layout->addWidget(pcCompany);
     resize(900, 800);
 
-    LoadGraceAndDiscount(chkGraceOverride, edtGraceMinutes, seDiscount);
-    GuardRightsSwitch(findChild<QCheckBox*>(QStringLiteral("chkNoVAT")), QStringLiteral("frmCompanyClient.NO_VAT"),
-                      QStringLiteral("Internal Client (No Vat)"), QStringLiteral("Company Details"), QStringLiteral("Client/NO_VAT"),
-                      QStringLiteral("Set Internal Client"), QStringLiteral("NoVATClient"));
-    GuardRightsSwitch(findChild<QCheckBox*>(QStringLiteral("chkRetailClient")), QStringLiteral("frmCompanyClient.RetailClient"),
-                      QStringLiteral("Retail Client"), QStringLiteral("Client Company"), QStringLiteral("Client/Retail"),
-                      QStringLiteral("Set Retail Client"), QStringLiteral("RETAIL_CLIENT"));
-    GuardDefaultCOI(findChild<QCheckBox*>(QStringLiteral("chkDefaultCOI")));
+    LoadSettings(QStringLiteral("frmCompanyClient"), QStringLiteral("Company Details"), QStringLiteral("Client Company"));
     MarkRequiredFields();
     PaintOnStop(btnOnStop);
     if (ReadOnlyClient()) {

@@ -665,3 +665,15 @@ QWidget* TfrmClient::AddNeighbourTab(QTabWidget* ATabs, const QString& ACaption)
         ATabs->setTabToolTip(index, QStringLiteral("Not available in this installation yet"));
     return page;
 }
+
+void TfrmClient::LoadSettings(const QString& AFormName, const QString& ANoVatCaption, const QString& ARetailCaption)
+{
+    LoadGraceAndDiscount(chkGraceOverride, edtGraceMinutes, seDiscount);
+    GuardRightsSwitch(findChild<QCheckBox*>(QStringLiteral("chkNoVAT")), AFormName + QStringLiteral(".NO_VAT"),
+                      QStringLiteral("Internal Client (No Vat)"), ANoVatCaption, QStringLiteral("Client/NO_VAT"),
+                      QStringLiteral("Set Internal Client"), QStringLiteral("NoVATClient"));
+    GuardRightsSwitch(findChild<QCheckBox*>(QStringLiteral("chkRetailClient")), AFormName + QStringLiteral(".RetailClient"),
+                      QStringLiteral("Retail Client"), ARetailCaption, QStringLiteral("Client/Retail"), QStringLiteral("Set Retail Client"),
+                      QStringLiteral("RETAIL_CLIENT"));
+    GuardDefaultCOI(findChild<QCheckBox*>(QStringLiteral("chkDefaultCOI")));
+}

@@ -166,6 +166,10 @@ public:
     // the field back as it was and stores the record, silently.
     void GuardRightsSwitch(QCheckBox* ABox, const QString& AItem, const QString& ACaption, const QString& AFormCaption,
                            const QString& ATopic, const QString& AAction, const QString& AField);
+    // The grace minutes and discount from the record, and the guards of "Internal Client (No VAT)"
+    // ("<form>.NO_VAT", shown under ANoVatCaption), "Pass Control to Site" ("<form>.RetailClient",
+    // under ARetailCaption) and "Default COI".
+    void LoadSettings(const QString& AFormName, const QString& ANoVatCaption, const QString& ARetailCaption);
     // "Default COI" needs insurance details of the client.
     void GuardDefaultCOI(QCheckBox* ABox);
     // The rights check of the switches; the program's rights module unless replaced.

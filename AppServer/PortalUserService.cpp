@@ -264,6 +264,30 @@ struct TService
         return reply;
     }
 
+    // A portal log-in for a client of the company, invited from the client windows: the error
+    // text, empty when the user was created. One user per e-mail address.
+    QString CreateClientUser(const QJsonObject& ABody, const QString& ACompany)
+    {
+        const auto text = [&ABody](const char* AName) { return ABody.value(QLatin1String(AName)).toString().trimmed(); };
+        const QString clientId = text("clientId");
+        const QString email = text("emailAddress");
+        if (clientId.isEmpty())
+            return QStringLiteral("A client id is required");
+        if (email.isEmpty() || !email.contains(u'@'))
+            return QStringLiteral("A valid email address is required");
+        if (text("firstName").isEmpty() || text("lastName").isEmpty())
+            return QStringLiteral("A first and a last name are required");
+        const TResultSet found = Db->Run(
+            QStringLiteral("SELECT client_id FROM portal_client_users WHERE company_id = ? AND lower(email_address) = lower(?)"),
+            {ACompany, email});
+        if (!found.Rows.isEmpty())
+            return QStringLiteral("A portal user with the email address %1 already exists").arg(email);
+        Db->Run(QStringLiteral("INSERT INTO portal_client_users (company_id, email_address, client_id, contact_phone_no, "
+                               "first_name, last_name) VALUES (?, ?, ?, ?, ?, ?)"),
+                {ACompany, email, clientId, text("contactPhoneNo"), text("firstName"), text("lastName")});
+        return QString();
+    }
+
     // The booking, settings, login and portal groups, after basic authentication.
     THttpReply ServeCompanyCall(const THttpRequest& ARequest, const QString& ACompany, const QString& AGroup,
                                 const QStringList& AArguments)
@@ -290,6 +314,8 @@ struct TService
             return Status(200, "http://" + host + Prefix.toUtf8() + QUrl::toPercentEncoding(ACompany) + "/page/" +
                                    token.toUtf8() + '/' + QUrl::toPercentEncoding(target));
         }
+        if (AGroup == QLatin1String("portal") && post && function == QLatin1String("createUser"))
+            return Status(200, CreateClientUser(body, ACompany).toUtf8());
         if (AGroup == QLatin1String("booking") || AGroup == QLatin1String("portal"))
             return ErrorMessage(QStringLiteral("The portal holds no bookings or clients of this company"));
         // The risk system of this stand-in keeps no lists of known risks: every check is clean.

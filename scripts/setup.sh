@@ -12,6 +12,7 @@ packages=(
   zlib1g-dev libjpeg62-turbo-dev libminizip-dev libssl-dev
   libcurl4-openssl-dev liblog4cxx-dev libxlsxwriter-dev libnats-dev
   libsqlite3-dev sqlite3
+  libsane-dev
   nats-server postgresql
   xvfb xauth fonts-dejavu-core
   python3 util-linux

@@ -12,3 +12,15 @@ CREATE TABLE IF NOT EXISTS portal_user_profiles (
     restrict_home_site BOOLEAN NOT NULL,
     privileges         TEXT
 );
+
+-- The clients of each hire company that the online portal lets see the vehicle they have on
+-- hire, invited from the client windows ("createUser" of the portal group).
+CREATE TABLE IF NOT EXISTS portal_client_users (
+    company_id       VARCHAR(50) NOT NULL,
+    email_address    VARCHAR(100) NOT NULL,
+    client_id        VARCHAR(100) NOT NULL,
+    contact_phone_no VARCHAR(30),
+    first_name       VARCHAR(50) NOT NULL,
+    last_name        VARCHAR(50) NOT NULL,
+    PRIMARY KEY (company_id, email_address)
+);

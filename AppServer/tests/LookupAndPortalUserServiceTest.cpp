@@ -326,3 +326,50 @@ TEST_P(PortalUserServiceTest, TheRiskSystemFindsNoMatchesAndTakesOnlyTheTwoAnswe
     EXPECT_EQ(Call("PUT", QStringLiteral("risk/recordUserRiskResponse/chk-1/MAYBE"), {}, QString(), QStringLiteral("c1"), auth).first,
               400);
 }
+
+TEST_P(PortalUserServiceTest, ThePortalCreatesAClientsUserOncePerEmailAddressAndAnswersItsError)
+{
+    const QString auth = WEXHashPassword(CompanySecret());
+    const auto invite = [&](const char* AClient, const char* AEmail, const char* AFirst, const char* ALast) {
+        return Call("POST", QStringLiteral("portal/createUser"),
+                    {{QStringLiteral("clientId"), QString::fromLatin1(AClient)},
+                     {QStringLiteral("emailAddress"), QString::fromLatin1(AEmail)},
+                     {QStringLiteral("contactPhoneNo"), QStringLiteral("07700 900123")},
+                     {QStringLiteral("firstName"), QString::fromLatin1(AFirst)},
+                     {QStringLiteral("lastName"), QString::fromLatin1(ALast)}},
+                    QString(), QStringLiteral("c1"), auth);
+    };
+    // Without the company's secret nothing is created.
+    EXPECT_EQ(Call("POST", QStringLiteral("portal/createUser"), {{QStringLiteral("clientId"), QStringLiteral("C1_c1")}}).first, 401);
+    const struct
+    {
+        const char* Client;
+        const char* Email;
+        const char* First;
+        const char* Last;
+        const char* Error;
+    } cases[] = {
+        {"%23C1001_c1", "anna.parker@example.org", "ANNA", "PARKER", ""},
+        {"%23C1002_c1", "Anna.Parker@Example.org", "ANNA", "PARKER",
+         "A portal user with the email address Anna.Parker@Example.org already exists"},
+        {"", "pat@example.org", "PAT", "LEE", "A client id is required"},
+        {"%23C1003_c1", "no-address", "PAT", "LEE", "A valid email address is required"},
+        {"%23C1003_c1", "pat@example.org", "", "LEE", "A first and a last name are required"},
+        {"%23C1003_c1", "pat@example.org", "PAT", "LEE", ""},
+    };
+    for (const auto& c : cases) {
+        const auto reply = invite(c.Client, c.Email, c.First, c.Last);
+        EXPECT_EQ(reply.first, 200) << c.Email;
+        EXPECT_EQ(QString::fromUtf8(reply.second), QString::fromLatin1(c.Error)) << c.Email;
+    }
+    QSqlDatabase db = m_server->Database().Open(QStringLiteral("portal-clients"));
+    const TResultSet rows = m_server->Database().RunNative(
+        db, QStringLiteral("SELECT client_id, email_address, first_name, last_name FROM portal_client_users ORDER BY client_id"), {});
+    QStringList stored;
+    for (const QVariantList& row : rows.Rows)
+        stored.append(row[0].toString() + u'|' + row[1].toString() + u'|' + row[2].toString() + u'|' + row[3].toString());
+    db = QSqlDatabase();
+    TServerDatabase::Close(QStringLiteral("portal-clients"));
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("%23C1001_c1|anna.parker@example.org|ANNA|PARKER"),
+                                   QStringLiteral("%23C1003_c1|pat@example.org|PAT|LEE")}));
+}

@@ -1,4 +1,7 @@
 #include "UdmClient.h"
+#include "UfrmGrabber.h"
+#include "UfrmGrabberNew.h"
+#include "UfrmScanner.h"
 
 #include "IClientUIManager.h"
 #include "UfrmClientListSearch.h"
@@ -146,6 +149,13 @@ QString SqlStringLiteral(const QString& AValue)
 
 TdmClient::TdmClient(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBaseDataClass(AOwner, AClient)
 {
+    ShowGrabber = [] {
+        if (QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientDetailsUseNewGrabber())
+            return ShowGrabberNew();
+        TfrmGrabber form;
+        return DialogPresenter().ShowModalForm(form);
+    };
+    ShowScanner = [](QString& AFileName) { return ::ShowScanner(AFileName); };
     m_personal = NewQuery(QStringLiteral("qPersonalClient"), ClientSql, QStringLiteral("Client"), QStringLiteral("Client No"));
     m_company = NewQuery(QStringLiteral("qCompanyClient"), ClientSql, QStringLiteral("Client"), QStringLiteral("Client No"));
     m_clientType = NewQuery(QStringLiteral("qClientType"), ClientTypeSql, QString(), QString());

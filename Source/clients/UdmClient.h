@@ -197,6 +197,13 @@ public:
     // Chooses a file (from the scanner window when asked) and stores it into the current
     // document row with the expiry of its type; AType may be nullptr.
     void AddAttachment(TClientAttachmentType* AType, bool AFromScanner);
+    // "Take Photo": "Grabber New" with CLIENT_DETAILS_USE_NEW_GRABBER on, else "Grabber"; the photo
+    // they leave on the clipboard becomes "Mug Shot" of the client of the kind. False when none
+    // was taken.
+    bool TakePhoto(int AClientKind);
+    // The grabbers and the scanner, replaceable for tests; the windows themselves by default.
+    std::function<TModalResult()> ShowGrabber;
+    std::function<TModalResult(QString& AFileName)> ShowScanner;
     // The chosen file only when it is a ".jpg", ".jpeg" or ".pdf" file; else empty.
     void PickAttachmentFile(QString& AFileName);
     // Stores the file into the current document row and saves the rows; the object the row

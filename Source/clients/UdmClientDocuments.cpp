@@ -1,6 +1,10 @@
 // The client data module's documents, contacts, special notes, client queries, booking
 // history and tariff rates.
 #include "UdmClient.h"
+#include "UfrmGrabber.h"
+#include "UfrmGrabberNew.h"
+#include "UfrmScanner.h"
+#include "uCapturePhoto.h"
 
 #include "IClientNeighbours.h"
 #include "uClientAttachment.h"
@@ -21,8 +25,10 @@
 #include "ui/Dialogs.h"
 
 #include <QFile>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QScopeGuard>
 
 namespace {
@@ -68,8 +74,9 @@ void TdmClient::AddAttachment(TClientAttachmentType* AType, bool AFromScanner)
 {
     QString fileName;
     if (AFromScanner)
-        throw EQuorvelUIManager(QStringLiteral("The scanner window is not available yet"));
-    PickAttachmentFile(fileName);
+        ShowScanner(fileName);
+    else
+        PickAttachmentFile(fileName);
     if (fileName.isEmpty())
         return;
     const TDateTime expiry = TClientAttachmentType::ExpiryFor(AType != nullptr, AType ? AType->GetExpiresAfter() : QString(), Clock());
@@ -216,4 +223,23 @@ TMWClientQuery* TdmClient::GetTariffRates()
         QuorvelDataLayer()->OpenQuery(m_tariffRates, {}, true, 0);
     }
     return m_tariffRates;
+}
+
+bool TdmClient::TakePhoto(int AClientKind)
+{
+    if (ShowGrabber() != mrOk)
+        return false;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return false;
+    QByteArray photo = data->data(QStringLiteral("image/jpeg"));
+    if (photo.isEmpty() && data->hasImage())
+        photo = JpegBytes(qvariant_cast<QImage>(data->imageData()), 90);
+    TDataSet* ds = DatasetOfKind(AClientKind);
+    if (photo.isEmpty() || !ds || !ds->Active())
+        return false;
+    if (ds->State() != dsEdit && ds->State() != dsInsert)
+        ds->Edit();
+    ds->FieldByName(QStringLiteral("Mug Shot"))->SetAsBytes(photo);
+    return true;
 }

@@ -16,6 +16,7 @@
 #include "memtable/DataSet.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/ControlColor.h"
 #include "ui/DBCtrls.h"
@@ -31,19 +32,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-TDateTime DateOf(TDataSet* ADataSet, const char* AField)
-{
-    TField* field = ADataSet->FieldByName(QString::fromLatin1(AField));
-    return field->IsNull() ? TDateTime(0) : field->AsDateTime();
-}
-
-} // namespace
 
 TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QString& ABookingNo, QWidget* AParent)
     : TfrmBaseFormClass(ADataModule, AParent), m_dm(ADataModule), m_newDriver(ANewDriver), m_bookingNo(ABookingNo),
-      m_source(std::make_unique<TDataSource>()), m_details(std::make_unique<TDataSource>())
+      m_source(std::make_unique<TDataSource>()), m_details(std::make_unique<TDataSource>()), m_fields(this, m_source.get()),
+      m_licenceTypes(std::make_unique<TDataSource>()), m_employmentStatuses(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmAddDriver"));
     SetCaption(QStringLiteral("Additional Driver"));
@@ -51,27 +44,22 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
     m_source->SetAutoEdit(true);
 
     auto* personal = new QFormLayout;
-    TDBEdit* clientNo = Edit("edtClientNo", "Client No");
-    clientNo->SetReadOnly(true);
-    personal->addRow(QStringLiteral("Client No"), clientNo);
+    personal->addRow(QStringLiteral("Client No"), Fields().ReadOnlyEdit("edtClientNo", "Client No"));
     edtBookingNo = new TDBEdit(this);
     edtBookingNo->setObjectName(QStringLiteral("edtBookingNo"));
     edtBookingNo->SetDataField(QStringLiteral("Booking No"));
     edtBookingNo->SetDataSource(m_details.get());
     edtBookingNo->SetReadOnly(true);
     personal->addRow(QStringLiteral("Booking No"), edtBookingNo);
-    edtSurname = Edit("edtSurname", "Name");
+    edtSurname = Fields().Edit("edtSurname", "Name");
     personal->addRow(QStringLiteral("Surname"), edtSurname);
-    edtForename = Edit("edtForename", "Name2");
+    edtForename = Fields().Edit("edtForename", "Name2");
     personal->addRow(QStringLiteral("Forename"), edtForename);
-    edtLicenceNo = Edit("edtLicenceNo", "Licence No");
+    edtLicenceNo = Fields().Edit("edtLicenceNo", "Licence No");
     personal->addRow(QStringLiteral("Licence No"), edtLicenceNo);
-    deDOB = new TDBDateTimeEdit(this);
-    deDOB->setObjectName(QStringLiteral("deDOB"));
-    deDOB->SetDataField(QStringLiteral("DOB"));
-    deDOB->SetDataSource(m_source.get());
+    deDOB = Fields().DateEdit("deDOB", "DOB");
     personal->addRow(QStringLiteral("Date of Birth"), deDOB);
-    edtOccupation = Edit("edtOccupation", "Occupation");
+    edtOccupation = Fields().Edit("edtOccupation", "Occupation");
     btnPickOccupation = new QToolButton(this);
     btnPickOccupation->setObjectName(QStringLiteral("btnPickOccupation"));
     btnPickOccupation->setText(QStringLiteral("..."));
@@ -80,49 +68,39 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
     occupation->addWidget(edtOccupation);
     occupation->addWidget(btnPickOccupation);
     personal->addRow(QStringLiteral("Occupation"), occupation);
-    personal->addRow(QStringLiteral("Home Tel. No."), Edit("edtHomeTel", "Contact Telephone No"));
-    personal->addRow(QStringLiteral("Mobile"), Edit("edtMobile", "Contact Mobile No"));
-    edtEmail = Edit("edtEmail", "EMail", false);
+    Fields().AddEdits(personal, {{"Home Tel. No.", "edtHomeTel", "Contact Telephone No"}, {"Mobile", "edtMobile", "Contact Mobile No"}});
+    m_employmentStatuses->SetDataSet(ADataModule->GetEmploymentStatuses());
+    personal->addRow(QStringLiteral("Emp. Status"), Fields().EmploymentStatus(m_employmentStatuses.get()));
+    edtEmail = Fields().Edit("edtEmail", "EMail", false);
     personal->addRow(QStringLiteral("Email"), edtEmail);
 
     pcDriver = new QTabWidget(this);
     pcDriver->setObjectName(QStringLiteral("pcDriver"));
     auto* details = new QWidget(pcDriver);
     auto* detailsForm = new QFormLayout(details);
-    detailsForm->addRow(QStringLiteral("Address 1"), Edit("edtAddress1", "Address 1"));
-    detailsForm->addRow(QStringLiteral("Address 2"), Edit("edtAddress2", "Address 2"));
-    detailsForm->addRow(QStringLiteral("Town"), Edit("edtTown", "Town"));
-    detailsForm->addRow(QStringLiteral("County"), Edit("edtCounty", "County"));
-    detailsForm->addRow(QStringLiteral("Postcode"), Edit("edtPostCode", "Post Code"));
-    detailsForm->addRow(QStringLiteral("Issued by"), Edit("edtIssuedBy", "Issued By"));
-    auto date = [this](const char* AName, const char* AField) {
-        auto* edit = new TDBDateTimeEdit(this);
-        edit->setObjectName(QString::fromLatin1(AName));
-        edit->SetDataField(QString::fromLatin1(AField));
-        edit->SetDataSource(m_source.get());
-        return edit;
-    };
-    detailsForm->addRow(QStringLiteral("Date of Test"), date("deDateOfTest", "Date of Test"));
-    detailsForm->addRow(QStringLiteral("Issue No"), Edit("edtIssueNo", "IssueNo"));
-    detailsForm->addRow(QStringLiteral("Expiry Date"), date("deExpiryDate", "Expiry Date"));
-    detailsForm->addRow(QStringLiteral("Validity Groups"), Edit("edtValidityGroups", "Validity Groups"));
+    Fields().AddEdits(detailsForm, {{"Address 1", "edtAddress1", "Address 1"},
+                                    {"Address 2", "edtAddress2", "Address 2"},
+                                    {"Town", "edtTown", "Town"},
+                                    {"County", "edtCounty", "County"},
+                                    {"Postcode", "edtPostCode", "Post Code"},
+                                    {"Issued by", "edtIssuedBy", "Issued By"}});
+    detailsForm->addRow(QStringLiteral("Date of Test"), Fields().DateEdit("deDateOfTest", "Date of Test"));
+    detailsForm->addRow(QStringLiteral("Issue No"), Fields().Edit("edtIssueNo", "IssueNo"));
+    detailsForm->addRow(QStringLiteral("Expiry Date"), Fields().DateEdit("deExpiryDate", "Expiry Date"));
+    detailsForm->addRow(QStringLiteral("Validity Groups"), Fields().Edit("edtValidityGroups", "Validity Groups"));
+    m_licenceTypes->SetDataSet(ADataModule->qLicenceType());
+    Fields().AddLicenceType(detailsForm, m_licenceTypes.get(), [this] { m_dm->PickLicenceType(TdmClient::ckDriver); });
     auto* copy = new QPushButton(QStringLiteral("Set As Contact Address"), details);
     copy->setObjectName(QStringLiteral("btnSetAsContactAddress"));
     connect(copy, &QPushButton::clicked, this, [this] { m_dm->CopyLicenceToContactAddress(); });
     detailsForm->addRow(copy);
+    TfrmClient::AddAddressButtons(this, detailsForm, ADataModule, TdmClient::ckDriver, 0);
     m_details->SetDataSet(ADataModule->qAddDriverDets());
     m_details->SetAutoEdit(true);
     gbDetails = new QGroupBox(QStringLiteral("Details"), details);
     gbDetails->setObjectName(QStringLiteral("gbDetails"));
     auto* slotForm = new QFormLayout(gbDetails);
-    auto* fullDetails = new TDBCheckBox(gbDetails);
-    fullDetails->setObjectName(QStringLiteral("chkFullDetsRequired"));
-    fullDetails->setText(QStringLiteral("Full Details Required on Check Out"));
-    fullDetails->SetValueChecked(-1);
-    fullDetails->SetValueUnchecked(0);
-    fullDetails->SetDataField(QStringLiteral("FullDetsRequired"));
-    fullDetails->SetDataSource(m_details.get());
-    slotForm->addRow(fullDetails);
+    TClientFields(this, m_details.get()).AddCheckBoxes(slotForm, {{"chkFullDetsRequired", "Full Details Required on Check Out", "FullDetsRequired"}});
     btnQuestions = new QPushButton(QStringLiteral("Questions"), gbDetails);
     btnQuestions->setObjectName(QStringLiteral("btnQuestions"));
     connect(btnQuestions, &QPushButton::clicked, this, [this] {
@@ -186,9 +164,18 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
     buttons->addStretch();
     buttons->addWidget(btnSave);
     buttons->addWidget(btnCancel);
+    imgPhoto = new TDBImage(this);
+    imgPhoto->setObjectName(QStringLiteral("imgPhoto"));
+    imgPhoto->SetDataField(QStringLiteral("Mug Shot"));
+    imgPhoto->SetDataSource(m_source.get());
+    imgPhoto->setMinimumSize(120, 140);
+    QVBoxLayout* photo = TfrmClient::PhotoColumn(this, imgPhoto, ADataModule, TdmClient::ckDriver, btnTakePhoto);
+    auto* middle = new QHBoxLayout;
+    middle->addLayout(personal, 2);
+    middle->addLayout(photo, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
-    layout->addLayout(personal);
+    layout->addLayout(middle);
     layout->addWidget(pcDriver);
     resize(760, 720);
 
@@ -202,6 +189,8 @@ TfrmAddDriver::~TfrmAddDriver()
 {
     m_source->SetDataSet(nullptr);
     m_details->SetDataSet(nullptr);
+    m_licenceTypes->SetDataSet(nullptr);
+    m_employmentStatuses->SetDataSet(nullptr);
 }
 
 void TfrmAddDriver::ShowDeclared()
@@ -215,17 +204,6 @@ void TfrmAddDriver::ShowDeclared()
 void TfrmAddDriver::AskQuestions()
 {
     m_dm->AskDriverInsuranceQuestions();
-}
-
-TDBEdit* TfrmAddDriver::Edit(const char* AName, const char* AField, bool AUpper)
-{
-    auto* edit = new TDBEdit(this);
-    edit->setObjectName(QString::fromLatin1(AName));
-    edit->SetDataField(QString::fromLatin1(AField));
-    edit->SetDataSource(m_source.get());
-    if (AUpper)
-        edit->SetCharCase(ecUpperCase);
-    return edit;
 }
 
 TDataSet* TfrmAddDriver::Driver() const
@@ -278,25 +256,14 @@ void TfrmAddDriver::Save()
             return;
         }
     }
-    const TDateTime dob = DateOf(ds, "DOB");
+    const TDateTime dob = TfrmClient::DateOf(ds, "DOB");
     if (m_minimumAge != 0 && GetControlColor(deDOB) == clYellow && TfrmClient::WholeYears(dob, m_dm->Clock()) < m_minimumAge
         && !TfrmClientOverrideMinimumAge::Execute(m_dm->CheckBookingNo, m_dm->GetCurrentClientNo(), dob, m_minimumAge))
         return;
-    const TDateTime test = DateOf(ds, "Date of Test");
-    if (test.Value() != 0 && dob.Value() != 0 && TfrmClient::WholeYears(dob, test) < 16
-        && ds->FieldByName(QStringLiteral("Issued By"))->AsString() == QLatin1String("DVLA")) {
-        ShowMessage(QStringLiteral("The client must have been at least 16 years of age when passing a DVLA driving test! "));
+    if (!TfrmClient::PassesDvlaTestAge(ds) || !TfrmClient::PassesOccupationPick(btnPickOccupation, ds))
         return;
-    }
-    if (GetControlColor(btnPickOccupation) == clYellow && ds->FieldByName(QStringLiteral("OccupationID"))->AsInteger() == 0) {
-        MessageDlg(QStringLiteral("Please ensure that you have picked an occupation from the list"), mtWarning, {mbOK});
+    if (m_validationMode && !TfrmClient::PassesDocumentCheck(m_dm, TClientAttachment::roleAdditionalDriver, pcDriver, tsAttachments))
         return;
-    }
-    if (m_validationMode && !m_dm->GetClientAttachment()->HasRequiredAttachments(TClientAttachment::roleAdditionalDriver)) {
-        pcDriver->setCurrentWidget(tsAttachments);
-        ShowMessage(QStringLiteral("Ensure you have attached the required documents and that they have not expired."));
-        return;
-    }
     if (CanCloseWithOk())
         SetModalResult(mrOk);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uClientFields.h"
+
 #include "Source/security/UfrmBaseFormClass.h"
 
 #include <memory>
@@ -10,6 +12,7 @@ class QTabWidget;
 class QToolButton;
 class TDBDateTimeEdit;
 class TDBEdit;
+class TDBImage;
 class TDataSource;
 class TdmClient;
 
@@ -44,6 +47,8 @@ public:
     TDBEdit* edtEmail = nullptr;
     TDBEdit* edtOccupation = nullptr;
     QToolButton* btnPickOccupation = nullptr;
+    TDBImage* imgPhoto = nullptr;
+    QPushButton* btnTakePhoto = nullptr;
     QTabWidget* pcDriver = nullptr;
     QWidget* tsAttachments = nullptr;
     QPushButton* btnDeclare = nullptr;
@@ -55,7 +60,7 @@ public:
     QPushButton* btnCancel = nullptr;
 
 private:
-    TDBEdit* Edit(const char* AName, const char* AField, bool AUpper = true);
+    const TClientFields& Fields() const { return m_fields; }
     TDataSet* Driver() const;
     QString DriverName() const;
 
@@ -69,4 +74,7 @@ private:
 
     std::unique_ptr<TDataSource> m_source;
     std::unique_ptr<TDataSource> m_details;
+    TClientFields m_fields;
+    std::unique_ptr<TDataSource> m_licenceTypes;
+    std::unique_ptr<TDataSource> m_employmentStatuses;
 };

@@ -1,26 +1,14 @@
 #pragma once
 
-#include "Source/security/UfrmBaseFormClass.h"
-
-#include <memory>
-
-class QLineEdit;
-class TDataGrid;
-class TDataSource;
-class TdmClient;
+#include "UfrmClientListPicker.h"
 
 // "Licence Picker": picks a licence type of the data module's list.
-class TfrmClientLicencePicker : public TfrmBaseFormClass
+class TfrmClientLicencePicker : public TfrmClientListPicker
 {
     Q_OBJECT
 public:
     explicit TfrmClientLicencePicker(TdmClient* ADataModule, QWidget* AParent = nullptr);
-    ~TfrmClientLicencePicker() override;
 
-    // Shown as on the other pickers; it does not search.
-    QLineEdit* edtSearch = nullptr;
+    // The search box is shown as on the other pickers; it does not search.
     TDataGrid* grdLicenceTypes = nullptr;
-
-private:
-    std::unique_ptr<TDataSource> m_source;
 };

@@ -3,12 +3,15 @@
 #include "IClientNeighbours.h"
 #include "UdmClient.h"
 #include "fClientOverrideMinimumAge.h"
+#include "UfrmScanOrBrowse.h"
+#include "uShowErrors.h"
 #include "fRegisterPortalUser.h"
 #include "uClientAttachment.h"
 
 #include "ClientCommon/UdmSecurity.h"
 #include "Common/qmUtils.h"
 #include "ClientCommon/uUser.h"
+#include "Common/uBookingConfigGroup.h"
 #include "Common/uClientDetailsSettingsConfigGroup.h"
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelConfigManager.h"
@@ -18,6 +21,7 @@
 #include "memtable/DataSet.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/ControlColor.h"
 #include "ui/DBCtrls.h"
@@ -59,16 +63,11 @@ const QList<TfrmClient::TTrackedField> TrackedFields = {
 
 const QString LicenceTip = QStringLiteral(" TIP: if it is an overseas licence, amend the issuing authority before re-entering");
 
-TDateTime DateOf(TDataSet* ADataSet, const char* AField)
-{
-    TField* field = ADataSet->FieldByName(QString::fromLatin1(AField));
-    return field->IsNull() ? TDateTime(0) : field->AsDateTime();
-}
-
 } // namespace
 
 TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
-    : TfrmClient(ADataModule, AParent), m_points(std::make_unique<TDataSource>()), m_documents(std::make_unique<TDataSource>()), m_sources(std::make_unique<TDataSource>())
+    : TfrmClient(ADataModule, AParent), m_licenceTypes(std::make_unique<TDataSource>()),
+      m_employmentStatuses(std::make_unique<TDataSource>()), m_points(std::make_unique<TDataSource>()), m_documents(std::make_unique<TDataSource>()), m_sources(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmClientPersonal"));
     SetCaption(QStringLiteral("Client Private"));
@@ -79,19 +78,11 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     m_points->SetAutoEdit(true);
     TClientDetailsSettingsConfigGroup* settings = QuorvelConfigManager()->ClientDetailsSettingsConfigGroup();
 
-    edtClientNo = Edit("edtClientNo", "Client No");
-    edtClientNo->SetReadOnly(true);
-    edtAccountNo = Edit("edtAccountNo", "Account No");
-    edtAccountNo->SetReadOnly(true);
-    seDiscount = new QDoubleSpinBox(this);
-    seDiscount->setObjectName(QStringLiteral("seDiscount"));
-    seDiscount->setRange(0, 100);
-    btnOnStop = new QPushButton(QStringLiteral("On Stop"), this);
-    btnOnStop->setObjectName(QStringLiteral("btnOnStop"));
-    edtSurname = Edit("edtSurname", "Name");
-    edtForename = Edit("edtForename", "Name2");
-    edtLicenceNo = Edit("edtLicenceNo", "Licence No");
-    deDOB = DateEdit("deDOB", "DOB");
+    QHBoxLayout* top = BuildTopBar(QStringLiteral("Discount (%age)"));
+    edtSurname = Fields().Edit("edtSurname", "Name");
+    edtForename = Fields().Edit("edtForename", "Name2");
+    edtLicenceNo = Fields().Edit("edtLicenceNo", "Licence No");
+    deDOB = Fields().DateEdit("deDOB", "DOB");
     lblAge = new QLabel(QStringLiteral("0"), this);
     lblAge->setObjectName(QStringLiteral("lblAge"));
     cbTitle = new TDBComboBox(this);
@@ -105,8 +96,8 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     cbSex->SetItems({QStringLiteral("MALE"), QStringLiteral("FEMALE")});
     cbSex->SetDataField(QStringLiteral("Sex"));
     cbSex->SetDataSource(dsClient());
-    edtOccupation = Edit("edtOccupation", "Occupation");
-    edtEmail = Edit("edtEmail", "EMail", false);
+    edtOccupation = Fields().Edit("edtOccupation", "Occupation");
+    edtEmail = Fields().Edit("edtEmail", "EMail", false);
     imgPhoto = new TDBImage(this);
     imgPhoto->setObjectName(QStringLiteral("imgPhoto"));
     imgPhoto->SetDataField(QStringLiteral("Mug Shot"));
@@ -117,15 +108,8 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     auto* personalForm = new QFormLayout(personal);
     personalForm->addRow(QStringLiteral("Surname"), edtSurname);
     personalForm->addRow(QStringLiteral("Forename"), edtForename);
-    auto* source = new TDBLookupComboBox(this);
-    source->setObjectName(QStringLiteral("lcbSource"));
     m_sources->SetDataSet(ADataModule->qSource());
-    source->SetListSource(m_sources.get());
-    source->SetKeyField(QStringLiteral("SourcePKey"));
-    source->SetListField(QStringLiteral("Description"));
-    source->SetDataField(QStringLiteral("Source Abrev"));
-    source->SetDataSource(dsClient());
-    personalForm->addRow(QStringLiteral("Source"), source);
+    personalForm->addRow(QStringLiteral("Source"), Fields().SourceLookup(m_sources.get()));
     personalForm->addRow(QStringLiteral("Licence No"), edtLicenceNo);
     auto* dob = new QHBoxLayout;
     dob->addWidget(deDOB);
@@ -148,14 +132,16 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     occupation->addWidget(edtOccupation);
     occupation->addWidget(btnPickOccupation);
     personalForm->addRow(QStringLiteral("Occupation"), occupation);
-    personalForm->addRow(QStringLiteral("Home Tel. No."), Edit("edtHomeTel", "Contact Telephone No"));
-    personalForm->addRow(QStringLiteral("Business Tel. No."), Edit("edtBusinessTel", "Telephone No"));
-    personalForm->addRow(QStringLiteral("Mobile"), Edit("edtMobile", "Contact Mobile No"));
-    personalForm->addRow(QStringLiteral("Ext"), Edit("edtExt", "Contact Ext No"));
-    personalForm->addRow(QStringLiteral("Nationality"), Edit("edtNationality", "nationality"));
-    TDBEdit* niNo = Edit("edtNINo", "NATIONAL_INSURANCE_NO");
-    niNo->setVisible(settings->GetClientDetailsNationalInsuranceNoVisible());
+    Fields().AddEdits(personalForm, {{"Home Tel. No.", "edtHomeTel", "Contact Telephone No"},
+                                     {"Business Tel. No.", "edtBusinessTel", "Telephone No"},
+                                     {"Mobile", "edtMobile", "Contact Mobile No"},
+                                     {"Ext", "edtExt", "Contact Ext No"},
+                                     {"Nationality", "edtNationality", "nationality"}});
+    m_employmentStatuses->SetDataSet(ADataModule->GetEmploymentStatuses());
+    personalForm->addRow(QStringLiteral("Emp. Status"), Fields().EmploymentStatus(m_employmentStatuses.get()));
+    TDBEdit* niNo = Fields().Edit("edtNINo", "NATIONAL_INSURANCE_NO");
     personalForm->addRow(QStringLiteral("N.I. No"), niNo);
+    personalForm->setRowVisible(niNo, settings->GetClientDetailsNationalInsuranceNoVisible());
     personalForm->addRow(QStringLiteral("Email"), edtEmail);
 
     // Contact / Licence / Settings
@@ -165,43 +151,39 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     auto* contactGrid = new QGridLayout(tsContact);
     auto* contact = new QGroupBox(QStringLiteral("Contact Address"), tsContact);
     auto* contactForm = new QFormLayout(contact);
-    contactForm->addRow(QStringLiteral("Address1"), Edit("edtContactAddress1", "Contact Address1"));
-    contactForm->addRow(QStringLiteral("Address2"), Edit("edtContactAddress2", "Contact Address2"));
-    contactForm->addRow(QStringLiteral("Town"), Edit("edtContactTown", "Contact Town"));
-    contactForm->addRow(QStringLiteral("County"), Edit("edtContactCounty", "Contact County"));
-    contactForm->addRow(QStringLiteral("Postcode"), Edit("edtContactPostCode", "Contact Post Code"));
-    auto* temporary = new TDBCheckBox(contact);
-    temporary->setObjectName(QStringLiteral("chkTemporaryContact"));
-    temporary->setText(QStringLiteral("Temporary"));
-    temporary->SetValueChecked(-1);
-    temporary->SetValueUnchecked(0);
-    temporary->SetDataField(QStringLiteral("Temporary Contact"));
-    temporary->SetDataSource(dsClient());
-    contactForm->addRow(temporary);
+    Fields().AddEdits(contactForm, {{"Address1", "edtContactAddress1", "Contact Address1"},
+                                    {"Address2", "edtContactAddress2", "Contact Address2"},
+                                    {"Town", "edtContactTown", "Contact Town"},
+                                    {"County", "edtContactCounty", "Contact County"},
+                                    {"Postcode", "edtContactPostCode", "Contact Post Code"}});
+    Fields().AddCheckBoxes(contactForm, {{"chkTemporaryContact", "Temporary", "Temporary Contact"}});
     auto* copy = new QPushButton(QStringLiteral("Copy"), contact);
     copy->setObjectName(QStringLiteral("btnCopyContact"));
+    copy->setToolTip(QStringLiteral("Copy the contact address into the licence address"));
     connect(copy, &QPushButton::clicked, this, [this] { ClientModule()->CopyContactToLicenceAddress(); });
     contactForm->addRow(copy);
+    AddAddressButtons(this, contactForm, ADataModule, TdmClient::ckPrivate, 1);
     auto* licenceAddress = new QGroupBox(QStringLiteral("Licence Address"), tsContact);
     auto* licenceAddressForm = new QFormLayout(licenceAddress);
-    licenceAddressForm->addRow(QStringLiteral("Address1"), Edit("edtLicenceAddress1", "Address 1"));
-    licenceAddressForm->addRow(QStringLiteral("Address2"), Edit("edtLicenceAddress2", "Address 2"));
-    licenceAddressForm->addRow(QStringLiteral("Town"), Edit("edtLicenceTown", "Town"));
-    licenceAddressForm->addRow(QStringLiteral("County"), Edit("edtLicenceCounty", "County"));
-    licenceAddressForm->addRow(QStringLiteral("Postcode"), Edit("edtLicencePostCode", "Post Code"));
+    Fields().AddEdits(licenceAddressForm, {{"Address1", "edtLicenceAddress1", "Address 1"},
+                                           {"Address2", "edtLicenceAddress2", "Address 2"},
+                                           {"Town", "edtLicenceTown", "Town"},
+                                           {"County", "edtLicenceCounty", "County"},
+                                           {"Postcode", "edtLicencePostCode", "Post Code"}});
+    AddAddressButtons(this, licenceAddressForm, ADataModule, TdmClient::ckPrivate, 0);
     auto* licence = new QGroupBox(QStringLiteral("Licence Details"), tsContact);
     auto* licenceForm = new QFormLayout(licence);
-    edtIssuedBy = Edit("edtIssuedBy", "Issued By");
+    edtIssuedBy = Fields().Edit("edtIssuedBy", "Issued By");
     licenceForm->addRow(QStringLiteral("Issued by"), edtIssuedBy);
-    licenceForm->addRow(QStringLiteral("Issue No"), Edit("edtIssueNo", "IssueNo"));
-    deDateOfTest = DateEdit("deDateOfTest", "Date of Test");
+    licenceForm->addRow(QStringLiteral("Issue No"), Fields().Edit("edtIssueNo", "IssueNo"));
+    deDateOfTest = Fields().DateEdit("deDateOfTest", "Date of Test");
     licenceForm->addRow(QStringLiteral("Date of Test"), deDateOfTest);
-    TDBEdit* held = Edit("edtHeldYears", "Held Years");
-    held->SetReadOnly(true);
-    licenceForm->addRow(QStringLiteral("Held (Years)"), held);
-    deExpiryDate = DateEdit("deExpiryDate", "Expiry Date");
+    licenceForm->addRow(QStringLiteral("Held (Years)"), Fields().ReadOnlyEdit("edtHeldYears", "Held Years"));
+    deExpiryDate = Fields().DateEdit("deExpiryDate", "Expiry Date");
     licenceForm->addRow(QStringLiteral("Expiry Date"), deExpiryDate);
-    licenceForm->addRow(QStringLiteral("Validity Groups"), Edit("edtValidityGroups", "Validity Groups"));
+    licenceForm->addRow(QStringLiteral("Validity Groups"), Fields().Edit("edtValidityGroups", "Validity Groups"));
+    m_licenceTypes->SetDataSet(ADataModule->qLicenceType());
+    Fields().AddLicenceType(licenceForm, m_licenceTypes.get(), [this] { ClientModule()->PickLicenceType(TdmClient::ckPrivate); });
     lblLicenceChecked = new QLabel(licence);
     lblLicenceChecked->setObjectName(QStringLiteral("lblLicenceChecked"));
     lblLicenceChecked->setAutoFillBackground(true);
@@ -213,33 +195,12 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     licenceForm->addRow(QStringLiteral("Checked"), checked);
     auto* settingsBox = new QGroupBox(QStringLiteral("Settings"), tsContact);
     auto* settingsForm = new QFormLayout(settingsBox);
-    auto check = [&](const char* AName, const QString& ACaption, const char* AField) {
-        auto* box = new TDBCheckBox(settingsBox);
-        box->setObjectName(QString::fromLatin1(AName));
-        box->setText(ACaption);
-        box->SetValueChecked(-1);
-        box->SetValueUnchecked(0);
-        box->SetDataField(QString::fromLatin1(AField));
-        box->SetDataSource(dsClient());
-        settingsForm->addRow(box);
-        return box;
-    };
-    check("chkExcludeUtilisation", QStringLiteral("Exclude from Utilisation"), "VOR Type");
-    check("chkNoVAT", QStringLiteral("Internal Client (No VAT)"), "NoVATClient");
-    check("chkDefaultCOI", QStringLiteral("Default COI"), "DEFAULT_COI");
-    check("chkRetailClient", QStringLiteral("Pass Control to Site"), "RETAIL_CLIENT");
-    check("chkOrderRefMandatory", QStringLiteral("Order Ref Mandatory"), "ORDER_REF_MANDATORY");
-    chkGraceOverride = new QCheckBox(QStringLiteral("Override"), settingsBox);
-    chkGraceOverride->setObjectName(QStringLiteral("chkGraceOverride"));
-    edtGraceMinutes = Edit("edtGraceMinutes", "GRACE_MINUTES");
-    auto* grace = new QHBoxLayout;
-    grace->addWidget(chkGraceOverride);
-    grace->addWidget(edtGraceMinutes);
-    settingsForm->addRow(QStringLiteral("Grace Minutes"), grace);
-    edtAccountRef = Edit("edtAccountRef", "account_ref");
-    edtAccountRef->SetReadOnly(true);
-    edtAccountRef->setVisible(settings->GetClientAccountRefEnabled());
-    settingsForm->addRow(QStringLiteral("Account Ref"), edtAccountRef);
+    Fields().AddCheckBoxes(settingsForm, {{"chkExcludeUtilisation", "Exclude from Utilisation", "VOR Type"},
+                                          {"chkNoVAT", "Internal Client (No VAT)", "NoVATClient"},
+                                          {"chkDefaultCOI", "Default COI", "DEFAULT_COI"},
+                                          {"chkRetailClient", "Pass Control to Site", "RETAIL_CLIENT"},
+                                          {"chkOrderRefMandatory", "Order Ref Mandatory", "ORDER_REF_MANDATORY"}});
+    AddGraceAndAccountRef(settingsForm);
     contactGrid->addWidget(contact, 0, 0);
     contactGrid->addWidget(licenceAddress, 0, 1);
     contactGrid->addWidget(licence, 1, 0);
@@ -247,14 +208,9 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     pcClient->addTab(tsContact, QStringLiteral("Contact / Licence / Settings"));
 
     // User defined fields, labelled by the Setup row's titles.
-    tsUserDefined = new QWidget(pcClient);
-    auto* userForm = new QFormLayout(tsUserDefined);
-    TSetupTableSettingsGroup* setup = QuorvelConfigManager()->SetupTableSettingsGroup();
-    for (int i = 1; i <= 15; ++i) {
-        const QByteArray name = "edtDefField" + QByteArray::number(i);
-        const QByteArray field = "DefField_Text_" + QByteArray::number(i);
-        userForm->addRow(setup->ReadString(QStringLiteral("Cli_DefField_Title_%1").arg(i)), Edit(name.constData(), field.constData(), false));
-    }
+    tsUserDefined = Fields().UserDefinedFields(pcClient);
+    AddNeighbourTab(pcClient, QStringLiteral("Billing"));
+    AddNeighbourTab(pcClient, QStringLiteral("Consolidated Invoicing"));
     pcClient->addTab(tsUserDefined, QStringLiteral("User Defined Fields"));
 
     tsEmployer = new QWidget(pcClient);
@@ -266,10 +222,13 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
         {"Employer Fax No", "Fax No."}};
     for (const auto& [field, caption] : employer) {
         QByteArray name = QByteArray("edt") + QByteArray(field).replace(' ', "");
-        employerForm->addRow(QString::fromLatin1(caption), Edit(name.constData(), field));
+        employerForm->addRow(QString::fromLatin1(caption), Fields().Edit(name.constData(), field));
     }
+    AddAddressButtons(this, employerForm, ADataModule, TdmClient::ckPrivate, 2);
     pcClient->addTab(tsEmployer, QStringLiteral("Employers Details"));
     AddWebAccessTab(pcClient);
+    AddGraceDayAndSplitBillingTabs(pcClient);
+    AddAttributesTab(pcClient, QStringLiteral("P"));
 
     // Documents of the client, shown only when the hire company asks for them.
     tsAttachments = new QWidget(pcClient);
@@ -290,21 +249,28 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     view->setObjectName(QStringLiteral("btnViewAttachment"));
     auto* browse = new QPushButton(QStringLiteral("Browse to Attachment"), tsAttachments);
     browse->setObjectName(QStringLiteral("btnBrowseAttachment"));
+    auto* scan = new QPushButton(QStringLiteral("Scan Attachment"), tsAttachments);
+    scan->setObjectName(QStringLiteral("btnScanAttachment"));
     auto* enforce = new QPushButton(QStringLiteral("Change Enforce"), tsAttachments);
     enforce->setObjectName(QStringLiteral("btnChangeEnforce"));
     connect(view, &QPushButton::clicked, this, &TfrmClientPersonal::ViewAttachment);
     connect(grdAttachments, &TDataGrid::RecordDoubleClicked, this, [this](int) { ViewAttachment(); });
     connect(browse, &QPushButton::clicked, this, &TfrmClientPersonal::BrowseAttachment);
+    connect(scan, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { ScanAttachment(); }); });
     connect(enforce, &QPushButton::clicked, this, &TfrmClientPersonal::ChangeEnforce);
     auto* documentButtons = new QHBoxLayout;
     documentButtons->addWidget(view);
     documentButtons->addWidget(browse);
+    documentButtons->addWidget(scan);
     documentButtons->addWidget(enforce);
     documentButtons->addStretch();
     auto* documentsLayout = new QVBoxLayout(tsAttachments);
     documentsLayout->addLayout(documentButtons);
     documentsLayout->addWidget(grdAttachments);
     pcClient->addTab(tsAttachments, QStringLiteral("Attachments"));
+    AddFuelTab(pcClient, QuorvelConfigManager()->BookingConfigGroup()->GetBookingVaryFuelByClient());
+    AddNeighbourTab(pcClient, QStringLiteral("GDPR Marketing"));
+    AddNeighbourTab(pcClient, QStringLiteral("GDPR Data Management"));
     const bool documents = settings->GetClientAttachmentsEnabled();
     pcClient->setTabVisible(pcClient->indexOf(tsAttachments), documents);
     if (documents) {
@@ -324,19 +290,11 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     grdPoints->SetDataSource(m_points.get());
     grdPoints->setMaximumHeight(140);
 
-    btnSave = new QPushButton(QStringLiteral("Save"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnBookingHistory = new QPushButton(QStringLiteral("Booking History"), this);
     btnBookingHistory->setObjectName(QStringLiteral("btnBookingHistory"));
     // The booking list comes with the booking screens; until then the button says so by being off.
     btnBookingHistory->setEnabled(TUIManagerRegistry::Find<IClientBookingHistory>() != nullptr && !GetClientNo().isEmpty());
-    connect(btnSave, &QPushButton::clicked, this, &TfrmClientPersonal::Save);
-    connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
     connect(btnBookingHistory, &QPushButton::clicked, this, [this] { ClientModule()->ShowBookingHistory(GetClientNo()); });
-    btnRegisterPortalUser = new QPushButton(QStringLiteral("Register Portal User"), this);
-    btnRegisterPortalUser->setObjectName(QStringLiteral("btnRegisterPortalUser"));
     connect(btnRegisterPortalUser, &QPushButton::clicked, this, [this] {
         TDataSet* ds = Client();
         TfrmRegisterPortalUser::Execute(GetClientNo(), ds->FieldByName(QStringLiteral("EMail"))->AsString(),
@@ -344,11 +302,6 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
                                         ds->FieldByName(QStringLiteral("Name"))->AsString(), ds->FieldByName(QStringLiteral("Name2"))->AsString());
     });
     connect(btnCheckLicence, &QPushButton::clicked, this, &TfrmClientPersonal::CheckLicence);
-    connect(btnOnStop, &QPushButton::clicked, this, [this] {
-        ToggleOnStop();
-        PaintOnStop(btnOnStop);
-    });
-    connect(chkGraceOverride, &QCheckBox::clicked, this, &TfrmClientPersonal::OverrideGraceClicked);
     connect(edtLicenceNo, &TDBEdit::editingFinished, this, [this] {
         if (!edtLicenceNo->text().isEmpty())
             CheckLicenceNumber();
@@ -359,30 +312,20 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
         UpdateAge();
     });
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Client No"), this));
-    top->addWidget(edtClientNo);
-    top->addWidget(new QLabel(QStringLiteral("Account No"), this));
-    top->addWidget(edtAccountNo);
-    top->addWidget(new QLabel(QStringLiteral("Discount (%age)"), this));
-    top->addWidget(seDiscount);
-    top->addWidget(btnOnStop);
-    top->addStretch();
-    top->addWidget(btnRegisterPortalUser);
-    top->addWidget(btnBookingHistory);
-    top->addWidget(btnSave);
-    top->addWidget(btnCancel);
+    top->insertWidget(top->indexOf(btnSave), btnBookingHistory);
+    QVBoxLayout* photo = PhotoColumn(this, imgPhoto, ADataModule, TdmClient::ckPrivate, btnTakePhoto);
     auto* middle = new QHBoxLayout;
     middle->addWidget(personal, 2);
-    middle->addWidget(imgPhoto, 1, Qt::AlignTop);
+    middle->addLayout(photo, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addLayout(BuildActionBar());
     layout->addLayout(middle);
     layout->addWidget(grdPoints);
     layout->addWidget(pcClient);
     resize(1000, 900);
 
-    LoadGraceAndDiscount(chkGraceOverride, edtGraceMinutes, seDiscount);
+    LoadSettings(QStringLiteral("frmClientPersonal"), QStringLiteral("Client Private"), QStringLiteral("Client Private"));
     MarkRequiredFields();
     // As in the driver window: a required occupation must be one picked from the list.
     if (TField* occupationId = Client()->Active() ? Client()->FindField(QStringLiteral("OccupationID")) : nullptr;
@@ -397,31 +340,8 @@ TfrmClientPersonal::~TfrmClientPersonal()
 {
     m_points->SetDataSet(nullptr);
     m_documents->SetDataSet(nullptr);
-}
-
-TDBEdit* TfrmClientPersonal::Edit(const char* AName, const char* AField, bool AUpper)
-{
-    auto* edit = new TDBEdit(this);
-    edit->setObjectName(QString::fromLatin1(AName));
-    edit->SetDataField(QString::fromLatin1(AField));
-    edit->SetDataSource(dsClient());
-    if (AUpper)
-        edit->SetCharCase(ecUpperCase);
-    return edit;
-}
-
-TDBDateTimeEdit* TfrmClientPersonal::DateEdit(const char* AName, const char* AField)
-{
-    auto* edit = new TDBDateTimeEdit(this);
-    edit->setObjectName(QString::fromLatin1(AName));
-    edit->SetDataField(QString::fromLatin1(AField));
-    edit->SetDataSource(dsClient());
-    return edit;
-}
-
-TDataSet* TfrmClientPersonal::Client() const
-{
-    return dsClient()->DataSet();
+    m_licenceTypes->SetDataSet(nullptr);
+    m_employmentStatuses->SetDataSet(nullptr);
 }
 
 TClientAttachmentType* TfrmClientPersonal::DocumentTypes()
@@ -538,21 +458,10 @@ void TfrmClientPersonal::Save()
     if (m_minimumAge != 0 && GetControlColor(deDOB) == clYellow && WholeYears(dob, dm->Clock()) < m_minimumAge
         && !TfrmClientOverrideMinimumAge::Execute(dm->CheckBookingNo, GetClientNo(), dob, m_minimumAge))
         return;
-    const TDateTime test = DateOf(ds, "Date of Test");
-    if (test.Value() != 0 && dob.Value() != 0 && WholeYears(dob, test) < 16
-        && ds->FieldByName(QStringLiteral("Issued By"))->AsString() == QLatin1String("DVLA")) {
-        ShowMessage(QStringLiteral("The client must have been at least 16 years of age when passing a DVLA driving test! "));
+    if (!PassesDvlaTestAge(ds) || !PassesOccupationPick(btnPickOccupation, ds))
         return;
-    }
-    if (GetControlColor(btnPickOccupation) == clYellow && ds->FieldByName(QStringLiteral("OccupationID"))->AsInteger() == 0) {
-        MessageDlg(QStringLiteral("Please ensure that you have picked an occupation from the list"), mtWarning, {mbOK});
+    if (m_validationMode && !PassesDocumentCheck(dm, TClientAttachment::roleHirer, pcClient, tsAttachments))
         return;
-    }
-    if (m_validationMode && !dm->GetClientAttachment()->HasRequiredAttachments(TClientAttachment::roleHirer)) {
-        pcClient->setCurrentWidget(tsAttachments);
-        ShowMessage(QStringLiteral("Ensure you have attached the required documents and that they have not expired."));
-        return;
-    }
     FinishSave();
 }
 
@@ -571,17 +480,29 @@ void TfrmClientPersonal::ViewAttachment()
         Opener(url);
         return;
     }
-    BrowseAttachment();
+    const TModalResult choice = TfrmScanOrBrowse::Execute();
+    if (choice == TfrmScanOrBrowse::mrScan || choice == TfrmScanOrBrowse::mrBrowse)
+        AddDocument(choice == TfrmScanOrBrowse::mrScan);
 }
 
 void TfrmClientPersonal::BrowseAttachment()
+{
+    AddDocument(false);
+}
+
+void TfrmClientPersonal::ScanAttachment()
+{
+    AddDocument(true);
+}
+
+void TfrmClientPersonal::AddDocument(bool AFromScanner)
 {
     TClientAttachment* documents = ClientModule()->GetClientAttachment();
     if (!documents->IsActive() || documents->IsEmpty())
         return;
     TClientAttachmentType* types = DocumentTypes();
     const bool known = types->Locate(QStringLiteral("CLIENT_ATTACHMENT_TYPE_ID"), documents->GetAttachmentTypeID());
-    ClientModule()->AddAttachment(known ? types : nullptr, false);
+    ClientModule()->AddAttachment(known ? types : nullptr, AFromScanner);
 }
 
 void TfrmClientPersonal::ChangeEnforce()

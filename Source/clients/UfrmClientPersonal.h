@@ -47,10 +47,11 @@ public:
 
     // The save checks in order; the first that fails shows its message (or raises) and
     // leaves the window open with nothing stored.
-    void Save();
+    void Save() override;
     // Whether closing with OK may happen: the mandatory fields and, when validating with
     // CLIENT_PHOTO_MANDATORY, the photo.
     bool CanCloseWithOk() override;
+    int ClientKind() const override { return 0; }
     // The message of a licence number check code; empty for 0.
     static QString LicenceCheckMessage(int ACode);
     // Runs the licence number check; false (after its message) when it fails.
@@ -63,6 +64,7 @@ public:
     // The documents tab: open the focused document, or store a file for its type.
     void ViewAttachment();
     void BrowseAttachment();
+    void ScanAttachment();
     void ChangeEnforce();
 
     QTabWidget* pcClient = nullptr;
@@ -70,9 +72,6 @@ public:
     QWidget* tsUserDefined = nullptr;
     QWidget* tsEmployer = nullptr;
     QWidget* tsAttachments = nullptr;
-    TDBEdit* edtClientNo = nullptr;
-    TDBEdit* edtAccountNo = nullptr;
-    QDoubleSpinBox* seDiscount = nullptr;
     TDBEdit* edtSurname = nullptr;
     TDBEdit* edtForename = nullptr;
     TDBEdit* edtLicenceNo = nullptr;
@@ -84,22 +83,16 @@ public:
     QToolButton* btnPickOccupation = nullptr;
     TDBEdit* edtEmail = nullptr;
     TDBImage* imgPhoto = nullptr;
+    QPushButton* btnTakePhoto = nullptr;
     TDBEdit* edtIssuedBy = nullptr;
     TDBDateTimeEdit* deDateOfTest = nullptr;
     TDBDateTimeEdit* deExpiryDate = nullptr;
     // The check's date; a label, as its yellow warns and does not ask for input.
     QLabel* lblLicenceChecked = nullptr;
     QPushButton* btnCheckLicence = nullptr;
-    QPushButton* btnOnStop = nullptr;
-    QCheckBox* chkGraceOverride = nullptr;
-    QLineEdit* edtGraceMinutes = nullptr;
-    TDBEdit* edtAccountRef = nullptr;
     TDataGrid* grdPoints = nullptr;
     TDataGrid* grdAttachments = nullptr;
-    QPushButton* btnSave = nullptr;
-    QPushButton* btnCancel = nullptr;
     QPushButton* btnBookingHistory = nullptr;
-    QPushButton* btnRegisterPortalUser = nullptr;
 
     // How a document's address is opened (the desktop's "open" by default).
     std::function<bool(const QString&)> Opener;
@@ -108,15 +101,16 @@ protected:
     void StoreClient() override;
 
 private:
-    TDBEdit* Edit(const char* AName, const char* AField, bool AUpper = true);
-    TDBDateTimeEdit* DateEdit(const char* AName, const char* AField);
-    TDataSet* Client() const;
     TClientAttachmentType* DocumentTypes();
+    // A new document of the focused row's type, from the scanner or a file.
+    void AddDocument(bool AFromScanner);
 
     bool m_newClient = false;
     int m_minimumAge = 0;
     bool m_validationMode = false;
     std::unique_ptr<TDataSource> m_sources;
+    std::unique_ptr<TDataSource> m_licenceTypes;
+    std::unique_ptr<TDataSource> m_employmentStatuses;
     std::unique_ptr<TDataSource> m_points;
     std::unique_ptr<TDataSource> m_documents;
     std::unique_ptr<TClientAttachmentType> m_types;

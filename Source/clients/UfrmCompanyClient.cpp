@@ -4,6 +4,7 @@
 #include "UdmClient.h"
 #include "fRegisterPortalUser.h"
 
+#include "Common/uBookingConfigGroup.h"
 #include "Common/uClientDetailsSettingsConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uSetupTableSettingsGroup.h"
@@ -32,7 +33,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <tuple>
 
 namespace {
 
@@ -61,44 +61,30 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
     dsClient()->SetAutoEdit(true);
     TClientDetailsSettingsConfigGroup* settings = QuorvelConfigManager()->ClientDetailsSettingsConfigGroup();
 
-    TDBEdit* clientNo = Edit("edtClientNo", "Client No");
-    clientNo->SetReadOnly(true);
-    TDBEdit* accountNo = Edit("edtAccountNo", "Account No");
-    accountNo->SetReadOnly(true);
-    seDiscount = new QDoubleSpinBox(this);
-    seDiscount->setObjectName(QStringLiteral("seDiscount"));
-    seDiscount->setRange(0, 100);
-    btnOnStop = new QPushButton(QStringLiteral("On Stop"), this);
-    btnOnStop->setObjectName(QStringLiteral("btnOnStop"));
+    QHBoxLayout* top = BuildTopBar(QStringLiteral("Discount Percentage"));
 
     auto* company = new QGroupBox(QStringLiteral("Company"), this);
     auto* companyForm = new QFormLayout(company);
-    edtName = Edit("edtName", "Name");
+    edtName = Fields().Edit("edtName", "Name");
     companyForm->addRow(QStringLiteral("Name"), edtName);
-    auto* source = new TDBLookupComboBox(this);
-    source->setObjectName(QStringLiteral("lcbSource"));
     m_sources->SetDataSet(ADataModule->qSource());
-    source->SetListSource(m_sources.get());
-    source->SetKeyField(QStringLiteral("SourcePKey"));
-    source->SetListField(QStringLiteral("Description"));
-    source->SetDataField(QStringLiteral("Source Abrev"));
-    source->SetDataSource(dsClient());
-    companyForm->addRow(QStringLiteral("Source"), source);
-    companyForm->addRow(QStringLiteral("Address 1"), Edit("edtContactAddress1", "Contact Address1"));
-    companyForm->addRow(QStringLiteral("Address 2"), Edit("edtContactAddress2", "Contact Address2"));
-    companyForm->addRow(QStringLiteral("Town"), Edit("edtContactTown", "Contact Town"));
-    companyForm->addRow(QStringLiteral("County"), Edit("edtContactCounty", "Contact County"));
-    companyForm->addRow(QStringLiteral("Postcode"), Edit("edtContactPostCode", "Contact Post Code"));
-    companyForm->addRow(QStringLiteral("Phone"), Edit("edtContactTelephone", "Contact Telephone No"));
-    companyForm->addRow(QStringLiteral("Ext"), Edit("edtContactExt", "Contact Ext No"));
-    companyForm->addRow(QStringLiteral("Fax No."), Edit("edtContactFax", "Contact Fax No"));
-    companyForm->addRow(QStringLiteral("Contact Name"), Edit("edtContactName", "Contact Name"));
-    edtEmail = Edit("edtEmail", "EMail", false);
+    companyForm->addRow(QStringLiteral("Source"), Fields().SourceLookup(m_sources.get()));
+    Fields().AddEdits(companyForm, {{"Address 1", "edtContactAddress1", "Contact Address1"},
+                                    {"Address 2", "edtContactAddress2", "Contact Address2"},
+                                    {"Town", "edtContactTown", "Contact Town"},
+                                    {"County", "edtContactCounty", "Contact County"},
+                                    {"Postcode", "edtContactPostCode", "Contact Post Code"},
+                                    {"Phone", "edtContactTelephone", "Contact Telephone No"},
+                                    {"Ext", "edtContactExt", "Contact Ext No"},
+                                    {"Fax No.", "edtContactFax", "Contact Fax No"},
+                                    {"Contact Name", "edtContactName", "Contact Name"}});
+    edtEmail = Fields().Edit("edtEmail", "EMail", false);
     companyForm->addRow(QStringLiteral("Email"), edtEmail);
     btnCopyToHeadOffice = new QPushButton(QStringLiteral("Copy to Head Office"), company);
     btnCopyToHeadOffice->setObjectName(QStringLiteral("btnCopyToHeadOffice"));
     connect(btnCopyToHeadOffice, &QPushButton::clicked, this, [this] { ClientModule()->CopyContactToHeadOfficeAddress(); });
     companyForm->addRow(btnCopyToHeadOffice);
+    AddAddressButtons(this, companyForm, ADataModule, TdmClient::ckCompany, 1);
 
     pcCompany = new QTabWidget(this);
     pcCompany->setObjectName(QStringLiteral("pcCompany"));
@@ -106,84 +92,52 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
     auto* miscGrid = new QGridLayout(misc);
     auto* headOffice = new QGroupBox(QStringLiteral("Head Office"), misc);
     auto* headForm = new QFormLayout(headOffice);
-    headForm->addRow(QStringLiteral("Address 1"), Edit("edtEmployerAddress1", "Employer Address1"));
-    headForm->addRow(QStringLiteral("Address 2"), Edit("edtEmployerAddress2", "Employer Address2"));
-    headForm->addRow(QStringLiteral("Town"), Edit("edtEmployerTown", "Employer Town"));
-    headForm->addRow(QStringLiteral("County"), Edit("edtEmployerCounty", "Employer County"));
-    headForm->addRow(QStringLiteral("Postcode"), Edit("edtEmployerPostCode", "Employer Post Code"));
-    headForm->addRow(QStringLiteral("Phone"), Edit("edtEmployerTelephone", "Employer Telephone No"));
-    headForm->addRow(QStringLiteral("Ext"), Edit("edtEmployerExt", "Employer Ext No"));
-    headForm->addRow(QStringLiteral("Fax No"), Edit("edtEmployerFax", "Employer Fax No"));
-    headForm->addRow(QStringLiteral("Contact Name"), Edit("edtEmployerContact", "Employer Contact"));
+    Fields().AddEdits(headForm, {{"Address 1", "edtEmployerAddress1", "Employer Address1"},
+                                 {"Address 2", "edtEmployerAddress2", "Employer Address2"},
+                                 {"Town", "edtEmployerTown", "Employer Town"},
+                                 {"County", "edtEmployerCounty", "Employer County"},
+                                 {"Postcode", "edtEmployerPostCode", "Employer Post Code"},
+                                 {"Phone", "edtEmployerTelephone", "Employer Telephone No"},
+                                 {"Ext", "edtEmployerExt", "Employer Ext No"},
+                                 {"Fax No", "edtEmployerFax", "Employer Fax No"},
+                                 {"Contact Name", "edtEmployerContact", "Employer Contact"}});
+    AddAddressButtons(this, headForm, ADataModule, TdmClient::ckCompany, 2);
     auto* settingsBox = new QGroupBox(QStringLiteral("Settings"), misc);
     auto* settingsForm = new QFormLayout(settingsBox);
-    const std::tuple<const char*, const char*, const char*> checks[] = {
-        {"chkZeroAuthorisedDrivers", "Make Authorised Drivers Optional", "Zero Authorised Drivers"},
-        {"chkID2NotMandatory", "2nd Identification not Required", "ID2 Not Mandatory"},
-        {"chkNoVAT", "Internal Client (No VAT)", "NoVATClient"},
-        {"chkDefaultCOI", "Default COI", "DEFAULT_COI"},
-        {"chkExcludeUtilisation", "Exclude from Utilisation", "VOR Type"},
-        {"chkNeedCres", "Need Central Res Info", "Need_CRES"},
-        {"chkRetailClient", "Pass Control to Site", "RETAIL_CLIENT"},
-        {"chkOrderRefMandatory", "Order Ref Mandatory", "ORDER_REF_MANDATORY"}};
-    for (const auto& [name, caption, field] : checks) {
-        auto* box = new TDBCheckBox(settingsBox);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setText(QString::fromLatin1(caption));
-        box->SetValueChecked(-1);
-        box->SetValueUnchecked(0);
-        box->SetDataField(QString::fromLatin1(field));
-        box->SetDataSource(dsClient());
-        settingsForm->addRow(box);
-    }
-    chkGraceOverride = new QCheckBox(QStringLiteral("Override"), settingsBox);
-    chkGraceOverride->setObjectName(QStringLiteral("chkGraceOverride"));
-    edtGraceMinutes = Edit("edtGraceMinutes", "GRACE_MINUTES");
-    auto* grace = new QHBoxLayout;
-    grace->addWidget(chkGraceOverride);
-    grace->addWidget(edtGraceMinutes);
-    settingsForm->addRow(QStringLiteral("Grace Minutes"), grace);
-    TDBEdit* accountRef = Edit("edtAccountRef", "account_ref");
-    accountRef->SetReadOnly(true);
-    accountRef->setVisible(settings->GetClientAccountRefEnabled());
-    settingsForm->addRow(QStringLiteral("Account Ref"), accountRef);
+    Fields().AddCheckBoxes(settingsForm, {{"chkZeroAuthorisedDrivers", "Make Authorised Drivers Optional", "Zero Authorised Drivers"},
+                                          {"chkID2NotMandatory", "2nd Identification not Required", "ID2 Not Mandatory"},
+                                          {"chkNoVAT", "Internal Client (No VAT)", "NoVATClient"},
+                                          {"chkDefaultCOI", "Default COI", "DEFAULT_COI"},
+                                          {"chkExcludeUtilisation", "Exclude from Utilisation", "VOR Type"},
+                                          {"chkNeedCres", "Need Central Res Info", "Need_CRES"},
+                                          {"chkRetailClient", "Pass Control to Site", "RETAIL_CLIENT"},
+                                          {"chkOrderRefMandatory", "Order Ref Mandatory", "ORDER_REF_MANDATORY"}});
+    AddGraceAndAccountRef(settingsForm);
     miscGrid->addWidget(headOffice, 0, 0);
     miscGrid->addWidget(settingsBox, 0, 1);
     pcCompany->addTab(misc, QStringLiteral("Misc"));
 
-    auto* userDefined = new QWidget(pcCompany);
-    auto* userForm = new QFormLayout(userDefined);
-    TSetupTableSettingsGroup* setup = QuorvelConfigManager()->SetupTableSettingsGroup();
-    for (int i = 1; i <= 15; ++i) {
-        const QByteArray name = "edtDefField" + QByteArray::number(i);
-        const QByteArray field = "DefField_Text_" + QByteArray::number(i);
-        userForm->addRow(setup->ReadString(QStringLiteral("Cli_DefField_Title_%1").arg(i)), Edit(name.constData(), field.constData(), false));
-    }
+    QWidget* userDefined = Fields().UserDefinedFields(pcCompany);
+    // A broker-network account client is billed by the network, not here.
+    QWidget* billing = AddNeighbourTab(pcCompany, QStringLiteral("Billing"));
+    if (ADataModule->qCompanyClient()->Active() && ADataModule->IsKtnClient())
+        pcCompany->setTabVisible(pcCompany->indexOf(billing), false);
+    AddNeighbourTab(pcCompany, QStringLiteral("Consolidated Invoicing"));
     pcCompany->addTab(userDefined, QStringLiteral("User Definable Fields"));
 
     auto* operators = new QWidget(pcCompany);
     auto* operatorsForm = new QFormLayout(operators);
-    operatorsForm->addRow(QStringLiteral("Operators Licence No"), Edit("edtOLicence", "O_Licence"));
-    auto date = [this](const char* AName, const char* AField) {
-        auto* edit = new TDBDateTimeEdit(this);
-        edit->setObjectName(QString::fromLatin1(AName));
-        edit->SetDataField(QString::fromLatin1(AField));
-        edit->SetDataSource(dsClient());
-        return edit;
-    };
-    operatorsForm->addRow(QStringLiteral("Internal Review Date"), date("deInternalReview", "OL_Internal_ReviewDate"));
-    operatorsForm->addRow(QStringLiteral("Traffic Office Review Date"), date("deTrafficOfficeReview", "OL_TrafficOffice_ReviewDate"));
-    auto* exempt = new TDBCheckBox(operators);
-    exempt->setObjectName(QStringLiteral("chkOLExempt"));
-    exempt->setText(QStringLiteral("Client Is Exempt"));
-    exempt->SetValueChecked(-1);
-    exempt->SetValueUnchecked(0);
-    exempt->SetDataField(QStringLiteral("OL_Exempt"));
-    exempt->SetDataSource(dsClient());
-    operatorsForm->addRow(exempt);
+    operatorsForm->addRow(QStringLiteral("Operators Licence No"), Fields().Edit("edtOLicence", "O_Licence"));
+    operatorsForm->addRow(QStringLiteral("Internal Review Date"), Fields().DateEdit("deInternalReview", "OL_Internal_ReviewDate"));
+    operatorsForm->addRow(QStringLiteral("Traffic Office Review Date"),
+                          Fields().DateEdit("deTrafficOfficeReview", "OL_TrafficOffice_ReviewDate"));
+    Fields().AddCheckBoxes(operatorsForm, {{"chkOLExempt", "Client Is Exempt", "OL_Exempt"}});
     pcCompany->addTab(operators, QStringLiteral("Operators"));
     AddWebAccessTab(pcCompany);
+    AddGraceDayAndSplitBillingTabs(pcCompany);
+    AddAttributesTab(pcCompany, QStringLiteral("C"));
 
+    AddFuelTab(pcCompany, QuorvelConfigManager()->BookingConfigGroup()->GetBookingVaryFuelByClient() && ADataModule->AllowAccountEdit);
     tsContacts = new QWidget(pcCompany);
     grdContacts = new TDataGrid(tsContacts);
     grdContacts->setObjectName(QStringLiteral("grdContacts"));
@@ -210,45 +164,20 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
             OpenContacts();
     });
 
-    btnSave = new QPushButton(QStringLiteral("Save"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnRegisterPortalUser = new QPushButton(QStringLiteral("Register Portal User"), this);
-    btnRegisterPortalUser->setObjectName(QStringLiteral("btnRegisterPortalUser"));
     connect(btnRegisterPortalUser, &QPushButton::clicked, this, [this] {
         TDataSet* ds = Client();
         TfrmRegisterPortalUser::ExecuteWithContactName(GetClientNo(), ds->FieldByName(QStringLiteral("EMail"))->AsString(),
                                                        ds->FieldByName(QStringLiteral("Contact Mobile No"))->AsString(),
                                                        ds->FieldByName(QStringLiteral("Contact Name"))->AsString());
     });
-    connect(btnSave, &QPushButton::clicked, this, &TfrmCompanyClient::Save);
-    connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
-    connect(btnOnStop, &QPushButton::clicked, this, [this] {
-        ToggleOnStop();
-        PaintOnStop(btnOnStop);
-    });
-    connect(chkGraceOverride, &QCheckBox::clicked, this, &TfrmCompanyClient::OverrideGraceClicked);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Client No"), this));
-    top->addWidget(clientNo);
-    top->addWidget(new QLabel(QStringLiteral("Account No"), this));
-    top->addWidget(accountNo);
-    top->addWidget(new QLabel(QStringLiteral("Discount Percentage"), this));
-    top->addWidget(seDiscount);
-    top->addWidget(btnOnStop);
-    top->addStretch();
-    top->addWidget(btnRegisterPortalUser);
-    top->addWidget(btnSave);
-    top->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addLayout(BuildActionBar());
     layout->addWidget(company);
     layout->addWidget(pcCompany);
     resize(900, 800);
 
-    LoadGraceAndDiscount(chkGraceOverride, edtGraceMinutes, seDiscount);
+    LoadSettings(QStringLiteral("frmCompanyClient"), QStringLiteral("Company Details"), QStringLiteral("Client Company"));
     MarkRequiredFields();
     PaintOnStop(btnOnStop);
     if (ReadOnlyClient()) {
@@ -263,22 +192,6 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
 TfrmCompanyClient::~TfrmCompanyClient()
 {
     m_contacts->SetDataSet(nullptr);
-}
-
-TDBEdit* TfrmCompanyClient::Edit(const char* AName, const char* AField, bool AUpper)
-{
-    auto* edit = new TDBEdit(this);
-    edit->setObjectName(QString::fromLatin1(AName));
-    edit->SetDataField(QString::fromLatin1(AField));
-    edit->SetDataSource(dsClient());
-    if (AUpper)
-        edit->SetCharCase(ecUpperCase);
-    return edit;
-}
-
-TDataSet* TfrmCompanyClient::Client() const
-{
-    return dsClient()->DataSet();
 }
 
 bool TfrmCompanyClient::ReadOnlyClient() const
@@ -331,6 +244,15 @@ void TfrmCompanyClient::Save()
 bool TfrmCompanyClient::CanCloseWithOk()
 {
     return CheckCompanyMandatoryFields();
+}
+
+void TfrmCompanyClient::EditInsurance()
+{
+    // The insurance rows hang off the stored company.
+    if (!CheckCompanyMandatoryFields())
+        return;
+    ClientModule()->SaveCompanyClient();
+    TfrmClient::EditInsurance();
 }
 
 void TfrmCompanyClient::StoreClient()

@@ -34,10 +34,12 @@ public:
     // yellow date before 18/02/1982, fails ("Check Mandatory Fields").
     bool CheckCompanyMandatoryFields();
     // E-mail, the audit note, grace minutes and discount; then OK once the mandatory check passes.
-    void Save();
+    void Save() override;
     // The vehicle-transfer pseudo client "#VT1" can only be looked at.
     bool ReadOnlyClient() const;
     bool CanCloseWithOk() override;
+    int ClientKind() const override { return 1; }
+    void EditInsurance() override;
 
     void OpenContacts();
     void AddContact();
@@ -47,22 +49,13 @@ public:
     QWidget* tsContacts = nullptr;
     TDBEdit* edtName = nullptr;
     TDBEdit* edtEmail = nullptr;
-    QDoubleSpinBox* seDiscount = nullptr;
-    QCheckBox* chkGraceOverride = nullptr;
-    TDBEdit* edtGraceMinutes = nullptr;
-    QPushButton* btnOnStop = nullptr;
-    QPushButton* btnSave = nullptr;
-    QPushButton* btnCancel = nullptr;
     QPushButton* btnCopyToHeadOffice = nullptr;
-    QPushButton* btnRegisterPortalUser = nullptr;
     TDataGrid* grdContacts = nullptr;
 
 protected:
     void StoreClient() override;
 
 private:
-    TDBEdit* Edit(const char* AName, const char* AField, bool AUpper = true);
-    TDataSet* Client() const;
 
     bool m_newClient = false;
     std::unique_ptr<TDataSource> m_sources;

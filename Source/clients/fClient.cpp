@@ -1,34 +1,68 @@
 #include "fClient.h"
 
 #include "IClientNeighbours.h"
+#include "IClientWindowPages.h"
+#include "uClientAttachment.h"
 #include "UdmClient.h"
+#include "fraClientGraceDayConfigurations.h"
+#include "fraSplitBillingClientConfiguration.h"
+#include "UfrmGrabber.h"
 #include "fraWebAccess.h"
+#include "uShowErrors.h"
 
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
+#include "ClientCommon/uHTTPServiceCall.h"
 #include "ClientCommon/uUser.h"
 #include "Common/uClientDetailsSettingsConfigGroup.h"
+#include "Common/uQuorvelApplication.h"
+#include "Common/GlobConfig.h"
+#include "Common/qmUtils.h"
+#include "Source/attributes/fraEntityAttributeEditor.h"
+#include "Source/attributes/uAttributeDefinition.h"
+#include "Source/attributes/uAttributeManager.h"
+#include "Source/attributes/uAttributeNodeList.h"
+#include "Source/attributes/uAttributeValueReadWriter.h"
+#include "Source/risk/uRiskCheck.h"
+#include "Source/tariffs/uFuelPriceGridFrame.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/DataSet.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uSetupTableSettingsGroup.h"
 #include "ui/ControlColor.h"
+#include "ui/DBCtrls.h"
+#include "ui/Dialogs.h"
 #include "vcl/Variants.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeWidgetItem>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 TfrmClient::TfrmClient(TdmClient* ADataModule, QWidget* AParent)
-    : TfrmBaseFormClass(ADataModule, AParent), m_clients(ADataModule), m_dsClient(std::make_unique<TDataSource>())
+    : TfrmBaseFormClass(ADataModule, AParent), m_clients(ADataModule), m_dsClient(std::make_unique<TDataSource>()),
+      m_fields(this, m_dsClient.get())
 {
+    CheckSwitchRight = [this](const QString& AItem, const QString& ACaption, const QString& AFormCaption, const QString& ATopic,
+                              const QString& AAction) {
+        TdmSecurity* security = GetSecurity();
+        return security && security->CheckSecurityItem(AItem, QString(), AAction, ATopic, GetClientNo(), QString(), false, false,
+                                                       false, AFormCaption, ACaption);
+    };
     CheckSaveRight = [](const QString& AClientNo, QString& AUserName) {
         TdmSecurity* security = GetSecurity();
         if (!security)
@@ -92,6 +126,16 @@ void TfrmClient::CheckDependents()
 {
     if (WebAccessShown())
         m_webAccess->CheckSave(QString());
+    if (!m_attributes || !m_attributeDefinitions->IsActive())
+        return;
+    QString missing;
+    for (int i = 0; i < m_attributes->Nodes().Count(); ++i) {
+        const TAttributeNode* node = m_attributes->Nodes().At(i);
+        if (node->Kind == TAttributeNode::nkAttribute && node->Mandatory && VarToStr(m_attributes->RowValue(node)).isEmpty())
+            missing += node->GridRow->text(0) + u'\n';
+    }
+    if (!missing.isEmpty())
+        throw EAttributeNodeList(QStringLiteral("Please make sure you have filled in the following: ") + QStringLiteral("\n\n") + missing);
 }
 
 QString TfrmClient::GetClientNo()
@@ -109,6 +153,7 @@ void TfrmClient::showEvent(QShowEvent* AEvent)
 {
     TfrmBaseFormClass::showEvent(AEvent);
     FormShow();
+    StartRiskCheck();
 }
 
 QString TfrmClient::BuildChangeNoteText(const QString& AUserName, const QString& AChanges)
@@ -268,4 +313,367 @@ void TfrmClient::PaintOnStop(QPushButton* AButton)
     TDataSet* ds = m_dsClient->DataSet();
     const bool onStop = ds && ds->Active() && ds->FieldByName(QStringLiteral("ClientStatus"))->AsInteger() != 0;
     SetControlColor(AButton, onStop ? clRed : clBtnFace);
+}
+
+TDataSet* TfrmClient::Client() const
+{
+    return m_dsClient->DataSet();
+}
+
+QHBoxLayout* TfrmClient::BuildTopBar(const QString& ADiscountCaption)
+{
+    edtClientNo = m_fields.ReadOnlyEdit("edtClientNo", "Client No");
+    edtAccountNo = m_fields.ReadOnlyEdit("edtAccountNo", "Account No");
+    seDiscount = new QDoubleSpinBox(this);
+    seDiscount->setObjectName(QStringLiteral("seDiscount"));
+    seDiscount->setRange(0, 100);
+    btnOnStop = new QPushButton(QStringLiteral("On Stop"), this);
+    btnOnStop->setObjectName(QStringLiteral("btnOnStop"));
+    btnRegisterPortalUser = new QPushButton(QStringLiteral("Register Portal User"), this);
+    btnRegisterPortalUser->setObjectName(QStringLiteral("btnRegisterPortalUser"));
+    btnSave = new QPushButton(QStringLiteral("Save"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnSave, &QPushButton::clicked, this, [this] { Save(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    connect(btnOnStop, &QPushButton::clicked, this, [this] {
+        ToggleOnStop();
+        PaintOnStop(btnOnStop);
+    });
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Client No"), this));
+    top->addWidget(edtClientNo);
+    top->addWidget(new QLabel(QStringLiteral("Account No"), this));
+    top->addWidget(edtAccountNo);
+    top->addWidget(new QLabel(ADiscountCaption, this));
+    top->addWidget(seDiscount);
+    top->addWidget(btnOnStop);
+    top->addStretch();
+    top->addWidget(btnRegisterPortalUser);
+    top->addWidget(btnSave);
+    top->addWidget(btnCancel);
+    return top;
+}
+
+void TfrmClient::AddGraceAndAccountRef(QFormLayout* AForm)
+{
+    chkGraceOverride = new QCheckBox(QStringLiteral("Override"), this);
+    chkGraceOverride->setObjectName(QStringLiteral("chkGraceOverride"));
+    edtGraceMinutes = m_fields.Edit("edtGraceMinutes", "GRACE_MINUTES");
+    connect(chkGraceOverride, &QCheckBox::clicked, this, &TfrmClient::OverrideGraceClicked);
+    auto* grace = new QHBoxLayout;
+    grace->addWidget(chkGraceOverride);
+    grace->addWidget(edtGraceMinutes);
+    AForm->addRow(QStringLiteral("Grace Minutes"), grace);
+    edtAccountRef = m_fields.ReadOnlyEdit("edtAccountRef", "account_ref");
+    AForm->addRow(QStringLiteral("Account Ref"), edtAccountRef);
+    AForm->setRowVisible(edtAccountRef, QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientAccountRefEnabled());
+}
+
+TDateTime TfrmClient::DateOf(TDataSet* ADataSet, const char* AField)
+{
+    TField* field = ADataSet->FieldByName(QString::fromLatin1(AField));
+    return field->IsNull() ? TDateTime(0) : field->AsDateTime();
+}
+
+bool TfrmClient::PassesDvlaTestAge(TDataSet* ADataSet)
+{
+    const TDateTime dob = DateOf(ADataSet, "DOB");
+    const TDateTime test = DateOf(ADataSet, "Date of Test");
+    if (test.Value() == 0 || dob.Value() == 0 || WholeYears(dob, test) >= 16
+        || ADataSet->FieldByName(QStringLiteral("Issued By"))->AsString() != QLatin1String("DVLA"))
+        return true;
+    ShowMessage(QStringLiteral("The client must have been at least 16 years of age when passing a DVLA driving test! "));
+    return false;
+}
+
+bool TfrmClient::PassesOccupationPick(QWidget* AButton, TDataSet* ADataSet)
+{
+    if (GetControlColor(AButton) != clYellow || ADataSet->FieldByName(QStringLiteral("OccupationID"))->AsInteger() != 0)
+        return true;
+    MessageDlg(QStringLiteral("Please ensure that you have picked an occupation from the list"), mtWarning, {mbOK});
+    return false;
+}
+
+bool TfrmClient::PassesDocumentCheck(TdmClient* AClients, int ARole, QTabWidget* ATabs, QWidget* ADocumentsTab)
+{
+    if (AClients->GetClientAttachment()->HasRequiredAttachments(ARole))
+        return true;
+    ATabs->setCurrentWidget(ADocumentsTab);
+    ShowMessage(QStringLiteral("Ensure you have attached the required documents and that they have not expired."));
+    return false;
+}
+
+void TfrmClient::AddFuelTab(QTabWidget* ATabs, bool AShown)
+{
+    m_fuelTab = new QWidget(ATabs);
+    m_fuelTab->setObjectName(QStringLiteral("tsFuel"));
+    m_fuelFrame = new TFuelPriceGridFrame(m_fuelTab);
+    m_fuelFrame->setObjectName(QStringLiteral("frameFuelPrices"));
+    m_fuelFrame->setEnabled(m_clients->AllowAccountEdit);
+    auto* layout = new QVBoxLayout(m_fuelTab);
+    layout->addWidget(m_fuelFrame);
+    ATabs->addTab(m_fuelTab, QStringLiteral("Fuel"));
+    ATabs->setTabVisible(ATabs->indexOf(m_fuelTab), AShown && TdmClient::IsStored(m_dsClient->DataSet()));
+    connect(ATabs, &QTabWidget::currentChanged, this, [this, ATabs](int AIndex) {
+        if (ATabs->widget(AIndex) == m_fuelTab)
+            RunShowingErrors([this] { LoadFuelPrices(); });
+    });
+}
+
+void TfrmClient::LoadFuelPrices()
+{
+    if (m_fuelLoaded || !m_fuelFrame)
+        return;
+    m_fuelFrame->ShowClientPrices(GetClientNo());
+    m_fuelLoaded = true;
+}
+
+void TfrmClient::AddGraceDayAndSplitBillingTabs(QTabWidget* ATabs)
+{
+    const bool stored = !GetClientNo().isEmpty() && TdmClient::IsStored(m_dsClient->DataSet());
+    m_graceDaysTab = new QWidget(ATabs);
+    m_graceDaysTab->setObjectName(QStringLiteral("tsGraceDays"));
+    m_graceDays = new TframeClientGraceDayConfigurations(m_graceDaysTab);
+    (new QVBoxLayout(m_graceDaysTab))->addWidget(m_graceDays);
+    ATabs->addTab(m_graceDaysTab, QStringLiteral("Grace Days"));
+    ATabs->setTabVisible(ATabs->indexOf(m_graceDaysTab), stored);
+
+    m_splitBillingTab = new QWidget(ATabs);
+    m_splitBillingTab->setObjectName(QStringLiteral("tsSplitBilling"));
+    auto* split = new QVBoxLayout(m_splitBillingTab);
+    TDBCheckBox* allow = m_fields.CheckBox("chkAllowSplitBilling", "Allow Split Billing", "SPLIT_BILLING_ALLOWED");
+    TDBCheckBox* byDefault = m_fields.CheckBox("chkSplitBillByDefault", "Split Bill By Default", "DEFAULT_TO_SPLIT_BILLING");
+    chkAllowSplitBilling = allow;
+    chkSplitBillByDefault = byDefault;
+    split->addWidget(allow);
+    split->addWidget(byDefault);
+    m_splitBilling = new TframeSplitBillingClientConfiguration(m_splitBillingTab);
+    split->addWidget(m_splitBilling, 1);
+    connect(allow, &QCheckBox::toggled, this, [this](bool AOn) { chkSplitBillByDefault->setVisible(AOn); });
+    ATabs->addTab(m_splitBillingTab, QStringLiteral("Split Billing"));
+    ATabs->setTabVisible(ATabs->indexOf(m_splitBillingTab), stored);
+
+    connect(ATabs, &QTabWidget::currentChanged, this, [this, ATabs](int AIndex) {
+        RunShowingErrors([&] {
+            if (ATabs->widget(AIndex) == m_graceDaysTab)
+                LoadGraceDays();
+            else if (ATabs->widget(AIndex) == m_splitBillingTab)
+                LoadSplitBilling();
+        });
+    });
+}
+
+void TfrmClient::LoadGraceDays()
+{
+    if (!m_graceDays->IsLoadedFor(GetClientNo()))
+        m_graceDays->LoadForClient(GetClientNo());
+}
+
+void TfrmClient::LoadSplitBilling()
+{
+    if (!m_splitBilling->IsLoadedFor(GetClientNo()))
+        m_splitBilling->LoadForClient(GetClientNo());
+    TDataSet* ds = Client();
+    chkSplitBillByDefault->setVisible(ds && ds->Active() && ds->FieldByName(QStringLiteral("SPLIT_BILLING_ALLOWED"))->AsInteger() != 0);
+}
+
+void TfrmClient::SaveDependents()
+{
+    if (IClientWindowPages* pages = TUIManagerRegistry::Find<IClientWindowPages>())
+        for (QWidget* page : m_neighbourPages)
+            pages->SavePage(page, this);
+    if (m_attributes && m_attributeDefinitions->IsActive())
+        m_attributes->SaveValues(m_attributeDefinitions.get(), m_attributeValues.get(), GetClientNo(), {Client()});
+    if (m_graceDays)
+        m_graceDays->Save();
+    if (m_splitBilling && m_splitBilling->IsLoadedFor(GetClientNo()))
+        m_splitBilling->Save();
+}
+
+QHBoxLayout* TfrmClient::BuildActionBar()
+{
+    const bool stored = !GetClientNo().isEmpty() && TdmClient::IsStored(m_dsClient->DataSet());
+    auto button = [this, stored](const char* AName, const char* ACaption, std::function<void()> AAction) {
+        auto* b = new QPushButton(QString::fromLatin1(ACaption), this);
+        b->setObjectName(QString::fromLatin1(AName));
+        b->setEnabled(stored);
+        connect(b, &QPushButton::clicked, this, [AAction = std::move(AAction)] { RunShowingErrors(AAction); });
+        return b;
+    };
+    btnAccount = button("btnAccount", "Account", [this] { EditAccount(); });
+    btnAccount->setEnabled(stored && m_clients->AllowAccountEdit);
+    btnInsurance = button("btnInsurance", "Insurance", [this] { EditInsurance(); });
+    btnAdditionalDrivers = button("btnAdditionalDrivers", "Additional Drivers", [this] { m_clients->EditClientAdditionalDrivers(GetClientNo()); });
+    btnViewNotes = button("btnViewNotes", "View Tasks && Notes", [this] { m_clients->ShowClientNotes(ClientKind()); });
+    btnRiskCheck = button("btnRiskCheck", "Risk Check", [this] { RunRiskCheck(); });
+    btnRiskCheck->setVisible(m_clients->IsDriverRiskEnabled());
+    auto* bar = new QHBoxLayout;
+    for (QPushButton* b : {btnAccount, btnInsurance, btnAdditionalDrivers, btnViewNotes, btnRiskCheck})
+        bar->addWidget(b);
+    bar->addStretch();
+    return bar;
+}
+
+void TfrmClient::EditAccount()
+{
+    if (!CanCloseWithOk())
+        return;
+    m_clients->EditAccount(Client());
+    if (m_webAccess)
+        m_webAccess->SetAccountAccessOffered(m_clients->HasAccount(GetClientNo()));
+}
+
+void TfrmClient::EditInsurance()
+{
+    m_clients->EditInsurance(ClientKind());
+}
+
+void TfrmClient::StartRiskCheck()
+{
+    if (m_riskCheck || !m_clients->IsDriverRiskEnabled() || GetClientNo().isEmpty() || !TdmClient::IsStored(m_dsClient->DataSet()))
+        return;
+    m_riskCheck = std::make_unique<TClientRiskCheck>(GetClientNo());
+    m_riskCheck->CheckAsync([this](const std::shared_ptr<THTTPServiceCallError>&) { btnRiskCheck->setToolTip(QStringLiteral("The risk check failed")); },
+                            [this](TRiskCheck* ACheck) {
+                                btnRiskCheck->setToolTip(QString());
+                                PaintRiskCheck(ACheck->HasEntries());
+                            });
+}
+
+void TfrmClient::RunRiskCheck()
+{
+    if (!m_riskCheck)
+        m_riskCheck = std::make_unique<TClientRiskCheck>(GetClientNo());
+    if (m_riskCheck->Check()) {
+        bool shown = false;
+        bool abort = false;
+        m_riskCheck->ShowRiskCheck(false, shown, abort);
+        PaintRiskCheck(true);
+        return;
+    }
+    PaintRiskCheck(false);
+    MessageDlg(QStringLiteral("No risk information found for this client."), mtConfirmation, {mbOK});
+}
+
+void TfrmClient::PaintRiskCheck(bool AHasEntries)
+{
+    if (btnRiskCheck)
+        SetControlColor(btnRiskCheck, AHasEntries ? TColor(255) : clBtnFace);
+}
+
+void TfrmClient::GuardRightsSwitch(QCheckBox* ABox, const QString& AItem, const QString& ACaption, const QString& AFormCaption,
+                                   const QString& ATopic, const QString& AAction, const QString& AField)
+{
+    connect(ABox, &QCheckBox::clicked, this, [=, this](bool AChecked) {
+        bool allowed = false;
+        RunShowingErrors([&] { allowed = CheckSwitchRight && CheckSwitchRight(AItem, ACaption, AFormCaption, ATopic, AAction); });
+        if (allowed)
+            return;
+        // The value before the click: unticked when the box now shows ticked.
+        TDataSet* ds = Client();
+        if (ds->State() != dsEdit && ds->State() != dsInsert)
+            ds->Edit();
+        ds->FieldByName(AField)->SetAsInteger(AChecked ? 0 : -1);
+        ds->Post();
+        const QSignalBlocker quiet(ABox);
+        ABox->setChecked(!AChecked);
+    });
+}
+
+void TfrmClient::GuardDefaultCOI(QCheckBox* ABox)
+{
+    connect(ABox, &QCheckBox::clicked, this, [this, ABox](bool AChecked) {
+        if (!AChecked || m_clients->HasInsurance(GetClientNo()))
+            return;
+        TDataSet* ds = Client();
+        if (ds->State() != dsEdit && ds->State() != dsInsert)
+            ds->Edit();
+        ds->FieldByName(QStringLiteral("DEFAULT_COI"))->SetAsInteger(0);
+        {
+            const QSignalBlocker quiet(ABox);
+            ABox->setChecked(false);
+        }
+        MessageDlg(QStringLiteral("This client has no insurance details. Please enter some insurance details before Defaulting COI."),
+                   mtError, {mbOK});
+    });
+}
+
+void TfrmClient::AddAddressButtons(QWidget* AOwner, QFormLayout* AForm, TdmClient* AClients, int AClientKind, int AAddressType)
+{
+    auto* find = new QPushButton(QStringLiteral("Find Postcode"), AOwner);
+    find->setObjectName(QStringLiteral("btnFindPostcode%1").arg(AAddressType));
+    auto* copy = new QPushButton(QStringLiteral("Copy to Clipboard"), AOwner);
+    copy->setObjectName(QStringLiteral("btnCopyAddress%1").arg(AAddressType));
+    connect(find, &QPushButton::clicked, AOwner,
+            [AClients, AClientKind, AAddressType] { RunShowingErrors([&] { AClients->FindPostcode(AClientKind, AAddressType); }); });
+    connect(copy, &QPushButton::clicked, AOwner, [AClients, AClientKind, AAddressType] {
+        QGuiApplication::clipboard()->setText(TdmClient::GetAddressText(AClients->DatasetOfKind(AClientKind), AAddressType));
+    });
+    auto* row = new QHBoxLayout;
+    row->addWidget(find);
+    row->addWidget(copy);
+    row->addStretch();
+    AForm->addRow(row);
+}
+
+QVBoxLayout* TfrmClient::PhotoColumn(QWidget* AOwner, QWidget* APhoto, TdmClient* AClients, int AClientKind, QPushButton*& ATakePhoto)
+{
+    ATakePhoto = new QPushButton(QStringLiteral("Take Photo"), AOwner);
+    ATakePhoto->setObjectName(QStringLiteral("btnTakePhoto"));
+    ATakePhoto->setVisible(
+        IniReadBoolWriteDefault(TfrmGrabber::DefaultIniFileName(), QStringLiteral("AppSvr"), QStringLiteral("ShowGrabber"), true));
+    connect(ATakePhoto, &QPushButton::clicked, AOwner,
+            [AClients, AClientKind] { RunShowingErrors([&] { AClients->TakePhoto(AClientKind); }); });
+    auto* column = new QVBoxLayout;
+    column->addWidget(APhoto);
+    column->addWidget(ATakePhoto);
+    column->addStretch();
+    return column;
+}
+
+void TfrmClient::AddAttributesTab(QTabWidget* ATabs, const QString& AClientType)
+{
+    auto* page = new QWidget(ATabs);
+    page->setObjectName(QStringLiteral("tsAttributes"));
+    m_attributes = new TframeEntityAttributeEditor(page);
+    (new QVBoxLayout(page))->addWidget(m_attributes);
+    ATabs->addTab(page, QStringLiteral("&Attributes"));
+    m_attributeDefinitions = TAttributeManager::GetInstance()->NewAttributeDefinition();
+    m_attributeValues = TAttributeManager::GetInstance()->NewValueReadWriter();
+    const QStringList subTypes{QStringLiteral("CLIENT_TYPE")};
+    RunShowingErrors([&] {
+        m_attributeDefinitions->LoadByEntityTypeAndSubTypes(QStringLiteral("CLIENT"), subTypes, {AClientType}, true);
+        m_attributes->InitialiseWithSubTypes(QStringLiteral("CLIENT"), subTypes, {AClientType}, m_attributeDefinitions.get(),
+                                             m_attributeValues.get(), GetClientNo(), {Client()});
+    });
+}
+
+QWidget* TfrmClient::AddNeighbourTab(QTabWidget* ATabs, const QString& ACaption)
+{
+    IClientWindowPages* pages = TUIManagerRegistry::Find<IClientWindowPages>();
+    QWidget* page = pages ? pages->CreatePage(ACaption, this, ATabs) : nullptr;
+    const bool made = page != nullptr;
+    if (!made)
+        page = new QWidget(ATabs);
+    else
+        m_neighbourPages.append(page);
+    const int index = ATabs->addTab(page, ACaption);
+    ATabs->setTabEnabled(index, made);
+    if (!made)
+        ATabs->setTabToolTip(index, QStringLiteral("Not available in this installation yet"));
+    return page;
+}
+
+void TfrmClient::LoadSettings(const QString& AFormName, const QString& ANoVatCaption, const QString& ARetailCaption)
+{
+    LoadGraceAndDiscount(chkGraceOverride, edtGraceMinutes, seDiscount);
+    GuardRightsSwitch(findChild<QCheckBox*>(QStringLiteral("chkNoVAT")), AFormName + QStringLiteral(".NO_VAT"),
+                      QStringLiteral("Internal Client (No Vat)"), ANoVatCaption, QStringLiteral("Client/NO_VAT"),
+                      QStringLiteral("Set Internal Client"), QStringLiteral("NoVATClient"));
+    GuardRightsSwitch(findChild<QCheckBox*>(QStringLiteral("chkRetailClient")), AFormName + QStringLiteral(".RetailClient"),
+                      QStringLiteral("Retail Client"), ARetailCaption, QStringLiteral("Client/Retail"), QStringLiteral("Set Retail Client"),
+                      QStringLiteral("RETAIL_CLIENT"));
+    GuardDefaultCOI(findChild<QCheckBox*>(QStringLiteral("chkDefaultCOI")));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uClientFields.h"
+
 #include "Source/security/UfrmBaseFormClass.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
@@ -10,11 +12,22 @@
 #include <memory>
 
 class QCheckBox;
+class QFormLayout;
+class QHBoxLayout;
+class QVBoxLayout;
 class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class TDBEdit;
 class TDataSet;
+class TAttributeDefinition;
+class TAttributeValueReadWriter;
+class TClientRiskCheck;
+class TframeEntityAttributeEditor;
+class TFuelPriceGridFrame;
+class TframeClientGraceDayConfigurations;
+class TframeSplitBillingClientConfiguration;
 class TframeWebAccess;
 class TDataSource;
 class TdmClient;
@@ -40,6 +53,8 @@ public:
     // The tracked fields that changed, for the audit note.
     virtual QString GetChangeAuditText() { return QString(); }
     virtual bool HasTrackedChanges() = 0;
+    // The window's save checks in order, ending in FinishSave when they pass.
+    virtual void Save() = 0;
 
     QString GetClientNo();
     void FormShow();
@@ -65,6 +80,15 @@ public:
     // included, divided by 365.25 (years) and truncated.
     static int WholeYears(TDateTime AFrom, TDateTime ATo);
     static int WholeDays(TDateTime AFrom, TDateTime ATo);
+    // A date field's value, 0 when null.
+    static TDateTime DateOf(TDataSet* ADataSet, const char* AField);
+    // The checks the private and driver windows share; each shows its message and returns
+    // false when it fails. The DVLA test: at least 16 years old at a test of "Issued By" "DVLA".
+    static bool PassesDvlaTestAge(TDataSet* ADataSet);
+    // A yellow occupation button asks for an occupation picked from the list.
+    static bool PassesOccupationPick(QWidget* AButton, TDataSet* ADataSet);
+    // The documents of the role; a failure shows the documents tab.
+    static bool PassesDocumentCheck(TdmClient* AClients, int ARole, QTabWidget* ATabs, QWidget* ADocumentsTab);
 
     // A field whose change goes into the audit note, with the note line's prefix.
     struct TTrackedField
@@ -90,6 +114,78 @@ public:
     // The "Web Access" tab on the window's tabs, shown only for a client that is stored.
     void AddWebAccessTab(QTabWidget* ATabs);
     TframeWebAccess* WebAccessFrame() const { return m_webAccess; }
+    // The "Fuel" tab with the client's own fuel prices, loaded when the tab is first opened; the
+    // frame answers only while the data module allows account edits. A client not stored yet
+    // has no prices to keep, so the tab stays hidden for it.
+    void AddFuelTab(QTabWidget* ATabs, bool AShown);
+    void LoadFuelPrices();
+    // "Grace Days" and "Split Billing" with "Allow Split Billing" and "Split Bill By Default", each
+    // loaded when its tab is first opened and stored with the client. Like the web user, their
+    // rows hang off a stored client, so the tabs stay hidden for a new one.
+    void AddGraceDayAndSplitBillingTabs(QTabWidget* ATabs);
+    void LoadGraceDays();
+    void LoadSplitBilling();
+    TframeClientGraceDayConfigurations* GraceDaysFrame() const { return m_graceDays; }
+    TframeSplitBillingClientConfiguration* SplitBillingFrame() const { return m_splitBilling; }
+    QWidget* GraceDaysTab() const { return m_graceDaysTab; }
+    QWidget* SplitBillingTab() const { return m_splitBillingTab; }
+
+    // "Find Postcode" and "Copy" for one address block (0 licence, 1 contact, 2 employer or
+    // head office) of the record of the kind; a failed lookup is shown.
+    static void AddAddressButtons(QWidget* AOwner, QFormLayout* AForm, TdmClient* AClients, int AClientKind, int AAddressType);
+
+    // The photo with "Take Photo" below it, shown as the program ini's "AppSvr" / "ShowGrabber" says
+    // (true unless set; the value is written back).
+    static QVBoxLayout* PhotoColumn(QWidget* AOwner, QWidget* APhoto, TdmClient* AClients, int AClientKind, QPushButton*& ATakePhoto);
+
+    // "&Attributes": the client's attribute values for the client type's definitions, written
+    // once the client is stored; a mandatory attribute left empty stops the save before anything
+    // is stored.
+    void AddAttributesTab(QTabWidget* ATabs, const QString& AClientType);
+    TframeEntityAttributeEditor* AttributesFrame() const { return m_attributes; }
+
+    // A tab that a later subsystem fills through IClientWindowPages; disabled while it does not.
+    QWidget* AddNeighbourTab(QTabWidget* ATabs, const QString& ACaption);
+
+    // The client's kind for the data module (private or company).
+    virtual int ClientKind() const = 0;
+    // The second row of buttons: Account, Insurance, Additional Drivers, View Notes and Risk
+    // Check; all but Risk Check ask for a stored client.
+    QHBoxLayout* BuildActionBar();
+    // "Account": the mandatory check, the account window, then whether account access is offered.
+    void EditAccount();
+    // "Insurance": the client's insurance details.
+    virtual void EditInsurance();
+    // "Risk Check": the synchronous check; with entries the risk window opens and the button
+    // turns red, without them "No risk information found for this client.".
+    void RunRiskCheck();
+    // The background check at show; the button turns red when it finds entries.
+    void StartRiskCheck();
+    void PaintRiskCheck(bool AHasEntries);
+    // "Internal Client (No VAT)" and "Pass Control to Site" ask for their right; a refusal puts
+    // the field back as it was and stores the record, silently.
+    void GuardRightsSwitch(QCheckBox* ABox, const QString& AItem, const QString& ACaption, const QString& AFormCaption,
+                           const QString& ATopic, const QString& AAction, const QString& AField);
+    // The grace minutes and discount from the record, and the guards of "Internal Client (No VAT)"
+    // ("<form>.NO_VAT", shown under ANoVatCaption), "Pass Control to Site" ("<form>.RetailClient",
+    // under ARetailCaption) and "Default COI".
+    void LoadSettings(const QString& AFormName, const QString& ANoVatCaption, const QString& ARetailCaption);
+    // "Default COI" needs insurance details of the client.
+    void GuardDefaultCOI(QCheckBox* ABox);
+    // The rights check of the switches; the program's rights module unless replaced.
+    std::function<bool(const QString& AItem, const QString& ACaption, const QString& AFormCaption, const QString& ATopic,
+                       const QString& AAction)>
+        CheckSwitchRight;
+
+    QPushButton* btnAccount = nullptr;
+    QPushButton* btnInsurance = nullptr;
+    QPushButton* btnAdditionalDrivers = nullptr;
+    QPushButton* btnViewNotes = nullptr;
+    QPushButton* btnRiskCheck = nullptr;
+    QCheckBox* chkAllowSplitBilling = nullptr;
+    QCheckBox* chkSplitBillByDefault = nullptr;
+    TFuelPriceGridFrame* FuelFrame() const { return m_fuelFrame; }
+    QWidget* FuelTab() const { return m_fuelTab; }
     bool WebAccessShown() const;
 
     TdmClient* ClientModule() const { return m_clients; }
@@ -99,14 +195,34 @@ public:
     // rights module unless replaced.
     std::function<bool(const QString& AClientNo, QString& AUserName)> CheckSaveRight;
 
+    // The controls both client windows show alike, made by BuildTopBar and AddGraceAndAccountRef.
+    TDBEdit* edtClientNo = nullptr;
+    TDBEdit* edtAccountNo = nullptr;
+    QDoubleSpinBox* seDiscount = nullptr;
+    QPushButton* btnOnStop = nullptr;
+    QPushButton* btnRegisterPortalUser = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QCheckBox* chkGraceOverride = nullptr;
+    TDBEdit* edtGraceMinutes = nullptr;
+    TDBEdit* edtAccountRef = nullptr;
+
 protected:
+    const TClientFields& Fields() const { return m_fields; }
+    TDataSet* Client() const;
+    // Client No, Account No, the discount under its caption, On Stop, then Register Portal
+    // User, Save and Cancel; On Stop, Save and Cancel are wired.
+    QHBoxLayout* BuildTopBar(const QString& ADiscountCaption);
+    // The grace-minutes override with its minutes, and the read-only "Account Ref" shown only
+    // with CLIENT_ACCOUNT_REF_ENABLED.
+    void AddGraceAndAccountRef(QFormLayout* AForm);
     void showEvent(QShowEvent* AEvent) override;
     // Checks of the dependent rows that must pass before anything is stored (web access).
     virtual void CheckDependents();
     // Stores the client row through the data module.
     virtual void StoreClient() {}
     // The rows of the configuration frames that hang off the stored client.
-    virtual void SaveDependents() {}
+    virtual void SaveDependents();
 
 private:
     QCheckBox* m_graceOverride = nullptr;
@@ -115,6 +231,19 @@ private:
     QTabWidget* m_tabs = nullptr;
     QWidget* m_webAccessTab = nullptr;
     TframeWebAccess* m_webAccess = nullptr;
+    QWidget* m_fuelTab = nullptr;
+    TFuelPriceGridFrame* m_fuelFrame = nullptr;
+    QWidget* m_graceDaysTab = nullptr;
+    QWidget* m_splitBillingTab = nullptr;
+    TframeClientGraceDayConfigurations* m_graceDays = nullptr;
+    TframeSplitBillingClientConfiguration* m_splitBilling = nullptr;
+    std::unique_ptr<TClientRiskCheck> m_riskCheck;
+    TframeEntityAttributeEditor* m_attributes = nullptr;
+    QList<QWidget*> m_neighbourPages;
+    std::unique_ptr<TAttributeDefinition> m_attributeDefinitions;
+    std::unique_ptr<TAttributeValueReadWriter> m_attributeValues;
+    bool m_fuelLoaded = false;
     TdmClient* m_clients;
     std::unique_ptr<TDataSource> m_dsClient;
+    TClientFields m_fields;
 };

@@ -304,6 +304,8 @@ public:
     void SaveWebAccess() override {}
     bool HasTrackedChanges() override { return Changed; }
     QString GetChangeAuditText() override { return QStringLiteral("Name: PARKER -> PARKES"); }
+    void Save() override { FinishSave(); }
+    int ClientKind() const override { return TdmClient::ckPrivate; }
     bool Changed = false;
 };
 

@@ -22,6 +22,8 @@
 #include "Source/clients/fClientOverrideMinimumAge.h"
 #include "Source/clients/uClientAttachment.h"
 #include "Source/clients/uClientWindowFactory.h"
+#include "Source/attributes/fraEntityAttributeEditor.h"
+#include "Source/attributes/uAttributeNodeList.h"
 #include "Common/uMemTableDefinition.h"
 #include "memtable/kbmMemTable.h"
 #include "ui/ControlColor.h"
@@ -353,18 +355,40 @@ TEST_F(ClientWindowsTest, TheVehicleTransferClientLeavesOnlyCancel)
     EXPECT_EQ(enabled, QStringList{QStringLiteral("btnCancel")});
 }
 
-TEST_F(ClientWindowsTest, ADemonstrationCompanyOpensAndSavesWithItsContacts)
+TEST_F(ClientWindowsTest, ADemonstrationCompanySavesWithItsContactsOnceItsMandatoryAttributeIsGiven)
 {
-    const QString saved = EditAndSave(QStringLiteral("#C1002"), 1, 0, [](TfrmClient& AForm) {
-        auto& form = static_cast<TfrmCompanyClient&>(AForm);
-        form.AddContact();
-        Set(form.ClientModule()->qClientContacts(), "CONTACT_NAME", QStringLiteral("Pat Lee"));
-        SetField(form, "Contact Telephone No", QStringLiteral("01234 999000"));
-    }, QStringLiteral("frmCompanyClient"));
-    EXPECT_EQ(saved, QString());
-    EXPECT_EQ(Rows(QStringLiteral("select \"Contact Telephone No\" from \"Client\" where \"Client No\" = '#C1002'")),
-              QStringLiteral("01234 999000"));
-    EXPECT_EQ(Rows(QStringLiteral("select CONTACT_NAME, CLIENT_NO from BOOKING_CONTACT")), QStringLiteral("Pat Lee|#C1002"));
+    const QString phone = QStringLiteral("select \"Contact Telephone No\" from \"Client\" where \"Client No\" = '#C1002'");
+    const QString before = Rows(phone);
+    const QString values = QStringLiteral("select ENTITY_ID, ATTRIBUTE_VALUE from ATTRIBUTE_VALUES where ATTRIBUTE_DEFINITION_ID = "
+                                          "'a77e0000-0000-4000-8000-000000000005'");
+    const struct
+    {
+        const char* Manager;
+        const char* Shown;
+        bool Stored;
+    } cases[] = {
+        // The seeded "Account manager" is mandatory: left empty it stops the save before the
+        // company, its contact or any value is stored.
+        {"", "Please make sure you have filled in the following: \n\nAccount manager\n", false},
+        {"PAT LEE", "", true},
+    };
+    for (const auto& c : cases) {
+        const QString saved = EditAndSave(QStringLiteral("#C1002"), 1, 0, [&](TfrmClient& AForm) {
+            auto& form = static_cast<TfrmCompanyClient&>(AForm);
+            form.AddContact();
+            Set(form.ClientModule()->qClientContacts(), "CONTACT_NAME", QStringLiteral("Pat Lee"));
+            SetField(form, "Contact Telephone No", QStringLiteral("01234 999000"));
+            const TAttributeNodeList& nodes = form.AttributesFrame()->Nodes();
+            for (int i = 0; i < nodes.Count(); ++i)
+                if (nodes.At(i)->DefinitionKey == QLatin1String("a77e0000-0000-4000-8000-000000000005") && *c.Manager)
+                    form.AttributesFrame()->SetRowValue(nodes.At(i), QString::fromLatin1(c.Manager));
+        }, QStringLiteral("frmCompanyClient"));
+        EXPECT_EQ(saved, QString::fromLatin1(c.Shown)) << c.Manager;
+        EXPECT_EQ(Rows(phone), c.Stored ? QStringLiteral("01234 999000") : before) << c.Manager;
+        EXPECT_EQ(Rows(QStringLiteral("select CONTACT_NAME, CLIENT_NO from BOOKING_CONTACT")),
+                  c.Stored ? QStringLiteral("Pat Lee|#C1002") : QString()) << c.Manager;
+        EXPECT_EQ(Rows(values), c.Stored ? QStringLiteral("#C1002|PAT LEE") : QString()) << c.Manager;
+    }
 }
 
 TEST_F(ClientWindowsTest, TheDriversOccupationMustBePickedWhateverTheAgeAndDocumentsCountOnlyWhenValidating)

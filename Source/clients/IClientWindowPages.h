@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class TfrmClient;
+
+// Tabs of the client windows that later subsystems fill: "Billing" and "Consolidated
+// Invoicing" (the invoicing screens), "GDPR Marketing" and "GDPR Data Management" (the consent
+// screens). Registered in the composition root; while nothing is registered, or a tab is not
+// made, the tab stays disabled.
+class IClientWindowPages
+{
+public:
+    virtual ~IClientWindowPages() = default;
+    // The page of the tab for the window, a child of AParent; null when this tab is not made.
+    virtual QWidget* CreatePage(const QString& ATab, TfrmClient* AWindow, QWidget* AParent) = 0;
+    // Stores what the page holds, once the client row is stored.
+    virtual void SavePage(QWidget* APage, TfrmClient* AWindow)
+    {
+        (void)APage;
+        (void)AWindow;
+    }
+};

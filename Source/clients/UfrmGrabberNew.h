@@ -1,0 +1,59 @@
+#pragma once
+
+#include "uDragBox.h"
+
+#include "Source/security/UfrmBaseFormClass.h"
+
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class TCapturePhoto;
+
+// "Grabber New": a webcam photo of a chosen camera and picture format, from which the user
+// draws a free selection of height to width 12 : 11; the selection goes on the clipboard as
+// a JPEG. "Save" keeps the camera and format for next time and closes with OK.
+class TfrmGrabberNew : public TfrmBaseFormClass
+{
+    Q_OBJECT
+public:
+    static constexpr int VideoWidth = 320;
+    static constexpr int VideoHeight = 240;
+
+    explicit TfrmGrabberNew(QWidget* AParent = nullptr);
+
+    // Selects the stored camera and format when they are listed; then shows the camera page.
+    void Prepare();
+    void ChooseDevice(int ARow);
+    void Start();
+    void Stop();
+    // Takes a picture and shows the picture page.
+    void Grab();
+    void Press(QPoint APoint);
+    void Move(QPoint APoint);
+    void Release(QPoint APoint);
+    void BackToCamera();
+    void SaveSelection();
+    void CancelGrab();
+    QRect Selection() const { return m_selection.Rect(); }
+
+    QListWidget* lbDevices = nullptr;
+    QListWidget* lbFormats = nullptr;
+    QStackedWidget* pcPages = nullptr;
+    QWidget* tsCamera = nullptr;
+    QWidget* tsPicture = nullptr;
+    TCapturePhoto* imgPhoto = nullptr;
+    QPushButton* btnStart = nullptr;
+    QPushButton* btnStop = nullptr;
+    QPushButton* btnGrab = nullptr;
+    QPushButton* btnBack = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+private:
+    QString Device() const;
+
+    TGrabberSelection m_selection;
+};
+
+// Shows "Grabber New"; its modal result.
+TModalResult ShowGrabberNew();

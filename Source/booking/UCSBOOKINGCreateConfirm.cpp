@@ -8,6 +8,7 @@
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
+#include "Common/uQuorvelNetworkConfigGroup.h"
 #include "Common/uSetupTableSettingsGroup.h"
 #include "Common/uVISSettingsConfigGroup.h"
 #include "Source/booking/uBookingStatusUpdater.h"
@@ -305,10 +306,18 @@ void TCSBOOKING::ConfirmBooking()
         TBookingUIManager::GetInstance()->CheckConflictingBookings(GetBookingNo(), reg, GetPickupDateTime(), GetReturnDateTime(), m_vehicle,
                                                                    false);
     CheckClientDefaultInsurance();
+    // The risk system reads the booking as saved.
+    if (NetworkDriverRiskEnabled && config->QuorvelNetworkConfigGroup()->GetQuorvelNetworkDriverRiskCheckOnConfirm()) {
+        SaveBooking();
+        DriverRiskCheck(true, 0);
+    }
+    CheckClientAndDriverTags(QStringLiteral("Aborting Confirm, GDPR checks failed"), 0);
     StampBookedByAndOn();
     SaveBooking();
     GotoFirstBookVehicle();
     TBookingStatusUpdater::SetStatusBooking(this, GetBookingNo(), RowText(m_bookVehicle, QStringLiteral("BKVeh")));
+    if (config->VISSettingsConfigGroup()->GetVISCheckOnConfirm())
+        CheckVISInsurance(2);
 }
 
 void TCSBOOKING::SaveUnconfirmed()

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -588,6 +589,25 @@ public:
     QString GetInvoiceClientPkey();
     QString GetInvoiceClientName();
     QString GetInvoiceClientType();
+    // The client list; a chosen client is assigned and its source, referrer and account flag written.
+    void SelectClient(const QString& ASearchText);
+    // "Please select a client first" without a client; the booking is reloaded when the client changed.
+    void EditClient();
+    void NewPersonalClient();
+    void NewCompanyClient();
+
+    // --- drivers (UCSBOOKINGClientDrivers.cpp)
+    // Reopens the list when forced or closed and stays on the driver that was current.
+    void OpenAdditionalDriverList(bool AForce);
+    void DisplayDriverDetails();
+    // Refused after hire; a driver without a client is completed first; the new drivers wait
+    // for the insurance scheme's next check.
+    void AssignDriver();
+    void UnassignDriver();
+    void SetPrimaryDriver();
+    QString GetAdditionalDriverName();
+    const QStringList& GetPendingAdditionalDrivers() const { return m_pendingDrivers; }
+    int DriverCountBeforeChange() const { return m_driverCountBefore; }
 
     // --- creating and confirming (UCSBOOKINGCreateConfirm.cpp)
     // A pick-up or return already past is moved to now (not for a brokered booking); the first
@@ -695,6 +715,10 @@ private:
     Currency ExtensionAmount(TDateTime ANewChargeTo);
     void ReopenBookingInsuranceEmpty();
     QString m_pendingRANumber;
+    QStringList m_pendingDrivers;
+    int m_driverCountBefore = 0;
+    void WriteClientSourceAndReferrer(const QString& AClientNo);
+    QString NewClient(bool ACompany);
     TkbmMemTable* m_memPayments = nullptr;
     TkbmMemTable* m_memDeposits = nullptr;
     bool m_creditCardsPrepared = false;

@@ -91,6 +91,7 @@
 #include "Source/booking/IBookingClientTags.h"
 #include "Source/booking/IAccountLimitDialogs.h"
 #include "Source/booking/IBookingClients.h"
+#include "Source/documents/UdmReportRA.h"
 #include "ui/Dialogs.h"
 #include "Common/uQVExceptions.h"
 #include "Source/clients/uSource.h"
@@ -246,6 +247,8 @@ private:
     }
 };
 TAccountLimitDialogs accountLimitDialogs;
+// The booking documents printer (rental agreement, quotation).
+TdmReportRA reportRA;
 // The site list of the shared records for the site fuel-price grid.
 class TFuelPriceSites : public IFuelPriceSites
 {
@@ -404,6 +407,7 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<IBookingClientTags>([] { return &bookingClientTags; });
     TUIManagerRegistry::Register<IBookingClients>([] { return &bookingClients; });
     TUIManagerRegistry::Register<IAccountLimitDialogs>([] { return &accountLimitDialogs; });
+    TUIManagerRegistry::Register<IdmReportRA>([] { return &reportRA; });
     TUIManagerRegistry::Register<IFuelPriceSites>([] { return &fuelPriceSites; });
     entries.Register(QStringLiteral("acKTN_AutoSchemeSetup"),
                      [](QWidget*) { TKTNAutoSchemeManager::GetInstance()->ShowAutoSchemeSetup(); });
@@ -478,6 +482,7 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<IMakeModelSelection>();
     TUIManagerRegistry::Unregister<IBookingClients>();
     TUIManagerRegistry::Unregister<IAccountLimitDialogs>();
+    TUIManagerRegistry::Unregister<IdmReportRA>();
     FreeHelpSystem();
     TFileStorageHelper::ReleaseInstance();
     TWexBrokerHTTP::FreeInstance();

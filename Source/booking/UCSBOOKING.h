@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClientCommon/UdmBaseDataClass.h"
+#include "Source/booking/IBookingScreens.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
@@ -627,6 +628,12 @@ public:
     bool GetGroupDiffersFromVehicle();
     bool GetIsRetailClient();
     bool GetIsMobileRA();
+    // The vehicle search of the booking's pick-up site; imminent bookings see only available vehicles.
+    void SelectVehicle(IBookingScreens::TVehicleSearchResult& AResult);
+    // Puts the chosen vehicle on the current row; "Registration No is not a valid vehicle" otherwise.
+    void AssignVehicle(const IBookingScreens::TVehicleSearchResult& AResult);
+    // "Delivery" and "Collection" follow whether their comments are filled in.
+    void SyncDeliveryCollectionFlags();
     void CopyCollectionToDelivery();
     void CopyDeliveryToCollection();
     bool GetHasCheckInInspection();
@@ -705,6 +712,8 @@ private:
     void CheckOutChain();
     // The driver list read again for this booking; its row count.
     int ReopenDriverList();
+    // The valid-registration query finds the registration; a failing query counts as not found.
+    bool IsValidVehicle(const QString& ARegistrationNo);
     void CheckLicenceChecks();
     // False when the user declines to go on with an on-stop client.
     bool CheckOnStopAllowed();

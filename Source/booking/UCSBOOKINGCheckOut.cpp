@@ -537,16 +537,7 @@ void TCSBOOKING::CheckOutChain()
     CheckClientAndDriverTags(QStringLiteral("Aborting Checkout, GDPR checks failed"), 1);
     if (config->ClientDetailsSettingsConfigGroup()->GetClientDetailsLicenceCheckEnforce())
         CheckLicenceChecks();
-    bool validVehicle = false;
-    try {
-        m_validReg->Close();
-        m_validReg->ParamByName(QStringLiteral("PREGNO")).Value = reg;
-        m_validReg->Open();
-        validVehicle = !m_validReg->IsEmpty();
-    } catch (const std::exception&) {
-        validVehicle = false;
-    }
-    if (!validVehicle)
+    if (!IsValidVehicle(reg))
         throw EQVException(QStringLiteral("Registration No is not a valid vehicle"));
     CheckClientDefaultInsurance();
     if (GetVatPeriodChanged()) {
@@ -825,4 +816,16 @@ bool TCSBOOKING::GetIsMobileAvailable()
 void TCSBOOKING::ShowMobileUnavailable()
 {
     MessageDlg(QStringLiteral("Quorvel Mobile is NOT currently available. You must use a manual process"), mtError, {mbOK});
+}
+
+bool TCSBOOKING::IsValidVehicle(const QString& ARegistrationNo)
+{
+    try {
+        m_validReg->Close();
+        m_validReg->ParamByName(QStringLiteral("PREGNO")).Value = ARegistrationNo.trimmed();
+        m_validReg->Open();
+        return !m_validReg->IsEmpty();
+    } catch (const std::exception&) {
+        return false;
+    }
 }

@@ -6,6 +6,7 @@
 #include "Common/uQuorvelServiceHelper.h"
 #include "Common/uSetupTableSettingsGroup.h"
 #include "Common/uBookingConfigGroup.h"
+#include "Common/uQuorvelNetworkConfigGroup.h"
 #include "Source/booking/IBookingClients.h"
 #include "Source/booking/IBookingPayments.h"
 #include "Source/booking/uAdditionalDriver.h"
@@ -156,6 +157,12 @@ void TCSBOOKING::AssignClient(const QString& AClientNo)
         RemoveClientInsurance();
     if (m_bookVehicle->Active() && !m_bookVehicle->IsEmpty() && !GetRegistrationNo().trimmed().isEmpty())
         SetFuelPriceForVehicle(GetRegistrationNo().trimmed());
+    // The risk system reads the booking as saved.
+    if (GetStatusIsBooked() && NetworkDriverRiskEnabled
+        && QuorvelConfigManager()->QuorvelNetworkConfigGroup()->GetQuorvelNetworkDriverRiskCheckOnConfirm()) {
+        SaveBooking();
+        DriverRiskCheck(true, 0);
+    }
 
     const int retail = IntOf(m_client, QStringLiteral("RETAIL_CLIENT"));
     if ((changed || BookingInt(QStringLiteral("RetailClient")) != -1 || retail == -1) && BookingInt(QStringLiteral("RetailClient")) != retail)

@@ -388,3 +388,47 @@ int TCSBOOKING::GetNoteCount()
     m_noteCount->Close();
     return count;
 }
+
+void TCSBOOKING::SelectVehicle(IBookingScreens::TVehicleSearchResult& AResult)
+{
+    GotoFirstBookVehicle();
+    const bool imminent = GetChargeFromDateTime().Value() - Clock().Value() < 1.0;
+    TBookingUIManager::GetInstance()->SearchVehicleForBooking(this, imminent, AResult, GetPUSite());
+}
+
+void TCSBOOKING::AssignVehicle(const IBookingScreens::TVehicleSearchResult& AResult)
+{
+    CheckBookVehicleOpen();
+    const QString reg = AResult.RegistrationNo.trimmed();
+    if (!IsValidVehicle(reg))
+        throw EQVException(QStringLiteral("Registration No is not a valid vehicle"));
+    if (GetStatusIsBooked() && !reg.isEmpty() && QuorvelConfigManager()->BookingConfigGroup()->GetBookingVehicleServiceCheckAtConfirm()) {
+        const QString row = RowText(m_bookVehicle, QStringLiteral("BKVeh"));
+        const TDateTime pickup = GetPickupDateTime(), back = GetReturnDateTime();
+        m_bookVehicle->Locate(QStringLiteral("BKVeh"), row);
+        TBookingUIManager::GetInstance()->CheckConflictingBookings(GetBookingNo(), reg, pickup, back, m_vehicle, false);
+    }
+    EditDataset(m_bookVehicle);
+    m_bookVehicle->FieldByName(QStringLiteral("RegistrationNo"))->SetAsString(reg);
+    m_bookVehicle->FieldByName(QStringLiteral("CURRENT_REG_NO"))->SetAsString(AResult.CurrentRegistrationNo.trimmed());
+    m_bookVehicle->Post();
+    if (m_booking->FieldByName(QStringLiteral("Fuel_Rate_Per_Litre"))->AsFloat() == 0)
+        SetFuelPriceForVehicle(reg);
+}
+
+void TCSBOOKING::SyncDeliveryCollectionFlags()
+{
+    CheckBookVehicleOpen();
+    const int delivery = RowText(m_bookVehicle, QStringLiteral("Delivery Comments")).trimmed().isEmpty() ? 0 : -1;
+    const int collection = RowText(m_bookVehicle, QStringLiteral("Collection Comments")).trimmed().isEmpty() ? 0 : -1;
+    TField* deliveryFlag = m_bookVehicle->FieldByName(QStringLiteral("Delivery"));
+    TField* collectionFlag = m_bookVehicle->FieldByName(QStringLiteral("Collection"));
+    if (deliveryFlag->AsInteger() == delivery && collectionFlag->AsInteger() == collection)
+        return;
+    const bool wasEditing = m_bookVehicle->State() == dsEdit || m_bookVehicle->State() == dsInsert;
+    EditDataset(m_bookVehicle);
+    deliveryFlag->SetAsInteger(delivery);
+    collectionFlag->SetAsInteger(collection);
+    if (!wasEditing)
+        m_bookVehicle->Post();
+}

@@ -92,6 +92,8 @@
 #include "Source/booking/IAccountLimitDialogs.h"
 #include "Source/booking/IBookingClients.h"
 #include "Source/documents/UdmReportRA.h"
+#include "Source/booking/IBookingDetailWindows.h"
+#include "Source/booking/UfrmDelCol.h"
 #include "ui/Dialogs.h"
 #include "Common/uQVExceptions.h"
 #include "Source/clients/uSource.h"
@@ -249,6 +251,17 @@ private:
 TAccountLimitDialogs accountLimitDialogs;
 // The booking documents printer (rental agreement, quotation).
 TdmReportRA reportRA;
+// The booking's own detail windows.
+class TBookingDetailWindows : public IBookingDetailWindows
+{
+public:
+    int ShowDeliveryCollectionDetails(TCSBOOKING* ABooking) override
+    {
+        TfrmDelCol form(ABooking);
+        return DialogPresenter().ShowModalForm(form);
+    }
+};
+TBookingDetailWindows bookingDetailWindows;
 // The site list of the shared records for the site fuel-price grid.
 class TFuelPriceSites : public IFuelPriceSites
 {
@@ -408,6 +421,7 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<IBookingClients>([] { return &bookingClients; });
     TUIManagerRegistry::Register<IAccountLimitDialogs>([] { return &accountLimitDialogs; });
     TUIManagerRegistry::Register<IdmReportRA>([] { return &reportRA; });
+    TUIManagerRegistry::Register<IBookingDetailWindows>([] { return &bookingDetailWindows; });
     TUIManagerRegistry::Register<IFuelPriceSites>([] { return &fuelPriceSites; });
     entries.Register(QStringLiteral("acKTN_AutoSchemeSetup"),
                      [](QWidget*) { TKTNAutoSchemeManager::GetInstance()->ShowAutoSchemeSetup(); });
@@ -483,6 +497,7 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<IBookingClients>();
     TUIManagerRegistry::Unregister<IAccountLimitDialogs>();
     TUIManagerRegistry::Unregister<IdmReportRA>();
+    TUIManagerRegistry::Unregister<IBookingDetailWindows>();
     FreeHelpSystem();
     TFileStorageHelper::ReleaseInstance();
     TWexBrokerHTTP::FreeInstance();

@@ -606,6 +606,9 @@ public:
     void AssignDriver();
     void UnassignDriver();
     void SetPrimaryDriver();
+    // During hire, after a driver change: every driver assigned and valid for the vehicle's
+    // group and the booking's cover (the Rival cover validated again).
+    void CheckDriversInsurance();
     QString GetAdditionalDriverName();
     const QStringList& GetPendingAdditionalDrivers() const { return m_pendingDrivers; }
     int DriverCountBeforeChange() const { return m_driverCountBefore; }

@@ -10,6 +10,7 @@
 #include "Source/booking/IBookingClients.h"
 #include "Source/booking/IBookingPayments.h"
 #include "Source/booking/uAdditionalDriver.h"
+#include "Source/vehicles/UdmVehicle.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -519,4 +520,29 @@ void TCSBOOKING::SetPrimaryDriver()
 QString TCSBOOKING::GetAdditionalDriverName()
 {
     return TextOf(m_addDrvList, QStringLiteral("Name2")) + u' ' + TextOf(m_addDrvList, QStringLiteral("Name"));
+}
+
+void TCSBOOKING::CheckDriversInsurance()
+{
+    if (!GetStatusIsDuringHire())
+        return;
+    const QString reg = GetRegistrationNo().trimmed();
+    ReloadVehicle(reg);
+    const bool ownInsurance = BookingInt(QStringLiteral("Use_Client_INS")) != 0;
+    const int minimumAge = GetMinimumAge(TextOf(m_vehicle->qVehicleDets(), QStringLiteral("Group")), ownInsurance);
+    switch (GetRivalInsurance()) {
+    case 0:
+        CheckAllAdditionalDriversAssigned(ownInsurance, minimumAge, 2);
+        break;
+    case 1:
+        CheckAllAdditionalDriversAssigned(ownInsurance, minimumAge, 3);
+        ValidateRivalInsurance();
+        break;
+    case 2:
+        if (!m_pendingDrivers.isEmpty())
+            throw EQVException(QStringLiteral("The insurance scheme's check of new drivers is not available yet"));
+        break;
+    default:
+        break;
+    }
 }

@@ -1,5 +1,7 @@
 #include "BookingModuleFixture.h"
 
+#include "LookupCache.h"
+
 #include "Source/booking/IBookingClients.h"
 #include "Source/booking/IBookingPayments.h"
 #include "Source/booking/uBooking.h"
@@ -33,7 +35,12 @@ public:
     {
         AChanged = false;
     }
-    bool ValidateAdditionalDriver(const QString&, const QString&, bool, int, bool, int) override { return true; }
+    bool DriversValid = true;
+    bool ValidateAdditionalDriver(const QString&, const QString& AAddDrvNo, bool, int AMinimumAge, bool, int AInsuranceCode) override
+    {
+        Calls << QStringLiteral("validate %1 age %2 code %3").arg(AAddDrvNo).arg(AMinimumAge).arg(AInsuranceCode);
+        return DriversValid;
+    }
     bool ShowAdditionalDriver(const QString&, const QString& AAddDrvNo, int AMode) override
     {
         Calls << QStringLiteral("details %1 mode %2").arg(AAddDrvNo).arg(AMode);
@@ -220,6 +227,39 @@ TEST_F(BookingDriverAssignmentTest, TheClientWindowOpensInTheModeOfTheHire)
         EXPECT_EQ(m_presenter.Messages.size(), c.Messages) << c.Status << " " << c.Client;
         if (c.Messages)
             EXPECT_EQ(m_presenter.Messages[0].Text, QStringLiteral("Please select a client first"));
+    }
+}
+
+TEST_F(BookingDriverAssignmentTest, DuringHireEveryDriverMustBeAssignedAndValidForTheVehicle)
+{
+    Exec(QStringLiteral("update \"Group\" set \"Minimum Age\" = 25 where \"Group\" = 'A'"));
+    TLookupCache cache(&m_app->Client(), QStringLiteral("HQ"));
+    struct TCase
+    {
+        const char* Name;
+        const char* Status;
+        const char* DriverClient;   // of the one driver row
+        bool Valid;
+        QString Refusal;
+        QStringList Calls;
+    };
+    const TCase cases[] = {
+        {"before hire nothing is checked", "BOOKING", "", true, QString(), {}},
+        {"an unassigned driver", "ON HIRE", "", true, QStringLiteral("Please assign all Additional Drivers before continuing with Check Out"), {}},
+        {"a valid driver", "ON HIRE", "#C9", true, QString(), {QStringLiteral("validate D1 age 25 code 2")}},
+        {"a driver the client module refuses", "ON HIRE", "#C9", false, QStringLiteral("Failed to validate additional driver"),
+         {QStringLiteral("validate D1 age 25 code 2")}},
+    };
+    for (const TCase& c : cases) {
+        SetStatus(c.Status);
+        Exec(QStringLiteral("delete from \"Additional Driver\""));
+        Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D1', 'B1', '%1')")
+                 .arg(QString::fromLatin1(c.DriverClient)));
+        auto dm = Loaded();
+        m_clients.Calls.clear();
+        m_clients.DriversValid = c.Valid;
+        EXPECT_EQ(Refusal([&] { dm->CheckDriversInsurance(); }), c.Refusal) << c.Name;
+        EXPECT_EQ(m_clients.Calls, c.Calls) << c.Name;
     }
 }
 

@@ -92,6 +92,14 @@
 #include "Source/booking/uBookingQuoteUIServiceHelper.h"
 #include "Source/booking/IBookingClientTags.h"
 #include "Source/booking/uBookingInvoicing.h"
+#include "Source/booking/IAccountLimitDialogs.h"
+#include "Source/booking/IBookingClients.h"
+#include "Source/documents/UdmReportRA.h"
+#include "Source/booking/IBookingDetailWindows.h"
+#include "Source/booking/UfrmDelCol.h"
+#include "ui/Dialogs.h"
+#include "Common/uQVExceptions.h"
+#include "Source/clients/uSource.h"
 #include "Source/organisation/uSite.h"
 #include "Source/organisation/uSiteManager.h"
 #include "Source/tariffs/uFuelPrice.h"
@@ -153,6 +161,110 @@ public:
     }
 };
 TBookingClientTags bookingClientTags;
+// The client data module and windows as the booking engine uses them.
+class TBookingClients : public IBookingClients
+{
+public:
+    QString SelectClient(const QString& ASearchText) override
+    {
+        return TClientUIManager::GetInstance()->SelectClient(true, ASearchText, QString());
+    }
+    bool EditClient(const QString& AClientNo, const QString& AClientType, int AMode, bool AAllowAccount) override
+    {
+        TdmClient clients;
+        clients.AllowAccountEdit = AAllowAccount;
+        QString saved;
+        if (AClientType == QLatin1String("C"))
+            clients.EditCompanyClient(AClientNo, AMode, saved);
+        else if (AClientType == QLatin1String("P"))
+            clients.EditPersonalClient(AClientNo, AMode, 0, saved);
+        else
+            throw EQVException(QStringLiteral("Unknown Client Type"));
+        return !saved.isEmpty() || clients.AccountChanged;
+    }
+    QString NewPersonalClient(bool AAllowAccount) override
+    {
+        TdmClient clients;
+        clients.AllowAccountEdit = AAllowAccount;
+        QString number;
+        clients.NewPersonalClient(number);
+        return number;
+    }
+    QString NewCompanyClient(bool AAllowAccount) override
+    {
+        TdmClient clients;
+        clients.AllowAccountEdit = AAllowAccount;
+        QString number;
+        clients.NewCompanyClient(number);
+        return number;
+    }
+    QVariant GetClientSourceID(const QString& AClientNo) override { return TSourceManager::GetClientSourceID(AClientNo); }
+    QVariant GetClientReferrerID(const QString& AClientNo) override
+    {
+        TdmClient clients;
+        QVariant referrer;
+        clients.GetClientReferrerID(AClientNo, referrer);
+        return referrer;
+    }
+    void ValidateHirerForCheckOut(const QString& ABookingNo, const QString& AClientNo, bool& AChanged, bool ARival,
+                                  const QString& AClientType, int AInsuranceCode, int AMinimumAge, bool AClientNotDriver,
+                                  bool AOwnInsurance) override
+    {
+        TdmClient clients;
+        clients.ValidateHirerForCheckOut(ABookingNo, AClientNo, AChanged, ARival, AClientType, AInsuranceCode, AMinimumAge,
+                                         AClientNotDriver, AOwnInsurance);
+    }
+    bool ValidateAdditionalDriver(const QString& ABookingNo, const QString& AAddDrvNo, bool ARival, int AMinimumAge,
+                                  bool AOwnInsurance, int AInsuranceCode) override
+    {
+        TdmClient clients;
+        return clients.ValidateAdditionalDriver(ABookingNo, AAddDrvNo, AInsuranceCode, AOwnInsurance, AMinimumAge, ARival);
+    }
+    bool ShowAdditionalDriver(const QString& ABookingNo, const QString& AAddDrvNo, int AMode) override
+    {
+        TdmClient clients;
+        return clients.ShowAdditionalDriver(ABookingNo, AAddDrvNo, AMode);
+    }
+    bool AssignAdditionalDrivers(const QString& ABookingNo, int AMode, const QString& AClientNo, bool AFirstDriver) override
+    {
+        TdmClient clients;
+        return clients.SelectBookingDriver(ABookingNo, AMode, QString(), AClientNo, AFirstDriver);
+    }
+    void RemoveAdditionalDriver(const QString& AAddDrvNo) override
+    {
+        TdmClient clients;
+        clients.RemoveAdditionalDriver(AAddDrvNo);
+    }
+};
+TBookingClients bookingClients;
+// The credit-limit check's three yes/no windows, each under its own caption.
+class TAccountLimitDialogs : public IAccountLimitDialogs
+{
+public:
+    int ShowAccountLimitWarning(const QString& AText) override { return Ask(QStringLiteral("Account Limit Warning"), AText); }
+    int ShowConfirmBookingDialog(const QString& AText) override { return Ask(QStringLiteral("Confirm Booking Dialog"), AText); }
+    int ShowAssignRANumberDialog(const QString& AText) override { return Ask(QStringLiteral("Assign RA Number Dialog"), AText); }
+
+private:
+    static int Ask(const QString& ACaption, const QString& AText)
+    {
+        return MessageDlgWithDefault(ACaption, AText, mtWarning, mbYesNo, mrNo) == mrYes ? mrYes : mrNo;
+    }
+};
+TAccountLimitDialogs accountLimitDialogs;
+// The booking documents printer (rental agreement, quotation).
+TdmReportRA reportRA;
+// The booking's own detail windows.
+class TBookingDetailWindows : public IBookingDetailWindows
+{
+public:
+    int ShowDeliveryCollectionDetails(TCSBOOKING* ABooking) override
+    {
+        TfrmDelCol form(ABooking);
+        return DialogPresenter().ShowModalForm(form);
+    }
+};
+TBookingDetailWindows bookingDetailWindows;
 // The site list of the shared records for the site fuel-price grid.
 class TFuelPriceSites : public IFuelPriceSites
 {
@@ -314,6 +426,10 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<INewClientTagCheck>([] { return &newClientTagCheck; });
     TUIManagerRegistry::Register<INoteEmail>([] { return TNoteEmail::GetInstance(); });
     TUIManagerRegistry::Register<IBookingClientTags>([] { return &bookingClientTags; });
+    TUIManagerRegistry::Register<IBookingClients>([] { return &bookingClients; });
+    TUIManagerRegistry::Register<IAccountLimitDialogs>([] { return &accountLimitDialogs; });
+    TUIManagerRegistry::Register<IdmReportRA>([] { return &reportRA; });
+    TUIManagerRegistry::Register<IBookingDetailWindows>([] { return &bookingDetailWindows; });
     TUIManagerRegistry::Register<IFuelPriceSites>([] { return &fuelPriceSites; });
     TUIManagerRegistry::Register<IBookingInvoicing>([] { return &bookingInvoicing; });
     entries.Register(QStringLiteral("acKTN_AutoSchemeSetup"),
@@ -388,6 +504,10 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<INewClientTagCheck>();
     TUIManagerRegistry::Unregister<IMakeModelSelection>();
     TUIManagerRegistry::Unregister<IBookingInvoicing>();
+    TUIManagerRegistry::Unregister<IBookingClients>();
+    TUIManagerRegistry::Unregister<IAccountLimitDialogs>();
+    TUIManagerRegistry::Unregister<IdmReportRA>();
+    TUIManagerRegistry::Unregister<IBookingDetailWindows>();
     FreeHelpSystem();
     TFileStorageHelper::ReleaseInstance();
     TWexBrokerHTTP::FreeInstance();

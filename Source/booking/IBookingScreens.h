@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/uQVExceptions.h"
+
 #include <QString>
 
 class TBillingConfiguration;
@@ -50,4 +52,31 @@ public:
     // "Vehicle Search" (AOwner nullptr: no owner); both result texts stay empty when nothing is chosen.
     virtual void SearchVehicle(TComponent* AOwner, const QString& ASiteId, const QString& AGroup, TVehicleSearchResult& AResult,
                                const QString& AReference, const QString& APreviousRegistration, bool AAvailableOnly) = 0;
+
+    // --- check-out windows; until the screens build them each refuses with "not available yet".
+    // "Check Out": CheckOutPrintAndOnHire, CheckOutMobileJob or CheckOutDeliver, anything else
+    // cancelled; APrintAgreement whether the rental agreement is to be printed.
+    static constexpr int CheckOutPrintAndOnHire = 1;
+    static constexpr int CheckOutMobileJob = 123;
+    static constexpr int CheckOutDeliver = 124;
+    virtual int ShowCheckOut(TCSBOOKING* ABooking, bool& APrintAgreement)
+    {
+        (void)ABooking;
+        APrintAgreement = false;
+        throw EQVException(QStringLiteral("The Check Out window is not available yet"));
+    }
+    // "Checkout Validation" of a CHECKING OUT booking; CheckOutValidationHandled when one of
+    // its commands closed it.
+    static constexpr int CheckOutValidationHandled = 3;
+    virtual int ShowCheckOutValidation(TCSBOOKING* ABooking)
+    {
+        (void)ABooking;
+        throw EQVException(QStringLiteral("The Checkout Validation window is not available yet"));
+    }
+    // "Conflicting Bookings" over the module's qConflictingBookings: true on OK.
+    virtual bool ShowConflictingBookings(TCSBOOKING* ABooking)
+    {
+        (void)ABooking;
+        throw EQVException(QStringLiteral("The Conflicting Bookings window is not available yet"));
+    }
 };

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ClientCommon/UdmBaseDataClass.h"
+#include "Source/booking/IBookingScreens.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -564,9 +566,6 @@ public:
     bool GetHasRentalNo();
     bool GetIsQvlweb2Booking();
     static void PostIfEditing(TDataSet* ADataSet);
-    void SetMobileServiceAnswered() { m_mobileAvailable = true; }
-    void ClearMobileServiceAnswered() { m_mobileAvailable = false; }
-    bool GetIsMobileAvailable() const { return m_mobileAvailable; }
     // "Yes" for a non-zero value, "No" otherwise.
     static QString FullDetsRequiredText(TField* AField);
 
@@ -591,6 +590,28 @@ public:
     QString GetInvoiceClientPkey();
     QString GetInvoiceClientName();
     QString GetInvoiceClientType();
+    // The client list; a chosen client is assigned and its source, referrer and account flag written.
+    void SelectClient(const QString& ASearchText);
+    // "Please select a client first" without a client; the booking is reloaded when the client changed.
+    void EditClient();
+    void NewPersonalClient();
+    void NewCompanyClient();
+
+    // --- drivers (UCSBOOKINGClientDrivers.cpp)
+    // Reopens the list when forced or closed and stays on the driver that was current.
+    void OpenAdditionalDriverList(bool AForce);
+    void DisplayDriverDetails();
+    // Refused after hire; a driver without a client is completed first; the new drivers wait
+    // for the insurance scheme's next check.
+    void AssignDriver();
+    void UnassignDriver();
+    void SetPrimaryDriver();
+    // During hire, after a driver change: every driver assigned and valid for the vehicle's
+    // group and the booking's cover (the Rival cover validated again).
+    void CheckDriversInsurance();
+    QString GetAdditionalDriverName();
+    const QStringList& GetPendingAdditionalDrivers() const { return m_pendingDrivers; }
+    int DriverCountBeforeChange() const { return m_driverCountBefore; }
 
     // --- creating and confirming (UCSBOOKINGCreateConfirm.cpp)
     // A pick-up or return already past is moved to now (not for a brokered booking); the first
@@ -610,6 +631,12 @@ public:
     bool GetGroupDiffersFromVehicle();
     bool GetIsRetailClient();
     bool GetIsMobileRA();
+    // The vehicle search of the booking's pick-up site; imminent bookings see only available vehicles.
+    void SelectVehicle(IBookingScreens::TVehicleSearchResult& AResult);
+    // Puts the chosen vehicle on the current row; "Registration No is not a valid vehicle" otherwise.
+    void AssignVehicle(const IBookingScreens::TVehicleSearchResult& AResult);
+    // "Delivery" and "Collection" follow whether their comments are filled in.
+    void SyncDeliveryCollectionFlags();
     void CopyCollectionToDelivery();
     void CopyDeliveryToCollection();
     bool GetHasCheckInInspection();
@@ -622,11 +649,88 @@ public:
     // Releases the vehicle from its future bookings by DISASSOCIATE_BOOKINGS; always true.
     bool DisassociateFutureBookings(const QString& ARegistrationNo);
 
+    // --- check-out and going on hire (UCSBOOKINGCheckOut.cpp)
+    // The check-out command: every refusal raises; a declined split-bill confirmation, a
+    // portal payment and a declined on-stop question end it without a message.
+    void CheckOutBooking();
+    void SetOnHire();
+    void SetCheckingOutForMobileJob(bool AWantMobileRA);
+    void SetCheckingOutForDelivery();
+    void RevertToBooking();
+    // RevertToBooking of an ON HIRE booking; any failure is swallowed.
+    void RevertOnHireToBooking();
+    void CheckPickupSiteIsHere();
+    void CheckClientInsuranceCover(int AMinimumLengthOfCOI, TDateTime AChargeFrom, TDateTime AChargeTo);
+    // The date of ADate plus the time of ATimeText; text that is not a time reads 08:00.
+    static TDateTime ParseTimeOrDefault(const QString& ATimeText, TDateTime ADate);
+    // The current row's licence check is still valid (always for a company or a closed dataset).
+    bool GetLicenceCheckCurrent(TDataSet* ADataSet);
+    void CheckHasDriver();
+    void CheckAllAdditionalDriversAssigned(bool AUseClientInsurance, int AMinimumAge, int AInsuranceCode);
+    bool GetSecondIDRequired();
+    bool GetClientOnStop();
+    bool GetVatPeriodChanged();
+    bool GetIsRivalCover();
+    bool GetIsDelivery();
+    bool GetIsDeliveryOrCollection();
+    void SetPickupToNowOrAskDates();
+    void SetPickupDateTime(TDateTime AMoment);
+    void SetReturnDateTime(TDateTime AMoment);
+    void CalcExpectedMileage();
+    void SetLockReasonDefault(bool ALock);
+    void CopyVORToBookVehicle();
+    void OpenConflictingBookings(const QString& ARegistrationNo, TDateTime AReturn, TDateTime APickup);
+    // "Conflicting Bookings" for the current row's registration; raises unless left with OK.
+    void CheckConflictingBookings(TDateTime AFrom, TDateTime ATo);
+    // The risk system's check of the booking; true when it found matches.
+    bool DriverRiskCheck(bool AAbortOnMatch, int AContext);
+    // The insurance questions of the hirer or a driver; nothing when the client does not drive.
+    void AskInsuranceQuestions(TDataSet* ADataSet, const QString& AName2, bool AForce, bool AClientNotDriver, const QString& AName);
+    // Rival validation of the first row; stores the reference it returns and saves.
+    void ValidateRivalInsurance();
+    // The insurance scheme's check at AContext (2 confirmation, 5 check-out) for a booking with an insurance kind.
+    void CheckVISInsurance(int AContext);
+
+    // Set by the booking window from the risk system's status answer; cleared when a check fails.
+    bool RiskSystemAvailable = false;
+    // The right to override a client's on-stop flag; the signed-in user's rights unless replaced.
+    std::function<bool(const QString& AItemName)> CheckOnStopOverrideRight;
+    // The risk check of the booking; the risk system's unless replaced.
+    std::function<std::shared_ptr<class TRiskCheck>(const QString& ABookingNo)> MakeRiskCheck;
+
+    // The mobile service's status check, answered on the main thread; the callbacks run after
+    // the flag changed (reply: OnReply, failure: OnError) and around the request.
+    struct TMobileStatusCallbacks
+    {
+        std::function<void()> OnStart, OnReply, OnError, OnFinish;
+    };
+    void StartMobileStatusCheck(const TMobileStatusCallbacks& ACallbacks = {});
+    void OnMobileStatusReply();
+    void OnMobileStatusError();
+    // The service answered and the signed-in site uses it.
+    bool GetIsMobileAvailable();
+    void ShowMobileUnavailable();
+
 private:
+    void CheckOutChain();
+    // The driver list read again for this booking; its row count.
+    int ReopenDriverList();
+    // The valid-registration query finds the registration; a failing query counts as not found.
+    bool IsValidVehicle(const QString& ARegistrationNo);
+    void CheckLicenceChecks();
+    // False when the user declines to go on with an on-stop client.
+    bool CheckOnStopAllowed();
+    void TakePaymentBeforeCheckOut(bool& AStop);
+    std::shared_ptr<class TRiskCheck> m_riskCheck;
+    TMobileStatusCallbacks m_mobileCallbacks;
     void AssignRentalNo(const QString& ANumber);
     Currency ExtensionAmount(TDateTime ANewChargeTo);
     void ReopenBookingInsuranceEmpty();
     QString m_pendingRANumber;
+    QStringList m_pendingDrivers;
+    int m_driverCountBefore = 0;
+    void WriteClientSourceAndReferrer(const QString& AClientNo);
+    QString NewClient(bool ACompany);
     TkbmMemTable* m_memPayments = nullptr;
     TkbmMemTable* m_memDeposits = nullptr;
     bool m_creditCardsPrepared = false;

@@ -5,7 +5,12 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelServiceHelper.h"
 #include "Common/uSetupTableSettingsGroup.h"
+#include "Common/uBookingConfigGroup.h"
+#include "Common/uQuorvelNetworkConfigGroup.h"
+#include "Source/booking/IBookingClients.h"
 #include "Source/booking/IBookingPayments.h"
+#include "Source/booking/uAdditionalDriver.h"
+#include "Source/vehicles/UdmVehicle.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -153,6 +158,12 @@ void TCSBOOKING::AssignClient(const QString& AClientNo)
         RemoveClientInsurance();
     if (m_bookVehicle->Active() && !m_bookVehicle->IsEmpty() && !GetRegistrationNo().trimmed().isEmpty())
         SetFuelPriceForVehicle(GetRegistrationNo().trimmed());
+    // The risk system reads the booking as saved.
+    if (GetStatusIsBooked() && NetworkDriverRiskEnabled
+        && QuorvelConfigManager()->QuorvelNetworkConfigGroup()->GetQuorvelNetworkDriverRiskCheckOnConfirm()) {
+        SaveBooking();
+        DriverRiskCheck(true, 0);
+    }
 
     const int retail = IntOf(m_client, QStringLiteral("RETAIL_CLIENT"));
     if ((changed || BookingInt(QStringLiteral("RetailClient")) != -1 || retail == -1) && BookingInt(QStringLiteral("RetailClient")) != retail)
@@ -333,4 +344,205 @@ QString TCSBOOKING::GetInvoiceClientType()
         m_invoiceClientName->Open();
     }
     return TextOf(m_invoiceClientName, QStringLiteral("Client Type"));
+}
+
+// ---------------------------------------------------------------- choosing and editing the hirer
+
+void TCSBOOKING::WriteClientSourceAndReferrer(const QString& AClientNo)
+{
+    IBookingClients* clients = TUIManagerRegistry::Require<IBookingClients>();
+    const QVariant source = clients->GetClientSourceID(AClientNo);
+    const QVariant referrer = clients->GetClientReferrerID(AClientNo);
+    EditDataset(m_booking);
+    TField* sourceField = m_booking->FieldByName(QStringLiteral("Source Abrev"));
+    if (source.isValid() && !source.isNull())
+        sourceField->SetAsString(source.toString());
+    else
+        sourceField->Clear();
+    TField* referrerField = m_booking->FieldByName(QStringLiteral("REFERRER_ID"));
+    if (referrer.isValid() && !referrer.isNull())
+        referrerField->SetAsVariant(referrer);
+    else
+        referrerField->Clear();
+}
+
+void TCSBOOKING::SelectClient(const QString& ASearchText)
+{
+    CheckBookingOpen();
+    const QString chosen = TUIManagerRegistry::Require<IBookingClients>()->SelectClient(ASearchText).trimmed();
+    if (chosen.isEmpty())
+        return;
+    AssignClient(chosen);
+    WriteClientSourceAndReferrer(chosen);
+    m_booking->FieldByName(QStringLiteral("RetailClient"))->SetAsInteger(IntOf(m_client, QStringLiteral("RETAIL_CLIENT")));
+    m_booking->FieldByName(QStringLiteral("Cust is an Account"))->SetAsInteger(GetIsAccountClient() ? -1 : 0);
+    m_booking->Post();
+}
+
+void TCSBOOKING::EditClient()
+{
+    CheckBookingOpen();
+    const QString clientNo = GetTrimmedClientNo();
+    if (clientNo.isEmpty()) {
+        MessageDlg(QStringLiteral("Please select a client first"), mtInformation, {mbOK});
+        return;
+    }
+    SaveBooking();
+    const int mode = GetStatusIsDuringHire() ? 2 : 1;
+    const bool allowAccount = QuorvelConfigManager()->BookingConfigGroup()->GetBookingAllowCreateAccount();
+    if (TUIManagerRegistry::Require<IBookingClients>()->EditClient(clientNo, TextOf(m_client, QStringLiteral("Client Type")), mode,
+                                                                   allowAccount))
+        ReloadBooking();
+    static const QStringList beforeHire{QStringLiteral("ENQUIRY"), QStringLiteral("BOOKING"), QStringLiteral("OVERDUE_PU"),
+                                        QStringLiteral("CHECKING OUT"), QStringLiteral("UNCONFIRMED")};
+    // Before the agreement is fixed the edited client's defaults are carried in again.
+    if (beforeHire.contains(GetStatus()) && BookingText(QStringLiteral("Rental No")).trimmed().isEmpty())
+        AssignClient(clientNo);
+    else
+        LoadBookingClient(clientNo);
+    EditDataset(m_booking);
+    m_booking->FieldByName(QStringLiteral("Cust is an Account"))->SetAsInteger(GetIsAccountClient() ? -1 : 0);
+    m_booking->Post();
+}
+
+QString TCSBOOKING::NewClient(bool ACompany)
+{
+    CheckBookingOpen();
+    IBookingClients* clients = TUIManagerRegistry::Require<IBookingClients>();
+    const bool allowAccount = QuorvelConfigManager()->BookingConfigGroup()->GetBookingAllowCreateAccount();
+    const QString created = (ACompany ? clients->NewCompanyClient(allowAccount) : clients->NewPersonalClient(allowAccount)).trimmed();
+    if (created.isEmpty())
+        return created;
+    WriteClientSourceAndReferrer(created);
+    m_booking->Post();
+    AssignClient(created);
+    return created;
+}
+
+void TCSBOOKING::NewPersonalClient() { NewClient(false); }
+void TCSBOOKING::NewCompanyClient() { NewClient(true); }
+
+// ---------------------------------------------------------------- drivers
+
+void TCSBOOKING::OpenAdditionalDriverList(bool AForce)
+{
+    if (!AForce && m_addDrvList->Active())
+        return;
+    const QString current = TextOf(m_addDrvList, QStringLiteral("AddDrv No"));
+    m_addDrvList->Close();
+    m_addDrvList->ParamByName(QStringLiteral("PBKNO")).Value = m_bookingNo;
+    m_addDrvList->Open();
+    if (!current.isEmpty())
+        m_addDrvList->Locate(QStringLiteral("AddDrv No"), current);
+}
+
+void TCSBOOKING::DisplayDriverDetails()
+{
+    if (!HasRow(m_addDrvList))
+        return;
+    const QString driver = TextOf(m_addDrvList, QStringLiteral("AddDrv No"));
+    if (driver.trimmed().isEmpty())
+        throw EAssertionFailed(QStringLiteral("The additional driver has no number"));
+    m_driverCountBefore = GetDriverCount();
+    m_addDrvList->Locate(QStringLiteral("AddDrv No"), driver);
+    TUIManagerRegistry::Require<IBookingClients>()->ShowAdditionalDriver(GetBookingNo(), driver, GetStatusIsDuringHire() ? 2 : 1);
+}
+
+void TCSBOOKING::AssignDriver()
+{
+    CheckBookingOpen();
+    OpenAdditionalDriverList(true);
+    bool incomplete = false;
+    for (m_addDrvList->First(); !m_addDrvList->Eof(); m_addDrvList->Next())
+        if (TextOf(m_addDrvList, QStringLiteral("Client No")).trimmed().isEmpty()) {
+            incomplete = true;
+            break;
+        }
+    if (incomplete) {
+        DisplayDriverDetails();
+        OpenAdditionalDriverList(true);
+    } else {
+        if (GetStatusIsAfterHire())
+            throw EQVException(QStringLiteral("Cannot assign a driver to a booking that is Returned or Checked In!"));
+        m_driverCountBefore = GetDriverCount();
+        QStringList before;
+        for (m_addDrvList->First(); !m_addDrvList->Eof(); m_addDrvList->Next())
+            before << TextOf(m_addDrvList, QStringLiteral("AddDrv No"));
+        int mode = 1;
+        if (GetStatusIsDuringHire())
+            mode = GetIsRivalCover() ? 3 : 2;
+        // The hirer's standing drivers are offered first when it has any.
+        std::unique_ptr<TMWClientQuery> own(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TClientAdditionalDrivers.LoadClientAdditionalDrivers")));
+        QuorvelDataLayer()->OpenQuery(own.get(), {GetTrimmedClientNo()}, true, 0);
+        const QString hirer = own->IsEmpty() ? QString() : GetTrimmedClientNo();
+        TUIManagerRegistry::Require<IBookingClients>()->AssignAdditionalDrivers(GetBookingNo(), mode, hirer, before.isEmpty());
+        OpenAdditionalDriverList(true);
+        for (m_addDrvList->First(); !m_addDrvList->Eof(); m_addDrvList->Next()) {
+            const QString driver = TextOf(m_addDrvList, QStringLiteral("AddDrv No"));
+            if (!before.contains(driver) && !m_pendingDrivers.contains(driver))
+                m_pendingDrivers << driver;
+        }
+    }
+    RefreshDriverCharges(true, true);
+}
+
+void TCSBOOKING::UnassignDriver()
+{
+    CheckBookingOpen();
+    if (GetStatusIsAfterHire())
+        throw EQVException(QStringLiteral("Cannot unassign a driver from a booking that is Returned or Checked In!"));
+    if (!HasRow(m_addDrvList))
+        return;
+    const QString driver = TextOf(m_addDrvList, QStringLiteral("AddDrv No"));
+    m_driverCountBefore = GetDriverCount();
+    TUIManagerRegistry::Require<IBookingClients>()->RemoveAdditionalDriver(driver);
+    m_pendingDrivers.removeAll(driver);
+    RefreshDriverCharges(true, true);
+}
+
+void TCSBOOKING::SetPrimaryDriver()
+{
+    if (!HasRow(m_addDrvList))
+        return;
+    const QString primary = TextOf(m_addDrvList, QStringLiteral("AddDrv No"));
+    std::unique_ptr<TAdditionalDriver> drivers = TAdditionalDriverManager::GetInstance()->NewAdditionalDriver();
+    drivers->LoadAllDriversForBooking(GetBookingNo());
+    drivers->SetPrimaryDriver(primary);
+    drivers->Save();
+    for (m_addDrvList->First(); !m_addDrvList->Eof(); m_addDrvList->Next()) {
+        m_addDrvList->Edit();
+        m_addDrvList->FieldByName(QStringLiteral("PrimaryDriver"))->SetAsInteger(TextOf(m_addDrvList, QStringLiteral("AddDrv No")) == primary ? -1 : 0);
+        m_addDrvList->Post();
+    }
+    m_addDrvList->Locate(QStringLiteral("AddDrv No"), primary);
+}
+
+QString TCSBOOKING::GetAdditionalDriverName()
+{
+    return TextOf(m_addDrvList, QStringLiteral("Name2")) + u' ' + TextOf(m_addDrvList, QStringLiteral("Name"));
+}
+
+void TCSBOOKING::CheckDriversInsurance()
+{
+    if (!GetStatusIsDuringHire())
+        return;
+    const QString reg = GetRegistrationNo().trimmed();
+    ReloadVehicle(reg);
+    const bool ownInsurance = BookingInt(QStringLiteral("Use_Client_INS")) != 0;
+    const int minimumAge = GetMinimumAge(TextOf(m_vehicle->qVehicleDets(), QStringLiteral("Group")), ownInsurance);
+    switch (GetRivalInsurance()) {
+    case 0:
+        CheckAllAdditionalDriversAssigned(ownInsurance, minimumAge, 2);
+        break;
+    case 1:
+        CheckAllAdditionalDriversAssigned(ownInsurance, minimumAge, 3);
+        ValidateRivalInsurance();
+        break;
+    case 2:
+        if (!m_pendingDrivers.isEmpty())
+            throw EQVException(QStringLiteral("The insurance scheme's check of new drivers is not available yet"));
+        break;
+    default:
+        break;
+    }
 }

@@ -8,6 +8,7 @@
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
+#include "Common/uQuorvelNetworkConfigGroup.h"
 #include "Common/uSetupTableSettingsGroup.h"
 #include "Common/uVISSettingsConfigGroup.h"
 #include "Source/booking/uBookingStatusUpdater.h"
@@ -305,10 +306,18 @@ void TCSBOOKING::ConfirmBooking()
         TBookingUIManager::GetInstance()->CheckConflictingBookings(GetBookingNo(), reg, GetPickupDateTime(), GetReturnDateTime(), m_vehicle,
                                                                    false);
     CheckClientDefaultInsurance();
+    // The risk system reads the booking as saved.
+    if (NetworkDriverRiskEnabled && config->QuorvelNetworkConfigGroup()->GetQuorvelNetworkDriverRiskCheckOnConfirm()) {
+        SaveBooking();
+        DriverRiskCheck(true, 0);
+    }
+    CheckClientAndDriverTags(QStringLiteral("Aborting Confirm, GDPR checks failed"), 0);
     StampBookedByAndOn();
     SaveBooking();
     GotoFirstBookVehicle();
     TBookingStatusUpdater::SetStatusBooking(this, GetBookingNo(), RowText(m_bookVehicle, QStringLiteral("BKVeh")));
+    if (config->VISSettingsConfigGroup()->GetVISCheckOnConfirm())
+        CheckVISInsurance(2);
 }
 
 void TCSBOOKING::SaveUnconfirmed()
@@ -378,4 +387,48 @@ int TCSBOOKING::GetNoteCount()
     const int count = m_noteCount->IsEmpty() ? 0 : m_noteCount->Fields()[0]->AsInteger();
     m_noteCount->Close();
     return count;
+}
+
+void TCSBOOKING::SelectVehicle(IBookingScreens::TVehicleSearchResult& AResult)
+{
+    GotoFirstBookVehicle();
+    const bool imminent = GetChargeFromDateTime().Value() - Clock().Value() < 1.0;
+    TBookingUIManager::GetInstance()->SearchVehicleForBooking(this, imminent, AResult, GetPUSite());
+}
+
+void TCSBOOKING::AssignVehicle(const IBookingScreens::TVehicleSearchResult& AResult)
+{
+    CheckBookVehicleOpen();
+    const QString reg = AResult.RegistrationNo.trimmed();
+    if (!IsValidVehicle(reg))
+        throw EQVException(QStringLiteral("Registration No is not a valid vehicle"));
+    if (GetStatusIsBooked() && !reg.isEmpty() && QuorvelConfigManager()->BookingConfigGroup()->GetBookingVehicleServiceCheckAtConfirm()) {
+        const QString row = RowText(m_bookVehicle, QStringLiteral("BKVeh"));
+        const TDateTime pickup = GetPickupDateTime(), back = GetReturnDateTime();
+        m_bookVehicle->Locate(QStringLiteral("BKVeh"), row);
+        TBookingUIManager::GetInstance()->CheckConflictingBookings(GetBookingNo(), reg, pickup, back, m_vehicle, false);
+    }
+    EditDataset(m_bookVehicle);
+    m_bookVehicle->FieldByName(QStringLiteral("RegistrationNo"))->SetAsString(reg);
+    m_bookVehicle->FieldByName(QStringLiteral("CURRENT_REG_NO"))->SetAsString(AResult.CurrentRegistrationNo.trimmed());
+    m_bookVehicle->Post();
+    if (m_booking->FieldByName(QStringLiteral("Fuel_Rate_Per_Litre"))->AsFloat() == 0)
+        SetFuelPriceForVehicle(reg);
+}
+
+void TCSBOOKING::SyncDeliveryCollectionFlags()
+{
+    CheckBookVehicleOpen();
+    const int delivery = RowText(m_bookVehicle, QStringLiteral("Delivery Comments")).trimmed().isEmpty() ? 0 : -1;
+    const int collection = RowText(m_bookVehicle, QStringLiteral("Collection Comments")).trimmed().isEmpty() ? 0 : -1;
+    TField* deliveryFlag = m_bookVehicle->FieldByName(QStringLiteral("Delivery"));
+    TField* collectionFlag = m_bookVehicle->FieldByName(QStringLiteral("Collection"));
+    if (deliveryFlag->AsInteger() == delivery && collectionFlag->AsInteger() == collection)
+        return;
+    const bool wasEditing = m_bookVehicle->State() == dsEdit || m_bookVehicle->State() == dsInsert;
+    EditDataset(m_bookVehicle);
+    deliveryFlag->SetAsInteger(delivery);
+    collectionFlag->SetAsInteger(collection);
+    if (!wasEditing)
+        m_bookVehicle->Post();
 }

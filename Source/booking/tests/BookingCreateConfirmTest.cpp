@@ -3,6 +3,9 @@
 
 #include "LookupCache.h"
 #include "Source/booking/IAccountLimitDialogs.h"
+#include "Source/booking/IBookingClientTags.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelNetworkConfigGroup.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -32,6 +35,13 @@ public:
     int ShowAssignRANumberDialog(const QString&) override { return ++Shown, Answer; }
 };
 
+class TTagsDouble : public IBookingClientTags
+{
+public:
+    bool Accept = true;
+    bool CheckClientTagsForStage(const QString&, const QString&, int) override { return Accept; }
+};
+
 class BookingCreateConfirmTest : public BookingModuleTest
 {
 protected:
@@ -40,12 +50,14 @@ protected:
         BookingModuleTest::SetUp();
         TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
         TUIManagerRegistry::Register<IAccountLimitDialogs>([this] { return &m_limits; });
+        TUIManagerRegistry::Register<IBookingClientTags>([this] { return &m_tags; });
     }
     void TearDown() override
     {
         m_cache.reset();
         TUIManagerRegistry::Unregister<IBookingScreens>();
         TUIManagerRegistry::Unregister<IAccountLimitDialogs>();
+        TUIManagerRegistry::Unregister<IBookingClientTags>();
         BookingModuleTest::TearDown();
     }
 
@@ -58,6 +70,7 @@ protected:
 
     TScreens m_screens;
     TLimitDialogs m_limits;
+    TTagsDouble m_tags;
     std::unique_ptr<TLookupCache> m_cache;
 };
 
@@ -217,6 +230,38 @@ TEST_F(BookingCreateConfirmTest, AConfirmedBookingIsStampedAndBooked)
     EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("BOOKING"));
     EXPECT_NE(Value(QStringLiteral("select BOOKED_ON from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("<null>"));
     EXPECT_EQ(dm->GetStatus(), QStringLiteral("BOOKING"));
+}
+
+TEST_F(BookingCreateConfirmTest, ARefusedTagCheckKeepsWhatTheRiskCheckSaved)
+{
+    Exec(QStringLiteral("update \"BookVehicle\" set \"PUSite\" = 'NTH', \"ReturnSite\" = 'NTH', \"Status\" = 'ENQUIRY'"));
+    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ENQUIRY'"));
+    struct TCase
+    {
+        bool RiskOnConfirm;
+        const char* Stored;   // the "Order Ref" typed before confirming, as the database holds it afterwards
+    };
+    const TCase cases[] = {{true, "PO-1"}, {false, "<null>"}};
+    m_tags.Accept = false;
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("update \"Booking\" set \"Order Ref\" = null"));
+        QuorvelConfigManager()->QuorvelNetworkConfigGroup()->SetQuorvelNetworkDriverRiskCheckOnConfirm(c.RiskOnConfirm);
+        LoadCache();
+        auto dm = Loaded();
+        dm->NetworkDriverRiskEnabled = true;
+        dm->qryBooking()->Edit();
+        dm->qryBooking()->FieldByName(QStringLiteral("Order Ref"))->SetAsString(QStringLiteral("PO-1"));
+        QString refusal;
+        try {
+            dm->ConfirmBooking();
+        } catch (const Exception& e) {
+            refusal = e.Message();
+        }
+        EXPECT_EQ(refusal, QStringLiteral("Aborting Confirm, GDPR checks failed")) << c.RiskOnConfirm;
+        EXPECT_EQ(Value(QStringLiteral("select \"Order Ref\" from \"Booking\" where \"Booking No\" = 'B1'")), QString::fromLatin1(c.Stored))
+            << c.RiskOnConfirm;
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("ENQUIRY"));
+    }
 }
 
 } // namespace

@@ -1,0 +1,266 @@
+#include "BookingModuleFixture.h"
+
+#include "LookupCache.h"
+
+#include "Source/booking/IBookingClients.h"
+#include "Source/booking/IBookingPayments.h"
+#include "Source/booking/uBooking.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+
+namespace {
+
+// The client module as a user drives it: the driver window adds the drivers it is told to.
+class TClientModule : public IBookingClients
+{
+public:
+    std::function<void(const QString&)> Exec;
+    QString Chosen;
+    QStringList DriversToAdd;
+    QStringList Calls;
+    bool EditChanges = false;
+
+    QString SelectClient(const QString& ASearchText) override { return Calls << QStringLiteral("select ") + ASearchText, Chosen; }
+    bool EditClient(const QString& AClientNo, const QString& AType, int AMode, bool) override
+    {
+        Calls << QStringLiteral("edit %1 %2 mode %3").arg(AClientNo, AType).arg(AMode);
+        return EditChanges;
+    }
+    QString NewPersonalClient(bool) override { return Calls << QStringLiteral("new personal"), Chosen; }
+    QString NewCompanyClient(bool) override { return Calls << QStringLiteral("new company"), Chosen; }
+    QVariant GetClientSourceID(const QString& AClientNo) override { return AClientNo == QLatin1String("#C2") ? QVariant(QStringLiteral("PREV")) : QVariant(); }
+    QVariant GetClientReferrerID(const QString& AClientNo) override { return AClientNo == QLatin1String("#C2") ? QVariant(QStringLiteral("REF-9")) : QVariant(); }
+    void ValidateHirerForCheckOut(const QString&, const QString&, bool& AChanged, bool, const QString&, int, int, bool, bool) override
+    {
+        AChanged = false;
+    }
+    bool DriversValid = true;
+    bool ValidateAdditionalDriver(const QString&, const QString& AAddDrvNo, bool, int AMinimumAge, bool, int AInsuranceCode) override
+    {
+        Calls << QStringLiteral("validate %1 age %2 code %3").arg(AAddDrvNo).arg(AMinimumAge).arg(AInsuranceCode);
+        return DriversValid;
+    }
+    bool ShowAdditionalDriver(const QString&, const QString& AAddDrvNo, int AMode) override
+    {
+        Calls << QStringLiteral("details %1 mode %2").arg(AAddDrvNo).arg(AMode);
+        return true;
+    }
+    bool AssignAdditionalDrivers(const QString& ABookingNo, int AMode, const QString& AClientNo, bool AFirstDriver) override
+    {
+        Calls << QStringLiteral("assign mode %1 hirer '%2' first %3").arg(AMode).arg(AClientNo).arg(AFirstDriver);
+        for (const QString& driver : DriversToAdd)
+            Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('%1', '%2', '#C9')")
+                     .arg(driver, ABookingNo));
+        return true;
+    }
+    void RemoveAdditionalDriver(const QString& AAddDrvNo) override
+    {
+        Calls << QStringLiteral("remove ") + AAddDrvNo;
+        Exec(QStringLiteral("delete from \"Additional Driver\" where \"AddDrv No\" = '%1'").arg(AAddDrvNo));
+    }
+};
+
+class TNoPayments : public IBookingPayments
+{
+public:
+    TPaymentsResult ShowPayments(const TPaymentsRequest&) override { return {}; }
+    Currency GetPaymentBalance(const QString&, const QString&) override { return {}; }
+    void UpdateInvoicePaidAmounts(const QString&) override {}
+    void ShowInvoice(int, const QString&) override {}
+    QString DecipherCardText(const QString&) override { return {}; }
+    QString MaskCardNumber(const QString&) override { return {}; }
+};
+
+class BookingDriverAssignmentTest : public BookingModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        BookingModuleTest::SetUp();
+        RegisterBookingManagerUnit();
+        m_clients.Exec = [this](const QString& ASql) { Exec(ASql); };
+        TUIManagerRegistry::Register<IBookingClients>([this] { return &m_clients; });
+        TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
+        Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\", \"Client Type\") values ('#C9', 'Driver', 'Dee', 'P')"));
+        // A priced booking: every driver change recalculates it.
+        Exec(QStringLiteral("update \"Booking\" set \"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No Used\" = 'tf-std-a', "
+                            "\"Required CI Date\" = 60003, \"Required CI Time\" = '09:00'"));
+    }
+    void TearDown() override
+    {
+        TUIManagerRegistry::Unregister<IBookingClients>();
+        TUIManagerRegistry::Unregister<IBookingPayments>();
+        TUIManagerRegistry::Unregister<IBookingManager>();
+        TUIManagerRegistry::Unregister<IBookingsOfTariff>();
+        BookingModuleTest::TearDown();
+    }
+    void SetStatus(const char* AStatus)
+    {
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1'").arg(QString::fromLatin1(AStatus)));
+        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = '%1'").arg(QString::fromLatin1(AStatus)));
+    }
+    static QString Refusal(const std::function<void()>& AOperation)
+    {
+        try {
+            AOperation();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return QString();
+    }
+
+    TClientModule m_clients;
+    TNoPayments m_payments;
+};
+
+TEST_F(BookingDriverAssignmentTest, DriversChangeOnlyUntilTheVehicleIsBack)
+{
+    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D1', 'B1', '#C9')"));
+    for (const char* status : {"RETURNED", "CHECKED IN", "TRANSFER", "FINALISED", "ON HIRE"}) {
+        SetStatus(status);
+        auto dm = Loaded();
+        dm->OpenAdditionalDriverList(true);
+        const bool after = QByteArray(status) != "ON HIRE";
+        EXPECT_EQ(Refusal([&] { dm->AssignDriver(); }),
+                  after ? QStringLiteral("Cannot assign a driver to a booking that is Returned or Checked In!") : QString())
+            << status;
+        EXPECT_EQ(Refusal([&] { dm->UnassignDriver(); }),
+                  after ? QStringLiteral("Cannot unassign a driver from a booking that is Returned or Checked In!") : QString())
+            << status;
+    }
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Additional Driver\"")), QStringLiteral("0"));
+}
+
+TEST_F(BookingDriverAssignmentTest, TheAssignmentWindowIsOpenedForTheHireAndItsNewDriversAwaitTheSchemeCheck)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* Status;
+        int Kind;   // RIVAL_INSURANCE
+        bool HirerHasDrivers, HasDriverAlready;
+        const char* Call;
+    };
+    const TCase cases[] = {
+        {"first driver before hire", "BOOKING", 0, false, false, "assign mode 1 hirer '' first 1"},
+        {"the hirer's own drivers offered", "BOOKING", 0, true, true, "assign mode 1 hirer '#C1' first 0"},
+        {"during hire", "ON HIRE", 2, false, true, "assign mode 2 hirer '' first 0"},
+        {"during hire with Rival cover", "ON HIRE", 1, false, false, "assign mode 3 hirer '' first 1"},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("delete from \"Additional Driver\""));
+        Exec(QStringLiteral("delete from CLIENT_ADDITIONAL_DRIVERS"));
+        if (c.HirerHasDrivers)
+            Exec(QStringLiteral("insert into CLIENT_ADDITIONAL_DRIVERS (CLIENT_ADDITIONAL_DRIVERS_ID, CLIENT_ID, ADD_DRIVER_CLIENT_ID, "
+                                "DEFAULT_DRIVER, PRIMARY_DRIVER) values ('CAD1', '#C1', '#C9', 0, 0)"));
+        if (c.HasDriverAlready)
+            Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D0', 'B1', '#C9')"));
+        SetStatus(c.Status);
+        Exec(QStringLiteral("update \"Booking\" set RIVAL_INSURANCE = %1").arg(c.Kind));
+        auto dm = Loaded();
+        m_clients.Calls.clear();
+        m_clients.DriversToAdd = {QStringLiteral("D7"), QStringLiteral("D8")};
+        dm->AssignDriver();
+        EXPECT_EQ(m_clients.Calls, QStringList{QString::fromLatin1(c.Call)}) << c.Name;
+        EXPECT_EQ(dm->GetPendingAdditionalDrivers(), (QStringList{QStringLiteral("D7"), QStringLiteral("D8")})) << c.Name;
+        EXPECT_EQ(dm->DriverCountBeforeChange(), c.HasDriverAlready ? 2 : 1) << c.Name;
+    }
+}
+
+TEST_F(BookingDriverAssignmentTest, ADriverWithoutAClientIsCompletedBeforeAnotherIsAdded)
+{
+    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D1', 'B1', '#C9')"));
+    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D2', 'B1', '')"));
+    auto dm = Loaded();
+    dm->AssignDriver();
+    EXPECT_EQ(m_clients.Calls, QStringList{QStringLiteral("details D2 mode 1")});
+    EXPECT_TRUE(dm->GetPendingAdditionalDrivers().isEmpty());
+}
+
+TEST_F(BookingDriverAssignmentTest, TheChosenClientBringsItsSourceReferrerAndAccount)
+{
+    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\", \"Account No\", RETAIL_CLIENT) "
+                        "values ('#C2', 'Bo Renter', 'P', 'ACC2', -1)"));
+    struct TCase
+    {
+        const char* Chosen;
+        const char* Stored;   // client, source, referrer, retail, account
+    };
+    const TCase cases[] = {{"", "#C1|||0|0"}, {"#C2", "#C2|PREV|REF-9|-1|-1"}};
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("update \"Booking\" set \"Client No\" = '#C1', \"Source Abrev\" = null, REFERRER_ID = null, \"RetailClient\" = 0, "
+                            "\"Cust is an Account\" = 0"));
+        auto dm = Loaded();
+        m_clients.Chosen = QString::fromLatin1(c.Chosen);
+        dm->SelectClient(QStringLiteral("Ren"));
+        dm->SaveBooking();
+        EXPECT_EQ(Value(QStringLiteral("select \"Client No\" || '|' || coalesce(\"Source Abrev\", '') || '|' || coalesce(REFERRER_ID, '') || '|' "
+                                       "|| \"RetailClient\" || '|' || \"Cust is an Account\" from \"Booking\" where \"Booking No\" = 'B1'")),
+                  QString::fromLatin1(c.Stored))
+            << c.Chosen;
+    }
+}
+
+TEST_F(BookingDriverAssignmentTest, TheClientWindowOpensInTheModeOfTheHire)
+{
+    struct TCase
+    {
+        const char* Status;
+        const char* Client;
+        QStringList Calls;
+        int Messages;
+    };
+    const TCase cases[] = {
+        {"BOOKING", " ", {}, 1},
+        {"BOOKING", "#C1", {QStringLiteral("edit #C1 P mode 1")}, 0},
+        {"ON HIRE", "#C1", {QStringLiteral("edit #C1 P mode 2")}, 0},
+    };
+    for (const TCase& c : cases) {
+        SetStatus(c.Status);
+        Exec(QStringLiteral("update \"Booking\" set \"Client No\" = '%1'").arg(QString::fromLatin1(c.Client)));
+        auto dm = Loaded();
+        m_clients.Calls.clear();
+        m_presenter.Messages.clear();
+        dm->EditClient();
+        EXPECT_EQ(m_clients.Calls, c.Calls) << c.Status << " " << c.Client;
+        EXPECT_EQ(m_presenter.Messages.size(), c.Messages) << c.Status << " " << c.Client;
+        if (c.Messages)
+            EXPECT_EQ(m_presenter.Messages[0].Text, QStringLiteral("Please select a client first"));
+    }
+}
+
+TEST_F(BookingDriverAssignmentTest, DuringHireEveryDriverMustBeAssignedAndValidForTheVehicle)
+{
+    Exec(QStringLiteral("update \"Group\" set \"Minimum Age\" = 25 where \"Group\" = 'A'"));
+    TLookupCache cache(&m_app->Client(), QStringLiteral("HQ"));
+    struct TCase
+    {
+        const char* Name;
+        const char* Status;
+        const char* DriverClient;   // of the one driver row
+        bool Valid;
+        QString Refusal;
+        QStringList Calls;
+    };
+    const TCase cases[] = {
+        {"before hire nothing is checked", "BOOKING", "", true, QString(), {}},
+        {"an unassigned driver", "ON HIRE", "", true, QStringLiteral("Please assign all Additional Drivers before continuing with Check Out"), {}},
+        {"a valid driver", "ON HIRE", "#C9", true, QString(), {QStringLiteral("validate D1 age 25 code 2")}},
+        {"a driver the client module refuses", "ON HIRE", "#C9", false, QStringLiteral("Failed to validate additional driver"),
+         {QStringLiteral("validate D1 age 25 code 2")}},
+    };
+    for (const TCase& c : cases) {
+        SetStatus(c.Status);
+        Exec(QStringLiteral("delete from \"Additional Driver\""));
+        Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D1', 'B1', '%1')")
+                 .arg(QString::fromLatin1(c.DriverClient)));
+        auto dm = Loaded();
+        m_clients.Calls.clear();
+        m_clients.DriversValid = c.Valid;
+        EXPECT_EQ(Refusal([&] { dm->CheckDriversInsurance(); }), c.Refusal) << c.Name;
+        EXPECT_EQ(m_clients.Calls, c.Calls) << c.Name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+#include "Source/documents/UdmReportRA.h"
+
+#include "Source/booking/UCSBOOKING.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/Dialogs.h"
+#include "vcl/DateTimeFormat.h"
+
+#include <QPrintDialog>
+#include <QRegularExpression>
+#include <QPrinter>
+#include <QTextDocument>
+
+#include <cmath>
+
+namespace {
+
+QString FieldText(TDataSet* ADataSet, const char* AField)
+{
+    if (!ADataSet || !ADataSet->Active() || ADataSet->IsEmpty())
+        return QString();
+    TField* field = ADataSet->FindField(QString::fromLatin1(AField));
+    return field ? field->AsString().trimmed() : QString();
+}
+
+QString DateText(TDataSet* ADataSet, const char* ADateField, const char* ATimeField)
+{
+    if (!ADataSet || !ADataSet->Active() || ADataSet->IsEmpty())
+        return QString();
+    TField* date = ADataSet->FindField(QString::fromLatin1(ADateField));
+    if (!date || date->IsNull())
+        return QString();
+    return DateToStr(TDateTime(std::floor(date->AsDateTime().Value()))) + u' ' + FieldText(ADataSet, ATimeField);
+}
+
+QString Money(TDataSet* ADataSet, const char* AField)
+{
+    if (!ADataSet || !ADataSet->Active() || ADataSet->IsEmpty())
+        return QStringLiteral("0.00");
+    TField* field = ADataSet->FindField(QString::fromLatin1(AField));
+    return QString::number(field && !field->IsNull() ? field->AsFloat() : 0.0, 'f', 2);
+}
+
+QString Row(const QString& ALabel, const QString& AValue)
+{
+    return QStringLiteral("<tr><th align=\"left\">%1</th><td>%2</td></tr>").arg(ALabel.toHtmlEscaped(), AValue.toHtmlEscaped());
+}
+
+} // namespace
+
+QString TdmReportRA::BuildRentalAgreement(TCSBOOKING* ABooking, bool AIsQuote, bool APrintCharges)
+{
+    TDataSet* booking = ABooking->qryBooking();
+    TDataSet* client = ABooking->qryBKClient();
+    ABooking->GotoFirstBookVehicle();
+    TDataSet* vehicle = ABooking->qryBookVehicle();
+    const QString title = AIsQuote ? QStringLiteral("Quotation") : QStringLiteral("Rental Agreement");
+    QString html = QStringLiteral("<html><body><h1>%1</h1><table>").arg(title);
+    html += Row(QStringLiteral("Booking No"), FieldText(booking, "Booking No"));
+    if (!AIsQuote)
+        html += Row(QStringLiteral("Rental Agreement No"), FieldText(booking, "Rental No"));
+    html += Row(QStringLiteral("Order Ref"), FieldText(booking, "Order Ref"));
+    html += QStringLiteral("</table><h2>Hirer</h2><table>");
+    html += Row(QStringLiteral("Name"), (FieldText(client, "Name2") + u' ' + FieldText(client, "Name")).trimmed());
+    html += Row(QStringLiteral("Address"), QStringList{FieldText(client, "Address 1"), FieldText(client, "Town"), FieldText(client, "Post Code")}
+                                               .filter(QRegularExpression(QStringLiteral("\\S")))
+                                               .join(QStringLiteral(", ")));
+    html += Row(QStringLiteral("Licence No"), FieldText(client, "Licence No"));
+    html += QStringLiteral("</table><h2>Vehicle</h2><table>");
+    html += Row(QStringLiteral("Registration"), FieldText(vehicle, "RegistrationNo"));
+    html += Row(QStringLiteral("Group"), FieldText(booking, "Required Group"));
+    html += Row(QStringLiteral("Pick-up"), FieldText(vehicle, "PUSite") + QStringLiteral(", ") + DateText(vehicle, "PUDate", "PUTime"));
+    html += Row(QStringLiteral("Return"), FieldText(vehicle, "ReturnSite") + QStringLiteral(", ") + DateText(vehicle, "ReturnDate", "ReturnTime"));
+    html += Row(QStringLiteral("Charged from"), DateText(booking, "Required CO Date", "Required CO Time"));
+    html += Row(QStringLiteral("Charged to"), DateText(booking, "Required CI Date", "Required CI Time"));
+    html += QStringLiteral("</table>");
+    if (APrintCharges) {
+        html += QStringLiteral("<h2>Charges</h2><table><tr><th align=\"left\">Item</th><th>Net</th><th>VAT</th></tr>");
+        TDataSet* lines = ABooking->qryCHRGLINE();
+        if (lines->Active())
+            for (lines->First(); !lines->Eof(); lines->Next())
+                html += QStringLiteral("<tr><td>%1</td><td align=\"right\">%2</td><td align=\"right\">%3</td></tr>")
+                            .arg(FieldText(lines, "Item_Ref").toHtmlEscaped(), Money(lines, "Net"), Money(lines, "VAT"));
+        html += QStringLiteral("</table><table>");
+        html += Row(QStringLiteral("Sub Total"), Money(booking, "Sub Total"));
+        html += Row(QStringLiteral("VAT"), Money(booking, "Vat Amount"));
+        html += Row(QStringLiteral("Gross Total"), Money(booking, "Gross Total"));
+        html += QStringLiteral("</table>");
+    }
+    if (!AIsQuote)
+        html += QStringLiteral("<p>Hirer's signature: ______________________________</p>");
+    return html + QStringLiteral("</body></html>");
+}
+
+bool TdmReportRA::PrintBookingDocuments(TCSBOOKING* ABooking, const TPrintRequest& ARequest)
+{
+    const QString title = ARequest.IsQuote ? QStringLiteral("Quotation") : QStringLiteral("Rental Agreement");
+    if (MessageDlg(QStringLiteral("Print the %1 of booking %2?").arg(title, ARequest.BookingNo), mtConfirmation, mbYesNo) != mrYes)
+        return false;
+    QTextDocument document;
+    document.setHtml(BuildRentalAgreement(ABooking, ARequest.IsQuote, ARequest.PrintCharges));
+    const QString name = title + u' ' + ARequest.BookingNo;
+    const bool printed = Output ? Output(document, name) : PrintWithDialog(document, name);
+    // Only the agreement counts as printed; a quotation leaves the booking's flag alone.
+    return printed && !ARequest.IsQuote;
+}
+
+bool TdmReportRA::PrintWithDialog(QTextDocument& ADocument, const QString& ATitle)
+{
+    QPrinter printer;
+    printer.setDocName(ATitle);
+    QPrintDialog dialog(&printer);
+    dialog.setWindowTitle(ATitle);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    ADocument.print(&printer);
+    return true;
+}

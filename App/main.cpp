@@ -99,6 +99,7 @@
 #include "ClientCommon/uSystemStatus.h"
 #include "ClientCommon/uWexBrokerHTTP.h"
 #include "ClientCommon/uGeneralClientConfigGroup.h"
+#include "Source/booking-screens/uBookingScreens.h"
 
 #include <QCoreApplication>
 
@@ -313,6 +314,9 @@ void RegisterEntryPoints()
     entries.Register(QStringLiteral("acTariffTemplates"),
                      [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffTemplateList(); });
     RegisterVehicleNeighbours();
+    // The booking window and the quick new booking.
+    TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
+    entries.Register(QStringLiteral("acNewBooking"), [](QWidget* AMainWindow) { ShowNewBooking(AMainWindow); });
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.
@@ -378,6 +382,7 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<IClientWindowFactory>();
     TUIManagerRegistry::Unregister<INewClientTagCheck>();
     TUIManagerRegistry::Unregister<IMakeModelSelection>();
+    TUIManagerRegistry::Unregister<IBookingScreens>();
     FreeHelpSystem();
     TFileStorageHelper::ReleaseInstance();
     TWexBrokerHTTP::FreeInstance();

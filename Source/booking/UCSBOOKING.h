@@ -676,4 +676,22 @@ private:
     bool LocateItemIgnoringCase(TDataSet* ADataSet, const QString& AItemRef);
     void ReloadInvoices();
     bool m_refreshingTemplateItems = false;
+
+    // --- the booking screens' names of the operations above (one alias table; UCSBOOKINGAliases.cpp)
+public:
+    int AddReloadListener(TReloadListener AListener) { return RegisterListener(std::move(AListener)); }
+    void RemoveReloadListener(int AId) { UnregisterListener(AId); }
+    void StampBookedBy() { StampBookedByAndOn(); }
+    void CheckAdditionalDriverCharge() { WarnAdditionalDriverChargeWithoutDriver(); }
+    // The allocated vehicle (loaded when it is not) is of another group than "Required Group".
+    bool GetIsOutOfGroup();
+    void FixAllTotals() { FixAll(); }
+    bool GetIsFinalPartBillMode() { return GetContractAs() == 1; }
+    // The booking client's "ClientStatus" is -1 (false while the client is not loaded).
+    bool GetClientOnStop();
+    // (Re)opens the booking's additional drivers unless open and not forced.
+    void OpenAdditionalDriverList(bool AForce);
+    void OpenBookingContacts();
+    // Whether the driver-risk service answered its last availability check.
+    bool RiskServiceAvailable = false;
 };

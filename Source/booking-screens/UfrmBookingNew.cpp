@@ -14,6 +14,7 @@
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
 #include "Source/controls/uQuorvelDBCheckBox.h"
+#include "Source/records/uNoteUIManager.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -25,6 +26,7 @@
 #include "ui/LayoutGroups.h"
 #include "ui/PageControl.h"
 #include "vcl/DateTimeFormat.h"
+#include "vcl/NumberFormat.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -93,6 +95,7 @@ TDBDateTimeEdit* BoundDate(QWidget* AParent, const char* AName, TDataSource* ASo
     e->SetDataSource(ASource);
     e->SetDataField(AField);
     e->SetReadOnly(true);
+    e->setMaximumWidth(130);
     return e;
 }
 
@@ -640,10 +643,20 @@ void TfrmBookingNew::FormShow()
     SecurityData()->TopicId = m_booking->GetBookingNo();
     SecurityData()->Reference = m_booking->GetBookingNo();
     log->StopTimer(stage, QStringLiteral("AfterOnFocus"));
+    // 8. The notes flagged to alert on entering the booking.
+    if (m_booking->GetBookingExists()) {
+        try {
+            ShowBookingAlertNotes(m_booking->GetBookingNo(), m_booking->GetTrimmedClientNo(), m_booking->GetRegistrationNo(), 0);
+        } catch (const Exception& e) {
+            MessageDlg(e.Message(), mtError, {mbOK});
+        }
+    }
+    log->StopTimer(stage, QStringLiteral("NoteCheck"));
     // 9.
     TQuorvelConfigManager* config = Config();
     const bool portalPricing = m_booking->GetTariffSystem() == 2;
-    lcgBilling->setVisible(!portalPricing);
+    // Its controls come with the billing actions; an empty group is not shown.
+    lcgBilling->setVisible(!portalPricing && !lcgBilling->Controls().isEmpty());
     if (portalPricing) dedGraceMinutes->setEnabled(false);
     pgeMisc->setTabVisible(tsKTN->PageIndex(), m_booking->GetIsKtnBooking());
     pgeMisc->setTabVisible(tsBroker->PageIndex(), m_booking->BrokerSystem);
@@ -703,7 +716,7 @@ void TfrmBookingNew::RefreshBalance()
     if (!m_booking->qryBooking()->Active()) return;
     m_booking->OpenPayments(false);
     const Currency balance = m_booking->GetOutstandingBalance();
-    edtBalance->setText(balance.ToString());
+    edtBalance->setText(CurrToStrF(balance, ffCurrency, 2));
     QPalette p = edtBalance->palette();
     p.setColor(QPalette::Text, balance > Currency() ? Qt::red : balance < Currency() ? Qt::darkGreen : Qt::black);
     edtBalance->setPalette(p);
@@ -782,7 +795,7 @@ void TfrmBookingNew::UpdateSummaryTab()
     const bool duringHire = m_booking->GetStatusIsDuringHire();
     const bool fitted = HasRows(summary) && summary->FieldByName(QStringLiteral("TRACKER_FITTED"))->AsBoolean();
     TField* estimateField = HasRows(summary) ? summary->FieldByName(QStringLiteral("ESTIMATED_TOTAL_DISTANCE")) : nullptr;
-    bool showDistances = false;
+    bool showDistances = false, showEstimate = false;
     lblTrackerStatus->setVisible(duringHire);
     if (duringHire && fitted) {
         const bool known = estimateField && !estimateField->IsNull();
@@ -794,6 +807,8 @@ void TfrmBookingNew::UpdateSummaryTab()
             lblTrackerStatus->setText(QString());
             lblTrackerStatus->setVisible(false);
             showDistances = known;
+            // Before a day of the hire has passed there is no rate to project from.
+            showEstimate = known && m_booking->Clock().Value() - m_booking->GetPickupDateTime().Value() > 0;
             lblEstimatedEndTotal->setText(QString::number(estimate));
             lblToDate->setText(QString::number(Integer(summary, QStringLiteral("DISTANCE_TO_DATE"))));
             const int expected = Integer(m_booking->qryBookVehicle(), QStringLiteral("Expected Mileage"));
@@ -803,7 +818,7 @@ void TfrmBookingNew::UpdateSummaryTab()
         lblTrackerStatus->setText(QStringLiteral("Tracker Not Fitted"));
         SetOverMileageLook(lblTrackerStatus, false);
     }
-    liEstimatedEndTotal->SetVisible(showDistances);
+    liEstimatedEndTotal->SetVisible(showEstimate);
     liToDate->SetVisible(showDistances);
 }
 

@@ -64,11 +64,15 @@ void TfrmSelectRate::Select()
 QString TfrmSelectRate::SelectedRate() const
 {
     TDataSet* rates = m_source->DataSet();
-    return rates && rates->Active() && !rates->IsEmpty() ? rates->Fields()[0]->AsString() : QString();
+    if (!rates || !rates->Active() || rates->IsEmpty()) return QString();
+    // The tariff's "Rate" is the rate code; a dataset without it gives its first column.
+    TField* rate = rates->FindField(QStringLiteral("Rate"));
+    return (rate ? rate : rates->Fields()[0])->AsString();
 }
 
 QString TfrmSelectRate::SelectedRateName() const
 {
     TDataSet* rates = m_source->DataSet();
-    return rates && rates->Active() && !rates->IsEmpty() ? rates->FieldByName(QStringLiteral("RATE_NAME"))->AsString() : QString();
+    TField* name = rates && rates->Active() && !rates->IsEmpty() ? rates->FindField(QStringLiteral("RATE_NAME")) : nullptr;
+    return name ? name->AsString() : QString();
 }

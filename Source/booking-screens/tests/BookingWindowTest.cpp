@@ -231,13 +231,15 @@ TEST_F(BookingWindowTest, TheTrackerLabelsFollowTheEstimateDuringTheHire)
         const char* Name;
         int Fitted;
         int Odometer;
+        double DaysSincePickup;
         const char* Label;   // empty: the label is hidden
-        bool Distances;
+        bool Estimate, Distances;
     };
     const TCase cases[] = {
-        {"odometer below the check-out mileage", -1, 100, "Tracker Mileage Error", false},
-        {"no tracker", 0, 900, "Tracker Not Fitted", false},
-        {"estimate", -1, 900, "", true},
+        {"odometer below the check-out mileage", -1, 100, 10, "Tracker Mileage Error", false, false},
+        {"no tracker", 0, 900, 10, "Tracker Not Fitted", false, false},
+        {"estimate", -1, 900, 10, "", true, true},
+        {"no time since pick-up", -1, 900, 0, "", false, true},
     };
     for (const TCase& c : cases) {
         Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ON HIRE'"));
@@ -246,15 +248,17 @@ TEST_F(BookingWindowTest, TheTrackerLabelsFollowTheEstimateDuringTheHire)
         Exec(QStringLiteral("update \"Vehicle Stats\" set ESTIMATED_TRACKER_ODOMETER = %1 where \"Registration No\" = 'DM24 ABC'")
                  .arg(c.Odometer));
         auto dm = Loaded();
+        const double now = 60000 + 9.0 / 24 + c.DaysSincePickup;
+        dm->Clock = [now] { return TDateTime(now); };
         TfrmBookingNew window(dm.get(), false);
         window.show();
         const bool labelShown = !window.lblTrackerStatus->isHidden();
         EXPECT_EQ(labelShown, *c.Label != 0) << c.Name;
         if (labelShown) EXPECT_EQ(window.lblTrackerStatus->text(), QString::fromLatin1(c.Label)) << c.Name;
-        EXPECT_EQ(window.liEstimatedEndTotal->Visible(), c.Distances) << c.Name;
+        EXPECT_EQ(window.liEstimatedEndTotal->Visible(), c.Estimate) << c.Name;
         EXPECT_EQ(window.liToDate->Visible(), c.Distances) << c.Name;
         if (c.Distances) EXPECT_EQ(window.lblToDate->text(), QStringLiteral("400")) << c.Name;
-        if (const QString path = qEnvironmentVariable("QUORVEL_BOOKING_SCREENSHOT"); c.Distances && !path.isEmpty())
+        if (const QString path = qEnvironmentVariable("QUORVEL_BOOKING_SCREENSHOT"); c.Estimate && !path.isEmpty())
             EXPECT_TRUE(window.grab().save(path));
     }
 }

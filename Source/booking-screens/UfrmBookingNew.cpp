@@ -95,7 +95,6 @@ TDBDateTimeEdit* BoundDate(QWidget* AParent, const char* AName, TDataSource* ASo
     e->SetDataSource(ASource);
     e->SetDataField(AField);
     e->SetReadOnly(true);
-    e->setMaximumWidth(130);
     return e;
 }
 
@@ -425,7 +424,10 @@ void TfrmBookingNew::BuildPayments()
     grids->AddItem(grdPayments, QStringLiteral("Payments"));
     grids->AddItem(grdDeposits, QStringLiteral("Deposits"));
     btnActionPayments = Button("btnActionPayments", QStringLiteral("Action Payments"));
-    lcgPayments->AddItem(btnActionPayments);
+    btnViewCreditCards = Button("btnViewCreditCards", QStringLiteral("View Credit Cards"));
+    TLayoutGroup* paymentButtons = lcgPayments->AddGroup(QString(), Qt::Horizontal);
+    paymentButtons->AddItem(btnActionPayments);
+    paymentButtons->AddItem(btnViewCreditCards);
 }
 
 void TfrmBookingNew::BuildTabs()
@@ -480,8 +482,8 @@ void TfrmBookingNew::BuildSummaryTab(TTabSheet* APage)
     lcgSummaryDrivers = new TLayoutGroup(APage, QStringLiteral("Drivers"));
     dedPrimaryDriver = edit("dedPrimaryDriver", dsSummary, "PrimaryDriver");
     dedDriverCount = edit("dedDriverCount", dsSummary, "AdditionalDriverCount");
-    lcgSummaryDrivers->AddItem(dedPrimaryDriver, QStringLiteral("Primary Driver"));
-    lcgSummaryDrivers->AddItem(dedDriverCount, QStringLiteral("No. of Drivers"));
+    liPrimaryDriver = lcgSummaryDrivers->AddItem(dedPrimaryDriver, QStringLiteral("Primary Driver"));
+    liDriverCount = lcgSummaryDrivers->AddItem(dedDriverCount, QStringLiteral("No. of Drivers"));
 
     lcgSummaryVehicle = new TLayoutGroup(APage, QStringLiteral("Vehicle Details"));
     dedRegNo = edit("dedRegNo", dsSummary, "RegNo");
@@ -495,9 +497,9 @@ void TfrmBookingNew::BuildSummaryTab(TTabSheet* APage)
     chkVehicleLocked->SetDataSource(dsVehicles);
     chkVehicleLocked->SetDataField(QStringLiteral("Lock Allocated Reg No"));
     chkVehicleLocked->SetReadOnly(true);
-    lcgSummaryVehicle->AddItem(dedRegNo, QStringLiteral("Reg No"));
-    lcgSummaryVehicle->AddItem(dedMake, QStringLiteral("Make / Model"));
-    lcgSummaryVehicle->AddItem(dedDelCol, QStringLiteral("Delivery / Collection"));
+    liRegNo = lcgSummaryVehicle->AddItem(dedRegNo, QStringLiteral("Reg No"));
+    liMake = lcgSummaryVehicle->AddItem(dedMake, QStringLiteral("Make / Model"));
+    liDelCol = lcgSummaryVehicle->AddItem(dedDelCol, QStringLiteral("Delivery / Collection"));
     liMileageAllowance = lcgSummaryVehicle->AddItem(dedMileageAllowance, QStringLiteral("Mileage Allowance"));
     liVehicleCount = lcgSummaryVehicle->AddItem(dedVehicleCount, QStringLiteral("Vehicle Count"));
     lcgSummaryVehicle->AddItem(chkVehicleLocked);
@@ -509,18 +511,24 @@ void TfrmBookingNew::BuildSummaryTab(TTabSheet* APage)
     lcgSummaryInsurance = new TLayoutGroup(APage, QStringLiteral("Insurance"));
     dedInsuranceType = edit("dedInsuranceType", dsSummary, "InsuranceType");
     dedExcess = edit("dedExcess", dsSummary, "COIExcess");
-    lcgSummaryInsurance->AddItem(dedInsuranceType, QStringLiteral("Type"));
+    liInsuranceType = lcgSummaryInsurance->AddItem(dedInsuranceType, QStringLiteral("Type"));
     liExcess = lcgSummaryInsurance->AddItem(dedExcess, QStringLiteral("Excess"));
     lcgSummaryExpiry = lcgSummaryInsurance->AddGroup(QString());
     dedExpiry = edit("dedExpiry", dsSummary, "COIExpiry");
-    lcgSummaryExpiry->AddItem(dedExpiry, QStringLiteral("Expiry"));
+    liExpiry = lcgSummaryExpiry->AddItem(dedExpiry, QStringLiteral("Expiry"));
 
     lcgSummaryChannel = new TLayoutGroup(APage, QStringLiteral("Sales Channel"));
     dedChannel = edit("dedChannel", dsBooking, "CHANNEL");
     lcgSummaryChannel->AddItem(dedChannel, QStringLiteral("Channel"));
     lcgSummaryCharges = new TLayoutGroup(APage, QStringLiteral("Charge Details"));
     dedChargeRate = edit("dedChargeRate", dsBooking, "TARIFF_RATE_NAME");
-    lcgSummaryCharges->AddItem(dedChargeRate, QStringLiteral("Charge Rate"));
+    liChargeRate = lcgSummaryCharges->AddItem(dedChargeRate, QStringLiteral("Charge Rate"));
+    for (TLayoutItem* item : {liPrimaryDriver, liDriverCount, liRegNo, liMake, liDelCol, liMileageAllowance, liVehicleCount,
+                              liInsuranceType, liExcess, liExpiry, liChargeRate})
+        if (QLabel* caption = item->CaptionLabel()) {
+            caption->setCursor(Qt::PointingHandCursor);
+            caption->installEventFilter(this);
+        }
 
     lcgSystemStatus = new TLayoutGroup(APage, QStringLiteral("System Status"), Qt::Horizontal);
     lcgSystemStatus->setObjectName(QStringLiteral("lcgSystemStatus"));
@@ -678,6 +686,8 @@ void TfrmBookingNew::FormShow()
         m_listenerId = m_booking->AddReloadListener([self = QPointer<TfrmBookingNew>(this)](int) {
             if (self) self->DoAllUI();
         });
+    if (m_booking->GetBookingExists()) m_booking->OpenCreditCards();
+    btnViewCreditCards->setVisible(m_booking->qryCreditCards()->Active() && !m_booking->qryCreditCards()->IsEmpty());
     m_shown = true;
     log->StopTimer(all, QStringLiteral("Shown"));
 }
@@ -925,4 +935,33 @@ void TfrmBookingNew::closeEvent(QCloseEvent* AEvent)
 {
     CancelSchemeRequest();
     TfrmBaseFormClass::closeEvent(AEvent);
+}
+
+bool TfrmBookingNew::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AEvent->type() == QEvent::MouseButtonRelease)
+        for (TLayoutItem* item : {liPrimaryDriver, liDriverCount, liRegNo, liMake, liDelCol, liMileageAllowance, liVehicleCount,
+                                  liInsuranceType, liExcess, liExpiry, liChargeRate})
+            if (item->CaptionLabel() == AWatched) {
+                SummaryCaptionClicked(item);
+                return true;
+            }
+    return TfrmBaseFormClass::eventFilter(AWatched, AEvent);
+}
+
+void TfrmBookingNew::SummaryCaptionClicked(TLayoutItem* AItem)
+{
+    if (AItem == liPrimaryDriver || AItem == liDriverCount) {
+        pgeMisc->SetActivePage(tsAdditionalDrivers);
+    } else if (AItem == liInsuranceType || AItem == liExcess) {
+        pgeMisc->SetActivePage(tsInsurance);
+    } else if (AItem == liExpiry) {
+        // Without a VIS quote the caption stands for the VIS validation, which its own window serves.
+        if (HasRows(m_booking->mtSummaryDetails()) && m_booking->mtSummaryDetails()->FieldByName(QStringLiteral("VISQuoted"))->AsBoolean())
+            pgeMisc->SetActivePage(tsInsurance);
+    } else if (AItem == liChargeRate) {
+        if (btnChargeDetails->isEnabled()) btnChargeDetails->click();
+    } else {
+        pgeMisc->SetActivePage(tsVehicleDetails);
+    }
 }

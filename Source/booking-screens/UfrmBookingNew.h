@@ -92,7 +92,10 @@ public:
     // Summary tab
     TLayoutGroup *lcgSummaryDrivers, *lcgSummaryVehicle, *lcgSummaryUnconfirmed, *lcgSummaryInsurance, *lcgSummaryExpiry,
         *lcgSummaryChannel, *lcgSummaryCharges;
-    TLayoutItem *liVehicleCount, *liExcess, *liMileageAllowance;
+    TLayoutItem *liPrimaryDriver, *liDriverCount, *liRegNo, *liMake, *liDelCol, *liVehicleCount, *liExcess, *liExpiry,
+        *liInsuranceType, *liMileageAllowance, *liChargeRate;
+    // A click on a summary caption: the tab it names (pressing the buttons of actions that are served).
+    void SummaryCaptionClicked(TLayoutItem* AItem);
     TDBEdit *dedPrimaryDriver, *dedDriverCount, *dedRegNo, *dedMake, *dedDelCol, *dedMileageAllowance, *dedVehicleCount,
         *dedUnconfirmedUntil, *dedInsuranceType, *dedExcess, *dedExpiry, *dedChannel, *dedChargeRate;
     TDBCheckBox* chkVehicleLocked;
@@ -102,7 +105,7 @@ public:
         *btnCreateMobileJob, *btnViewDocuments, *btnCheckIn, *btnCheckOut, *btnCompleteBooking, *btnConfirm, *btnAccept,
         *btnReject;
     TQuorvelButton *btnNewPersonal, *btnNewCompany, *btnClientDetails, *btnCheckLicence;
-    TQuorvelButton *btnChargeDetails, *btnFixAll, *btnCalculator, *btnRecalc, *btnRefresh, *btnActionPayments;
+    TQuorvelButton *btnChargeDetails, *btnFixAll, *btnCalculator, *btnRecalc, *btnRefresh, *btnActionPayments, *btnViewCreditCards;
     TQuorvelButton *btnNewNote, *btnViewNotes, *btnNewTask, *btnViewHistory, *btnSendQuoteEmail;
     TQuorvelButton *btnRiskStatus, *btnMobileStatus;
     QAction *acCheckRiskStatus, *acCheckMobileStatus;
@@ -113,6 +116,7 @@ signals:
 
 protected:
     void FormShow() override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
     void closeEvent(QCloseEvent* AEvent) override;
 
     // One seam per region; each later action issue fills its own. Until then the region's

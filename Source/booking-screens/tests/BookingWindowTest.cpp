@@ -17,6 +17,7 @@
 #include "ui/ControlColor.h"
 #include "ui/DBCtrls.h"
 #include "ui/LayoutGroups.h"
+#include "ui/PageControl.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -221,6 +222,27 @@ TEST_F(BookingWindowTest, TheSchemeNameReachesTheCaptionUnlessTheWindowClosedFir
             // Nothing is left to touch: the answer is dropped.
             QApplication::processEvents();
         }
+    }
+}
+
+TEST_F(BookingWindowTest, SummaryCaptionsLeadToTheirTabs)
+{
+    auto dm = Loaded();
+    TfrmBookingNew window(dm.get(), false);
+    window.show();
+    const struct
+    {
+        TLayoutItem* Item;
+        TTabSheet* Page;
+    } cases[] = {
+        {window.liDriverCount, window.tsAdditionalDrivers}, {window.liPrimaryDriver, window.tsAdditionalDrivers},
+        {window.liMake, window.tsVehicleDetails},           {window.liInsuranceType, window.tsInsurance},
+        {window.liRegNo, window.tsVehicleDetails},
+    };
+    for (const auto& c : cases) {
+        window.pgeMisc->SetActivePage(window.tsSummary);
+        QTest::mouseClick(c.Item->CaptionLabel(), Qt::LeftButton);
+        EXPECT_EQ(window.pgeMisc->ActivePage(), c.Page) << c.Item->Caption().toStdString();
     }
 }
 

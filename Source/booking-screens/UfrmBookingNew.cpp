@@ -712,7 +712,7 @@ void TfrmBookingNew::ShowTimes()
 void TfrmBookingNew::FillInClientName()
 {
     if (m_booking->GetHasClient()) edtClientName->setText(m_booking->GetClientName());
-    if (m_booking->GetClientOnStop())
+    if (ClientOnStop())
         MessageDlg(m_booking->GetStatusIsPreHire()
                        ? QStringLiteral("This client is ON STOP and cannot be checked out without an overriding password")
                        : QStringLiteral("This client is ON STOP"),
@@ -836,7 +836,7 @@ void TfrmBookingNew::TabChanged()
 {
     TTabSheet* page = pgeMisc->ActivePage();
     if (page == tsAdditionalDrivers || page == tsSplitBilling) {
-        m_booking->OpenAdditionalDriverList(false);
+        OpenDriverList(false);
     } else if (page == tsInsurance) {
         UpdateInsurancePanel();
     } else if (page == tsInvoicing) {
@@ -964,4 +964,15 @@ void TfrmBookingNew::SummaryCaptionClicked(TLayoutItem* AItem)
     } else {
         pgeMisc->SetActivePage(tsVehicleDetails);
     }
+}
+
+bool TfrmBookingNew::ClientOnStop() const { return Integer(m_booking->qryBKClient(), QStringLiteral("ClientStatus")) == -1; }
+
+void TfrmBookingNew::OpenDriverList(bool AForce)
+{
+    TMWClientQuery* drivers = m_booking->qryAddDrvList();
+    if (drivers->Active() && !AForce) return;
+    drivers->Close();
+    drivers->ParamByName(QStringLiteral("PBKNO")).Value = m_booking->GetBookingNo();
+    drivers->Open();
 }

@@ -687,10 +687,6 @@ public:
     bool GetIsOutOfGroup();
     void FixAllTotals() { FixAll(); }
     bool GetIsFinalPartBillMode() { return GetContractAs() == 1; }
-    // The booking client's "ClientStatus" is -1 (false while the client is not loaded).
-    bool GetClientOnStop();
-    // (Re)opens the booking's additional drivers unless open and not forced.
-    void OpenAdditionalDriverList(bool AForce);
     void OpenBookingContacts();
     // Whether the driver-risk service answered its last availability check.
     bool RiskServiceAvailable = false;

@@ -15,6 +15,7 @@
 #include "Source/controls/uQuorvelButton.h"
 #include "Source/controls/uQuorvelDBCheckBox.h"
 #include "Source/records/uNoteUIManager.h"
+#include "Source/tariffs/uTariffManager.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -705,7 +706,9 @@ void TfrmBookingNew::ShowTimes()
     show(edtReturnTime, m_booking->qryBookVehicle(), "ReturnTime");
     if (m_booking->qryBooking()->Active()) {
         const TDateTime from = m_booking->GetChargeFromDateTime(), to = m_booking->GetChargeToDateTime();
-        edNoOfDays->setText(QString::number(qMax(0.0, std::ceil(to.Value() - from.Value() - 1e-9))));
+        const int days = TTariffManager::GetInstance()->CalculateChargeableDays(
+            Integer(m_booking->qryBooking(), QStringLiteral("GRACE_MINUTES")), m_booking->GetTrimmedClientNo(), from, to);
+        edNoOfDays->setText(QString::number(days));
     }
 }
 

@@ -227,7 +227,8 @@ TfrmBookingNew::TfrmBookingNew(TCSBOOKING* ABooking, bool ANewBooking, QWidget* 
 TfrmBookingNew::~TfrmBookingNew()
 {
     CancelSchemeRequest();
-    if (m_listenerId) m_booking->RemoveReloadListener(m_listenerId);
+    // A module going away takes the window with it; its listeners go with it then.
+    if (m_listenerId && DataModule()) m_booking->RemoveReloadListener(m_listenerId);
 }
 
 TQuorvelButton* TfrmBookingNew::Button(const char* AName, const QString& ACaption)

@@ -2,6 +2,9 @@
 #include "LookupCache.h"
 
 #include "Common/uBookingConfigGroup.h"
+#include "Common/uClientDetailsSettingsConfigGroup.h"
+#include "Common/uInvoiceConfigGroup.h"
+#include "ui/DataGrid.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Source/booking-screens/fChooseQuote.h"
 #include "memtable/kbmMemTable.h"
@@ -95,6 +98,32 @@ TEST_F(BookingWindowTest, TheFormStyleSettingChoosesTheWindow)
         EXPECT_EQ(m_presenter.Forms, c.Forms) << c.Style;
         EXPECT_EQ(refusal, c.Refusal) << c.Style;
         if (!c.Forms.isEmpty()) EXPECT_EQ(caption, QStringLiteral("Booking/Rental : Site Booking"));
+    }
+}
+
+TEST_F(BookingWindowTest, SettingsReadAtCreationShapeTheInvoicesAndLicenceColumns)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool ShowBalance, Enforce;
+        const char* ClientType;
+        bool Coloured;
+    };
+    const TCase cases[] = {
+        {"enforced for a private client", true, true, "P", true},
+        {"not for a company", false, true, "C", false},
+        {"not enforced", false, false, "P", false},
+    };
+    for (const TCase& c : cases) {
+        QuorvelConfigManager()->InvoiceConfigGroup()->SetInvoiceDisplayOutstandingBalance(c.ShowBalance);
+        QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientDetailsLicenceCheckEnforce(c.Enforce);
+        Exec(QStringLiteral("update \"Client\" set \"Client Type\" = '%1'").arg(QString::fromLatin1(c.ClientType)));
+        auto dm = Loaded();
+        dm->LoadBookingClient(QStringLiteral("#C1"));
+        TfrmBookingNew window(dm.get(), false);
+        EXPECT_EQ(window.grdInvoices->ColumnForField(QStringLiteral("OUTSTANDING_BALANCE"))->Visible(), c.ShowBalance) << c.Name;
+        EXPECT_EQ(GetControlColor(window.dedLicenceChecked) != clWindow, c.Coloured) << c.Name;
     }
 }
 

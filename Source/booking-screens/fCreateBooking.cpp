@@ -105,6 +105,7 @@ TfrmCreateBooking::TfrmCreateBooking(TCSBOOKING* ABooking, QWidget* AParent)
     edtDays = new QLineEdit(this);
     edtDays->setObjectName(QStringLiteral("edtDays"));
     edtDays->setMaximumWidth(60);
+    edtDays->setToolTip(QStringLiteral("Days: a number, or 2W for weeks, 1M for months"));
     cboSite = new QComboBox(this);
     cboSite->setObjectName(QStringLiteral("cboSite"));
     cboGroup = new QComboBox(this);

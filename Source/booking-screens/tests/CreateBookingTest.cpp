@@ -99,6 +99,10 @@ TEST_F(CreateBookingTest, TheWindowStartsFromTodayToTomorrowAtTheSignedInSite)
     EXPECT_EQ(window.cboGroup->currentIndex(), 0);
     EXPECT_FALSE(window.cboGroup->currentData().toString().isEmpty());
     EXPECT_EQ(window.edtDays->text(), QStringLiteral("1"));
+    if (const QString path = qEnvironmentVariable("QUORVEL_CREATE_BOOKING_SCREENSHOT"); !path.isEmpty()) {
+        window.show();
+        EXPECT_TRUE(window.grab().save(path));
+    }
 
     // Leaving the to time recomputes the days; typing days moves the to date.
     window.dtpToDate->setDate(QDate::currentDate().addDays(3));

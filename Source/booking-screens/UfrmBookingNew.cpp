@@ -686,7 +686,10 @@ void TfrmBookingNew::FormShow()
     // 14.
     if (!m_listenerId)
         m_listenerId = m_booking->AddReloadListener([self = QPointer<TfrmBookingNew>(this)](int) {
-            if (self) self->DoAllUI();
+            if (!self) return;
+            // A reload may change the vehicle's group without changing the status text.
+            self->ApplyStatusLook();
+            self->DoAllUI();
         });
     if (m_booking->GetBookingExists()) m_booking->OpenCreditCards();
     btnViewCreditCards->setVisible(m_booking->qryCreditCards()->Active() && !m_booking->qryCreditCards()->IsEmpty());
@@ -779,9 +782,14 @@ void TfrmBookingNew::UpdateInvoicingTab() { m_booking->GetInvoices(false); }
 
 void TfrmBookingNew::StatusChanged()
 {
+    if (ApplyStatusLook()) DoAllUI();
+}
+
+bool TfrmBookingNew::ApplyStatusLook()
+{
     const QString status = dedStatus->text().trimmed().toUpper();
     const bool outOfGroup = m_booking->qryBooking()->Active() && m_booking->GetIsOutOfGroup();
-    if (status == m_lastStatus && outOfGroup == m_lastOutOfGroup) return;
+    if (status == m_lastStatus && outOfGroup == m_lastOutOfGroup) return false;
     m_lastStatus = status;
     m_lastOutOfGroup = outOfGroup;
     TGlobalCC* cache = GlobalCC();
@@ -789,7 +797,7 @@ void TfrmBookingNew::StatusChanged()
     btnAccept->setVisible(offerToSite);
     btnReject->setVisible(offerToSite);
     m_legend->ApplyToEdit(dedStatus, outOfGroup ? QStringLiteral("OutOfGroup") : status);
-    DoAllUI();
+    return true;
 }
 
 void TfrmBookingNew::UpdateSummaryTab()

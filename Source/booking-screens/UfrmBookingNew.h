@@ -146,6 +146,8 @@ private:
     void ApplySettingsAtCreate();
     void TabChanged();
     void StatusChanged();
+    // Accept / Reject and the status colour; false when neither the status nor the group changed.
+    bool ApplyStatusLook();
     void ShowRiskAndMobileStatus();
     void StartSchemeNameRequest();
     void CancelSchemeRequest();

@@ -213,6 +213,7 @@ TEST_F(BookingWindowTest, OkSavesOnlyWhenEveryStepPasses)
 
 TEST_F(BookingWindowTest, AReloadRebuildsTheRegionsOnceWithTheReloadedData)
 {
+    Exec(QStringLiteral("update \"Booking\" set \"Required Group\" = (select \"Group\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC')"));
     auto dm = Loaded();
     TfrmBookingNew window(dm.get(), false);
     window.show();
@@ -221,6 +222,12 @@ TEST_F(BookingWindowTest, AReloadRebuildsTheRegionsOnceWithTheReloadedData)
     Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'OVERDUE_PU'"));
     dm->ReloadBooking();
     EXPECT_EQ(seen, QStringList{QStringLiteral("OVERDUE_PU")});
+    EXPECT_EQ(GetControlColor(window.dedStatus), window.StatusLegend()->ColourOf(QStringLiteral("OVERDUE_PU")));
+    // Only the group changed: the colour still follows.
+    Exec(QStringLiteral("update \"Booking\" set \"Required Group\" = 'ZZ'"));
+    dm->ReloadBooking();
+    EXPECT_EQ(seen.size(), 2);
+    EXPECT_EQ(GetControlColor(window.dedStatus), window.StatusLegend()->ColourOf(QStringLiteral("OutOfGroup")));
 }
 
 TEST_F(BookingWindowTest, TheSchemeNameReachesTheCaptionUnlessTheWindowClosedFirst)

@@ -471,8 +471,6 @@ void TfrmBookingNew::BuildTabs()
     grdContacts = NewGrid(tsContacts, "grdContacts", dsContacts,
                        {{"CONTACT_NAME", "Name"}, {"CONTACT_PHONE", "Phone"}, {"CONTACT_EMAIL", "E-mail"}});
     fill(tsContacts, grdContacts);
-    for (TTabSheet* page : {tsAdditionalInfo, tsInsurance, tsKTN, tsBroker, tsSplitBilling})
-        fill(page, new QLabel(QStringLiteral("Shown read-only in the summary; edited from the charges and client windows."), page));
 }
 
 void TfrmBookingNew::BuildSummaryTab(TTabSheet* APage)
@@ -693,7 +691,6 @@ void TfrmBookingNew::FormShow()
         });
     if (m_booking->GetBookingExists()) m_booking->OpenCreditCards();
     btnViewCreditCards->setVisible(m_booking->qryCreditCards()->Active() && !m_booking->qryCreditCards()->IsEmpty());
-    m_shown = true;
     log->StopTimer(all, QStringLiteral("Shown"));
 }
 

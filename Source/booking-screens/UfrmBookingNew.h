@@ -167,7 +167,6 @@ private:
     QString m_baseCaption;
     QString m_lastStatus;
     bool m_lastOutOfGroup = false;
-    bool m_shown = false;
     int m_listenerId = 0;
     int m_riskImage = 0;
     int m_mobileImage = 0;

@@ -97,7 +97,9 @@ TEST_F(BookingWindowTest, TheFormStyleSettingChoosesTheWindow)
         }
         EXPECT_EQ(m_presenter.Forms, c.Forms) << c.Style;
         EXPECT_EQ(refusal, c.Refusal) << c.Style;
-        if (!c.Forms.isEmpty()) EXPECT_EQ(caption, QStringLiteral("Booking/Rental : Site Booking"));
+        if (!c.Forms.isEmpty()) {
+            EXPECT_EQ(caption, QStringLiteral("Booking/Rental : Site Booking"));
+        }
     }
 }
 
@@ -207,7 +209,9 @@ TEST_F(BookingWindowTest, OkSavesOnlyWhenEveryStepPasses)
         EXPECT_EQ(window.ModalResult() == mrOk, c.Saved) << c.Name;
         EXPECT_EQ(Value(QStringLiteral("select \"Order Ref\" from \"Booking\"")), c.Saved ? QStringLiteral("NEW") : QStringLiteral("OLD"))
             << c.Name;
-        if (!c.Message.isEmpty()) EXPECT_TRUE(Messages.contains(c.Message)) << c.Name << " " << Messages.join(u'|').toStdString();
+        if (!c.Message.isEmpty()) {
+            EXPECT_TRUE(Messages.contains(c.Message)) << c.Name << " " << Messages.join(u'|').toStdString();
+        }
     }
 }
 
@@ -312,12 +316,17 @@ TEST_F(BookingWindowTest, TheTrackerLabelsFollowTheEstimateDuringTheHire)
         window.show();
         const bool labelShown = !window.lblTrackerStatus->isHidden();
         EXPECT_EQ(labelShown, *c.Label != 0) << c.Name;
-        if (labelShown) EXPECT_EQ(window.lblTrackerStatus->text(), QString::fromLatin1(c.Label)) << c.Name;
+        if (labelShown) {
+            EXPECT_EQ(window.lblTrackerStatus->text(), QString::fromLatin1(c.Label)) << c.Name;
+        }
         EXPECT_EQ(window.liEstimatedEndTotal->Visible(), c.Estimate) << c.Name;
         EXPECT_EQ(window.liToDate->Visible(), c.Distances) << c.Name;
-        if (c.Distances) EXPECT_EQ(window.lblToDate->text(), QStringLiteral("400")) << c.Name;
-        if (const QString path = qEnvironmentVariable("QUORVEL_BOOKING_SCREENSHOT"); c.Estimate && !path.isEmpty())
+        if (c.Distances) {
+            EXPECT_EQ(window.lblToDate->text(), QStringLiteral("400")) << c.Name;
+        }
+        if (const QString path = qEnvironmentVariable("QUORVEL_BOOKING_SCREENSHOT"); c.Estimate && !path.isEmpty()) {
             EXPECT_TRUE(window.grab().save(path));
+        }
     }
 }
 

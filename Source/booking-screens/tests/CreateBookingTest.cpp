@@ -38,7 +38,9 @@ TEST(CreateBookingDaysTest, TypedDaysMoveTheToDate)
     for (const TCase& c : cases) {
         TDateTime to;
         EXPECT_EQ(TfrmCreateBooking::ToDateFromDaysText(QString::fromLatin1(c.Typed), from, to), c.Moved) << c.Typed;
-        if (c.Moved) EXPECT_EQ(DateToStr(to), DateToStr(c.To)) << c.Typed;
+        if (c.Moved) {
+            EXPECT_EQ(DateToStr(to), DateToStr(c.To)) << c.Typed;
+        }
     }
 }
 

@@ -110,6 +110,7 @@
 #include "ClientCommon/uSystemStatus.h"
 #include "ClientCommon/uWexBrokerHTTP.h"
 #include "ClientCommon/uGeneralClientConfigGroup.h"
+#include "Source/booking-screens/uBookingScreens.h"
 
 #include <QCoreApplication>
 
@@ -438,6 +439,9 @@ void RegisterEntryPoints()
     entries.Register(QStringLiteral("acTariffTemplates"),
                      [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffTemplateList(); });
     RegisterVehicleNeighbours();
+    // The booking window and the quick new booking.
+    TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
+    entries.Register(QStringLiteral("acNewBooking"), [](QWidget* AMainWindow) { ShowNewBooking(AMainWindow); });
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.
@@ -508,6 +512,7 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<IAccountLimitDialogs>();
     TUIManagerRegistry::Unregister<IdmReportRA>();
     TUIManagerRegistry::Unregister<IBookingDetailWindows>();
+    TUIManagerRegistry::Unregister<IBookingScreens>();
     FreeHelpSystem();
     TFileStorageHelper::ReleaseInstance();
     TWexBrokerHTTP::FreeInstance();

@@ -779,4 +779,21 @@ private:
     void AttachTemplateItemHandlers();
     bool LocateItemIgnoringCase(TDataSet* ADataSet, const QString& AItemRef);
     bool m_refreshingTemplateItems = false;
+
+    // --- the booking screens' names of the operations above (one alias table; UCSBOOKINGAliases.cpp)
+public:
+    int AddReloadListener(TReloadListener AListener) { return RegisterListener(std::move(AListener)); }
+    void RemoveReloadListener(int AId) { UnregisterListener(AId); }
+    void StampBookedBy() { StampBookedByAndOn(); }
+    void CheckAdditionalDriverCharge() { WarnAdditionalDriverChargeWithoutDriver(); }
+    // The allocated vehicle (loaded when it is not) is of another group than "Required Group".
+    bool GetIsOutOfGroup();
+    void FixAllTotals() { FixAll(); }
+    bool GetIsFinalPartBillMode() { return GetContractAs() == 1; }
+    void OpenBookingContacts();
+    // Records that AUserId checked the client's driving licence now; the booking's own client
+    // is read again. "Please select a client first" without a client number.
+    void MarkLicenceChecked(const QString& AClientNo, const QString& AUserId);
+    // Whether the driver-risk service answered its last availability check.
+    bool RiskServiceAvailable = false;
 };

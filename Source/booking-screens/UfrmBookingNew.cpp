@@ -1,0 +1,987 @@
+#include "Source/booking-screens/UfrmBookingNew.h"
+
+#include "ClientCommon/uGlobalCC.h"
+#include "ClientCommon/uWexBrokerHTTP.h"
+#include "Common/quorvel.common.logging.h"
+#include "Common/uBookingConfigGroup.h"
+#include "Common/uClientDetailsSettingsConfigGroup.h"
+#include "Common/uGeneralSettingsConfigGroup.h"
+#include "Common/uInvoiceConfigGroup.h"
+#include "Common/uQVExceptions.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelNetworkConfigGroup.h"
+#include "Source/booking-screens/uColourLegend.h"
+#include "Source/booking/UCSBOOKING.h"
+#include "Source/controls/uQuorvelButton.h"
+#include "Source/controls/uQuorvelDBCheckBox.h"
+#include "Source/records/uNoteUIManager.h"
+#include "Source/tariffs/uTariffManager.h"
+#include "memtable/DataSource.h"
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/ControlColor.h"
+#include "ui/DBDateTimeEdit.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/LayoutGroups.h"
+#include "ui/PageControl.h"
+#include "vcl/DateTimeFormat.h"
+#include "vcl/NumberFormat.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+const QStringList LegendNames = {
+    QStringLiteral("CENTRAL"),    QStringLiteral("Unknown"),     QStringLiteral("UNCONFIRMED"), QStringLiteral("BOOKING"),
+    QStringLiteral("OVERDUE_PU"), QStringLiteral("CHECKING OUT"), QStringLiteral("ON HIRE"),    QStringLiteral("PossibleExt"),
+    QStringLiteral("OVERDUE_CI"), QStringLiteral("RETURNED"),    QStringLiteral("CHECKED IN"),  QStringLiteral("Off_Fleet"),
+    QStringLiteral("Locked"),     QStringLiteral("OutOfGroup")};
+
+// The licence-check-required look: bold red text on the warning colour.
+constexpr TColor LicenceCheckRequiredColour = 0x8080FF;
+constexpr TColor NewRecordHighlight = 0xACF7FB;
+
+TQuorvelConfigManager* Config() { return QuorvelConfigManager(); }
+
+bool HasRows(TDataSet* ADataSet) { return ADataSet && ADataSet->Active() && !ADataSet->IsEmpty(); }
+
+QString Text(TDataSet* ADataSet, const QString& AField)
+{
+    if (!HasRows(ADataSet)) return QString();
+    TField* f = ADataSet->FindField(AField);
+    return f ? f->AsString() : QString();
+}
+
+int Integer(TDataSet* ADataSet, const QString& AField)
+{
+    if (!HasRows(ADataSet)) return 0;
+    TField* f = ADataSet->FindField(AField);
+    return f && !f->IsNull() ? f->AsInteger() : 0;
+}
+
+TDataSource* Source(QObject* AOwner, const char* AName, TDataSet* ADataSet)
+{
+    auto* ds = new TDataSource();
+    ds->setParent(AOwner);
+    ds->setObjectName(QString::fromLatin1(AName));
+    ds->SetDataSet(ADataSet);
+    return ds;
+}
+
+TDBEdit* BoundEdit(QWidget* AParent, const char* AName, TDataSource* ASource, const QString& AField, bool AReadOnly)
+{
+    auto* e = new TDBEdit(AParent);
+    e->setObjectName(QString::fromLatin1(AName));
+    e->SetDataSource(ASource);
+    e->SetDataField(AField);
+    e->SetReadOnly(AReadOnly);
+    return e;
+}
+
+TDBDateTimeEdit* BoundDate(QWidget* AParent, const char* AName, TDataSource* ASource, const QString& AField)
+{
+    auto* e = new TDBDateTimeEdit(AParent, dtkDate);
+    e->setObjectName(QString::fromLatin1(AName));
+    e->SetDataSource(ASource);
+    e->SetDataField(AField);
+    e->SetReadOnly(true);
+    return e;
+}
+
+QLineEdit* TimeEdit(QWidget* AParent, const char* AName)
+{
+    auto* e = new QLineEdit(AParent);
+    e->setObjectName(QString::fromLatin1(AName));
+    e->setReadOnly(true);
+    e->setMaximumWidth(70);
+    return e;
+}
+
+TDataGrid* NewGrid(QWidget* AParent, const char* AName, TDataSource* ASource,
+                const QList<std::pair<const char*, const char*>>& AColumns)
+{
+    auto* g = new TDataGrid(AParent);
+    g->setObjectName(QString::fromLatin1(AName));
+    g->SetDataSource(ASource);
+    for (const auto& [field, caption] : AColumns) g->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption));
+    return g;
+}
+
+void SetBold(QWidget* AWidget)
+{
+    QFont f = AWidget->font();
+    f.setBold(true);
+    AWidget->setFont(f);
+}
+
+void SetOverMileageLook(QLabel* ALabel, bool AOver)
+{
+    QPalette p = ALabel->palette();
+    p.setColor(QPalette::WindowText, AOver ? Qt::red : Qt::black);
+    ALabel->setPalette(p);
+    QFont f = ALabel->font();
+    f.setBold(AOver);
+    ALabel->setFont(f);
+}
+
+} // namespace
+
+TfrmBookingNew::TSchemeNameFetcher& TfrmBookingNew::SchemeNameFetcher()
+{
+    static TSchemeNameFetcher fetcher = [](const QString& ABookingNo) {
+        return TWexBrokerHTTP::GetInstance()->GetSchemeName(ABookingNo);
+    };
+    return fetcher;
+}
+
+TfrmBookingNew::TfrmBookingNew(TCSBOOKING* ABooking, bool ANewBooking, QWidget* AParent)
+    : TfrmBaseFormClass(ABooking, AParent), m_booking(ABooking), m_newBooking(ANewBooking)
+{
+    if (!ABooking) throw Exception(QStringLiteral("The booking window needs an open booking"));
+    setObjectName(QStringLiteral("frmBookingNew"));
+    m_baseCaption = QStringLiteral("Booking/Rental");
+    SetCaption(m_baseCaption);
+    resize(1180, 760);
+
+    // 2. The status legend.
+    m_legend = std::make_unique<TColourLegend>(QStringLiteral("VehAllocLegend"));
+    m_legend->SetItems(LegendNames);
+    m_legend->LoadColours();
+
+    // The data sources over the module's datasets.
+    TGlobalCC* cache = GlobalCC();
+    const bool preHire = m_booking->qryBooking()->Active() && m_booking->GetStatusIsPreHire();
+    dsBooking = Source(this, "dsBooking", m_booking->qryBooking());
+    dsClient = Source(this, "dsClient", m_booking->qryBKClient());
+    dsBKPayments = Source(this, "dsBKPayments", m_booking->qryBKPayments());
+    dsVehicles = Source(this, "dsVehicles", m_booking->qryBookVehicle());
+    dsPayments = Source(this, "dsPayments", m_booking->memPayments());
+    dsDeposits = Source(this, "dsDeposits", m_booking->memDeposits());
+    dsDrivers = Source(this, "dsDrivers", m_booking->qryAddDrvList());
+    dsBkInsurance = Source(this, "dsBkInsurance", m_booking->qryDispBKIns());
+    dsInvoices = Source(this, "dsInvoices", m_booking->qInvoices());
+    dsExtensions = Source(this, "dsExtensions", m_booking->qryBKExtension());
+    dsSites = Source(this, "dsSites", cache ? (preHire ? cache->mtSiteNonArchived : cache->mtSite) : nullptr);
+    dsGroup = Source(this, "dsGroup", cache ? (preHire ? cache->mtGroupNonArchived : cache->mtGroup) : nullptr);
+    dsLockReasons = Source(this, "dsLockReasons", cache ? cache->mtLockReasons : nullptr);
+    dsSummary = Source(this, "dsSummary", m_booking->mtSummaryDetails());
+    dsBKClientPhoto = Source(this, "dsBKClientPhoto", m_booking->memClientPhoto());
+    // Bound when their tabs are first shown.
+    dsContacts = Source(this, "dsContacts", nullptr);
+    dsVISHistory = Source(this, "dsVISHistory", nullptr);
+    dsInsuranceHistory = Source(this, "dsInsuranceHistory", nullptr);
+
+    auto* content = new QWidget(this);
+    auto* grid = new QGridLayout(content);
+    grid->setContentsMargins(4, 4, 4, 4);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(content);
+
+    BuildHeader(content);
+    BuildClientGroup();
+    BuildClientRequirements();
+    BuildCharges();
+    BuildPayments();
+    BuildTabs();
+    BuildFooterAndCommands();
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(lcgBooking);
+    left->addWidget(lcgClient);
+    left->addWidget(lcgClientRequirements);
+    auto* right = new QVBoxLayout;
+    right->addWidget(lcgCharges);
+    right->addWidget(lcgPayments);
+    grid->addLayout(left, 0, 0);
+    grid->addLayout(right, 0, 1);
+    grid->addWidget(pgeMisc, 1, 0, 1, 2);
+    grid->addWidget(lcgFooter, 2, 0, 1, 2);
+    grid->addWidget(lcgCommandButtons, 3, 0, 1, 2);
+    grid->setRowStretch(1, 1);
+
+    // 3. The summary tab first.
+    pgeMisc->SetActivePage(tsSummary);
+    connect(pgeMisc, &TPageControl::Changed, this, &TfrmBookingNew::TabChanged);
+    ApplySettingsAtCreate();
+
+    // Small screens: at the top, from the left edge the program has always used.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && screen->availableGeometry().height() < 770 && height() > 730) move(1000, 0);
+    connect(dedStatus, &QLineEdit::textChanged, this, [this] { StatusChanged(); });
+    // The status the edit shows from binding on.
+    StatusChanged();
+}
+
+TfrmBookingNew::~TfrmBookingNew()
+{
+    CancelSchemeRequest();
+    // A module going away takes the window with it; its listeners go with it then.
+    if (m_listenerId && DataModule()) m_booking->RemoveReloadListener(m_listenerId);
+}
+
+TQuorvelButton* TfrmBookingNew::Button(const char* AName, const QString& ACaption)
+{
+    auto* b = new TQuorvelButton(this);
+    b->setObjectName(QString::fromLatin1(AName));
+    b->setText(ACaption);
+    // Enabled only where its action is served.
+    b->setEnabled(false);
+    return b;
+}
+
+void TfrmBookingNew::BuildHeader(QWidget* AParent)
+{
+    lcgBooking = new TLayoutGroup(AParent, QStringLiteral("Booking"), Qt::Horizontal);
+    lcgBooking->setObjectName(QStringLiteral("lcgBooking"));
+    dedBookingNo = BoundEdit(this, "dedBookingNo", dsBooking, QStringLiteral("Booking No"), true);
+    dedRentalNo = BoundEdit(this, "dedRentalNo", dsBooking, QStringLiteral("Rental No"), true);
+    SetBold(dedBookingNo);
+    SetBold(dedRentalNo);
+    dedStatus = BoundEdit(this, "dedStatus", dsBooking, QStringLiteral("Status"), true);
+    lcgBooking->AddItem(dedBookingNo, QStringLiteral("Booking No"));
+    lcgBooking->AddItem(dedRentalNo, QStringLiteral("Rental No"));
+    lcgBooking->AddItem(dedStatus, QStringLiteral("Status"));
+    TLayoutGroup* beside = lcgBooking->AddGroup(QString(), Qt::Vertical);
+    dedOrderRef = BoundEdit(this, "dedOrderRef", dsBooking, QStringLiteral("Order Ref"), true);
+    cbLockReason = new TDBLookupComboBox(this);
+    cbLockReason->setObjectName(QStringLiteral("cbLockReason"));
+    cbLockReason->SetListSource(dsLockReasons);
+    cbLockReason->SetKeyField(QStringLiteral("LOCK_REASON"));
+    cbLockReason->SetListField(QStringLiteral("DESCRIPTION"));
+    cbLockReason->SetDataSource(dsVehicles);
+    cbLockReason->SetDataField(QStringLiteral("BOOKING_LOCK_REASON_ID"));
+    cbLockReason->SetReadOnly(true);
+    mmMemo = new TDBMemo(this);
+    mmMemo->setObjectName(QStringLiteral("mmMemo"));
+    mmMemo->SetDataSource(dsBooking);
+    mmMemo->SetDataField(QStringLiteral("Comments"));
+    mmMemo->SetReadOnly(true);
+    mmMemo->setMaximumHeight(48);
+    beside->AddItem(dedOrderRef, QStringLiteral("Order Ref"));
+    beside->AddItem(cbLockReason, QStringLiteral("Lock Reason"));
+    beside->AddItem(mmMemo, QStringLiteral("Memo"));
+}
+
+void TfrmBookingNew::BuildClientGroup()
+{
+    lcgClient = new TLayoutGroup(this, QStringLiteral("Client"), Qt::Vertical);
+    lcgClient->setObjectName(QStringLiteral("lcgClient"));
+    TLayoutGroup* buttons = lcgClient->AddGroup(QString(), Qt::Horizontal);
+    btnNewPersonal = Button("btnNewPersonal", QStringLiteral("New Personal"));
+    btnNewCompany = Button("btnNewCompany", QStringLiteral("New Company"));
+    btnClientDetails = Button("btnClientDetails", QStringLiteral("Client Details"));
+    btnCheckLicence = Button("btnCheckLicence", QStringLiteral("Check Licence"));
+    for (QWidget* w : {static_cast<QWidget*>(btnNewPersonal), static_cast<QWidget*>(btnNewCompany),
+                       static_cast<QWidget*>(btnClientDetails)})
+        buttons->AddItem(w);
+    edtClientName = new QLineEdit(this);
+    edtClientName->setObjectName(QStringLiteral("edtClientName"));
+    edtClientName->setReadOnly(true);
+    lcgClient->AddItem(edtClientName, QStringLiteral("Client"));
+    dedAddress1 = BoundEdit(this, "dedAddress1", dsClient, QStringLiteral("Address 1"), true);
+    dedAccountNo = BoundEdit(this, "dedAccountNo", dsClient, QStringLiteral("Account No"), true);
+    dedContactName = BoundEdit(this, "dedContactName", dsBooking, QStringLiteral("Contact Name"), true);
+    dedContactPhone = BoundEdit(this, "dedContactPhone", dsBooking, QStringLiteral("Contact Phone"), true);
+    dedContactExtension = BoundEdit(this, "dedContactExtension", dsBooking, QStringLiteral("Contact Extension"), true);
+    dedLicenceChecked = BoundEdit(this, "dedLicenceChecked", dsClient, QStringLiteral("LICENCE_CHECKED_DT"), true);
+    lcgClient->AddItem(dedAddress1, QStringLiteral("Address 1"));
+    lcgClient->AddItem(dedAccountNo, QStringLiteral("Account No"));
+    lcgClient->AddItem(dedContactName, QStringLiteral("Contact Name"));
+    TLayoutGroup* phone = lcgClient->AddGroup(QString(), Qt::Horizontal);
+    phone->AddItem(dedContactPhone, QStringLiteral("Contact Phone"));
+    phone->AddItem(dedContactExtension, QStringLiteral("Ext"));
+    TLayoutGroup* licence = lcgClient->AddGroup(QString(), Qt::Horizontal);
+    licence->AddItem(dedLicenceChecked, QStringLiteral("Licence Checked"));
+    licence->AddItem(btnCheckLicence);
+}
+
+void TfrmBookingNew::BuildClientRequirements()
+{
+    lcgClientRequirements = new TLayoutGroup(this, QStringLiteral("Client Requirements"), Qt::Vertical);
+    lcgClientRequirements->setObjectName(QStringLiteral("lcgClientRequirements"));
+    dedChargeFrom = BoundDate(this, "dedChargeFrom", dsBooking, QStringLiteral("Required CO Date"));
+    dedChargeTo = BoundDate(this, "dedChargeTo", dsBooking, QStringLiteral("Required CI Date"));
+    dedPickUp = BoundDate(this, "dedPickUp", dsVehicles, QStringLiteral("PUDate"));
+    dedReturn = BoundDate(this, "dedReturn", dsVehicles, QStringLiteral("ReturnDate"));
+    edtChargeFromTime = TimeEdit(this, "edtChargeFromTime");
+    edtChargeToTime = TimeEdit(this, "edtChargeToTime");
+    edtPickUpTime = TimeEdit(this, "edtPickUpTime");
+    edtReturnTime = TimeEdit(this, "edtReturnTime");
+    edNoOfDays = new QLineEdit(this);
+    edNoOfDays->setObjectName(QStringLiteral("edNoOfDays"));
+    edNoOfDays->setReadOnly(true);
+    edNoOfDays->setMaximumWidth(50);
+    const auto row = [this](const QString& ACaption, QWidget* ADate, QWidget* ATime, QWidget* AExtra = nullptr) {
+        TLayoutGroup* g = lcgClientRequirements->AddGroup(QString(), Qt::Horizontal);
+        g->AddItem(ADate, ACaption);
+        g->AddItem(ATime);
+        if (AExtra) g->AddItem(AExtra, QStringLiteral("Days"));
+    };
+    row(QStringLiteral("Charge From"), dedChargeFrom, edtChargeFromTime, edNoOfDays);
+    row(QStringLiteral("Charge To"), dedChargeTo, edtChargeToTime);
+    row(QStringLiteral("Pick Up"), dedPickUp, edtPickUpTime);
+    row(QStringLiteral("Return"), dedReturn, edtReturnTime);
+    TLayoutGroup* flags = lcgClientRequirements->AddGroup(QString(), Qt::Horizontal);
+    chkUseGraceDays = new TQuorvelDBCheckBox(this);
+    chkUseGraceDays->setObjectName(QStringLiteral("chkUseGraceDays"));
+    chkUseGraceDays->setText(QStringLiteral("Use Grace Days"));
+    chkUseGraceDays->SetDataSource(dsBooking);
+    chkUseGraceDays->SetDataField(QStringLiteral("USE_GRACE_DAYS"));
+    chkPossibleExtension = new TQuorvelDBCheckBox(this);
+    chkPossibleExtension->setObjectName(QStringLiteral("chkPossibleExtension"));
+    chkPossibleExtension->setText(QStringLiteral("Possible Extension"));
+    chkClientNotDriver = new TQuorvelDBCheckBox(this);
+    chkClientNotDriver->setObjectName(QStringLiteral("chkClientNotDriver"));
+    chkClientNotDriver->setText(QStringLiteral("Client is not a driver!"));
+    chkClientNotDriver->SetDataSource(dsBooking);
+    chkClientNotDriver->SetDataField(QStringLiteral("Client Not Driver"));
+    for (TDBCheckBox* c : {chkUseGraceDays, chkPossibleExtension, chkClientNotDriver}) c->SetReadOnly(true);
+    flags->AddItem(chkUseGraceDays);
+    liPossibleExtension = flags->AddItem(chkPossibleExtension);
+    flags->AddItem(chkClientNotDriver);
+    dedExpectedMileage = BoundEdit(this, "dedExpectedMileage", dsVehicles, QStringLiteral("Expected Mileage"), true);
+    dedGraceMinutes = BoundEdit(this, "dedGraceMinutes", dsBooking, QStringLiteral("GRACE_MINUTES"), true);
+    TLayoutGroup* mileage = lcgClientRequirements->AddGroup(QString(), Qt::Horizontal);
+    liExpectedMileage = mileage->AddItem(dedExpectedMileage, QStringLiteral("Expected Mileage"));
+    liGraceMinutes = mileage->AddItem(dedGraceMinutes, QStringLiteral("Grace Minutes"));
+    TLayoutGroup* tracker = lcgClientRequirements->AddGroup(QString(), Qt::Horizontal);
+    lblTrackerStatus = new QLabel(QStringLiteral("Tracker Not Fitted"), this);
+    lblTrackerStatus->setObjectName(QStringLiteral("lblTrackerStatus"));
+    lblEstimatedEndTotal = new QLabel(this);
+    lblEstimatedEndTotal->setObjectName(QStringLiteral("lblEstimatedEndTotal"));
+    lblToDate = new QLabel(this);
+    lblToDate->setObjectName(QStringLiteral("lblToDate"));
+    tracker->AddItem(lblTrackerStatus);
+    liEstimatedEndTotal = tracker->AddItem(lblEstimatedEndTotal, QStringLiteral("Estimated End Total"));
+    liToDate = tracker->AddItem(lblToDate, QStringLiteral("To Date"));
+}
+
+void TfrmBookingNew::BuildCharges()
+{
+    lcgCharges = new TLayoutGroup(this, QStringLiteral("Charges"), Qt::Vertical);
+    lcgCharges->setObjectName(QStringLiteral("lcgCharges"));
+    cbGroup = new TDBLookupComboBox(this);
+    cbGroup->setObjectName(QStringLiteral("cbGroup"));
+    cbGroup->SetListSource(dsGroup);
+    cbGroup->SetKeyField(QStringLiteral("Group"));
+    cbGroup->SetListField(QStringLiteral("Group"));
+    cbGroup->SetDataSource(dsBooking);
+    cbGroup->SetDataField(QStringLiteral("Required Group"));
+    cbGroup->SetReadOnly(true);
+    dedDepositRequired = BoundEdit(this, "dedDepositRequired", dsBooking, QStringLiteral("Required Deposit"), true);
+    dedGrossTotal = BoundEdit(this, "dedGrossTotal", dsBooking, QStringLiteral("Gross Total"), true);
+    edtBalance = new QLineEdit(this);
+    edtBalance->setObjectName(QStringLiteral("edtBalance"));
+    edtBalance->setReadOnly(true);
+    lcgCharges->AddItem(cbGroup, QStringLiteral("Charge Group"));
+    lcgCharges->AddItem(dedDepositRequired, QStringLiteral("Deposit Required"));
+    lcgCharges->AddItem(dedGrossTotal, QStringLiteral("Gross Total"));
+    lcgCharges->AddItem(edtBalance, QStringLiteral("Balance"));
+    TLayoutGroup* buttons = lcgCharges->AddGroup(QString(), Qt::Horizontal);
+    btnChargeDetails = Button("btnChargeDetails", QStringLiteral("Charge Details"));
+    btnFixAll = Button("btnFixAll", QStringLiteral("Fix All"));
+    btnCalculator = Button("btnCalculator", QStringLiteral("Calculator"));
+    btnRecalc = Button("btnRecalc", QStringLiteral("Recalc !"));
+    btnRefresh = Button("btnRefresh", QStringLiteral("Refresh"));
+    for (QWidget* b : {btnChargeDetails, btnFixAll, btnCalculator, btnRecalc, btnRefresh}) buttons->AddItem(b);
+    lcgBilling = lcgCharges->AddGroup(QStringLiteral("Billing"), Qt::Horizontal);
+    lcgBilling->setObjectName(QStringLiteral("lcgBilling"));
+    TLayoutGroup* sites = lcgCharges->AddGroup(QString(), Qt::Horizontal);
+    cbPickupSite = new TDBLookupComboBox(this);
+    cbPickupSite->setObjectName(QStringLiteral("cbPickupSite"));
+    cbReturnSite = new TDBLookupComboBox(this);
+    cbReturnSite->setObjectName(QStringLiteral("cbReturnSite"));
+    for (auto [combo, field] : {std::pair{cbPickupSite, "PUSite"}, std::pair{cbReturnSite, "ReturnSite"}}) {
+        combo->SetListSource(dsSites);
+        combo->SetKeyField(QStringLiteral("Site ID"));
+        combo->SetListField(QStringLiteral("Site Name"));
+        combo->SetDataSource(dsVehicles);
+        combo->SetDataField(QString::fromLatin1(field));
+        combo->SetReadOnly(true);
+    }
+    sites->AddItem(cbPickupSite, QStringLiteral("Pickup Site"));
+    sites->AddItem(cbReturnSite, QStringLiteral("Return Site"));
+}
+
+void TfrmBookingNew::BuildPayments()
+{
+    lcgPayments = new TLayoutGroup(this, QStringLiteral("Payments"), Qt::Vertical);
+    lcgPayments->setObjectName(QStringLiteral("lcgPayments"));
+    grdPayments = NewGrid(this, "grdPayments", dsPayments, {{"Payment Date", "Date"}, {"Type", "Type"}, {"Payment", "Amount"}});
+    grdDeposits = NewGrid(this, "grdDeposits", dsDeposits, {{"Payment Date", "Date"}, {"Type", "Type"}, {"Payment", "Amount"}, {"Status", "Status"}});
+    for (TDataGrid* g : {grdPayments, grdDeposits}) g->setMinimumHeight(70);
+    TLayoutGroup* grids = lcgPayments->AddGroup(QString(), Qt::Horizontal);
+    grids->AddItem(grdPayments, QStringLiteral("Payments"));
+    grids->AddItem(grdDeposits, QStringLiteral("Deposits"));
+    btnActionPayments = Button("btnActionPayments", QStringLiteral("Action Payments"));
+    btnViewCreditCards = Button("btnViewCreditCards", QStringLiteral("View Credit Cards"));
+    TLayoutGroup* paymentButtons = lcgPayments->AddGroup(QString(), Qt::Horizontal);
+    paymentButtons->AddItem(btnActionPayments);
+    paymentButtons->AddItem(btnViewCreditCards);
+}
+
+void TfrmBookingNew::BuildTabs()
+{
+    pgeMisc = new TPageControl(this);
+    pgeMisc->setObjectName(QStringLiteral("pgeMisc"));
+    tsSummary = pgeMisc->AddPage(QStringLiteral("Summary"), QStringLiteral("tsSummary"));
+    tsAdditionalDrivers = pgeMisc->AddPage(QStringLiteral("Additional Drivers"), QStringLiteral("tsAdditionalDrivers"));
+    tsVehicleDetails = pgeMisc->AddPage(QStringLiteral("Vehicle Details"), QStringLiteral("tsVehicleDetails"));
+    tsAdditionalInfo = pgeMisc->AddPage(QStringLiteral("Additional Info"), QStringLiteral("tsAdditionalInfo"));
+    tsInsurance = pgeMisc->AddPage(QStringLiteral("Insurance"), QStringLiteral("tsInsurance"));
+    tsInvoicing = pgeMisc->AddPage(QStringLiteral("Invoicing && Billing"), QStringLiteral("tsInvoicing"));
+    tsExtensions = pgeMisc->AddPage(QStringLiteral("Extensions"), QStringLiteral("tsExtensions"));
+    tsKTN = pgeMisc->AddPage(QStringLiteral("Broker Reference"), QStringLiteral("tsKTN"));
+    tsBroker = pgeMisc->AddPage(QStringLiteral("Broker Network"), QStringLiteral("tsBroker"));
+    tsContacts = pgeMisc->AddPage(QStringLiteral("Contacts"), QStringLiteral("tsContacts"));
+    tsSplitBilling = pgeMisc->AddPage(QStringLiteral("Split Billing"), QStringLiteral("tsSplitBilling"));
+    BuildSummaryTab(tsSummary);
+
+    const auto fill = [](TTabSheet* APage, QWidget* AContent) {
+        auto* l = new QVBoxLayout(APage);
+        l->addWidget(AContent);
+    };
+    grdDrivers = NewGrid(tsAdditionalDrivers, "grdDrivers", dsDrivers,
+                      {{"Client No", "Client No"}, {"Name2", "Forename"}, {"Name", "Surname"}, {"LICENCE_CHECKED_DT", "Licence Checked"}});
+    fill(tsAdditionalDrivers, grdDrivers);
+    grdVehicles = NewGrid(tsVehicleDetails, "grdVehicles", dsVehicles,
+                       {{"SeqNo", "Seq"}, {"CURRENT_REG_NO", "Reg No"}, {"Status", "Status"}, {"PUDate", "Pick Up"},
+                        {"PUTime", "Time"}, {"ReturnDate", "Return"}, {"ReturnTime", "Time"}, {"PUSite", "PU Site"},
+                        {"ReturnSite", "Return Site"}});
+    fill(tsVehicleDetails, grdVehicles);
+    grdInvoices = NewGrid(tsInvoicing, "grdInvoices", dsInvoices,
+                       {{"InvoiceNo", "Invoice No"}, {"InvoiceDate", "Date"}, {"NetTotal", "Net"}, {"VatTotal", "VAT"},
+                        {"GrossTotal", "Gross"}, {"OUTSTANDING_BALANCE", "O.B."}});
+    fill(tsInvoicing, grdInvoices);
+    grdExtensions = NewGrid(tsExtensions, "grdExtensions", dsExtensions,
+                         {{"ExtendedAtDT", "Extended At"}, {"ExtendedFromDT", "From"}, {"ExtendedToDT", "To"}, {"Notes", "Notes"}});
+    fill(tsExtensions, grdExtensions);
+    grdContacts = NewGrid(tsContacts, "grdContacts", dsContacts,
+                       {{"CONTACT_NAME", "Name"}, {"CONTACT_PHONE", "Phone"}, {"CONTACT_EMAIL", "E-mail"}});
+    fill(tsContacts, grdContacts);
+}
+
+void TfrmBookingNew::BuildSummaryTab(TTabSheet* APage)
+{
+    auto* layout = new QGridLayout(APage);
+    const auto edit = [this](const char* AName, TDataSource* ASource, const char* AField) {
+        return BoundEdit(this, AName, ASource, QString::fromLatin1(AField), true);
+    };
+    lcgSummaryDrivers = new TLayoutGroup(APage, QStringLiteral("Drivers"));
+    dedPrimaryDriver = edit("dedPrimaryDriver", dsSummary, "PrimaryDriver");
+    dedDriverCount = edit("dedDriverCount", dsSummary, "AdditionalDriverCount");
+    liPrimaryDriver = lcgSummaryDrivers->AddItem(dedPrimaryDriver, QStringLiteral("Primary Driver"));
+    liDriverCount = lcgSummaryDrivers->AddItem(dedDriverCount, QStringLiteral("No. of Drivers"));
+
+    lcgSummaryVehicle = new TLayoutGroup(APage, QStringLiteral("Vehicle Details"));
+    dedRegNo = edit("dedRegNo", dsSummary, "RegNo");
+    dedMake = edit("dedMake", dsSummary, "Make");
+    dedDelCol = edit("dedDelCol", dsSummary, "DelColRequired");
+    dedMileageAllowance = edit("dedMileageAllowance", dsBooking, "MILEAGE_ALLOWANCE_DISPLAY");
+    dedVehicleCount = edit("dedVehicleCount", dsSummary, "VehicleCount");
+    chkVehicleLocked = new TQuorvelDBCheckBox(this);
+    chkVehicleLocked->setObjectName(QStringLiteral("chkVehicleLocked"));
+    chkVehicleLocked->setText(QStringLiteral("Vehicle Locked"));
+    chkVehicleLocked->SetDataSource(dsVehicles);
+    chkVehicleLocked->SetDataField(QStringLiteral("Lock Allocated Reg No"));
+    chkVehicleLocked->SetReadOnly(true);
+    liRegNo = lcgSummaryVehicle->AddItem(dedRegNo, QStringLiteral("Reg No"));
+    liMake = lcgSummaryVehicle->AddItem(dedMake, QStringLiteral("Make / Model"));
+    liDelCol = lcgSummaryVehicle->AddItem(dedDelCol, QStringLiteral("Delivery / Collection"));
+    liMileageAllowance = lcgSummaryVehicle->AddItem(dedMileageAllowance, QStringLiteral("Mileage Allowance"));
+    liVehicleCount = lcgSummaryVehicle->AddItem(dedVehicleCount, QStringLiteral("Vehicle Count"));
+    lcgSummaryVehicle->AddItem(chkVehicleLocked);
+
+    lcgSummaryUnconfirmed = new TLayoutGroup(APage, QStringLiteral("Unconfirmed"));
+    dedUnconfirmedUntil = edit("dedUnconfirmedUntil", dsBooking, "UNCONFIRMED_UNTIL");
+    lcgSummaryUnconfirmed->AddItem(dedUnconfirmedUntil, QStringLiteral("Reverts to Enquiry on"));
+
+    lcgSummaryInsurance = new TLayoutGroup(APage, QStringLiteral("Insurance"));
+    dedInsuranceType = edit("dedInsuranceType", dsSummary, "InsuranceType");
+    dedExcess = edit("dedExcess", dsSummary, "COIExcess");
+    liInsuranceType = lcgSummaryInsurance->AddItem(dedInsuranceType, QStringLiteral("Type"));
+    liExcess = lcgSummaryInsurance->AddItem(dedExcess, QStringLiteral("Excess"));
+    lcgSummaryExpiry = lcgSummaryInsurance->AddGroup(QString());
+    dedExpiry = edit("dedExpiry", dsSummary, "COIExpiry");
+    liExpiry = lcgSummaryExpiry->AddItem(dedExpiry, QStringLiteral("Expiry"));
+
+    lcgSummaryChannel = new TLayoutGroup(APage, QStringLiteral("Sales Channel"));
+    dedChannel = edit("dedChannel", dsBooking, "CHANNEL");
+    lcgSummaryChannel->AddItem(dedChannel, QStringLiteral("Channel"));
+    lcgSummaryCharges = new TLayoutGroup(APage, QStringLiteral("Charge Details"));
+    dedChargeRate = edit("dedChargeRate", dsBooking, "TARIFF_RATE_NAME");
+    liChargeRate = lcgSummaryCharges->AddItem(dedChargeRate, QStringLiteral("Charge Rate"));
+    for (TLayoutItem* item : {liPrimaryDriver, liDriverCount, liRegNo, liMake, liDelCol, liMileageAllowance, liVehicleCount,
+                              liInsuranceType, liExcess, liExpiry, liChargeRate})
+        if (QLabel* caption = item->CaptionLabel()) {
+            caption->setCursor(Qt::PointingHandCursor);
+            caption->installEventFilter(this);
+        }
+
+    lcgSystemStatus = new TLayoutGroup(APage, QStringLiteral("System Status"), Qt::Horizontal);
+    lcgSystemStatus->setObjectName(QStringLiteral("lcgSystemStatus"));
+    acCheckRiskStatus = new QAction(QStringLiteral("Risk"), this);
+    acCheckRiskStatus->setObjectName(QStringLiteral("acCheckRiskStatus"));
+    acCheckMobileStatus = new QAction(QStringLiteral("Mobile"), this);
+    acCheckMobileStatus->setObjectName(QStringLiteral("acCheckMobileStatus"));
+    btnRiskStatus = Button("btnRiskStatus", QStringLiteral("Risk"));
+    btnMobileStatus = Button("btnMobileStatus", QStringLiteral("Mobile"));
+    lcgSystemStatus->AddItem(btnRiskStatus);
+    lcgSystemStatus->AddItem(btnMobileStatus);
+    lcgSystemStatus->setVisible(false);
+
+    layout->addWidget(lcgSummaryDrivers, 0, 0);
+    layout->addWidget(lcgSummaryVehicle, 0, 1, 2, 1);
+    layout->addWidget(lcgSummaryInsurance, 0, 2);
+    layout->addWidget(lcgSummaryCharges, 0, 3);
+    layout->addWidget(lcgSummaryUnconfirmed, 1, 0);
+    layout->addWidget(lcgSummaryChannel, 1, 2);
+    layout->addWidget(lcgSystemStatus, 1, 3);
+    layout->setRowStretch(2, 1);
+}
+
+void TfrmBookingNew::BuildFooterAndCommands()
+{
+    lcgFooter = new TLayoutGroup(this, QString(), Qt::Horizontal);
+    lcgFooter->setObjectName(QStringLiteral("lcgFooter"));
+    btnNewNote = Button("btnNewNote", QStringLiteral("New Note"));
+    btnViewNotes = Button("btnViewNotes", QStringLiteral("View Notes"));
+    btnNewTask = Button("btnNewTask", QStringLiteral("New Task"));
+    btnViewHistory = Button("btnViewHistory", QStringLiteral("View History"));
+    btnSendQuoteEmail = Button("btnSendQuoteEmail", QStringLiteral("Send Quote Email"));
+    for (QWidget* b : {btnNewNote, btnViewNotes, btnNewTask, btnViewHistory, btnSendQuoteEmail}) lcgFooter->AddItem(b);
+
+    lcgCommandButtons = new TLayoutGroup(this, QString(), Qt::Horizontal);
+    lcgCommandButtons->setObjectName(QStringLiteral("lcgCommandButtons"));
+    btnPrint = Button("btnPrint", QStringLiteral("Print"));
+    btnSaveAsBooking = Button("btnSaveAsBooking", QStringLiteral("Save as Booking"));
+    btnOK = Button("btnOK", QStringLiteral("OK"));
+    btnCancel = Button("btnCancel", QStringLiteral("Cancel"));
+    btnBack = Button("btnBack", QStringLiteral("Back"));
+    btnExtendHire = Button("btnExtendHire", QStringLiteral("Extend Hire"));
+    btnCancelBooking = Button("btnCancelBooking", QStringLiteral("Cancel Booking"));
+    btnSaveAsEnquiry = Button("btnSaveAsEnquiry", QStringLiteral("Save as Enquiry"));
+    btnUnconfirmed = Button("btnUnconfirmed", QStringLiteral("Unconfirmed"));
+    btnVISClaim = Button("btnVISClaim", QStringLiteral("VIS Claim"));
+    btnRiskCheck = Button("btnRiskCheck", QStringLiteral("Quorvel Risk Check"));
+    btnMakeRiskReport = Button("btnMakeRiskReport", QStringLiteral("Make Risk Report"));
+    btnViewMobileJobs = Button("btnViewMobileJobs", QStringLiteral("View Mobile Jobs"));
+    btnCreateMobileJob = Button("btnCreateMobileJob", QStringLiteral("Create Mobile Job"));
+    btnViewDocuments = Button("btnViewDocuments", QStringLiteral("View Documents"));
+    btnCheckIn = Button("btnCheckIn", QStringLiteral("Check In"));
+    btnCheckOut = Button("btnCheckOut", QStringLiteral("Check Out"));
+    btnCompleteBooking = Button("btnCompleteBooking", QStringLiteral("Complete Booking"));
+    btnConfirm = Button("btnConfirm", QStringLiteral("Confirm"));
+    btnAccept = Button("btnAccept", QStringLiteral("Accept"));
+    btnReject = Button("btnReject", QStringLiteral("Reject"));
+    for (QWidget* b : {btnPrint, btnSaveAsBooking, btnBack, btnExtendHire, btnCancelBooking, btnSaveAsEnquiry, btnUnconfirmed,
+                       btnVISClaim, btnRiskCheck, btnMakeRiskReport, btnViewMobileJobs, btnCreateMobileJob, btnViewDocuments,
+                       btnCheckIn, btnCheckOut, btnCompleteBooking, btnConfirm, btnAccept, btnReject, btnOK, btnCancel})
+        lcgCommandButtons->AddItem(b);
+    // OK and Cancel are served here.
+    btnOK->setEnabled(true);
+    btnCancel->setEnabled(true);
+    btnOK->setDefault(true);
+    connect(btnOK, &TQuorvelButton::Click, this, &TfrmBookingNew::OK);
+    connect(btnCancel, &TQuorvelButton::Click, this, [this] { SetModalResult(mrCancel); });
+}
+
+void TfrmBookingNew::ApplySettingsAtCreate()
+{
+    TQuorvelConfigManager* config = Config();
+    // 4. The invoices' outstanding balance.
+    if (TGridColumn* ob = grdInvoices->ColumnForField(QStringLiteral("OUTSTANDING_BALANCE")))
+        ob->SetVisible(config && config->InvoiceConfigGroup()->GetInvoiceDisplayOutstandingBalance());
+    // 5. Licence-check colouring for a private client.
+    const bool enforce = config && config->ClientDetailsSettingsConfigGroup()->GetClientDetailsLicenceCheckEnforce();
+    if (enforce && Text(m_booking->qryBKClient(), QStringLiteral("Client Type")).trimmed() != u"C") {
+        SetControlColor(dedLicenceChecked, LicenceCheckRequiredColour);
+        if (TGridColumn* c = grdDrivers->ColumnForField(QStringLiteral("LICENCE_CHECKED_DT"))) c->SetCaption(QStringLiteral("Licence Checked !"));
+    }
+}
+
+void TfrmBookingNew::FormShow()
+{
+    TLogger* log = TQuorvelLogger::GetLogger();
+    const QString all = QStringLiteral("TfrmBookingNew.FormShowAll"), stage = QStringLiteral("TfrmBookingNew.FormShow");
+    log->StartTimer(all);
+    log->StartTimer(stage);
+    // 1.
+    TfrmBaseFormClass::FormShow();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && screen->availableGeometry().height() < 770 && height() > 730)
+        move((screen->availableGeometry().width() - width()) / 2, 0);
+    pgeMisc->SetActivePage(tsSummary);
+    TabChanged();
+    log->StopTimer(stage, QStringLiteral("AfterTabChange"));
+    // 2.
+    FillInClientName();
+    log->StopTimer(stage, QStringLiteral("FillInClientName"));
+    // 3.
+    ShowTimes();
+    // 4.
+    RefreshBalance();
+    log->StopTimer(stage, QStringLiteral("RefreshBalance"));
+    // 5.
+    if (m_booking->GetIsCResBooking()) {
+        SetCaption(m_baseCaption + QStringLiteral(" : Central Res. Booking"));
+    } else if (m_booking->GetIsBrokerBooking() && !m_booking->BrokerSystem) {
+        StartSchemeNameRequest();
+    } else {
+        SetCaption(m_baseCaption + QStringLiteral(" : Site Booking"));
+    }
+    // 6.
+    DoAllUI();
+    log->StopTimer(stage, QStringLiteral("DoAllUI"));
+    // 7.
+    if (edtClientName->isVisible() && edtClientName->isEnabled()) edtClientName->setFocus();
+    SecurityData()->Topic = QStringLiteral("Booking");
+    SecurityData()->TopicId = m_booking->GetBookingNo();
+    SecurityData()->Reference = m_booking->GetBookingNo();
+    log->StopTimer(stage, QStringLiteral("AfterOnFocus"));
+    // 8. The notes flagged to alert on entering the booking.
+    if (m_booking->GetBookingExists()) {
+        try {
+            ShowBookingAlertNotes(m_booking->GetBookingNo(), m_booking->GetTrimmedClientNo(), m_booking->GetRegistrationNo(), 0);
+        } catch (const Exception& e) {
+            MessageDlg(e.Message(), mtError, {mbOK});
+        }
+    }
+    log->StopTimer(stage, QStringLiteral("NoteCheck"));
+    // 9.
+    TQuorvelConfigManager* config = Config();
+    const bool portalPricing = m_booking->GetTariffSystem() == 2;
+    // Its controls come with the billing actions; an empty group is not shown.
+    lcgBilling->setVisible(!portalPricing && !lcgBilling->Controls().isEmpty());
+    if (portalPricing) dedGraceMinutes->setEnabled(false);
+    pgeMisc->setTabVisible(tsKTN->PageIndex(), m_booking->GetIsKtnBooking());
+    pgeMisc->setTabVisible(tsBroker->PageIndex(), m_booking->BrokerSystem);
+    log->StopTimer(stage, QStringLiteral("BookingAction"));
+    // 10.
+    const bool courtesy = config && config->GeneralSettingsConfigGroup()->GetGeneralCourtesySystem();
+    liPossibleExtension->SetVisible(!courtesy);
+    liExpectedMileage->SetVisible(!courtesy);
+    liMileageAllowance->SetVisible(!courtesy);
+    log->StopTimer(stage, QStringLiteral("UI Stuff"));
+    // 11-12.
+    ShowRiskAndMobileStatus();
+    // 13.
+    btnRecalc->setVisible(m_booking->GetIsRecalcPending());
+    btnViewNotes->setText(QStringLiteral("View Notes (%1)").arg(m_booking->GetBookingExists() ? m_booking->GetNoteCount() : 0));
+    log->StopTimer(stage, QStringLiteral("Booking Display Total"));
+    // 14.
+    if (!m_listenerId)
+        m_listenerId = m_booking->AddReloadListener([self = QPointer<TfrmBookingNew>(this)](int) {
+            if (!self) return;
+            // A reload may change the vehicle's group without changing the status text.
+            self->ApplyStatusLook();
+            self->DoAllUI();
+        });
+    if (m_booking->GetBookingExists()) m_booking->OpenCreditCards();
+    btnViewCreditCards->setVisible(m_booking->qryCreditCards()->Active() && !m_booking->qryCreditCards()->IsEmpty());
+    log->StopTimer(all, QStringLiteral("Shown"));
+}
+
+void TfrmBookingNew::ShowTimes()
+{
+    const auto show = [](QLineEdit* AEdit, TDataSet* ADataSet, const char* AField) {
+        const TDateTime t = StrToTimeOrDefault(Text(ADataSet, QString::fromLatin1(AField)));
+        AEdit->setText(FormatDateTime(QStringLiteral("hh:nn"), t));
+    };
+    show(edtChargeFromTime, m_booking->qryBooking(), "Required CO Time");
+    show(edtChargeToTime, m_booking->qryBooking(), "Required CI Time");
+    if (m_booking->qryBookVehicle()->Active()) m_booking->GotoFirstBookVehicle();
+    show(edtPickUpTime, m_booking->qryBookVehicle(), "PUTime");
+    show(edtReturnTime, m_booking->qryBookVehicle(), "ReturnTime");
+    if (m_booking->qryBooking()->Active()) {
+        const TDateTime from = m_booking->GetChargeFromDateTime(), to = m_booking->GetChargeToDateTime();
+        const int days = TTariffManager::GetInstance()->CalculateChargeableDays(
+            Integer(m_booking->qryBooking(), QStringLiteral("GRACE_MINUTES")), m_booking->GetTrimmedClientNo(), from, to);
+        edNoOfDays->setText(QString::number(days));
+    }
+}
+
+void TfrmBookingNew::FillInClientName()
+{
+    if (m_booking->GetHasClient()) edtClientName->setText(m_booking->GetClientName());
+    if (ClientOnStop())
+        MessageDlg(m_booking->GetStatusIsPreHire()
+                       ? QStringLiteral("This client is ON STOP and cannot be checked out without an overriding password")
+                       : QStringLiteral("This client is ON STOP"),
+                   mtWarning, {mbOK});
+    if (Integer(m_booking->qryBKClient(), QStringLiteral("ORDER_REF_MANDATORY")) == -1) SetControlColor(dedOrderRef, clYellow);
+    DoAllUI();
+}
+
+void TfrmBookingNew::RefreshBalance()
+{
+    if (!m_booking->qryBooking()->Active()) return;
+    m_booking->OpenPayments(false);
+    const Currency balance = m_booking->GetOutstandingBalance();
+    edtBalance->setText(CurrToStrF(balance, ffCurrency, 2));
+    QPalette p = edtBalance->palette();
+    p.setColor(QPalette::Text, balance > Currency() ? Qt::red : balance < Currency() ? Qt::darkGreen : Qt::black);
+    edtBalance->setPalette(p);
+}
+
+void TfrmBookingNew::DoAllUI()
+{
+    if (!m_booking->qryBooking()->Active() || m_booking->Reloading) return;
+    UpdateInsurancePanel();
+    UpdateClientGroup();
+    UpdateCommandButtons();
+    UpdateClientRequirements();
+    UpdateSiteGroup();
+    UpdateVehicleTab();
+    UpdateMiscellaneousRules();
+    UpdatePaymentsAction();
+    UpdateBrokerDriverButtons();
+    UpdateBrokerTab();
+    m_booking->BuildSummaryDataSet();
+    emit AllUIUpdated();
+}
+
+void TfrmBookingNew::SetReadOnlyGroup(TLayoutGroup* AGroup)
+{
+    for (QWidget* w : AGroup->Controls()) {
+        if (auto* db = dynamic_cast<TDBControl*>(w)) db->SetReadOnly(true);
+        else if (auto* b = qobject_cast<TQuorvelButton*>(w)) b->setEnabled(false);
+    }
+}
+
+void TfrmBookingNew::UpdateInsurancePanel() {}
+void TfrmBookingNew::UpdateClientGroup() { SetReadOnlyGroup(lcgClient); }
+void TfrmBookingNew::UpdateCommandButtons()
+{
+    for (QWidget* w : lcgCommandButtons->Controls())
+        if (w != btnOK && w != btnCancel) w->setEnabled(false);
+}
+void TfrmBookingNew::UpdateClientRequirements() { SetReadOnlyGroup(lcgClientRequirements); }
+void TfrmBookingNew::UpdateSiteGroup() { cbPickupSite->SetReadOnly(true), cbReturnSite->SetReadOnly(true); }
+void TfrmBookingNew::UpdateVehicleTab() { chkVehicleLocked->SetReadOnly(true); }
+void TfrmBookingNew::UpdateMiscellaneousRules() { btnFixAll->setEnabled(false); }
+void TfrmBookingNew::UpdatePaymentsAction() { btnActionPayments->setEnabled(false); }
+void TfrmBookingNew::UpdateBrokerDriverButtons() {}
+void TfrmBookingNew::UpdateBrokerTab() {}
+void TfrmBookingNew::UpdateInvoicingTab() { m_booking->GetInvoices(false); }
+
+void TfrmBookingNew::StatusChanged()
+{
+    if (ApplyStatusLook()) DoAllUI();
+}
+
+bool TfrmBookingNew::ApplyStatusLook()
+{
+    const QString status = dedStatus->text().trimmed().toUpper();
+    const bool outOfGroup = m_booking->qryBooking()->Active() && m_booking->GetIsOutOfGroup();
+    if (status == m_lastStatus && outOfGroup == m_lastOutOfGroup) return false;
+    m_lastStatus = status;
+    m_lastOutOfGroup = outOfGroup;
+    TGlobalCC* cache = GlobalCC();
+    const bool offerToSite = status == u"CENTRAL" && !(cache && cache->ThisSiteIsCRes());
+    btnAccept->setVisible(offerToSite);
+    btnReject->setVisible(offerToSite);
+    m_legend->ApplyToEdit(dedStatus, outOfGroup ? QStringLiteral("OutOfGroup") : status);
+    return true;
+}
+
+void TfrmBookingNew::UpdateSummaryTab()
+{
+    m_booking->BuildSummaryDataSet();
+    TDataSet* summary = m_booking->mtSummaryDetails();
+    const bool clientInsurance = Integer(m_booking->qryBooking(), QStringLiteral("Use_Client_INS")) == -1;
+    lcgSummaryExpiry->setVisible(clientInsurance);
+    liExcess->SetVisible(!clientInsurance);
+    liVehicleCount->SetVisible(Integer(summary, QStringLiteral("VehicleCount")) > 1);
+    lcgSummaryChannel->setVisible(!Text(m_booking->qryBooking(), QStringLiteral("CHANNEL")).trimmed().isEmpty());
+    TQuorvelConfigManager* config = Config();
+    const int hours = config ? config->BookingConfigGroup()->GetBookingUnconfirmedBookingsLastForHours() : -1;
+    lcgSummaryUnconfirmed->setVisible(m_booking->GetStatus() == u"UNCONFIRMED" && hours >= 0);
+
+    // The tracker, during the hire only.
+    const bool duringHire = m_booking->GetStatusIsDuringHire();
+    const bool fitted = HasRows(summary) && summary->FieldByName(QStringLiteral("TRACKER_FITTED"))->AsBoolean();
+    TField* estimateField = HasRows(summary) ? summary->FieldByName(QStringLiteral("ESTIMATED_TOTAL_DISTANCE")) : nullptr;
+    bool showDistances = false, showEstimate = false;
+    lblTrackerStatus->setVisible(duringHire);
+    if (duringHire && fitted) {
+        const bool known = estimateField && !estimateField->IsNull();
+        const int estimate = known ? estimateField->AsInteger() : 0;
+        if (known && estimate < 0) {
+            lblTrackerStatus->setText(QStringLiteral("Tracker Mileage Error"));
+            SetOverMileageLook(lblTrackerStatus, true);
+        } else {
+            lblTrackerStatus->setText(QString());
+            lblTrackerStatus->setVisible(false);
+            showDistances = known;
+            // Before a day of the hire has passed there is no rate to project from.
+            showEstimate = known && m_booking->Clock().Value() - m_booking->GetPickupDateTime().Value() > 0;
+            lblEstimatedEndTotal->setText(QString::number(estimate));
+            lblToDate->setText(QString::number(Integer(summary, QStringLiteral("DISTANCE_TO_DATE"))));
+            const int expected = Integer(m_booking->qryBookVehicle(), QStringLiteral("Expected Mileage"));
+            SetOverMileageLook(lblEstimatedEndTotal, expected < estimate);
+        }
+    } else if (duringHire) {
+        lblTrackerStatus->setText(QStringLiteral("Tracker Not Fitted"));
+        SetOverMileageLook(lblTrackerStatus, false);
+    }
+    liEstimatedEndTotal->SetVisible(showEstimate);
+    liToDate->SetVisible(showDistances);
+}
+
+void TfrmBookingNew::TabChanged()
+{
+    TTabSheet* page = pgeMisc->ActivePage();
+    if (page == tsAdditionalDrivers || page == tsSplitBilling) {
+        OpenDriverList(false);
+    } else if (page == tsInsurance) {
+        UpdateInsurancePanel();
+    } else if (page == tsInvoicing) {
+        UpdateInvoicingTab();
+    } else if (page == tsExtensions) {
+        m_booking->OpenBookingExtensions(false);
+    } else if (page == tsSummary) {
+        if (m_booking->qryBooking()->Active()) UpdateSummaryTab();
+    } else if (page == tsBroker) {
+        UpdateBrokerTab();
+    } else if (page == tsContacts) {
+        m_booking->OpenBookingContacts();
+        dsContacts->SetDataSet(m_booking->qBookingContacts());
+    }
+}
+
+void TfrmBookingNew::ShowRiskAndMobileStatus()
+{
+    TQuorvelConfigManager* config = Config();
+    const bool riskEnabled = config && config->QuorvelNetworkConfigGroup()->GetQuorvelNetworkDriverRiskEnabled();
+    if (riskEnabled && m_newBooking) {
+        // A booking that is not on the server yet has no risk to look up.
+        m_riskImage = imgPassed;
+        m_booking->RiskServiceAvailable = true;
+    }
+    // The status checks themselves belong to the risk and mobile services' own windows.
+    lcgSystemStatus->setVisible(false);
+}
+
+bool TfrmBookingNew::ValidateAndSaveBooking()
+{
+    try {
+        m_booking->StampBookedBy();
+        m_booking->CheckAdditionalDriverCharge();
+        if (m_booking->GetClientNo().trimmed().isEmpty())
+            throw EQVException(QStringLiteral("This booking cannot proceed without valid client."));
+        if (m_booking->GetStatusIsCentral()) m_booking->CheckCreditLimit(false, false, TDateTime());
+        if (m_booking->GetStatusIsEnquiry()
+            && MessageDlg(QStringLiteral("This booking is currently an Enquiry and as such will NOT show on the allocation chart. \r\n"
+                                         "Do you wish to continue saving as an Enquiry ?"),
+                          mtConfirmation, {mbYes, mbNo})
+                   != mrYes)
+            throw EQVException(QStringLiteral("Press the 'Confirm' button to Confirm this booking."));
+        if (m_booking->GetIsRecalcPending()) m_booking->RecalcQuote(false, false, false, TDateTime());
+        return m_booking->SaveBooking();
+    } catch (const Exception& e) {
+        // The rights dialog has already said so.
+        if (e.Message() != u"Password not recognised") MessageDlg(e.Message(), mtError, {mbOK});
+        return false;
+    }
+}
+
+void TfrmBookingNew::OK()
+{
+    if (ValidateAndSaveBooking()) SetModalResult(mrOk);
+}
+
+void TfrmBookingNew::StartSchemeNameRequest()
+{
+    CancelSchemeRequest();
+    const QString schemeKey = m_booking->GetKtnSchemePKey();
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_schemeCancelled = cancelled;
+    auto* watcher = new QFutureWatcher<QString>(this);
+    m_schemeWatcher = watcher;
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, cancelled] {
+        watcher->deleteLater();
+        if (*cancelled) return;
+        m_schemeName = watcher->result();
+        SetCaption(m_baseCaption + QStringLiteral(" : ") + m_schemeName);
+    });
+    const TSchemeNameFetcher fetch = SchemeNameFetcher();
+    watcher->setFuture(QtConcurrent::run([fetch, schemeKey, cancelled] {
+        if (*cancelled) return QString();
+        try {
+            return fetch(schemeKey);
+        } catch (...) {
+            // No name: the caption keeps its base text.
+            return QString();
+        }
+    }));
+}
+
+bool TfrmBookingNew::SchemeRequestRunning() const { return m_schemeWatcher && !m_schemeWatcher->isFinished(); }
+
+void TfrmBookingNew::CancelSchemeRequest()
+{
+    if (m_schemeCancelled) *m_schemeCancelled = true;
+    if (m_schemeWatcher) {
+        m_schemeWatcher->disconnect(this);
+        m_schemeWatcher->cancel();
+    }
+}
+
+void TfrmBookingNew::closeEvent(QCloseEvent* AEvent)
+{
+    CancelSchemeRequest();
+    TfrmBaseFormClass::closeEvent(AEvent);
+}
+
+bool TfrmBookingNew::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AEvent->type() == QEvent::MouseButtonRelease)
+        for (TLayoutItem* item : {liPrimaryDriver, liDriverCount, liRegNo, liMake, liDelCol, liMileageAllowance, liVehicleCount,
+                                  liInsuranceType, liExcess, liExpiry, liChargeRate})
+            if (item->CaptionLabel() == AWatched) {
+                SummaryCaptionClicked(item);
+                return true;
+            }
+    return TfrmBaseFormClass::eventFilter(AWatched, AEvent);
+}
+
+void TfrmBookingNew::SummaryCaptionClicked(TLayoutItem* AItem)
+{
+    if (AItem == liPrimaryDriver || AItem == liDriverCount) {
+        pgeMisc->SetActivePage(tsAdditionalDrivers);
+    } else if (AItem == liInsuranceType || AItem == liExcess) {
+        pgeMisc->SetActivePage(tsInsurance);
+    } else if (AItem == liExpiry) {
+        // Without a VIS quote the caption stands for the VIS validation, which its own window serves.
+        if (HasRows(m_booking->mtSummaryDetails()) && m_booking->mtSummaryDetails()->FieldByName(QStringLiteral("VISQuoted"))->AsBoolean())
+            pgeMisc->SetActivePage(tsInsurance);
+    } else if (AItem == liChargeRate) {
+        if (btnChargeDetails->isEnabled()) btnChargeDetails->click();
+    } else {
+        pgeMisc->SetActivePage(tsVehicleDetails);
+    }
+}
+
+bool TfrmBookingNew::ClientOnStop() const { return Integer(m_booking->qryBKClient(), QStringLiteral("ClientStatus")) == -1; }
+
+void TfrmBookingNew::OpenDriverList(bool AForce)
+{
+    TMWClientQuery* drivers = m_booking->qryAddDrvList();
+    if (drivers->Active() && !AForce) return;
+    drivers->Close();
+    drivers->ParamByName(QStringLiteral("PBKNO")).Value = m_booking->GetBookingNo();
+    drivers->Open();
+}

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "Source/security/UfrmBaseFormClass.h"
+
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QPushButton;
+class TCSBOOKING;
+class TColourLegend;
+class TDBCheckBox;
+class TDBDateTimeEdit;
+class TDBEdit;
+class TDBLookupComboBox;
+class TDBMemo;
+class TDataGrid;
+class TDataSource;
+class TLayoutGroup;
+class TLayoutItem;
+class TPageControl;
+class TQuorvelButton;
+class TTabSheet;
+class QLineEdit;
+
+// "Booking/Rental", the booking window over one open booking module: it shows the module's
+// datasets and forwards every action to the module. The module is not owned and outlives the
+// window. Regions whose actions are not served yet show their data read-only.
+class TfrmBookingNew : public TfrmBaseFormClass
+{
+    Q_OBJECT
+public:
+    // ANewBooking: the booking was made in memory and has no number on the server yet.
+    TfrmBookingNew(TCSBOOKING* ABooking, bool ANewBooking, QWidget* AParent = nullptr);
+    ~TfrmBookingNew() override;
+
+    TCSBOOKING* Booking() const { return m_booking; }
+    bool NewBooking() const { return m_newBooking; }
+    TColourLegend* StatusLegend() const { return m_legend.get(); }
+    QString SchemeName() const { return m_schemeName; }
+
+    // The state pass: every region's rules in order, then the summary data set. Nothing while
+    // the booking is closed or the module is reloading.
+    void DoAllUI();
+    void FillInClientName();
+    void RefreshBalance();
+    void UpdateSummaryTab();
+    // The OK path and every action that saves first: false (with the reason shown) when any
+    // step refuses.
+    bool ValidateAndSaveBooking();
+
+    // The broker-network scheme name of a booking: the portal's broker service unless replaced.
+    // Runs on a worker thread.
+    using TSchemeNameFetcher = std::function<QString(const QString& ABookingNo)>;
+    static TSchemeNameFetcher& SchemeNameFetcher();
+    bool SchemeRequestRunning() const;
+
+    // Images of the status actions.
+    enum TStatusImage { imgPassed = 2, imgFailed = 3, imgWorking = 4 };
+    int RiskImage() const { return m_riskImage; }
+    int MobileImage() const { return m_mobileImage; }
+
+    // --- regions and data sources, by the names the rights items use
+    TDataSource *dsBooking, *dsClient, *dsBKPayments, *dsVehicles, *dsPayments, *dsDeposits, *dsDrivers, *dsBkInsurance,
+        *dsInvoices, *dsExtensions, *dsSites, *dsGroup, *dsLockReasons, *dsSummary, *dsBKClientPhoto, *dsContacts,
+        *dsVISHistory, *dsInsuranceHistory;
+    TLayoutGroup *lcgBooking, *lcgClient, *lcgClientRequirements, *lcgCharges, *lcgPayments, *lcgFooter,
+        *lcgCommandButtons, *lcgSystemStatus, *lcgBilling;
+    TDBEdit *dedBookingNo, *dedRentalNo, *dedStatus, *dedOrderRef;
+    TDBLookupComboBox *cbLockReason, *cbGroup, *cbPickupSite, *cbReturnSite;
+    TDBMemo* mmMemo;
+    QLineEdit* edtClientName;
+    TDBEdit *dedAddress1, *dedAccountNo, *dedContactName, *dedContactPhone, *dedContactExtension, *dedLicenceChecked;
+    TDBDateTimeEdit *dedChargeFrom, *dedChargeTo, *dedPickUp, *dedReturn;
+    QLineEdit *edtChargeFromTime, *edtChargeToTime, *edtPickUpTime, *edtReturnTime;
+    QLineEdit* edNoOfDays;
+    TDBCheckBox *chkUseGraceDays, *chkPossibleExtension, *chkClientNotDriver;
+    TDBEdit *dedExpectedMileage, *dedGraceMinutes, *dedDepositRequired, *dedGrossTotal;
+    TLayoutItem *liPossibleExtension, *liExpectedMileage, *liGraceMinutes, *liEstimatedEndTotal, *liToDate;
+    QLineEdit* edtBalance;
+    QLabel *lblTrackerStatus, *lblEstimatedEndTotal, *lblToDate;
+    TDataGrid *grdPayments, *grdDeposits, *grdDrivers, *grdVehicles, *grdInvoices, *grdExtensions, *grdContacts;
+    TPageControl* pgeMisc;
+    TTabSheet *tsSummary, *tsAdditionalDrivers, *tsVehicleDetails, *tsAdditionalInfo, *tsInsurance, *tsInvoicing,
+        *tsExtensions, *tsKTN, *tsBroker, *tsContacts, *tsSplitBilling;
+    // Summary tab
+    TLayoutGroup *lcgSummaryDrivers, *lcgSummaryVehicle, *lcgSummaryUnconfirmed, *lcgSummaryInsurance, *lcgSummaryExpiry,
+        *lcgSummaryChannel, *lcgSummaryCharges;
+    TLayoutItem *liPrimaryDriver, *liDriverCount, *liRegNo, *liMake, *liDelCol, *liVehicleCount, *liExcess, *liExpiry,
+        *liInsuranceType, *liMileageAllowance, *liChargeRate;
+    // A click on a summary caption: the tab it names (pressing the buttons of actions that are served).
+    void SummaryCaptionClicked(TLayoutItem* AItem);
+    TDBEdit *dedPrimaryDriver, *dedDriverCount, *dedRegNo, *dedMake, *dedDelCol, *dedMileageAllowance, *dedVehicleCount,
+        *dedUnconfirmedUntil, *dedInsuranceType, *dedExcess, *dedExpiry, *dedChannel, *dedChargeRate;
+    TDBCheckBox* chkVehicleLocked;
+    // Command bar and footer
+    TQuorvelButton *btnPrint, *btnSaveAsBooking, *btnOK, *btnCancel, *btnBack, *btnExtendHire, *btnCancelBooking,
+        *btnSaveAsEnquiry, *btnUnconfirmed, *btnVISClaim, *btnRiskCheck, *btnMakeRiskReport, *btnViewMobileJobs,
+        *btnCreateMobileJob, *btnViewDocuments, *btnCheckIn, *btnCheckOut, *btnCompleteBooking, *btnConfirm, *btnAccept,
+        *btnReject;
+    TQuorvelButton *btnNewPersonal, *btnNewCompany, *btnClientDetails, *btnCheckLicence;
+    TQuorvelButton *btnChargeDetails, *btnFixAll, *btnCalculator, *btnRecalc, *btnRefresh, *btnActionPayments, *btnViewCreditCards;
+    TQuorvelButton *btnNewNote, *btnViewNotes, *btnNewTask, *btnViewHistory, *btnSendQuoteEmail;
+    TQuorvelButton *btnRiskStatus, *btnMobileStatus;
+    QAction *acCheckRiskStatus, *acCheckMobileStatus;
+
+signals:
+    // After each state pass that ran.
+    void AllUIUpdated();
+
+protected:
+    void FormShow() override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    void closeEvent(QCloseEvent* AEvent) override;
+
+    // One seam per region; each later action issue fills its own. Until then the region's
+    // controls show their data read-only and its action buttons stay disabled.
+    virtual void UpdateInsurancePanel();
+    virtual void UpdateClientGroup();
+    virtual void UpdateCommandButtons();
+    virtual void UpdateClientRequirements();
+    virtual void UpdateSiteGroup();
+    virtual void UpdateVehicleTab();
+    virtual void UpdateMiscellaneousRules();
+    virtual void UpdatePaymentsAction();
+    virtual void UpdateBrokerDriverButtons();
+    virtual void UpdateBrokerTab();
+    virtual void UpdateInvoicingTab();
+
+private:
+    void BuildHeader(QWidget* AParent);
+    void BuildClientGroup();
+    void BuildClientRequirements();
+    void BuildCharges();
+    void BuildPayments();
+    void BuildTabs();
+    void BuildSummaryTab(TTabSheet* APage);
+    void BuildFooterAndCommands();
+    void BindDataSources();
+    void ApplySettingsAtCreate();
+    void TabChanged();
+    void StatusChanged();
+    // Accept / Reject and the status colour; false when neither the status nor the group changed.
+    bool ApplyStatusLook();
+    void ShowRiskAndMobileStatus();
+    void StartSchemeNameRequest();
+    void CancelSchemeRequest();
+    void OK();
+    void ShowTimes();
+    TQuorvelButton* Button(const char* AName, const QString& ACaption);
+    static void SetReadOnlyGroup(TLayoutGroup* AGroup);
+    // The booking client's "ClientStatus" is -1, and the driver list opened unless open and not
+    // forced: the booking engine's client and driver operations take these over when they land.
+    bool ClientOnStop() const;
+    void OpenDriverList(bool AForce);
+
+    TCSBOOKING* m_booking;
+    bool m_newBooking;
+    std::unique_ptr<TColourLegend> m_legend;
+    QString m_schemeName;
+    QString m_baseCaption;
+    QString m_lastStatus;
+    bool m_lastOutOfGroup = false;
+    int m_listenerId = 0;
+    int m_riskImage = 0;
+    int m_mobileImage = 0;
+    QPointer<QFutureWatcher<QString>> m_schemeWatcher;
+    std::shared_ptr<std::atomic<bool>> m_schemeCancelled;
+};

@@ -1,0 +1,355 @@
+#include "BookingModuleFixture.h"
+#include "LookupCache.h"
+
+#include "Common/uBookingConfigGroup.h"
+#include "Common/uClientDetailsSettingsConfigGroup.h"
+#include "Common/uInvoiceConfigGroup.h"
+#include "ui/DataGrid.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Source/booking-screens/fChooseQuote.h"
+#include "memtable/kbmMemTable.h"
+#include <QTest>
+#include "Common/uQuorvelDBConfigRepository.h"
+#include "Source/booking-screens/UfrmBookingNew.h"
+#include "Source/booking-screens/uBookingScreens.h"
+#include "Source/booking-screens/uColourLegend.h"
+#include "Source/controls/uQuorvelButton.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/ControlColor.h"
+#include "ui/DBCtrls.h"
+#include "ui/LayoutGroups.h"
+#include "ui/PageControl.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSemaphore>
+
+namespace {
+
+class BookingWindowTest : public BookingModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        BookingModuleTest::SetUp();
+        TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
+        m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
+            Messages << ARequest.Text;
+            return ARequest.Buttons.Contains(mbYes) ? Answer : mrOk;
+        };
+    }
+    void TearDown() override
+    {
+        TfrmBookingNew::SchemeNameFetcher() = m_savedFetcher;
+        m_cache.reset();
+        TUIManagerRegistry::Unregister<IBookingScreens>();
+        BookingModuleTest::TearDown();
+    }
+    void Setting(const char* AKey, const char* AValue)
+    {
+        TQuorvelDBConfigRepositoryServiceHelper::GetInstance()->WriteSetting(QString::fromLatin1(AKey), QString::fromLatin1(AValue));
+    }
+    void SignIn(const char* ASite) { m_cache = std::make_unique<TLookupCache>(&m_app->Client(), QString::fromLatin1(ASite)); }
+    static void WaitFor(const std::function<bool()>& ADone)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!ADone() && timer.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    QStringList Messages;
+    TModalResult Answer = mrYes;
+    std::unique_ptr<TLookupCache> m_cache;
+    TfrmBookingNew::TSchemeNameFetcher m_savedFetcher = TfrmBookingNew::SchemeNameFetcher();
+};
+
+TEST_F(BookingWindowTest, TheFormStyleSettingChoosesTheWindow)
+{
+    struct TCase
+    {
+        const char* Style;
+        QStringList Forms;
+        QString Refusal;
+    };
+    const TCase cases[] = {
+        {"1", {QStringLiteral("frmBookingNew")}, QString()},
+        {"0", {}, QStringLiteral("The classic booking window is not available yet")},
+        {"2", {}, QString()},
+    };
+    for (const TCase& c : cases) {
+        Setting("BOOKING_BOOKING_FORM_STYLE", c.Style);
+        FreeQuorvelConfigManager();
+        m_presenter.Forms.clear();
+        QString caption;
+        m_presenter.OnForm = [&caption](TForm& AForm) {
+            caption = AForm.Caption();
+            return mrCancel;
+        };
+        TCSBOOKING dm(nullptr, &m_app->Client());
+        QString refusal;
+        try {
+            dm.DisplayBooking(QStringLiteral("B1"));
+        } catch (const Exception& e) {
+            refusal = e.Message();
+        }
+        EXPECT_EQ(m_presenter.Forms, c.Forms) << c.Style;
+        EXPECT_EQ(refusal, c.Refusal) << c.Style;
+        if (!c.Forms.isEmpty()) {
+            EXPECT_EQ(caption, QStringLiteral("Booking/Rental : Site Booking"));
+        }
+    }
+}
+
+TEST_F(BookingWindowTest, SettingsReadAtCreationShapeTheInvoicesAndLicenceColumns)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool ShowBalance, Enforce;
+        const char* ClientType;
+        bool Coloured;
+    };
+    const TCase cases[] = {
+        {"enforced for a private client", true, true, "P", true},
+        {"not for a company", false, true, "C", false},
+        {"not enforced", false, false, "P", false},
+    };
+    for (const TCase& c : cases) {
+        QuorvelConfigManager()->InvoiceConfigGroup()->SetInvoiceDisplayOutstandingBalance(c.ShowBalance);
+        QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientDetailsLicenceCheckEnforce(c.Enforce);
+        Exec(QStringLiteral("update \"Client\" set \"Client Type\" = '%1'").arg(QString::fromLatin1(c.ClientType)));
+        auto dm = Loaded();
+        dm->LoadBookingClient(QStringLiteral("#C1"));
+        TfrmBookingNew window(dm.get(), false);
+        EXPECT_EQ(window.grdInvoices->ColumnForField(QStringLiteral("OUTSTANDING_BALANCE"))->Visible(), c.ShowBalance) << c.Name;
+        EXPECT_EQ(GetControlColor(window.dedLicenceChecked) != clWindow, c.Coloured) << c.Name;
+    }
+}
+
+TEST_F(BookingWindowTest, ANewBookingTakesTheRiskServiceAsAvailable)
+{
+    for (bool isNew : {true, false}) {
+        auto dm = Loaded();
+        TfrmBookingNew window(dm.get(), isNew);
+        window.show();
+        EXPECT_EQ(dm->RiskServiceAvailable, isNew);
+        EXPECT_EQ(window.RiskImage() == TfrmBookingNew::imgPassed, isNew);
+    }
+}
+
+TEST_F(BookingWindowTest, ACentralBookingIsOfferedToAcceptOnlyAwayFromCentralReservations)
+{
+    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'CENTRAL', \"CResBooking\" = -1"));
+    const struct
+    {
+        const char* Site;
+        bool Offered;
+    } cases[] = {{"NTH", true}, {"HQ", false}};
+    for (const auto& c : cases) {
+        SignIn(c.Site);
+        auto dm = Loaded();
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        EXPECT_EQ(!window.btnAccept->isHidden(), c.Offered) << c.Site;
+        EXPECT_EQ(!window.btnReject->isHidden(), c.Offered) << c.Site;
+        EXPECT_EQ(window.Caption(), QStringLiteral("Booking/Rental : Central Res. Booking"));
+    }
+}
+
+TEST_F(BookingWindowTest, TheStatusShowsTheOutOfGroupColourWhenTheVehicleIsOfAnotherGroup)
+{
+    const QString vehicleGroup = Value(QStringLiteral("select \"Group\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC'"));
+    const struct
+    {
+        QString Group;
+        const char* Legend;
+    } cases[] = {{vehicleGroup, "BOOKING"}, {QStringLiteral("ZZ"), "OutOfGroup"}};
+    for (const auto& c : cases) {
+        Exec(QStringLiteral("update \"Booking\" set \"Required Group\" = '%1'").arg(c.Group));
+        auto dm = Loaded();
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        EXPECT_EQ(GetControlColor(window.dedStatus), window.StatusLegend()->ColourOf(QString::fromLatin1(c.Legend))) << c.Legend;
+    }
+    EXPECT_NE(TColourLegend::DefaultColour(QStringLiteral("BOOKING")), TColourLegend::DefaultColour(QStringLiteral("OutOfGroup")));
+}
+
+TEST_F(BookingWindowTest, OkSavesOnlyWhenEveryStepPasses)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* Status;
+        const char* ClientNo;
+        TModalResult Answer;
+        bool Saved;
+        QString Message;
+    };
+    const TCase cases[] = {
+        {"enquiry answered No", "ENQUIRY", "#C1", mrNo, false, QStringLiteral("Press the 'Confirm' button to Confirm this booking.")},
+        {"no client", "BOOKING", "", mrYes, false, QStringLiteral("This booking cannot proceed without valid client.")},
+        {"enquiry kept", "ENQUIRY", "#C1", mrYes, true, QString()},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1', \"Client No\" = '%2', \"Order Ref\" = 'OLD'")
+                 .arg(QString::fromLatin1(c.Status), QString::fromLatin1(c.ClientNo)));
+        auto dm = Loaded();
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        dm->qryBooking()->Edit();
+        dm->qryBooking()->FieldByName(QStringLiteral("Order Ref"))->SetAsString(QStringLiteral("NEW"));
+        dm->qryBooking()->Post();
+        Messages.clear();
+        Answer = c.Answer;
+        window.SetModalResult(mrNone);
+        emit window.btnOK->Click();
+        EXPECT_EQ(window.ModalResult() == mrOk, c.Saved) << c.Name;
+        EXPECT_EQ(Value(QStringLiteral("select \"Order Ref\" from \"Booking\"")), c.Saved ? QStringLiteral("NEW") : QStringLiteral("OLD"))
+            << c.Name;
+        if (!c.Message.isEmpty()) {
+            EXPECT_TRUE(Messages.contains(c.Message)) << c.Name << " " << Messages.join(u'|').toStdString();
+        }
+    }
+}
+
+TEST_F(BookingWindowTest, AReloadRebuildsTheRegionsOnceWithTheReloadedData)
+{
+    Exec(QStringLiteral("update \"Booking\" set \"Required Group\" = (select \"Group\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC')"));
+    auto dm = Loaded();
+    TfrmBookingNew window(dm.get(), false);
+    window.show();
+    QStringList seen;
+    QObject::connect(&window, &TfrmBookingNew::AllUIUpdated, &window, [&] { seen << dm->GetStatus(); });
+    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'OVERDUE_PU'"));
+    dm->ReloadBooking();
+    EXPECT_EQ(seen, QStringList{QStringLiteral("OVERDUE_PU")});
+    EXPECT_EQ(GetControlColor(window.dedStatus), window.StatusLegend()->ColourOf(QStringLiteral("OVERDUE_PU")));
+    // Only the group changed: the colour still follows.
+    Exec(QStringLiteral("update \"Booking\" set \"Required Group\" = 'ZZ'"));
+    dm->ReloadBooking();
+    EXPECT_EQ(seen.size(), 2);
+    EXPECT_EQ(GetControlColor(window.dedStatus), window.StatusLegend()->ColourOf(QStringLiteral("OutOfGroup")));
+}
+
+TEST_F(BookingWindowTest, TheSchemeNameReachesTheCaptionUnlessTheWindowClosedFirst)
+{
+    Exec(QStringLiteral("update \"Booking\" set BROKER_BOOKING_ID = 'BRK1', KTN_SCHEME_PKEY = 'SCH1'"));
+    for (bool closeFirst : {false, true}) {
+        auto gate = std::make_shared<QSemaphore>();
+        auto asked = std::make_shared<QString>();
+        TfrmBookingNew::SchemeNameFetcher() = [gate, asked](const QString& AKey) {
+            *asked = AKey;
+            gate->acquire();
+            return QStringLiteral("Northern Scheme");
+        };
+        auto dm = Loaded();
+        auto window = std::make_unique<TfrmBookingNew>(dm.get(), false);
+        window->show();
+        EXPECT_EQ(window->Caption(), QStringLiteral("Booking/Rental"));
+        if (closeFirst) {
+            window->close();
+            window.reset();
+        }
+        gate->release();
+        if (window) {
+            WaitFor([&] { return window->Caption().endsWith(QStringLiteral("Northern Scheme")); });
+            EXPECT_EQ(window->Caption(), QStringLiteral("Booking/Rental : Northern Scheme"));
+            EXPECT_EQ(*asked, QStringLiteral("SCH1"));
+        } else {
+            // Nothing is left to touch: the answer is dropped.
+            QApplication::processEvents();
+        }
+    }
+}
+
+TEST_F(BookingWindowTest, SummaryCaptionsLeadToTheirTabs)
+{
+    auto dm = Loaded();
+    TfrmBookingNew window(dm.get(), false);
+    window.show();
+    const struct
+    {
+        TLayoutItem* Item;
+        TTabSheet* Page;
+    } cases[] = {
+        {window.liDriverCount, window.tsAdditionalDrivers}, {window.liPrimaryDriver, window.tsAdditionalDrivers},
+        {window.liMake, window.tsVehicleDetails},           {window.liInsuranceType, window.tsInsurance},
+        {window.liRegNo, window.tsVehicleDetails},
+    };
+    for (const auto& c : cases) {
+        window.pgeMisc->SetActivePage(window.tsSummary);
+        QTest::mouseClick(c.Item->CaptionLabel(), Qt::LeftButton);
+        EXPECT_EQ(window.pgeMisc->ActivePage(), c.Page) << c.Item->Caption().toStdString();
+    }
+}
+
+TEST_F(BookingWindowTest, TheTrackerLabelsFollowTheEstimateDuringTheHire)
+{
+    struct TCase
+    {
+        const char* Name;
+        int Fitted;
+        int Odometer;
+        double DaysSincePickup;
+        const char* Label;   // empty: the label is hidden
+        bool Estimate, Distances;
+    };
+    const TCase cases[] = {
+        {"odometer below the check-out mileage", -1, 100, 10, "Tracker Mileage Error", false, false},
+        {"no tracker", 0, 900, 10, "Tracker Not Fitted", false, false},
+        {"estimate", -1, 900, 10, "", true, true},
+        {"no time since pick-up", -1, 900, 0, "", false, true},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ON HIRE'"));
+        Exec(QStringLiteral("update \"BookVehicle\" set \"PR Current Mileage\" = 500, \"Expected Mileage\" = 10000"));
+        Exec(QStringLiteral("update \"Vehicle\" set TRACKER_FITTED = %1 where \"Registration No\" = 'DM24 ABC'").arg(c.Fitted));
+        Exec(QStringLiteral("update \"Vehicle Stats\" set ESTIMATED_TRACKER_ODOMETER = %1 where \"Registration No\" = 'DM24 ABC'")
+                 .arg(c.Odometer));
+        auto dm = Loaded();
+        const double now = 60000 + 9.0 / 24 + c.DaysSincePickup;
+        dm->Clock = [now] { return TDateTime(now); };
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        const bool labelShown = !window.lblTrackerStatus->isHidden();
+        EXPECT_EQ(labelShown, *c.Label != 0) << c.Name;
+        if (labelShown) {
+            EXPECT_EQ(window.lblTrackerStatus->text(), QString::fromLatin1(c.Label)) << c.Name;
+        }
+        EXPECT_EQ(window.liEstimatedEndTotal->Visible(), c.Estimate) << c.Name;
+        EXPECT_EQ(window.liToDate->Visible(), c.Distances) << c.Name;
+        if (c.Distances) {
+            EXPECT_EQ(window.lblToDate->text(), QStringLiteral("400")) << c.Name;
+        }
+        if (const QString path = qEnvironmentVariable("QUORVEL_BOOKING_SCREENSHOT"); c.Estimate && !path.isEmpty()) {
+            EXPECT_TRUE(window.grab().save(path));
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+class ChooseQuoteEnterTest : public BookingModuleTest
+{
+};
+
+TEST_F(ChooseQuoteEnterTest, EnterTakesTheAnswerTheSettingPrefers)
+{
+    TkbmMemTable lines;
+    lines.FieldDefs().Add(QStringLiteral("Item_Ref"), ftString, 20);
+    lines.Open();
+    for (bool original : {true, false}) {
+        QuorvelConfigManager()->BookingConfigGroup()->SetBookingDefaultToOriginalRatePerDay(original);
+        TfrmChooseQuote form(&lines, &lines, QStringLiteral("B1"));
+        form.show();
+        QTest::keyClick(form.btnMoreInfo, Qt::Key_Return);
+        EXPECT_EQ(form.ModalResult(), original ? TfrmChooseQuote::ResultOriginalRate : TfrmChooseQuote::ResultRecalculated);
+    }
+}
+
+} // namespace

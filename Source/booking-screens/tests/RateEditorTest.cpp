@@ -1,0 +1,68 @@
+#include "Source/booking-screens/fraChargelineRateEditor.h"
+
+#include "ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ChargelineRateEditorTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
+            Messages << ARequest.Text;
+            return mrOk;
+        };
+        m_frame.SetApplyRate([this](const QString& ARate) { Applied << ARate; });
+    }
+
+    TScriptedDialogPresenter m_presenter;
+    TDialogPresenterScope m_scope{m_presenter};
+    TframeChargelineRateEditor m_frame;
+    QStringList Applied, Messages;
+};
+
+// What "Update Charge" hands to the charges window for what was loaded and typed.
+TEST_F(ChargelineRateEditorTest, UpdateChargeHandsTheBuiltRateToTheWindow)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* Loaded;
+        const char* Typed;   // nullptr: the loaded value stays
+        QStringList Applied;
+        QString Message;
+    };
+    const TCase cases[] = {
+        {"fixed gross", "GF25", nullptr, {QStringLiteral("GF25")}, QString()},
+        {"new value typed", "F10", "12.5", {QStringLiteral("F12.5")}, QString()},
+        {"zero is ignored", "25", "0", {}, QString()},
+        {"empty is refused", "25", "", {}, QStringLiteral("Tariff item value required.")},
+        {"a late minus and a second point are dropped", "25", "1-2.3.4", {QStringLiteral("12.34")}, QString()},
+        {"leading minus kept", "25", "-3", {QStringLiteral("-3")}, QString()},
+        {"parent tariff percentage", "5%T:", nullptr, {QStringLiteral("5%T:")}, QString()},
+        {"percentage of no other charge", "10%", nullptr, {},
+         QStringLiteral("There is no other charge to take the percentage of.")},
+    };
+    for (const TCase& c : cases) {
+        Applied.clear();
+        Messages.clear();
+        m_frame.LoadRate(QString::fromLatin1(c.Loaded), QString(), QStringLiteral("RENT"));
+        if (c.Typed) {
+            m_frame.edtTariffItemValue->clear();
+            QTest::keyClicks(m_frame.edtTariffItemValue, QString::fromLatin1(c.Typed));
+        }
+        m_frame.btnApplyTariffItem->click();
+        EXPECT_EQ(Applied, c.Applied) << c.Name;
+        EXPECT_EQ(Messages.value(0), c.Message) << c.Name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Source/booking/IBookingScreens.h"
+
+class QWidget;
+
+// The booking screens' windows as the booking engine opens them. Windows that are not built
+// yet refuse with "<window> is not available yet".
+class TBookingScreens : public IBookingScreens
+{
+public:
+    static TBookingScreens* GetInstance();
+
+    void ShowBookingWindow(TCSBOOKING* ABooking, TBookingFormStyle AStyle, bool AIsNew) override;
+    void ShowCResPendingBookings() override;
+    void ShowUnallocatedBookings() override;
+    bool ConfirmCheckInDates(TCSBOOKING* ABooking) override;
+    bool ConfirmCheckOutDates(TCSBOOKING* ABooking) override;
+    void ShowVehicleServiceDetails(TCSBOOKING* ABooking, const QString& AExitText, const QString& AServiceText) override;
+    bool ShowBillingSchedule(TCSBOOKING* ABooking, TScheduleConfiguration* ABookingSchedule, TScheduleConfiguration* AClientSchedule,
+                             bool AEditable, TBillingConfiguration* AGlobalBilling, TBillingConfiguration* AClientBilling,
+                             TBillingConfiguration* ABookingBilling, TScheduleConfiguration* AGlobalSchedule) override;
+    int ChooseQuote(TDataSet* ARecalculated, TDataSet* AOriginalRate, const QString& ABookingNo) override;
+    int ShowChargesWindow(TCSBOOKING* ABooking, TChargesWindowMode AMode) override;
+    void SearchVehicle(TComponent* AOwner, const QString& ASiteId, const QString& AGroup, TVehicleSearchResult& AResult,
+                       const QString& AReference, const QString& APreviousRegistration, bool AAvailableOnly) override;
+};
+
+// The front screen's "New Booking": "Create Booking" over a fresh booking module, which then
+// opens the new enquiry in the booking window.
+void ShowNewBooking(QWidget* AParent);

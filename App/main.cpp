@@ -96,6 +96,8 @@
 #include "Source/booking/IBookingClients.h"
 #include "Source/documents/UdmReportRA.h"
 #include "Source/booking/IBookingDetailWindows.h"
+#include "Source/booking/IBookingInsuranceQuestions.h"
+#include "Source/insurance/uBookingInsuranceQuestions.h"
 #include "Source/booking/UfrmDelCol.h"
 #include "ui/Dialogs.h"
 #include "Common/uQVExceptions.h"
@@ -238,6 +240,21 @@ public:
     }
 };
 TBookingClients bookingClients;
+// The insurance questions of a hirer or driver, as check-out asks them.
+class TBookingInsuranceQuestionsEntry : public IBookingInsuranceQuestions
+{
+public:
+    bool AllQuestionsAnswered(TDataSet* ADataSet, bool AVIS, const QString& AClientNo, const QString& ABookingNo) override
+    {
+        return TBookingInsuranceQuestions::GetInstance()->AllQuestionsAnswered(ADataSet, AVIS, AClientNo, ABookingNo);
+    }
+    bool ShowQuestions(TDataSet* ADataSet, bool AVIS, const QString& AClientNo, const QString& ABookingNo,
+                       const QString& AName) override
+    {
+        return TBookingInsuranceQuestions::GetInstance()->ShowQuestions(ADataSet, AVIS, AClientNo, ABookingNo, AName);
+    }
+};
+TBookingInsuranceQuestionsEntry bookingInsuranceQuestions;
 // The credit-limit check's three yes/no windows, each under its own caption.
 class TAccountLimitDialogs : public IAccountLimitDialogs
 {
@@ -428,6 +445,7 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<INoteEmail>([] { return TNoteEmail::GetInstance(); });
     TUIManagerRegistry::Register<IBookingClientTags>([] { return &bookingClientTags; });
     TUIManagerRegistry::Register<IBookingClients>([] { return &bookingClients; });
+    TUIManagerRegistry::Register<IBookingInsuranceQuestions>([] { return &bookingInsuranceQuestions; });
     TUIManagerRegistry::Register<IAccountLimitDialogs>([] { return &accountLimitDialogs; });
     TUIManagerRegistry::Register<IdmReportRA>([] { return &reportRA; });
     TUIManagerRegistry::Register<IBookingDetailWindows>([] { return &bookingDetailWindows; });

@@ -716,7 +716,7 @@ void TfrmBookingNew::ShowTimes()
 void TfrmBookingNew::FillInClientName()
 {
     if (m_booking->GetHasClient()) edtClientName->setText(m_booking->GetClientName());
-    if (ClientOnStop())
+    if (m_booking->GetClientOnStop())
         MessageDlg(m_booking->GetStatusIsPreHire()
                        ? QStringLiteral("This client is ON STOP and cannot be checked out without an overriding password")
                        : QStringLiteral("This client is ON STOP"),
@@ -845,7 +845,7 @@ void TfrmBookingNew::TabChanged()
 {
     TTabSheet* page = pgeMisc->ActivePage();
     if (page == tsAdditionalDrivers || page == tsSplitBilling) {
-        OpenDriverList(false);
+        m_booking->OpenAdditionalDriverList(false);
     } else if (page == tsInsurance) {
         UpdateInsurancePanel();
     } else if (page == tsInvoicing) {
@@ -869,7 +869,7 @@ void TfrmBookingNew::ShowRiskAndMobileStatus()
     if (riskEnabled && m_newBooking) {
         // A booking that is not on the server yet has no risk to look up.
         m_riskImage = imgPassed;
-        m_booking->RiskServiceAvailable = true;
+        m_booking->RiskSystemAvailable = true;
     }
     // The status checks themselves belong to the risk and mobile services' own windows.
     lcgSystemStatus->setVisible(false);
@@ -975,13 +975,3 @@ void TfrmBookingNew::SummaryCaptionClicked(TLayoutItem* AItem)
     }
 }
 
-bool TfrmBookingNew::ClientOnStop() const { return Integer(m_booking->qryBKClient(), QStringLiteral("ClientStatus")) == -1; }
-
-void TfrmBookingNew::OpenDriverList(bool AForce)
-{
-    TMWClientQuery* drivers = m_booking->qryAddDrvList();
-    if (drivers->Active() && !AForce) return;
-    drivers->Close();
-    drivers->ParamByName(QStringLiteral("PBKNO")).Value = m_booking->GetBookingNo();
-    drivers->Open();
-}

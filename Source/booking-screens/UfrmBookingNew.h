@@ -157,8 +157,6 @@ private:
     static void SetReadOnlyGroup(TLayoutGroup* AGroup);
     // The booking client's "ClientStatus" is -1, and the driver list opened unless open and not
     // forced: the booking engine's client and driver operations take these over when they land.
-    bool ClientOnStop() const;
-    void OpenDriverList(bool AForce);
 
     TCSBOOKING* m_booking;
     bool m_newBooking;

@@ -794,6 +794,4 @@ public:
     // Records that AUserId checked the client's driving licence now; the booking's own client
     // is read again. "Please select a client first" without a client number.
     void MarkLicenceChecked(const QString& AClientNo, const QString& AUserId);
-    // Whether the driver-risk service answered its last availability check.
-    bool RiskServiceAvailable = false;
 };

@@ -7,6 +7,7 @@
 #include "fraClientGraceDayConfigurations.h"
 #include "fraSplitBillingClientConfiguration.h"
 #include "UfrmGrabber.h"
+#include "fViewMugshot.h"
 #include "fraWebAccess.h"
 #include "uShowErrors.h"
 
@@ -37,6 +38,7 @@
 #include "ui/Dialogs.h"
 #include "vcl/Variants.h"
 
+#include <QEvent>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -618,6 +620,27 @@ void TfrmClient::AddAddressButtons(QWidget* AOwner, QFormLayout* AForm, TdmClien
     AForm->addRow(row);
 }
 
+namespace {
+class TPhotoDoubleClick : public QObject
+{
+public:
+    explicit TPhotoDoubleClick(TDBImage* AImage) : QObject(AImage), m_image(AImage) {}
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AEvent->type() != QEvent::MouseButtonDblClick || !m_image->DataSource() || !m_image->DataSource()->DataSet())
+            return QObject::eventFilter(AWatched, AEvent);
+        TDataSet* dataSet = m_image->DataSource()->DataSet();
+        RunShowingErrors([dataSet] { TfrmViewMugshot::ShowPhoto(dataSet); });
+        return true;
+    }
+
+private:
+    TDBImage* m_image;
+};
+} // namespace
+
 QVBoxLayout* TfrmClient::PhotoColumn(QWidget* AOwner, QWidget* APhoto, TdmClient* AClients, int AClientKind, QPushButton*& ATakePhoto)
 {
     ATakePhoto = new QPushButton(QStringLiteral("Take Photo"), AOwner);
@@ -626,6 +649,9 @@ QVBoxLayout* TfrmClient::PhotoColumn(QWidget* AOwner, QWidget* APhoto, TdmClient
         IniReadBoolWriteDefault(TfrmGrabber::DefaultIniFileName(), QStringLiteral("AppSvr"), QStringLiteral("ShowGrabber"), true));
     connect(ATakePhoto, &QPushButton::clicked, AOwner,
             [AClients, AClientKind] { RunShowingErrors([&] { AClients->TakePhoto(AClientKind); }); });
+    // A double-click on the photo shows it at full size.
+    if (auto* image = qobject_cast<TDBImage*>(APhoto))
+        image->installEventFilter(new TPhotoDoubleClick(image));
     auto* column = new QVBoxLayout;
     column->addWidget(APhoto);
     column->addWidget(ATakePhoto);

@@ -227,11 +227,13 @@ TEST_F(InvoiceRecordsTest, TotalsComeFromTheCalculatorLineByLine)
 TEST_F(InvoiceRecordsTest, ItemRatesComeFromTheInvoicesPeriod)
 {
     Sql(QStringLiteral("INSERT INTO DESCITEM (Item_Ref, Description, Editable, BillAllToDate, TAX_CODE) VALUES ('HALF', 'Reduced', 0, 0, 'T5')"));
+    // T0 gets a rate of its own here, so that falling back to it shows.
+    Sql(QStringLiteral("UPDATE VAT_RATE SET VAT_RATE_VALUE = 15 WHERE TAX_CODE = 'T0'"));
     std::unique_ptr<TInvoice> invoice = NewInvoice(itSalesInvoice, QStringLiteral("#N1"));
     EXPECT_EQ(invoice->GetItemVatRate(QStringLiteral("RENT")), 20);
     EXPECT_EQ(invoice->GetItemVatRate(QStringLiteral("HALF")), 5);
-    EXPECT_EQ(invoice->GetItemVatRate(QStringLiteral("rent")), 0) << "exact match only; else T0";
-    EXPECT_EQ(invoice->GetItemVatRate(QStringLiteral("NOSUCH")), 0);
+    EXPECT_EQ(invoice->GetItemVatRate(QStringLiteral("rent")), 15) << "exact match only; else T0";
+    EXPECT_EQ(invoice->GetItemVatRate(QStringLiteral("NOSUCH")), 15);
 
     TInvoiceLine* line = invoice->GetInvoiceLines();
     line->Append();

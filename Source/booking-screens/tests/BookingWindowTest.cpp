@@ -135,7 +135,7 @@ TEST_F(BookingWindowTest, ANewBookingTakesTheRiskServiceAsAvailable)
         auto dm = Loaded();
         TfrmBookingNew window(dm.get(), isNew);
         window.show();
-        EXPECT_EQ(dm->RiskServiceAvailable, isNew);
+        EXPECT_EQ(dm->RiskSystemAvailable, isNew);
         EXPECT_EQ(window.RiskImage() == TfrmBookingNew::imgPassed, isNew);
     }
 }

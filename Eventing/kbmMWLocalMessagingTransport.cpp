@@ -7,11 +7,18 @@ TkbmMWLocalMessagingServerTransport::TkbmMWLocalMessagingServerTransport()
 
 TkbmMWLocalMessagingServerTransport::~TkbmMWLocalMessagingServerTransport()
 {
+    Stop();
+}
+
+void TkbmMWLocalMessagingServerTransport::Stop()
+{
     {
         std::lock_guard lock(m_mutex);
         m_quit = true;
     }
     m_changed.notify_all();
+    if (!m_thread.joinable())
+        return;
     if (m_thread.get_id() == std::this_thread::get_id())
         m_thread.detach();
     else

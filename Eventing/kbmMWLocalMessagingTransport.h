@@ -31,6 +31,8 @@ public:
     // Always listening once started.
     bool IsListening() const;
     void PostInbound(const TEventMessage& AMessage);
+    // Ends delivery: a message being handed over finishes first. Called again, it does nothing.
+    void Stop();
     // True while the delivery thread is stopping: a wait for the main thread gives up.
     bool Stopping() const;
     // The delivery thread's id, to tell whether a call comes from it.

@@ -62,6 +62,8 @@ TInternalEventEngine::~TInternalEventEngine()
     m_timer->Stop();
     m_timer->WaitForCallback();
     m_timer->SetCallback(nullptr);
+    // Delivery ends before the handlers and settings it reads are destroyed.
+    m_hub.Stop();
 }
 
 void TInternalEventEngine::Start()

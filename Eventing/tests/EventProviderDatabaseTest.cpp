@@ -13,6 +13,9 @@
 
 #include <QMutex>
 
+#include <atomic>
+#include <memory>
+
 #include <stdexcept>
 
 namespace {
@@ -149,8 +152,9 @@ TEST_P(EventProviderDatabaseTest, StartUpResetTakesBackOnlyThisNodesRows)
 
 TEST_P(EventProviderDatabaseTest, DueRowsForThisNodeAreHandledAndRecorded)
 {
-    std::atomic<int> handled{0};
-    Handle(1000, [&] { ++handled; });
+    // Shared with the handler: the engine's thread may still deliver after the test body ends.
+    const auto handled = std::make_shared<std::atomic<int>>(0);
+    Handle(1000, [handled] { ++*handled; });
     Handle(1001, [] { throw std::runtime_error("handler failed"); });
     // An entry without a method can never succeed.
     m_engine->AddHandler(1002, TIntf<IEventHandler>(new TSimpleEventHandler(1002)), nullptr);
@@ -179,7 +183,7 @@ TEST_P(EventProviderDatabaseTest, DueRowsForThisNodeAreHandledAndRecorded)
     EXPECT_EQ(Row(QStringLiteral("no-handler")).ProcessCount, 1);
     EXPECT_EQ(Row(QStringLiteral("future")).Status, 1);
     EXPECT_EQ(Row(QStringLiteral("for-other-node")).Status, 1);
-    EXPECT_EQ(handled.load(), 2);
+    EXPECT_EQ(handled->load(), 2);
 
     // The next poll tries the row put back again.
     Poll();
@@ -218,8 +222,9 @@ TEST_P(EventProviderDatabaseTest, DurableEventsAndCronDefinitionsGoThroughTheTab
     EXPECT_EQ(stored.Status, 1);
 
     // An enabled definition is loaded and fires in its minute; a disabled one is not loaded.
-    std::atomic<int> fired{0};
-    Handle(1600, [&] { ++fired; });
+    // Shared with the handler: the definition fires again each minute, also after the test body ends.
+    const auto fired = std::make_shared<std::atomic<int>>(0);
+    Handle(1600, [fired] { ++*fired; });
     Exec(QStringLiteral("INSERT INTO evt_cron_event (cron_event_id, cron_expression, cron_target, event_type, "
                         "event_sub_type, event_data, durable, enabled) VALUES ('c1', '* * * * *', NULL, 1600, 0, 'x', 0, 1)"));
     Exec(QStringLiteral("INSERT INTO evt_cron_event (cron_event_id, cron_expression, cron_target, event_type, "
@@ -228,7 +233,7 @@ TEST_P(EventProviderDatabaseTest, DurableEventsAndCronDefinitionsGoThroughTheTab
     const QList<TIntf<ICronEvent>> crons = m_engine->GetCronEvents();
     ASSERT_EQ(crons.size(), 1);
     EXPECT_EQ(crons[0]->GetCronEventID(), QStringLiteral("c1"));
-    EXPECT_TRUE(WaitUntil([&] { return fired.load() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return fired->load() == 1; }));
 
     // A definition persisted through the provider lands in the table.
     const TIntf<ICronEvent> made = m_engine->CreateCronEvent();

@@ -1,4 +1,5 @@
 #include "ServerFixture.h"
+#include "ServerStatements.h"
 
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -49,22 +50,9 @@ protected:
         return m_client->Client.Request(service, QString(), QString(), args).toList();
     }
 
-    void Exec(const QString& sql)
-    {
-        TMWClientQuery q;
-        q.SetClient(&m_client->Client);
-        q.SetSQL(sql);
-        q.ExecSQL();
-    }
+    void Exec(const QString& sql) { ExecOnServer(m_client->Client, sql); }
 
-    QString Value(const QString& sql)
-    {
-        TMWClientQuery q;
-        q.SetClient(&m_client->Client);
-        q.SetSQL(sql);
-        q.Open();
-        return q.IsEmpty() ? QStringLiteral("<none>") : q.Fields()[0]->AsString();
-    }
+    QString Value(const QString& sql) { return ValueOnServer(m_client->Client, sql); }
 
     static std::unique_ptr<TkbmMemTable> Table(const QVariant& AStream)
     {

@@ -1,4 +1,5 @@
 #include "ServerFixture.h"
+#include "ServerStatements.h"
 
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -24,24 +25,9 @@ protected:
                             "values ('V1', 'B1', 1, 'BOOKING', 'DM24 ABC')"));
     }
 
-    void Exec(const QString& sql, const QVariantList& values = {})
-    {
-        TMWClientQuery q;
-        q.SetClient(&m_client->Client);
-        q.SetSQL(sql);
-        for (int i = 0; i < values.size(); ++i)
-            q.Params()[i].Value = values[i];
-        q.ExecSQL();
-    }
+    void Exec(const QString& sql, const QVariantList& values = {}) { ExecOnServer(m_client->Client, sql, values); }
 
-    QString Value(const QString& sql)
-    {
-        TMWClientQuery q;
-        q.SetClient(&m_client->Client);
-        q.SetSQL(sql);
-        q.Open();
-        return q.IsEmpty() ? QStringLiteral("<none>") : q.Fields()[0]->AsString();
-    }
+    QString Value(const QString& sql) { return ValueOnServer(m_client->Client, sql); }
 
     std::unique_ptr<TMWClientQuery> BookingQuery(TTestClient& c)
     {

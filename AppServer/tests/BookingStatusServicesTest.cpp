@@ -1,4 +1,5 @@
 #include "ServerFixture.h"
+#include "ServerStatements.h"
 
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -24,23 +25,9 @@ protected:
         Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\") values ('SB01 REG', 'AVAILABLE')"));
     }
 
-    void Exec(const QString& sql, const QVariantList& values = {})
-    {
-        TMWClientQuery q;
-        q.SetClient(&m_client->Client);
-        q.SetSQL(sql);
-        for (int i = 0; i < values.size(); ++i) q.Params()[i].Value = values[i];
-        q.ExecSQL();
-    }
+    void Exec(const QString& sql, const QVariantList& values = {}) { ExecOnServer(m_client->Client, sql, values); }
 
-    QString Value(const QString& sql)
-    {
-        TMWClientQuery q;
-        q.SetClient(&m_client->Client);
-        q.SetSQL(sql);
-        q.Open();
-        return q.IsEmpty() ? QStringLiteral("<none>") : q.Fields()[0]->IsNull() ? QStringLiteral("<null>") : q.Fields()[0]->AsString();
-    }
+    QString Value(const QString& sql) { return ValueOnServer(m_client->Client, sql, QStringLiteral("<null>")); }
 
     void AddBooking(const QString& AStatus, const QString& APickUpDate = QStringLiteral("NULL"))
     {

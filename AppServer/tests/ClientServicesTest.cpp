@@ -1,4 +1,5 @@
 #include "ServerFixture.h"
+#include "ServerStatements.h"
 
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -24,31 +25,9 @@ protected:
             m_client = NewClient();
     }
 
-    void Exec(const QString& sql, const QVariantList& values = {})
-    {
-        TMWClientQuery q;
-        q.SetClient(&m_client->Client);
-        q.SetSQL(sql);
-        for (int i = 0; i < values.size(); ++i)
-            q.Params()[i].Value = values[i];
-        q.ExecSQL();
-    }
+    void Exec(const QString& sql, const QVariantList& values = {}) { ExecOnServer(m_client->Client, sql, values); }
 
-    QString Rows(const QString& sql)
-    {
-        TMWClientQuery q;
-        q.SetClient(&m_client->Client);
-        q.SetSQL(sql);
-        q.Open();
-        QStringList rows;
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList cells;
-            for (int f = 0; f < q.Fields().Count(); ++f)
-                cells.append(q.Fields()[f]->AsString());
-            rows.append(cells.join(u'|'));
-        }
-        return rows.join(u';');
-    }
+    QString Rows(const QString& sql) { return RowsOnServer(m_client->Client, sql); }
 
     QVariant Call(const QString& function, const QVariantList& args, const QString& service = QStringLiteral("srvClient"))
     {

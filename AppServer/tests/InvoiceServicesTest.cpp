@@ -1,4 +1,5 @@
 #include "ServerFixture.h"
+#include "ServerStatements.h"
 
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -20,22 +21,9 @@ protected:
         Exec(QStringLiteral("update Setup set \"PBInvType\" = 'S'"));
     }
 
-    void Exec(const QString& sql)
-    {
-        TMWClientQuery q;
-        q.SetClient(&m_client->Client);
-        q.SetSQL(sql);
-        q.ExecSQL();
-    }
+    void Exec(const QString& sql) { ExecOnServer(m_client->Client, sql); }
 
-    QString Value(const QString& sql)
-    {
-        TMWClientQuery q;
-        q.SetClient(&m_client->Client);
-        q.SetSQL(sql);
-        q.Open();
-        return q.IsEmpty() ? QStringLiteral("<none>") : q.Fields()[0]->IsNull() ? QStringLiteral("<null>") : q.Fields()[0]->AsString();
-    }
+    QString Value(const QString& sql) { return ValueOnServer(m_client->Client, sql, QStringLiteral("<null>")); }
 
     QVariant Call(const QString& service, const QVariantList& args)
     {

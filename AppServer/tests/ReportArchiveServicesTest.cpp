@@ -1,4 +1,5 @@
 #include "ServerFixture.h"
+#include "ServerStatements.h"
 
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -18,21 +19,8 @@ protected:
         Exec(QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"Description\", \"NoOfItems\", "
                             "\"NetTotal\", \"VatAmount\", \"GrossTotal\") values ('L1', 'I(1)', 'RENT', 'Rental (3 days)', 1, 100, 20, 120)"));
     }
-    void Exec(const QString& sql)
-    {
-        TMWClientQuery q;
-        q.SetClient(&m_client->Client);
-        q.SetSQL(sql);
-        q.ExecSQL();
-    }
-    QString Value(const QString& sql)
-    {
-        TMWClientQuery q;
-        q.SetClient(&m_client->Client);
-        q.SetSQL(sql);
-        q.Open();
-        return q.IsEmpty() ? QStringLiteral("<none>") : q.Fields()[0]->AsString();
-    }
+    void Exec(const QString& sql) { ExecOnServer(m_client->Client, sql); }
+    QString Value(const QString& sql) { return ValueOnServer(m_client->Client, sql); }
     QVariant Call(const QString& service, const QVariantList& args) { return m_client->Client.Request(service, QString(), QString(), args); }
     QVariantList Generate(const char* AKeyField, const char* AId, const char* AReport)
     {

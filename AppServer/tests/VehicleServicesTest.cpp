@@ -1,4 +1,5 @@
 #include "ServerFixture.h"
+#include "ServerStatements.h"
 
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -18,15 +19,7 @@ protected:
             m_client = NewClient();
     }
 
-    void Exec(const QString& sql, const QVariantList& values = {})
-    {
-        TMWClientQuery q;
-        q.SetClient(&m_client->Client);
-        q.SetSQL(sql);
-        for (int i = 0; i < values.size(); ++i)
-            q.Params()[i].Value = values[i];
-        q.ExecSQL();
-    }
+    void Exec(const QString& sql, const QVariantList& values = {}) { ExecOnServer(m_client->Client, sql, values); }
 
     // The rows of a statement as "a|b;c|d", dates as day serials with four decimals.
     QString Rows(const QString& sql, const QVariantList& values = {})

@@ -35,3 +35,15 @@ inline QString RowsOnServer(TMWPooledSimpleClient& AClient, const QString& ASql,
     }
     return rows.join(u';');
 }
+
+// The first field of a query's first row; "<none>" without a row, ANullText for a null.
+inline QString ValueOnServer(TMWPooledSimpleClient& AClient, const QString& ASql, const QString& ANullText = QString())
+{
+    TMWClientQuery q;
+    q.SetClient(&AClient);
+    q.SetSQL(ASql);
+    q.Open();
+    if (q.IsEmpty())
+        return QStringLiteral("<none>");
+    return q.Fields()[0]->IsNull() ? ANullText : q.Fields()[0]->AsString();
+}

@@ -99,6 +99,19 @@ QString BookingNoOf(const QString& APayload)
 
 } // namespace
 
+void TCSBOOKING::AddBookingCalcFields(TDataSet* ADataSet)
+{
+    for (const char* f : {"TOTAL_PAYMENT_DISPLAY", "TOTAL_DEPOSIT_DISPLAY", "MILEAGE_ALLOWANCE_DISPLAY"})
+        AddCalcField(ADataSet, QString::fromLatin1(f), ftString, 30);
+}
+
+void TCSBOOKING::AddBookVehicleCalcFields(TDataSet* ADataSet)
+{
+    AddCalcField(ADataSet, QStringLiteral("planned_changeover"), ftBoolean);
+    AddCalcField(ADataSet, QStringLiteral("CALC_PU_DT"), ftDateTime);
+    AddCalcField(ADataSet, QStringLiteral("CALC_RETURN_DT"), ftDateTime);
+}
+
 TCSBOOKING::TCSBOOKING(TComponent* AOwner, TMWPooledSimpleClient* AClient) : TdmBaseDataClass(AOwner, AClient)
 {
     m_booking = NewQuery(QStringLiteral("qryBooking"),
@@ -444,19 +457,12 @@ void TCSBOOKING::getBkRecs(const QString& ABookingNo)
     if (reply.isEmpty() || reply[0].toString() != QLatin1String("OK"))
         throw Exception(QStringLiteral("Failed to load booking"));
 
-    LoadWithCalcFields(m_booking, reply.value(1), [](TMWClientQuery* ADataSet) {
-        for (const char* f : {"TOTAL_PAYMENT_DISPLAY", "TOTAL_DEPOSIT_DISPLAY", "MILEAGE_ALLOWANCE_DISPLAY"})
-            AddCalcField(ADataSet, QString::fromLatin1(f), ftString, 30);
-    });
+    LoadWithCalcFields(m_booking, reply.value(1), [](TMWClientQuery* ADataSet) { AddBookingCalcFields(ADataSet); });
     ApplyFieldRules();
     if (BookingInt(QStringLiteral("force_recreate_quote")) == -1)
         m_forceRecreateQuote = true;
 
-    LoadWithCalcFields(m_bookVehicle, reply.value(2), [](TMWClientQuery* ADataSet) {
-        AddCalcField(ADataSet, QStringLiteral("planned_changeover"), ftBoolean);
-        AddCalcField(ADataSet, QStringLiteral("CALC_PU_DT"), ftDateTime);
-        AddCalcField(ADataSet, QStringLiteral("CALC_RETURN_DT"), ftDateTime);
-    });
+    LoadWithCalcFields(m_bookVehicle, reply.value(2), [](TMWClientQuery* ADataSet) { AddBookVehicleCalcFields(ADataSet); });
     ApplyFieldRules();
     if (IsOpen(m_bookVehicle))
         GotoFirstBookVehicle();

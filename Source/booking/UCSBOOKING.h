@@ -252,6 +252,10 @@ private:
     int BookingInt(const QString& AField) const;
     // A date column plus a time text; an unparsable time counts as ADefault of a day.
     static TDateTime Moment(TDataSet* ADataSet, const QString& ADateField, const QString& ATimeField, double ADefault);
+    // The calculated fields of the booking row and of the vehicle rows, alike for a loaded
+    // booking and a new one.
+    static void AddBookingCalcFields(TDataSet* ADataSet);
+    static void AddBookVehicleCalcFields(TDataSet* ADataSet);
     void ValidateForSave();
     // A query of the catalogue's "TCSBOOKING.<AQueryName>", owned by the module.
     TMWClientQuery* NamedQuery(const QString& AName, const QString& AQueryName);

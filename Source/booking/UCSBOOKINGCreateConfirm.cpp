@@ -35,18 +35,6 @@ double TimeOfDay(TDateTime AValue)
     return AValue.Value() - std::floor(AValue.Value());
 }
 
-TField* AddCalculated(TDataSet* ADataSet, const QString& AName, TFieldType AType, int ASize = 0)
-{
-    if (TField* existing = ADataSet->FindField(AName))
-        return existing;
-    TField* field = TField::CreateField(AType);
-    field->SetFieldName(AName);
-    if (ASize > 0)
-        field->SetSize(ASize);
-    field->SetFieldKind(fkCalculated);
-    field->SetDataSet(ADataSet);
-    return field;
-}
 
 // Opens an empty dataset with the layout of its table: the query fetches no rows, then the
 // dataset reopens on its own fields with the calculated ones the booking's load adds.
@@ -100,10 +88,7 @@ void TCSBOOKING::CreateNewBooking(const QString& AGroup, const QString& ARegistr
     const TDateTime now = Clock();
 
     m_bookingNo = GetNextID();
-    OpenEmpty(m_booking, m_booking->SQL() + QStringLiteral(" WHERE 1 = 2"), [](TDataSet* ADataSet) {
-        for (const char* f : {"TOTAL_PAYMENT_DISPLAY", "TOTAL_DEPOSIT_DISPLAY", "MILEAGE_ALLOWANCE_DISPLAY"})
-            AddCalculated(ADataSet, QString::fromLatin1(f), ftString, 30);
-    });
+    OpenEmpty(m_booking, m_booking->SQL() + QStringLiteral(" WHERE 1 = 2"), &TCSBOOKING::AddBookingCalcFields);
     m_booking->Append();
     const auto put = [this](const char* AField, const QVariant& AValue) {
         m_booking->FieldByName(QString::fromLatin1(AField))->SetAsVariant(AValue);
@@ -181,11 +166,7 @@ void TCSBOOKING::AddBookVehicle(const QString& ARegistrationNo, const QString& A
                                 TDateTime APickupTime, TDateTime AReturnDate, TDateTime AReturnTime, const QString& ASite)
 {
     m_bookVehicle->ParamByName(QStringLiteral("PBKNO")).Value = QString();
-    OpenEmpty(m_bookVehicle, m_bookVehicle->SQL(), [](TDataSet* ADataSet) {
-        AddCalculated(ADataSet, QStringLiteral("planned_changeover"), ftBoolean);
-        AddCalculated(ADataSet, QStringLiteral("CALC_PU_DT"), ftDateTime);
-        AddCalculated(ADataSet, QStringLiteral("CALC_RETURN_DT"), ftDateTime);
-    });
+    OpenEmpty(m_bookVehicle, m_bookVehicle->SQL(), &TCSBOOKING::AddBookVehicleCalcFields);
     ApplyFieldRules();
     m_bookVehicle->Append();
     const auto put = [this](const char* AField, const QVariant& AValue) {

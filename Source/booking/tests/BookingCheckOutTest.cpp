@@ -1,3 +1,4 @@
+#include "BookingPaymentsStub.h"
 #include "BookingModuleFixture.h"
 #include "BookingScreensStub.h"
 
@@ -111,7 +112,7 @@ public:
     }
 };
 
-class TPayments : public IBookingPayments
+class TPayments : public TBookingPaymentsStub
 {
 public:
     int Shown = 0;
@@ -123,11 +124,6 @@ public:
             OnShow();
         return {};
     }
-    Currency GetPaymentBalance(const QString&, const QString&) override { return {}; }
-    void UpdateInvoicePaidAmounts(const QString&) override {}
-    void ShowInvoice(int, const QString&) override {}
-    QString DecipherCardText(const QString&) override { return {}; }
-    QString MaskCardNumber(const QString&) override { return {}; }
 };
 
 class BookingCheckOutTest : public BookingModuleTest

@@ -1,3 +1,4 @@
+#include "BookingPaymentsStub.h"
 #include "BookingModuleFixture.h"
 
 #include "LookupCache.h"
@@ -61,17 +62,6 @@ public:
     }
 };
 
-class TNoPayments : public IBookingPayments
-{
-public:
-    TPaymentsResult ShowPayments(const TPaymentsRequest&) override { return {}; }
-    Currency GetPaymentBalance(const QString&, const QString&) override { return {}; }
-    void UpdateInvoicePaidAmounts(const QString&) override {}
-    void ShowInvoice(int, const QString&) override {}
-    QString DecipherCardText(const QString&) override { return {}; }
-    QString MaskCardNumber(const QString&) override { return {}; }
-};
-
 class BookingDriverAssignmentTest : public BookingModuleTest
 {
 protected:
@@ -111,7 +101,7 @@ protected:
     }
 
     TClientModule m_clients;
-    TNoPayments m_payments;
+    TBookingPaymentsStub m_payments;
 };
 
 TEST_F(BookingDriverAssignmentTest, DriversChangeOnlyUntilTheVehicleIsBack)

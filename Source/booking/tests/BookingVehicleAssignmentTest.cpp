@@ -1,3 +1,4 @@
+#include "BookingPaymentsStub.h"
 #include "BookingModuleFixture.h"
 
 #include "Source/booking/IBookingPayments.h"
@@ -62,20 +63,9 @@ private:
     QStringList* m_log;
 };
 
-class TNoBalance : public IBookingPayments
-{
-public:
-    TPaymentsResult ShowPayments(const TPaymentsRequest&) override { return {}; }
-    Currency GetPaymentBalance(const QString&, const QString&) override { return {}; }
-    void UpdateInvoicePaidAmounts(const QString&) override {}
-    void ShowInvoice(int, const QString&) override {}
-    QString DecipherCardText(const QString&) override { return {}; }
-    QString MaskCardNumber(const QString&) override { return {}; }
-};
-
 TEST_F(BookingVehicleAssignmentTest, AConfirmedBookingsNewClientIsCheckedWithTheRiskSystemOnceSaved)
 {
-    TNoBalance payments;
+    TBookingPaymentsStub payments;
     TUIManagerRegistry::Register<IBookingPayments>([&] { return &payments; });
     auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingPayments>(); });
     Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C2', 'Bo Renter', 'P')"));

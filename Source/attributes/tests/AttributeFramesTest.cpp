@@ -97,10 +97,10 @@ TEST_F(AttributeFramesTest, AMultiSelectListShowsTheSumOfItsItemsAndClearingDele
     EXPECT_EQ(editor.RowValue(node).toULongLong(), 5u);
     editor.SetRowValue(node, 6);
     editor.SaveValues(definitions.get(), readWriter.get(), QStringLiteral("100"), {});
-    EXPECT_EQ(Run(QStringLiteral("SELECT ATTRIBUTE_VALUE FROM ATTRIBUTE_VALUES"))[0][0].toString(), QStringLiteral("B;C"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ATTRIBUTE_VALUE FROM ATTRIBUTE_VALUES"))[0][0].toString(), QStringLiteral("B;C"));
     editor.SetRowValue(node, 0);
     editor.SaveValues(definitions.get(), readWriter.get(), QStringLiteral("100"), {});
-    EXPECT_EQ(CountOf(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
 }
 
 TEST_F(AttributeFramesTest, OnlyAnEmptyMandatoryTextBlocksTheSave)
@@ -118,12 +118,12 @@ TEST_F(AttributeFramesTest, OnlyAnEmptyMandatoryTextBlocksTheSave)
     } catch (const EAttributeNodeList& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Please make sure you have filled in the following: \n\nReference\n"));
     }
-    EXPECT_EQ(CountOf(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
     editor.SetRowValue(Node("r-1", editor.Nodes()), QStringLiteral("X1"));
     editor.SaveValues(definitions.get(), readWriter.get(), QStringLiteral("100"), {});
     // The number shows 0 and is stored; the untouched amount stays without a row.
     QStringList stored;
-    for (const QVariantList& r : Run(QStringLiteral("SELECT ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_VALUE FROM "
+    for (const QVariantList& r : Rows(QStringLiteral("SELECT ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_VALUE FROM "
                                                     "ATTRIBUTE_VALUES ORDER BY ATTRIBUTE_DEFINITION_ID")))
         stored << r[0].toString() + u'=' + r[1].toString();
     EXPECT_EQ(stored, (QStringList{"r-1=X1", "r-2=0"}));

@@ -56,7 +56,7 @@ protected:
     }
     int IndexOf(const char* AKey)
     {
-        return CountOf(QStringLiteral("SELECT GROUP_INDEX FROM ATTRIBUTE_DEFINITION WHERE ATTRIBUTE_DEFINITION_ID = '%1'")
+        return Count(QStringLiteral("SELECT GROUP_INDEX FROM ATTRIBUTE_DEFINITION WHERE ATTRIBUTE_DEFINITION_ID = '%1'")
                            .arg(QLatin1String(AKey)));
     }
 
@@ -106,10 +106,10 @@ TEST_F(AttributeListWindowTest, NewAttributesGoBesideTheFocusedOneAndDragsChange
         EXPECT_TRUE(w.DropNode(Find(w, QStringLiteral("w-2")), w.tvAttributes->topLevelItem(0)));
         EXPECT_FALSE(w.DropNode(w.tvAttributes->topLevelItem(0), Find(w, QStringLiteral("w-1"))));
     });
-    EXPECT_EQ(CountOf(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_DEFINITION WHERE ATTRIBUTE_NAME = 'New Attribute' "
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_DEFINITION WHERE ATTRIBUTE_NAME = 'New Attribute' "
                                      "AND PARENT_GROUP_ID = 'w-g'")),
               1);
-    EXPECT_EQ(CountOf(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_DEFINITION WHERE ATTRIBUTE_DEFINITION_ID = 'w-2' "
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_DEFINITION WHERE ATTRIBUTE_DEFINITION_ID = 'w-2' "
                                      "AND PARENT_GROUP_ID IS NULL AND GROUP_INDEX = 1")),
               1);
 }
@@ -130,8 +130,8 @@ TEST_F(AttributeListWindowTest, DeletingAGroupWithChildrenIsRefusedAndAnAttribut
     EXPECT_EQ(presenter.Messages[0].Text,
               QStringLiteral("Data values have been stored against attribute, deleting the attribute will result in "
                              "lost data. Are you sure you want to delete \"w-1\" attribute?"));
-    EXPECT_EQ(CountOf(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_DEFINITION WHERE ATTRIBUTE_DEFINITION_ID = 'w-1'")), 0);
-    EXPECT_EQ(CountOf(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_DEFINITION WHERE ATTRIBUTE_DEFINITION_ID = 'w-1'")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
 }
 
 TEST_F(AttributeListWindowTest, ThePropertiesFrameChecksAndStoresTheListAssignment)
@@ -153,10 +153,10 @@ TEST_F(AttributeListWindowTest, ThePropertiesFrameChecksAndStoresTheListAssignme
         EXPECT_TRUE(w.Assignments()->Locate(QStringLiteral("RELATED_ITEM_ID"), QStringLiteral("w-1")));
         EXPECT_EQ(w.tvAttributes->currentItem()->text(1), QStringLiteral("List"));
     });
-    EXPECT_EQ(CountOf(QStringLiteral("SELECT count(*) FROM LIST_ASSIGNMENT WHERE RELATED_ITEM_ID = 'w-1' AND LIST_ID = "
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM LIST_ASSIGNMENT WHERE RELATED_ITEM_ID = 'w-1' AND LIST_ID = "
                                      "'LX' AND RELATED_ITEM_TYPE = 'ATTRIBUTE'")),
               1);
-    EXPECT_EQ(CountOf(QStringLiteral("SELECT MULTI_SELECT FROM ATTRIBUTE_DEFINITION WHERE ATTRIBUTE_DEFINITION_ID = 'w-1'")),
+    EXPECT_EQ(Count(QStringLiteral("SELECT MULTI_SELECT FROM ATTRIBUTE_DEFINITION WHERE ATTRIBUTE_DEFINITION_ID = 'w-1'")),
               -1);
     definitions->LoadAllAttributeDefinitions();
     Run([&](TfrmAttributeList& w) {
@@ -178,7 +178,7 @@ TEST_F(AttributeListWindowTest, ThePropertiesFrameChecksAndStoresTheListAssignme
             EXPECT_EQ(e.Message(), QStringLiteral("An internal field must be selected"));
         }
     });
-    EXPECT_EQ(CountOf(QStringLiteral("SELECT count(*) FROM LIST_ASSIGNMENT")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM LIST_ASSIGNMENT")), 0);
 }
 
 TEST_F(AttributeListWindowTest, AnInternalAttributeKeepsNoTypeAndNoDefault)
@@ -197,7 +197,7 @@ TEST_F(AttributeListWindowTest, AnInternalAttributeKeepsNoTypeAndNoDefault)
         p->Save();
         EXPECT_EQ(w.tvAttributes->currentItem()->text(1), QStringLiteral("Internal Field"));
     });
-    const QList<QVariantList> rows = AttributeServerTest::Run(
+    const QList<QVariantList> rows = Rows(
         QStringLiteral("SELECT ATTRIBUTE_DATA_TYPE, DEFAULT_VALUE, INTERNAL_FIELD FROM ATTRIBUTE_DEFINITION WHERE "
                        "ATTRIBUTE_DEFINITION_ID = 'w-v'"));
     ASSERT_EQ(rows.size(), 1);

@@ -25,7 +25,7 @@ protected:
     }
     QString StoredValue(const QString& ADefinition, const QString& AEntityID)
     {
-        const QList<QVariantList> rows = Run(QStringLiteral("SELECT ATTRIBUTE_VALUE FROM ATTRIBUTE_VALUES WHERE "
+        const QList<QVariantList> rows = Rows(QStringLiteral("SELECT ATTRIBUTE_VALUE FROM ATTRIBUTE_VALUES WHERE "
                                                             "ATTRIBUTE_DEFINITION_ID = '%1' AND ENTITY_ID = '%2'")
                                                  .arg(ADefinition, AEntityID));
         return rows.isEmpty() ? QStringLiteral("<none>") : rows[0][0].toString();
@@ -118,7 +118,7 @@ TEST_F(AttributeValueTest, TheEmptyTextDeletesARowAndCreatesNone)
         rw->WriteValue(d.get(), QStringLiteral("V1"), QString(), {});
     }
     rw->ApplyUpdates();
-    EXPECT_EQ(CountOf(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
 }
 
 TEST_F(AttributeValueTest, SubTypedDefinitionsLoadForTheirRecordsOnly)
@@ -184,15 +184,15 @@ TEST_F(AttributeValueTest, DeletingAGroupWithChildrenIsRefusedAndAnAttributesVal
 
     ASSERT_TRUE(d->Locate(QStringLiteral("ATTRIBUTE_DEFINITION_ID"), QStringLiteral("g-1-a")));
     d->Delete();
-    EXPECT_EQ(CountOf(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
-    EXPECT_EQ(CountOf(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_DEFINITION")), 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_DEFINITION")), 2);
     d->Save();
-    EXPECT_EQ(CountOf(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_DEFINITION")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_DEFINITION")), 1);
     // The group is now empty and goes.
     ASSERT_TRUE(d->Locate(QStringLiteral("ATTRIBUTE_DEFINITION_ID"), QStringLiteral("g-1")));
     d->Delete();
     d->Save();
-    EXPECT_EQ(CountOf(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_DEFINITION")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_DEFINITION")), 0);
 }
 
 TEST_F(AttributeValueTest, InternalSystemAttributesReadAndWriteTheRecordsOwnFields)
@@ -235,7 +235,7 @@ TEST_F(AttributeValueTest, InternalSystemAttributesReadAndWriteTheRecordsOwnFiel
     }
     EXPECT_FALSE(rw->WriteValue(d.get(), QStringLiteral("DEMO1"), QStringLiteral("True"), {&stats}));
     rw->ApplyUpdates();
-    EXPECT_EQ(CountOf(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
 
     // Registered for vehicles only: a client definition naming it has no type.
     std::unique_ptr<TAttributeDefinition> c = Definitions(QStringLiteral("CLIENT"));

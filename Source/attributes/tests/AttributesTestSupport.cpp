@@ -1,10 +1,6 @@
 #include "AttributesTestSupport.h"
 
-#include "TestSecurityManager.h"
-
 #include "AppServer/ServerDatabase.h"
-#include "Common/qmClasses.h"
-#include "Common/qmSecurityManager.h"
 
 namespace {
 
@@ -19,31 +15,11 @@ QString Bool(bool AValue) { return AValue ? QStringLiteral("-1") : QStringLitera
 
 void AttributeServerTest::SetUp()
 {
-    FreeSingletonManager();
-    TTestSecurityManager::Install();
-    m_db = std::make_unique<TTestDatabase>(TSqlBackend::SQLite);
-    QV_REQUIRE_DATABASE(*m_db);
-    m_app = std::make_unique<TInProcessAppClient>(m_db->UrlText());
+    ClientServerTest::SetUp();
+    if (IsSkipped())
+        return;
     for (const char* table : {"ATTRIBUTE_DEFINITION", "ATTRIBUTE_VALUES", "LISTS", "LIST_ITEMS", "LIST_ASSIGNMENT"})
-        Run(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
-}
-
-void AttributeServerTest::TearDown()
-{
-    m_app.reset();
-    FreeSecurityManager();
-    FreeSingletonManager();
-}
-
-QList<QVariantList> AttributeServerTest::Run(const QString& ASql)
-{
-    return RunOnServer(m_app->Server(), ASql).Rows;
-}
-
-int AttributeServerTest::CountOf(const QString& ASql)
-{
-    const QList<QVariantList> rows = Run(ASql);
-    return rows.isEmpty() ? -1 : rows[0][0].toInt();
+        Sql(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
 }
 
 void AttributeServerTest::StoreDefinition(const QString& AKey, const QString& AName, int AType, bool AGroup,
@@ -54,7 +30,7 @@ void AttributeServerTest::StoreDefinition(const QString& AKey, const QString& AN
 {
     static int index = 0;
     auto nullIfEmpty = [](const QString& s) { return s.isEmpty() ? QString() : s; };
-    Run(QStringLiteral("INSERT INTO ATTRIBUTE_DEFINITION (ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_NAME, ATTRIBUTE_DATA_TYPE, "
+    Sql(QStringLiteral("INSERT INTO ATTRIBUTE_DEFINITION (ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_NAME, ATTRIBUTE_DATA_TYPE, "
                        "ATTRIBUTE_GROUP, PARENT_GROUP_ID, GROUP_INDEX, DEFAULT_VALUE, MANDATORY, SEARCHABLE, "
                        "MULTI_SELECT, INTERNAL_FIELD, ENTITY_TYPE, ENTITY_SUB_TYPE, ENTITY_SUB_TYPE_ID) VALUES "
                        "(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14)")
@@ -69,7 +45,7 @@ void AttributeServerTest::StoreValue(const QString& ADefinition, const QString& 
                                      const QString& AValue)
 {
     static int key = 0;
-    Run(QStringLiteral("INSERT INTO ATTRIBUTE_VALUES (ATTRIBUTE_VALUE_ID, ATTRIBUTE_DEFINITION_ID, ENTITY_ID, "
+    Sql(QStringLiteral("INSERT INTO ATTRIBUTE_VALUES (ATTRIBUTE_VALUE_ID, ATTRIBUTE_DEFINITION_ID, ENTITY_ID, "
                        "ENTITY_TYPE, ATTRIBUTE_VALUE) VALUES ('value-%1', %2, %3, %4, %5)")
             .arg(QString::number(++key), Literal(ADefinition), Literal(AEntityID), Literal(AEntityType),
                  Literal(AValue)));
@@ -78,14 +54,14 @@ void AttributeServerTest::StoreValue(const QString& ADefinition, const QString& 
 void AttributeServerTest::StoreList(const QString& AListID, const QString& AName, const QStringList& AItems,
                                     const QString& AAttributeID)
 {
-    Run(QStringLiteral("INSERT INTO LISTS (LIST_ID, LIST_NAME) VALUES (%1, %2)").arg(Literal(AListID), Literal(AName)));
+    Sql(QStringLiteral("INSERT INTO LISTS (LIST_ID, LIST_NAME) VALUES (%1, %2)").arg(Literal(AListID), Literal(AName)));
     for (int i = 0; i < AItems.size(); ++i)
-        Run(QStringLiteral("INSERT INTO LIST_ITEMS (LIST_ITEM_ID, LIST_ID, LIST_ITEM_VALUE, LIST_ORDER) VALUES "
+        Sql(QStringLiteral("INSERT INTO LIST_ITEMS (LIST_ITEM_ID, LIST_ID, LIST_ITEM_VALUE, LIST_ORDER) VALUES "
                            "(%1, %2, %3, %4)")
                 .arg(Literal(AListID + u'-' + QString::number(i)), Literal(AListID), Literal(AItems[i]),
                      QString::number(i)));
     if (!AAttributeID.isEmpty())
-        Run(QStringLiteral("INSERT INTO LIST_ASSIGNMENT (LIST_ASSIGMENT_ID, LIST_ID, RELATED_ITEM_ID, "
+        Sql(QStringLiteral("INSERT INTO LIST_ASSIGNMENT (LIST_ASSIGMENT_ID, LIST_ID, RELATED_ITEM_ID, "
                            "RELATED_ITEM_TYPE) VALUES (%1, %2, %3, 'ATTRIBUTE')")
                 .arg(Literal(AListID + QStringLiteral("-assign")), Literal(AListID), Literal(AAttributeID)));
 }

@@ -25,7 +25,7 @@ protected:
     {
         QMap<int, QString> byOrder;
         int rows = 0;
-        for (const QVariantList& r : Run(QStringLiteral("SELECT LIST_ORDER, LIST_ITEM_VALUE FROM LIST_ITEMS WHERE "
+        for (const QVariantList& r : Rows(QStringLiteral("SELECT LIST_ORDER, LIST_ITEM_VALUE FROM LIST_ITEMS WHERE "
                                                         "LIST_ID = '%1'").arg(AList))) {
             byOrder.insert(r[0].toInt(), r[1].toString());
             ++rows;
@@ -81,9 +81,9 @@ TEST_F(ListItemTest, DeletingAListTakesItsItemsWithIt)
     items->DeleteListItems(QStringLiteral("L1"));
     lists->Delete();
     ASSERT_TRUE(QuorvelDataLayer()->ResolveDatasets({lists->GetDataset(), items->GetDataset()}));
-    EXPECT_EQ(CountOf(QStringLiteral("SELECT count(*) FROM LIST_ITEMS WHERE LIST_ID = 'L1'")), 0);
-    EXPECT_EQ(CountOf(QStringLiteral("SELECT count(*) FROM LIST_ITEMS")), 2);
-    EXPECT_EQ(CountOf(QStringLiteral("SELECT count(*) FROM LISTS")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM LIST_ITEMS WHERE LIST_ID = 'L1'")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM LIST_ITEMS")), 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM LISTS")), 1);
 }
 
 TEST_F(ListItemTest, ItemsLoadByTheAttributesTheirListsAreAssignedTo)

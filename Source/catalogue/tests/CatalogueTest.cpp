@@ -1,10 +1,5 @@
-#include "InProcessAppClient.h"
-#include "TestDatabases.h"
-#include "TestSecurityManager.h"
+#include "ClientServerTest.h"
 
-#include "AppServer/ServerDatabase.h"
-#include "Common/qmClasses.h"
-#include "Common/qmSecurityManager.h"
 #include "Source/catalogue/UfrmFrogList.h"
 #include "Source/catalogue/UfrmMakeNModel.h"
 #include "Source/catalogue/uFrogList.h"
@@ -20,32 +15,20 @@
 
 namespace {
 
-class CatalogueTest : public testing::Test
+class CatalogueTest : public ClientServerTest
 {
 protected:
     void SetUp() override
     {
-        FreeSingletonManager();
-        TTestSecurityManager::Install();
-        m_db = std::make_unique<TTestDatabase>(TSqlBackend::SQLite);
-        QV_REQUIRE_DATABASE(*m_db);
-        m_app = std::make_unique<TInProcessAppClient>(m_db->UrlText());
-        Run(QStringLiteral("DELETE FROM \"Make and Model\""));
-        Run(QStringLiteral("DELETE FROM IMAGES"));
-    }
-    void TearDown() override
-    {
-        m_app.reset();
-        FreeSecurityManager();
-        FreeSingletonManager();
-    }
-    QList<QVariantList> Run(const QString& ASql, const QVariantList& AValues = {})
-    {
-        return RunOnServer(m_app->Server(), ASql, AValues).Rows;
+        ClientServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        Sql(QStringLiteral("DELETE FROM \"Make and Model\""));
+        Sql(QStringLiteral("DELETE FROM IMAGES"));
     }
     void StoreModel(const QString& AKey, const QString& AMake, const QString& AModel, const QString& ABody)
     {
-        Run(QStringLiteral("INSERT INTO \"Make and Model\" (\"MakeModel No\", \"Make\", \"Model\", BODY_STYLE, "
+        Rows(QStringLiteral("INSERT INTO \"Make and Model\" (\"MakeModel No\", \"Make\", \"Model\", BODY_STYLE, "
                            "ENGINE_SIZE, OL_Required) VALUES (?, ?, ?, ?, 1600, 0)"),
             {AKey, AMake, AModel, ABody});
     }
@@ -69,9 +52,6 @@ protected:
         jpeg.LoadFromBytes(AJpeg);
         return QSize(jpeg.Width(), jpeg.Height());
     }
-
-    std::unique_ptr<TTestDatabase> m_db;
-    std::unique_ptr<TInProcessAppClient> m_app;
 };
 
 const QString Guid36 = QStringLiteral("c47a0000-0000-4000-8000-0000000000a1");
@@ -133,7 +113,7 @@ TEST_F(CatalogueTest, ANewModelIsSavedWithItsImageInOneTransaction)
     mm->GetImage()->Post();
     ASSERT_TRUE(mm->SaveWithImage());
     const QList<QVariantList> rows =
-        Run(QStringLiteral("SELECT m.OL_Required, i.RELATED_ITEM_TYPE, length(i.IMAGE) FROM \"Make and Model\" m "
+        Rows(QStringLiteral("SELECT m.OL_Required, i.RELATED_ITEM_TYPE, length(i.IMAGE) FROM \"Make and Model\" m "
                            "JOIN IMAGES i ON i.RELATED_ITEM_ID = m.\"MakeModel No\""));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toInt(), -1);
@@ -143,22 +123,22 @@ TEST_F(CatalogueTest, ANewModelIsSavedWithItsImageInOneTransaction)
     mm->PrepareImage();
     EXPECT_EQ(mm->GetImage()->GetDataset()->RecordCount(), 1);
     EXPECT_TRUE(mm->SaveWithImage());
-    EXPECT_EQ(Run(QStringLiteral("SELECT count(*) FROM IMAGES"))[0][0].toInt(), 1);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM IMAGES"))[0][0].toInt(), 1);
 }
 
 TEST_F(CatalogueTest, ResizingFitsLargePicturesIntoTheBoxAndLeavesSmallOnesAtTheirSize)
 {
-    Run(QStringLiteral("INSERT INTO IMAGES (IMAGE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, IMAGE, IMAGE_THUMBNAIL) "
+    Rows(QStringLiteral("INSERT INTO IMAGES (IMAGE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, IMAGE, IMAGE_THUMBNAIL) "
                        "VALUES ('i-big', 'm1', 'MODEL', ?, ?)"),
         {Jpeg(1280, 960), Jpeg(1280, 960)});
-    Run(QStringLiteral("INSERT INTO IMAGES (IMAGE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, IMAGE, IMAGE_THUMBNAIL) "
+    Rows(QStringLiteral("INSERT INTO IMAGES (IMAGE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, IMAGE, IMAGE_THUMBNAIL) "
                        "VALUES ('i-small', 'm2', 'MODEL', ?, NULL)"),
         {Jpeg(320, 200)});
     std::unique_ptr<TQuorvelImage> images = TQuorvelImageManager::GetInstance()->NewImage();
     images->LoadImagesByRelatedItemType(QStringLiteral("MODEL"));
     images->ResizeImages(160, 120, 640, 480);
     const QList<QVariantList> rows =
-        Run(QStringLiteral("SELECT IMAGE_ID, IMAGE, IMAGE_THUMBNAIL FROM IMAGES ORDER BY IMAGE_ID"));
+        Rows(QStringLiteral("SELECT IMAGE_ID, IMAGE, IMAGE_THUMBNAIL FROM IMAGES ORDER BY IMAGE_ID"));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(SizeOf(rows[0][1].toByteArray()), QSize(640, 480));
     EXPECT_EQ(SizeOf(rows[0][2].toByteArray()), QSize(160, 120));

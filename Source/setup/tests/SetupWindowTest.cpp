@@ -1,12 +1,5 @@
-#include "InProcessAppClient.h"
-#include "TestDatabases.h"
-#include "TestSecurityManager.h"
+#include "ClientServerTest.h"
 
-#include "AppServer/ServerDatabase.h"
-#include "ClientCommon/uQuorvelAppClientConfigManager.h"
-#include "Common/uQuorvelDBConfigRepository.h"
-#include "Common/qmClasses.h"
-#include "Common/qmSecurityManager.h"
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Source/setup/UfrmSetup.h"
@@ -37,37 +30,25 @@ public:
 };
 
 // The fuel page over the demonstration rows, whose two HQ prices are stored.
-class SetupWindowTest : public testing::Test
+class SetupWindowTest : public ClientServerTest
 {
 protected:
+    bool UsesSettingGroups() const override { return true; }
     void SetUp() override
     {
-        FreeSingletonManager();
-        TTestSecurityManager::Install();
-        m_db = std::make_unique<TTestDatabase>(TSqlBackend::SQLite);
-        QV_REQUIRE_DATABASE(*m_db);
-        m_app = std::make_unique<TInProcessAppClient>(m_db->UrlText());
-        TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
+        ClientServerTest::SetUp();
         TUIManagerRegistry::Register<IFuelPriceSites>([this] { return &m_sites; });
     }
     void TearDown() override
     {
         TUIManagerRegistry::Unregister<IFuelPriceSites>();
-        FreeQuorvelConfigManager();
-        TQuorvelConfigManager::UnregisterConfigManagerClass();
-        TQuorvelDBConfigRepositoryServiceHelper::ReleaseInstance();
-        m_app.reset();
-        FreeSecurityManager();
-        FreeSingletonManager();
+        ClientServerTest::TearDown();
     }
-    QString Value(const QString& ASql) { return RunOnServer(m_app->Server(), ASql).Rows.value(0).value(0).toString(); }
-    QString StoredSitePrices() { return Value(QStringLiteral("SELECT count(*) FROM FUEL_PRICE WHERE CLIENT_PKEY IS NULL")); }
+    QString StoredSitePrices() { return Value(QStringLiteral("SELECT count(*) FROM FUEL_PRICE WHERE CLIENT_PKEY IS NULL")).toString(); }
 
     TSitesDouble m_sites;
     TScriptedDialogPresenter m_presenter;
     TDialogPresenterScope m_scope{m_presenter};
-    std::unique_ptr<TTestDatabase> m_db;
-    std::unique_ptr<TInProcessAppClient> m_app;
 };
 
 }  // namespace
@@ -77,7 +58,7 @@ TEST_F(SetupWindowTest, UpdateFuelPricesStoresOrDropsTheSitePricesAndWalksTheOpe
     const QString before = StoredSitePrices();
     ASSERT_NE(before, QStringLiteral("0"));
     // Two open bookings ahead; the one on hire is left alone by this command.
-    RunOnServer(m_app->Server(), QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Required CO Date\", \"InvoiceSite\") VALUES "
+    Sql(QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Required CO Date\", \"InvoiceSite\") VALUES "
                                                 "('SB1', 'BOOKING', 60000, 'HQ'), ('SB2', 'ENQUIRY', 60000, 'HQ'), ('SB3', 'ON HIRE', 60000, 'HQ')"));
     struct TCase
     {

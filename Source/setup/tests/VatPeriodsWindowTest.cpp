@@ -1,10 +1,5 @@
-#include "InProcessAppClient.h"
-#include "TestDatabases.h"
-#include "TestSecurityManager.h"
+#include "ClientServerTest.h"
 
-#include "AppServer/ServerDatabase.h"
-#include "Common/qmClasses.h"
-#include "Common/qmSecurityManager.h"
 #include "Source/billing/uVatPeriod.h"
 #include "Source/billing/uVatRate.h"
 #include "Source/setup/UfrmVatPeriodsAndRates.h"
@@ -26,27 +21,20 @@ namespace {
 
 // The window over the demonstration periods with T0 given: vp-2010 (T0 20, T1 17.5) and
 // vp-2011 (T0 20, T1 20, T5 5), the first focused.
-class VatPeriodsWindowTest : public testing::Test
+class VatPeriodsWindowTest : public ClientServerTest
 {
 protected:
     void SetUp() override
     {
-        FreeSingletonManager();
-        TTestSecurityManager::Install();
-        m_db = std::make_unique<TTestDatabase>(TSqlBackend::SQLite);
-        QV_REQUIRE_DATABASE(*m_db);
-        m_app = std::make_unique<TInProcessAppClient>(m_db->UrlText());
+        ClientServerTest::SetUp();
         Sql(QStringLiteral("UPDATE VAT_RATE SET VAT_RATE_VALUE = 20 WHERE TAX_CODE = 'T0'"));
         m_window = std::make_unique<TfrmVatPeriodsAndRates>();
     }
     void TearDown() override
     {
         m_window.reset();
-        m_app.reset();
-        FreeSecurityManager();
-        FreeSingletonManager();
+        ClientServerTest::TearDown();
     }
-    TResultSet Sql(const QString& ASql) { return RunOnServer(m_app->Server(), ASql); }
     // The stored rates as "period code value" lines, in key order.
     QStringList StoredRates()
     {
@@ -55,7 +43,7 @@ protected:
             rows << QStringLiteral("%1 %2 %3").arg(r[0].toString(), r[1].toString()).arg(r[2].toDouble());
         return rows;
     }
-    int StoredPeriods() { return Sql(QStringLiteral("SELECT count(*) FROM VAT_PERIOD")).Rows.value(0).value(0).toInt(); }
+    int StoredPeriods() { return Count(QStringLiteral("SELECT count(*) FROM VAT_PERIOD")); }
     TDataSet* Periods() { return m_window->Periods()->GetDataset(); }
     QString Focused() { return m_window->Periods()->GetPkey(); }
     void SetRate(int ACode, double AValue) { m_window->RateEdit(ACode)->setValue(AValue); }
@@ -69,8 +57,6 @@ protected:
 
     TScriptedDialogPresenter m_presenter;
     TDialogPresenterScope m_scope{m_presenter};
-    std::unique_ptr<TTestDatabase> m_db;
-    std::unique_ptr<TInProcessAppClient> m_app;
     std::unique_ptr<TfrmVatPeriodsAndRates> m_window;
 };
 

@@ -1,16 +1,10 @@
 #pragma once
 
-#include "InProcessAppClient.h"
-#include "TestDatabases.h"
+#include "ClientServerTest.h"
 
-#include "AppServer/ServerDatabase.h"
 #include "Common/uQuorvelApplication.h"
 
 #include <QString>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-
-#include <memory>
 
 // The application of the tariff tests: numbered keys.
 class TTariffTestApplication : public TQuorvelApplication
@@ -25,26 +19,14 @@ public:
 // A logged-on client of an in-process server on a fresh database with the demonstration
 // rows (the standard template, STD tariffs, the reserved items), the setting groups and an
 // error-controller class in force.
-class TariffObjectsTest : public testing::Test
+class TariffObjectsTest : public ClientServerTest
 {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-    virtual TSqlBackend Backend() const { return TSqlBackend::SQLite; }
-
-    // Runs a statement on the server's database, past the client's fence.
-    TResultSet Sql(const QString& ASql);
-    int Count(const QString& ASql);
-
-    std::unique_ptr<TTestDatabase> m_db;
-    std::unique_ptr<TInProcessAppClient> m_app;
+    bool UsesSettingGroups() const override { return true; }
+    const QMetaObject* ApplicationClass() const override { return &TTariffTestApplication::staticMetaObject; }
 };
 
-class TariffBackendTest : public TariffObjectsTest, public testing::WithParamInterface<TSqlBackend>
-{
-protected:
-    TSqlBackend Backend() const override { return GetParam(); }
-};
+using TariffBackendTest = ClientServerBackendTest<TariffObjectsTest>;
 
 // The seeded standard template and its rows.
 namespace seed {

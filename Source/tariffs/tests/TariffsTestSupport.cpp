@@ -1,9 +1,5 @@
 #include "TariffsTestSupport.h"
 
-#include "TestSecurityManager.h"
-
-#include "Common/qmClasses.h"
-#include "Common/qmSecurityManager.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Source/tariffs/uGraceDayConfiguration.h"
 #include "Source/tariffs/uGraceDayConfigurationManager.h"
@@ -25,22 +21,6 @@ void StoreRow(const QString& AQueryName, const QVariantList& AParams, const QStr
 }
 
 }  // namespace
-
-void GraceDayServerTest::SetUp()
-{
-    FreeSingletonManager();
-    TTestSecurityManager::Install();
-    m_db = std::make_unique<TTestDatabase>(Backend());
-    QV_REQUIRE_DATABASE(*m_db);
-    m_app = std::make_unique<TInProcessAppClient>(m_db->UrlText());
-}
-
-void GraceDayServerTest::TearDown()
-{
-    m_app.reset();
-    FreeSecurityManager();
-    FreeSingletonManager();
-}
 
 void GraceDayServerTest::StoreConfiguration(const QString& AKey, const QString& AName, int AType,
                                             const QString& AString)

@@ -117,11 +117,17 @@ void TRiskCheck::CheckAsync(const TErrorHandler& AOnError, const TCompletion& AO
     // The reply arrives on the call object's (main) thread; a check freed meanwhile is left alone.
     std::weak_ptr<bool> alive = m_alive;
     RunCheckAsync(
-        [this, alive](const QString& AReply) {
+        [this, alive, AOnError](const QString& AReply) {
             const auto living = alive.lock();
             if (!living || !*living)
                 return;
-            ParseReply(AReply);
+            // Raised here, an unreadable reply would leave the event loop and end the program.
+            try {
+                ParseReply(AReply);
+            } catch (const Exception& e) {
+                if (AOnError)
+                    AOnError(std::make_shared<THTTPServiceCallError>(e.Message(), QStringLiteral("TRiskHTTPServiceCall")));
+            }
         },
         [alive, AOnError](const std::shared_ptr<THTTPServiceCallError>& AError) {
             const auto living = alive.lock();

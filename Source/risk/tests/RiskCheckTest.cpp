@@ -1,5 +1,6 @@
 #include "LocalHttpServer.h"
 
+#include "ClientCommon/uHTTPServiceCall.h"
 #include "ClientCommon/uOnlineServiceSettings.h"
 #include "Source/risk/UfrmRiskCheck.h"
 #include "Source/risk/uRiskCheck.h"
@@ -195,6 +196,23 @@ TEST_F(RiskCheckTest, AnAsynchronousCheckCompletesOnTheMainThreadAndNeverAfterIt
     ASSERT_TRUE(WaitFor([&] { return laterDone; }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(late);
+}
+
+TEST_F(RiskCheckTest, AnUnreadableAsynchronousReplyReachesTheErrorHandler)
+{
+    for (const QByteArray& reply : {QByteArray(), QByteArray("<html>busy</html>")}) {
+        SCOPED_TRACE(reply.toStdString());
+        Reply = reply;
+        QString error;
+        bool completed = false;
+        TClientRiskCheck check(QStringLiteral("#C1004"));
+        check.CheckAsync([&](const std::shared_ptr<THTTPServiceCallError>& AError) { error = AError->Message; },
+                         [&](TRiskCheck*) { completed = true; });
+        ASSERT_TRUE(WaitFor([&] { return !error.isEmpty(); }));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Failed to query Risk System"))) << error.toStdString();
+        EXPECT_FALSE(completed);
+        EXPECT_FALSE(check.HasEntries());
+    }
 }
 
 } // namespace

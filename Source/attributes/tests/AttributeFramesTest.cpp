@@ -97,7 +97,7 @@ TEST_F(AttributeFramesTest, AMultiSelectListShowsTheSumOfItsItemsAndClearingDele
     EXPECT_EQ(editor.RowValue(node).toULongLong(), 5u);
     editor.SetRowValue(node, 6);
     editor.SaveValues(definitions.get(), readWriter.get(), QStringLiteral("100"), {});
-    EXPECT_EQ(Rows(QStringLiteral("SELECT ATTRIBUTE_VALUE FROM ATTRIBUTE_VALUES"))[0][0].toString(), QStringLiteral("B;C"));
+    EXPECT_EQ(SelectRows(QStringLiteral("SELECT ATTRIBUTE_VALUE FROM ATTRIBUTE_VALUES"))[0][0].toString(), QStringLiteral("B;C"));
     editor.SetRowValue(node, 0);
     editor.SaveValues(definitions.get(), readWriter.get(), QStringLiteral("100"), {});
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
@@ -123,7 +123,7 @@ TEST_F(AttributeFramesTest, OnlyAnEmptyMandatoryTextBlocksTheSave)
     editor.SaveValues(definitions.get(), readWriter.get(), QStringLiteral("100"), {});
     // The number shows 0 and is stored; the untouched amount stays without a row.
     QStringList stored;
-    for (const QVariantList& r : Rows(QStringLiteral("SELECT ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_VALUE FROM "
+    for (const QVariantList& r : SelectRows(QStringLiteral("SELECT ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_VALUE FROM "
                                                     "ATTRIBUTE_VALUES ORDER BY ATTRIBUTE_DEFINITION_ID")))
         stored << r[0].toString() + u'=' + r[1].toString();
     EXPECT_EQ(stored, (QStringList{"r-1=X1", "r-2=0"}));

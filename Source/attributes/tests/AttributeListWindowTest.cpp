@@ -197,7 +197,7 @@ TEST_F(AttributeListWindowTest, AnInternalAttributeKeepsNoTypeAndNoDefault)
         p->Save();
         EXPECT_EQ(w.tvAttributes->currentItem()->text(1), QStringLiteral("Internal Field"));
     });
-    const QList<QVariantList> rows = Rows(
+    const QList<QVariantList> rows = SelectRows(
         QStringLiteral("SELECT ATTRIBUTE_DATA_TYPE, DEFAULT_VALUE, INTERNAL_FIELD FROM ATTRIBUTE_DEFINITION WHERE "
                        "ATTRIBUTE_DEFINITION_ID = 'w-v'"));
     ASSERT_EQ(rows.size(), 1);

@@ -25,7 +25,7 @@ protected:
     }
     QString StoredValue(const QString& ADefinition, const QString& AEntityID)
     {
-        const QList<QVariantList> rows = Rows(QStringLiteral("SELECT ATTRIBUTE_VALUE FROM ATTRIBUTE_VALUES WHERE "
+        const QList<QVariantList> rows = SelectRows(QStringLiteral("SELECT ATTRIBUTE_VALUE FROM ATTRIBUTE_VALUES WHERE "
                                                             "ATTRIBUTE_DEFINITION_ID = '%1' AND ENTITY_ID = '%2'")
                                                  .arg(ADefinition, AEntityID));
         return rows.isEmpty() ? QStringLiteral("<none>") : rows[0][0].toString();

@@ -25,7 +25,7 @@ protected:
     {
         QMap<int, QString> byOrder;
         int rows = 0;
-        for (const QVariantList& r : Rows(QStringLiteral("SELECT LIST_ORDER, LIST_ITEM_VALUE FROM LIST_ITEMS WHERE "
+        for (const QVariantList& r : SelectRows(QStringLiteral("SELECT LIST_ORDER, LIST_ITEM_VALUE FROM LIST_ITEMS WHERE "
                                                         "LIST_ID = '%1'").arg(AList))) {
             byOrder.insert(r[0].toInt(), r[1].toString());
             ++rows;

@@ -28,7 +28,7 @@ protected:
     }
     void StoreModel(const QString& AKey, const QString& AMake, const QString& AModel, const QString& ABody)
     {
-        Rows(QStringLiteral("INSERT INTO \"Make and Model\" (\"MakeModel No\", \"Make\", \"Model\", BODY_STYLE, "
+        Sql(QStringLiteral("INSERT INTO \"Make and Model\" (\"MakeModel No\", \"Make\", \"Model\", BODY_STYLE, "
                            "ENGINE_SIZE, OL_Required) VALUES (?, ?, ?, ?, 1600, 0)"),
             {AKey, AMake, AModel, ABody});
     }
@@ -113,7 +113,7 @@ TEST_F(CatalogueTest, ANewModelIsSavedWithItsImageInOneTransaction)
     mm->GetImage()->Post();
     ASSERT_TRUE(mm->SaveWithImage());
     const QList<QVariantList> rows =
-        Rows(QStringLiteral("SELECT m.OL_Required, i.RELATED_ITEM_TYPE, length(i.IMAGE) FROM \"Make and Model\" m "
+        SelectRows(QStringLiteral("SELECT m.OL_Required, i.RELATED_ITEM_TYPE, length(i.IMAGE) FROM \"Make and Model\" m "
                            "JOIN IMAGES i ON i.RELATED_ITEM_ID = m.\"MakeModel No\""));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toInt(), -1);
@@ -123,22 +123,22 @@ TEST_F(CatalogueTest, ANewModelIsSavedWithItsImageInOneTransaction)
     mm->PrepareImage();
     EXPECT_EQ(mm->GetImage()->GetDataset()->RecordCount(), 1);
     EXPECT_TRUE(mm->SaveWithImage());
-    EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM IMAGES"))[0][0].toInt(), 1);
+    EXPECT_EQ(SelectRows(QStringLiteral("SELECT count(*) FROM IMAGES"))[0][0].toInt(), 1);
 }
 
 TEST_F(CatalogueTest, ResizingFitsLargePicturesIntoTheBoxAndLeavesSmallOnesAtTheirSize)
 {
-    Rows(QStringLiteral("INSERT INTO IMAGES (IMAGE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, IMAGE, IMAGE_THUMBNAIL) "
+    Sql(QStringLiteral("INSERT INTO IMAGES (IMAGE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, IMAGE, IMAGE_THUMBNAIL) "
                        "VALUES ('i-big', 'm1', 'MODEL', ?, ?)"),
         {Jpeg(1280, 960), Jpeg(1280, 960)});
-    Rows(QStringLiteral("INSERT INTO IMAGES (IMAGE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, IMAGE, IMAGE_THUMBNAIL) "
+    Sql(QStringLiteral("INSERT INTO IMAGES (IMAGE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, IMAGE, IMAGE_THUMBNAIL) "
                        "VALUES ('i-small', 'm2', 'MODEL', ?, NULL)"),
         {Jpeg(320, 200)});
     std::unique_ptr<TQuorvelImage> images = TQuorvelImageManager::GetInstance()->NewImage();
     images->LoadImagesByRelatedItemType(QStringLiteral("MODEL"));
     images->ResizeImages(160, 120, 640, 480);
     const QList<QVariantList> rows =
-        Rows(QStringLiteral("SELECT IMAGE_ID, IMAGE, IMAGE_THUMBNAIL FROM IMAGES ORDER BY IMAGE_ID"));
+        SelectRows(QStringLiteral("SELECT IMAGE_ID, IMAGE, IMAGE_THUMBNAIL FROM IMAGES ORDER BY IMAGE_ID"));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(SizeOf(rows[0][1].toByteArray()), QSize(640, 480));
     EXPECT_EQ(SizeOf(rows[0][2].toByteArray()), QSize(160, 120));

@@ -1,5 +1,6 @@
 #include "InProcessAppClient.h"
 #include "TestDatabases.h"
+#include "NoUsersRightsModule.h"
 #include "TestSecurityManager.h"
 
 #include "ClientCommon/uGlobalCC.h"
@@ -407,16 +408,6 @@ TEST_F(CriteriaTest, FilledPanelNarrowsACatalogueQuery)
     EXPECT_EQ(search().size(), 4);
 }
 
-// The rights module of a lookup cache without users.
-class TNoUsersRightsModule : public TComponent, public IGlobalCCRightsModule
-{
-public:
-    explicit TNoUsersRightsModule(TComponent* AOwner) : TComponent(AOwner), m_users(new TUser(this)) {}
-    TUser* GetUsers() override { return m_users; }
-
-private:
-    TUser* m_users;
-};
 
 QStringList Shown(TfrmQuorvelCriteriaMultiSelector& ADialog)
 {

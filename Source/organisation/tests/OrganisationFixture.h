@@ -1,9 +1,8 @@
 #pragma once
 
-#include "InProcessAppClient.h"
+#include "ClientServerTest.h"
+#include "NoUsersRightsModule.h"
 
-#include "ClientCommon/uGlobalCC.h"
-#include "ClientCommon/uUser.h"
 #include "Common/uQuorvelApplication.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
@@ -31,33 +30,21 @@ public:
 
 // A logged-on in-process server on SQLite with the demonstration rows, the setting groups
 // and a presenter that answers forms by object name and messages from a queue.
-class OrganisationTest : public testing::Test
+class OrganisationTest : public ClientServerTest
 {
 protected:
     void SetUp() override;
     void TearDown() override;
+    bool Hosted() const override { return true; }
+    bool UsesSettingGroups() const override { return true; }
+    const QMetaObject* ApplicationClass() const override { return &TOrganisationTestApplication::staticMetaObject; }
 
-    // Runs a statement on the server's database.
-    TResultSet Sql(const QString& ASql);
     QString Scalar(const QString& ASql);
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TInProcessAppClient> m_app;
     TScriptedDialogPresenter m_presenter;
     std::unique_ptr<TDialogPresenterScope> m_presenterScope;
     std::map<QString, std::function<TModalResult(TForm&)>> FormAnswers;
     QList<TModalResult> MessageAnswers;   // then mrOk
-};
-
-// The rights module of a lookup cache without users.
-class TNoUsersRightsModule : public TComponent, public IGlobalCCRightsModule
-{
-public:
-    explicit TNoUsersRightsModule(TComponent* AOwner) : TComponent(AOwner), m_users(new TUser(this)) {}
-    TUser* GetUsers() override { return m_users; }
-
-private:
-    TUser* m_users;
 };
 
 // The same server with a lookup cache filled from it, as the running program has.

@@ -17,12 +17,12 @@ namespace {
 class ConsentTest : public RecordsTest, public testing::WithParamInterface<TSqlBackend>
 {
 protected:
+    TSqlBackend Backend() const override { return GetParam(); }
     void SetUp() override
     {
-        m_db = std::make_unique<TTestDatabase>(GetParam());
-        if (!m_db->Available())
-            GTEST_SKIP() << TTestDatabase::SkipReason();
-        Start(m_db->UrlText());
+        RecordsTest::SetUp();
+        if (IsSkipped())
+            return;
         // Redactions have never run before the driven clock's day.
         QuorvelConfigManager()->RetentionPolicyConfigGroup()->LastRedactionDateSetting.Set(EncodeDateTime(2025, 1, 1, 0, 0, 0, 0).Value());
         // The demonstration company's clients stay out of the lists.
@@ -39,7 +39,6 @@ protected:
             TServerDatabase::Close(m_connection);
         }
         RecordsTest::TearDown();
-        m_db.reset();
     }
 
     std::unique_ptr<TdmGDPRConsent> NewModule()
@@ -79,7 +78,6 @@ protected:
         return found.join(u',');
     }
 
-    std::unique_ptr<TTestDatabase> m_db;
     QString m_connection;
     QSqlDatabase m_native;
     TDateTime m_now = EncodeDateTime(2025, 6, 1, 10, 0, 0, 0);

@@ -97,7 +97,7 @@ TEST_F(NoteEmailTest, ASentNoteReachesTheOutboxWithItsFiles)
     EXPECT_EQ(Messages(), QStringLiteral("Would you like to include attachments in email?|"
                                          "EMail sent to Anna.Parker@Example.org,desk@hire.company"));
     QStringList mails;
-    for (QDirIterator it(m_dir.filePath(QStringLiteral("outbox")), {QStringLiteral("*.eml")}); it.hasNext();) {
+    for (QDirIterator it(Folder(QStringLiteral("outbox")), {QStringLiteral("*.eml")}); it.hasNext();) {
         QFile file(it.next());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         mails.append(QString::fromUtf8(file.readAll()));

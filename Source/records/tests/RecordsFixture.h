@@ -1,16 +1,13 @@
 #pragma once
 
-#include "InProcessAppClient.h"
+#include "ClientServerTest.h"
 
 #include "AppServer/AppServer.h"
 
 #include "ClientCommon/uOnlineServiceSettings.h"
-#include "ClientCommon/uQuorvelAppClientConfigManager.h"
-#include "ClientCommon/uQuorvelClientErrorController.h"
 #include "Common/qmClasses.h"
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelConfigManager.h"
-#include "Common/uQuorvelDBConfigRepository.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelEnvironment.h"
 #include "memtable/Field.h"
@@ -21,7 +18,6 @@
 
 #include <QDir>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -41,26 +37,22 @@ public:
     static inline int s_next = 0;
 };
 
-// A logged-on in-process server on SQLite (or the database URL given), the program's setting
-// groups, this installation's company key "own-co" and a presenter that answers windows.
-class RecordsTest : public testing::Test
+// A hosted client of an in-process server on SQLite (or the fixture's backend), the program's
+// setting groups, this installation's company key "own-co" and a presenter that answers windows.
+class RecordsTest : public ClientServerTest
 {
 protected:
     static constexpr const char* OwnCompany = "own-co";
 
-    void SetUp() override { Start(QString()); }
+    bool Hosted() const override { return true; }
+    bool UsesSettingGroups() const override { return true; }
+    const QMetaObject* ApplicationClass() const override { return &TRecordsTestApplication::staticMetaObject; }
 
-    void Start(const QString& ADatabaseUrl)
+    void SetUp() override
     {
-        FreeSingletonManager();
-        RegisterQuorvelClientErrorControllerUnit();
-        QDir(m_dir.path()).mkdir(QStringLiteral("company"));
-        TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
-                                    QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
-        m_app = std::make_unique<TInProcessAppClient>(
-            ADatabaseUrl.isEmpty() ? QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db")) : ADatabaseUrl);
-        TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
-        RegisterQuorvelApplicationClass(&TRecordsTestApplication::staticMetaObject);
+        ClientServerTest::SetUp();
+        if (IsSkipped())
+            return;
         OnlineServiceSettings().CompanyDetailsPkey = [] { return QString::fromLatin1(OwnCompany); };
         m_presenterScope = std::make_unique<TDialogPresenterScope>(m_presenter);
         m_presenter.OnForm = [this](TForm& AForm) {
@@ -68,22 +60,13 @@ protected:
             return found == FormAnswers.end() ? mrCancel : found->second(AForm);
         };
         m_presenter.OnMessage = [this](const TMessageRequest&) { return MessageAnswers.isEmpty() ? mrOk : MessageAnswers.takeFirst(); };
-        m_started = true;
     }
 
     void TearDown() override
     {
-        if (!m_started)
-            return;
         m_presenterScope.reset();
         OnlineServiceSettings().CompanyDetailsPkey = nullptr;
-        FreeQuorvelConfigManager();
-        TQuorvelConfigManager::UnregisterConfigManagerClass();
-        TQuorvelDBConfigRepositoryServiceHelper::ReleaseInstance();
-        FreeQuorvelApplication();
-        TCommandLine::Reset();
-        m_app.reset();
-        FreeSingletonManager();
+        ClientServerTest::TearDown();
     }
 
     // The booking check-in day and the invoice header the consent rows read, on either layout
@@ -123,11 +106,8 @@ protected:
         return texts.join(u'|');
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TInProcessAppClient> m_app;
     TScriptedDialogPresenter m_presenter;
     std::unique_ptr<TDialogPresenterScope> m_presenterScope;
     std::map<QString, std::function<TModalResult(TForm&)>> FormAnswers;
     QList<TModalResult> MessageAnswers;
-    bool m_started = false;
 };

@@ -1,4 +1,4 @@
-#include "InProcessAppClient.h"
+#include "ClientServerTest.h"
 #include "VehicleTestDoubles.h"
 
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
@@ -50,30 +50,22 @@ inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.t
 namespace {
 
 // A logged-on in-process server on SQLite with the program's setting groups.
-class FleetCatalogueTest : public testing::Test
+class FleetCatalogueTest : public ClientServerTest
 {
 protected:
+    bool Hosted() const override { return true; }
+    bool UsesSettingGroups() const override { return true; }
+    const QMetaObject* ApplicationClass() const override { return &TVehicleTestApplication::staticMetaObject; }
     void SetUp() override
     {
-        FreeSingletonManager();
-        RegisterQuorvelClientErrorControllerUnit();
-        QDir(m_dir.path()).mkdir(QStringLiteral("company"));
-        TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
-                                    QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
-        m_app = std::make_unique<TInProcessAppClient>(QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db")));
-        TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
-        RegisterQuorvelApplicationClass(&TVehicleTestApplication::staticMetaObject);
+        ClientServerTest::SetUp();
+        if (IsSkipped())
+            return;
     }
 
     void TearDown() override
     {
-        FreeQuorvelConfigManager();
-        TQuorvelConfigManager::UnregisterConfigManagerClass();
-        TQuorvelDBConfigRepositoryServiceHelper::ReleaseInstance();
-        FreeQuorvelApplication();
-        TCommandLine::Reset();
-        m_app.reset();
-        FreeSingletonManager();
+        ClientServerTest::TearDown();
     }
 
     void Exec(const QString& ASql) { m_app->Exec(ASql); }
@@ -86,8 +78,6 @@ protected:
         settings->SetMeasurementMileageAllowConversion(AAllowConversion);
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TInProcessAppClient> m_app;
 };
 
 TEST_F(FleetCatalogueTest, MileageFramesConvertEachBoxIntoTheOther)

@@ -482,7 +482,7 @@ TEST_F(VehicleScreensTest, TheVehicleScreensMakeEveryWindowTheDataModuleOpens)
 TEST_F(VehicleScreensTest, TheListAndTheDetailsDrawOverTheSeededFleet)
 {
     const QString folder = qEnvironmentVariableIsSet("QUORVEL_SCREENSHOT_DIR") ? qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR")
-                                                                                : m_dir.path();
+                                                                                : Folder();
     auto dm = NewModule();
     Search(*dm, QStringLiteral("%"));
     TfrmVehicleList list(dm.get());
@@ -506,23 +506,7 @@ TEST_F(VehicleScreensTest, TheListAndTheDetailsDrawOverTheSeededFleet)
 class VehicleSearchOnPostgreSQL : public VehicleWindowsTest
 {
 protected:
-    void SetUp() override
-    {
-        m_db = std::make_unique<TTestDatabase>(TSqlBackend::PostgreSQL);
-        if (!m_db->Available())
-            GTEST_SKIP() << TTestDatabase::SkipReason();
-        m_started = true;
-        VehicleWindowsTest::SetUp();
-    }
-    void TearDown() override
-    {
-        if (m_started)
-            VehicleWindowsTest::TearDown();
-    }
-    QString DatabaseUrl() override { return m_db->UrlText(); }
-
-    std::unique_ptr<TTestDatabase> m_db;
-    bool m_started = false;
+    TSqlBackend Backend() const override { return TSqlBackend::PostgreSQL; }
 };
 
 TEST_F(VehicleSearchOnPostgreSQL, TheSearchQueriesTakeEveryConditionForm)

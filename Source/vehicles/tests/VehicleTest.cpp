@@ -1,4 +1,4 @@
-#include "InProcessAppClient.h"
+#include "ClientServerTest.h"
 #include "TestDatabases.h"
 #include "VehicleTestDoubles.h"
 
@@ -43,19 +43,17 @@ QString Serial(TDateTime AValue)
 
 // A logged-on in-process server on SQLite, the program's setting groups, the booking manager
 // and doubles of the later windows; the clock is driven.
-class VehicleTest : public testing::Test
+class VehicleTest : public ClientServerTest
 {
 protected:
+    bool Hosted() const override { return true; }
+    bool UsesSettingGroups() const override { return true; }
+    const QMetaObject* ApplicationClass() const override { return &TVehicleTestApplication::staticMetaObject; }
     void SetUp() override
     {
-        FreeSingletonManager();
-        RegisterQuorvelClientErrorControllerUnit();
-        QDir(m_dir.path()).mkdir(QStringLiteral("company"));
-        TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
-                                    QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
-        m_app = std::make_unique<TInProcessAppClient>(QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db")));
-        TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
-        RegisterQuorvelApplicationClass(&TVehicleTestApplication::staticMetaObject);
+        ClientServerTest::SetUp();
+        if (IsSkipped())
+            return;
         RegisterBookingManagerUnit();
         TUIManagerRegistry::Register<IVehicleWindowFactory>([this] { return &m_windows; });
         TUIManagerRegistry::Register<IVehicleUIManager>([this] { return &m_ui; });
@@ -76,13 +74,7 @@ protected:
         TUIManagerRegistry::Unregister<IVehicleUIManager>();
         TUIManagerRegistry::Unregister<ICSBooking>();
         TUIManagerRegistry::Unregister<IBookingManager>();
-        FreeQuorvelConfigManager();
-        TQuorvelConfigManager::UnregisterConfigManagerClass();
-        TQuorvelDBConfigRepositoryServiceHelper::ReleaseInstance();
-        FreeQuorvelApplication();
-        TCommandLine::Reset();
-        m_app.reset();
-        FreeSingletonManager();
+        ClientServerTest::TearDown();
     }
 
     std::unique_ptr<TdmVehicle> NewModule(bool AAllowStatusUpdate = false)
@@ -131,8 +123,6 @@ protected:
                  .arg(AStatus));
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TInProcessAppClient> m_app;
     TScriptedDialogPresenter m_presenter;
     std::unique_ptr<TDialogPresenterScope> m_presenterScope;
     TTestVehicleWindows m_windows;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "InProcessAppClient.h"
+#include "ClientServerTest.h"
+#include "NoUsersRightsModule.h"
 #include "VehicleTestDoubles.h"
 
 #include "ClientCommon/uGlobalCC.h"
@@ -55,17 +56,6 @@
 #include <QTimeEdit>
 #include <memory>
 
-// The lookup cache's rights module without the portal's users.
-class TNoUsersRights : public TComponent, public IGlobalCCRightsModule
-{
-public:
-    explicit TNoUsersRights(TComponent* AOwner) : TComponent(AOwner), m_users(new TUser(this)) {}
-    TUser* GetUsers() override { return m_users; }
-
-private:
-    TUser* m_users;
-};
-
 class TRecordedJobReports : public IVehicleJobReports
 {
 public:
@@ -80,20 +70,18 @@ public:
 
 // A logged-on in-process server on SQLite with the lookup cache, the scripted presenter and
 // the vehicle screens' own windows.
-class VehicleWindowsTest : public testing::Test
+class VehicleWindowsTest : public ClientServerTest
 {
 protected:
+    bool Hosted() const override { return true; }
+    bool UsesSettingGroups() const override { return true; }
+    const QMetaObject* ApplicationClass() const override { return &TVehicleTestApplication::staticMetaObject; }
     void SetUp() override
     {
-        FreeSingletonManager();
-        RegisterQuorvelClientErrorControllerUnit();
-        QDir(m_dir.path()).mkdir(QStringLiteral("company"));
-        TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
-                                    QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
-        m_app = std::make_unique<TInProcessAppClient>(DatabaseUrl());
-        TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
-        RegisterQuorvelApplicationClass(&TVehicleTestApplication::staticMetaObject);
-        TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) { return new TNoUsersRights(AOwner); });
+        ClientServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) { return new TNoUsersRightsModule(AOwner); });
         m_cache = std::make_unique<TGlobalCC>(nullptr, &m_app->Client());
         m_cache->LoadLookupTables();
         TUIManagerRegistry::Register<IVehicleWindowFactory>([this] { return &m_windows; });
@@ -109,17 +97,9 @@ protected:
         TUIManagerRegistry::Unregister<IVehicleLookupCore>();
         m_cache.reset();
         TGlobalCC::RegisterRightsModuleClass(nullptr);
-        FreeQuorvelConfigManager();
-        TQuorvelConfigManager::UnregisterConfigManagerClass();
-        TQuorvelDBConfigRepositoryServiceHelper::ReleaseInstance();
-        FreeQuorvelApplication();
-        TCommandLine::Reset();
-        m_app.reset();
-        FreeSingletonManager();
+        ClientServerTest::TearDown();
     }
 
-    // The server's database: a SQLite file unless a fixture chooses another.
-    virtual QString DatabaseUrl() { return QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db")); }
     void Exec(const QString& ASql) { m_app->Exec(ASql); }
     QString Rows(const QString& ASql) { return m_app->Rows(ASql); }
     QString LastMessage() const { return m_presenter.Messages.isEmpty() ? QString() : m_presenter.Messages.last().Text; }
@@ -131,8 +111,6 @@ protected:
         return dm;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TInProcessAppClient> m_app;
     std::unique_ptr<TGlobalCC> m_cache;
     TTestVehicleWindows m_windows;
     TTestLookup m_lookup;

@@ -1,4 +1,5 @@
 #include "RecordsFixture.h"
+#include "NoUsersRightsModule.h"
 
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uUser.h"
@@ -16,16 +17,6 @@
 #include <QPushButton>
 
 namespace {
-
-class TNoUsersRightsModule : public TComponent, public IGlobalCCRightsModule
-{
-public:
-    explicit TNoUsersRightsModule(TComponent* AOwner) : TComponent(AOwner), m_users(new TUser(this)) {}
-    TUser* GetUsers() override { return m_users; }
-
-private:
-    TUser* m_users;
-};
 
 // The notes windows and the notes data module over a server with a few notes and the lookup cache.
 class NoteWindowsTest : public RecordsTest

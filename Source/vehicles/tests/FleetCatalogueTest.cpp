@@ -1,4 +1,5 @@
 #include "ClientServerTest.h"
+#include "NoUsersRightsModule.h"
 #include "VehicleTestDoubles.h"
 
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
@@ -446,17 +447,6 @@ TEST_F(FleetCatalogueTest, TheChangeRegistrationWindowRefusesAnEmptyOrUsedPlateA
     EXPECT_EQ(Rows(QStringLiteral("select CURRENT_REG_NO from \"BookVehicle\" where \"BKVeh\" = 'bv-9'")), QStringLiteral("NEW 1"));
     EXPECT_EQ(Rows(QStringLiteral("select CURRENT_REG_NO from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1'")), QStringLiteral("NEW 1"));
 }
-
-// The lookup cache's rights module without the portal's users.
-class TNoUsersRightsModule : public TComponent, public IGlobalCCRightsModule
-{
-public:
-    explicit TNoUsersRightsModule(TComponent* AOwner) : TComponent(AOwner), m_users(new TUser(this)) {}
-    TUser* GetUsers() override { return m_users; }
-
-private:
-    TUser* m_users;
-};
 
 // The transfer the dialog asks for, recorded.
 class TRecordedTransfer : public IVehicleTransfer

@@ -4,6 +4,7 @@
 #include "Common/qmVersion.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -121,6 +122,8 @@ QString GetPersonalFolder()
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty())
         throw Exception(QStringLiteral("Could not get Personal folder."));
+    // A new account need not have one yet, and the user's settings are written there.
+    QDir().mkpath(folder);
     return folder;
 }
 

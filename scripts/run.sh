@@ -154,6 +154,10 @@ ini_add "$user_ini" OVERRIDE OVERRIDE_SERVER_PORT "$port"
 # The program ini beside the build names this run's data folder: another folder run before
 # must not point the client at its own server.
 ini_set "$program_ini" General OverrideUserIniFilePath "$client_dir"
+# The setting groups read the same override from the company ini beside the program.
+company_ini=$build_dir/App/quorvel.ini
+touch "$company_ini"
+ini_set "$company_ini" General OverrideUserIniFilePath "$client_dir"
 ini_set "$program_ini" AppSvr KeyFile "$key"
 configured_port=$(ini_value "$user_ini" OVERRIDE OVERRIDE_SERVER_PORT)
 if [ "$configured_port" != "$port" ]; then

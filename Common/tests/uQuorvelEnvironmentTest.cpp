@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -169,6 +170,23 @@ TEST(QuorvelIniFileTest, UserIniFollowsTheOverrideFolder)
     EXPECT_TRUE(ini.ReadBool(QStringLiteral("OVERRIDE"), QStringLiteral("OVERRIDE_FARM"), false));
     EXPECT_EQ(ini.ReadString(QStringLiteral("OVERRIDE"), QStringLiteral("OVERRIDE_SERVER_IP"), QStringLiteral("localhost")),
               QStringLiteral("localhost"));
+}
+
+TEST(QuorvelIniFileTest, ThePersonalFolderIsMadeForANewAccount)
+{
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedXdg = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toUtf8());
+    const QString folder = GetPersonalFolder();
+    qputenv("HOME", savedHome);
+    if (savedXdg.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", savedXdg);
+    EXPECT_TRUE(folder.startsWith(home.path())) << folder.toStdString();
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
 }
 
 #include "uQuorvelEnvironmentTest.moc"

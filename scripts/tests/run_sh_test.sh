@@ -19,8 +19,26 @@ failures=0
 check() {
   if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
 }
+# A port below the kernel's range for outgoing connections, which the other tests of a busy
+# machine keep taking, with the next one free too: run.sh serves HTTP on the port after it.
 free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
+  python3 - <<'PY'
+import random, socket
+def free(p):
+    s = socket.socket()
+    try:
+        s.bind(("127.0.0.1", p))
+        return True
+    except OSError:
+        return False
+    finally:
+        s.close()
+while True:
+    p = random.randrange(20000, 32000)
+    if free(p) and free(p + 1):
+        print(p)
+        break
+PY
 }
 
 # A build folder holding the real server and a client that shows what it was given.
@@ -73,6 +91,7 @@ check "normal run: the user's server address stays" 'grep -qx "OVERRIDE_SERVER_I
 check "normal run: the user's own key stays" 'grep -qx "MY_OWN=kept" "$data/client/quorvel.ini"'
 check "normal run: a missing key is added once" '[ "$(grep -c "^OVERRIDE_SERVER_PORT=" "$data/client/quorvel.ini")" -eq 1 ]'
 check "normal run: the key file is named once" '[ "$(grep -c "^KeyFile=" "$build/App/QuorvelClient.ini")" -eq 1 ]'
+check "normal run: both inis name this run's client folder" 'grep -qx "OverrideUserIniFilePath=$data/client" "$build/App/QuorvelClient.ini" && [ "$(grep -c "^OverrideUserIniFilePath=$data/client\$" "$build/App/quorvel.ini")" -eq 1 ]'
 check "normal run: logs under the data folder" 'grep -q "client log folder: $data/Logs" "$data.out"'
 check "normal run: the server log beside the database" '[ -s "$data/quorvel-server.log" ]'
 check "normal run: no PIN in the server log" '! grep -qi "pin of" "$data/quorvel-server.log"'

@@ -56,7 +56,7 @@ bool isAllowedMove(const QString& AFrom, const QString& ATo)
         // backing up one step
         QStringLiteral("CHECKING OUT>BOOKING"), QStringLiteral("ON HIRE>BOOKING"),
         QStringLiteral("RETURNED>ON HIRE"),     QStringLiteral("FINALISED>RETURNED"),
-        QStringLiteral("CHECKED IN>FINALISED"),
+        QStringLiteral("CHECKED IN>FINALISED"), QStringLiteral("CHECKED IN>RETURNED"),
     };
     if (AFrom == ATo) return !AFrom.isEmpty();
     return moves.contains(AFrom + u'>' + ATo);

@@ -75,7 +75,7 @@ TEST_P(BookingStatusServicesTest, TheProcedureMovesOnlyAlongTheLifeCycle)
         {"ENQUIRY", "BOOKING", true},      {"UNCONFIRMED", "BOOKING", true},   {"ENQUIRY", "CENTRAL", true},
         {"CENTRAL", "CENTRAL", true},      {"OVERDUE_PU", "ON HIRE", true},    {"OVERDUE_CI", "RETURNED", true},
         {"TRANSFER", "CHECKED IN", true},  {"CHECKING OUT", "ENQUIRY", true},  {"CHECKED IN", "FINALISED", true},
-        {"booking ", "CHECKING OUT", true}, {"ON HIRE", "BOOKING", true},
+        {"booking ", "CHECKING OUT", true}, {"ON HIRE", "BOOKING", true},    {"CHECKED IN", "RETURNED", true},
         {"BOOKING", "CHECKED IN", false},  {"ENQUIRY", "ON HIRE", false},      {"ON HIRE", "ENQUIRY", false},
         {"RETURNED", "CHECKED IN", false}, {"CHECKED IN", "BOOKING", false},   {"BOOKING", "OVERDUE_PU", false},
         {"", "BOOKING", false},

@@ -15,11 +15,13 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlIndex>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
 
 #include <limits>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -288,6 +290,9 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
         "^(\\s*(?:\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_]*)\\s+)([A-Za-z]+(?:\\s+PRECISION)?(?:\\s*\\(\\s*\\d+(?:\\s*,\\s*\\d+)?\\s*\\))?)(.*)$"));
     static const QRegularExpression createTable(QStringLiteral("^\\s*CREATE\\s+TABLE"),
                                                 QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tableName(
+        QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_]*)"),
+        QRegularExpression::CaseInsensitiveOption);
     const TSqlDialect dialect(m_url.Backend);
     for (const QString& name : files) {
         QFile f(dir.filePath(name));
@@ -296,21 +301,29 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
         const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
         QString statement;
         bool inTable = false;
+        QString table;
+        QList<QPair<QString, QString>> columns;   // name, definition as run
         auto flush = [&] {
             const QString sql = statement.trimmed();
             statement.clear();
             inTable = false;
+            const QString created = std::exchange(table, QString());
+            const auto defined = std::exchange(columns, {});
             if (sql.isEmpty() || !createIn)
                 return;
             QSqlQuery q(*createIn);
             if (!q.exec(sql))
                 throw EDatabaseError(QStringLiteral("Schema %1: %2").arg(name, q.lastError().text()));
+            if (!created.isEmpty())
+                AddMissingColumns(*createIn, name, created, defined);
         };
         for (QString line : lines) {
             if (line.trimmed().startsWith(QLatin1String("--")))
                 continue;
-            if (statement.trimmed().isEmpty() && createTable.match(line).hasMatch())
+            if (statement.trimmed().isEmpty() && createTable.match(line).hasMatch()) {
                 inTable = true;
+                table = tableName.match(line).captured(1);
+            }
             else if (inTable) {
                 const QRegularExpressionMatch m = column.match(line);
                 static const QStringList notColumns = {QStringLiteral("PRIMARY"), QStringLiteral("UNIQUE"),
@@ -334,6 +347,7 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
                     else if (type.contains(QLatin1String("CHAR")) || type == QLatin1String("TEXT"))
                         m_kinds.AddText(colName);
                     line = m.captured(1) + dialect.ColumnType(m.captured(2)) + m.captured(3);
+                    columns.append({colName, line});
                 }
             }
             statement += line + u'\n';
@@ -346,6 +360,38 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
         RecordFunctions::CreateDatabaseObjects(*createIn, m_url.Backend);
     if (createIn && m_url.Backend == TSqlBackend::PostgreSQL)
         PrepareClientRole(*createIn);
+}
+
+void TServerDatabase::AddMissingColumns(QSqlDatabase& db, const QString& file, const QString& table,
+                                        const QList<QPair<QString, QString>>& columns) const
+{
+    // A database made by an earlier version keeps its rows and gains the columns added since.
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table)))
+        throw EDatabaseError(QStringLiteral("Schema %1: %2").arg(file, probe.lastError().text()));
+    const QSqlRecord existing = probe.record();
+    QSet<QString> present;
+    for (int i = 0; i < existing.count(); ++i)
+        present.insert(existing.fieldName(i).toUpper());
+    static const QRegularExpression notNull(QStringLiteral("\\bNOT\\s+NULL\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression hasDefault(QStringLiteral("\\bDEFAULT\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression primaryKey(QStringLiteral("\\bPRIMARY\\s+KEY\\b"), QRegularExpression::CaseInsensitiveOption);
+    for (const auto& [column, line] : columns) {
+        if (present.contains(column.toUpper()))
+            continue;
+        QString definition = line.trimmed();
+        if (definition.endsWith(u','))
+            definition.chop(1);
+        if (primaryKey.match(definition).hasMatch())
+            throw EDatabaseError(QStringLiteral("Schema %1: the key column %2 of %3 cannot be added to an existing table")
+                                     .arg(file, column, table));
+        // Rows already there have no value to give a new mandatory column.
+        if (!hasDefault.match(definition).hasMatch())
+            definition.remove(notNull);
+        QSqlQuery alter(db);
+        if (!alter.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, definition)))
+            throw EDatabaseError(QStringLiteral("Schema %1: adding %2 to %3: %4").arg(file, column, table, alter.lastError().text()));
+    }
 }
 
 void TServerDatabase::PrepareClientRole(QSqlDatabase& db) const

@@ -76,7 +76,8 @@ public:
     static void Close(const QString& connectionName);
 
     // Reads the column kinds from the schema files (every start) and, with create, runs
-    // them (CREATE ... IF NOT EXISTS, so it may run again).
+    // them (CREATE ... IF NOT EXISTS, so it may run again) and adds to a table that exists
+    // the columns it lacks.
     void LoadSchema(const QString& schemaDir, QSqlDatabase* createIn);
 
     TSqlDialect Dialect(const QSqlDatabase& db) const;
@@ -119,6 +120,8 @@ public:
 
 private:
     void PrepareClientRole(QSqlDatabase& db) const;
+    void AddMissingColumns(QSqlDatabase& db, const QString& file, const QString& table,
+                           const QList<QPair<QString, QString>>& columns) const;
     template <class Body>
     auto Fenced(QSqlDatabase& db, Body&& run) const;
     QVariantList BindValues(const TTranslatedSql& t, const TParamValues& params) const;

@@ -51,7 +51,9 @@ for p in "$nats_port" "$port" "$http_port"; do
 done
 
 # First run: the schema, the first user (its password is printed once) and the key (0600).
-if [ ! -f "$db" ] || [ ! -f "$key" ]; then
+# After the server is rebuilt, the same step brings an existing database up to date: tables and
+# columns added since, and missing demonstration rows; what is stored stays.
+if [ ! -f "$db" ] || [ ! -f "$key" ] || [ "$server" -nt "$db" ]; then
   "$server" --database "sqlite:$db" --key-file "$key" --init || fail "the database $db could not be prepared"
 fi
 

@@ -5,7 +5,10 @@
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -294,3 +297,71 @@ TEST(SqlDialect, ParametersInsideStringsAndCastsAreNotParameters)
 }
 
 } // namespace
+
+// A database made by an earlier version: the schema run again adds what is new and keeps the rows.
+class SchemaUpgradeBackends : public testing::TestWithParam<TSqlBackend>
+{
+protected:
+    void SetUp() override
+    {
+        m_test = std::make_unique<TTestDatabase>(GetParam());
+        QV_REQUIRE_DATABASE(*m_test);
+        m_server = std::make_unique<TServerDatabase>(m_test->Url());
+        m_db = m_server->Open(QStringLiteral("upgrade-test"));
+        // The program's own schema beside the test's table, as the database objects need it.
+        const QDir schema(QStringLiteral(QUORVEL_APPSERVER_DIR "/schema"));
+        for (const QString& name : schema.entryList({QStringLiteral("*.sql")}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(schema.filePath(name), m_dir.filePath(name)));
+    }
+    void TearDown() override
+    {
+        m_db = QSqlDatabase();
+        if (m_server)
+            TServerDatabase::Close(QStringLiteral("upgrade-test"));
+        m_server.reset();
+        m_test.reset();
+    }
+    void Schema(const QByteArray& AText)
+    {
+        QFile file(m_dir.filePath(QStringLiteral("zz-upgrade.sql")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(AText);
+        file.close();
+        m_server->LoadSchema(m_dir.path(), &m_db);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TTestDatabase> m_test;
+    std::unique_ptr<TServerDatabase> m_server;
+    QSqlDatabase m_db;
+};
+
+TEST_P(SchemaUpgradeBackends, ColumnsAddedSinceReachAnExistingTableWithItsRows)
+{
+    Schema("CREATE TABLE IF NOT EXISTS \"Old Table\" (\n    \"Key No\" VARCHAR(10) NOT NULL PRIMARY KEY,\n"
+           "    NAME VARCHAR(20)\n);\n");
+    m_server->Run(m_db, QStringLiteral("insert into \"Old Table\" (\"Key No\", NAME) values ('k1', 'kept')"), {});
+    Schema("CREATE TABLE IF NOT EXISTS \"Old Table\" (\n    \"Key No\" VARCHAR(10) NOT NULL PRIMARY KEY,\n"
+           "    NAME VARCHAR(20),\n    \"Added Flag\" SMALLINT NOT NULL DEFAULT 0,\n    ADDED_TEXT VARCHAR(30) NOT NULL,\n"
+           "    ADDED_AT DATETIME\n);\n");
+    const TResultSet rs = m_server->Run(
+        m_db, QStringLiteral("select \"Key No\", NAME, \"Added Flag\", ADDED_TEXT, ADDED_AT from \"Old Table\""), {});
+    ASSERT_EQ(rs.Rows.size(), 1);
+    EXPECT_EQ(rs.Rows[0].value(0).toString(), QStringLiteral("k1"));
+    EXPECT_EQ(rs.Rows[0].value(1).toString(), QStringLiteral("kept"));
+    EXPECT_EQ(rs.Rows[0].value(2).toInt(), 0);
+    EXPECT_TRUE(rs.Rows[0].value(3).isNull());
+    // Run once more: nothing is added twice.
+    EXPECT_NO_THROW(Schema("CREATE TABLE IF NOT EXISTS \"Old Table\" (\n    \"Key No\" VARCHAR(10) NOT NULL PRIMARY KEY,\n"
+                           "    NAME VARCHAR(20),\n    \"Added Flag\" SMALLINT NOT NULL DEFAULT 0\n);\n"));
+    // A key column cannot be added to rows that exist: said, not half done.
+    try {
+        Schema("CREATE TABLE IF NOT EXISTS \"Old Table\" (\n    NEW_KEY VARCHAR(10) PRIMARY KEY,\n    NAME VARCHAR(20)\n);\n");
+        ADD_FAILURE() << "a new key column was accepted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("NEW_KEY"))) << e.Message().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SchemaUpgradeBackends, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);

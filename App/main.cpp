@@ -115,6 +115,9 @@
 #include "Source/booking-screens/uBookingScreens.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
+#include <fontconfig/fontconfig.h>
+#include <thread>
 
 namespace {
 
@@ -565,6 +568,10 @@ void UnregisterUnits()
 
 int main(int argc, char** argv)
 {
+    // The font configuration loads while the display connects and the units register: the
+    // first window (the connecting dialog) needs it, and reading it costs tens of milliseconds.
+    std::thread fonts([] { FcInit(); });
+    const auto joinFonts = qScopeGuard([&fonts] { fonts.join(); });
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_FILE_VERSION));
     TQtApplication application(argc, argv);
     TQuorvelLogger::GetLogger()->Info(QStringLiteral("Quorvel ") + QCoreApplication::applicationVersion()

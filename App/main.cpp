@@ -100,6 +100,7 @@
 #include "Source/insurance/uBookingInsuranceQuestions.h"
 #include "Source/booking/UfrmDelCol.h"
 #include "ui/Dialogs.h"
+#include "middleware/mwHandshake.h"
 #include "Common/uQVExceptions.h"
 #include "Source/clients/uSource.h"
 #include "Source/organisation/uSite.h"
@@ -115,6 +116,9 @@
 #include "Source/booking-screens/uBookingScreens.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
+#include <fontconfig/fontconfig.h>
+#include <thread>
 
 namespace {
 
@@ -565,6 +569,14 @@ void UnregisterUnits()
 
 int main(int argc, char** argv)
 {
+    // The font configuration and the crypto library load while the display connects and the
+    // units register: the first window (the connecting dialog) needs the one, the first
+    // connect the other, and reading each costs milliseconds to tens of them.
+    std::thread warmUp([] {
+        FcInit();
+        TMWHandshake::WarmUp();
+    });
+    const auto joinWarmUp = qScopeGuard([&warmUp] { warmUp.join(); });
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVEL_FILE_VERSION));
     TQtApplication application(argc, argv);
     TQuorvelLogger::GetLogger()->Info(QStringLiteral("Quorvel ") + QCoreApplication::applicationVersion()

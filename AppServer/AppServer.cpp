@@ -25,6 +25,7 @@
 #include "AppServer/PortalUsers.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/ServerConnection.h"
+#include "middleware/mwHandshake.h"
 #include "middleware/mwExceptions.h"
 
 #include <QAtomicInteger>
@@ -313,6 +314,8 @@ void TAppServer::Start()
         }
     }
 
+    // The first client's handshake need not wait for the crypto library to load.
+    TMWHandshake::WarmUp();
     if (m_options.Listen) {
         m_listenThread = new QThread;
         m_listenThread->setObjectName(QStringLiteral("qv-listen"));

@@ -103,20 +103,35 @@ bool TConnectionController::Attempt(QString& AMessage, bool& AAbort)
 {
     bool result = false;
     try {
+        // The status shows while the attempt runs: a first dialog (fonts, window, paint)
+        // costs as long as a whole connect on loopback. The cancel it reads is known before
+        // the wait after the attempt and before any further attempt.
         const QString text = StatusText();
+        {
+            std::lock_guard lock(m_wakeLock);
+            ++m_statusesPosted;
+        }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [this, text] {
+                const auto shown = qScopeGuard([this] {
+                    {
+                        std::lock_guard lock(m_wakeLock);
+                        ++m_statusesShown;
+                    }
+                    m_wake.notify_all();
+                });
                 bool cancel = m_cancel;
                 if (OnStatus)
                     OnStatus(*this, text, cancel);
                 if (cancel)
                     RequestCancel();
             },
-            Qt::BlockingQueuedConnection);
-        // Cancelled while the status showed: this attempt does not start.
-        if (m_cancel)
-            return false;
+            Qt::QueuedConnection);
+        const auto waitForStatus = qScopeGuard([this] {
+            if (!m_connected)
+                WaitForStatus();
+        });
         bool connected = m_connected;
         if (OnAttempt)
             OnAttempt(*this, connected, AMessage, AAbort);
@@ -127,6 +142,12 @@ bool TConnectionController::Attempt(QString& AMessage, bool& AAbort)
     }
     --m_attemptsLeft;
     return result;
+}
+
+void TConnectionController::WaitForStatus()
+{
+    std::unique_lock lock(m_wakeLock);
+    m_wake.wait(lock, [this] { return m_statusesShown == m_statusesPosted; });
 }
 
 bool TConnectionController::Run()

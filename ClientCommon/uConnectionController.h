@@ -25,8 +25,8 @@ private:
 };
 
 // Runs the connect attempts in a background thread while the main thread keeps the windows
-// alive; every attempt first shows its status through the status callback in the main
-// thread.
+// alive; every attempt hands its status to the status callback in the main thread as it
+// starts, and a failed one waits until that status has shown before its pause.
 class TConnectionController
 {
 public:
@@ -73,6 +73,8 @@ private:
     void SetStatusText(const QString& AText);
     void Wait(int AMilliseconds);
     bool WaitEnds() const;
+    // Connect thread: until the main thread has shown every status handed to it.
+    void WaitForStatus();
 
     std::atomic<bool> m_aborted{false};
     std::atomic<bool> m_cancel{false};
@@ -82,5 +84,7 @@ private:
     QString m_statusText;
     std::mutex m_wakeLock;
     std::condition_variable m_wake;
+    int m_statusesPosted = 0;
+    int m_statusesShown = 0;
     TInternalConnectThread* m_thread = nullptr;
 };

@@ -13,6 +13,7 @@ packages=(
   libcurl4-openssl-dev liblog4cxx-dev libxlsxwriter-dev libnats-dev
   libsqlite3-dev sqlite3
   libsane-dev
+  libfontconfig-dev
   nats-server postgresql
   xvfb xauth fonts-dejavu-core
   python3 util-linux

@@ -1,5 +1,6 @@
 #include "ClientCommon/uConnectionController.h"
 
+#include <QDeadlineTimer>
 #include <QStringList>
 #include <QThread>
 #include <atomic>
@@ -74,17 +75,45 @@ TEST(ConnectionControllerTest, AbortStopsTheAttemptsAndKeepsItsMessage)
     EXPECT_EQ(run.Now, 0);
 }
 
-TEST(ConnectionControllerTest, CancelInTheStatusStartsNoAttempt)
+TEST(ConnectionControllerTest, CancelInTheStatusEndsTheAttemptsAfterTheOneItAnnounces)
 {
+    // The status shows while its attempt runs: that attempt goes ahead, no wait and no
+    // further attempt follow.
     TVirtualClockRun run([](int, bool&, QString&, bool&) {});
     run.Controller.OnStatus = [&](TConnectionController&, const QString& text, bool& cancel) {
         run.Statuses.append(text);
         cancel = true;
     };
     EXPECT_FALSE(run.Controller.Run());
-    EXPECT_TRUE(run.AttemptTimes.isEmpty());
+    EXPECT_EQ(run.AttemptTimes, QList<int>{0});
     EXPECT_EQ(run.Statuses, QStringList{Status(1)});
+    EXPECT_EQ(run.Now, 0);
     EXPECT_TRUE(run.Controller.Cancel());
+}
+
+TEST(ConnectionControllerTest, TheAttemptRunsWhileItsStatusIsStillShowing)
+{
+    // The first status holds the main thread until its attempt has run: a hand-over that
+    // waited for the status would see no attempt before the deadline.
+    std::atomic<bool> attempted{false};
+    bool attemptedDuringTheStatus = false;
+    TVirtualClockRun run([&](int attempt, bool& connected, QString&, bool&) {
+        attempted = true;
+        connected = attempt == 2;
+    });
+    run.Controller.OnStatus = [&](TConnectionController&, const QString& text, bool&) {
+        run.Statuses.append(text);
+        if (run.Statuses.size() > 1)
+            return;
+        QDeadlineTimer deadline(5000);
+        while (!attempted && !deadline.hasExpired())
+            QThread::msleep(1);
+        attemptedDuringTheStatus = attempted;
+    };
+    EXPECT_TRUE(run.Controller.Run());
+    EXPECT_TRUE(attemptedDuringTheStatus);
+    EXPECT_EQ(run.AttemptTimes, (QList<int>{0, 5000}));
+    EXPECT_EQ(run.Statuses, (QStringList{Status(1), Status(2)})) << "every attempt's status still shows, in order";
 }
 
 TEST(ConnectionControllerTest, CancelDuringAWaitEndsItAndStopsFurtherAttempts)

@@ -4,6 +4,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cstring>
 
 void TFoldedKeys::Reserve(size_t texts, size_t units)
@@ -82,28 +84,65 @@ bool TFoldedKeys::Ascii() const
 
 std::vector<quint32> TFoldedKeys::Ranks() const
 {
-    std::vector<Entry> entries;
+    std::vector<Entry> entries, scratch;
     std::vector<quint32> ranks;
-    Ascii() ? RanksPacked<true>(nullptr, entries, ranks) : RanksPacked<false>(nullptr, entries, ranks);
+    Ascii() ? RanksPacked<true>(nullptr, entries, scratch, ranks) : RanksPacked<false>(nullptr, entries, scratch, ranks);
     return ranks;
 }
 
 std::vector<quint32> TFoldedKeys::Ranks(const std::function<int(int, int)>& tieBreak) const
 {
-    std::vector<Entry> entries;
+    std::vector<Entry> entries, scratch;
     std::vector<quint32> ranks;
-    Ascii() ? RanksPacked<true>(&tieBreak, entries, ranks) : RanksPacked<false>(&tieBreak, entries, ranks);
+    Ascii() ? RanksPacked<true>(&tieBreak, entries, scratch, ranks)
+            : RanksPacked<false>(&tieBreak, entries, scratch, ranks);
     return ranks;
 }
 
 void TFoldedKeys::Ranks(const std::function<int(int, int)>& tieBreak, std::vector<quint32>& ranks)
 {
-    Ascii() ? RanksPacked<true>(&tieBreak, m_entries, ranks) : RanksPacked<false>(&tieBreak, m_entries, ranks);
+    Ascii() ? RanksPacked<true>(&tieBreak, m_entries, m_radixScratch, ranks)
+            : RanksPacked<false>(&tieBreak, m_entries, m_radixScratch, ranks);
+}
+
+void TFoldedKeys::RadixSortByWords(std::vector<Entry>& entries, std::vector<Entry>& scratch)
+{
+    // Least significant byte first, w1 before w0; a byte that is the same in every entry
+    // (the common prefix of a column's texts, the padding of short ones) costs no pass.
+    constexpr int Bytes = 16;
+    const size_t n = entries.size();
+    if (n < 2)
+        return;
+    const auto byteOf = [](const Entry& e, int b) {
+        return unsigned((b < 8 ? e.w1 >> (8 * b) : e.w0 >> (8 * (b - 8))) & 0xFF);
+    };
+    std::vector<std::array<quint32, 256>> counts(Bytes);
+    for (auto& c : counts)
+        c.fill(0);
+    for (const Entry& e : entries)
+        for (int b = 0; b < Bytes; ++b)
+            ++counts[size_t(b)][byteOf(e, b)];
+    scratch.resize(n);
+    Entry* from = entries.data();
+    Entry* to = scratch.data();
+    for (int b = 0; b < Bytes; ++b) {
+        std::array<quint32, 256>& c = counts[size_t(b)];
+        if (c[byteOf(*from, b)] == n)
+            continue;
+        quint32 at = 0;
+        for (quint32& k : c)
+            at = std::exchange(k, at) + at;
+        for (size_t i = 0; i < n; ++i)
+            to[c[byteOf(from[i], b)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != entries.data())
+        std::copy(from, from + n, entries.data());
 }
 
 template <bool Ascii>
 void TFoldedKeys::RanksPacked(const std::function<int(int, int)>* tieBreak, std::vector<Entry>& entries,
-                              std::vector<quint32>& ranks) const
+                              std::vector<Entry>& scratch, std::vector<quint32>& ranks) const
 {
     // Each text's leading units packed into two words: ASCII blocks pack 16 units, others 8,
     // so that most comparisons are two integer compares.
@@ -140,7 +179,18 @@ void TFoldedKeys::RanksPacked(const std::function<int(int, int)>* tieBreak, std:
             c = (*tieBreak)(int(a.index), int(b.index));
         return c;
     };
-    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
+    // The packed words order the entries by a radix sort; only runs of equal words need the
+    // full compare, which most texts never reach.
+    RadixSortByWords(entries, scratch);
+    const auto less = [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; };
+    for (size_t first = 0; first < entries.size();) {
+        size_t last = first + 1;
+        while (last < entries.size() && entries[last].w0 == entries[first].w0 && entries[last].w1 == entries[first].w1)
+            ++last;
+        if (last - first > 1)
+            std::sort(entries.begin() + std::ptrdiff_t(first), entries.begin() + std::ptrdiff_t(last), less);
+        first = last;
+    }
     quint32 rank = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (i == 0 || compare(entries[i - 1], entries[i]) != 0)

@@ -33,13 +33,16 @@ public:
 private:
     struct Entry { quint64 w0; quint64 w1; quint32 length; quint32 index; };
     bool Ascii() const;
+    // Orders entries by (w0, w1), each an unsigned number; scratch is reused memory.
+    static void RadixSortByWords(std::vector<Entry>& entries, std::vector<Entry>& scratch);
     template <bool Ascii>
     void RanksPacked(const std::function<int(int, int)>* tieBreak, std::vector<Entry>& entries,
-                     std::vector<quint32>& ranks) const;
+                     std::vector<Entry>& scratch, std::vector<quint32>& ranks) const;
 
     static constexpr quint32 NullLength = 0xFFFFFFFFu;
     struct Span { quint32 offset = 0; quint32 length = 0; };
     std::vector<Span> m_spans;
     std::vector<char16_t> m_units;
     std::vector<Entry> m_entries;   // scratch of Ranks
+    std::vector<Entry> m_radixScratch;   // scratch of Ranks' radix sort
 };

@@ -1,6 +1,7 @@
 #include "middleware/mwHandshake.h"
 
 #include "middleware/mwExceptions.h"
+#include "middleware/mwFrame.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -51,6 +52,20 @@ TMWHandshake::TMWHandshake() : m_impl(new Impl)
 TMWHandshake::~TMWHandshake()
 {
     delete m_impl;
+}
+
+void TMWHandshake::WarmUp()
+{
+    try {
+        const TMWKey key = TMWKey::FromBytes(QByteArray(TMWKey::Size, '\0'));
+        const TMWHandshake pair;
+        // The peer's side of the derivation too: a hello of our own stands in for it.
+        (void)pair.ConnectionKey(key, pair.Hello(), true);
+        TMWFrameSealer sealer(key, TMWFrameSealer::ClientToServer);
+        (void)sealer.Seal(pair.Hello());
+    } catch (const Exception&) {
+        // The first connect meets the same failure and reports it.
+    }
 }
 
 QByteArray TMWHandshake::Hello() const

@@ -19,6 +19,10 @@ public:
     TMWHandshake(const TMWHandshake&) = delete;
     TMWHandshake& operator=(const TMWHandshake&) = delete;
 
+    // Loads the crypto library's configuration and the algorithms of a handshake, which
+    // otherwise the first connect of a process waits for. Any thread, any number of times.
+    static void WarmUp();
+
     // This side's hello payload.
     QByteArray Hello() const;
     // The connection key from the peer's hello (weAreClient: which side this one is).

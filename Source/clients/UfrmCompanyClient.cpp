@@ -69,6 +69,7 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
     companyForm->addRow(QStringLiteral("Name"), edtName);
     m_sources->SetDataSet(ADataModule->qSource());
     companyForm->addRow(QStringLiteral("Source"), Fields().SourceLookup(m_sources.get()));
+    companyForm->addRow(QStringLiteral("Referrer"), ReferrerLookup());
     Fields().AddEdits(companyForm, {{"Address 1", "edtContactAddress1", "Contact Address1"},
                                     {"Address 2", "edtContactAddress2", "Contact Address2"},
                                     {"Town", "edtContactTown", "Contact Town"},

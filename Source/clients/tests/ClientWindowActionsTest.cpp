@@ -1,0 +1,253 @@
+#include "ClientTestSupport.h"
+
+#include "Common/uClientDetailsSettingsConfigGroup.h"
+#include "Common/uGeneralSettingsConfigGroup.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Source/clients/IClientNeighbours.h"
+#include "Source/clients/UfrmClientAddDriver.h"
+#include "Source/clients/UfrmClientPersonal.h"
+#include "Source/clients/UfrmCompanyClient.h"
+#include "Source/clients/fraClientDocuments.h"
+#include "Source/clients/uClientAttachment.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/DataGrid.h"
+
+#include <QMenu>
+#include <QScopeGuard>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+class TStoredQueries : public IUserDefinedQueries
+{
+public:
+    QList<QPair<QString, QString>> Stored;
+    QStringList Run;
+    bool FindQueryText(const QString& AQueryName, QString& AText) override
+    {
+        for (const auto& [name, text] : Stored)
+            if (name == AQueryName) {
+                AText = text;
+                return true;
+            }
+        return false;
+    }
+    void ExecuteAndShow(const QString& AText) override { Run.append(AText); }
+    QList<QPair<QString, QString>> GetQueries() override { return Stored; }
+};
+
+class TNoteWindows : public IClientNoteWindows
+{
+public:
+    QStringList Calls;
+    void ShowEntityNotes(const QString& AClientNo) override { Calls.append(QStringLiteral("notes ") + AClientNo); }
+    void AddNote(const QString& ASiteID, const QString& AClientNo) override
+    {
+        Calls.append(QStringLiteral("task ") + ASiteID + u' ' + AClientNo);
+    }
+};
+
+// The private, company and driver windows over the demonstration clients: #C1001 a private
+// client, #C1002 a company, #C1003 a driver.
+class ClientWindowActionsTest : public ClientFixture
+{
+protected:
+    std::unique_ptr<TdmClient> Driver()
+    {
+        auto dm = NewModule();
+        QuorvelDataLayer()->OpenQuery(dm->qAddDriver(), {QStringLiteral("#C1003")}, true, 0);
+        return dm;
+    }
+    std::unique_ptr<TdmClient> Private()
+    {
+        auto dm = NewModule();
+        dm->OpenClient(QStringLiteral("#C1001"));
+        return dm;
+    }
+    static bool Hidden(QWidget* AForm, const char* AName)
+    {
+        auto* w = AForm->findChild<QWidget*>(QString::fromLatin1(AName));
+        EXPECT_NE(w, nullptr) << AName;
+        return w && w->isHidden();
+    }
+};
+
+} // namespace
+
+TEST_F(ClientWindowActionsTest, TheCourtesySystemHidesTheLicenceDetailsAndKeepsAMandatoryOccupation)
+{
+    struct Case
+    {
+        bool Courtesy;
+        bool OccupationMandatory;
+        bool LicenceHidden;
+        bool PrivateOccupationHidden;
+    };
+    const Case cases[] = {{false, false, false, false}, {false, true, false, false}, {true, false, true, true}, {true, true, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Courtesy << c.OccupationMandatory);
+        QuorvelConfigManager()->GeneralSettingsConfigGroup()->WriteBool(QStringLiteral("GENERAL_COURTESY_SYSTEM"), c.Courtesy);
+        QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientDetailsOccupationMandatory(c.OccupationMandatory);
+        auto clients = Private();
+        TfrmClientPersonal client(clients.get());
+        for (const char* name : {"gbLicenceAddress", "cbSex", "lcbEmploymentStatus", "btnCopyContact"})
+            EXPECT_EQ(Hidden(&client, name), c.LicenceHidden) << name;
+        EXPECT_EQ(Hidden(&client, "edtOccupation"), c.PrivateOccupationHidden);
+        EXPECT_EQ(Hidden(&client, "btnPickOccupation"), c.PrivateOccupationHidden);
+
+        // The driver window hides the occupation whatever the setting.
+        auto drivers = Driver();
+        TfrmAddDriver driver(drivers.get(), false, QStringLiteral("B1"));
+        for (const char* name : {"gbLicenceAddress", "gbLicenceDetails", "cbSex", "edtOccupation", "btnPickOccupation"})
+            EXPECT_EQ(Hidden(&driver, name), c.LicenceHidden) << name;
+        EXPECT_FALSE(Hidden(&driver, "lcbEmploymentStatus"));
+    }
+}
+
+TEST_F(ClientWindowActionsTest, TheReportsDropDownOffersTheStoredClientQueriesAndRunsThemForTheClient)
+{
+    auto clients = Private();
+    {
+        TfrmClientPersonal form(clients.get());
+        EXPECT_FALSE(form.btnReports->isEnabled()) << "no stored queries without the query screens";
+    }
+    TStoredQueries queries;
+    TUIManagerRegistry::Register<IUserDefinedQueries>([&] { return &queries; });
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IUserDefinedQueries>(); });
+    queries.Stored = {{QStringLiteral("Fleet list"), QStringLiteral("select * from Vehicle")},
+                      {QStringLiteral("Client spend"), QStringLiteral("@:client_id select sum(x) from t where c = :client_id")},
+                      {QStringLiteral("Indented"), QStringLiteral(" @:client_id select 1")}};
+    {
+        TfrmClientPersonal form(clients.get());
+        ASSERT_TRUE(form.btnReports->isEnabled());
+        QStringList items;
+        for (QAction* a : form.btnReports->menu()->actions())
+            items.append(a->text());
+        EXPECT_EQ(items, QStringList{QStringLiteral("Client spend")});
+        form.btnReports->menu()->actions().first()->trigger();
+        EXPECT_EQ(queries.Run, QStringList{QStringLiteral("select sum(x) from t where c = '#C1001'")});
+    }
+    queries.Stored.removeAt(1);
+    TfrmClientPersonal form(clients.get());
+    EXPECT_FALSE(form.btnReports->isEnabled()) << "a drop-down without items stays off";
+}
+
+TEST_F(ClientWindowActionsTest, NewTaskAndTheNotesListGoToTheNoteScreensForTheClientOrDriver)
+{
+    TNoteWindows notes;
+    auto clients = Private();
+    {
+        TfrmClientPersonal form(clients.get());
+        EXPECT_FALSE(form.btnNewTask->isEnabled());
+        EXPECT_FALSE(form.btnViewNotes->isEnabled());
+    }
+    TUIManagerRegistry::Register<IClientNoteWindows>([&] { return &notes; });
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IClientNoteWindows>(); });
+    {
+        TfrmClientPersonal form(clients.get());
+        form.btnNewTask->click();
+        form.btnViewNotes->click();
+    }
+    auto drivers = Driver();
+    TfrmAddDriver driver(drivers.get(), false, QStringLiteral("B1"));
+    driver.findChild<QPushButton*>(QStringLiteral("btnNewTask"))->click();
+    EXPECT_EQ(notes.Calls, (QStringList{QStringLiteral("task HQ #C1001"), QStringLiteral("notes #C1001"), QStringLiteral("task HQ #C1003")}));
+
+}
+
+TEST_F(ClientWindowActionsTest, DocumentRowsArePaintedOnlyWhileValidatingAndByTheRolesEnforcement)
+{
+    QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientAttachmentsEnabled(true);
+    struct Case
+    {
+        const char* Title;
+        int Role;
+        bool Validating;
+        bool KnownType;
+        bool ForceExpiry;
+        int EnforceForDriver;
+        bool Marked;
+    };
+    const Case cases[] = {
+        {"hirer, not validating", TClientAttachment::roleHirer, false, true, true, -1, false},
+        {"hirer, enforced row", TClientAttachment::roleHirer, true, true, true, 0, true},
+        {"hirer, row not enforced", TClientAttachment::roleHirer, true, true, false, -1, false},
+        {"hirer, type no longer there", TClientAttachment::roleHirer, true, false, true, -1, false},
+        {"driver, type enforced for drivers", TClientAttachment::roleAdditionalDriver, true, true, false, -1, true},
+        {"driver, type not enforced for drivers", TClientAttachment::roleAdditionalDriver, true, true, true, 0, false},
+        {"driver, type no longer there", TClientAttachment::roleAdditionalDriver, true, false, false, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Title);
+        Exec(QStringLiteral("delete from CLIENT_ATTACHMENT"));
+        Exec(QStringLiteral("update CLIENT_ATTACHMENT_TYPE set ENFORCE_FOR_ADD_DRIVER = %1").arg(c.EnforceForDriver));
+        auto clients = Private();
+        TframeClientDocuments frame(clients.get(), c.Role);
+        frame.LoadForClient(QStringLiteral("#C1001"), true);
+        TClientAttachment* documents = clients->GetClientAttachment();
+        ASSERT_FALSE(documents->IsEmpty());
+        documents->Edit();
+        documents->SetForceExpiry(c.ForceExpiry);
+        if (!c.KnownType)
+            documents->SetAttachmentTypeID(QStringLiteral("gone"));
+        documents->Post();
+        frame.SetValidationMode(c.Validating);
+        EXPECT_EQ(frame.RowMarked(0), c.Marked);
+    }
+}
+
+TEST_F(ClientWindowActionsTest, TheDriversDocumentCanBeViewedOnlyOnceItHasAFile)
+{
+    QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientAttachmentsEnabled(true);
+    auto drivers = Driver();
+    TfrmAddDriver driver(drivers.get(), false, QStringLiteral("B1"));
+    EXPECT_FALSE(driver.frameDocuments->btnViewAttachment->isEnabled());
+
+    TClientAttachment* documents = drivers->GetClientAttachment();
+    documents->Edit();
+    documents->SetAttachmentURL(QStringLiteral("http://cdn.example/c3/licence.pdf"));
+    documents->Post();
+    driver.frameDocuments->grdAttachments->SetFocusedRecord(0);
+    emit driver.frameDocuments->grdAttachments->FocusedRecordChanged(0, 0);
+    EXPECT_TRUE(driver.frameDocuments->btnViewAttachment->isEnabled());
+    QStringList opened;
+    driver.frameDocuments->Opener = [&](const QString& AUrl) {
+        opened.append(AUrl);
+        return true;
+    };
+    driver.frameDocuments->btnViewAttachment->click();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("http://cdn.example/c3/licence.pdf")});
+
+    // The private window keeps View on: a row without a file asks to scan or browse.
+    auto clients = Private();
+    TfrmClientPersonal client(clients.get());
+    EXPECT_TRUE(client.frameDocuments->btnViewAttachment->isEnabled());
+}
+
+TEST_F(ClientWindowActionsTest, AClientQueryRunsWithoutItsTitleAndMarkerAndWithTheClientNumber)
+{
+    TStoredQueries queries;
+    TUIManagerRegistry::Register<IUserDefinedQueries>([&] { return &queries; });
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IUserDefinedQueries>(); });
+    const struct
+    {
+        const char* Stored;
+        const char* Run;
+    } cases[] = {
+        {"@:client_id select * from t where c = :client_id", "select * from t where c = '#C1001'"},
+        {"\"Spend\" @:client_id select 1 from t where c = @:client_id", "select 1 from t where c = '#C1001'"},
+        {"select * from t where c = @:client_id and d = :client_id", "select * from t where c = '#C1001' and d = :client_id"},
+    };
+    auto clients = Private();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        queries.Stored = {{QStringLiteral("Q"), QString::fromUtf8(c.Stored)}};
+        queries.Run.clear();
+        clients->RunClientQuery(QStringLiteral("&Q"));
+        EXPECT_EQ(queries.Run, QStringList{QString::fromUtf8(c.Run)});
+    }
+    queries.Run.clear();
+    clients->RunClientQuery(QStringLiteral("Gone"));
+    EXPECT_TRUE(queries.Run.isEmpty());
+}

@@ -61,6 +61,7 @@
 #include "Source/records/uNote.h"
 #include "Source/records/uNotesManager.h"
 #include "Source/records/uNoteUIManager.h"
+#include "Source/records/uClientWindowPages.h"
 #include "Common/uQuorvelApplication.h"
 #include "Source/clients/uConvictionCodesUIManager.h"
 #include "Source/criteria/uCriteriaLookups.h"
@@ -450,6 +451,7 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<ISpecialNotesWindow>([] { return &specialNotesWindow; });
     TUIManagerRegistry::Register<IClientChangeNotes>([] { return &clientChangeNotes; });
     TUIManagerRegistry::Register<IClientNoteWindows>([] { return &clientNoteWindows; });
+    TUIManagerRegistry::Register<IClientWindowPages>([] { return TClientWindowPages::GetInstance(); });
     TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); });
     TUIManagerRegistry::Register<IMedicalConditionsWindow>([] { return TMedicalConditionsWindow::GetInstance(); });
     TUIManagerRegistry::Register<INewClientTagCheck>([] { return &newClientTagCheck; });
@@ -534,6 +536,7 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<ISpecialNotesWindow>();
     TUIManagerRegistry::Unregister<IClientChangeNotes>();
     TUIManagerRegistry::Unregister<IClientNoteWindows>();
+    TUIManagerRegistry::Unregister<IClientWindowPages>();
     TUIManagerRegistry::Unregister<IClientWindowFactory>();
     TUIManagerRegistry::Unregister<INewClientTagCheck>();
     TUIManagerRegistry::Unregister<IMakeModelSelection>();

@@ -74,3 +74,11 @@ public:
     // Shows the list positioned on its current row; true on OK, the chosen row then current.
     virtual bool PickMedicalCondition(TDataSet* AConditions) = 0;
 };
+
+// The invoice screens' invoice window, on one invoice of a type.
+class IClientInvoices
+{
+public:
+    virtual ~IClientInvoices() = default;
+    virtual void ShowInvoice(int AInvoiceType, const QString& AInvoiceID) = 0;
+};

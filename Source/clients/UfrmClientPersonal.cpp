@@ -222,7 +222,7 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     // User defined fields, labelled by the Setup row's titles.
     tsUserDefined = Fields().UserDefinedFields(pcClient);
     AddNeighbourTab(pcClient, QStringLiteral("Billing"));
-    AddNeighbourTab(pcClient, QStringLiteral("Consolidated Invoicing"));
+    AddConsolidatedInvoicingTab(pcClient);
     pcClient->addTab(tsUserDefined, QStringLiteral("User Defined Fields"));
 
     tsEmployer = new QWidget(pcClient);

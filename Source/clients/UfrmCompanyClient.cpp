@@ -123,7 +123,7 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
     QWidget* billing = AddNeighbourTab(pcCompany, QStringLiteral("Billing"));
     if (ADataModule->qCompanyClient()->Active() && ADataModule->IsKtnClient())
         pcCompany->setTabVisible(pcCompany->indexOf(billing), false);
-    AddNeighbourTab(pcCompany, QStringLiteral("Consolidated Invoicing"));
+    AddConsolidatedInvoicingTab(pcCompany);
     pcCompany->addTab(userDefined, QStringLiteral("User Definable Fields"));
 
     auto* operators = new QWidget(pcCompany);

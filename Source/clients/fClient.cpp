@@ -4,6 +4,7 @@
 #include "IClientWindowPages.h"
 #include "uClientAttachment.h"
 #include "UdmClient.h"
+#include "fraClientConsolidatedInvoices.h"
 #include "fraClientGraceDayConfigurations.h"
 #include "fraSplitBillingClientConfiguration.h"
 #include "UfrmGrabber.h"
@@ -171,6 +172,8 @@ QString TfrmClient::GetClientNo()
 void TfrmClient::FormShow()
 {
     m_clients->LoadBillingConfigurations(GetClientNo());
+    if (m_consolidated && !GetClientNo().isEmpty() && TdmClient::IsStored(m_dsClient->DataSet()))
+        RunShowingErrors([this] { m_consolidated->LoadForClient(GetClientNo()); });
 }
 
 void TfrmClient::showEvent(QShowEvent* AEvent)
@@ -785,6 +788,17 @@ void TfrmClient::AddAttributesTab(QTabWidget* ATabs, const QString& AClientType)
         m_attributes->InitialiseWithSubTypes(QStringLiteral("CLIENT"), subTypes, {AClientType}, m_attributeDefinitions.get(),
                                              m_attributeValues.get(), GetClientNo(), {Client()});
     });
+}
+
+void TfrmClient::AddConsolidatedInvoicingTab(QTabWidget* ATabs)
+{
+    auto* page = new QWidget(ATabs);
+    page->setObjectName(QStringLiteral("tsConsolidatedInvoicing"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(m_fields.CheckBox("chkConsolidatedInvoicing", "Enabled", "CONSOLIDATED_INVOICING_ENABLED"));
+    m_consolidated = new TframeClientConsolidatedInvoices(page);
+    layout->addWidget(m_consolidated, 1);
+    ATabs->addTab(page, QStringLiteral("Consolidated Invoicing"));
 }
 
 QWidget* TfrmClient::AddNeighbourTab(QTabWidget* ATabs, const QString& ACaption)

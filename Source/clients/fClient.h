@@ -29,6 +29,7 @@ class TAttributeValueReadWriter;
 class TClientRiskButton;
 class TframeEntityAttributeEditor;
 class TFuelPriceGridFrame;
+class TframeClientConsolidatedInvoices;
 class TframeClientGraceDayConfigurations;
 class TframeSplitBillingClientConfiguration;
 class TframeWebAccess;
@@ -165,6 +166,11 @@ public:
     TDBLookupComboBox* ReferrerLookup();
     TDBLookupComboBox* CountryLookup();
 
+    // "Consolidated Invoicing": "Enabled" and the client's consolidated invoices, loaded when the
+    // window is shown for a stored client.
+    void AddConsolidatedInvoicingTab(QTabWidget* ATabs);
+    TframeClientConsolidatedInvoices* ConsolidatedInvoicesFrame() const { return m_consolidated; }
+
     // A tab that a later subsystem fills through IClientWindowPages; disabled while it does not.
     QWidget* AddNeighbourTab(QTabWidget* ATabs, const QString& ACaption);
 
@@ -274,6 +280,7 @@ private:
     QWidget* m_splitBillingTab = nullptr;
     TframeClientGraceDayConfigurations* m_graceDays = nullptr;
     TframeSplitBillingClientConfiguration* m_splitBilling = nullptr;
+    TframeClientConsolidatedInvoices* m_consolidated = nullptr;
     std::unique_ptr<TClientRiskButton> m_risk;
     TframeEntityAttributeEditor* m_attributes = nullptr;
     QList<QWidget*> m_neighbourPages;

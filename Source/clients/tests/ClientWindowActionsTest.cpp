@@ -7,12 +7,15 @@
 #include "Source/clients/UfrmClientAddDriver.h"
 #include "Source/clients/UfrmClientPersonal.h"
 #include "Source/clients/UfrmCompanyClient.h"
+#include "Source/clients/fraClientConsolidatedInvoices.h"
 #include "Source/clients/fraClientDocuments.h"
 #include "Source/clients/uClientAttachment.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/DataGrid.h"
 
+#include <QFile>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QToolButton>
@@ -250,4 +253,60 @@ TEST_F(ClientWindowActionsTest, AClientQueryRunsWithoutItsTitleAndMarkerAndWithT
     queries.Run.clear();
     clients->RunClientQuery(QStringLiteral("Gone"));
     EXPECT_TRUE(queries.Run.isEmpty());
+}
+
+namespace {
+class TInvoiceScreens : public IClientInvoices
+{
+public:
+    QStringList Shown;
+    void ShowInvoice(int AInvoiceType, const QString& AInvoiceID) override { Shown.append(QString::number(AInvoiceType) + u' ' + AInvoiceID); }
+};
+} // namespace
+
+TEST_F(ClientWindowActionsTest, TheConsolidatedInvoicesOpenInTheInvoiceScreensAndExportTheirComponents)
+{
+    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", \"Site_ID\", \"InvoiceDate\", \"GrossTotal\") "
+                        "values ('#OLD-CINV', '1990', 14, '#C1002', 'HQ', 45600, 10)"));
+    {
+        TframeClientConsolidatedInvoices frame;
+        EXPECT_FALSE(frame.btnViewInvoice->isEnabled()) << "no invoice screens to open it in";
+    }
+    TInvoiceScreens screens;
+    TUIManagerRegistry::Register<IClientInvoices>([&] { return &screens; });
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IClientInvoices>(); });
+    TframeClientConsolidatedInvoices frame;
+    frame.LoadForClient(QStringLiteral("#C1002"));
+    TDataSet* rows = frame.grdInvoices->DataSet();
+    QStringList listed;
+    for (rows->First(); !rows->Eof(); rows->Next())
+        listed.append(rows->FieldByName(QStringLiteral("InvoiceNo"))->AsString());
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("2001"), QStringLiteral("1990")})) << "only consolidated invoices, newest first";
+
+    rows->First();
+    frame.ViewInvoice();
+    // A row whose type was never stored is a consolidated invoice.
+    rows->Edit();
+    rows->FieldByName(QStringLiteral("Type"))->Clear();
+    rows->Post();
+    frame.ViewInvoice();
+    EXPECT_EQ(screens.Shown, (QStringList{QStringLiteral("14 #DEMO-CINV1"), QStringLiteral("14 #DEMO-CINV1")}));
+
+    const QString file = m_dir.filePath(QStringLiteral("summary"));
+    QStringList asked;
+    frame.AskFileName = [&] {
+        asked.append(file);
+        return asked.size() == 1 ? QString() : file;
+    };
+    frame.ExportComponentSummary();
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".csv"))) << "a cancelled dialog writes nothing";
+    frame.ExportComponentSummary();
+    QFile written(file + QStringLiteral(".csv"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(written.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\"InvoiceNo\""))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\"2001/1\""))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("\"2001/2\""))) << lines[2].toStdString();
+    EXPECT_EQ(Messages(), QStringLiteral("File saved in ") + file + QStringLiteral(".csv"));
 }

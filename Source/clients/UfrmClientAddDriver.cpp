@@ -55,6 +55,7 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
     const bool courtesy = QuorvelConfigManager()->GeneralSettingsConfigGroup()->GetGeneralCourtesySystem();
 
     auto* personal = new QFormLayout;
+    m_personalForm = personal;
     personal->addRow(QStringLiteral("Client No"), Fields().ReadOnlyEdit("edtClientNo", "Client No"));
     edtBookingNo = new TDBEdit(this);
     edtBookingNo->setObjectName(QStringLiteral("edtBookingNo"));
@@ -297,7 +298,8 @@ void TfrmAddDriver::ShowDeclared()
     const bool declared = Declared();
     btnDeclare->setEnabled(!declared);
     gbDetails->setVisible(declared);
-    edtBookingNo->setVisible(declared);
+    // The booking's number, caption and all, belongs to a driver who is on the booking.
+    m_personalForm->setRowVisible(edtBookingNo, declared);
 }
 
 void TfrmAddDriver::AskQuestions()

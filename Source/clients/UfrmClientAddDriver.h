@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QFormLayout;
 class QGroupBox;
 class QLabel;
 class TClientRiskButton;
@@ -96,4 +97,5 @@ private:
     std::unique_ptr<TDataSource> m_sources;
     std::unique_ptr<TDataSource> m_points;
     std::unique_ptr<TClientRiskButton> m_risk;
+    QFormLayout* m_personalForm = nullptr;
 };

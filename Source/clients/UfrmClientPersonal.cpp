@@ -41,6 +41,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
@@ -284,13 +285,24 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     auto* middle = new QHBoxLayout;
     middle->addWidget(personal, 2);
     middle->addLayout(photo, 1);
+    // The details scroll under the two button rows, so that Save and the tabs' contents stay in
+    // reach on a screen lower than the window.
+    auto* body = new QWidget(this);
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addLayout(middle);
+    bodyLayout->addWidget(grdPoints);
+    bodyLayout->addWidget(pcClient);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("sbDetails"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(body);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(BuildActionBar());
-    layout->addLayout(middle);
-    layout->addWidget(grdPoints);
-    layout->addWidget(pcClient);
-    resize(1000, 900);
+    layout->addWidget(scroll, 1);
+    resize(1040, 900);
 
     LoadSettings(QStringLiteral("frmClientPersonal"), QStringLiteral("Client Private"), QStringLiteral("Client Private"));
     MarkRequiredFields();

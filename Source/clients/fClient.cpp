@@ -27,6 +27,7 @@
 #include "Source/attributes/uAttributeManager.h"
 #include "Source/attributes/uAttributeNodeList.h"
 #include "Source/attributes/uAttributeValueReadWriter.h"
+#include "Source/insurance/fraInsuranceQuestions.h"
 #include "Source/risk/uRiskCheck.h"
 #include "Source/tariffs/uFuelPriceGridFrame.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
@@ -460,7 +461,9 @@ TDataGrid* TfrmClient::PointsGrid(QWidget* AOwner, TDataSource* APoints)
     auto* grid = new TDataGrid(AOwner);
     grid->setObjectName(QStringLiteral("grdPoints"));
     grid->AddColumn(QStringLiteral("CONVICTION_DATE"), QStringLiteral("Date"), 90);
-    grid->AddColumn(QStringLiteral("Code"), QStringLiteral("Code"), 80);
+    grid->AddColumn(QStringLiteral("Code"), QStringLiteral("Code"), 220)->OnGetDisplayText = [](TGridColumn*, int, QString& AText) {
+        AText = TframeInsuranceQuestions::ConvictionCodeText(GlobalCC() ? GlobalCC()->mtConvictionCodes : nullptr, AText);
+    };
     grid->AddColumn(QStringLiteral("Fine"), QStringLiteral("Fine"), 70);
     grid->AddColumn(QStringLiteral("Points"), QStringLiteral("Points"), 60);
     grid->AddColumn(QStringLiteral("BAN"), QStringLiteral("Ban (months)"), 80);

@@ -111,7 +111,7 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
     m_employmentStatuses->SetDataSet(ADataModule->GetEmploymentStatuses());
     personal->addRow(QStringLiteral("Emp. Status"), Fields().EmploymentStatus(m_employmentStatuses.get()));
     edtEmail = Fields().Edit("edtEmail", "EMail", false);
-    personal->addRow(QStringLiteral("Email"), edtEmail);
+    personal->addRow(QStringLiteral("Email"), TfrmClient::EmailRow(this, edtEmail));
 
     pcDriver = new QTabWidget(this);
     pcDriver->setObjectName(QStringLiteral("pcDriver"));

@@ -151,7 +151,7 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     TDBEdit* niNo = Fields().Edit("edtNINo", "NATIONAL_INSURANCE_NO");
     personalForm->addRow(QStringLiteral("N.I. No"), niNo);
     personalForm->setRowVisible(niNo, settings->GetClientDetailsNationalInsuranceNoVisible());
-    personalForm->addRow(QStringLiteral("Email"), edtEmail);
+    personalForm->addRow(QStringLiteral("Email"), TfrmClient::EmailRow(this, edtEmail));
 
     // Contact / Licence / Settings
     pcClient = new QTabWidget(this);

@@ -80,7 +80,7 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
                                     {"Fax No.", "edtContactFax", "Contact Fax No"},
                                     {"Contact Name", "edtContactName", "Contact Name"}});
     edtEmail = Fields().Edit("edtEmail", "EMail", false);
-    companyForm->addRow(QStringLiteral("Email"), edtEmail);
+    companyForm->addRow(QStringLiteral("Email"), TfrmClient::EmailRow(this, edtEmail));
     btnCopyToHeadOffice = new QPushButton(QStringLiteral("Copy to Head Office"), company);
     btnCopyToHeadOffice->setObjectName(QStringLiteral("btnCopyToHeadOffice"));
     connect(btnCopyToHeadOffice, &QPushButton::clicked, this, [this] { ClientModule()->CopyContactToHeadOfficeAddress(); });

@@ -11,6 +11,7 @@
 #include "fViewMugshot.h"
 #include "fraWebAccess.h"
 #include "uClientRiskButton.h"
+#include "uHireCompanySender.h"
 #include "uShowErrors.h"
 
 #include "ClientCommon/UdmSecurity.h"
@@ -22,6 +23,7 @@
 #include "Common/uQuorvelApplication.h"
 #include "Common/GlobConfig.h"
 #include "Common/qmUtils.h"
+#include "Source/organisation/uValidateEmail.h"
 #include "Source/attributes/fraEntityAttributeEditor.h"
 #include "Source/attributes/uAttributeDefinition.h"
 #include "Source/attributes/uAttributeManager.h"
@@ -44,7 +46,9 @@
 #include "vcl/DateTimeFormat.h"
 #include "vcl/Variants.h"
 
+#include <QDesktopServices>
 #include <QEvent>
+#include <QUrl>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -454,6 +458,31 @@ void TfrmClient::RecordLicenceCheck(TdmClient* AClients, int AClientKind, const 
     AClients->RecordLicenceCheck(AClientKind, user->GetId());
     security->WriteAudit(user, AItem, QuorvelApplication()->GetCurrentSiteID(), ATopic, AClientNo, QStringLiteral("Licence Checked"), 0,
                          QString(), QString());
+}
+
+QString TfrmClient::MailToUrl(const QString& AAddress, const QString& ACompanyName)
+{
+    auto encoded = [](const QString& AText) { return QString::fromLatin1(QUrl::toPercentEncoding(AText)); };
+    return QStringLiteral("mailto:") + AAddress + QStringLiteral("?subject=") + encoded(QStringLiteral("Email from ") + ACompanyName)
+           + QStringLiteral("&body=") + encoded(QStringLiteral("\r\n\r\n\r\n") + ACompanyName);
+}
+
+QHBoxLayout* TfrmClient::EmailRow(QWidget* AOwner, QLineEdit* AEmail)
+{
+    auto* mail = new QToolButton(AOwner);
+    mail->setObjectName(QStringLiteral("btnMail"));
+    mail->setText(QStringLiteral("Mail"));
+    mail->setToolTip(QStringLiteral("Write to this address"));
+    auto follow = [mail, AEmail] { mail->setEnabled(TValidateEmail::IsValid(AEmail->text().trimmed()) && !AEmail->text().trimmed().isEmpty()); };
+    connect(AEmail, &QLineEdit::textChanged, mail, follow);
+    follow();
+    connect(mail, &QToolButton::clicked, AOwner, [AEmail] {
+        QDesktopServices::openUrl(QUrl(MailToUrl(AEmail->text().trimmed(), HireCompanyName())));
+    });
+    auto* row = new QHBoxLayout;
+    row->addWidget(AEmail, 1);
+    row->addWidget(mail);
+    return row;
 }
 
 TDataGrid* TfrmClient::PointsGrid(QWidget* AOwner, TDataSource* APoints)

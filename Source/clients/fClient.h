@@ -102,6 +102,12 @@ public:
     // on the record of the kind for that user and writes the audit record AItem under ATopic.
     static void RecordLicenceCheck(TdmClient* AClients, int AClientKind, const QString& AItem, const QString& ATopic,
                                    const QString& AClientNo);
+    // The e-mail edit with its mail button, which is on only while the text is a valid address
+    // and opens the desktop's mail program on a message from the hire company.
+    static QHBoxLayout* EmailRow(QWidget* AOwner, QLineEdit* AEmail);
+    // "mailto:" + address + "?subject=Email from " + company + "&body=" + three line breaks + company,
+    // the subject and body percent-encoded.
+    static QString MailToUrl(const QString& AAddress, const QString& ACompanyName);
     // The penalty points: Date, Code, Fine, Points, Ban (months).
     static TDataGrid* PointsGrid(QWidget* AOwner, TDataSource* APoints);
     // The documents of the role; a failure shows the documents tab.

@@ -11,6 +11,7 @@
 #include "Source/clients/fraClientDocuments.h"
 #include "Source/clients/uClientAttachment.h"
 #include "middleware/mwClientQuery.h"
+#include "ui/DBCtrls.h"
 #include "ui/DataGrid.h"
 
 #include <QFile>
@@ -309,4 +310,29 @@ TEST_F(ClientWindowActionsTest, TheConsolidatedInvoicesOpenInTheInvoiceScreensAn
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\"2001/1\""))) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("\"2001/2\""))) << lines[2].toStdString();
     EXPECT_EQ(Messages(), QStringLiteral("File saved in ") + file + QStringLiteral(".csv"));
+}
+
+TEST_F(ClientWindowActionsTest, TheMailButtonFollowsTheAddressAndWritesFromTheHireCompany)
+{
+    const struct
+    {
+        const char* Company;
+        const char* Url;
+    } urls[] = {
+        {"NORTHAM HIRE", "mailto:ann@example.org?subject=Email%20from%20NORTHAM%20HIRE&body=%0D%0A%0D%0A%0D%0ANORTHAM%20HIRE"},
+        // An ampersand in the name stays in the subject instead of starting another field.
+        {"A&B VANS", "mailto:ann@example.org?subject=Email%20from%20A%26B%20VANS&body=%0D%0A%0D%0A%0D%0AA%26B%20VANS"},
+    };
+    for (const auto& u : urls)
+        EXPECT_EQ(TfrmClient::MailToUrl(QStringLiteral("ann@example.org"), QString::fromUtf8(u.Company)), QString::fromUtf8(u.Url));
+
+    auto clients = Private();
+    TfrmClientPersonal form(clients.get());
+    auto* mail = form.findChild<QToolButton*>(QStringLiteral("btnMail"));
+    ASSERT_NE(mail, nullptr);
+    const std::pair<const char*, bool> texts[] = {{"anna.parker@example.org", true}, {"", false}, {"anna at example", false}};
+    for (const auto& [text, enabled] : texts) {
+        form.edtEmail->setText(QString::fromUtf8(text));
+        EXPECT_EQ(mail->isEnabled(), enabled) << text;
+    }
 }

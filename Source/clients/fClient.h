@@ -233,6 +233,7 @@ public:
     QToolButton* btnReports = nullptr;
     QCheckBox* chkAllowSplitBilling = nullptr;
     QCheckBox* chkSplitBillByDefault = nullptr;
+    TClientRiskButton* RiskButton() const { return m_risk.get(); }
     TFuelPriceGridFrame* FuelFrame() const { return m_fuelFrame; }
     QWidget* FuelTab() const { return m_fuelTab; }
     bool WebAccessShown() const;

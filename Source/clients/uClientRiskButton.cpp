@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QPushButton>
 
-TClientRiskButton::TClientRiskButton(QPushButton* AButton) : m_button(AButton) {}
+TClientRiskButton::TClientRiskButton(QPushButton* AButton) : m_button(AButton)
+{
+    OpenReport = [this](const QString& AClientNo, const QString& ASiteID) { CheckFor(AClientNo)->Report(AClientNo, ASiteID); };
+}
 
 TClientRiskButton::~TClientRiskButton() = default;
 
@@ -52,7 +55,7 @@ void TClientRiskButton::Run(const QString& AClientNo)
 
 void TClientRiskButton::Report(const QString& AClientNo, const QString& ASiteID)
 {
-    CheckFor(AClientNo)->Report(AClientNo, ASiteID);
+    OpenReport(AClientNo, ASiteID);
 }
 
 void TClientRiskButton::Paint(bool AHasEntries)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QPushButton;
@@ -21,6 +22,8 @@ public:
     void Run(const QString& AClientNo);
     // The risk report page of the client at the site.
     void Report(const QString& AClientNo, const QString& ASiteID);
+    // How the report page opens; the risk system's page unless replaced.
+    std::function<void(const QString& AClientNo, const QString& ASiteID)> OpenReport;
     void Paint(bool AHasEntries);
 
 private:

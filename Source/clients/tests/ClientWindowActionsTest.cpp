@@ -10,9 +10,11 @@
 #include "Source/clients/fraClientConsolidatedInvoices.h"
 #include "Source/clients/fraClientDocuments.h"
 #include "Source/clients/uClientAttachment.h"
+#include "Source/clients/uClientRiskButton.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/DBCtrls.h"
 #include "ui/DataGrid.h"
+#include <QDoubleSpinBox>
 
 #include <QFile>
 #include <QMenu>
@@ -334,5 +336,42 @@ TEST_F(ClientWindowActionsTest, TheMailButtonFollowsTheAddressAndWritesFromTheHi
     for (const auto& [text, enabled] : texts) {
         form.edtEmail->setText(QString::fromUtf8(text));
         EXPECT_EQ(mail->isEnabled(), enabled) << text;
+    }
+}
+
+TEST_F(ClientWindowActionsTest, MakeRiskReportRunsTheSaveChecksFirstAndOpensThePageUnlessOneRaises)
+{
+    const struct
+    {
+        const char* Title;
+        const char* Email;
+        int TestYear;   // Date of Test for a client born 1 March 2000, issued by "DVLA"
+        bool Stored;    // the save steps after the checks ran (the discount reached the record)
+        bool Opened;
+        const char* Shown;
+    } cases[] = {
+        {"checks pass", "anna.parker@example.org", 2016, true, true, ""},
+        {"under 16 at the test: the save steps stop, the page opens", "anna.parker@example.org", 2015, false, true,
+         "The client must have been at least 16 years of age when passing a DVLA driving test! "},
+        {"an invalid address raises and ends the action", "anna at example", 2016, false, false,
+         "The email address is invalid - please correct before saving."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        m_presenter.Messages.clear();
+        auto clients = Private();
+        TDataSet* client = clients->qPersonalClient();
+        Set(client, "EMail", QString::fromUtf8(c.Email));
+        Set(client, "DOB", QVariant::fromValue(EncodeDate(2000, 3, 1)));
+        Set(client, "Date of Test", QVariant::fromValue(EncodeDate(c.TestYear, 3, 1)));
+        Set(client, "Issued By", QStringLiteral("DVLA"));
+        TfrmClientPersonal form(clients.get());
+        QStringList opened;
+        form.RiskButton()->OpenReport = [&](const QString& AClientNo, const QString& ASite) { opened.append(AClientNo + u' ' + ASite); };
+        form.seDiscount->setValue(12.5);
+        form.btnMakeRiskReport->click();
+        EXPECT_EQ(client->FieldByName(QStringLiteral("CLIENT_DISCOUNT_PERCENT"))->AsFloat() == 12.5, c.Stored);
+        EXPECT_EQ(opened, c.Opened ? QStringList{QStringLiteral("#C1001 HQ")} : QStringList());
+        EXPECT_EQ(Messages(), QString::fromUtf8(c.Shown));
     }
 }

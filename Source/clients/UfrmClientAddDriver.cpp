@@ -251,7 +251,8 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addLayout(middle);
-    layout->addWidget(TfrmClient::PointsGrid(this, m_points.get()));
+    TDataGrid* points = nullptr;
+    layout->addWidget(TfrmClient::PointsPanel(this, m_points.get(), points));
     layout->addWidget(pcDriver);
     resize(820, 900);
 

@@ -256,7 +256,7 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     if (documents)
         frameDocuments->LoadForClient(GetClientNo(), TdmClient::IsStored(Client()));
 
-    grdPoints = PointsGrid(this, m_points.get());
+    QWidget* points = PointsPanel(this, m_points.get(), grdPoints);
 
     btnBookingHistory = new QPushButton(QStringLiteral("Booking History"), this);
     btnBookingHistory->setObjectName(QStringLiteral("btnBookingHistory"));
@@ -291,7 +291,7 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->addLayout(middle);
-    bodyLayout->addWidget(grdPoints);
+    bodyLayout->addWidget(points);
     bodyLayout->addWidget(pcClient);
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("sbDetails"));

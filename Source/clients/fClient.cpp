@@ -485,20 +485,65 @@ QHBoxLayout* TfrmClient::EmailRow(QWidget* AOwner, QLineEdit* AEmail)
     return row;
 }
 
-TDataGrid* TfrmClient::PointsGrid(QWidget* AOwner, TDataSource* APoints)
+QWidget* TfrmClient::PointsPanel(QWidget* AOwner, TDataSource* APoints, TDataGrid*& AGrid)
 {
-    auto* grid = new TDataGrid(AOwner);
+    auto* panel = new QWidget(AOwner);
+    panel->setObjectName(QStringLiteral("pnlPoints"));
+    TDataSet* codes = GlobalCC() ? GlobalCC()->mtConvictionCodes : nullptr;
+    auto* grid = new TDataGrid(panel);
     grid->setObjectName(QStringLiteral("grdPoints"));
     grid->AddColumn(QStringLiteral("CONVICTION_DATE"), QStringLiteral("Date"), 90);
-    grid->AddColumn(QStringLiteral("Code"), QStringLiteral("Code"), 220)->OnGetDisplayText = [](TGridColumn*, int, QString& AText) {
-        AText = TframeInsuranceQuestions::ConvictionCodeText(GlobalCC() ? GlobalCC()->mtConvictionCodes : nullptr, AText);
+    grid->AddColumn(QStringLiteral("Code"), QStringLiteral("Code"), 220)->OnGetDisplayText = [codes](TGridColumn*, int, QString& AText) {
+        AText = TframeInsuranceQuestions::ConvictionCodeText(codes, AText);
     };
     grid->AddColumn(QStringLiteral("Fine"), QStringLiteral("Fine"), 70);
     grid->AddColumn(QStringLiteral("Points"), QStringLiteral("Points"), 60);
     grid->AddColumn(QStringLiteral("BAN"), QStringLiteral("Ban (months)"), 80);
     grid->SetDataSource(APoints);
     grid->setMaximumHeight(140);
-    return grid;
+    AGrid = grid;
+
+    // The code of the focused row is chosen from the conviction codes.
+    auto* codeList = new TDataSource();
+    codeList->setParent(panel);
+    codeList->SetDataSet(codes);
+    auto* code = new TDBLookupComboBox(panel);
+    code->setObjectName(QStringLiteral("lcbConvictionCode"));
+    code->SetListSource(codeList);
+    code->SetKeyField(QStringLiteral("CODE_PKEY"));
+    code->SetListField(QStringLiteral("Code"));
+    code->SetDataField(QStringLiteral("Code"));
+    code->SetDataSource(APoints);
+    auto* add = new QPushButton(QStringLiteral("New"), panel);
+    add->setObjectName(QStringLiteral("btnNewPoints"));
+    auto* remove = new QPushButton(QStringLiteral("Delete"), panel);
+    remove->setObjectName(QStringLiteral("btnDeletePoints"));
+    connect(add, &QPushButton::clicked, panel, [APoints] {
+        RunShowingErrors([APoints] {
+            if (TDataSet* points = APoints->DataSet(); points && points->Active())
+                points->Append();
+        });
+    });
+    connect(remove, &QPushButton::clicked, panel, [APoints] {
+        RunShowingErrors([APoints] {
+            TDataSet* points = APoints->DataSet();
+            if (!points || !points->Active() || points->IsEmpty())
+                return;
+            if (MessageDlg(QStringLiteral("Delete record?"), mtConfirmation, {mbYes, mbNo}) == mrYes)
+                points->Delete();
+        });
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addWidget(new QLabel(QStringLiteral("Code"), panel));
+    buttons->addWidget(code, 1);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(buttons);
+    layout->addWidget(grid);
+    return panel;
 }
 
 bool TfrmClient::PassesDocumentCheck(TdmClient* AClients, int ARole, QTabWidget* ATabs, QWidget* ADocumentsTab)

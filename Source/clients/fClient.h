@@ -108,8 +108,9 @@ public:
     // "mailto:" + address + "?subject=Email from " + company + "&body=" + three line breaks + company,
     // the subject and body percent-encoded.
     static QString MailToUrl(const QString& AAddress, const QString& ACompanyName);
-    // The penalty points: Date, Code, Fine, Points, Ban (months).
-    static TDataGrid* PointsGrid(QWidget* AOwner, TDataSource* APoints);
+    // The penalty points: the grid (Date, Code as code and description, Fine, Points, Ban (months)),
+    // New, Delete after "Delete record?", and the focused row's code from the conviction codes.
+    static QWidget* PointsPanel(QWidget* AOwner, TDataSource* APoints, TDataGrid*& AGrid);
     // The documents of the role; a failure shows the documents tab.
     static bool PassesDocumentCheck(TdmClient* AClients, int ARole, QTabWidget* ATabs, QWidget* ADocumentsTab);
 

@@ -375,3 +375,24 @@ TEST_F(ClientWindowActionsTest, MakeRiskReportRunsTheSaveChecksFirstAndOpensTheP
         EXPECT_EQ(Messages(), QString::fromUtf8(c.Shown));
     }
 }
+
+TEST_F(ClientWindowActionsTest, PenaltyPointsAreAddedForTheClientAndDeletedOnlyAfterTheConfirmation)
+{
+    auto clients = Private();
+    TfrmClientPersonal form(clients.get());
+    TDataSet* points = clients->qConvictions();
+    const int before = points->RecordCount();
+    form.findChild<QPushButton*>(QStringLiteral("btnNewPoints"))->click();
+    EXPECT_EQ(points->FieldByName(QStringLiteral("Client No"))->AsString(), QStringLiteral("#C1001"));
+    points->Post();
+    EXPECT_EQ(points->RecordCount(), before + 1);
+    QPushButton* remove = form.findChild<QPushButton*>(QStringLiteral("btnDeletePoints"));
+    const std::pair<TModalResult, int> answers[] = {{mrNo, before + 1}, {mrYes, before}};
+    for (const auto& [answer, left] : answers) {
+        m_presenter.Messages.clear();
+        MessageAnswers = {answer};
+        remove->click();
+        EXPECT_EQ(Messages(), QStringLiteral("Delete record?"));
+        EXPECT_EQ(points->RecordCount(), left);
+    }
+}

@@ -11,12 +11,14 @@
 #include "Source/clients/fraClientDocuments.h"
 #include "Source/clients/uClientAttachment.h"
 #include "Source/clients/uClientRiskButton.h"
+#include "Source/insurance/UfrmBookInsurance.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/DBCtrls.h"
 #include "ui/DataGrid.h"
 #include <QDoubleSpinBox>
 
 #include <QFile>
+#include <QTimeEdit>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -394,5 +396,51 @@ TEST_F(ClientWindowActionsTest, PenaltyPointsAreAddedForTheClientAndDeletedOnlyA
         remove->click();
         EXPECT_EQ(Messages(), QStringLiteral("Delete record?"));
         EXPECT_EQ(points->RecordCount(), left);
+    }
+}
+
+TEST_F(ClientWindowActionsTest, TheBookingsOwnInsuranceNeedsItsPolicyAndTheCoverNoteOnlyWhenAskedFor)
+{
+    Exec(QStringLiteral("insert into \"Booking Insurance\" (\"Booking No\", \"Starting Time\", \"CoverNoteStartingTime\") values ('B77', '09:30', '')"));
+    const struct
+    {
+        bool CoverNoteRequired;
+        bool CoverNoteGiven;
+        bool Accepted;
+    } cases[] = {{false, false, true}, {true, false, false}, {true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.CoverNoteRequired << c.CoverNoteGiven);
+        m_presenter.Messages.clear();
+        std::unique_ptr<TMWClientQuery> row(QuorvelDataLayer()->CreateRawQuery(true));
+        QuorvelDataLayer()->SetSQL(row.get(), QStringLiteral("select * from \"Booking Insurance\" where \"Booking No\" = 'B77'"));
+        QuorvelDataLayer()->OpenQuery(row.get(), {}, true, 0);
+        TfrmBookInsurance form(row.get(), c.CoverNoteRequired);
+        form.show();
+        EXPECT_EQ(form.edtStartTime->time(), QTime(9, 30)) << "a stored time shows";
+        EXPECT_EQ(form.edtCoverNoteStartTime->time(), QTime(0, 0)) << "an empty one leaves its box alone";
+        form.Ok();
+        EXPECT_EQ(Messages(), QStringLiteral("Check Mandatory Fields")) << "no policy yet";
+        const std::pair<const char*, QVariant> policy[] = {
+            {"Insurance Company", QStringLiteral("ACME MUTUAL")}, {"Contact Name", QStringLiteral("PAT")},
+            {"Contact Telephone No", QStringLiteral("0123")},    {"Policy No", QStringLiteral("P-1")},
+            {"Starting Date", QVariant::fromValue(EncodeDate(2026, 1, 1))}, {"Ending Date", QVariant::fromValue(EncodeDate(2026, 12, 31))}};
+        for (const auto& [field, value] : policy)
+            Set(row.get(), field, value);
+        if (c.CoverNoteGiven) {
+            Set(row.get(), "CoverNoteNo", QStringLiteral("CN-9"));
+            Set(row.get(), "CoverNoteStartingDate", QVariant::fromValue(EncodeDate(2026, 2, 1)));
+            Set(row.get(), "CoverNoteEndingDate", QVariant::fromValue(EncodeDate(2026, 2, 8)));
+        }
+        form.edtEndTime->setTime(QTime(17, 45));
+        m_presenter.Messages.clear();
+        form.Ok();
+        EXPECT_EQ(form.ModalResult() == mrOk, c.Accepted);
+        if (c.Accepted) {
+            // The times go back as the five characters their columns hold.
+            EXPECT_EQ(row->FieldByName(QStringLiteral("Starting Time"))->AsString(), QStringLiteral("09:30"));
+            EXPECT_EQ(row->FieldByName(QStringLiteral("Ending Time"))->AsString(), QStringLiteral("17:45"));
+        } else {
+            EXPECT_EQ(Messages(), QStringLiteral("Check Mandatory Fields"));
+        }
     }
 }

@@ -29,8 +29,6 @@ TfrmClientInsurance::TfrmClientInsurance(TdmClient* ADataModule, QWidget* AParen
     m_source->SetDataSet(ADataModule->qClientIns());
 
     const TInsurancePolicyForm policyForm = TInsurancePolicyForm::Build(this, m_source, false, false);
-    QGroupBox* company = policyForm.Company;
-    QGroupBox* broker = policyForm.Broker;
     QGroupBox* policy = policyForm.Policy;
     edtStartTime = policyForm.StartTime;
     edtEndTime = policyForm.EndTime;
@@ -43,25 +41,11 @@ TfrmClientInsurance::TfrmClientInsurance(TdmClient* ADataModule, QWidget* AParen
     notes->SetDataSource(m_source);
     (new QVBoxLayout(notesBox))->addWidget(notes);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(ok, &QPushButton::clicked, this, &TfrmClientInsurance::Ok);
-    connect(cancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
-
-    auto* parties = new QHBoxLayout;
-    parties->addWidget(company);
-    parties->addWidget(broker);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(parties);
+    layout->addLayout(policyForm.Parties());
     layout->addWidget(policy);
     layout->addWidget(notesBox, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(TInsurancePolicyForm::OkCancel(this, [this] { Ok(); }));
     resize(640, 520);
 }
 

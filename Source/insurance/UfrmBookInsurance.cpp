@@ -73,27 +73,14 @@ TfrmBookInsurance::TfrmBookInsurance(TDataSet* AInsurance, bool ACoverNoteRequir
     for (const TTimeColumn& t : Times())
         connect(t.Edit, &QTimeEdit::editingFinished, this, [this, t] { WriteTime(t.Edit, t.Field); });
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(ok, &QPushButton::clicked, this, &TfrmBookInsurance::Ok);
-    connect(cancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
-    auto* parties = new QHBoxLayout;
-    parties->addWidget(policy.Company);
-    parties->addWidget(policy.Broker);
     auto* policies = new QHBoxLayout;
     policies->addWidget(policy.Policy);
     policies->addWidget(coverNote);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(parties);
+    layout->addLayout(policy.Parties());
     layout->addLayout(policies);
     layout->addWidget(notesBox, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(TInsurancePolicyForm::OkCancel(this, [this] { Ok(); }));
     resize(820, 560);
 }
 

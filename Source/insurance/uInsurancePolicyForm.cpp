@@ -3,7 +3,11 @@
 #include "ui/DBCtrls.h"
 #include "ui/DBDateTimeEdit.h"
 
+#include "ui/Forms.h"
+
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -88,4 +92,27 @@ TInsurancePolicyForm TInsurancePolicyForm::Build(QWidget* AOwner, TDataSource* A
     form.CoverNoteRequired->SetDataSource(ASource);
     grid->addWidget(form.CoverNoteRequired, 4, 0, 1, 4);
     return form;
+}
+
+QHBoxLayout* TInsurancePolicyForm::Parties() const
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(Company);
+    row->addWidget(Broker);
+    return row;
+}
+
+QHBoxLayout* TInsurancePolicyForm::OkCancel(TForm* AForm, std::function<void()> AOk)
+{
+    auto* ok = new QPushButton(QStringLiteral("OK"), AForm);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), AForm);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    QObject::connect(ok, &QPushButton::clicked, AForm, std::move(AOk));
+    QObject::connect(cancel, &QPushButton::clicked, AForm, [AForm] { AForm->SetModalResult(mrCancel); });
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }

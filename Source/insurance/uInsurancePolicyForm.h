@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
+
 class QGridLayout;
+class QHBoxLayout;
+class TForm;
 class QGroupBox;
 class QTimeEdit;
 class QWidget;
@@ -22,6 +26,10 @@ struct TInsurancePolicyForm
     TDBCheckBox* CoverNoteRequired = nullptr;
 
     static TInsurancePolicyForm Build(QWidget* AOwner, TDataSource* ASource, bool AUpperCase, bool ATimesMandatory);
+    // The insurer beside the broker.
+    QHBoxLayout* Parties() const;
+    // "OK" (running AOk) and "Cancel" (closing with Cancel) at the right of a row.
+    static QHBoxLayout* OkCancel(TForm* AForm, std::function<void()> AOk);
     // A time box; its Tag is 1 when mandatory.
     static QTimeEdit* NewTimeEdit(QWidget* AParent, const char* AName, bool AMandatory);
 };

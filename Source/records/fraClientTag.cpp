@@ -6,6 +6,7 @@
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/DataGrid.h"
+#include "vcl/Graphics.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -32,14 +33,18 @@ TframeClientTag::TframeClientTag(QWidget* AParent) : QWidget(AParent), m_source(
             AText = setups && setups->Active() ? setups->Lookup(QStringLiteral("ID"), AText, QString::fromLatin1(AField)).toString() : QString();
         };
     };
-    grdTags->AddColumn(QStringLiteral("TAG_SETUP_ID"), QStringLiteral("Name"), 150, true, QStringLiteral("colName"))->OnGetDisplayText =
-        lookup("TAG_NAME");
+    m_setupColumn = grdTags->AddColumn(QStringLiteral("TAG_SETUP_ID"), QStringLiteral("Name"), 150, true, QStringLiteral("colName"));
+    m_setupColumn->OnGetDisplayText = lookup("TAG_NAME");
     grdTags->AddColumn(QStringLiteral("TAG_SETUP_ID"), QStringLiteral("Description"), 200, true, QStringLiteral("colDescription"))
         ->OnGetDisplayText = lookup("DESCRIPTION");
     grdTags->AddColumn(QStringLiteral("TAG_SETUP_ID"), QStringLiteral("Question"), 250, true, QStringLiteral("colQuestion"))
         ->OnGetDisplayText = lookup("QUESTION_TEXT");
     grdTags->AddColumn(QStringLiteral("TAG_VALUE"), QStringLiteral("Response"), 90);
     grdTags->AddColumn(QStringLiteral("DATED"), QStringLiteral("Date"), 120);
+    grdTags->OnGetCellStyle = [this](const TGridCellInfo& ACell, TColor& ABackground, TColor&, QFont&) {
+        if (ACell.Record >= 0 && !ACell.Selected && RowRequired(ACell.Record))
+            ABackground = clYellow;
+    };
 
     cbResponse = new QComboBox(this);
     cbResponse->setObjectName(QStringLiteral("cbResponse"));
@@ -118,6 +123,15 @@ void TframeClientTag::UpdateTags()
         return;
     m_tags->PromptTags(m_clientNo, EntityType, QString(), QString(), true);
     ShowResponse();
+}
+
+bool TframeClientTag::RowRequired(int ARecord)
+{
+    TDataSet* setups = m_tags ? m_tags->qTagSetupForEntity() : nullptr;
+    if (!setups || !setups->Active() || !setups->FindField(QStringLiteral("REQUIRED")))
+        return false;
+    const QVariant setup = grdTags->CellValue(ARecord, m_setupColumn);
+    return setups->Lookup(QStringLiteral("ID"), setup, QStringLiteral("REQUIRED")).toString() == QLatin1String("YES");
 }
 
 void TframeClientTag::Save()

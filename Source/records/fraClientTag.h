@@ -7,6 +7,7 @@
 class QComboBox;
 class QPushButton;
 class TDataGrid;
+class TGridColumn;
 class TDataSource;
 class TdmTags;
 
@@ -31,6 +32,9 @@ public:
     void UpdateTags();
     // Stores the answers once the client is stored.
     void Save();
+    // Whether a record's question is a required one (its set-up's REQUIRED is "YES"); such rows are
+    // painted yellow.
+    bool RowRequired(int ARecord);
 
     TDataGrid* grdTags = nullptr;
     QComboBox* cbResponse = nullptr;
@@ -42,5 +46,6 @@ private:
 
     TdmTags* m_tags = nullptr;
     QString m_clientNo;
+    TGridColumn* m_setupColumn = nullptr;
     std::unique_ptr<TDataSource> m_source;
 };

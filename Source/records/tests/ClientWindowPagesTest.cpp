@@ -9,6 +9,7 @@
 #include "Source/records/fraClientTag.h"
 #include "Source/records/uClientWindowPages.h"
 #include "memtable/kbmMemTable.h"
+#include "ui/DataGrid.h"
 #include "middleware/mwClientQuery.h"
 
 #include <QComboBox>
@@ -71,6 +72,20 @@ TEST_F(ClientWindowPagesTest, AChangedResponseIsDatedAndStoredOnlyWithTheClient)
     EXPECT_EQ(Rows(stored), QString());
     frame.Save();
     EXPECT_EQ(Rows(stored), QStringLiteral("ts-mkt|NO"));
+}
+
+TEST_F(ClientWindowPagesTest, OnlyTheRowsOfRequiredQuestionsArePaintedYellow)
+{
+    Exec(QStringLiteral("update TAG_SETUP set REQUIRED = 'YES' where ID = 'ts-mkt'"));
+    Exec(QStringLiteral("update TAG_SETUP set REQUIRED = 'NO' where ID = 'ts-news'"));
+    TdmTags tags;
+    TframeClientTag frame;
+    frame.Bind(&tags, QStringLiteral("P9"));
+    QStringList required;
+    for (int record = 0; record < tags.qTags()->RecordCount(); ++record)
+        if (frame.RowRequired(record))
+            required.append(frame.grdTags->CellValue(record, frame.grdTags->Column(0)).toString());
+    EXPECT_EQ(required, QStringList{QStringLiteral("ts-mkt")});
 }
 
 TEST_F(ClientWindowPagesTest, RedactionIsOfferedOnlyWithoutAScheduleOrAReasonToKeepTheData)

@@ -134,8 +134,8 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     occupation->addWidget(edtOccupation);
     occupation->addWidget(btnPickOccupation);
     personalForm->addRow(QStringLiteral("Occupation"), occupation);
-    // With the courtesy-car system the licence details of the hire matter less: the licence
-    // address, sex and employment go, and the occupation unless the company makes it mandatory.
+    // The courtesy-car system keeps fewer details of its drivers: no licence address, sex or
+    // employment, and an occupation only where the company makes it mandatory.
     const bool courtesy = QuorvelConfigManager()->GeneralSettingsConfigGroup()->GetGeneralCourtesySystem();
     personalForm->setRowVisible(cbSex, !courtesy);
     personalForm->setRowVisible(occupation, !courtesy || settings->GetClientDetailsOccupationMandatory());

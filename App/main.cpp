@@ -60,6 +60,8 @@
 #include "Source/booking/uBooking_ServiceHelper.h"
 #include "Source/records/uNote.h"
 #include "Source/records/uNotesManager.h"
+#include "Source/records/uNoteUIManager.h"
+#include "Source/records/uClientWindowPages.h"
 #include "Common/uQuorvelApplication.h"
 #include "Source/clients/uConvictionCodesUIManager.h"
 #include "Source/criteria/uCriteriaLookups.h"
@@ -147,6 +149,15 @@ public:
     }
 };
 TClientChangeNotes clientChangeNotes;
+
+// The note screens' task list and new task of a client, for the client windows.
+class TClientNoteWindows : public IClientNoteWindows
+{
+public:
+    void ShowEntityNotes(const QString& AClientNo) override { TNoteUIManager::ShowEntityNotes(AClientNo); }
+    void AddNote(const QString& ASiteID, const QString& AClientNo) override { TNoteUIManager::AddNote(ASiteID, AClientNo, 3); }
+};
+TClientNoteWindows clientNoteWindows;
 
 // The tag screens' check of a new client's marketing-consent answers.
 class TNewClientTagCheck : public INewClientTagCheck
@@ -443,6 +454,8 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<IClientTagBulkUpdate>([] { return TTagWindows::GetInstance(); });
     TUIManagerRegistry::Register<ISpecialNotesWindow>([] { return &specialNotesWindow; });
     TUIManagerRegistry::Register<IClientChangeNotes>([] { return &clientChangeNotes; });
+    TUIManagerRegistry::Register<IClientNoteWindows>([] { return &clientNoteWindows; });
+    TUIManagerRegistry::Register<IClientWindowPages>([] { return TClientWindowPages::GetInstance(); });
     TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); });
     TUIManagerRegistry::Register<IMedicalConditionsWindow>([] { return TMedicalConditionsWindow::GetInstance(); });
     TUIManagerRegistry::Register<INewClientTagCheck>([] { return &newClientTagCheck; });
@@ -526,6 +539,8 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<IClientTagBulkUpdate>();
     TUIManagerRegistry::Unregister<ISpecialNotesWindow>();
     TUIManagerRegistry::Unregister<IClientChangeNotes>();
+    TUIManagerRegistry::Unregister<IClientNoteWindows>();
+    TUIManagerRegistry::Unregister<IClientWindowPages>();
     TUIManagerRegistry::Unregister<IClientWindowFactory>();
     TUIManagerRegistry::Unregister<INewClientTagCheck>();
     TUIManagerRegistry::Unregister<IMakeModelSelection>();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class TDataSet;
@@ -33,6 +35,18 @@ public:
     virtual bool FindQueryText(const QString& AQueryName, QString& AText) = 0;
     // Runs the text with the server's parameter dialogs; shows the rows when there are any.
     virtual void ExecuteAndShow(const QString& AText) = 0;
+    // (query_name, query_text) of every stored query.
+    virtual QList<QPair<QString, QString>> GetQueries() { return {}; }
+};
+
+// The note screens' list of a client's tasks and notes, and a new task for it.
+class IClientNoteWindows
+{
+public:
+    virtual ~IClientNoteWindows() = default;
+    virtual void ShowEntityNotes(const QString& AClientNo) = 0;
+    // A new note of status "NEW" for the client (entity kind 3) taken at the site.
+    virtual void AddNote(const QString& ASiteID, const QString& AClientNo) = 0;
 };
 
 // The notes manager's note on a client, resolved at once.
@@ -59,4 +73,12 @@ public:
     virtual ~IMedicalConditionsWindow() = default;
     // Shows the list positioned on its current row; true on OK, the chosen row then current.
     virtual bool PickMedicalCondition(TDataSet* AConditions) = 0;
+};
+
+// The invoice screens' invoice window, on one invoice of a type.
+class IClientInvoices
+{
+public:
+    virtual ~IClientInvoices() = default;
+    virtual void ShowInvoice(int AInvoiceType, const QString& AInvoiceID) = 0;
 };

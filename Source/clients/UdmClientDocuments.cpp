@@ -202,7 +202,12 @@ void TdmClient::RunClientQuery(const QString& AButtonCaption)
         if (close >= 0)
             text = text.mid(close + 2);
     }
-    const qsizetype at = text.indexOf(QStringLiteral("@:client_id"));
+    // A leading "@:client_id" marks the query as one of a client (the Reports drop-down lists
+    // those); it is no part of the statement.
+    const QString marker = QStringLiteral("@:client_id");
+    if (text.startsWith(marker))
+        text = text.mid(marker.size()).trimmed();
+    const qsizetype at = text.indexOf(marker);
     if (at >= 0)
         text.remove(at, 1);
     const qsizetype param = text.indexOf(QStringLiteral(":client_id"));

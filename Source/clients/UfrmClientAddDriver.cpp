@@ -5,10 +5,14 @@
 #include "UfrmClientPersonal.h"
 #include "fClient.h"
 #include "fClientOverrideMinimumAge.h"
+#include "fraClientDocuments.h"
 #include "uClientAttachment.h"
+#include "uClientRiskButton.h"
+#include "uShowErrors.h"
 
 #include "Common/qmUtils.h"
 #include "Common/uClientDetailsSettingsConfigGroup.h"
+#include "Common/uGeneralSettingsConfigGroup.h"
 #include "Common/uQVExceptions.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Source/organisation/uValidateEmail.h"
@@ -21,9 +25,12 @@
 #include "ui/ControlColor.h"
 #include "ui/DBCtrls.h"
 #include "ui/DBDateTimeEdit.h"
+#include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <QGroupBox>
 #include <QHash>
 #include <QHBoxLayout>
@@ -36,14 +43,19 @@
 TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QString& ABookingNo, QWidget* AParent)
     : TfrmBaseFormClass(ADataModule, AParent), m_dm(ADataModule), m_newDriver(ANewDriver), m_bookingNo(ABookingNo),
       m_source(std::make_unique<TDataSource>()), m_details(std::make_unique<TDataSource>()), m_fields(this, m_source.get()),
-      m_licenceTypes(std::make_unique<TDataSource>()), m_employmentStatuses(std::make_unique<TDataSource>())
+      m_licenceTypes(std::make_unique<TDataSource>()), m_employmentStatuses(std::make_unique<TDataSource>()),
+      m_sources(std::make_unique<TDataSource>()), m_points(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmAddDriver"));
     SetCaption(QStringLiteral("Additional Driver"));
     m_source->SetDataSet(ADataModule->qAddDriver());
     m_source->SetAutoEdit(true);
+    m_points->SetDataSet(ADataModule->qConvictions());
+    m_points->SetAutoEdit(true);
+    const bool courtesy = QuorvelConfigManager()->GeneralSettingsConfigGroup()->GetGeneralCourtesySystem();
 
     auto* personal = new QFormLayout;
+    m_personalForm = personal;
     personal->addRow(QStringLiteral("Client No"), Fields().ReadOnlyEdit("edtClientNo", "Client No"));
     edtBookingNo = new TDBEdit(this);
     edtBookingNo->setObjectName(QStringLiteral("edtBookingNo"));
@@ -55,46 +67,99 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
     personal->addRow(QStringLiteral("Surname"), edtSurname);
     edtForename = Fields().Edit("edtForename", "Name2");
     personal->addRow(QStringLiteral("Forename"), edtForename);
+    m_sources->SetDataSet(ADataModule->qSource());
+    personal->addRow(QStringLiteral("Source"), Fields().SourceLookup(m_sources.get()));
     edtLicenceNo = Fields().Edit("edtLicenceNo", "Licence No");
     personal->addRow(QStringLiteral("Licence No"), edtLicenceNo);
     deDOB = Fields().DateEdit("deDOB", "DOB");
-    personal->addRow(QStringLiteral("Date of Birth"), deDOB);
+    lblAge = new QLabel(QStringLiteral("0"), this);
+    lblAge->setObjectName(QStringLiteral("lblAge"));
+    auto* dob = new QHBoxLayout;
+    dob->addWidget(deDOB);
+    dob->addWidget(new QLabel(QStringLiteral("Age"), this));
+    dob->addWidget(lblAge);
+    personal->addRow(QStringLiteral("Date of Birth"), dob);
+    auto* title = new TDBComboBox(this);
+    title->setObjectName(QStringLiteral("cbTitle"));
+    title->SetItems({QStringLiteral("MR."), QStringLiteral("MRS."), QStringLiteral("MISS"), QStringLiteral("MS."), QStringLiteral("DR."),
+                     QStringLiteral("REV.")});
+    title->SetDataField(QStringLiteral("Title"));
+    title->SetDataSource(m_source.get());
+    personal->addRow(QStringLiteral("Title"), title);
+    cbSex = new TDBComboBox(this);
+    cbSex->setObjectName(QStringLiteral("cbSex"));
+    cbSex->SetItems({QStringLiteral("MALE"), QStringLiteral("FEMALE")});
+    cbSex->SetDataField(QStringLiteral("Sex"));
+    cbSex->SetDataSource(m_source.get());
+    personal->addRow(QStringLiteral("Sex"), cbSex);
+    personal->setRowVisible(cbSex, !courtesy);
     edtOccupation = Fields().Edit("edtOccupation", "Occupation");
     btnPickOccupation = new QToolButton(this);
     btnPickOccupation->setObjectName(QStringLiteral("btnPickOccupation"));
     btnPickOccupation->setText(QStringLiteral("..."));
-    connect(btnPickOccupation, &QToolButton::clicked, this, [this] { m_dm->PickOccupation(TdmClient::ckDriver); });
+    connect(btnPickOccupation, &QToolButton::clicked, this, [this] { RunShowingErrors([this] { m_dm->PickOccupation(TdmClient::ckDriver); }); });
     auto* occupation = new QHBoxLayout;
     occupation->addWidget(edtOccupation);
     occupation->addWidget(btnPickOccupation);
     personal->addRow(QStringLiteral("Occupation"), occupation);
-    Fields().AddEdits(personal, {{"Home Tel. No.", "edtHomeTel", "Contact Telephone No"}, {"Mobile", "edtMobile", "Contact Mobile No"}});
+    personal->setRowVisible(occupation, !courtesy);
+    Fields().AddEdits(personal, {{"Home Tel. No.", "edtHomeTel", "Contact Telephone No"},
+                                 {"Business Tel. No.", "edtBusinessTel", "Telephone No"},
+                                 {"Nationality", "edtNationality", "nationality"},
+                                 {"Mobile", "edtMobile", "Contact Mobile No"},
+                                 {"Ext", "edtExt", "Contact Ext No"}});
     m_employmentStatuses->SetDataSet(ADataModule->GetEmploymentStatuses());
     personal->addRow(QStringLiteral("Emp. Status"), Fields().EmploymentStatus(m_employmentStatuses.get()));
     edtEmail = Fields().Edit("edtEmail", "EMail", false);
-    personal->addRow(QStringLiteral("Email"), edtEmail);
+    personal->addRow(QStringLiteral("Email"), TfrmClient::EmailRow(this, edtEmail));
 
     pcDriver = new QTabWidget(this);
     pcDriver->setObjectName(QStringLiteral("pcDriver"));
     auto* details = new QWidget(pcDriver);
-    auto* detailsForm = new QFormLayout(details);
-    Fields().AddEdits(detailsForm, {{"Address 1", "edtAddress1", "Address 1"},
+    auto* detailsGrid = new QGridLayout(details);
+    gbLicenceAddress = new QGroupBox(QStringLiteral("Licence Address"), details);
+    gbLicenceAddress->setObjectName(QStringLiteral("gbLicenceAddress"));
+    auto* addressForm = new QFormLayout(gbLicenceAddress);
+    Fields().AddEdits(addressForm, {{"Address 1", "edtAddress1", "Address 1"},
                                     {"Address 2", "edtAddress2", "Address 2"},
                                     {"Town", "edtTown", "Town"},
                                     {"County", "edtCounty", "County"},
-                                    {"Postcode", "edtPostCode", "Post Code"},
-                                    {"Issued by", "edtIssuedBy", "Issued By"}});
-    detailsForm->addRow(QStringLiteral("Date of Test"), Fields().DateEdit("deDateOfTest", "Date of Test"));
-    detailsForm->addRow(QStringLiteral("Issue No"), Fields().Edit("edtIssueNo", "IssueNo"));
-    detailsForm->addRow(QStringLiteral("Expiry Date"), Fields().DateEdit("deExpiryDate", "Expiry Date"));
-    detailsForm->addRow(QStringLiteral("Validity Groups"), Fields().Edit("edtValidityGroups", "Validity Groups"));
-    m_licenceTypes->SetDataSet(ADataModule->qLicenceType());
-    Fields().AddLicenceType(detailsForm, m_licenceTypes.get(), [this] { m_dm->PickLicenceType(TdmClient::ckDriver); });
-    auto* copy = new QPushButton(QStringLiteral("Set As Contact Address"), details);
+                                    {"Postcode", "edtPostCode", "Post Code"}});
+    TfrmClient::AddAddressButtons(this, addressForm, ADataModule, TdmClient::ckDriver, 0);
+    auto* copy = new QPushButton(QStringLiteral("Set As Contact Address"), gbLicenceAddress);
     copy->setObjectName(QStringLiteral("btnSetAsContactAddress"));
     connect(copy, &QPushButton::clicked, this, [this] { m_dm->CopyLicenceToContactAddress(); });
-    detailsForm->addRow(copy);
-    TfrmClient::AddAddressButtons(this, detailsForm, ADataModule, TdmClient::ckDriver, 0);
+    addressForm->addRow(copy);
+    gbLicenceDetails = new QGroupBox(QStringLiteral("Licence Details"), details);
+    gbLicenceDetails->setObjectName(QStringLiteral("gbLicenceDetails"));
+    auto* licenceForm = new QFormLayout(gbLicenceDetails);
+    Fields().AddEdits(licenceForm, {{"Issued by", "edtIssuedBy", "Issued By"}});
+    licenceForm->addRow(QStringLiteral("Date of Test"), Fields().DateEdit("deDateOfTest", "Date of Test"));
+    licenceForm->addRow(QStringLiteral("Issue No"), Fields().Edit("edtIssueNo", "IssueNo"));
+    licenceForm->addRow(QStringLiteral("Held (Years)"), Fields().ReadOnlyEdit("edtHeldYears", "Held Years"));
+    licenceForm->addRow(QStringLiteral("Expiry Date"), Fields().DateEdit("deExpiryDate", "Expiry Date"));
+    licenceForm->addRow(QStringLiteral("Validity Groups"), Fields().Edit("edtValidityGroups", "Validity Groups"));
+    m_licenceTypes->SetDataSet(ADataModule->qLicenceType());
+    Fields().AddLicenceType(licenceForm, m_licenceTypes.get(), [this] { m_dm->PickLicenceType(TdmClient::ckDriver); });
+    lblLicenceChecked = new QLabel(gbLicenceDetails);
+    lblLicenceChecked->setObjectName(QStringLiteral("lblLicenceChecked"));
+    lblLicenceChecked->setAutoFillBackground(true);
+    auto* check = new QPushButton(QStringLiteral("Check"), gbLicenceDetails);
+    check->setObjectName(QStringLiteral("btnCheckLicence"));
+    connect(check, &QPushButton::clicked, this, [this] {
+        RunShowingErrors([this] {
+            TfrmClient::RecordLicenceCheck(m_dm, TdmClient::ckDriver, QStringLiteral("frmAddDriver.pbCheckLicence"), QStringLiteral("Client"),
+                                           DriverClientNo());
+            TfrmClient::PaintLicenceCheck(lblLicenceChecked, Driver(), m_dm->Clock());
+        });
+    });
+    auto* checked = new QHBoxLayout;
+    checked->addWidget(lblLicenceChecked, 1);
+    checked->addWidget(check);
+    licenceForm->addRow(QStringLiteral("Checked"), checked);
+    // The courtesy-car system keeps no licence details of its drivers.
+    gbLicenceAddress->setVisible(!courtesy);
+    gbLicenceDetails->setVisible(!courtesy);
     m_details->SetDataSet(ADataModule->qAddDriverDets());
     m_details->SetAutoEdit(true);
     gbDetails = new QGroupBox(QStringLiteral("Details"), details);
@@ -103,13 +168,7 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
     TClientFields(this, m_details.get()).AddCheckBoxes(slotForm, {{"chkFullDetsRequired", "Full Details Required on Check Out", "FullDetsRequired"}});
     btnQuestions = new QPushButton(QStringLiteral("Questions"), gbDetails);
     btnQuestions->setObjectName(QStringLiteral("btnQuestions"));
-    connect(btnQuestions, &QPushButton::clicked, this, [this] {
-        try {
-            AskQuestions();
-        } catch (const std::exception& e) {
-            ShowMessage(ExceptionMessage(e));
-        }
-    });
+    connect(btnQuestions, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { AskQuestions(); }); });
     slotForm->addRow(btnQuestions);
     const std::pair<const char*, const char*> answers[] = {
         {"Proposals Declined", "Proposals Declined"},       {"Physical/Mental Defects", "Physical/Mental Defects"},
@@ -122,15 +181,18 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
         answer->SetReadOnly(true);
         slotForm->addRow(QString::fromLatin1(caption), answer);
     }
-    detailsForm->addRow(gbDetails);
+    detailsGrid->addWidget(gbLicenceAddress, 0, 0);
+    detailsGrid->addWidget(gbLicenceDetails, 0, 1);
+    detailsGrid->addWidget(gbDetails, 1, 0, 1, 2);
     pcDriver->addTab(details, QStringLiteral("Details"));
     tsAttachments = new QWidget(pcDriver);
+    frameDocuments = new TframeClientDocuments(ADataModule, TClientAttachment::roleAdditionalDriver, tsAttachments);
+    (new QVBoxLayout(tsAttachments))->addWidget(frameDocuments);
     pcDriver->addTab(tsAttachments, QStringLiteral("Attachments"));
     const bool documents = QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientAttachmentsEnabled();
     pcDriver->setTabVisible(pcDriver->indexOf(tsAttachments), documents);
     if (documents)
-        m_dm->GetClientAttachment()->LoadAttachments(Driver()->FieldByName(QStringLiteral("Client No"))->AsString(),
-                                                     TdmClient::IsStored(Driver()));
+        frameDocuments->LoadForClient(DriverClientNo(), TdmClient::IsStored(Driver()));
 
     btnDeclare = new QPushButton(QStringLiteral("Declare as Authorised Driver"), this);
     btnDeclare->setObjectName(QStringLiteral("btnDeclare"));
@@ -138,14 +200,17 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
     btnSave->setObjectName(QStringLiteral("btnSave"));
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnDeclare, &QPushButton::clicked, this, [this] {
-        try {
-            Declare();
-        } catch (const std::exception& e) {
-            ShowMessage(ExceptionMessage(e));
-        }
-    });
-    connect(btnSave, &QPushButton::clicked, this, &TfrmAddDriver::Save);
+    // The On Stop button of this window shows the state only.
+    auto* onStop = new QPushButton(QStringLiteral("On Stop"), this);
+    onStop->setObjectName(QStringLiteral("btnOnStop"));
+    onStop->setEnabled(false);
+    btnRiskCheck = new QPushButton(QStringLiteral("Risk Check"), this);
+    btnRiskCheck->setObjectName(QStringLiteral("btnRiskCheck"));
+    btnRiskCheck->setVisible(m_dm->IsDriverRiskEnabled());
+    m_risk = std::make_unique<TClientRiskButton>(btnRiskCheck);
+    connect(btnRiskCheck, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { m_risk->Run(DriverClientNo()); }); });
+    connect(btnDeclare, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { Declare(); }); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { Save(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
     connect(edtLicenceNo, &TDBEdit::editingFinished, this, [this] {
         // Leaving the licence number gives the short messages.
@@ -158,9 +223,19 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
         if (code != 0)
             ShowMessage(shortText.value(code, QStringLiteral("Error")));
     });
+    connect(deDOB, &TDBEdit::editingFinished, this, [this] {
+        if (Driver()->Active())
+            m_dm->UpdateExpiryFromDOB(Driver());
+        UpdateAge();
+    });
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnDeclare);
+    buttons->addWidget(onStop);
+    buttons->addWidget(btnRiskCheck);
+    const bool stored = TdmClient::IsStored(Driver());
+    buttons->addWidget(TfrmClient::NewTaskButton(this, stored, [this] { return DriverClientNo(); }));
+    buttons->addWidget(TfrmClient::ViewNotesButton(this, stored, [this] { return DriverClientNo(); }));
     buttons->addStretch();
     buttons->addWidget(btnSave);
     buttons->addWidget(btnCancel);
@@ -176,13 +251,37 @@ TfrmAddDriver::TfrmAddDriver(TdmClient* ADataModule, bool ANewDriver, const QStr
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addLayout(middle);
+    TDataGrid* points = nullptr;
+    layout->addWidget(TfrmClient::PointsPanel(this, m_points.get(), points));
     layout->addWidget(pcDriver);
-    resize(760, 720);
+    resize(820, 900);
 
     MarkRequiredFields();
     if (TField* occupationId = Driver()->FindField(QStringLiteral("OccupationID")); occupationId && occupationId->Required())
         SetControlColor(btnPickOccupation, clYellow);
+    TDataSet* driver = Driver();
+    SetControlColor(onStop, driver->Active() && driver->FieldByName(QStringLiteral("ClientStatus"))->AsInteger() != 0 ? clRed : clBtnFace);
+    TfrmClient::PaintLicenceCheck(lblLicenceChecked, driver, m_dm->Clock());
+    UpdateAge();
     ShowDeclared();
+}
+
+void TfrmAddDriver::showEvent(QShowEvent* AEvent)
+{
+    TfrmBaseFormClass::showEvent(AEvent);
+    // A new driver has nothing on record to check yet.
+    if (!m_newDriver && m_dm->IsDriverRiskEnabled())
+        m_risk->Start(DriverClientNo());
+}
+
+QString TfrmAddDriver::DriverClientNo() const
+{
+    return Driver()->Active() ? Driver()->FieldByName(QStringLiteral("Client No"))->AsString() : QString();
+}
+
+void TfrmAddDriver::UpdateAge()
+{
+    lblAge->setText(TfrmClient::AgeText(Driver(), m_dm->Clock()));
 }
 
 TfrmAddDriver::~TfrmAddDriver()
@@ -191,6 +290,8 @@ TfrmAddDriver::~TfrmAddDriver()
     m_details->SetDataSet(nullptr);
     m_licenceTypes->SetDataSet(nullptr);
     m_employmentStatuses->SetDataSet(nullptr);
+    m_sources->SetDataSet(nullptr);
+    m_points->SetDataSet(nullptr);
 }
 
 void TfrmAddDriver::ShowDeclared()
@@ -198,7 +299,8 @@ void TfrmAddDriver::ShowDeclared()
     const bool declared = Declared();
     btnDeclare->setEnabled(!declared);
     gbDetails->setVisible(declared);
-    edtBookingNo->setVisible(declared);
+    // The booking's number, caption and all, belongs to a driver who is on the booking.
+    m_personalForm->setRowVisible(edtBookingNo, declared);
 }
 
 void TfrmAddDriver::AskQuestions()
@@ -220,6 +322,9 @@ void TfrmAddDriver::SetValidation(int AMinimumAge, bool AValidationMode)
 {
     m_minimumAge = AMinimumAge;
     m_validationMode = AValidationMode;
+    const bool photo = AValidationMode && QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetAddDriverPhotoMandatory();
+    SetControlColor(imgPhoto, photo ? clYellow : clWhite);
+    frameDocuments->SetValidationMode(AValidationMode);
 }
 
 bool TfrmAddDriver::Declared() const

@@ -6,7 +6,12 @@
 
 #include <memory>
 
+class QFormLayout;
 class QGroupBox;
+class QLabel;
+class TClientRiskButton;
+class TDBComboBox;
+class TframeClientDocuments;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
@@ -51,6 +56,13 @@ public:
     QPushButton* btnTakePhoto = nullptr;
     QTabWidget* pcDriver = nullptr;
     QWidget* tsAttachments = nullptr;
+    TframeClientDocuments* frameDocuments = nullptr;
+    QGroupBox* gbLicenceAddress = nullptr;
+    QGroupBox* gbLicenceDetails = nullptr;
+    TDBComboBox* cbSex = nullptr;
+    QLabel* lblAge = nullptr;
+    QLabel* lblLicenceChecked = nullptr;
+    QPushButton* btnRiskCheck = nullptr;
     QPushButton* btnDeclare = nullptr;
     // The driver's slot on the booking, shown once the driver is on it.
     QGroupBox* gbDetails = nullptr;
@@ -59,8 +71,13 @@ public:
     QPushButton* btnSave = nullptr;
     QPushButton* btnCancel = nullptr;
 
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+
 private:
     const TClientFields& Fields() const { return m_fields; }
+    QString DriverClientNo() const;
+    void UpdateAge();
     TDataSet* Driver() const;
     QString DriverName() const;
 
@@ -77,4 +94,8 @@ private:
     TClientFields m_fields;
     std::unique_ptr<TDataSource> m_licenceTypes;
     std::unique_ptr<TDataSource> m_employmentStatuses;
+    std::unique_ptr<TDataSource> m_sources;
+    std::unique_ptr<TDataSource> m_points;
+    std::unique_ptr<TClientRiskButton> m_risk;
+    QFormLayout* m_personalForm = nullptr;
 };

@@ -3,7 +3,7 @@
 #include "IClientNeighbours.h"
 #include "UdmClient.h"
 #include "fClientOverrideMinimumAge.h"
-#include "UfrmScanOrBrowse.h"
+#include "fraClientDocuments.h"
 #include "uShowErrors.h"
 #include "fRegisterPortalUser.h"
 #include "uClientAttachment.h"
@@ -13,6 +13,7 @@
 #include "ClientCommon/uUser.h"
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uClientDetailsSettingsConfigGroup.h"
+#include "Common/uGeneralSettingsConfigGroup.h"
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uSetupTableSettingsGroup.h"
@@ -40,6 +41,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
@@ -67,11 +69,10 @@ const QString LicenceTip = QStringLiteral(" TIP: if it is an overseas licence, a
 
 TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     : TfrmClient(ADataModule, AParent), m_licenceTypes(std::make_unique<TDataSource>()),
-      m_employmentStatuses(std::make_unique<TDataSource>()), m_points(std::make_unique<TDataSource>()), m_documents(std::make_unique<TDataSource>()), m_sources(std::make_unique<TDataSource>())
+      m_employmentStatuses(std::make_unique<TDataSource>()), m_points(std::make_unique<TDataSource>()), m_sources(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmClientPersonal"));
     SetCaption(QStringLiteral("Client Private"));
-    Opener = [](const QString& AUrl) { return QDesktopServices::openUrl(QUrl(AUrl)); };
     dsClient()->SetDataSet(ADataModule->qPersonalClient());
     dsClient()->SetAutoEdit(true);
     m_points->SetDataSet(ADataModule->qConvictions());
@@ -110,6 +111,7 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     personalForm->addRow(QStringLiteral("Forename"), edtForename);
     m_sources->SetDataSet(ADataModule->qSource());
     personalForm->addRow(QStringLiteral("Source"), Fields().SourceLookup(m_sources.get()));
+    personalForm->addRow(QStringLiteral("Referrer"), ReferrerLookup());
     personalForm->addRow(QStringLiteral("Licence No"), edtLicenceNo);
     auto* dob = new QHBoxLayout;
     dob->addWidget(deDOB);
@@ -132,17 +134,24 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     occupation->addWidget(edtOccupation);
     occupation->addWidget(btnPickOccupation);
     personalForm->addRow(QStringLiteral("Occupation"), occupation);
+    // The courtesy-car system keeps fewer details of its drivers: no licence address, sex or
+    // employment, and an occupation only where the company makes it mandatory.
+    const bool courtesy = QuorvelConfigManager()->GeneralSettingsConfigGroup()->GetGeneralCourtesySystem();
+    personalForm->setRowVisible(cbSex, !courtesy);
+    personalForm->setRowVisible(occupation, !courtesy || settings->GetClientDetailsOccupationMandatory());
     Fields().AddEdits(personalForm, {{"Home Tel. No.", "edtHomeTel", "Contact Telephone No"},
                                      {"Business Tel. No.", "edtBusinessTel", "Telephone No"},
                                      {"Mobile", "edtMobile", "Contact Mobile No"},
                                      {"Ext", "edtExt", "Contact Ext No"},
                                      {"Nationality", "edtNationality", "nationality"}});
     m_employmentStatuses->SetDataSet(ADataModule->GetEmploymentStatuses());
-    personalForm->addRow(QStringLiteral("Emp. Status"), Fields().EmploymentStatus(m_employmentStatuses.get()));
+    TDBLookupComboBox* employment = Fields().EmploymentStatus(m_employmentStatuses.get());
+    personalForm->addRow(QStringLiteral("Emp. Status"), employment);
+    personalForm->setRowVisible(employment, !courtesy);
     TDBEdit* niNo = Fields().Edit("edtNINo", "NATIONAL_INSURANCE_NO");
     personalForm->addRow(QStringLiteral("N.I. No"), niNo);
     personalForm->setRowVisible(niNo, settings->GetClientDetailsNationalInsuranceNoVisible());
-    personalForm->addRow(QStringLiteral("Email"), edtEmail);
+    personalForm->addRow(QStringLiteral("Email"), TfrmClient::EmailRow(this, edtEmail));
 
     // Contact / Licence / Settings
     pcClient = new QTabWidget(this);
@@ -156,12 +165,14 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
                                     {"Town", "edtContactTown", "Contact Town"},
                                     {"County", "edtContactCounty", "Contact County"},
                                     {"Postcode", "edtContactPostCode", "Contact Post Code"}});
+    contactForm->addRow(QStringLiteral("Country"), CountryLookup());
     Fields().AddCheckBoxes(contactForm, {{"chkTemporaryContact", "Temporary", "Temporary Contact"}});
     auto* copy = new QPushButton(QStringLiteral("Copy"), contact);
     copy->setObjectName(QStringLiteral("btnCopyContact"));
     copy->setToolTip(QStringLiteral("Copy the contact address into the licence address"));
     connect(copy, &QPushButton::clicked, this, [this] { ClientModule()->CopyContactToLicenceAddress(); });
     contactForm->addRow(copy);
+    copy->setVisible(!courtesy);
     AddAddressButtons(this, contactForm, ADataModule, TdmClient::ckPrivate, 1);
     auto* licenceAddress = new QGroupBox(QStringLiteral("Licence Address"), tsContact);
     auto* licenceAddressForm = new QFormLayout(licenceAddress);
@@ -171,6 +182,8 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
                                            {"County", "edtLicenceCounty", "County"},
                                            {"Postcode", "edtLicencePostCode", "Post Code"}});
     AddAddressButtons(this, licenceAddressForm, ADataModule, TdmClient::ckPrivate, 0);
+    licenceAddress->setObjectName(QStringLiteral("gbLicenceAddress"));
+    licenceAddress->setVisible(!courtesy);
     auto* licence = new QGroupBox(QStringLiteral("Licence Details"), tsContact);
     auto* licenceForm = new QFormLayout(licence);
     edtIssuedBy = Fields().Edit("edtIssuedBy", "Issued By");
@@ -210,7 +223,7 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     // User defined fields, labelled by the Setup row's titles.
     tsUserDefined = Fields().UserDefinedFields(pcClient);
     AddNeighbourTab(pcClient, QStringLiteral("Billing"));
-    AddNeighbourTab(pcClient, QStringLiteral("Consolidated Invoicing"));
+    AddConsolidatedInvoicingTab(pcClient);
     pcClient->addTab(tsUserDefined, QStringLiteral("User Defined Fields"));
 
     tsEmployer = new QWidget(pcClient);
@@ -232,63 +245,18 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
 
     // Documents of the client, shown only when the hire company asks for them.
     tsAttachments = new QWidget(pcClient);
-    grdAttachments = new TDataGrid(tsAttachments);
-    grdAttachments->setObjectName(QStringLiteral("grdAttachments"));
-    grdAttachments->SetEditing(false);
-    grdAttachments->SetFilterRowVisible(false);
-    TGridColumn* typeColumn = grdAttachments->AddColumn(QStringLiteral("ATTACHMENT_TYPE_ID"), QStringLiteral("Attachment Type"), 200);
-    typeColumn->OnGetDisplayText = [this](TGridColumn*, int, QString& AText) {
-        TClientAttachmentType* types = DocumentTypes();
-        if (types->Locate(QStringLiteral("CLIENT_ATTACHMENT_TYPE_ID"), AText))
-            AText = types->GetFieldAsString(QStringLiteral("CLIENT_ATTACHMENT_TYPE_NAME"));
-    };
-    grdAttachments->AddColumn(QStringLiteral("EXPIRES_ON"), QStringLiteral("Expires On"), 120);
-    grdAttachments->AddColumn(QStringLiteral("EXPIRED"), QStringLiteral("Expired"), 70)->SetKind(gckCheckBox);
-    grdAttachments->AddColumn(QStringLiteral("FORCE_EXPIRY"), QStringLiteral("Enforce"), 70)->SetKind(gckCheckBox);
-    auto* view = new QPushButton(QStringLiteral("View Attachment"), tsAttachments);
-    view->setObjectName(QStringLiteral("btnViewAttachment"));
-    auto* browse = new QPushButton(QStringLiteral("Browse to Attachment"), tsAttachments);
-    browse->setObjectName(QStringLiteral("btnBrowseAttachment"));
-    auto* scan = new QPushButton(QStringLiteral("Scan Attachment"), tsAttachments);
-    scan->setObjectName(QStringLiteral("btnScanAttachment"));
-    auto* enforce = new QPushButton(QStringLiteral("Change Enforce"), tsAttachments);
-    enforce->setObjectName(QStringLiteral("btnChangeEnforce"));
-    connect(view, &QPushButton::clicked, this, &TfrmClientPersonal::ViewAttachment);
-    connect(grdAttachments, &TDataGrid::RecordDoubleClicked, this, [this](int) { ViewAttachment(); });
-    connect(browse, &QPushButton::clicked, this, &TfrmClientPersonal::BrowseAttachment);
-    connect(scan, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { ScanAttachment(); }); });
-    connect(enforce, &QPushButton::clicked, this, &TfrmClientPersonal::ChangeEnforce);
-    auto* documentButtons = new QHBoxLayout;
-    documentButtons->addWidget(view);
-    documentButtons->addWidget(browse);
-    documentButtons->addWidget(scan);
-    documentButtons->addWidget(enforce);
-    documentButtons->addStretch();
-    auto* documentsLayout = new QVBoxLayout(tsAttachments);
-    documentsLayout->addLayout(documentButtons);
-    documentsLayout->addWidget(grdAttachments);
+    frameDocuments = new TframeClientDocuments(ADataModule, TClientAttachment::roleHirer, tsAttachments);
+    (new QVBoxLayout(tsAttachments))->addWidget(frameDocuments);
     pcClient->addTab(tsAttachments, QStringLiteral("Attachments"));
     AddFuelTab(pcClient, QuorvelConfigManager()->BookingConfigGroup()->GetBookingVaryFuelByClient());
     AddNeighbourTab(pcClient, QStringLiteral("GDPR Marketing"));
     AddNeighbourTab(pcClient, QStringLiteral("GDPR Data Management"));
     const bool documents = settings->GetClientAttachmentsEnabled();
     pcClient->setTabVisible(pcClient->indexOf(tsAttachments), documents);
-    if (documents) {
-        ClientModule()->GetClientAttachment()->LoadAttachments(GetClientNo(), TdmClient::IsStored(Client()));
-        m_documents->SetDataSet(ClientModule()->GetClientAttachment()->GetDataset());
-        grdAttachments->SetDataSource(m_documents.get());
-    }
+    if (documents)
+        frameDocuments->LoadForClient(GetClientNo(), TdmClient::IsStored(Client()));
 
-    // Penalty points.
-    grdPoints = new TDataGrid(this);
-    grdPoints->setObjectName(QStringLiteral("grdPoints"));
-    grdPoints->AddColumn(QStringLiteral("CONVICTION_DATE"), QStringLiteral("Date"), 90);
-    grdPoints->AddColumn(QStringLiteral("Code"), QStringLiteral("Code"), 80);
-    grdPoints->AddColumn(QStringLiteral("Fine"), QStringLiteral("Fine"), 70);
-    grdPoints->AddColumn(QStringLiteral("Points"), QStringLiteral("Points"), 60);
-    grdPoints->AddColumn(QStringLiteral("BAN"), QStringLiteral("Ban (months)"), 80);
-    grdPoints->SetDataSource(m_points.get());
-    grdPoints->setMaximumHeight(140);
+    QWidget* points = PointsPanel(this, m_points.get(), grdPoints);
 
     btnBookingHistory = new QPushButton(QStringLiteral("Booking History"), this);
     btnBookingHistory->setObjectName(QStringLiteral("btnBookingHistory"));
@@ -301,7 +269,7 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
                                         ds->FieldByName(QStringLiteral("Contact Mobile No"))->AsString(),
                                         ds->FieldByName(QStringLiteral("Name"))->AsString(), ds->FieldByName(QStringLiteral("Name2"))->AsString());
     });
-    connect(btnCheckLicence, &QPushButton::clicked, this, &TfrmClientPersonal::CheckLicence);
+    connect(btnCheckLicence, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { CheckLicence(); }); });
     connect(edtLicenceNo, &TDBEdit::editingFinished, this, [this] {
         if (!edtLicenceNo->text().isEmpty())
             CheckLicenceNumber();
@@ -317,13 +285,24 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
     auto* middle = new QHBoxLayout;
     middle->addWidget(personal, 2);
     middle->addLayout(photo, 1);
+    // The details scroll under the two button rows, so that Save and the tabs' contents stay in
+    // reach on a screen lower than the window.
+    auto* body = new QWidget(this);
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addLayout(middle);
+    bodyLayout->addWidget(points);
+    bodyLayout->addWidget(pcClient);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("sbDetails"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(body);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(BuildActionBar());
-    layout->addLayout(middle);
-    layout->addWidget(grdPoints);
-    layout->addWidget(pcClient);
-    resize(1000, 900);
+    layout->addWidget(scroll, 1);
+    resize(1040, 900);
 
     LoadSettings(QStringLiteral("frmClientPersonal"), QStringLiteral("Client Private"), QStringLiteral("Client Private"));
     MarkRequiredFields();
@@ -339,18 +318,8 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
 TfrmClientPersonal::~TfrmClientPersonal()
 {
     m_points->SetDataSet(nullptr);
-    m_documents->SetDataSet(nullptr);
     m_licenceTypes->SetDataSet(nullptr);
     m_employmentStatuses->SetDataSet(nullptr);
-}
-
-TClientAttachmentType* TfrmClientPersonal::DocumentTypes()
-{
-    if (!m_types) {
-        m_types.reset(ClientAttachmentManager()->NewClientAttachmentType());
-        m_types->Load();
-    }
-    return m_types.get();
 }
 
 void TfrmClientPersonal::SetValidation(int AMinimumAge)
@@ -359,6 +328,7 @@ void TfrmClientPersonal::SetValidation(int AMinimumAge)
     m_validationMode = true;
     const bool photo = QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientPhotoMandatory();
     SetControlColor(imgPhoto, photo ? clYellow : clWhite);
+    frameDocuments->SetValidationMode(true);
 }
 
 QString TfrmClientPersonal::GetChangeAuditText()
@@ -395,36 +365,18 @@ bool TfrmClientPersonal::CheckLicenceNumber()
 
 void TfrmClientPersonal::UpdateAge()
 {
-    TDataSet* ds = Client();
-    const TDateTime dob = ds && ds->Active() ? DateOf(ds, "DOB") : TDateTime(0);
-    // A date not after 31/12/1899 is no date of birth.
-    lblAge->setText(dob.Value() <= 1 ? QStringLiteral("0") : QString::number(WholeYears(dob, ClientModule()->Clock())));
+    lblAge->setText(AgeText(Client(), ClientModule()->Clock()));
 }
 
 void TfrmClientPersonal::PaintLicenceCheck()
 {
-    TDataSet* ds = Client();
-    if (!ds || !ds->Active())
-        return;
-    // The setting counts weeks; the check is in whole days.
-    const int weeks = QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientDetailsLicenceCheckLastsForWeeks();
-    const TDateTime checked = DateOf(ds, "LICENCE_CHECKED_DT");
-    const bool due = weeks >= 0 && WholeDays(checked, ClientModule()->Clock()) >= weeks * 7;
-    lblLicenceChecked->setText(checked.Value() == 0 ? QString() : FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), checked));
-    SetControlColor(lblLicenceChecked, due ? clYellow : clBtnFace);
+    TfrmClient::PaintLicenceCheck(lblLicenceChecked, Client(), ClientModule()->Clock());
 }
 
 void TfrmClientPersonal::CheckLicence()
 {
-    TdmSecurity* security = GetSecurity();
-    if (!security)
-        throw Exception(QStringLiteral("User not authorised"));
-    TIntf<IUser> user = security->PromptForUser(QStringLiteral("Please enter your password"));
-    if (!user)
-        throw Exception(QStringLiteral("User not authorised"));
-    ClientModule()->RecordLicenceCheck(TdmClient::ckPrivate, user->GetId());
-    security->WriteAudit(user, QStringLiteral("frmClientPersonal.pbCheckLicence"), QuorvelApplication()->GetCurrentSiteID(),
-                         QStringLiteral("Client/Personal"), GetClientNo(), QStringLiteral("Licence Checked"), 0, QString(), QString());
+    RecordLicenceCheck(ClientModule(), TdmClient::ckPrivate, QStringLiteral("frmClientPersonal.pbCheckLicence"),
+                       QStringLiteral("Client/Personal"), GetClientNo());
     PaintLicenceCheck();
 }
 
@@ -443,6 +395,12 @@ bool TfrmClientPersonal::CanCloseWithOk()
 
 void TfrmClientPersonal::Save()
 {
+    if (PassesSaveChecks())
+        FinishSave();
+}
+
+bool TfrmClientPersonal::PassesSaveChecks()
+{
     TDataSet* ds = Client();
     ds->UpdateRecord();
     TdmClient* dm = ClientModule();
@@ -453,65 +411,17 @@ void TfrmClientPersonal::Save()
     edtSurname->setFocus();
     TValidateEmail::Validate(ds->FieldByName(QStringLiteral("EMail"))->AsString());
     if (GetControlColor(edtLicenceNo) == clYellow && !CheckLicenceNumber())
-        return;
+        return false;
     const TDateTime dob = DateOf(ds, "DOB");
     if (m_minimumAge != 0 && GetControlColor(deDOB) == clYellow && WholeYears(dob, dm->Clock()) < m_minimumAge
         && !TfrmClientOverrideMinimumAge::Execute(dm->CheckBookingNo, GetClientNo(), dob, m_minimumAge))
-        return;
+        return false;
     if (!PassesDvlaTestAge(ds) || !PassesOccupationPick(btnPickOccupation, ds))
-        return;
-    if (m_validationMode && !PassesDocumentCheck(dm, TClientAttachment::roleHirer, pcClient, tsAttachments))
-        return;
-    FinishSave();
+        return false;
+    return !m_validationMode || PassesDocumentCheck(dm, TClientAttachment::roleHirer, pcClient, tsAttachments);
 }
 
 void TfrmClientPersonal::StoreClient()
 {
     ClientModule()->SavePersonalClient();
-}
-
-void TfrmClientPersonal::ViewAttachment()
-{
-    TClientAttachment* documents = ClientModule()->GetClientAttachment();
-    if (!documents->IsActive() || documents->IsEmpty())
-        return;
-    const QString url = documents->GetAttachmentURL();
-    if (!url.isEmpty()) {
-        Opener(url);
-        return;
-    }
-    const TModalResult choice = TfrmScanOrBrowse::Execute();
-    if (choice == TfrmScanOrBrowse::mrScan || choice == TfrmScanOrBrowse::mrBrowse)
-        AddDocument(choice == TfrmScanOrBrowse::mrScan);
-}
-
-void TfrmClientPersonal::BrowseAttachment()
-{
-    AddDocument(false);
-}
-
-void TfrmClientPersonal::ScanAttachment()
-{
-    AddDocument(true);
-}
-
-void TfrmClientPersonal::AddDocument(bool AFromScanner)
-{
-    TClientAttachment* documents = ClientModule()->GetClientAttachment();
-    if (!documents->IsActive() || documents->IsEmpty())
-        return;
-    TClientAttachmentType* types = DocumentTypes();
-    const bool known = types->Locate(QStringLiteral("CLIENT_ATTACHMENT_TYPE_ID"), documents->GetAttachmentTypeID());
-    ClientModule()->AddAttachment(known ? types : nullptr, AFromScanner);
-}
-
-void TfrmClientPersonal::ChangeEnforce()
-{
-    TClientAttachment* documents = ClientModule()->GetClientAttachment();
-    if (!documents->IsActive() || documents->IsEmpty())
-        return;
-    documents->SetForceExpiry(!documents->GetForceExpiry());
-    documents->Post();
-    // The document rows are stored apart from the client, unless they wait for a new client's save.
-    documents->SaveNowOrWithClient();
 }

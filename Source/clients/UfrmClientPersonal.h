@@ -13,7 +13,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QWidget;
-class TClientAttachmentType;
+class TframeClientDocuments;
 class TDBCheckBox;
 class TDBComboBox;
 class TDBDateTimeEdit;
@@ -61,11 +61,6 @@ public:
     // Yellow once CLIENT_DETAILS_LICENCE_CHECK_LASTS_FOR_WEEKS weeks have passed since the check.
     void PaintLicenceCheck();
     void UpdateAge();
-    // The documents tab: open the focused document, or store a file for its type.
-    void ViewAttachment();
-    void BrowseAttachment();
-    void ScanAttachment();
-    void ChangeEnforce();
 
     QTabWidget* pcClient = nullptr;
     QWidget* tsContact = nullptr;
@@ -91,20 +86,17 @@ public:
     QLabel* lblLicenceChecked = nullptr;
     QPushButton* btnCheckLicence = nullptr;
     TDataGrid* grdPoints = nullptr;
-    TDataGrid* grdAttachments = nullptr;
+    TframeClientDocuments* frameDocuments = nullptr;
     QPushButton* btnBookingHistory = nullptr;
 
-    // How a document's address is opened (the desktop's "open" by default).
-    std::function<bool(const QString&)> Opener;
 
 protected:
     void StoreClient() override;
+    // Steps 1 to 7 of the save: GDPR tags, e-mail, licence number, minimum age, DVLA test age,
+    // occupation and documents.
+    bool PassesSaveChecks() override;
 
 private:
-    TClientAttachmentType* DocumentTypes();
-    // A new document of the focused row's type, from the scanner or a file.
-    void AddDocument(bool AFromScanner);
-
     bool m_newClient = false;
     int m_minimumAge = 0;
     bool m_validationMode = false;
@@ -112,6 +104,4 @@ private:
     std::unique_ptr<TDataSource> m_licenceTypes;
     std::unique_ptr<TDataSource> m_employmentStatuses;
     std::unique_ptr<TDataSource> m_points;
-    std::unique_ptr<TDataSource> m_documents;
-    std::unique_ptr<TClientAttachmentType> m_types;
 };

@@ -69,6 +69,7 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
     companyForm->addRow(QStringLiteral("Name"), edtName);
     m_sources->SetDataSet(ADataModule->qSource());
     companyForm->addRow(QStringLiteral("Source"), Fields().SourceLookup(m_sources.get()));
+    companyForm->addRow(QStringLiteral("Referrer"), ReferrerLookup());
     Fields().AddEdits(companyForm, {{"Address 1", "edtContactAddress1", "Contact Address1"},
                                     {"Address 2", "edtContactAddress2", "Contact Address2"},
                                     {"Town", "edtContactTown", "Contact Town"},
@@ -79,7 +80,7 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
                                     {"Fax No.", "edtContactFax", "Contact Fax No"},
                                     {"Contact Name", "edtContactName", "Contact Name"}});
     edtEmail = Fields().Edit("edtEmail", "EMail", false);
-    companyForm->addRow(QStringLiteral("Email"), edtEmail);
+    companyForm->addRow(QStringLiteral("Email"), TfrmClient::EmailRow(this, edtEmail));
     btnCopyToHeadOffice = new QPushButton(QStringLiteral("Copy to Head Office"), company);
     btnCopyToHeadOffice->setObjectName(QStringLiteral("btnCopyToHeadOffice"));
     connect(btnCopyToHeadOffice, &QPushButton::clicked, this, [this] { ClientModule()->CopyContactToHeadOfficeAddress(); });
@@ -122,7 +123,7 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
     QWidget* billing = AddNeighbourTab(pcCompany, QStringLiteral("Billing"));
     if (ADataModule->qCompanyClient()->Active() && ADataModule->IsKtnClient())
         pcCompany->setTabVisible(pcCompany->indexOf(billing), false);
-    AddNeighbourTab(pcCompany, QStringLiteral("Consolidated Invoicing"));
+    AddConsolidatedInvoicingTab(pcCompany);
     pcCompany->addTab(userDefined, QStringLiteral("User Definable Fields"));
 
     auto* operators = new QWidget(pcCompany);

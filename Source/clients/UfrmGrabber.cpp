@@ -2,6 +2,7 @@
 
 #include "uCapturePhoto.h"
 #include "uCaptureSource.h"
+#include "uCameraPreview.h"
 #include "uShowErrors.h"
 
 #include "Common/GlobConfig.h"
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -57,13 +59,27 @@ TfrmGrabber::TfrmGrabber(const QString& AIniFileName, QWidget* AParent)
     buttons->addWidget(btnSave);
     buttons->addWidget(btnCancel);
     buttons->addStretch();
+    pnlPreview = new TCameraPreview(QSize(PhotoWidth, PhotoHeight), this);
     auto* photo = new QHBoxLayout;
+    photo->addWidget(pnlPreview);
     photo->addWidget(imgPhoto);
     photo->addLayout(buttons);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lbDrivers);
     layout->addLayout(photo);
     SetMode(gmIdle);
+    connect(lbDrivers, &QListWidget::currentRowChanged, this, [this] { StartPreview(); });
+    StartPreview();
+}
+
+QString TfrmGrabber::DeviceName() const
+{
+    return DriverName().section(QStringLiteral(" - "), 1);
+}
+
+void TfrmGrabber::StartPreview()
+{
+    pnlPreview->Start({DeviceName(), QString(), false});
 }
 
 QString TfrmGrabber::DefaultIniFileName()
@@ -96,7 +112,10 @@ void TfrmGrabber::Grab()
     const QString item = DriverName();
     if (item.isEmpty())
         return;
-    const QImage frame = TCaptureSources::Cameras()->Capture({item.section(QStringLiteral(" - "), 1), QString(), false});
+    // The camera is let go for the still picture and shows its live picture again after it.
+    pnlPreview->Stop();
+    const auto restart = qScopeGuard([this] { StartPreview(); });
+    const QImage frame = TCaptureSources::Cameras()->Capture({DeviceName(), QString(), false});
     if (frame.isNull())
         return;
     imgPhoto->SetPicture(frame.scaled(PhotoWidth, PhotoHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -5,6 +5,7 @@
 #include "Source/security/UfrmBaseFormClass.h"
 
 class QListWidget;
+class TCameraPreview;
 class QPushButton;
 class TCapturePhoto;
 
@@ -40,6 +41,8 @@ public:
     QPushButton* btnGrab = nullptr;
     QPushButton* btnSave = nullptr;
     QPushButton* btnCancel = nullptr;
+    // The chosen camera's live picture beside the photo.
+    TCameraPreview* pnlPreview = nullptr;
 
 protected:
     void done(int AResult) override;
@@ -47,6 +50,8 @@ protected:
 private:
     void SetMode(TMode AMode);
     QString DriverName() const;
+    QString DeviceName() const;
+    void StartPreview();
 
     QString m_iniFileName;
     TDragBox m_box;

@@ -2,6 +2,7 @@
 
 #include "uCapturePhoto.h"
 #include "uCaptureSource.h"
+#include "uCameraPreview.h"
 #include "uShowErrors.h"
 
 #include "Common/qmUtils.h"
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 TfrmGrabberNew::TfrmGrabberNew(QWidget* AParent) : TfrmBaseFormClass(AParent)
@@ -59,7 +61,9 @@ TfrmGrabberNew::TfrmGrabberNew(QWidget* AParent) : TfrmBaseFormClass(AParent)
     cameraButtons->addWidget(btnStop);
     cameraButtons->addWidget(btnGrab);
     cameraButtons->addStretch();
+    pnlPreview = new TCameraPreview(QSize(VideoWidth, VideoHeight), tsCamera);
     camera->addLayout(lists, 1);
+    camera->addWidget(pnlPreview);
     camera->addLayout(cameraButtons);
     tsPicture = new QWidget(pcPages);
     auto* picture = new QHBoxLayout(tsPicture);
@@ -132,6 +136,12 @@ void TfrmGrabberNew::Start()
     btnStart->setEnabled(false);
     btnStop->setEnabled(true);
     btnGrab->setEnabled(true);
+    pnlPreview->Start(Request());
+}
+
+TCaptureRequest TfrmGrabberNew::Request() const
+{
+    return {Device(), lbFormats->currentItem() ? lbFormats->currentItem()->text() : QString(), false};
 }
 
 void TfrmGrabberNew::Stop()
@@ -141,14 +151,19 @@ void TfrmGrabberNew::Stop()
     btnStart->setEnabled(true);
     btnStop->setEnabled(false);
     btnGrab->setEnabled(false);
+    pnlPreview->Stop();
 }
 
 void TfrmGrabberNew::Grab()
 {
-    const QString format = lbFormats->currentItem() ? lbFormats->currentItem()->text() : QString();
-    const QImage frame = TCaptureSources::Cameras()->Capture({Device(), format, false});
+    // The camera is let go for the still picture; its live picture comes back with "Back to Camera",
+    // or at once when no picture came.
+    pnlPreview->Stop();
+    auto restart = qScopeGuard([this] { pnlPreview->Start(Request()); });
+    const QImage frame = TCaptureSources::Cameras()->Capture(Request());
     if (frame.isNull())
         return;
+    restart.dismiss();
     imgPhoto->SetPicture(frame.scaled(VideoWidth, VideoHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     pcPages->setCurrentWidget(tsPicture);
 }
@@ -188,6 +203,8 @@ void TfrmGrabberNew::BackToCamera()
     imgPhoto->SetMark(QRect());
     btnSave->setEnabled(false);
     pcPages->setCurrentWidget(tsCamera);
+    if (btnStop->isEnabled())
+        pnlPreview->Start(Request());
 }
 
 void TfrmGrabberNew::SaveSelection()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uCaptureSource.h"
 #include "uDragBox.h"
 
 #include "Source/security/UfrmBaseFormClass.h"
@@ -7,6 +8,7 @@
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
+class TCameraPreview;
 class TCapturePhoto;
 
 // "Grabber New": a webcam photo of a chosen camera and picture format, from which the user
@@ -48,9 +50,12 @@ public:
     QPushButton* btnBack = nullptr;
     QPushButton* btnSave = nullptr;
     QPushButton* btnCancel = nullptr;
+    // The camera's live picture while it is started.
+    TCameraPreview* pnlPreview = nullptr;
 
 private:
     QString Device() const;
+    TCaptureRequest Request() const;
 
     TGrabberSelection m_selection;
 };

@@ -4,14 +4,18 @@
 #include "IClientWindowPages.h"
 #include "uClientAttachment.h"
 #include "UdmClient.h"
+#include "fraClientConsolidatedInvoices.h"
 #include "fraClientGraceDayConfigurations.h"
 #include "fraSplitBillingClientConfiguration.h"
 #include "UfrmGrabber.h"
 #include "fViewMugshot.h"
 #include "fraWebAccess.h"
+#include "uClientRiskButton.h"
+#include "uHireCompanySender.h"
 #include "uShowErrors.h"
 
 #include "ClientCommon/UdmSecurity.h"
+#include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "ClientCommon/uHTTPServiceCall.h"
 #include "ClientCommon/uUser.h"
@@ -19,11 +23,13 @@
 #include "Common/uQuorvelApplication.h"
 #include "Common/GlobConfig.h"
 #include "Common/qmUtils.h"
+#include "Source/organisation/uValidateEmail.h"
 #include "Source/attributes/fraEntityAttributeEditor.h"
 #include "Source/attributes/uAttributeDefinition.h"
 #include "Source/attributes/uAttributeManager.h"
 #include "Source/attributes/uAttributeNodeList.h"
 #include "Source/attributes/uAttributeValueReadWriter.h"
+#include "Source/insurance/fraInsuranceQuestions.h"
 #include "Source/risk/uRiskCheck.h"
 #include "Source/tariffs/uFuelPriceGridFrame.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
@@ -35,10 +41,14 @@
 #include "Common/uSetupTableSettingsGroup.h"
 #include "ui/ControlColor.h"
 #include "ui/DBCtrls.h"
+#include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "vcl/DateTimeFormat.h"
 #include "vcl/Variants.h"
 
+#include <QDesktopServices>
 #include <QEvent>
+#include <QUrl>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -47,6 +57,8 @@
 #include <QLabel>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTreeWidgetItem>
@@ -57,7 +69,7 @@
 
 TfrmClient::TfrmClient(TdmClient* ADataModule, QWidget* AParent)
     : TfrmBaseFormClass(ADataModule, AParent), m_clients(ADataModule), m_dsClient(std::make_unique<TDataSource>()),
-      m_fields(this, m_dsClient.get())
+      m_referrers(std::make_unique<TDataSource>()), m_countries(std::make_unique<TDataSource>()), m_fields(this, m_dsClient.get())
 {
     CheckSwitchRight = [this](const QString& AItem, const QString& ACaption, const QString& AFormCaption, const QString& ATopic,
                               const QString& AAction) {
@@ -84,6 +96,22 @@ TfrmClient::TfrmClient(TdmClient* ADataModule, QWidget* AParent)
 TfrmClient::~TfrmClient()
 {
     m_dsClient->SetDataSet(nullptr);
+    m_referrers->SetDataSet(nullptr);
+    m_countries->SetDataSet(nullptr);
+}
+
+TDBLookupComboBox* TfrmClient::ReferrerLookup()
+{
+    if (TGlobalCC* cache = GlobalCC())
+        m_referrers->SetDataSet(cache->mtReferrer);
+    return m_fields.ReferrerLookup(m_referrers.get());
+}
+
+TDBLookupComboBox* TfrmClient::CountryLookup()
+{
+    if (TGlobalCC* cache = GlobalCC())
+        RunShowingErrors([&] { m_countries->SetDataSet(cache->GetISOCountries()); });
+    return m_fields.CountryLookup(m_countries.get());
 }
 
 void TfrmClient::LoadWebAccess()
@@ -149,6 +177,8 @@ QString TfrmClient::GetClientNo()
 void TfrmClient::FormShow()
 {
     m_clients->LoadBillingConfigurations(GetClientNo());
+    if (m_consolidated && !GetClientNo().isEmpty() && TdmClient::IsStored(m_dsClient->DataSet()))
+        RunShowingErrors([this] { m_consolidated->LoadForClient(GetClientNo()); });
 }
 
 void TfrmClient::showEvent(QShowEvent* AEvent)
@@ -373,6 +403,12 @@ void TfrmClient::AddGraceAndAccountRef(QFormLayout* AForm)
     AForm->setRowVisible(edtAccountRef, QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientAccountRefEnabled());
 }
 
+QString TfrmClient::AgeText(TDataSet* ADataSet, TDateTime ANow)
+{
+    const TDateTime dob = ADataSet && ADataSet->Active() ? DateOf(ADataSet, "DOB") : TDateTime(0);
+    return dob.Value() <= 1 ? QStringLiteral("0") : QString::number(WholeYears(dob, ANow));
+}
+
 TDateTime TfrmClient::DateOf(TDataSet* ADataSet, const char* AField)
 {
     TField* field = ADataSet->FieldByName(QString::fromLatin1(AField));
@@ -396,6 +432,118 @@ bool TfrmClient::PassesOccupationPick(QWidget* AButton, TDataSet* ADataSet)
         return true;
     MessageDlg(QStringLiteral("Please ensure that you have picked an occupation from the list"), mtWarning, {mbOK});
     return false;
+}
+
+void TfrmClient::PaintLicenceCheck(QLabel* ALabel, TDataSet* ADataSet, TDateTime ANow)
+{
+    if (!ADataSet || !ADataSet->Active())
+        return;
+    // The setting counts weeks; the check is in whole days.
+    const int weeks = QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientDetailsLicenceCheckLastsForWeeks();
+    const TDateTime checked = DateOf(ADataSet, "LICENCE_CHECKED_DT");
+    const bool due = weeks >= 0 && WholeDays(checked, ANow) >= weeks * 7;
+    ALabel->setText(checked.Value() == 0 ? QString() : FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), checked));
+    SetControlColor(ALabel, due ? clYellow : clBtnFace);
+}
+
+void TfrmClient::RecordLicenceCheck(TdmClient* AClients, int AClientKind, const QString& AItem, const QString& ATopic,
+                                    const QString& AClientNo)
+{
+    TdmSecurity* security = GetSecurity();
+    if (!security)
+        throw Exception(QStringLiteral("User not authorised"));
+    TIntf<IUser> user = security->PromptForUser(QStringLiteral("Please enter your password"));
+    if (!user)
+        throw Exception(QStringLiteral("User not authorised"));
+    AClients->RecordLicenceCheck(AClientKind, user->GetId());
+    security->WriteAudit(user, AItem, QuorvelApplication()->GetCurrentSiteID(), ATopic, AClientNo, QStringLiteral("Licence Checked"), 0,
+                         QString(), QString());
+}
+
+QString TfrmClient::MailToUrl(const QString& AAddress, const QString& ACompanyName)
+{
+    auto encoded = [](const QString& AText) { return QString::fromLatin1(QUrl::toPercentEncoding(AText)); };
+    return QStringLiteral("mailto:") + AAddress + QStringLiteral("?subject=") + encoded(QStringLiteral("Email from ") + ACompanyName)
+           + QStringLiteral("&body=") + encoded(QStringLiteral("\r\n\r\n\r\n") + ACompanyName);
+}
+
+QHBoxLayout* TfrmClient::EmailRow(QWidget* AOwner, QLineEdit* AEmail)
+{
+    auto* mail = new QToolButton(AOwner);
+    mail->setObjectName(QStringLiteral("btnMail"));
+    mail->setText(QStringLiteral("Mail"));
+    mail->setToolTip(QStringLiteral("Write to this address"));
+    auto follow = [mail, AEmail] { mail->setEnabled(TValidateEmail::IsValid(AEmail->text().trimmed()) && !AEmail->text().trimmed().isEmpty()); };
+    connect(AEmail, &QLineEdit::textChanged, mail, follow);
+    follow();
+    connect(mail, &QToolButton::clicked, AOwner, [AEmail] {
+        QDesktopServices::openUrl(QUrl(MailToUrl(AEmail->text().trimmed(), HireCompanyName())));
+    });
+    auto* row = new QHBoxLayout;
+    row->addWidget(AEmail, 1);
+    row->addWidget(mail);
+    return row;
+}
+
+QWidget* TfrmClient::PointsPanel(QWidget* AOwner, TDataSource* APoints, TDataGrid*& AGrid)
+{
+    auto* panel = new QWidget(AOwner);
+    panel->setObjectName(QStringLiteral("pnlPoints"));
+    TDataSet* codes = GlobalCC() ? GlobalCC()->mtConvictionCodes : nullptr;
+    auto* grid = new TDataGrid(panel);
+    grid->setObjectName(QStringLiteral("grdPoints"));
+    grid->AddColumn(QStringLiteral("CONVICTION_DATE"), QStringLiteral("Date"), 90);
+    grid->AddColumn(QStringLiteral("Code"), QStringLiteral("Code"), 220)->OnGetDisplayText = [codes](TGridColumn*, int, QString& AText) {
+        AText = TframeInsuranceQuestions::ConvictionCodeText(codes, AText);
+    };
+    grid->AddColumn(QStringLiteral("Fine"), QStringLiteral("Fine"), 70);
+    grid->AddColumn(QStringLiteral("Points"), QStringLiteral("Points"), 60);
+    grid->AddColumn(QStringLiteral("BAN"), QStringLiteral("Ban (months)"), 80);
+    grid->SetDataSource(APoints);
+    grid->setMaximumHeight(140);
+    AGrid = grid;
+
+    // The code of the focused row is chosen from the conviction codes.
+    auto* codeList = new TDataSource();
+    codeList->setParent(panel);
+    codeList->SetDataSet(codes);
+    auto* code = new TDBLookupComboBox(panel);
+    code->setObjectName(QStringLiteral("lcbConvictionCode"));
+    code->SetListSource(codeList);
+    code->SetKeyField(QStringLiteral("CODE_PKEY"));
+    code->SetListField(QStringLiteral("Code"));
+    code->SetDataField(QStringLiteral("Code"));
+    code->SetDataSource(APoints);
+    auto* add = new QPushButton(QStringLiteral("New"), panel);
+    add->setObjectName(QStringLiteral("btnNewPoints"));
+    auto* remove = new QPushButton(QStringLiteral("Delete"), panel);
+    remove->setObjectName(QStringLiteral("btnDeletePoints"));
+    connect(add, &QPushButton::clicked, panel, [APoints] {
+        RunShowingErrors([APoints] {
+            if (TDataSet* points = APoints->DataSet(); points && points->Active())
+                points->Append();
+        });
+    });
+    connect(remove, &QPushButton::clicked, panel, [APoints] {
+        RunShowingErrors([APoints] {
+            TDataSet* points = APoints->DataSet();
+            if (!points || !points->Active() || points->IsEmpty())
+                return;
+            if (MessageDlg(QStringLiteral("Delete record?"), mtConfirmation, {mbYes, mbNo}) == mrYes)
+                points->Delete();
+        });
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addWidget(new QLabel(QStringLiteral("Code"), panel));
+    buttons->addWidget(code, 1);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(buttons);
+    layout->addWidget(grid);
+    return panel;
 }
 
 bool TfrmClient::PassesDocumentCheck(TdmClient* AClients, int ARole, QTabWidget* ATabs, QWidget* ADocumentsTab)
@@ -508,14 +656,61 @@ QHBoxLayout* TfrmClient::BuildActionBar()
     btnAccount->setEnabled(stored && m_clients->AllowAccountEdit);
     btnInsurance = button("btnInsurance", "Insurance", [this] { EditInsurance(); });
     btnAdditionalDrivers = button("btnAdditionalDrivers", "Additional Drivers", [this] { m_clients->EditClientAdditionalDrivers(GetClientNo()); });
-    btnViewNotes = button("btnViewNotes", "View Tasks && Notes", [this] { m_clients->ShowClientNotes(ClientKind()); });
+    btnViewNotes = ViewNotesButton(this, stored, [this] { return GetClientNo(); });
+    btnNewTask = NewTaskButton(this, stored, [this] { return GetClientNo(); });
     btnRiskCheck = button("btnRiskCheck", "Risk Check", [this] { RunRiskCheck(); });
     btnRiskCheck->setVisible(m_clients->IsDriverRiskEnabled());
+    m_risk = std::make_unique<TClientRiskButton>(btnRiskCheck);
+    btnMakeRiskReport = button("btnMakeRiskReport", "Make Risk Report", [this] { MakeRiskReport(); });
+    btnReports = new QToolButton(this);
+    btnReports->setObjectName(QStringLiteral("btnReports"));
+    btnReports->setText(QStringLiteral("Reports"));
+    btnReports->setPopupMode(QToolButton::InstantPopup);
+    BuildReportsMenu();
     auto* bar = new QHBoxLayout;
-    for (QPushButton* b : {btnAccount, btnInsurance, btnAdditionalDrivers, btnViewNotes, btnRiskCheck})
+    for (QPushButton* b : {btnAccount, btnInsurance, btnAdditionalDrivers, btnNewTask, btnViewNotes, btnRiskCheck, btnMakeRiskReport})
         bar->addWidget(b);
+    bar->addWidget(btnReports);
     bar->addStretch();
     return bar;
+}
+
+void TfrmClient::BuildReportsMenu()
+{
+    auto* menu = new QMenu(btnReports);
+    if (IUserDefinedQueries* queries = TUIManagerRegistry::Find<IUserDefinedQueries>()) {
+        QList<QPair<QString, QString>> stored;
+        RunShowingErrors([&] { stored = queries->GetQueries(); });
+        for (const auto& [name, text] : stored)
+            if (text.startsWith(QLatin1String("@:client_id")))
+                menu->addAction(name, this, [this, name] { RunShowingErrors([&] { m_clients->RunClientQuery(name); }); });
+    }
+    btnReports->setMenu(menu);
+    btnReports->setEnabled(!menu->actions().isEmpty() && !GetClientNo().isEmpty());
+}
+
+QPushButton* TfrmClient::NewTaskButton(QWidget* AOwner, bool AStored, std::function<QString()> AClientNo)
+{
+    auto* b = new QPushButton(QStringLiteral("New Task"), AOwner);
+    b->setObjectName(QStringLiteral("btnNewTask"));
+    b->setEnabled(AStored && TUIManagerRegistry::Find<IClientNoteWindows>());
+    connect(b, &QPushButton::clicked, AOwner, [AClientNo = std::move(AClientNo)] {
+        RunShowingErrors([&] {
+            TUIManagerRegistry::Require<IClientNoteWindows>()->AddNote(QuorvelApplication()->GetCurrentSiteID(), AClientNo());
+        });
+    });
+    return b;
+}
+
+QPushButton* TfrmClient::ViewNotesButton(QWidget* AOwner, bool AStored, std::function<QString()> AClientNo)
+{
+    auto* b = new QPushButton(QStringLiteral("View Tasks && Notes"), AOwner);
+    b->setObjectName(QStringLiteral("btnViewNotes"));
+    b->setEnabled(AStored && TUIManagerRegistry::Find<IClientNoteWindows>());
+    connect(b, &QPushButton::clicked, AOwner, [AClientNo = std::move(AClientNo)] {
+        RunShowingErrors([&] { TUIManagerRegistry::Require<IClientNoteWindows>()->ShowEntityNotes(AClientNo()); });
+    });
+    return b;
 }
 
 void TfrmClient::EditAccount()
@@ -534,35 +729,31 @@ void TfrmClient::EditInsurance()
 
 void TfrmClient::StartRiskCheck()
 {
-    if (m_riskCheck || !m_clients->IsDriverRiskEnabled() || GetClientNo().isEmpty() || !TdmClient::IsStored(m_dsClient->DataSet()))
-        return;
-    m_riskCheck = std::make_unique<TClientRiskCheck>(GetClientNo());
-    m_riskCheck->CheckAsync([this](const std::shared_ptr<THTTPServiceCallError>&) { btnRiskCheck->setToolTip(QStringLiteral("The risk check failed")); },
-                            [this](TRiskCheck* ACheck) {
-                                btnRiskCheck->setToolTip(QString());
-                                PaintRiskCheck(ACheck->HasEntries());
-                            });
+    if (m_risk && m_clients->IsDriverRiskEnabled() && !GetClientNo().isEmpty() && TdmClient::IsStored(m_dsClient->DataSet()))
+        m_risk->Start(GetClientNo());
 }
 
 void TfrmClient::RunRiskCheck()
 {
-    if (!m_riskCheck)
-        m_riskCheck = std::make_unique<TClientRiskCheck>(GetClientNo());
-    if (m_riskCheck->Check()) {
-        bool shown = false;
-        bool abort = false;
-        m_riskCheck->ShowRiskCheck(false, shown, abort);
-        PaintRiskCheck(true);
-        return;
-    }
-    PaintRiskCheck(false);
-    MessageDlg(QStringLiteral("No risk information found for this client."), mtConfirmation, {mbOK});
+    m_risk->Run(GetClientNo());
 }
 
 void TfrmClient::PaintRiskCheck(bool AHasEntries)
 {
-    if (btnRiskCheck)
-        SetControlColor(btnRiskCheck, AHasEntries ? TColor(255) : clBtnFace);
+    if (m_risk)
+        m_risk->Paint(AHasEntries);
+}
+
+void TfrmClient::MakeRiskReport()
+{
+    if (PassesSaveChecks() && !GetClientNo().isEmpty() && TdmClient::IsStored(m_dsClient->DataSet())) {
+        CheckDependents();
+        SaveGraceAndDiscount();
+        SaveWebAccess();
+        SaveBillingSchedule();
+        SaveDependents();
+    }
+    m_risk->Report(GetClientNo(), QuorvelApplication()->GetCurrentSiteID());
 }
 
 void TfrmClient::GuardRightsSwitch(QCheckBox* ABox, const QString& AItem, const QString& ACaption, const QString& AFormCaption,
@@ -674,6 +865,17 @@ void TfrmClient::AddAttributesTab(QTabWidget* ATabs, const QString& AClientType)
         m_attributes->InitialiseWithSubTypes(QStringLiteral("CLIENT"), subTypes, {AClientType}, m_attributeDefinitions.get(),
                                              m_attributeValues.get(), GetClientNo(), {Client()});
     });
+}
+
+void TfrmClient::AddConsolidatedInvoicingTab(QTabWidget* ATabs)
+{
+    auto* page = new QWidget(ATabs);
+    page->setObjectName(QStringLiteral("tsConsolidatedInvoicing"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(m_fields.CheckBox("chkConsolidatedInvoicing", "Enabled", "CONSOLIDATED_INVOICING_ENABLED"));
+    m_consolidated = new TframeClientConsolidatedInvoices(page);
+    layout->addWidget(m_consolidated, 1);
+    ATabs->addTab(page, QStringLiteral("Consolidated Invoicing"));
 }
 
 QWidget* TfrmClient::AddNeighbourTab(QTabWidget* ATabs, const QString& ACaption)

@@ -17,19 +17,24 @@ class QHBoxLayout;
 class QVBoxLayout;
 class QDoubleSpinBox;
 class QLineEdit;
+class QLabel;
 class QPushButton;
+class TDataGrid;
 class QTabWidget;
+class QToolButton;
 class TDBEdit;
 class TDataSet;
 class TAttributeDefinition;
 class TAttributeValueReadWriter;
-class TClientRiskCheck;
+class TClientRiskButton;
 class TframeEntityAttributeEditor;
 class TFuelPriceGridFrame;
+class TframeClientConsolidatedInvoices;
 class TframeClientGraceDayConfigurations;
 class TframeSplitBillingClientConfiguration;
 class TframeWebAccess;
 class TDataSource;
+class TDBLookupComboBox;
 class TdmClient;
 
 VCL_DECLARE_EXCEPTION(EfrmClient, Exception)
@@ -80,6 +85,9 @@ public:
     // included, divided by 365.25 (years) and truncated.
     static int WholeYears(TDateTime AFrom, TDateTime ATo);
     static int WholeDays(TDateTime AFrom, TDateTime ATo);
+    // The age of the record in whole years at ANow; "0" without a date of birth (one not after
+    // 31 December 1899 counts as none).
+    static QString AgeText(TDataSet* ADataSet, TDateTime ANow);
     // A date field's value, 0 when null.
     static TDateTime DateOf(TDataSet* ADataSet, const char* AField);
     // The checks the private and driver windows share; each shows its message and returns
@@ -87,6 +95,22 @@ public:
     static bool PassesDvlaTestAge(TDataSet* ADataSet);
     // A yellow occupation button asks for an occupation picked from the list.
     static bool PassesOccupationPick(QWidget* AButton, TDataSet* ADataSet);
+    // The licence-check date of the record, on yellow once CLIENT_DETAILS_LICENCE_CHECK_LASTS_FOR_WEEKS
+    // weeks have passed since the check (never with a negative setting).
+    static void PaintLicenceCheck(QLabel* ALabel, TDataSet* ADataSet, TDateTime ANow);
+    // "Check": asks for a password ("User not authorised" when none is given), records the check
+    // on the record of the kind for that user and writes the audit record AItem under ATopic.
+    static void RecordLicenceCheck(TdmClient* AClients, int AClientKind, const QString& AItem, const QString& ATopic,
+                                   const QString& AClientNo);
+    // The e-mail edit with its mail button, which is on only while the text is a valid address
+    // and opens the desktop's mail program on a message from the hire company.
+    static QHBoxLayout* EmailRow(QWidget* AOwner, QLineEdit* AEmail);
+    // "mailto:" + address + "?subject=Email from " + company + "&body=" + three line breaks + company,
+    // the subject and body percent-encoded.
+    static QString MailToUrl(const QString& AAddress, const QString& ACompanyName);
+    // The penalty points: the grid (Date, Code as code and description, Fine, Points, Ban (months)),
+    // New, Delete after "Delete record?", and the focused row's code from the conviction codes.
+    static QWidget* PointsPanel(QWidget* AOwner, TDataSource* APoints, TDataGrid*& AGrid);
     // The documents of the role; a failure shows the documents tab.
     static bool PassesDocumentCheck(TdmClient* AClients, int ARole, QTabWidget* ATabs, QWidget* ADocumentsTab);
 
@@ -144,16 +168,33 @@ public:
     void AddAttributesTab(QTabWidget* ATabs, const QString& AClientType);
     TframeEntityAttributeEditor* AttributesFrame() const { return m_attributes; }
 
+    // "Referrer" and the contact address's "Country", chosen from the lookup cache's referrers
+    // and ISO countries (empty lists without a cache).
+    TDBLookupComboBox* ReferrerLookup();
+    TDBLookupComboBox* CountryLookup();
+
+    // "Consolidated Invoicing": "Enabled" and the client's consolidated invoices, loaded when the
+    // window is shown for a stored client.
+    void AddConsolidatedInvoicingTab(QTabWidget* ATabs);
+    TframeClientConsolidatedInvoices* ConsolidatedInvoicesFrame() const { return m_consolidated; }
+
     // A tab that a later subsystem fills through IClientWindowPages; disabled while it does not.
     QWidget* AddNeighbourTab(QTabWidget* ATabs, const QString& ACaption);
 
     // The client's kind for the data module (private or company).
     virtual int ClientKind() const = 0;
-    // The second row of buttons: Account, Insurance, Additional Drivers, View Notes and Risk
-    // Check; all but Risk Check ask for a stored client.
+    // The second row of buttons: Account, Insurance, Additional Drivers, View Notes, Risk Check
+    // and Make Risk Report; all ask for a stored client.
     QHBoxLayout* BuildActionBar();
     // "Account": the mandatory check, the account window, then whether account access is offered.
     void EditAccount();
+    // The Reports drop-down: one item per stored user-defined query whose text begins with
+    // "@:client_id", run for this client; the drop-down is enabled only with an item.
+    void BuildReportsMenu();
+    // "New Task" and "View Tasks && Notes" of a client or driver, through the note screens;
+    // enabled for a stored client while the note screens are there.
+    static QPushButton* NewTaskButton(QWidget* AOwner, bool AStored, std::function<QString()> AClientNo);
+    static QPushButton* ViewNotesButton(QWidget* AOwner, bool AStored, std::function<QString()> AClientNo);
     // "Insurance": the client's insurance details.
     virtual void EditInsurance();
     // "Risk Check": the synchronous check; with entries the risk window opens and the button
@@ -162,6 +203,12 @@ public:
     // The background check at show; the button turns red when it finds entries.
     void StartRiskCheck();
     void PaintRiskCheck(bool AHasEntries);
+    // "Make Risk Report": the window's own save checks (a stop ends only them); when they pass,
+    // a stored client's dependent rows (web access, billing, grace minutes, discount, frames and
+    // attributes) are stored; then the risk report page of the client at the current site opens.
+    void MakeRiskReport();
+    // The checks of the window's save that come before the audit step; true when they pass.
+    virtual bool PassesSaveChecks() { return true; }
     // "Internal Client (No VAT)" and "Pass Control to Site" ask for their right; a refusal puts
     // the field back as it was and stores the record, silently.
     void GuardRightsSwitch(QCheckBox* ABox, const QString& AItem, const QString& ACaption, const QString& AFormCaption,
@@ -182,8 +229,12 @@ public:
     QPushButton* btnAdditionalDrivers = nullptr;
     QPushButton* btnViewNotes = nullptr;
     QPushButton* btnRiskCheck = nullptr;
+    QPushButton* btnMakeRiskReport = nullptr;
+    QPushButton* btnNewTask = nullptr;
+    QToolButton* btnReports = nullptr;
     QCheckBox* chkAllowSplitBilling = nullptr;
     QCheckBox* chkSplitBillByDefault = nullptr;
+    TClientRiskButton* RiskButton() const { return m_risk.get(); }
     TFuelPriceGridFrame* FuelFrame() const { return m_fuelFrame; }
     QWidget* FuelTab() const { return m_fuelTab; }
     bool WebAccessShown() const;
@@ -237,7 +288,8 @@ private:
     QWidget* m_splitBillingTab = nullptr;
     TframeClientGraceDayConfigurations* m_graceDays = nullptr;
     TframeSplitBillingClientConfiguration* m_splitBilling = nullptr;
-    std::unique_ptr<TClientRiskCheck> m_riskCheck;
+    TframeClientConsolidatedInvoices* m_consolidated = nullptr;
+    std::unique_ptr<TClientRiskButton> m_risk;
     TframeEntityAttributeEditor* m_attributes = nullptr;
     QList<QWidget*> m_neighbourPages;
     std::unique_ptr<TAttributeDefinition> m_attributeDefinitions;
@@ -245,5 +297,7 @@ private:
     bool m_fuelLoaded = false;
     TdmClient* m_clients;
     std::unique_ptr<TDataSource> m_dsClient;
+    std::unique_ptr<TDataSource> m_referrers;
+    std::unique_ptr<TDataSource> m_countries;
     TClientFields m_fields;
 };

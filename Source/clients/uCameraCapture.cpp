@@ -9,8 +9,27 @@
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QTimer>
+#include <QVideoWidget>
 
 namespace {
+
+// A camera's live picture: the widget owns the camera and its session, so deleting it lets the
+// device go.
+class TCameraVideo : public QVideoWidget
+{
+public:
+    TCameraVideo(const QCameraDevice& ADevice, QWidget* AParent) : QVideoWidget(AParent), m_camera(ADevice)
+    {
+        m_session.setCamera(&m_camera);
+        m_session.setVideoOutput(this);
+    }
+    ~TCameraVideo() override { m_camera.stop(); }
+    QCamera& Camera() { return m_camera; }
+
+private:
+    QCamera m_camera;
+    QMediaCaptureSession m_session;
+};
 
 // How long a camera may take to start and hand over a picture.
 constexpr int CaptureTimeoutMs = 10000;
@@ -91,6 +110,23 @@ public:
         if (image.isNull() && !error.isEmpty())
             throw Exception(error);
         return image;
+    }
+
+    QWidget* StartPreview(const TCaptureRequest& ARequest, QWidget* AParent) override
+    {
+        const QCameraDevice device = Find(ARequest.Device);
+        if (device.isNull())
+            return nullptr;
+        auto* video = new TCameraVideo(device, AParent);
+        for (const QCameraFormat& format : device.videoFormats())
+            if (FormatText(format) == ARequest.Format) {
+                video->Camera().setCameraFormat(format);
+                break;
+            }
+        // A camera that fails shows nothing rather than an error: the still capture reports it.
+        QObject::connect(&video->Camera(), &QCamera::errorOccurred, video, [video](QCamera::Error, const QString&) { video->hide(); });
+        video->Camera().start();
+        return video;
     }
 
 private:

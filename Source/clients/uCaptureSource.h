@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 // What one capture asks of a device.
 struct TCaptureRequest
 {
@@ -26,6 +28,14 @@ public:
     virtual QStringList Formats(const QString& ADevice) = 0;
     // One image of the device; a null image when it gave none. Raises on a device error.
     virtual QImage Capture(const TCaptureRequest& ARequest) = 0;
+    // The device's live picture in a widget under AParent, running until the widget is deleted;
+    // null when the source has no live picture (or the device cannot give one now).
+    virtual QWidget* StartPreview(const TCaptureRequest& ARequest, QWidget* AParent)
+    {
+        (void)ARequest;
+        (void)AParent;
+        return nullptr;
+    }
 };
 
 class TCaptureSources

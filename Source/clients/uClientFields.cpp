@@ -51,16 +51,32 @@ TDBCheckBox* TClientFields::CheckBox(const char* AName, const char* ACaption, co
     return box;
 }
 
+TDBLookupComboBox* TClientFields::Lookup(const char* AName, TDataSource* AList, const char* AKeyField, const char* AListField,
+                                         const char* AField) const
+{
+    auto* lookup = new TDBLookupComboBox(m_owner);
+    lookup->setObjectName(QString::fromLatin1(AName));
+    lookup->SetListSource(AList);
+    lookup->SetKeyField(QString::fromLatin1(AKeyField));
+    lookup->SetListField(QString::fromLatin1(AListField));
+    lookup->SetDataField(QString::fromLatin1(AField));
+    lookup->SetDataSource(m_source);
+    return lookup;
+}
+
 TDBLookupComboBox* TClientFields::SourceLookup(TDataSource* AList) const
 {
-    auto* source = new TDBLookupComboBox(m_owner);
-    source->setObjectName(QStringLiteral("lcbSource"));
-    source->SetListSource(AList);
-    source->SetKeyField(QStringLiteral("SourcePKey"));
-    source->SetListField(QStringLiteral("Description"));
-    source->SetDataField(QStringLiteral("Source Abrev"));
-    source->SetDataSource(m_source);
-    return source;
+    return Lookup("lcbSource", AList, "SourcePKey", "Description", "Source Abrev");
+}
+
+TDBLookupComboBox* TClientFields::ReferrerLookup(TDataSource* AList) const
+{
+    return Lookup("lcbReferrer", AList, "REFERRER_ID", "REFERRER_NAME", "REFERRER_ID");
+}
+
+TDBLookupComboBox* TClientFields::CountryLookup(TDataSource* AList) const
+{
+    return Lookup("lcbContactCountry", AList, "ISO_COUNTRY_PKEY", "COUNTRY_NAME", "CONTACT_COUNTRY");
 }
 
 void TClientFields::AddEdits(QFormLayout* AForm, std::initializer_list<TEditRow> ARows) const
@@ -77,25 +93,12 @@ void TClientFields::AddCheckBoxes(QFormLayout* AForm, std::initializer_list<TChe
 
 TDBLookupComboBox* TClientFields::EmploymentStatus(TDataSource* AList) const
 {
-    auto* status = new TDBLookupComboBox(m_owner);
-    status->setObjectName(QStringLiteral("lcbEmploymentStatus"));
-    status->SetListSource(AList);
-    status->SetKeyField(QStringLiteral("EMPLOYMENT_STATUS_ID"));
-    status->SetListField(QStringLiteral("EMPLOYMENT_STATUS_STRING"));
-    status->SetDataField(QStringLiteral("EMPLOYMENT_STATUS"));
-    status->SetDataSource(m_source);
-    return status;
+    return Lookup("lcbEmploymentStatus", AList, "EMPLOYMENT_STATUS_ID", "EMPLOYMENT_STATUS_STRING", "EMPLOYMENT_STATUS");
 }
 
 void TClientFields::AddLicenceType(QFormLayout* AForm, TDataSource* AList, std::function<void()> APick) const
 {
-    auto* type = new TDBLookupComboBox(m_owner);
-    type->setObjectName(QStringLiteral("lcbLicenceType"));
-    type->SetListSource(AList);
-    type->SetKeyField(QStringLiteral("ID"));
-    type->SetListField(QStringLiteral("DESCRIPTION"));
-    type->SetDataField(QStringLiteral("LicenceType"));
-    type->SetDataSource(m_source);
+    TDBLookupComboBox* type = Lookup("lcbLicenceType", AList, "ID", "DESCRIPTION", "LicenceType");
     auto* pick = new QToolButton(m_owner);
     pick->setObjectName(QStringLiteral("btnPickLicenceType"));
     pick->setText(QStringLiteral("..."));

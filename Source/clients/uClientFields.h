@@ -26,6 +26,13 @@ public:
     TDBCheckBox* CheckBox(const char* AName, const char* ACaption, const char* AField) const;
     // "Source Abrev" chosen from the source list ("Description", keyed "SourcePKey").
     TDBLookupComboBox* SourceLookup(TDataSource* AList) const;
+    // "REFERRER_ID" chosen from the referrers ("REFERRER_NAME").
+    TDBLookupComboBox* ReferrerLookup(TDataSource* AList) const;
+    // "CONTACT_COUNTRY" chosen from the ISO countries ("COUNTRY_NAME", keyed "ISO_COUNTRY_PKEY").
+    TDBLookupComboBox* CountryLookup(TDataSource* AList) const;
+    // A field chosen from a list by its key, the list showing AListField.
+    TDBLookupComboBox* Lookup(const char* AName, TDataSource* AList, const char* AKeyField, const char* AListField,
+                              const char* AField) const;
 
     struct TEditRow
     {

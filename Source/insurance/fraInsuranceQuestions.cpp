@@ -165,7 +165,12 @@ TframeInsuranceQuestions::~TframeInsuranceQuestions()
 
 QString TframeInsuranceQuestions::CodeText(const QString& AKey) const
 {
-    TDataSet* codes = m_codes->DataSet();
+    return ConvictionCodeText(m_codes->DataSet(), AKey);
+}
+
+QString TframeInsuranceQuestions::ConvictionCodeText(TDataSet* ACodes, const QString& AKey)
+{
+    TDataSet* codes = ACodes;
     if (AKey.isEmpty() || !codes || !codes->Active())
         return AKey;
     const QVariant code = codes->Lookup(QStringLiteral("CODE_PKEY"), AKey, QStringLiteral("Code"));

@@ -10,6 +10,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TDataGrid;
 class TDBLookupComboBox;
+class TDataSet;
 class TDataSource;
 #include "uInsuranceQuestionsUIManager.h"
 
@@ -44,6 +45,10 @@ public:
     TDBLookupComboBox* cbConvictionCode = nullptr;
     QPushButton* btnYes = nullptr;
     QPushButton* btnNo = nullptr;
+
+    // "code - description" of a conviction code's key in the list (CODE_PKEY, Code, Description);
+    // the key itself when the list does not hold it.
+    static QString ConvictionCodeText(TDataSet* ACodes, const QString& AKey);
 
 private:
     void PickMedicalCondition();

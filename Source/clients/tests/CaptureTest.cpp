@@ -7,6 +7,7 @@
 #include "Source/clients/UfrmGrabber.h"
 #include "Source/clients/UfrmGrabberNew.h"
 #include "Source/clients/UfrmScanner.h"
+#include "Source/clients/uCameraPreview.h"
 #include "Source/clients/uCapturePhoto.h"
 #include "middleware/mwClientQuery.h"
 #include "vcl/IniFiles.h"
@@ -265,3 +266,45 @@ TEST_F(CaptureWindowsTest, ATakenPhotoBecomesTheClientsPhotoAndACancelledOneChan
 }
 
 } // namespace
+
+TEST_F(CaptureWindowsTest, TheLivePictureRunsWhileTheCameraIsStartedAndLetsTheCameraGoForAStill)
+{
+    TClientDetailsSettingsConfigGroup* settings = QuorvelConfigManager()->ClientDetailsSettingsConfigGroup();
+    settings->SetClientDetailsNewGrabberWebcam(QStringLiteral("Wide Cam 2.1"));
+    {
+        // A source without live pictures, as on a machine without cameras: the windows say so
+        // and still take pictures.
+        TfrmGrabberNew form;
+        form.Start();
+        EXPECT_FALSE(form.pnlPreview->Running());
+        EXPECT_FALSE(form.pnlPreview->lblNoPreview->isHidden());
+        form.Grab();
+        EXPECT_EQ(form.pcPages->currentWidget(), form.tsPicture);
+    }
+    m_cameras.Previews = true;
+    m_cameras.Requests.clear();
+    m_cameras.OpenAtCapture.clear();
+    TfrmGrabberNew form;
+    EXPECT_FALSE(form.pnlPreview->Running()) << "no live picture before Start";
+    form.Start();
+    EXPECT_TRUE(form.pnlPreview->Running());
+    form.Grab();
+    EXPECT_EQ(m_cameras.OpenAtCapture, QList<int>{0});
+    EXPECT_FALSE(form.pnlPreview->Running()) << "the picture page shows the still";
+    form.BackToCamera();
+    EXPECT_TRUE(form.pnlPreview->Running());
+    form.Stop();
+    EXPECT_FALSE(form.pnlPreview->Running());
+    form.BackToCamera();
+    EXPECT_FALSE(form.pnlPreview->Running()) << "a stopped camera stays stopped";
+    EXPECT_EQ(m_cameras.OpenLivePictures(), 0);
+
+    // "Grabber" shows the chosen camera at once, and again after each still.
+    const QString ini = m_dir.filePath(QStringLiteral("grabber.ini"));
+    TfrmGrabber grabber(ini);
+    EXPECT_TRUE(grabber.pnlPreview->Running());
+    grabber.Grab();
+    EXPECT_EQ(m_cameras.OpenAtCapture, (QList<int>{0, 0}));
+    EXPECT_TRUE(grabber.pnlPreview->Running());
+    EXPECT_EQ(m_cameras.OpenLivePictures(), 1);
+}

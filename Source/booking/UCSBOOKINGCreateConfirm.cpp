@@ -13,6 +13,7 @@
 #include "Common/uVISSettingsConfigGroup.h"
 #include "Source/booking/uBookingStatusUpdater.h"
 #include "Source/booking/uBookingUIManager.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicles/UdmVehicle.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -375,6 +376,25 @@ void TCSBOOKING::SelectVehicle(IBookingScreens::TVehicleSearchResult& AResult)
     GotoFirstBookVehicle();
     const bool imminent = GetChargeFromDateTime().Value() - Clock().Value() < 1.0;
     TBookingUIManager::GetInstance()->SearchVehicleForBooking(this, imminent, AResult, GetPUSite());
+}
+
+bool TCSBOOKING::EmailQuote(bool AAccept, bool AWeb)
+{
+    CheckBookingOpen();
+    if (GetTrimmedClientNo().isEmpty())
+        throw EQVException(QStringLiteral("This booking cannot proceed without valid client."));
+    SaveBooking();
+    return TUIManagerRegistry::Require<IBookingScreens>()->SendBookingEmail(GetBookingNo(), AAccept, AWeb);
+}
+
+void TCSBOOKING::SearchVehicle()
+{
+    CheckBookVehicleOpen();
+    GotoFirstBookVehicle();
+    IBookingScreens::TVehicleSearchResult result;
+    TUIManagerRegistry::Require<IBookingScreens>()->SearchBrokeredVehicle(this, GetPickupDateTime(), GetReturnDateTime(), result);
+    if (!result.RegistrationNo.trimmed().isEmpty())
+        AssignVehicle(result);
 }
 
 void TCSBOOKING::AssignVehicle(const IBookingScreens::TVehicleSearchResult& AResult)

@@ -337,7 +337,9 @@ void TCSBOOKING::CalculateSplitTotals()
     const TBookmark here = lines->GetBookmark();
     lines->DisableControls();
     auto restore = ScopeExit([&] {
-        lines->GotoBookmark(here);
+        // Lines without a current row (none at all) have no place to go back to.
+        if (lines->BookmarkValid(here))
+            lines->GotoBookmark(here);
         lines->EnableControls();
     });
     for (lines->First(); !lines->Eof(); lines->Next()) {

@@ -128,15 +128,16 @@ void TCSBOOKING::CreateNewBooking(const QString& AGroup, const QString& ARegistr
 
     AddBookVehicle(ARegistrationNo, ACurrentRegistrationNo, pickupDate, pickupTime, AReturnDate, AReturnTime, ASite);
 
-    // The first quote prices the period the booking stores: both ends clamped.
-    m_chargeLines->SetAutoPopulateOnOpen(false);
+    // The first quote prices the period the booking stores: both ends clamped. The new number
+    // has no lines yet; they are opened empty with the table's fields for the quote to fill.
+    OpenEmpty(m_chargeLines, QStringLiteral("SELECT * FROM \"CHRGLINE\" WHERE 1 = 2"), [](TDataSet*) {});
+    m_chargeLines->SetAutoPopulateOnOpen(true);
     try {
         CreateBookingQuote(m_bookingNo, BookingText(QStringLiteral("InvoiceSite")), AGroup, QString(), pickupDate, pickupTime, returnDate,
                            returnTime);
     } catch (const std::exception& e) {
         MessageDlg(QString::fromUtf8(e.what()), mtError, {mbOK});
     }
-    m_chargeLines->SetAutoPopulateOnOpen(true);
 
     EditDataset(m_booking);
     put("Required CO Date", QVariant::fromValue(pickupDate));

@@ -240,6 +240,11 @@ public:
         TdmClient clients;
         clients.RemoveAdditionalDriver(AAddDrvNo);
     }
+    void ShowSpecialNotes(const QString& ANote13, const QString& ANote14, const QString& ANote15) override
+    {
+        TdmClient clients;
+        clients.ShowSpecialNotes(ANote13, ANote14, ANote15);
+    }
     void AddStandingDriver(const QString& ABookingNo, const QString& ADriverClientNo, bool APrimary) override
     {
         TdmClient clients;

@@ -609,6 +609,8 @@ public:
     QString GetInvoiceClientPkey();
     QString GetInvoiceClientName();
     QString GetInvoiceClientType();
+    // The client's special notes (defined fields 13 to 15) when any is filled in.
+    void CheckClientDefFields();
     QString GetBookingClientNo();
     // A broker-network booking of a client with an account number.
     bool GetIsKtnAccountBooking();

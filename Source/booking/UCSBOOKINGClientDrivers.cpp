@@ -445,6 +445,17 @@ void TCSBOOKING::SelectClient(const QString& ASearchText)
     m_booking->FieldByName(QStringLiteral("RetailClient"))->SetAsInteger(IntOf(m_client, QStringLiteral("RETAIL_CLIENT")));
     m_booking->FieldByName(QStringLiteral("Cust is an Account"))->SetAsInteger(GetIsAccountClient() ? -1 : 0);
     m_booking->Post();
+    CheckClientDefFields();
+}
+
+void TCSBOOKING::CheckClientDefFields()
+{
+    const QString n13 = TextOf(m_client, QStringLiteral("DefField_Text_13"));
+    const QString n14 = TextOf(m_client, QStringLiteral("DefField_Text_14"));
+    const QString n15 = TextOf(m_client, QStringLiteral("DefField_Text_15"));
+    if (n13.trimmed().isEmpty() && n14.trimmed().isEmpty() && n15.trimmed().isEmpty())
+        return;
+    TUIManagerRegistry::Require<IBookingClients>()->ShowSpecialNotes(n13, n14, n15);
 }
 
 void TCSBOOKING::EditClient()

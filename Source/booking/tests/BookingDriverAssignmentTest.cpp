@@ -4,6 +4,7 @@
 #include "LookupCache.h"
 #include "RiskCheckDouble.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include "Source/booking/IBookingClients.h"
@@ -58,6 +59,10 @@ public:
             Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('%1', '%2', '#C9')")
                      .arg(driver, ABookingNo));
         return true;
+    }
+    void ShowSpecialNotes(const QString& ANote13, const QString& ANote14, const QString& ANote15) override
+    {
+        Calls << QStringLiteral("notes %1|%2|%3").arg(ANote13, ANote14, ANote15);
     }
     void AddStandingDriver(const QString& ABookingNo, const QString& ADriverClientNo, bool APrimary) override
     {
@@ -239,6 +244,31 @@ TEST_F(BookingDriverAssignmentTest, TheChosenClientBringsItsSourceReferrerAndAcc
                                        "|| \"RetailClient\" || '|' || \"Cust is an Account\" from \"Booking\" where \"Booking No\" = 'B1'")),
                   QString::fromLatin1(c.Stored))
             << c.Chosen;
+    }
+}
+
+TEST_F(BookingDriverAssignmentTest, AChosenClientsSpecialNotesAreShownWhenAnyIsFilledIn)
+{
+    const struct {
+        const char* Client;
+        const char* Notes13, *Notes14, *Notes15;
+        const char* Shown;
+    } cases[] = {
+        {"#C3", "", "Needs a child seat", "", "notes |Needs a child seat|"},
+        {"#C4", "  ", " ", "", nullptr},
+        {"#C5", "Pays by card", "", "Calls ahead", "notes Pays by card||Calls ahead"},
+    };
+    for (const auto& c : cases) {
+        Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\", \"DefField_Text_13\", \"DefField_Text_14\", "
+                            "\"DefField_Text_15\") values ('%1', 'Noted', 'P', '%2', '%3', '%4')")
+                 .arg(QLatin1String(c.Client), QLatin1String(c.Notes13), QLatin1String(c.Notes14), QLatin1String(c.Notes15)));
+        Exec(QStringLiteral("update \"Booking\" set \"Client No\" = '#C1'"));
+        auto dm = Loaded();
+        m_clients.Chosen = QLatin1String(c.Client);
+        m_clients.Calls.clear();
+        dm->SelectClient(QString());
+        const QStringList shown = m_clients.Calls.filter(QRegularExpression(QStringLiteral("^notes ")));
+        EXPECT_EQ(shown, c.Shown ? QStringList{QLatin1String(c.Shown)} : QStringList()) << c.Client;
     }
 }
 

@@ -92,6 +92,32 @@ TEST_F(BookingWindowSupportTest, TheSummaryNamesWhatTheBookingStillNeeds)
     }
 }
 
+TEST_F(BookingWindowSupportTest, TheSummaryNamesTheCoverAndWhetherTheProductQuotedIt)
+{
+    struct TCase
+    {
+        int Kind;   // RIVAL_INSURANCE, hire company's cover
+        bool History;
+        const char* Type;
+        bool Quoted;
+    };
+    const TCase cases[] = {
+        {0, true, "Hire Company's Own Insurance", false},
+        {1, false, "Rival Insurance", false},
+        {2, false, "Tarnway Insurance", false},
+        {2, true, "Tarnway Insurance", true},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("delete from BOOKING_VIS_HISTORY"));
+        if (c.History)
+            Exec(QStringLiteral("insert into BOOKING_VIS_HISTORY (BOOKING_VIS_HISTORY_PKEY, BOOKING_NO) values ('h1', 'B1')"));
+        Exec(QStringLiteral("update \"Booking\" set RIVAL_INSURANCE = %1, \"Use_Client_INS\" = 0").arg(c.Kind));
+        auto dm = Loaded();
+        EXPECT_EQ(Summary(*dm, "InsuranceType"), QLatin1String(c.Type)) << c.Kind << c.History;
+        EXPECT_EQ(dm->mtSummaryDetails()->FieldByName(QStringLiteral("VISQuoted"))->AsBoolean(), c.Quoted) << c.Kind << c.History;
+    }
+}
+
 TEST_F(BookingWindowSupportTest, TheTrackerEstimatesTheWholeHireFromTheDistanceSoFar)
 {
     // An 8-day hire from day 60000 09:00, checked out at 5,000 miles.

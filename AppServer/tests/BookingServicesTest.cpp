@@ -398,11 +398,11 @@ TEST_P(BookingServicesTest, TheBookingsPaymentsAndItsAccountsCreditFigures)
 TEST_P(BookingServicesTest, TheProductsHistoryAndTheMobileSitesAreReadByTheirCatalogueQueries)
 {
     Exec(QStringLiteral("insert into BOOKING_VIS_HISTORY (BOOKING_VIS_HISTORY_PKEY, BOOKING_VIS_HISTORY_TYPE, BOOKING_NO, QUOTE_DT, STATUS, "
-                        "POLICY_NO) values ('h2', 999, 'B1', '2026-12-02 10:00:00', NULL, NULL)"));
+                        "POLICY_NO) values ('h2', 999, 'B1', 61001.4, NULL, NULL)"));
     Exec(QStringLiteral("insert into BOOKING_VIS_HISTORY (BOOKING_VIS_HISTORY_PKEY, BOOKING_VIS_HISTORY_TYPE, BOOKING_NO, QUOTE_DT, STATUS, "
-                        "POLICY_NO) values ('h1', 1, 'B1', '2026-12-01 10:00:00', 'Active    ', 'POL-1')"));
+                        "POLICY_NO) values ('h1', 1, 'B1', 61000.4, 'Active    ', 'POL-1')"));
     Exec(QStringLiteral("insert into BOOKING_VIS_HISTORY (BOOKING_VIS_HISTORY_PKEY, BOOKING_VIS_HISTORY_TYPE, BOOKING_NO, QUOTE_DT) "
-                        "values ('h3', 1, 'B2', '2026-12-01 09:00:00')"));
+                        "values ('h3', 1, 'B2', 61000.3)"));
     EXPECT_EQ(Catalogued(QStringLiteral("TCSBooking.LoadVISHistory"), {{QStringLiteral("BOOKING_NO"), QStringLiteral("B1")}},
                          {QStringLiteral("BOOKING_VIS_HISTORY_PKEY"), QStringLiteral("BOOKING_VIS_HISTORY_TYPE"), QStringLiteral("STATUS"),
                           QStringLiteral("POLICY_NO")}),

@@ -34,13 +34,8 @@ TEST_F(BookingVehicleAssignmentTest, OnlyAKnownVehicleIsPutOnTheBooking)
     for (const TCase& c : cases) {
         Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ENQUIRY', Fuel_Rate_Per_Litre = 1.5"));
         auto dm = Loaded();
-        QString refusal;
-        try {
-            dm->AssignVehicle({QString::fromLatin1(c.Registration), QString::fromLatin1(c.Current)});
-        } catch (const Exception& e) {
-            refusal = e.Message();
-        }
-        EXPECT_EQ(refusal, c.Refusal) << c.Registration;
+        EXPECT_EQ(RefusalOf([&] { dm->AssignVehicle({QString::fromLatin1(c.Registration), QString::fromLatin1(c.Current)}); }), c.Refusal)
+            << c.Registration;
         TDataSet* row = dm->qryBookVehicle();
         EXPECT_EQ(row->FieldByName(QStringLiteral("RegistrationNo"))->AsString() + u'/' + row->FieldByName(QStringLiteral("CURRENT_REG_NO"))->AsString(),
                   QString::fromLatin1(c.Stored))
@@ -87,12 +82,7 @@ TEST_F(BookingVehicleAssignmentTest, AQuoteIsMailedOnlyForAClientAndAfterTheBook
     Exec(QStringLiteral("update \"Booking\" set \"Client No\" = '  '"));
     auto noClient = Loaded();
     screens.Mailed.clear();
-    try {
-        noClient->EmailQuote(true, false);
-        ADD_FAILURE() << "expected a refusal";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("This booking cannot proceed without valid client."));
-    }
+    EXPECT_EQ(RefusalOf([&] { noClient->EmailQuote(true, false); }), QStringLiteral("This booking cannot proceed without valid client."));
     EXPECT_TRUE(screens.Mailed.isEmpty());
 }
 
@@ -115,13 +105,7 @@ TEST_F(BookingVehicleAssignmentTest, TheBrokeredSearchAssignsWhatWasChosenOverTh
         Exec(QStringLiteral("update \"BookVehicle\" set \"RegistrationNo\" = 'DM24 ABC', CURRENT_REG_NO = ''"));
         screens.Chosen = QString::fromLatin1(c.Chosen);
         auto dm = Loaded();
-        QString refusal;
-        try {
-            dm->SearchVehicle();
-        } catch (const Exception& e) {
-            refusal = e.Message();
-        }
-        EXPECT_EQ(refusal, QString::fromLatin1(c.Refusal)) << c.Chosen;
+        EXPECT_EQ(RefusalOf([&] { dm->SearchVehicle(); }), QString::fromLatin1(c.Refusal)) << c.Chosen;
         EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("RegistrationNo"))->AsString(), QString::fromLatin1(c.Stored));
         EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("CURRENT_REG_NO"))->AsString(),
                   QString::fromLatin1(*c.Chosen && !*c.Refusal ? c.Chosen : ""));

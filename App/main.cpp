@@ -101,6 +101,8 @@
 #include "Source/booking/IBookingInsuranceQuestions.h"
 #include "Source/insurance/uBookingInsuranceQuestions.h"
 #include "Source/booking/UfrmDelCol.h"
+#include "Source/booking/IBookingMobileJobs.h"
+#include "Source/vehicleops/uWEXMobile.h"
 #include "ui/Dialogs.h"
 #include "middleware/mwHandshake.h"
 #include "Common/uQVExceptions.h"
@@ -253,8 +255,47 @@ public:
         TdmClient clients;
         clients.RemoveAdditionalDriver(AAddDrvNo);
     }
+    void ShowSpecialNotes(const QString& ANote13, const QString& ANote14, const QString& ANote15) override
+    {
+        TdmClient clients;
+        clients.ShowSpecialNotes(ANote13, ANote14, ANote15);
+    }
+    void AddStandingDriver(const QString& ABookingNo, const QString& ADriverClientNo, bool APrimary) override
+    {
+        TdmClient clients;
+        clients.NextDriverPrimary = APrimary;
+        clients.IsPhotoPresent(ADriverClientNo);
+        if (clients.AssignDriverToBooking(QString(), ABookingNo, ADriverClientNo))
+            clients.EditAdditionalDriver(ADriverClientNo, ABookingNo, 1, false, QString());
+    }
 };
 TBookingClients bookingClients;
+// The portal's mobile jobs as the booking engine uses them.
+class TBookingMobileJobs : public IBookingMobileJobs
+{
+public:
+    bool IsSiteMobileEnabled(const QString& ASiteId) override { return TWEXMobile::GetInstance()->IsSiteMobileEnabled(ASiteId); }
+    QString GetStatusURL() override { return TWEXMobile::GetInstance()->GetServiceNameURL(); }
+    bool HasCurrentJobs(const QString& AEntityId, const QString& AKind, const QString& AMessage) override
+    {
+        return TWEXMobile::GetInstance()->HasCurrentJobs(AEntityId, EntityType(AKind), AMessage);
+    }
+    bool DeletePendingJobs(const QString& AEntityId, const QString& AKind, QString& AReason) override
+    {
+        return TWEXMobile::GetInstance()->DeletePendingMobileJobsForEntity(AEntityId, EntityType(AKind), AReason);
+    }
+
+private:
+    static TWEXMobile::TMobileEntityType EntityType(const QString& AKind)
+    {
+        if (AKind.compare(QLatin1String("VEHICLE"), Qt::CaseInsensitive) == 0)
+            return TWEXMobile::metVehicle;
+        if (AKind.compare(QLatin1String("CLIENT"), Qt::CaseInsensitive) == 0)
+            return TWEXMobile::metClient;
+        return TWEXMobile::metBooking;
+    }
+};
+TBookingMobileJobs bookingMobileJobs;
 // The insurance questions of a hirer or driver, as check-out asks them.
 class TBookingInsuranceQuestionsEntry : public IBookingInsuranceQuestions
 {
@@ -462,6 +503,7 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<INoteEmail>([] { return TNoteEmail::GetInstance(); });
     TUIManagerRegistry::Register<IBookingClientTags>([] { return &bookingClientTags; });
     TUIManagerRegistry::Register<IBookingClients>([] { return &bookingClients; });
+    TUIManagerRegistry::Register<IBookingMobileJobs>([] { return &bookingMobileJobs; });
     TUIManagerRegistry::Register<IBookingInsuranceQuestions>([] { return &bookingInsuranceQuestions; });
     TUIManagerRegistry::Register<IAccountLimitDialogs>([] { return &accountLimitDialogs; });
     TUIManagerRegistry::Register<IdmReportRA>([] { return &reportRA; });

@@ -395,4 +395,23 @@ TEST_P(BookingServicesTest, TheBookingsPaymentsAndItsAccountsCreditFigures)
     EXPECT_NE(printCharges, 5);
 }
 
+TEST_P(BookingServicesTest, TheProductsHistoryAndTheMobileSitesAreReadByTheirCatalogueQueries)
+{
+    Exec(QStringLiteral("insert into BOOKING_VIS_HISTORY (BOOKING_VIS_HISTORY_PKEY, BOOKING_VIS_HISTORY_TYPE, BOOKING_NO, QUOTE_DT, STATUS, "
+                        "POLICY_NO) values ('h2', 999, 'B1', 61001.4, NULL, NULL)"));
+    Exec(QStringLiteral("insert into BOOKING_VIS_HISTORY (BOOKING_VIS_HISTORY_PKEY, BOOKING_VIS_HISTORY_TYPE, BOOKING_NO, QUOTE_DT, STATUS, "
+                        "POLICY_NO) values ('h1', 1, 'B1', 61000.4, 'Active    ', 'POL-1')"));
+    Exec(QStringLiteral("insert into BOOKING_VIS_HISTORY (BOOKING_VIS_HISTORY_PKEY, BOOKING_VIS_HISTORY_TYPE, BOOKING_NO, QUOTE_DT) "
+                        "values ('h3', 1, 'B2', 61000.3)"));
+    EXPECT_EQ(Catalogued(QStringLiteral("TCSBooking.LoadVISHistory"), {{QStringLiteral("BOOKING_NO"), QStringLiteral("B1")}},
+                         {QStringLiteral("BOOKING_VIS_HISTORY_PKEY"), QStringLiteral("BOOKING_VIS_HISTORY_TYPE"), QStringLiteral("STATUS"),
+                          QStringLiteral("POLICY_NO")}),
+              QStringLiteral("h1:1:Active    :POL-1,h2:999::"));
+
+    Exec(QStringLiteral("update \"Site Details\" set MOBILE_ENABLED = 0"));
+    Exec(QStringLiteral("insert into \"Site Details\" (\"Site ID\", \"Site Name\", MOBILE_ENABLED) values ('MOB1', 'Mobile', -1)"));
+    Exec(QStringLiteral("insert into \"Site Details\" (\"Site ID\", \"Site Name\", MOBILE_ENABLED) values ('MOB0', 'Desk', 1)"));
+    EXPECT_EQ(Catalogued(QStringLiteral("TWEXMobile.MobileSites"), {}, {QStringLiteral("Site ID")}), QStringLiteral("MOB1"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BookingServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);

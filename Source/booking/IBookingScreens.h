@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/uQVExceptions.h"
+#include "vcl/DateTime.h"
 
 #include <QString>
 
@@ -78,5 +79,20 @@ public:
     {
         (void)ABooking;
         throw EQVException(QStringLiteral("The Conflicting Bookings window is not available yet"));
+    }
+
+    // The vehicle search of a brokered booking over its period, for the booking's group and
+    // pick-up site; both result texts stay empty when nothing is chosen.
+    virtual void SearchBrokeredVehicle(TCSBOOKING* ABooking, TDateTime APickup, TDateTime AReturn, TVehicleSearchResult& AResult)
+    {
+        (void)ABooking, (void)APickup, (void)AReturn, (void)AResult;
+        throw EQVException(QStringLiteral("The brokered vehicle search is not available yet"));
+    }
+    // The booking's quote e-mailed to its client (AAccept and AWeb choose the web booking's
+    // accept or reject template); true when it was sent.
+    virtual bool SendBookingEmail(const QString& ABookingNo, bool AAccept, bool AWeb)
+    {
+        (void)ABookingNo, (void)AAccept, (void)AWeb;
+        throw EQVException(QStringLiteral("The quote e-mail is not available yet"));
     }
 };

@@ -563,6 +563,7 @@ void TCSBOOKING::LoadBookingClient(const QString& AClientNo)
         m_chargeVATFlag = chargeVat;
         TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("Charge VAT"), TQuorvelDataLayer::BoolToDBBool(chargeVat), true);
     }
+    ApplyClientDefaultSplitBilling();
 }
 
 void TCSBOOKING::LoadClientPhoto(const QString& AClientNo)

@@ -378,6 +378,9 @@ public:
     bool GetIsPartBill2();
     bool GetIsVehicleVOR();
     void LoadSplitBillingConfiguration();
+    // A client that splits its bills by default makes a booking without a split configuration
+    // split-billed and opted out of interim billing.
+    void ApplyClientDefaultSplitBilling();
     bool GetSplitBillBooking();
     bool GetHasSplitThirdParty();
     bool GetSplitBillingAllowed();
@@ -573,6 +576,14 @@ public:
     // "Yes" for a non-zero value, "No" otherwise.
     static QString FullDetsRequiredText(TField* AField);
 
+    // The postcode lookup of the module, made on first use.
+    class TDMPostcodes* GetPostcodes();
+    // The side's address from its postcode (its first line when the postcode is empty);
+    // EPostcodeException when the lookup fails. A delivery address may also fill an empty
+    // collection address (BOOKING_COPY_DELIVERY_ADDRESS_TO_COLLECTION_ADDRESS).
+    void LookupDeliveryPostcode();
+    void LookupCollectionPostcode();
+
     // --- client and insurance (UCSBOOKINGClientDrivers.cpp)
     // False, with the reason shown, after check-out or while payments are held.
     bool CanChangeClient();
@@ -581,6 +592,10 @@ public:
     void AssignClient(const QString& AClientNo);
     void CopyClientContacts(const QString& AClientNo);
     void UseClientInsurance(bool AShowWindow);
+    // "Booking Insurance" over the booking's policy row; a new policy puts the booking on the
+    // client's cover when the window is left other than with Cancel.
+    void EditBookingInsurance();
+    void OpenBookingInsurance();
     void ApplyClientDefaultInsurance();
     void RemoveClientInsurance();
     void CheckCanChangeInsuranceType();
@@ -594,6 +609,23 @@ public:
     QString GetInvoiceClientPkey();
     QString GetInvoiceClientName();
     QString GetInvoiceClientType();
+    // The client's special notes (defined fields 13 to 15) when any is filled in.
+    void CheckClientDefFields();
+    QString GetBookingClientNo();
+    // A broker-network booking of a client with an account number.
+    bool GetIsKtnAccountBooking();
+    void CloseClientPhoto();
+    // The invoice client's window (mode 1); "Please select an Invoice Client first" without one.
+    void EditInvoiceClient();
+    // VIS_PRODUCT_NAME, read once.
+    QString GetVISProductName();
+    // The hirer's insurance questions, asked even when all are answered.
+    void AskClientInsuranceQuestions();
+    void ClearRivalRef();
+    // The risk check of the booking, made on first use (MakeRiskCheck when set) and kept.
+    class TRiskCheck* GetRiskCheck();
+    // The risk system's report of the booking for an incident seen in AContext.
+    void RunRiskCheck(const QString& AContext);
     // The client list; a chosen client is assigned and its source, referrer and account flag written.
     void SelectClient(const QString& ASearchText);
     // "Please select a client first" without a client; the booking is reloaded when the client changed.
@@ -610,10 +642,22 @@ public:
     void AssignDriver();
     void UnassignDriver();
     void SetPrimaryDriver();
+    // The hirer's default drivers, each through its driver window; the hirer's primary driver
+    // becomes primary, or the first one when the hirer names none and the booking has no driver.
+    void AddClientDefaultDrivers();
     // During hire, after a driver change: every driver assigned and valid for the vehicle's
     // group and the booking's cover (the Rival cover validated again).
     void CheckDriversInsurance();
     QString GetAdditionalDriverName();
+    // --- the insurance product's history of the booking ("TCSBooking.LoadVISHistory")
+    TMWClientQuery* GetVISHistoryDataset();
+    // Reads the history again; the window's callback follows.
+    void LoadVISHistory();
+    std::function<void()> OnVISHistoryChanged;
+    // A green card was applied for (a row of type 999).
+    bool GetHasVISHistoryType999();
+    // Before hire only: saves, asks the scheme for a quote over the booking's period, reads the history again.
+    void QuoteVISNow();
     const QStringList& GetPendingAdditionalDrivers() const { return m_pendingDrivers; }
     int DriverCountBeforeChange() const { return m_driverCountBefore; }
 
@@ -637,6 +681,10 @@ public:
     bool GetIsMobileRA();
     // The vehicle search of the booking's pick-up site; imminent bookings see only available vehicles.
     void SelectVehicle(IBookingScreens::TVehicleSearchResult& AResult);
+    // Saves the booking, then e-mails its quote to the client; false when it was not sent.
+    bool EmailQuote(bool AAccept, bool AWeb);
+    // The brokered-vehicle search over the first row's period; a chosen vehicle is assigned.
+    void SearchVehicle();
     // Puts the chosen vehicle on the current row; "Registration No is not a valid vehicle" otherwise.
     void AssignVehicle(const IBookingScreens::TVehicleSearchResult& AResult);
     // "Delivery" and "Collection" follow whether their comments are filled in.
@@ -719,6 +767,13 @@ private:
     void CheckOutChain();
     // The driver list read again for this booking; its row count.
     int ReopenDriverList();
+    // The hirer's standing drivers (CLIENT_ADDITIONAL_DRIVERS), freshly read.
+    std::unique_ptr<TMWClientQuery> OpenStandingDrivers();
+    // During hire with the insurance product: the scheme's open policy must accept the new
+    // drivers, or they are taken off the booking again.
+    void CheckPendingDriversWithScheme(const QString& ARegistrationNo);
+    TMWClientQuery* m_visHistory = nullptr;
+    QString m_visProductName;
     // The valid-registration query finds the registration; a failing query counts as not found.
     bool IsValidVehicle(const QString& ARegistrationNo);
     void CheckLicenceChecks();
@@ -730,7 +785,14 @@ private:
     void AssignRentalNo(const QString& ANumber);
     Currency ExtensionAmount(TDateTime ANewChargeTo);
     void ReopenBookingInsuranceEmpty();
+    // A recalculation that failed during client assignment, shown; the assignment goes on.
+    static void ReportRecalcFailure(const std::exception& AError);
+    // The display row of the policy ("Insurance Company", "Policy No") from qryBKInsurance.
+    void ShowInsuranceOnDisplay();
     QString m_pendingRANumber;
+    class TDMPostcodes* m_postcodes = nullptr;
+    struct TPostcodeAddress LookupRowAddress(const QString& APrefix);
+    void WriteRowAddress(const QString& APrefix, const struct TPostcodeAddress& AAddress);
     QStringList m_pendingDrivers;
     int m_driverCountBefore = 0;
     void WriteClientSourceAndReferrer(const QString& AClientNo);

@@ -239,6 +239,34 @@ void TCSBOOKING::LoadSplitBillingConfiguration()
     CalculateSplitTotals();
 }
 
+void TCSBOOKING::ApplyClientDefaultSplitBilling()
+{
+    if (!qryBooking()->Active() || qryBooking()->IsEmpty()) return;
+    TMWClientQuery* client = qryBKClient();
+    TField* byDefault = client->Active() && !client->IsEmpty() ? client->FindField(QStringLiteral("DEFAULT_TO_SPLIT_BILLING")) : nullptr;
+    if (!byDefault || byDefault->IsNull() || byDefault->AsInteger() == 0) return;
+    TSplitBillingBookingConfiguration* configuration = GetSplitBillingBookingConfiguration();
+    if (!configuration->IsActive()) {
+        // The retrieval leaves a booking without any split rows unopened: its row is read on its own.
+        TMWClientQuery* query = configuration->GetQuery();
+        QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TSplitBillingBookingConfiguration.LoadByBookingID"), query);
+        QuorvelDataLayer()->OpenQuery(query, {BookingNo()}, true, 0);
+    }
+    if (!configuration->IsActive() || !configuration->IsEmpty()) return;
+    configuration->Append();
+    configuration->SetFieldAsString(QStringLiteral("BOOKING_ID"), BookingNo());
+    configuration->SetFieldValue(QStringLiteral("SPLIT_BILL_BOOKING"), TQuorvelDataLayer::BoolToDBBool(true));
+    configuration->Post();
+    configuration->Save();
+    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("OPT_OUT_OF_INTERIM_BILLING"), -1, true);
+    // As in client assignment: a booking that cannot be priced yet keeps its new split.
+    try {
+        RecalcQuote(false, false, false, TDateTime(0));
+    } catch (const std::exception& e) {
+        ReportRecalcFailure(e);
+    }
+}
+
 bool TCSBOOKING::GetSplitBillBooking()
 {
     TSplitBillingBookingConfiguration* c = GetSplitBillingBookingConfiguration();
@@ -309,7 +337,9 @@ void TCSBOOKING::CalculateSplitTotals()
     const TBookmark here = lines->GetBookmark();
     lines->DisableControls();
     auto restore = ScopeExit([&] {
-        lines->GotoBookmark(here);
+        // Lines without a current row (none at all) have no place to go back to.
+        if (lines->BookmarkValid(here))
+            lines->GotoBookmark(here);
         lines->EnableControls();
     });
     for (lines->First(); !lines->Eof(); lines->Next()) {

@@ -4,6 +4,7 @@
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uSystemStatus.h"
 #include "Common/qmConfigManager.h"
+#include "Common/qmUtils.h"
 #include "Common/quorvel.common.logging.h"
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uClientDetailsSettingsConfigGroup.h"
@@ -60,7 +61,8 @@ bool TCSBOOKING::DisassociateFutureBookings(const QString& ARegistrationNo)
     if (m_futureBookings->IsEmpty())
         return true;
     const int mode = QuorvelConfigManager()->SetupTableSettingsGroup()->GetDisassociateBookings();
-    if (mode == 1)
+    // 0 releases, 2 asks first; 1 and any other value release nothing.
+    if (mode != 0 && mode != 2)
         return true;
     if (mode == 2 && MessageDlg(QStringLiteral("Do you wish to disassociate future bookings?"), mtWarning, mbYesNo) != mrYes)
         return true;
@@ -365,11 +367,9 @@ bool TCSBOOKING::DriverRiskCheck(bool AAbortOnMatch, int AContext)
     Q_UNUSED(AContext);
     if (!RiskSystemAvailable)
         return false;
-    if (!m_riskCheck)
-        m_riskCheck = MakeRiskCheck ? MakeRiskCheck(GetBookingNo()) : std::make_shared<TBookingRiskCheck>(GetBookingNo());
     bool matched = false;
     try {
-        matched = m_riskCheck->Check();
+        matched = GetRiskCheck()->Check();
     } catch (const std::exception&) {
         RiskSystemAvailable = false;
         if (MessageDlg(QStringLiteral("Risk System is not available, do you wish to continue?"), mtConfirmation, mbYesNo) == mrYes)
@@ -432,6 +432,8 @@ void TCSBOOKING::CheckVISInsurance(int AContext)
     IBookingVIS* vis = Neighbour<IBookingVIS>();
     if (AContext == 5)
         vis->CheckCheckOutInsurance(this, from, to, GetRowRegistrationNo().trimmed());
+    else if (AContext == 6)
+        vis->CheckExtensionInsurance(this, from, to, GetRowRegistrationNo().trimmed());
     else
         vis->CheckBookingInsurance(this, from, to, GetRowRegistrationNo().trimmed());
 }
@@ -782,7 +784,9 @@ void TCSBOOKING::StartMobileStatusCheck(const TMobileStatusCallbacks& ACallbacks
         // A check another window started is still running; the flag stays as it is.
         if (m_mobileCallbacks.OnFinish)
             m_mobileCallbacks.OnFinish();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // An address that is not set, for one, is worth the log: the flag alone says only "not available".
+        TQuorvelLogger::GetLogger()->Error(QStringLiteral("The mobile service's status check could not start: ") + ExceptionMessage(e));
         OnMobileStatusError();
     }
 }

@@ -6,10 +6,14 @@
 #include "Common/uQuorvelServiceHelper.h"
 #include "Common/uSetupTableSettingsGroup.h"
 #include "Common/uBookingConfigGroup.h"
+#include "Common/uVISSettingsConfigGroup.h"
 #include "Common/uQuorvelNetworkConfigGroup.h"
 #include "Source/booking/IBookingClients.h"
+#include "Source/booking/IBookingDetailWindows.h"
 #include "Source/booking/IBookingPayments.h"
+#include "Source/booking/IBookingVIS.h"
 #include "Source/booking/uAdditionalDriver.h"
+#include "Source/risk/uRiskCheck.h"
 #include "Source/vehicles/UdmVehicle.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
@@ -151,7 +155,7 @@ void TCSBOOKING::AssignClient(const QString& AClientNo)
         else
             RecalcIfGraceMinutesChanged();
     } catch (const std::exception& e) {
-        MessageDlg(QStringLiteral("The following error occurred while recalculating quote: \"") + QString::fromUtf8(e.what()), mtError, {mbOK});
+        ReportRecalcFailure(e);
     }
 
     if (changed && usedOwnCover)
@@ -173,12 +177,14 @@ void TCSBOOKING::AssignClient(const QString& AClientNo)
         ApplyClientDefaultInsurance();
 }
 
+void TCSBOOKING::ReportRecalcFailure(const std::exception& AError)
+{
+    MessageDlg(QStringLiteral("The following error occurred while recalculating quote: \"") + QString::fromUtf8(AError.what()), mtError, {mbOK});
+}
+
 void TCSBOOKING::UseClientInsurance(bool AShowWindow)
 {
     CheckBookingOpen();
-    // The insurance window belongs to the insurance subsystem, which is not built yet.
-    if (AShowWindow)
-        throw EQVException(QStringLiteral("The Booking Insurance window is not available yet"));
     TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("ThirdParty"), 0, false);
     if (GetTrimmedClientNo().isEmpty())
         throw EQVException(QStringLiteral("Please Select a client before attemting to use client's own insurance"));
@@ -198,6 +204,68 @@ void TCSBOOKING::UseClientInsurance(bool AShowWindow)
                 inRange = false;
         }
     }
+    if (AShowWindow)
+        EditBookingInsurance();
+}
+
+void TCSBOOKING::OpenBookingInsurance()
+{
+    CheckBookingOpen();
+    if (!m_insurance->Active()) {
+        m_insurance->ParamByName(QStringLiteral("BKNO")).Value = GetBookingNo();
+        m_insurance->Open();
+    }
+    EditBookingInsurance();
+}
+
+void TCSBOOKING::EditBookingInsurance()
+{
+    CheckBookingOpen();
+    if (!m_insurance->Active())
+        throw EQVException(QStringLiteral("The booking's insurance is not open"));
+    // A booking without a policy row gets one for the window to fill in.
+    if (m_insurance->State() != dsInsert && m_insurance->IsEmpty()) {
+        m_insurance->Append();
+        m_insurance->FieldByName(QStringLiteral("Booking No"))->SetAsString(GetBookingNo());
+    }
+    const bool isNew = m_insurance->State() == dsInsert;
+    TField* coverNote = m_insurance->FieldByName(QStringLiteral("CoverNoteRequired"));
+    if (coverNote->IsNull()) {
+        EditDataset(m_insurance);
+        coverNote->SetAsInteger(0);
+    }
+    const int result =
+        TUIManagerRegistry::Require<IBookingDetailWindows>()->ShowBookingInsurance(this, coverNote->AsInteger() != 0);
+    if (result == mrCancel) {
+        // A cancelled new policy leaves the booking on the cover it had.
+        m_insurance->Cancel();
+        return;
+    }
+    if (isNew) {
+        EditDataset(m_booking);
+        m_booking->FieldByName(QStringLiteral("Use_Client_INS"))->SetAsInteger(-1);
+        SetDefaultInsuranceCover();
+        UpdateInsuranceExcess();
+        PostIfEditing(m_booking);
+    }
+    PostIfEditing(m_insurance);
+    ShowInsuranceOnDisplay();
+}
+
+void TCSBOOKING::ShowInsuranceOnDisplay()
+{
+    // The policy may not be saved yet: the one display row is copied from the booking's own.
+    m_dispInsurance->Close();
+    m_dispInsurance->ParamByName(QStringLiteral("BKNO")).Value = GetBookingNo();
+    m_dispInsurance->Open();
+    if (m_dispInsurance->IsEmpty())
+        m_dispInsurance->Append();
+    else
+        m_dispInsurance->Edit();
+    for (const char* f : {"Insurance Company", "Policy No"})
+        m_dispInsurance->FieldByName(QString::fromLatin1(f))->SetAsVariant(m_insurance->FieldByName(QString::fromLatin1(f))->AsVariant());
+    m_dispInsurance->Post();
+    HasInsuranceRecord = true;
 }
 
 void TCSBOOKING::ApplyClientDefaultInsurance()
@@ -220,7 +288,7 @@ void TCSBOOKING::ApplyClientDefaultInsurance()
         if (TField* target = m_insurance->FindField(fields[i]->FieldName()))
             target->SetAsVariant(fields[i]->AsVariant());
     m_insurance->Post();
-    HasInsuranceRecord = true;
+    ShowInsuranceOnDisplay();
 }
 
 void TCSBOOKING::ReopenBookingInsuranceEmpty()
@@ -377,6 +445,17 @@ void TCSBOOKING::SelectClient(const QString& ASearchText)
     m_booking->FieldByName(QStringLiteral("RetailClient"))->SetAsInteger(IntOf(m_client, QStringLiteral("RETAIL_CLIENT")));
     m_booking->FieldByName(QStringLiteral("Cust is an Account"))->SetAsInteger(GetIsAccountClient() ? -1 : 0);
     m_booking->Post();
+    CheckClientDefFields();
+}
+
+void TCSBOOKING::CheckClientDefFields()
+{
+    const QString n13 = TextOf(m_client, QStringLiteral("DefField_Text_13"));
+    const QString n14 = TextOf(m_client, QStringLiteral("DefField_Text_14"));
+    const QString n15 = TextOf(m_client, QStringLiteral("DefField_Text_15"));
+    if (n13.trimmed().isEmpty() && n14.trimmed().isEmpty() && n15.trimmed().isEmpty())
+        return;
+    TUIManagerRegistry::Require<IBookingClients>()->ShowSpecialNotes(n13, n14, n15);
 }
 
 void TCSBOOKING::EditClient()
@@ -472,8 +551,7 @@ void TCSBOOKING::AssignDriver()
         if (GetStatusIsDuringHire())
             mode = GetIsRivalCover() ? 3 : 2;
         // The hirer's standing drivers are offered first when it has any.
-        std::unique_ptr<TMWClientQuery> own(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TClientAdditionalDrivers.LoadClientAdditionalDrivers")));
-        QuorvelDataLayer()->OpenQuery(own.get(), {GetTrimmedClientNo()}, true, 0);
+        const std::unique_ptr<TMWClientQuery> own = OpenStandingDrivers();
         const QString hirer = own->IsEmpty() ? QString() : GetTrimmedClientNo();
         TUIManagerRegistry::Require<IBookingClients>()->AssignAdditionalDrivers(GetBookingNo(), mode, hirer, before.isEmpty());
         OpenAdditionalDriverList(true);
@@ -482,6 +560,33 @@ void TCSBOOKING::AssignDriver()
             if (!before.contains(driver) && !m_pendingDrivers.contains(driver))
                 m_pendingDrivers << driver;
         }
+    }
+    RefreshDriverCharges(true, true);
+}
+
+std::unique_ptr<TMWClientQuery> TCSBOOKING::OpenStandingDrivers()
+{
+    std::unique_ptr<TMWClientQuery> own(
+        QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TClientAdditionalDrivers.LoadClientAdditionalDrivers")));
+    QuorvelDataLayer()->OpenQuery(own.get(), {GetTrimmedClientNo()}, true, 0);
+    return own;
+}
+
+void TCSBOOKING::AddClientDefaultDrivers()
+{
+    CheckBookingOpen();
+    int count = m_addDrvList->Active() ? m_addDrvList->RecordCount() : 0;
+    const std::unique_ptr<TMWClientQuery> own = OpenStandingDrivers();
+    bool hasPrimary = false;
+    for (own->First(); !own->Eof(); own->Next())
+        hasPrimary = hasPrimary || IntOf(own.get(), QStringLiteral("PRIMARY_DRIVER")) != 0;
+    IBookingClients* clients = TUIManagerRegistry::Require<IBookingClients>();
+    for (own->First(); !own->Eof(); own->Next()) {
+        if (IntOf(own.get(), QStringLiteral("DEFAULT_DRIVER")) == 0)
+            continue;
+        const bool primary = hasPrimary ? IntOf(own.get(), QStringLiteral("PRIMARY_DRIVER")) != 0 : count == 0;
+        clients->AddStandingDriver(GetBookingNo(), TextOf(own.get(), QStringLiteral("ADD_DRIVER_CLIENT_ID")), primary);
+        ++count;
     }
     RefreshDriverCharges(true, true);
 }
@@ -522,6 +627,72 @@ QString TCSBOOKING::GetAdditionalDriverName()
     return TextOf(m_addDrvList, QStringLiteral("Name2")) + u' ' + TextOf(m_addDrvList, QStringLiteral("Name"));
 }
 
+void TCSBOOKING::CheckPendingDriversWithScheme(const QString& ARegistrationNo)
+{
+    if (m_pendingDrivers.isEmpty())
+        return;
+    TMWClientQuery* history = GetVISHistoryDataset();
+    if (!history->Active())
+        LoadVISHistory();
+    // The scheme's open policy; its STATUS is the word and four blanks.
+    if (!history->Locate(QStringLiteral("STATUS"), QStringLiteral("Active    ")))
+        return;
+    const TDateTime from = history->FieldByName(QStringLiteral("FROM_DT"))->AsDateTime();
+    const TDateTime to = history->FieldByName(QStringLiteral("TO_DT"))->AsDateTime();
+    IBookingVIS* vis = TUIManagerRegistry::Require<IBookingVIS>();
+    try {
+        vis->CheckExtensionInsurance(this, from, to, ARegistrationNo);
+    } catch (const EVISCheckNotAvailable&) {
+        throw;   // the product cannot tell: the drivers stay until it can
+    } catch (const std::exception&) {
+        MessageDlg(QStringLiteral("The additional drivers cannot be added to this booking for insurance reasons.  \r\n"
+                                  "They will now be removed from the booking."),
+                   mtError, {mbOK});
+        IBookingClients* clients = TUIManagerRegistry::Require<IBookingClients>();
+        for (const QString& driver : std::as_const(m_pendingDrivers))
+            clients->RemoveAdditionalDriver(driver);
+        m_pendingDrivers.clear();
+        RefreshDriverCharges(true, true);
+        return;
+    }
+    m_pendingDrivers.clear();
+}
+
+// ---------------------------------------------------------------- the insurance product's history
+
+TMWClientQuery* TCSBOOKING::GetVISHistoryDataset()
+{
+    if (!m_visHistory)
+        m_visHistory = NamedQuery(QStringLiteral("qVISHistory"), QStringLiteral("LoadVISHistory"));
+    return m_visHistory;
+}
+
+void TCSBOOKING::LoadVISHistory()
+{
+    TMWClientQuery* history = GetVISHistoryDataset();
+    history->Close();
+    QuorvelDataLayer()->OpenQuery(history, {GetBookingNo()}, true, 0);
+    if (OnVISHistoryChanged)
+        OnVISHistoryChanged();
+}
+
+bool TCSBOOKING::GetHasVISHistoryType999()
+{
+    TMWClientQuery* history = GetVISHistoryDataset();
+    if (!history->Active())
+        LoadVISHistory();
+    return history->Locate(QStringLiteral("BOOKING_VIS_HISTORY_TYPE"), 999);
+}
+
+void TCSBOOKING::QuoteVISNow()
+{
+    if (!GetStatusIsPreHire())
+        throw EQVException(QStringLiteral("Can only quote VIS before the booking is on hire."));
+    SaveBooking();
+    CheckVISInsurance(1);
+    LoadVISHistory();
+}
+
 void TCSBOOKING::CheckDriversInsurance()
 {
     if (!GetStatusIsDuringHire())
@@ -539,10 +710,56 @@ void TCSBOOKING::CheckDriversInsurance()
         ValidateRivalInsurance();
         break;
     case 2:
-        if (!m_pendingDrivers.isEmpty())
-            throw EQVException(QStringLiteral("The insurance scheme's check of new drivers is not available yet"));
+        CheckPendingDriversWithScheme(reg);
         break;
     default:
         break;
     }
 }
+
+// ---------------------------------------------------------------- small client, insurance and risk operations
+
+QString TCSBOOKING::GetBookingClientNo() { return GetClientNo(); }
+
+bool TCSBOOKING::GetIsKtnAccountBooking() { return GetIsKtnBooking() && GetIsAccountClient(); }
+
+void TCSBOOKING::CloseClientPhoto() { m_clientPhoto->Close(); }
+
+void TCSBOOKING::EditInvoiceClient()
+{
+    CheckBookingOpen();
+    const QString invoiceClient = GetInvoiceClientPkey().trimmed();
+    if (invoiceClient.isEmpty()) {
+        MessageDlg(QStringLiteral("Please select an Invoice Client first"), mtInformation, {mbOK});
+        return;
+    }
+    TUIManagerRegistry::Require<IBookingClients>()->EditClient(invoiceClient, GetInvoiceClientType(), 1, false);
+}
+
+QString TCSBOOKING::GetVISProductName()
+{
+    if (m_visProductName.isNull())
+        m_visProductName = QuorvelConfigManager()->VISSettingsConfigGroup()->GetVISProductName();
+    return m_visProductName;
+}
+
+void TCSBOOKING::AskClientInsuranceQuestions()
+{
+    AskInsuranceQuestions(m_booking, TextOf(m_client, QStringLiteral("Name2")), true,
+                          BookingInt(QStringLiteral("Client Not Driver")) == -1, TextOf(m_client, QStringLiteral("Name")));
+}
+
+void TCSBOOKING::ClearRivalRef()
+{
+    CheckBookVehicleOpen();
+    TQuorvelDataLayer::SetFieldValue(m_bookVehicle, QStringLiteral("rival_ref"), QString(), true);
+}
+
+TRiskCheck* TCSBOOKING::GetRiskCheck()
+{
+    if (!m_riskCheck)
+        m_riskCheck = MakeRiskCheck ? MakeRiskCheck(GetBookingNo()) : std::make_shared<TBookingRiskCheck>(GetBookingNo());
+    return m_riskCheck.get();
+}
+
+void TCSBOOKING::RunRiskCheck(const QString& AContext) { GetRiskCheck()->Report(GetBookingNo(), AContext); }

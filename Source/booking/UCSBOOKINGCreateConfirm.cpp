@@ -13,6 +13,7 @@
 #include "Common/uVISSettingsConfigGroup.h"
 #include "Source/booking/uBookingStatusUpdater.h"
 #include "Source/booking/uBookingUIManager.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicles/UdmVehicle.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -127,15 +128,16 @@ void TCSBOOKING::CreateNewBooking(const QString& AGroup, const QString& ARegistr
 
     AddBookVehicle(ARegistrationNo, ACurrentRegistrationNo, pickupDate, pickupTime, AReturnDate, AReturnTime, ASite);
 
-    // The first quote prices the period the booking stores: both ends clamped.
-    m_chargeLines->SetAutoPopulateOnOpen(false);
+    // The first quote prices the period the booking stores: both ends clamped. The new number
+    // has no lines yet; they are opened empty with the table's fields for the quote to fill.
+    OpenEmpty(m_chargeLines, QStringLiteral("SELECT * FROM \"CHRGLINE\" WHERE 1 = 2"), [](TDataSet*) {});
+    m_chargeLines->SetAutoPopulateOnOpen(true);
     try {
         CreateBookingQuote(m_bookingNo, BookingText(QStringLiteral("InvoiceSite")), AGroup, QString(), pickupDate, pickupTime, returnDate,
                            returnTime);
     } catch (const std::exception& e) {
         MessageDlg(QString::fromUtf8(e.what()), mtError, {mbOK});
     }
-    m_chargeLines->SetAutoPopulateOnOpen(true);
 
     EditDataset(m_booking);
     put("Required CO Date", QVariant::fromValue(pickupDate));
@@ -375,6 +377,25 @@ void TCSBOOKING::SelectVehicle(IBookingScreens::TVehicleSearchResult& AResult)
     GotoFirstBookVehicle();
     const bool imminent = GetChargeFromDateTime().Value() - Clock().Value() < 1.0;
     TBookingUIManager::GetInstance()->SearchVehicleForBooking(this, imminent, AResult, GetPUSite());
+}
+
+bool TCSBOOKING::EmailQuote(bool AAccept, bool AWeb)
+{
+    CheckBookingOpen();
+    if (GetTrimmedClientNo().isEmpty())
+        throw EQVException(QStringLiteral("This booking cannot proceed without valid client."));
+    SaveBooking();
+    return TUIManagerRegistry::Require<IBookingScreens>()->SendBookingEmail(GetBookingNo(), AAccept, AWeb);
+}
+
+void TCSBOOKING::SearchVehicle()
+{
+    CheckBookVehicleOpen();
+    GotoFirstBookVehicle();
+    IBookingScreens::TVehicleSearchResult result;
+    TUIManagerRegistry::Require<IBookingScreens>()->SearchBrokeredVehicle(this, GetPickupDateTime(), GetReturnDateTime(), result);
+    if (!result.RegistrationNo.trimmed().isEmpty())
+        AssignVehicle(result);
 }
 
 void TCSBOOKING::AssignVehicle(const IBookingScreens::TVehicleSearchResult& AResult)

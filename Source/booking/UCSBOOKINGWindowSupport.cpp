@@ -7,7 +7,9 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uRivalConfigGroup.h"
 #include "Common/uVISSettingsConfigGroup.h"
+#include "Common/uBookingConfigGroup.h"
 #include "Source/booking/IBookingDetailWindows.h"
+#include "Source/organisation/UdmPostcodes.h"
 #include "Source/tariffs/uTariff.h"
 #include "Source/tariffs/uTariffManager.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
@@ -139,8 +141,13 @@ void TCSBOOKING::BuildSummaryDataSet()
         QString type = QStringLiteral("Hire Company's Own Insurance");
         if (kind == 1)
             type = QStringLiteral("Rival Insurance");
-        else if (kind == 2)
-            type = QuorvelConfigManager()->VISSettingsConfigGroup()->GetVISProductName() + QStringLiteral(" Insurance");
+        else if (kind == 2) {
+            type = GetVISProductName() + QStringLiteral(" Insurance");
+            TMWClientQuery* history = GetVISHistoryDataset();
+            if (!history->Active())
+                LoadVISHistory();
+            summary->FieldByName(QStringLiteral("VISQuoted"))->SetAsBoolean(!history->IsEmpty());
+        }
         set("InsuranceType", type);
     }
     log->StopTimer(timer, QStringLiteral("After Insurance"));
@@ -367,4 +374,51 @@ void TCSBOOKING::PostIfEditing(TDataSet* ADataSet)
 QString TCSBOOKING::FullDetsRequiredText(TField* AField)
 {
     return AField && !AField->IsNull() && AField->AsInteger() != 0 ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
+// ---------------------------------------------------------------- postcode lookups
+
+TDMPostcodes* TCSBOOKING::GetPostcodes()
+{
+    if (!m_postcodes)
+        m_postcodes = new TDMPostcodes(this);
+    return m_postcodes;
+}
+
+void TCSBOOKING::LookupDeliveryPostcode()
+{
+    const TPostcodeAddress address = LookupRowAddress(QStringLiteral("DELIVERY_ADDRESS_"));
+    TMWClientQuery* row = qryBookVehicle();
+    if (QuorvelConfigManager()->BookingConfigGroup()->GetBookingCopyDeliveryAddressToCollectionAddress()
+        && row->FieldByName(QStringLiteral("COLLECTION_ADDRESS_LINE_1"))->AsString().isEmpty()
+        && row->FieldByName(QStringLiteral("COLLECTION_ADDRESS_POSTCODE"))->AsString().isEmpty())
+        WriteRowAddress(QStringLiteral("COLLECTION_ADDRESS_"), address);
+}
+
+void TCSBOOKING::LookupCollectionPostcode() { LookupRowAddress(QStringLiteral("COLLECTION_ADDRESS_")); }
+
+TPostcodeAddress TCSBOOKING::LookupRowAddress(const QString& APrefix)
+{
+    CheckBookVehicleOpen();
+    TMWClientQuery* row = qryBookVehicle();
+    QString text = row->FieldByName(APrefix + QStringLiteral("POSTCODE"))->AsString();
+    if (text.isEmpty())
+        text = row->FieldByName(APrefix + QStringLiteral("LINE_1"))->AsString();
+    TPostcodeAddress address;
+    if (const int result = GetPostcodes()->LookupPostcode(text, address); result != pcNoError)
+        throw EPostcodeException(FormatPostcodeError(result, QString()));
+    WriteRowAddress(APrefix, address);
+    return address;
+}
+
+void TCSBOOKING::WriteRowAddress(const QString& APrefix, const TPostcodeAddress& AAddress)
+{
+    TMWClientQuery* row = qryBookVehicle();
+    if (row->State() != dsEdit && row->State() != dsInsert)
+        row->Edit();
+    row->FieldByName(APrefix + QStringLiteral("LINE_1"))->SetAsString(AAddress.Line1);
+    row->FieldByName(APrefix + QStringLiteral("LINE_2"))->SetAsString(AAddress.Line2);
+    row->FieldByName(APrefix + QStringLiteral("TOWN"))->SetAsString(AAddress.Town);
+    row->FieldByName(APrefix + QStringLiteral("COUNTY"))->SetAsString(AAddress.County);
+    row->FieldByName(APrefix + QStringLiteral("POSTCODE"))->SetAsString(AAddress.Postcode);
 }

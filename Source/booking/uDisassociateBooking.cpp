@@ -15,7 +15,8 @@ bool TDisassociateBooking::DisassociateFutureBookings(const QString& ARegistrati
     if (rows->IsEmpty())
         return true;
     const int mode = QuorvelConfigManager()->SetupTableSettingsGroup()->GetDisassociateBookings();
-    if (mode == 1)
+    // 0 releases, 2 asks first; 1 and any other value release nothing.
+    if (mode != 0 && mode != 2)
         return true;
     if (mode == 2
         && TQuorvelMessage::MessageDlg(QStringLiteral("Do you wish to disassociate future bookings?"), mtWarning, mbYesNo) != mrYes)

@@ -49,7 +49,7 @@ TEST_F(BookingCheckOutSupportTest, FutureBookingsLoseTheVehicleExceptALockedOneT
         int Mode;
         const char* Expected;   // registrations of F1 and F2 afterwards
     };
-    const TCase cases[] = {{1, "DM24 ABC/DM24 ABC"}, {0, "/DM24 ABC"}};
+    const TCase cases[] = {{1, "DM24 ABC/DM24 ABC"}, {3, "DM24 ABC/DM24 ABC"}, {-1, "DM24 ABC/DM24 ABC"}, {0, "/DM24 ABC"}};
     for (const TCase& c : cases) {
         Exec(QStringLiteral("update Setup set DISASSOCIATE_BOOKINGS = %1").arg(c.Mode));
         QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();

@@ -1,5 +1,6 @@
 #include "BookingPaymentsStub.h"
 #include "BookingModuleFixture.h"
+#include "RiskCheckDouble.h"
 #include "BookingScreensStub.h"
 
 #include "LocalHttpServer.h"
@@ -499,10 +500,12 @@ TEST_F(BookingCheckOutTest, TheCheckOutWindowsAnswerDecidesWhereTheBookingGoes)
             EXPECT_EQ(read("select \"Rental No\" from \"Booking\" where \"Booking No\" = 'B1'"), QStringLiteral("RA-100"));
             EXPECT_EQ(read("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'"), QStringLiteral("ON HIRE"));
         }
-        if (c.Result == IBookingScreens::CheckOutDeliver)
+        if (c.Result == IBookingScreens::CheckOutDeliver) {
             EXPECT_EQ(read("select \"CResAssignStatus\" from \"Booking\" where \"Booking No\" = 'B1'"), QStringLiteral("H"));
-        if (c.Result == IBookingScreens::CheckOutMobileJob)
+        }
+        if (c.Result == IBookingScreens::CheckOutMobileJob) {
             EXPECT_EQ(read("select ACRISS_CODE_REQUESTED from \"Booking\" where \"Booking No\" = 'B1'"), QStringLiteral("MOBILE_RA"));
+        }
     }
     m_screens.BeforeCheckOutCloses = nullptr;
 
@@ -545,28 +548,6 @@ TEST_F(BookingCheckOutTest, ABookingAlreadyCheckingOutGoesThroughTheValidationWi
     }
 }
 
-class TRiskDouble : public TRiskCheck
-{
-public:
-    explicit TRiskDouble(int* ARuns) : TRiskCheck(QStringLiteral("B1")), m_runs(ARuns) {}
-    bool Fails = false;
-    bool Check() override
-    {
-        ++*m_runs;
-        if (Fails)
-            throw ERiskCheckFailed(QStringLiteral("Failed to query Risk System"));
-        return false;
-    }
-    void Report(const QString&, const QString&) override {}
-
-protected:
-    void RunCheck(QString&) override {}
-    void RunCheckAsync(const std::function<void(const QString&)>&, const TErrorHandler&) override {}
-
-private:
-    int* m_runs;
-};
-
 TEST_F(BookingCheckOutTest, AnUnreachableRiskSystemIsAQuestionAndThenStaysSilent)
 {
     struct TCase
@@ -579,8 +560,11 @@ TEST_F(BookingCheckOutTest, AnUnreachableRiskSystemIsAQuestionAndThenStaysSilent
         auto dm = Module();
         int runs = 0;
         dm->MakeRiskCheck = [&runs](const QString&) {
-            auto check = std::make_shared<TRiskDouble>(&runs);
-            check->Fails = true;
+            auto check = std::make_shared<TRiskCheckDouble>();
+            check->OnCheck = [&runs]() -> bool {
+                ++runs;
+                throw ERiskCheckFailed(QStringLiteral("Failed to query Risk System"));
+            };
             return check;
         };
         dm->RiskSystemAvailable = true;

@@ -110,4 +110,34 @@ TEST_F(BookingClientTest, TheInsuranceTypeIsFixedOnceTheBookingHasAnRANumber)
     }
 }
 
+TEST_F(BookingClientTest, AClientThatSplitsByDefaultSplitsABookingWithoutItsOwnSplitConfiguration)
+{
+    struct TCase
+    {
+        const char* Name;
+        int ClientDefault;
+        bool ExistingConfiguration;
+        const char* Split;   // SPLIT_BILL_BOOKING afterwards
+        int OptOut;
+    };
+    const TCase cases[] = {
+        {"splits by default", -1, false, "-1", -1},
+        {"does not split by default", 0, false, "<none>", 0},
+        {"booking already configured", -1, true, "0", 0},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("delete from split_billing_booking_configuration"));
+        Exec(QStringLiteral("update \"Booking\" set OPT_OUT_OF_INTERIM_BILLING = 0"));
+        Exec(QStringLiteral("update \"Client\" set DEFAULT_TO_SPLIT_BILLING = %1 where \"Client No\" = '#C2'").arg(c.ClientDefault));
+        if (c.ExistingConfiguration)
+            Exec(QStringLiteral("insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING) values ('B1', 0)"));
+        auto dm = Loaded();
+        dm->AssignClient(QStringLiteral("#C2"));
+        EXPECT_EQ(Value(QStringLiteral("select SPLIT_BILL_BOOKING from split_billing_booking_configuration where BOOKING_ID = 'B1'")),
+                  QString::fromLatin1(c.Split)) << c.Name;
+        EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("OPT_OUT_OF_INTERIM_BILLING"))->AsInteger(), c.OptOut) << c.Name;
+        EXPECT_EQ(dm->GetSplitBillBooking(), c.OptOut == -1) << c.Name;
+    }
+}
+
 } // namespace

@@ -108,6 +108,11 @@ TEST_F(BookingCreateConfirmTest, ANewBookingStartsNoEarlierThanNowUnlessBrokered
         EXPECT_EQ(dm.qryBooking()->FieldByName(QStringLiteral("Own Insurance"))->AsString(), QStringLiteral("H")) << c.Name;
         EXPECT_EQ(dm.qryBooking()->FieldByName(QStringLiteral("CResAssignStatus"))->AsString(), c.Brokered ? QStringLiteral("B") : QString());
         EXPECT_EQ(m_screens.Shown, QStringList{QStringLiteral("new ") + dm.GetBookingNo()}) << c.Name;
+        // The window's first look at the lines of the new booking finds them, empty or quoted.
+        ASSERT_TRUE(dm.qryCHRGLINE()->Active()) << c.Name;
+        EXPECT_NE(dm.qryCHRGLINE()->FindField(QStringLiteral("Item_Ref")), nullptr) << c.Name;
+        EXPECT_NO_THROW(dm.OpenChargeLines()) << c.Name;
+        EXPECT_NO_THROW(dm.CalculateSplitTotals()) << c.Name;
     }
 
     TCSBOOKING dm(nullptr, &m_app->Client());

@@ -2,9 +2,14 @@
 #include "BookingModuleFixture.h"
 
 #include "LookupCache.h"
+#include "RiskCheckDouble.h"
+
+#include <QRegularExpression>
+#include <QScopeGuard>
 
 #include "Source/booking/IBookingClients.h"
 #include "Source/booking/IBookingPayments.h"
+#include "Source/booking/IBookingVIS.h"
 #include "Source/booking/uBooking.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
@@ -54,6 +59,16 @@ public:
             Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('%1', '%2', '#C9')")
                      .arg(driver, ABookingNo));
         return true;
+    }
+    void ShowSpecialNotes(const QString& ANote13, const QString& ANote14, const QString& ANote15) override
+    {
+        Calls << QStringLiteral("notes %1|%2|%3").arg(ANote13, ANote14, ANote15);
+    }
+    void AddStandingDriver(const QString& ABookingNo, const QString& ADriverClientNo, bool APrimary) override
+    {
+        Calls << QStringLiteral("standing %1 primary %2").arg(ADriverClientNo).arg(APrimary);
+        Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('S-%1', '%2', '%1')")
+                 .arg(ADriverClientNo, ABookingNo));
     }
     void RemoveAdditionalDriver(const QString& AAddDrvNo) override
     {
@@ -158,6 +173,46 @@ TEST_F(BookingDriverAssignmentTest, TheAssignmentWindowIsOpenedForTheHireAndItsN
     }
 }
 
+TEST_F(BookingDriverAssignmentTest, TheHirersDefaultDriversJoinAndThePrimaryIsTheHirersOrTheFirst)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* Drivers;   // driver client:default:primary, comma separated
+        bool BookingHasDriver;
+        QStringList Calls;
+    };
+    const TCase cases[] = {
+        {"the hirer names a primary", "#C7:-1:0,#C8:-1:-1,#C6:0:-1", false,
+         {QStringLiteral("standing #C7 primary 0"), QStringLiteral("standing #C8 primary 1")}},
+        {"none named, empty booking: the first", "#C7:-1:0,#C8:-1:0", false,
+         {QStringLiteral("standing #C7 primary 1"), QStringLiteral("standing #C8 primary 0")}},
+        {"none named, a driver already on", "#C7:-1:0", true, {QStringLiteral("standing #C7 primary 0")}},
+        {"no default drivers", "#C7:0:0", false, {}},
+    };
+    for (const char* driver : {"#C6", "#C7", "#C8"})
+        Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('%1', '%1', 'P')").arg(QLatin1String(driver)));
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("delete from \"Additional Driver\""));
+        Exec(QStringLiteral("delete from CLIENT_ADDITIONAL_DRIVERS"));
+        int n = 0;
+        for (const QString& entry : QString::fromLatin1(c.Drivers).split(u',')) {
+            const QStringList part = entry.split(u':');
+            Exec(QStringLiteral("insert into CLIENT_ADDITIONAL_DRIVERS (CLIENT_ADDITIONAL_DRIVERS_ID, CLIENT_ID, ADD_DRIVER_CLIENT_ID, "
+                                "DEFAULT_DRIVER, PRIMARY_DRIVER) values ('CAD%1', '#C1', '%2', %3, %4)")
+                     .arg(++n).arg(part[0], part[1], part[2]));
+        }
+        if (c.BookingHasDriver)
+            Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D0', 'B1', '#C9')"));
+        auto dm = Loaded();
+        dm->OpenAdditionalDriverList(true);
+        m_clients.Calls.clear();
+        dm->AddClientDefaultDrivers();
+        EXPECT_EQ(m_clients.Calls, c.Calls) << c.Name;
+        EXPECT_EQ(dm->GetAdditionalDriverCount(), int(c.Calls.size()) + (c.BookingHasDriver ? 1 : 0)) << c.Name << ": the list is read again";
+    }
+}
+
 TEST_F(BookingDriverAssignmentTest, ADriverWithoutAClientIsCompletedBeforeAnotherIsAdded)
 {
     Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D1', 'B1', '#C9')"));
@@ -192,6 +247,31 @@ TEST_F(BookingDriverAssignmentTest, TheChosenClientBringsItsSourceReferrerAndAcc
     }
 }
 
+TEST_F(BookingDriverAssignmentTest, AChosenClientsSpecialNotesAreShownWhenAnyIsFilledIn)
+{
+    const struct {
+        const char* Client;
+        const char* Notes13, *Notes14, *Notes15;
+        const char* Shown;
+    } cases[] = {
+        {"#C3", "", "Needs a child seat", "", "notes |Needs a child seat|"},
+        {"#C4", "  ", " ", "", nullptr},
+        {"#C5", "Pays by card", "", "Calls ahead", "notes Pays by card||Calls ahead"},
+    };
+    for (const auto& c : cases) {
+        Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\", \"DefField_Text_13\", \"DefField_Text_14\", "
+                            "\"DefField_Text_15\") values ('%1', 'Noted', 'P', '%2', '%3', '%4')")
+                 .arg(QLatin1String(c.Client), QLatin1String(c.Notes13), QLatin1String(c.Notes14), QLatin1String(c.Notes15)));
+        Exec(QStringLiteral("update \"Booking\" set \"Client No\" = '#C1'"));
+        auto dm = Loaded();
+        m_clients.Chosen = QLatin1String(c.Client);
+        m_clients.Calls.clear();
+        dm->SelectClient(QString());
+        const QStringList shown = m_clients.Calls.filter(QRegularExpression(QStringLiteral("^notes ")));
+        EXPECT_EQ(shown, c.Shown ? QStringList{QLatin1String(c.Shown)} : QStringList()) << c.Client;
+    }
+}
+
 TEST_F(BookingDriverAssignmentTest, TheClientWindowOpensInTheModeOfTheHire)
 {
     struct TCase
@@ -215,8 +295,9 @@ TEST_F(BookingDriverAssignmentTest, TheClientWindowOpensInTheModeOfTheHire)
         dm->EditClient();
         EXPECT_EQ(m_clients.Calls, c.Calls) << c.Status << " " << c.Client;
         EXPECT_EQ(m_presenter.Messages.size(), c.Messages) << c.Status << " " << c.Client;
-        if (c.Messages)
+        if (c.Messages) {
             EXPECT_EQ(m_presenter.Messages[0].Text, QStringLiteral("Please select a client first"));
+        }
     }
 }
 
@@ -251,6 +332,138 @@ TEST_F(BookingDriverAssignmentTest, DuringHireEveryDriverMustBeAssignedAndValidF
         EXPECT_EQ(Refusal([&] { dm->CheckDriversInsurance(); }), c.Refusal) << c.Name;
         EXPECT_EQ(m_clients.Calls, c.Calls) << c.Name;
     }
+}
+
+// The insurance product's extension check answering as told; it records the period asked about.
+class TSchemeDouble : public IBookingVIS
+{
+public:
+    enum { Accept, Refuse, Unavailable } Answer = Accept;
+    QStringList Asked;
+    void CheckBookingInsurance(TCSBOOKING*, TDateTime, TDateTime, const QString&) override {}
+    void CheckCheckOutInsurance(TCSBOOKING*, TDateTime, TDateTime, const QString&) override {}
+    void CheckExtensionInsurance(TCSBOOKING*, TDateTime AFrom, TDateTime ATo, const QString& ARegistrationNo) override
+    {
+        Asked << QStringLiteral("%1-%2 %3").arg(AFrom.Value()).arg(ATo.Value()).arg(ARegistrationNo);
+        if (Answer == Refuse)
+            throw Exception(QStringLiteral("Cannot continue  - insurance cannot be completed."));
+        if (Answer == Unavailable)
+            IBookingVIS::CheckExtensionInsurance(nullptr, AFrom, ATo, ARegistrationNo);
+    }
+};
+
+TEST_F(BookingDriverAssignmentTest, TheSchemesOpenPolicyMustAcceptDriversAddedDuringHire)
+{
+    TLookupCache cache(&m_app->Client(), QStringLiteral("HQ"));
+    TSchemeDouble scheme;
+    TUIManagerRegistry::Register<IBookingVIS>([&] { return &scheme; });
+    auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingVIS>(); });
+    struct TCase
+    {
+        const char* Name;
+        const char* Status;   // of the history row; nullptr: none
+        int Answer;
+        QString Refusal;
+        bool Asked, DriverKept, StillPending, Told;
+    };
+    const TCase cases[] = {
+        {"accepted", "Active    ", TSchemeDouble::Accept, QString(), true, true, false, false},
+        {"refused: the new drivers go", "Active    ", TSchemeDouble::Refuse, QString(), true, false, false, true},
+        {"the product cannot tell", "Active    ", TSchemeDouble::Unavailable,
+         QStringLiteral("The insurance scheme's extension check is not available yet"), true, true, true, false},
+        {"no open policy", "Ended", TSchemeDouble::Accept, QString(), false, true, true, false},
+        {"no history", nullptr, TSchemeDouble::Accept, QString(), false, true, true, false},
+    };
+    for (const TCase& c : cases) {
+        SetStatus("ON HIRE");
+        Exec(QStringLiteral("update \"Booking\" set RIVAL_INSURANCE = 2"));
+        Exec(QStringLiteral("delete from \"Additional Driver\""));
+        Exec(QStringLiteral("delete from BOOKING_VIS_HISTORY"));
+        if (c.Status)
+            Exec(QStringLiteral("insert into BOOKING_VIS_HISTORY (BOOKING_VIS_HISTORY_PKEY, BOOKING_VIS_HISTORY_TYPE, BOOKING_NO, FROM_DT, TO_DT, STATUS) "
+                                "values ('h1', 1, 'B1', 60000.5, 60030.5, '%1')").arg(QLatin1String(c.Status)));
+        auto dm = Loaded();
+        m_clients.DriversToAdd = {QStringLiteral("D7")};
+        dm->AssignDriver();
+        ASSERT_EQ(dm->GetPendingAdditionalDrivers(), QStringList{QStringLiteral("D7")}) << c.Name;
+        scheme.Answer = decltype(scheme.Answer)(c.Answer);
+        scheme.Asked.clear();
+        m_presenter.Messages.clear();
+        EXPECT_EQ(Refusal([&] { dm->CheckDriversInsurance(); }), c.Refusal) << c.Name;
+        EXPECT_EQ(scheme.Asked, c.Asked ? QStringList{QStringLiteral("60000.5-60030.5 DM24 ABC")} : QStringList()) << c.Name;
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Additional Driver\" where \"AddDrv No\" = 'D7'")),
+                  QLatin1String(c.DriverKept ? "1" : "0")) << c.Name;
+        EXPECT_EQ(dm->GetPendingAdditionalDrivers().isEmpty(), !c.StillPending) << c.Name;
+        ASSERT_EQ(m_presenter.Messages.size(), c.Told ? 1 : 0) << c.Name;
+        if (c.Told) {
+            EXPECT_EQ(m_presenter.Messages[0].Text,
+                      QStringLiteral("The additional drivers cannot be added to this booking for insurance reasons.  \r\n"
+                                     "They will now be removed from the booking."));
+        }
+    }
+}
+
+TEST_F(BookingDriverAssignmentTest, TheProductsHistoryTellsAGreenCardAndIsQuotedOnlyBeforeHire)
+{
+    Exec(QStringLiteral("insert into BOOKING_VIS_HISTORY (BOOKING_VIS_HISTORY_PKEY, BOOKING_VIS_HISTORY_TYPE, BOOKING_NO, QUOTE_DT) "
+                        "values ('h1', 1, 'B1', 60000), ('h2', 999, 'B1', 60001), ('h3', 999, 'B9', 60001)"));
+    auto dm = Loaded();
+    int changed = 0;
+    dm->OnVISHistoryChanged = [&] { ++changed; };
+    EXPECT_TRUE(dm->GetHasVISHistoryType999());
+    EXPECT_EQ(dm->GetVISHistoryDataset()->RecordCount(), 2) << "the booking's own rows";
+    EXPECT_EQ(changed, 1);
+    Exec(QStringLiteral("delete from BOOKING_VIS_HISTORY where BOOKING_VIS_HISTORY_PKEY = 'h2'"));
+    dm->LoadVISHistory();
+    EXPECT_FALSE(dm->GetHasVISHistoryType999());
+    EXPECT_EQ(changed, 2);
+
+    SetStatus("ON HIRE");
+    auto onHire = Loaded();
+    EXPECT_EQ(Refusal([&] { onHire->QuoteVISNow(); }), QStringLiteral("Can only quote VIS before the booking is on hire."));
+}
+
+TEST_F(BookingDriverAssignmentTest, TheInvoiceClientTheRivalReferenceAndTheRiskReportOfTheWindows)
+{
+    Exec(QStringLiteral("update \"Client\" set \"Account No\" = 'A1' where \"Client No\" = '#C1'"));
+    const struct {
+        const char* InvoiceClient;
+        int Ktn;
+        const char* Call;
+        bool KtnAccount;
+    } cases[] = {{"", -1, nullptr, true}, {"#C9", 0, "edit #C9 P mode 1", false}};
+    for (const auto& c : cases) {
+        Exec(QStringLiteral("update \"Booking\" set invoice_client_pkey = '%1', KTN_BOOKING = %2").arg(QLatin1String(c.InvoiceClient)).arg(c.Ktn));
+        auto dm = Loaded();
+        dm->LoadBookingClient(QStringLiteral("#C1"));
+        m_clients.Calls.clear();
+        m_presenter.Messages.clear();
+        dm->EditInvoiceClient();
+        EXPECT_EQ(m_clients.Calls, c.Call ? QStringList{QLatin1String(c.Call)} : QStringList()) << c.InvoiceClient;
+        ASSERT_EQ(m_presenter.Messages.size(), c.Call ? 0 : 1) << c.InvoiceClient;
+        if (!c.Call) {
+            EXPECT_EQ(m_presenter.Messages[0].Text, QStringLiteral("Please select an Invoice Client first"));
+        }
+        EXPECT_EQ(dm->GetIsKtnAccountBooking(), c.KtnAccount) << c.InvoiceClient;
+    }
+
+    Exec(QStringLiteral("update \"BookVehicle\" set rival_ref = 'RV-1'"));
+    auto dm = Loaded();
+    dm->ClearRivalRef();
+    EXPECT_TRUE(dm->qryBookVehicle()->FieldByName(QStringLiteral("rival_ref"))->AsString().isEmpty());
+    EXPECT_EQ(dm->qryBookVehicle()->State(), dsBrowse);
+
+    QStringList reports;
+    int made = 0;
+    dm->MakeRiskCheck = [&](const QString&) {
+        auto check = std::make_shared<TRiskCheckDouble>();
+        check->OnReport = [&](const QString& AFirst, const QString& ASecond) { reports << AFirst + u'/' + ASecond; };
+        return ++made, check;
+    };
+    dm->RunRiskCheck(QStringLiteral("CHECKIN"));
+    dm->RunRiskCheck(QStringLiteral("BOOKING"));
+    EXPECT_EQ(reports, (QStringList{QStringLiteral("B1/CHECKIN"), QStringLiteral("B1/BOOKING")}));
+    EXPECT_EQ(made, 1) << "one risk check per booking module";
 }
 
 } // namespace

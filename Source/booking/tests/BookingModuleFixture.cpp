@@ -55,6 +55,16 @@ std::unique_ptr<TCSBOOKING> BookingModuleTest::Loaded(const QString& ANo)
     return dm;
 }
 
+QString BookingModuleTest::RefusalOf(const std::function<void()>& AOperation)
+{
+    try {
+        AOperation();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
 void BookingModuleTest::Exec(const QString& ASql)
 {
     TMWClientQuery q;

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // A logged-on in-process server on SQLite with booking "B1" of client "#C1" on the seeded
@@ -22,6 +23,8 @@ protected:
 
     std::unique_ptr<TCSBOOKING> Loaded(const QString& ANo = QStringLiteral("B1"));
     void Exec(const QString& ASql);
+    // The message the operation raises; empty when it raises nothing.
+    static QString RefusalOf(const std::function<void()>& AOperation);
     QString Value(const QString& ASql);
 
     QTemporaryDir m_dir;

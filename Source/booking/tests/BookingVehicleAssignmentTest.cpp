@@ -1,9 +1,10 @@
 #include "BookingPaymentsStub.h"
 #include "BookingModuleFixture.h"
+#include "BookingScreensStub.h"
 
 #include "Source/booking/IBookingPayments.h"
 #include "Source/booking/uBooking.h"
-#include "Source/risk/uRiskCheck.h"
+#include "RiskCheckDouble.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -33,13 +34,8 @@ TEST_F(BookingVehicleAssignmentTest, OnlyAKnownVehicleIsPutOnTheBooking)
     for (const TCase& c : cases) {
         Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ENQUIRY', Fuel_Rate_Per_Litre = 1.5"));
         auto dm = Loaded();
-        QString refusal;
-        try {
-            dm->AssignVehicle({QString::fromLatin1(c.Registration), QString::fromLatin1(c.Current)});
-        } catch (const Exception& e) {
-            refusal = e.Message();
-        }
-        EXPECT_EQ(refusal, c.Refusal) << c.Registration;
+        EXPECT_EQ(RefusalOf([&] { dm->AssignVehicle({QString::fromLatin1(c.Registration), QString::fromLatin1(c.Current)}); }), c.Refusal)
+            << c.Registration;
         TDataSet* row = dm->qryBookVehicle();
         EXPECT_EQ(row->FieldByName(QStringLiteral("RegistrationNo"))->AsString() + u'/' + row->FieldByName(QStringLiteral("CURRENT_REG_NO"))->AsString(),
                   QString::fromLatin1(c.Stored))
@@ -47,21 +43,76 @@ TEST_F(BookingVehicleAssignmentTest, OnlyAKnownVehicleIsPutOnTheBooking)
     }
 }
 
-class TRunCounter : public TRiskCheck
+// The brokered search as a user who picks AChosen over the period it was given.
+class TBrokeredSearch : public TBookingScreensStub
 {
 public:
-    explicit TRunCounter(QStringList* ALog) : TRiskCheck(QStringLiteral("B1")), m_log(ALog) {}
-    std::function<QString()> ReadSaved;
-    bool Check() override { return *m_log << ReadSaved(), false; }
-    void Report(const QString&, const QString&) override {}
-
-protected:
-    void RunCheck(QString&) override {}
-    void RunCheckAsync(const std::function<void(const QString&)>&, const TErrorHandler&) override {}
-
-private:
-    QStringList* m_log;
+    QString Chosen;
+    TDateTime Pickup, Return;
+    void SearchBrokeredVehicle(TCSBOOKING*, TDateTime APickup, TDateTime AReturn, TVehicleSearchResult& AResult) override
+    {
+        Pickup = APickup;
+        Return = AReturn;
+        AResult.RegistrationNo = Chosen;
+        AResult.CurrentRegistrationNo = Chosen;
+    }
+    QStringList Mailed;
+    bool SendBookingEmail(const QString& ABookingNo, bool AAccept, bool AWeb) override
+    {
+        Mailed << QStringLiteral("%1 accept %2 web %3").arg(ABookingNo).arg(AAccept).arg(AWeb);
+        return AWeb;
+    }
 };
+
+TEST_F(BookingVehicleAssignmentTest, AQuoteIsMailedOnlyForAClientAndAfterTheBookingIsSaved)
+{
+    TBrokeredSearch screens;
+    TUIManagerRegistry::Register<IBookingScreens>([&] { return &screens; });
+    auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingScreens>(); });
+    auto dm = Loaded();
+    TDataSet* booking = dm->qryBooking();
+    booking->Edit();
+    booking->FieldByName(QStringLiteral("Order Ref"))->SetAsString(QStringLiteral("PO-77"));
+    booking->Post();
+    EXPECT_TRUE(dm->EmailQuote(true, true));
+    EXPECT_FALSE(dm->EmailQuote(false, false));
+    EXPECT_EQ(screens.Mailed, (QStringList{QStringLiteral("B1 accept 1 web 1"), QStringLiteral("B1 accept 0 web 0")}));
+    EXPECT_EQ(Value(QStringLiteral("select \"Order Ref\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("PO-77"));
+
+    Exec(QStringLiteral("update \"Booking\" set \"Client No\" = '  '"));
+    auto noClient = Loaded();
+    screens.Mailed.clear();
+    EXPECT_EQ(RefusalOf([&] { noClient->EmailQuote(true, false); }), QStringLiteral("This booking cannot proceed without valid client."));
+    EXPECT_TRUE(screens.Mailed.isEmpty());
+}
+
+TEST_F(BookingVehicleAssignmentTest, TheBrokeredSearchAssignsWhatWasChosenOverTheFirstRowsPeriod)
+{
+    TBrokeredSearch screens;
+    TUIManagerRegistry::Register<IBookingScreens>([&] { return &screens; });
+    RegisterBookingManagerUnit();
+    auto unregister = qScopeGuard([] {
+        TUIManagerRegistry::Unregister<IBookingScreens>();
+        TUIManagerRegistry::Unregister<IBookingManager>();
+        TUIManagerRegistry::Unregister<IBookingsOfTariff>();
+    });
+    const struct {
+        const char* Chosen;
+        const char* Stored;
+        const char* Refusal;
+    } cases[] = {{"", "DM24 ABC", ""}, {"DM24 ABC", "DM24 ABC", ""}, {"NO SUCH", "DM24 ABC", "Registration No is not a valid vehicle"}};
+    for (const auto& c : cases) {
+        Exec(QStringLiteral("update \"BookVehicle\" set \"RegistrationNo\" = 'DM24 ABC', CURRENT_REG_NO = ''"));
+        screens.Chosen = QString::fromLatin1(c.Chosen);
+        auto dm = Loaded();
+        EXPECT_EQ(RefusalOf([&] { dm->SearchVehicle(); }), QString::fromLatin1(c.Refusal)) << c.Chosen;
+        EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("RegistrationNo"))->AsString(), QString::fromLatin1(c.Stored));
+        EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("CURRENT_REG_NO"))->AsString(),
+                  QString::fromLatin1(*c.Chosen && !*c.Refusal ? c.Chosen : ""));
+        EXPECT_NEAR(screens.Pickup.Value(), 60000 + 9.0 / 24, 1e-6) << "the fixture's pick-up";
+        EXPECT_NEAR(screens.Return.Value(), 60030 + 17.0 / 24, 1e-6);
+    }
+}
 
 TEST_F(BookingVehicleAssignmentTest, AConfirmedBookingsNewClientIsCheckedWithTheRiskSystemOnceSaved)
 {
@@ -82,8 +133,11 @@ TEST_F(BookingVehicleAssignmentTest, AConfirmedBookingsNewClientIsCheckedWithThe
         dm->RiskSystemAvailable = true;
         dm->NetworkDriverRiskEnabled = true;
         dm->MakeRiskCheck = [&](const QString&) {
-            auto check = std::make_shared<TRunCounter>(&checks);
-            check->ReadSaved = [this] { return Value(QStringLiteral("select \"Client No\" from \"Booking\" where \"Booking No\" = 'B1'")); };
+            auto check = std::make_shared<TRiskCheckDouble>();
+            check->OnCheck = [&] {
+                checks << Value(QStringLiteral("select \"Client No\" from \"Booking\" where \"Booking No\" = 'B1'"));
+                return false;
+            };
             return check;
         };
         dm->AssignClient(QStringLiteral("#C2"));

@@ -1,9 +1,11 @@
 #include "BookingModuleFixture.h"
 
+#include "Common/uBookingConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uRivalConfigGroup.h"
 #include "Common/uVISSettingsConfigGroup.h"
 #include "Source/booking/IBookingDetailWindows.h"
+#include "Source/organisation/UdmPostcodes.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -23,6 +25,18 @@ public:
         row->FieldByName(QStringLiteral("Delivery Comments"))->SetAsString(TypedDeliveryComment);
         row->Post();
         return Result;
+    }
+    int InsuranceResult = mrOk;
+    QString TypedPolicyNo;
+    QList<bool> CoverNoteRequired;
+    int ShowBookingInsurance(TCSBOOKING* ABooking, bool ACoverNoteRequired) override
+    {
+        CoverNoteRequired << ACoverNoteRequired;
+        TDataSet* row = ABooking->qryBKInsurance();
+        if (row->State() != dsInsert)
+            row->Edit();
+        row->FieldByName(QStringLiteral("Policy No"))->SetAsString(TypedPolicyNo);
+        return InsuranceResult;
     }
 };
 
@@ -75,6 +89,32 @@ TEST_F(BookingWindowSupportTest, TheSummaryNamesWhatTheBookingStillNeeds)
         EXPECT_EQ(dm->mtSummaryDetails()->RecordCount(), 1);
         EXPECT_EQ(dm->mtSummaryDetails()->FieldByName(QStringLiteral("InsuranceType"))->AsString(),
                   QStringLiteral("Hire Company's Own Insurance"));
+    }
+}
+
+TEST_F(BookingWindowSupportTest, TheSummaryNamesTheCoverAndWhetherTheProductQuotedIt)
+{
+    struct TCase
+    {
+        int Kind;   // RIVAL_INSURANCE, hire company's cover
+        bool History;
+        const char* Type;
+        bool Quoted;
+    };
+    const TCase cases[] = {
+        {0, true, "Hire Company's Own Insurance", false},
+        {1, false, "Rival Insurance", false},
+        {2, false, "Tarnway Insurance", false},
+        {2, true, "Tarnway Insurance", true},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("delete from BOOKING_VIS_HISTORY"));
+        if (c.History)
+            Exec(QStringLiteral("insert into BOOKING_VIS_HISTORY (BOOKING_VIS_HISTORY_PKEY, BOOKING_NO) values ('h1', 'B1')"));
+        Exec(QStringLiteral("update \"Booking\" set RIVAL_INSURANCE = %1, \"Use_Client_INS\" = 0").arg(c.Kind));
+        auto dm = Loaded();
+        EXPECT_EQ(Summary(*dm, "InsuranceType"), QLatin1String(c.Type)) << c.Kind << c.History;
+        EXPECT_EQ(dm->mtSummaryDetails()->FieldByName(QStringLiteral("VISQuoted"))->AsBoolean(), c.Quoted) << c.Kind << c.History;
     }
 }
 
@@ -179,6 +219,108 @@ TEST_F(BookingWindowSupportTest, ATariffRateThatCannotBePricedIsPutBack)
     EXPECT_TRUE(text.startsWith(QStringLiteral("The following error occurred while changing tariff rate: \""))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("\" Tariff rate has been reverted back to \"STD\""))) << text.toStdString();
     EXPECT_FALSE(dm->ChargeEditorOpen);
+}
+
+TEST_F(BookingWindowSupportTest, APostcodeFillsItsSideAndADeliveryAlsoAnEmptyCollection)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool Delivery;                        // the side looked up
+        const char* Postcode;                 // typed in the side's postcode
+        const char* Line1;                    // typed in the side's first line
+        bool Copy;                            // BOOKING_COPY_DELIVERY_ADDRESS_TO_COLLECTION_ADDRESS
+        const char* CollectionLine1;          // already on the other side
+        const char* Error;                    // the refusal, empty when found
+        const char* SideLine1;                // the looked-up side's first line afterwards
+        const char* CollectionAfter;          // delivery only: collection line 1 afterwards
+    };
+    const TCase cases[] = {
+        {"delivery copied to an empty collection", true, "NR1 1AA", "", true, "", "", "Station Road", "Station Road"},
+        {"a collection with a first line keeps it", true, "NR1 1AA", "", true, "Dock Lane", "", "Station Road", "Dock Lane"},
+        {"no copy without the setting", true, "NR1 1AA", "", false, "", "", "Station Road", ""},
+        {"the first line when the postcode is empty", false, "", "12 NR1 1AA", false, "", "", "12 Station Road", nullptr},
+        {"an unknown postcode changes nothing", true, "ZZ9 9ZZ", "typed", true, "", "!6!", "typed", ""},
+    };
+    for (const TCase& c : cases) {
+        QuorvelConfigManager()->BookingConfigGroup()->SetBookingCopyDeliveryAddressToCollectionAddress(c.Copy);
+        const QString side = c.Delivery ? QStringLiteral("DELIVERY_ADDRESS_") : QStringLiteral("COLLECTION_ADDRESS_");
+        Exec(QStringLiteral("update \"BookVehicle\" set DELIVERY_ADDRESS_LINE_1 = '', DELIVERY_ADDRESS_POSTCODE = '', "
+                            "COLLECTION_ADDRESS_LINE_1 = '%1', COLLECTION_ADDRESS_POSTCODE = '', COLLECTION_ADDRESS_TOWN = ''")
+                 .arg(QLatin1String(c.CollectionLine1)));
+        Exec(QStringLiteral("update \"BookVehicle\" set %1LINE_1 = '%2', %1POSTCODE = '%3'")
+                 .arg(side, QLatin1String(c.Line1), QLatin1String(c.Postcode)));
+        auto dm = Loaded();
+        QString error;
+        try {
+            c.Delivery ? dm->LookupDeliveryPostcode() : dm->LookupCollectionPostcode();
+        } catch (const EPostcodeException& e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(error.left(3), QLatin1String(c.Error)) << c.Name << ": " << error.toStdString();
+        TDataSet* row = dm->qryBookVehicle();
+        EXPECT_EQ(row->FieldByName(side + QStringLiteral("LINE_1"))->AsString(), QLatin1String(c.SideLine1)) << c.Name;
+        if (!*c.Error) {
+            EXPECT_EQ(row->FieldByName(side + QStringLiteral("TOWN"))->AsString(), QStringLiteral("Northam")) << c.Name;
+        }
+        if (c.CollectionAfter) {
+            EXPECT_EQ(row->FieldByName(QStringLiteral("COLLECTION_ADDRESS_LINE_1"))->AsString(), QLatin1String(c.CollectionAfter)) << c.Name;
+        }
+    }
+    FinalizePostcodeUnit();
+}
+
+TEST_F(BookingWindowSupportTest, ThePolicyWindowPutsANewPolicyOnTheClientsCoverUnlessCancelled)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* Existing;   // CoverNoteRequired of a stored policy; nullptr: none stored
+        int Result;
+        bool Required;          // what the window was told
+        int ClientCover;        // Use_Client_INS afterwards
+        const char* Display;    // the display row's policy number afterwards
+    };
+    const TCase cases[] = {
+        {"a new policy", nullptr, mrOk, false, -1, "P-NEW"},
+        {"a new policy cancelled", nullptr, mrCancel, false, 0, nullptr},
+        {"a stored policy without the flag", "null", mrOk, false, 0, "P-NEW"},
+        {"a stored policy needing a cover note", "-1", mrOk, true, 0, "P-NEW"},
+        {"a stored policy cancelled", "0", mrCancel, false, 0, nullptr},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("delete from \"Booking Insurance\""));
+        Exec(QStringLiteral("update \"Booking\" set \"Use_Client_INS\" = 0"));
+        if (c.Existing)
+            Exec(QStringLiteral("insert into \"Booking Insurance\" (\"Booking No\", \"Insurance Company\", \"Policy No\", CoverNoteRequired) "
+                                "values ('B1', 'Fleet Mutual', 'P-OLD', %1)").arg(QLatin1String(c.Existing)));
+        m_windows.CoverNoteRequired.clear();
+        m_windows.InsuranceResult = c.Result;
+        m_windows.TypedPolicyNo = QStringLiteral("P-NEW");
+        auto dm = Loaded();
+        dm->OpenBookingInsurance();
+        EXPECT_EQ(m_windows.CoverNoteRequired, QList<bool>{c.Required}) << c.Name;
+        EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Use_Client_INS"))->AsInteger(), c.ClientCover) << c.Name;
+        TDataSet* policy = dm->qryBKInsurance();
+        EXPECT_EQ(policy->State(), dsBrowse) << c.Name;
+        EXPECT_EQ(policy->RecordCount(), c.Existing ? 1 : (c.Result == mrOk ? 1 : 0)) << c.Name;
+        if (c.Existing) {
+            EXPECT_EQ(policy->FieldByName(QStringLiteral("Policy No"))->AsString(), QLatin1String(c.Result == mrOk ? "P-NEW" : "P-OLD"))
+                << c.Name;
+        }
+        EXPECT_EQ(dm->HasInsuranceRecord, c.Display != nullptr || c.Existing != nullptr) << c.Name;
+        if (c.Display) {
+            EXPECT_EQ(dm->qryDispBKIns()->FieldByName(QStringLiteral("Policy No"))->AsString(), QLatin1String(c.Display)) << c.Name;
+        }
+        if (c.Existing && QByteArray(c.Existing) == "null" && c.Result == mrOk) {
+            EXPECT_EQ(policy->FieldByName(QStringLiteral("CoverNoteRequired"))->AsInteger(), 0) << c.Name;
+        }
+        if (c.Result == mrOk) {
+            ASSERT_TRUE(dm->SaveBooking()) << c.Name;
+            EXPECT_EQ(Value(QStringLiteral("select \"Policy No\" from \"Booking Insurance\" where \"Booking No\" = 'B1'")),
+                      QStringLiteral("P-NEW")) << c.Name;
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "vcl/Exceptions.h"
+
+#include <QString>
+
+#include <memory>
+
+class TMWClientQuery;
+
+// A mobile call that could not be made or was refused.
+VCL_DECLARE_EXCEPTION(EWEXMobile, Exception)
+
+// The online portal's mobile jobs as the desktop client reaches them: which sites use the
+// mobile application, the address of the service's status check, the count of an entity's
+// open jobs and the deletion of its pending jobs. Every call goes to the portal address of
+// WEX_REST_SERVICE_URL followed by the company id; with no address set, the calls raise.
+class TWEXMobile
+{
+public:
+    enum TMobileEntityType { metBooking = 0, metVehicle = 1, metClient = 2 };
+
+    static TWEXMobile* GetInstance();
+    static void FreeInstance();
+
+    static QString EntityTypeName(TMobileEntityType AType);
+    // COMPANY_DETAILS_PKEY, read on first use and kept.
+    QString GetCompanyID();
+    QString EncodeKey(const QString& AKey);
+    // The address the booking's availability probe calls.
+    QString GetServiceNameURL();
+    // An empty site id is the signed-in site. The list of mobile sites is read once.
+    bool IsSiteMobileEnabled(const QString& ASiteId = QString());
+    // True when the portal counts open jobs; with AMessage and a count, the user may open the
+    // job list. Raises "Failed to Count Jobs : <status> - <body>" for a refusal.
+    bool HasCurrentJobs(const QString& AEntityId, TMobileEntityType AType, const QString& AMessage);
+    // False with the reason in AMessage when the portal refused.
+    bool DeletePendingMobileJobsForEntity(const QString& AEntityId, TMobileEntityType AType, QString& AMessage);
+    // The portal's page of the entity's jobs, in the browser.
+    static void DisplayMobileJobList(const QString& ACompanyId, const QString& AEntityId, TMobileEntityType AType);
+
+private:
+    TWEXMobile();
+    ~TWEXMobile();
+    QString URL(const QStringList& ASegments);
+
+    QString m_companyId;
+    bool m_companyIdRead = false;
+    std::unique_ptr<TMWClientQuery> m_mobileSites;
+};

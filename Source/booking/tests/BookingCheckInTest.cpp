@@ -1,0 +1,501 @@
+#include "BookingModuleFixture.h"
+#include "BookingPaymentsStub.h"
+#include "BookingScreensStub.h"
+#include "LookupCache.h"
+
+#include "AppServer/AppServer.h"
+#include "AppServer/QueryService.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "vcl/DateTimeFormat.h"
+#include "Common/uSetupTableSettingsGroup.h"
+#include "Source/booking/IBookingPayments.h"
+#include "Source/booking/IBookingVISCover.h"
+#include "Source/booking/uAutoCheckInBooking.h"
+#include "Source/booking/uBooking.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+
+#include <QMap>
+
+namespace {
+
+constexpr double ReturnDay = 60030;   // the planned return: 17:00 on this day
+
+TDateTime At(double ADay, int AHour, int AMinute = 0) { return TDateTime(ADay + (AHour * 60 + AMinute) / 1440.0); }
+
+class TScreens : public TBookingScreensStub
+{
+public:
+    bool DatesOk = true;
+    int DatesShown = 0;
+    int CheckInShown = 0;
+    bool ConfirmCheckInDates(TCSBOOKING*) override { return ++DatesShown, DatesOk; }
+    void ShowCheckIn(TCSBOOKING*, bool, bool) override { ++CheckInShown; }
+};
+
+class TVISCover : public IBookingVISCover
+{
+public:
+    bool Cancel = false;
+    QStringList Ended;
+    void EndCover(const QString& ABookingNo) override
+    {
+        if (Cancel)
+            throw Exception(QStringLiteral("The termination of the cover was cancelled"));
+        Ended << ABookingNo;
+    }
+};
+
+// B1 on hire from day 60000 09:00 with "DM24 ABC", due back at HQ on day 60030 17:00; every
+// question is answered Yes unless a test answers otherwise.
+class BookingCheckInTest : public BookingModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        BookingModuleTest::SetUp();
+        RegisterBookingManagerUnit();
+        TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
+        TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
+        TUIManagerRegistry::Register<IBookingVISCover>([this] { return &m_vis; });
+        Reset();
+        m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
+            Asked << ARequest.Text;
+            for (auto it = Answers.cbegin(); it != Answers.cend(); ++it)
+                if (ARequest.Text.contains(it.key()))
+                    return it.value();
+            return ARequest.Buttons.Contains(mbYes) ? mrYes : mrOk;
+        };
+    }
+    void TearDown() override
+    {
+        m_cache.reset();
+        TUIManagerRegistry::Unregister<IBookingScreens>();
+        TUIManagerRegistry::Unregister<IBookingPayments>();
+        TUIManagerRegistry::Unregister<IBookingVISCover>();
+        TUIManagerRegistry::Unregister<IBookingManager>();
+        TUIManagerRegistry::Unregister<IBookingsOfTariff>();
+        BookingModuleTest::TearDown();
+    }
+
+    // The fixture's booking on hire again, without payments, invoices or other vehicle rows.
+    void Reset()
+    {
+        Run("delete from \"Payment Assignment\"; delete from \"Payment\"; delete from \"Invoice Item\" where \"BookingNo\" = 'B1'; "
+            "delete from \"Invoice Header\" where \"BookingNo\" = 'B1'; delete from \"BookVehicle\" where \"BKVeh\" <> 'V1'; "
+            "update Setup set finish_outstanding_balance = 0, \"NoOutstandingCCBalances\" = 0; "
+            "update CHRGLINE set Net = 100, VAT = 20 where Charge_Line_Rec_ID = 'L1'; update CHRGLINE set Net = 10, VAT = 2 where Charge_Line_Rec_ID = 'L2'; "
+            "update \"Vehicle Stats\" set \"Status\" = 'ON HIRE' where \"Registration No\" = 'DM24 ABC'");
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ON HIRE', \"Client No\" = '#C1', \"Required Deposit\" = 0, GRACE_MINUTES = 0, "
+                            "\"CResBooking\" = 0, \"OriginatingSite\" = '', RIVAL_INSURANCE = 0, \"Cust is an Account\" = 0, \"PartBill\" = 0, "
+                            "FINALINVOICED = 0, FINAL_INVOICE_NO = '', \"Sub Total\" = 110, \"Net Total\" = 110, \"Vat Amount\" = 22, "
+                            "\"Gross Total\" = 132, \"Required CI Date\" = 60030, \"Required CI Time\" = '17:00', PendingReCalc = 0, "
+                            "\"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No Used\" = 'tf-std-a'"));
+        Run("update CHRGLINE set Rate1 = '40', No_Units = 3, No_Items = 1 where Charge_Line_Rec_ID = 'L1'; "
+            "update CHRGLINE set Rate1 = null, No_Units = 3, No_Items = 1 where Charge_Line_Rec_ID = 'L2'");
+        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ON HIRE', \"ReturnSite\" = 'HQ', \"Current Site\" = 'HQ', "
+                            "\"ReturnDate\" = 60030, \"ReturnTime\" = '17:00', \"PR Fuel Level\" = 'Full', ci_fuel_level = 'Full', "
+                            "\"PR Current Mileage\" = 1000, \"CI Mileage\" = 1200, \"PR Radio\" = -1, \"CI Radio\" = -1, PR_INSPECTION_ID = null, "
+                            "CRESSITE = null"));
+        Answers.clear();
+    }
+
+    std::unique_ptr<TCSBOOKING> Module(TDateTime ANow)
+    {
+        QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();
+        m_cache.reset();
+        m_cache = std::make_unique<TLookupCache>(&m_app->Client(), QStringLiteral("HQ"));
+        auto dm = Loaded();
+        dm->Clock = [ANow] { return ANow; };
+        Asked.clear();
+        return dm;
+    }
+    void Run(const char* ASql)
+    {
+        for (const QString& statement : QString::fromLatin1(ASql).split(QStringLiteral("; "), Qt::SkipEmptyParts))
+            Exec(statement);
+    }
+    // The refusal's text, "" when the operation went through.
+    static QString Refusal(const std::function<void()>& AOperation)
+    {
+        try {
+            AOperation();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return QString();
+    }
+    static void SetBool(const char* AKey, bool AValue)
+    {
+        QuorvelConfigManager()->FindRepository(QuorvelDBSettings())->WriteBool(QString::fromLatin1(AKey), nullptr, AValue);
+    }
+    void AddPayment(const QString& AReceipt, double AAmount)
+    {
+        Exec(QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Method of Payment\", \"Payment\") values ('%1', 'Payment', 'CASH', %2)")
+                 .arg(AReceipt)
+                 .arg(AAmount));
+        Exec(QStringLiteral("insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\") "
+                            "values ('A%1', '%1', 'B1', %2)")
+                 .arg(AReceipt)
+                 .arg(AAmount));
+    }
+    // The gross total the final recalculation arrives at, saved.
+    double PricedGross()
+    {
+        auto dm = Module(At(ReturnDay + 1, 9));
+        dm->RecalcQuote(true, false, false, TDateTime(0));
+        dm->SaveBooking();
+        return dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsFloat();
+    }
+    double Number(const QString& ASql)
+    {
+        TMWClientQuery q;
+        q.SetClient(&m_app->Client());
+        q.SetSQL(ASql);
+        q.Open();
+        return q.Fields()[0]->AsFloat();
+    }
+    void ReplaceInvoiceService(const QString& AReason, bool AWithRow)
+    {
+        m_app->Server().Services().Replace(
+            QStringLiteral("SVC_BKINVMAN"), QStringLiteral("CreateFinalBookingInvoice"),
+            [AReason, AWithRow](TServiceContext&, const QVariantList&) {
+                TResultSet rows;
+                rows.Columns = {{QStringLiteral("BookingNo"), ftString, 10}, {QStringLiteral("ErrorMsg"), ftString, 255}};
+                if (AWithRow)
+                    rows.Rows << QVariantList{QStringLiteral("B1"), AReason};
+                return QVariant(QVariantList{false, QVariant(ResultSetToStream(rows, true)), AWithRow ? QString() : AReason});
+            },
+            true);
+    }
+    bool WasAsked(const QString& AFragment) const
+    {
+        return std::any_of(Asked.cbegin(), Asked.cend(), [&](const QString& t) { return t.contains(AFragment); });
+    }
+
+    QMap<QString, TModalResult> Answers;
+    QStringList Asked;
+    TScreens m_screens;
+    TBookingPaymentsStub m_payments;
+    TVISCover m_vis;
+    std::unique_ptr<TLookupCache> m_cache;
+};
+
+TEST_F(BookingCheckInTest, TheReturnMovesTheBookingToReturnedOrRefusesBeforeWritingAnything)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* Setup;
+        TDateTime Now;
+        const char* Refusal;
+        int DatesShown;
+        const char* CresSite;
+        bool DatesOk = true;
+        bool CancelVis = false;
+    };
+    const TCase cases[] = {
+        // Whole hours of grace: 59 minutes move nothing, 60 move the planned return back an hour.
+        {"half an hour early with 59 grace minutes", "update \"Booking\" set GRACE_MINUTES = 59", At(ReturnDay, 16, 30), "", 1, ""},
+        {"half an hour early with 60 grace minutes", "update \"Booking\" set GRACE_MINUTES = 60", At(ReturnDay, 16, 30), "", 0, ""},
+        {"early, the dates left without OK", "", At(ReturnDay, 12), "Aborted at the Check In Dates stage by the user.", 1, "", false},
+        {"late", "", At(ReturnDay + 1, 9), "", 0, ""},
+        {"an archived return site", "update \"BookVehicle\" set \"ReturnSite\" = 'OLD'", At(ReturnDay + 1, 9),
+         "The Return Site has been archived - cannot return the booking", 0, ""},
+        {"a central-reservation booking without an originating site", "update \"Booking\" set \"CResBooking\" = -1, \"OriginatingSite\" = ''",
+         At(ReturnDay + 1, 9), "", 0, "Z"},
+        {"a central-reservation booking from NTH", "update \"Booking\" set \"CResBooking\" = -1, \"OriginatingSite\" = 'NTH'",
+         At(ReturnDay + 1, 9), "", 0, "NTH"},
+        {"a planned changeover is dropped",
+         "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", \"PUTime\", \"ReturnDate\", "
+         "\"ReturnTime\", \"Lock Allocated Reg No\", VOR) values ('P1', 'B1', -1, 'BOOKING', 'DM24 ABC', 60040, '09:00', 60041, '09:00', 0, 0)",
+         At(ReturnDay + 1, 9), "", 0, ""},
+        {"the insurance product's cover not ended", "update \"Booking\" set RIVAL_INSURANCE = 2", At(ReturnDay + 1, 9),
+         "The termination of the cover was cancelled", 0, "", true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Reset();
+        Run(c.Setup);
+        m_screens.DatesShown = 0;
+        m_screens.DatesOk = c.DatesOk;
+        m_vis.Cancel = c.CancelVis;
+        auto dm = Module(c.Now);
+        EXPECT_EQ(Refusal([&] { dm->ReturnBooking(); }), QString::fromLatin1(c.Refusal));
+        EXPECT_EQ(m_screens.DatesShown, c.DatesShown);
+        const bool returned = QString::fromLatin1(c.Refusal).isEmpty();
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), returned ? QStringLiteral("RETURNED") : QStringLiteral("ON HIRE"));
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+                  returned ? QStringLiteral("RETURNED") : QStringLiteral("ON HIRE"));
+        EXPECT_EQ(Number(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
+                  returned ? std::floor(c.Now.Value()) : ReturnDay);
+        if (returned) {
+            EXPECT_EQ(Value(QStringLiteral("select coalesce(CRESSITE, '') from \"BookVehicle\" where \"BKVeh\" = 'V1'")), QString::fromLatin1(c.CresSite));
+            EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookVehicle\" where \"SeqNo\" < 0")), QStringLiteral("0"));
+        }
+    }
+}
+
+TEST_F(BookingCheckInTest, AReturnFurtherFromChargeToThanTheGraceMinutesAsksToMoveChargeTo)
+{
+    struct TCase
+    {
+        const char* Name;
+        TDateTime Return;
+        TModalResult Answer;
+        const char* Refusal;
+        bool Asked;
+        TDateTime ChargeTo;   // afterwards
+    };
+    const TCase cases[] = {
+        {"60 minutes late, answered No", At(ReturnDay, 18), mrNo, "", true, At(ReturnDay, 17)},
+        {"59 minutes late", At(ReturnDay, 17, 59), mrYes, "", false, At(ReturnDay, 17)},
+        {"60 minutes early, answered Yes", At(ReturnDay, 16), mrYes, "", true, At(ReturnDay, 16)},
+        // A return before charge-from leaves a charge period of no length.
+        {"before charge-from, answered Yes", At(59999, 8), mrYes, "", true, At(60000, 9)},
+        {"cancelled", At(ReturnDay, 20), mrCancel, "Check In Aborted", true, At(ReturnDay, 17)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'RETURNED', GRACE_MINUTES = 59, \"Required CI Date\" = %1, \"Required CI Time\" = '17:00'")
+                 .arg(ReturnDay));
+        Exec(QStringLiteral("update \"BookVehicle\" set \"ReturnDate\" = %1, \"ReturnTime\" = '%2'")
+                 .arg(std::floor(c.Return.Value()))
+                 .arg(TimeToStr(TDateTime(c.Return.Value() - std::floor(c.Return.Value()))).left(5)));
+        Answers = {{QStringLiteral("Actual Return Date/Time is different"), c.Answer}};
+        auto dm = Module(At(ReturnDay + 1, 9));
+        EXPECT_EQ(Refusal([&] { dm->CheckReturnAgainstChargeTo(); }), QString::fromLatin1(c.Refusal));
+        EXPECT_EQ(WasAsked(QStringLiteral("Actual Return Date/Time is different")), c.Asked);
+        EXPECT_NEAR(dm->GetChargeToDateTime().Value(), c.ChargeTo.Value(), 1.0 / 1440 / 2);
+    }
+}
+
+const QString ChargesQuestion = QStringLiteral("Are you sure that all charges are complete and Correct ? (make");
+const QString ChargesRefusal = QStringLiteral("Final 'Check In' abandoned. Please verify charges before continuing.");
+
+TEST_F(BookingCheckInTest, TheFinalCheckInStopsAtTheFirstFailingCheck)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* Setup;
+        double Short;   // of the priced gross total
+        const char* Refusal;   // ChargesRefusal: every earlier check passed
+        bool ConfirmCharges = false;
+    };
+    const char* cashRule = "update Setup set finish_outstanding_balance = -1, \"NoOutstandingCCBalances\" = -1";
+    const TCase cases[] = {
+        {"an earlier vehicle not checked in",
+         "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", \"PUTime\", \"ReturnDate\", "
+         "\"ReturnTime\", \"Lock Allocated Reg No\", VOR) values ('V0', 'B1', 0, 'ON HIRE', 'DM24 ABC', 60000, '09:00', 60001, '09:00', 0, 0)",
+         0, "There is a vehicle changeover that has not been checked in.  Cannnot complete this Check In."},
+        {"an earlier vehicle checked in",
+         "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", \"PUTime\", \"ReturnDate\", "
+         "\"ReturnTime\", \"Lock Allocated Reg No\", VOR) values ('V0', 'B1', 0, 'CHECKED IN', 'DM24 ABC', 60000, '09:00', 60001, '09:00', 0, 0)",
+         0, "CHARGES"},
+        {"fuel from 1/4 to 1/8", "update \"BookVehicle\" set \"PR Fuel Level\" = '1/4', ci_fuel_level = '1/8'", 132,
+         "Aborting due to different fuel levels"},
+        {"fuel not recorded at check-out", "update \"BookVehicle\" set \"PR Fuel Level\" = 'N/A', ci_fuel_level = '1/8'", 0, "CHARGES"},
+        {"fuel not recorded at check-in", "update \"BookVehicle\" set \"PR Fuel Level\" = '1/2', ci_fuel_level = 'N/A'", 0, "CHARGES"},
+        {"fuel from 3/4 to full", "update \"BookVehicle\" set \"PR Fuel Level\" = '3/4', ci_fuel_level = 'Full'", 0, "CHARGES"},
+        {"a deposit not refunded", "update \"Booking\" set \"Required Deposit\" = 50", 132,
+         "There is a deposit on this booking that has not been refunded"},
+        {"money outstanding", "", 10, "This booking has an outstanding balance and cannot be finished!"},
+        {"a cash hire 0.02 short", cashRule, 0.02, "CHARGES"},
+        {"a cash hire 0.03 short", cashRule, 0.03,
+         "Cash Customer Hires can not be Finalised with an out standing balance of more than 2 pence."},
+        {"a cash hire 0.03 over", cashRule, -0.03,
+         "Cash Customer Hires can not be Finalised with an out standing balance of more than 2 pence."},
+        {"an account hire 0.03 short", "update Setup set finish_outstanding_balance = -1, \"NoOutstandingCCBalances\" = -1; "
+                                       "update \"Booking\" set \"Cust is an Account\" = -1",
+         0.03, "CHARGES"},
+        {"a lower check-in mileage", "update \"BookVehicle\" set \"CI Mileage\" = 999", 0, "Aborting Check In due to mileage discrepancy"},
+        {"an equal check-in mileage", "update \"BookVehicle\" set \"CI Mileage\" = 1000", 0, "CHARGES"},
+        {"the radio missing", "update \"BookVehicle\" set \"CI Radio\" = 0", 0, "Cancelling 'Check In' procedure.", true},
+        {"the radio missing after an inspection", "update \"BookVehicle\" set \"CI Radio\" = 0, PR_INSPECTION_ID = 'INS-1'", 0, "", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Reset();
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'RETURNED'"));
+        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'RETURNED' where \"BKVeh\" = 'V1'"));
+        Run(c.Setup);
+        AddPayment(QStringLiteral("R1"), PricedGross() - c.Short);
+        // Every check that asks is answered No, so that a question asked where it must not be stops the chain.
+        Answers = {{QStringLiteral("Fuel Levels are different"), mrNo},
+                   {QStringLiteral("mileage is less"), mrNo},
+                   {QStringLiteral("check is different from CHECK OUT"), mrNo},
+                   {ChargesQuestion, c.ConfirmCharges ? mrYes : mrNo}};
+        auto dm = Module(At(ReturnDay + 1, 9));
+        const QString expected = QString::fromLatin1(c.Refusal) == QLatin1String("CHARGES") ? ChargesRefusal : QString::fromLatin1(c.Refusal);
+        EXPECT_EQ(Refusal([&] { dm->FinaliseCheckIn(); }), expected);
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), expected.isEmpty() ? QStringLiteral("FINALISED") : QStringLiteral("RETURNED"));
+    }
+}
+
+TEST_F(BookingCheckInTest, TheFinalInvoiceIsMadeOnlyWhenAskedAndAFailedOneBacksTheBookingUp)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool CreateInvoice;
+        const char* Setup;
+        bool FailingService;
+        const char* Refusal;
+        const char* Status;
+        const char* Invoices;   // final invoices of the booking afterwards
+        bool ZeroWarning = false;
+    };
+    const TCase cases[] = {
+        {"a stand-alone finalise", false, "", false, "", "FINALISED", "0"},
+        {"a finalise that invoices", true, "", false, "", "FINALISED", "1"},
+        {"a zero-value booking", true, "", false, "", "FINALISED", "0", true},
+        // The back-up goes one status back from RETURNED.
+        {"a refused invoice without error rows", true, "", true, "Unable to create Booking Invoice: the ledger is closed", "ON HIRE", "0"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Reset();
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'RETURNED'"));
+        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'RETURNED', \"ReturnDate\" = %1, \"ReturnTime\" = '08:00'").arg(ReturnDay + 1));
+        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'RETURNED' where \"Registration No\" = 'DM24 ABC'"));
+        Run(c.Setup);
+        AddPayment(QStringLiteral("R1"), PricedGross());
+        // The server's own zero sub total and refusals are its tests' business; here its answers.
+        if (c.FailingService)
+            ReplaceInvoiceService(QStringLiteral("the ledger is closed"), false);
+        if (c.ZeroWarning)
+            ReplaceInvoiceService(QStringLiteral("Sub Total = 0: no invoice for booking B1"), true);
+        auto dm = Module(At(ReturnDay + 1, 9));
+        dm->CreateInvoiceOnFinalise = c.CreateInvoice;
+        EXPECT_EQ(Refusal([&] { dm->FinaliseCheckIn(); }), QString::fromLatin1(c.Refusal));
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QString::fromLatin1(c.Status));
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" = 'B1' and \"FinalPBInv\" = -1")),
+                  QString::fromLatin1(c.Invoices));
+        EXPECT_EQ(WasAsked(QStringLiteral("This is a Zero-Value Booking - No Invoice has been created")), c.ZeroWarning);
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+                  QString::fromLatin1(c.Status) == QLatin1String("ON HIRE") ? QStringLiteral("ON HIRE") : QStringLiteral("RETURNED"))
+            << "finalising leaves the vehicle's status alone";
+        if (c.FailingService)
+            EXPECT_TRUE(WasAsked(QStringLiteral("the ledger is closed"))) << "the failure is shown before the back-up";
+        if (c.CreateInvoice && !c.FailingService && !c.ZeroWarning) {
+            EXPECT_EQ(Value(QStringLiteral("select FINALINVOICED from \"Booking\"")), QStringLiteral("-1"));
+            EXPECT_NE(Value(QStringLiteral("select coalesce(FINAL_INVOICE_NO, '') from \"Booking\"")), QString());
+            // The module's copy of the row follows the server's version: the next save does not collide.
+            TQuorvelDataLayer::SetFieldValue(dm->qryBooking(), QStringLiteral("Comments"), QStringLiteral("keys in the safe"), true);
+            EXPECT_TRUE(dm->SaveBooking());
+            EXPECT_EQ(Value(QStringLiteral("select \"Comments\" from \"Booking\"")), QStringLiteral("keys in the safe"));
+        }
+    }
+}
+
+TEST_F(BookingCheckInTest, CompletingChecksTheBookingInAndAVehicleTransferSkipsTheWindow)
+{
+    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'FINALISED', \"PartBill\" = -1"));
+    auto dm = Module(At(ReturnDay + 1, 9));
+    EXPECT_EQ(Refusal([&] { dm->CompleteBooking(); }), QStringLiteral("Cannot check in a Part Bill. Please speak to Oberlaun"));
+
+    Exec(QStringLiteral("update \"Booking\" set \"PartBill\" = 0"));
+    AddPayment(QStringLiteral("R1"), PricedGross());
+    dm = Module(At(ReturnDay + 1, 9));
+    EXPECT_EQ(Refusal([&] { dm->CompleteBooking(); }), QString());
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QStringLiteral("CHECKED IN"));
+
+    struct TCase
+    {
+        const char* Name;
+        const char* Status;
+        bool AutoCheckIn;
+        int WindowShown;
+        const char* BookingStatus, *VehicleStatus;
+    };
+    const TCase cases[] = {
+        {"a vehicle transfer", "TRANSFER", true, 0, "CHECKED IN", "AVAILABLE"},
+        {"a vehicle transfer checked in", "CHECKED IN", true, 1, "CHECKED IN", "ON HIRE"},
+        {"automatic check-in switched off", "TRANSFER", false, 1, "TRANSFER", "ON HIRE"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec(QStringLiteral("update \"Booking\" set \"Client No\" = '#VT1', \"Status\" = '%1', \"Required Deposit\" = 20").arg(QLatin1String(c.Status)));
+        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'ON HIRE' where \"Registration No\" = 'DM24 ABC'"));
+        SetBool("BOOKING_AUTO_CHECK_IN_VEHICLE_TRANSFER", c.AutoCheckIn);
+        m_screens.CheckInShown = 0;
+        dm = Module(At(ReturnDay - 3, 11, 15));
+        dm->CheckIn(false);
+        EXPECT_EQ(m_screens.CheckInShown, c.WindowShown);
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QString::fromLatin1(c.BookingStatus));
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+                  QString::fromLatin1(c.VehicleStatus));
+        if (c.WindowShown == 0) {
+            EXPECT_EQ(Number(QStringLiteral("select \"Required CI Date\" from \"Booking\"")), ReturnDay - 3);
+            EXPECT_EQ(Value(QStringLiteral("select \"Required CI Time\" from \"Booking\"")).left(5), QStringLiteral("11:15"));
+            EXPECT_EQ(Number(QStringLiteral("select \"Required Deposit\" from \"Booking\"")), 0);
+            EXPECT_TRUE(Asked.isEmpty()) << "nothing is asked";
+        }
+    }
+}
+
+TEST_F(BookingCheckInTest, CheckingInWithoutAReturnClearsChargesOnlyWhenMoneyIsOutstanding)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* Setup;
+        double Paid;
+        const char* Refusal;
+        const char* RentNet;   // afterwards
+    };
+    const TCase cases[] = {
+        {"charges outstanding", "update \"Booking\" set \"Required Deposit\" = 25", 0, "", "0"},
+        {"only the deposit outstanding", "update \"Booking\" set \"Gross Total\" = 0, \"Required Deposit\" = 25", 0, "", "0"},
+        {"nothing outstanding", "update \"Booking\" set \"Gross Total\" = 0", 0, "", "100"},
+        {"a payment to refund", "", 10, "There is a payment that needs to be refunded before this booking can be cancelled", "100"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Reset();
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'BOOKING', \"OriginatingSite\" = 'NTH'"));
+        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'BOOKING', \"PR Fuel Level\" = '', \"PR Condition\" = ''"));
+        Run(c.Setup);
+        if (c.Paid != 0)
+            AddPayment(QStringLiteral("R1"), c.Paid);
+        auto dm = Module(At(ReturnDay, 9));
+        TAutoCheckInBooking checkIn(dm.get());
+        EXPECT_EQ(Refusal([&] { checkIn.CheckInWithoutCharge(); }), QString::fromLatin1(c.Refusal));
+        dm->OpenChargeLines();
+        ASSERT_TRUE(dm->qryCHRGLINE()->Locate(QStringLiteral("Item_Ref"), QStringLiteral("RENT")));
+        EXPECT_EQ(dm->qryCHRGLINE()->FieldByName(QStringLiteral("Net"))->AsString(), QString::fromLatin1(c.RentNet));
+        if (QString::fromLatin1(c.Refusal).isEmpty()) {
+            TMWClientQuery* vehicle = dm->qryBookVehicle();
+            EXPECT_EQ(dm->GetStatus(), QStringLiteral("CHECKED IN"));
+            EXPECT_EQ(vehicle->FieldByName(QStringLiteral("Status"))->AsString(), QStringLiteral("CHECKED IN"));
+            EXPECT_EQ(vehicle->FieldByName(QStringLiteral("ReturnDate"))->AsFloat(), 60000);
+            EXPECT_EQ(vehicle->FieldByName(QStringLiteral("ci_fuel_level"))->AsString(), QStringLiteral("N/A"));
+            EXPECT_EQ(vehicle->FieldByName(QStringLiteral("CI Condition"))->AsString(), QStringLiteral("Spotless"));
+            EXPECT_EQ(vehicle->FieldByName(QStringLiteral("CRESSITE"))->AsString(), QStringLiteral("NTH"));
+            EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Required Deposit"))->AsFloat(), 0);
+        }
+    }
+    EXPECT_THROW(TAutoCheckInBooking(nullptr), Exception);
+}
+
+TEST_F(BookingCheckInTest, FuelLevelsCompareAsFractions)
+{
+    struct TCase
+    {
+        const char* Out;
+        const char* In;
+        bool Lower;
+    };
+    const TCase cases[] = {
+        {"1/4", "1/8", true}, {"3/8", "1/2", false}, {"Full", "7/8", true}, {"3/4", "Full", false},
+        {"N/A", "Empty", false}, {"1/2", "N/A", false}, {"1/8", "Empty", true}, {"1/2", "1/2", false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TCSBOOKING::IsFuelLevelLower(QString::fromLatin1(c.Out), QString::fromLatin1(c.In)), c.Lower) << c.Out << " to " << c.In;
+    EXPECT_DOUBLE_EQ(TCSBOOKING::FuelLevelToFraction(QStringLiteral("3/8")), 0.375);
+}
+
+} // namespace

@@ -877,6 +877,7 @@ private:
     void BackUpDuringHire(const QString& ARegistrationNo, const QString& ABKVeh);
     void BackUpReturned(const QString& ARegistrationNo, const QString& ABKVeh);
     void BackUpCheckedIn(const QString& ABKVeh);
+    void ReturnedAgain(const QString& ABKVeh);
     void DeleteFinalInvoices();
     std::function<void(const QString&)> DefaultInvoiceDeletionAudit();
     void RequireBackUpRight(const QString& AItem, const QString& AReason);

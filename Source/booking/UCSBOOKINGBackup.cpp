@@ -98,7 +98,7 @@ void TCSBOOKING::BackUpBooking(bool AConfirm)
     } else if (status == QLatin1String("CHECKED IN")) {
         BackUpCheckedIn(bkVeh);
     } else if (status == QLatin1String("FINALISED")) {
-        TBookingStatusUpdater::SetStatusReturned(this, GetBookingNo(), bkVeh, QString());
+        ReturnedAgain(bkVeh);
     } else {
         throw Exception(QStringLiteral("Unknown back up status"));
     }
@@ -140,8 +140,7 @@ void TCSBOOKING::BackUpReturned(const QString& ARegistrationNo, const QString& A
 void TCSBOOKING::DeleteFinalInvoices()
 {
     TInvoice invoices;
-    invoices.LoadAllInvoices(GetBookingNo(), true);
-    invoices.LoadInvoiceLines();
+    invoices.LoadAllInvoices(GetBookingNo(), false);
     TQuorvelDataLayer* layer = QuorvelDataLayer();
     std::function<void(const QString&)> audit;
     for (invoices.First(); !invoices.Eof();) {
@@ -163,6 +162,7 @@ void TCSBOOKING::DeleteFinalInvoices()
             audit = AuthoriseInvoiceDeletion ? AuthoriseInvoiceDeletion() : DefaultInvoiceDeletionAudit();
         const QString number = invoices.GetInvoiceNo();
         const QString key = invoices.GetInvoiceID();
+        invoices.LoadInvoiceLines();
         invoices.Delete();
         // The lines go first, each deletion in its own transaction.
         for (TDataSet* rows : {invoices.GetInvoiceLines()->GetDataset(), invoices.GetDataset()}) {
@@ -197,6 +197,12 @@ std::function<void(const QString&)> TCSBOOKING::DefaultInvoiceDeletionAudit()
     };
 }
 
+// RETURNED again after the hire: the vehicle's own status, already moved on, is left alone.
+void TCSBOOKING::ReturnedAgain(const QString& ABKVeh)
+{
+    TBookingStatusUpdater::ExecuteStatusUpdate(this, GetBookingNo(), ABKVeh, QString(), QStringLiteral("RETURNED"), QString());
+}
+
 void TCSBOOKING::BackUpCheckedIn(const QString& ABKVeh)
 {
     DeleteFinalInvoices();
@@ -209,5 +215,5 @@ void TCSBOOKING::BackUpCheckedIn(const QString& ABKVeh)
     if (DealWithFinalisedReturns())
         TBookingStatusUpdater::SetStatusFinalised(this, GetBookingNo(), ABKVeh, QString(), false);
     else
-        TBookingStatusUpdater::SetStatusReturned(this, GetBookingNo(), ABKVeh, QString());
+        ReturnedAgain(ABKVeh);
 }

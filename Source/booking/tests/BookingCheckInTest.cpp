@@ -499,3 +499,262 @@ TEST_F(BookingCheckInTest, FuelLevelsCompareAsFractions)
 }
 
 } // namespace
+
+namespace {
+
+class BookingBackUpTest : public BookingCheckInTest
+{
+protected:
+    void SetUp() override
+    {
+        BookingCheckInTest::SetUp();
+        SetBool("BOOKING_DEAL_WITH_FINALISED_RETURNS_ENABLED", true);
+    }
+    // The module with the rights and the invoice-deletion user recorded.
+    std::unique_ptr<TCSBOOKING> BackUpModule(TDateTime ANow)
+    {
+        auto dm = Module(ANow);
+        dm->CheckBackUpRight = [this](const QString& AItem, const QString&) {
+            RightsChecked << AItem;
+            if (RefuseRights)
+                throw EQVException(QStringLiteral("You do not have permission"));
+        };
+        dm->AuthoriseInvoiceDeletion = [this]() -> std::function<void(const QString&)> {
+            ++UsersAsked;
+            if (RefuseUser)
+                throw Exception(QStringLiteral("User not authorised"));
+            return [this](const QString& AText) { Audits << AText; };
+        };
+        return dm;
+    }
+    void AddFinalInvoice(const QString& AId)
+    {
+        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"FinalPBInv\", \"Printed\", \"Invs Posted\") "
+                            "values ('%1', 'N-%1', 3, 'B1', -1, 'N', 0)")
+                 .arg(AId));
+        Exec(QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"BookingNo\", \"Item_Ref\", \"NetTotal\") values "
+                            "('I-%1', '%1', 'B1', 'RENT', 100)")
+                 .arg(AId));
+    }
+    QStringList RightsChecked, Audits;
+    bool RefuseRights = false, RefuseUser = false;
+    int UsersAsked = 0;
+};
+
+TEST_F(BookingBackUpTest, EachStatusGoesOneStepBackOrIsRefused)
+{
+    struct TCase
+    {
+        const char* Status;
+        const char* Setup;
+        const char* Refusal;
+        const char* After;
+        const char* VehicleAfter;
+    };
+    const char* secondVehicle =
+        "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", \"PUTime\", \"ReturnDate\", "
+        "\"ReturnTime\", \"Lock Allocated Reg No\", VOR) values ('V0', 'B1', 0, 'CHECKED IN', 'DM24 XYZ', 60000, '09:00', 60001, '09:00', 0, 0)";
+    const TCase cases[] = {
+        {"CHECKING OUT", "update \"Booking\" set ACRISS_CODE_REQUESTED = 'CDMR'", "", "BOOKING", "AVAILABLE"},
+        {"ON HIRE", "", "", "BOOKING", "AVAILABLE"},
+        {"OVERDUE_CI", "", "", "BOOKING", "AVAILABLE"},
+        {"ON HIRE", secondVehicle, "Only 'On Hire' Bookings that have not had a 'Vehicle Change Over' can be 'Backed Up'", "ON HIRE", "ON HIRE"},
+        {"RETURNED", "", "", "ON HIRE", "ON HIRE"},
+        {"FINALISED", "", "", "RETURNED", "ON HIRE"},
+        {"CHECKED IN", "", "", "FINALISED", "ON HIRE"},
+        {"BOOKING", "", "Cannot 'Back Up' a Booking. If you want to Cancel a booking press the 'Cancel' button.", "BOOKING", "ON HIRE"},
+        {"ENQUIRY", "", "Cannot 'Back Up' a Booking. If you want to Cancel a booking press the 'Cancel' button.", "ENQUIRY", "ON HIRE"},
+        {"TRANSFER", "", "Unknown back up status", "TRANSFER", "ON HIRE"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Status);
+        Reset();
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1'").arg(QLatin1String(c.Status)));
+        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = '%1' where \"BKVeh\" = 'V1'").arg(QLatin1String(c.Status)));
+        Run(c.Setup);
+        auto dm = BackUpModule(At(60000, 10));
+        EXPECT_EQ(Refusal([&] { dm->BackUpBooking(false); }), QString::fromLatin1(c.Refusal));
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QString::fromLatin1(c.After));
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+                  QString::fromLatin1(c.VehicleAfter));
+        EXPECT_TRUE(Asked.isEmpty()) << "confirmation off asks nothing";
+    }
+    EXPECT_EQ(Value(QStringLiteral("select coalesce(ACRISS_CODE_REQUESTED, '') from \"Booking\"")), QString());
+}
+
+TEST_F(BookingBackUpTest, ADayAfterCheckOutOrReturnNeedsTheRight)
+{
+    struct TCase
+    {
+        const char* Status;
+        TDateTime Now;
+        const char* Right;   // "" when none is checked
+        bool Refuse = false;
+    };
+    const TCase cases[] = {
+        {"ON HIRE", At(60000, 9 + 23), ""},
+        {"ON HIRE", At(60001, 9), "frmBooking.24hrCO"},
+        {"ON HIRE", At(60001, 9), "frmBooking.24hrCO", true},
+        {"RETURNED", At(ReturnDay + 1, 16), ""},
+        {"RETURNED", At(ReturnDay + 1, 17), "frmBooking.24hr_Rt"},
+        {"RETURNED", At(ReturnDay + 1, 17), "frmBooking.24hr_Rt", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Right);
+        Reset();
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1'").arg(QLatin1String(c.Status)));
+        RightsChecked.clear();
+        RefuseRights = c.Refuse;
+        auto dm = BackUpModule(c.Now);
+        EXPECT_EQ(Refusal([&] { dm->BackUpBooking(false); }), c.Refuse ? QStringLiteral("You do not have permission") : QString());
+        EXPECT_EQ(RightsChecked.join(u','), QString::fromLatin1(c.Right));
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")) == QLatin1String(c.Status), c.Refuse);
+    }
+}
+
+TEST_F(BookingBackUpTest, AReturnedBookingWhoseVehicleIsOutAgainStaysReturned)
+{
+    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'RETURNED'"));
+    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\") values ('B2', 'ON HIRE', '#C1')"));
+    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"Lock Allocated Reg No\", VOR) "
+                        "values ('W1', 'B2', 1, 'ON HIRE', 'DM24 ABC', 0, 0)"));
+    auto dm = BackUpModule(At(ReturnDay, 18));
+    EXPECT_EQ(Refusal([&] { dm->BackUpBooking(false); }),
+              QStringLiteral("Cannot 'Back Up' this booking to 'On Hire' because the vehicle is being used on booking B2"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("RETURNED"));
+}
+
+TEST_F(BookingBackUpTest, ACheckedInBookingLosesItsFinalInvoicesOnlyWhenNoneIsGuardedAndTheUserIsKnown)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* Update;   // of the final invoice
+        const char* Refusal;
+        bool AllowPrinted = false;
+        bool RefuseUser = false;
+    };
+    const TCase cases[] = {
+        {"an unprinted final invoice", "", ""},
+        {"a printed one", "\"Printed\" = 'P'", "Back up aborted due to a Printed Final Invoice."},
+        {"a printed one that may be deleted", "\"Printed\" = 'P'", "", true},
+        {"a posted one", "\"Invs Posted\" = -1", "Back up aborted due to a Posted Final Invoice."},
+        {"a consolidated one", "\"Type\" = 13, RELATED_ITEM_ID = '#C9'", "Back up aborted due to Final Invoice having been Consolidated"},
+        {"one on a day sheet", "\"Cash Sheet Id\" = 'DS-4'", "Cannot back up because Invoice is on a Daysheet!"},
+        {"a user who is not authorised", "", "User not authorised", false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Reset();
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'CHECKED IN', FINALINVOICED = -1"));
+        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"BookingNo\", \"FinalPBInv\", \"Type\") values "
+                            "('F0', '', 'B1', 0, 3)"));
+        AddFinalInvoice(QStringLiteral("F1"));
+        if (*c.Update)
+            Exec(QStringLiteral("update \"Invoice Header\" set %1 where INVOICE_ID = 'F1'").arg(QString::fromLatin1(c.Update)));
+        SetBool("ALLOW_DELETE_FINAL_INVOICE_IF_PRINTED", c.AllowPrinted);
+        RefuseUser = c.RefuseUser;
+        UsersAsked = 0;
+        Audits.clear();
+        auto dm = BackUpModule(At(ReturnDay + 1, 9));
+        EXPECT_EQ(Refusal([&] { dm->BackUpBooking(false); }), QString::fromLatin1(c.Refusal));
+        const bool backed = QString::fromLatin1(c.Refusal).isEmpty();
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where INVOICE_ID = 'F1'")), backed ? QStringLiteral("0") : QStringLiteral("1"));
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Item\" where \"InvoiceNo\" = 'F1'")), backed ? QStringLiteral("0") : QStringLiteral("1"));
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where INVOICE_ID = 'F0'")), QStringLiteral("1")) << "not a final invoice";
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), backed ? QStringLiteral("FINALISED") : QStringLiteral("CHECKED IN"));
+        if (backed) {
+            EXPECT_EQ(Audits, QStringList{QStringLiteral("Invoice \"N-F1\" with ID \"F1\" deleted due to backed booking")});
+            EXPECT_EQ(Value(QStringLiteral("select FINALINVOICED from \"Booking\"")), QStringLiteral("0"));
+        }
+    }
+}
+
+TEST_F(BookingBackUpTest, TheUserIsAskedOnceBeforeTheFirstDeletionAndEachDeletionIsAudited)
+{
+    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'CHECKED IN', FINALINVOICED = -1"));
+    AddFinalInvoice(QStringLiteral("F1"));
+    AddFinalInvoice(QStringLiteral("F2"));
+    auto dm = BackUpModule(At(ReturnDay + 1, 9));
+    RefuseUser = true;
+    EXPECT_EQ(Refusal([&] { dm->BackUpBooking(false); }), QStringLiteral("User not authorised"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" = 'B1'")), QStringLiteral("2"))
+        << "a refused user has deleted nothing";
+
+    RefuseUser = false;
+    UsersAsked = 0;
+    dm = BackUpModule(At(ReturnDay + 1, 9));
+    EXPECT_EQ(Refusal([&] { dm->BackUpBooking(false); }), QString());
+    EXPECT_EQ(UsersAsked, 1);
+    EXPECT_EQ(Audits.size(), 2);
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" = 'B1'")), QStringLiteral("0"));
+}
+
+TEST_F(BookingBackUpTest, TheQuestionIsAskedWithConfirmationOnAndNoChangesNothing)
+{
+    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'RETURNED'"));
+    Answers = {{QStringLiteral("to the 'ON HIRE' status ?"), mrNo}};
+    auto dm = BackUpModule(At(ReturnDay, 18));
+    EXPECT_EQ(Refusal([&] { dm->BackUpBooking(true); }), QString());
+    EXPECT_TRUE(WasAsked(QStringLiteral("Are you sure you want to 'Back' this booking to the 'ON HIRE' status ?")));
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QStringLiteral("RETURNED"));
+}
+
+TEST_F(BookingCheckInTest, AReplacedVehicleIsCheckedInOnlyAfterItsChecks)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* Setup;
+        const char* Refusal;
+        TModalResult Fuel = mrNo, Charges = mrYes;
+    };
+    const TCase cases[] = {
+        {"a lower check-in mileage", "update \"BookVehicle\" set \"CI Mileage\" = 499 where \"BKVeh\" = 'V0'",
+         "CHECK IN mileage cannot be less than 'Check Out' mileage. Returning to 'Check In' screen. If the 'Check Out' Mileage was incorrect, "
+         "the Mileage can be corrected at the next 'Check Out'. "},
+        // Any difference asks here, a higher level too.
+        {"full after three quarters", "update \"BookVehicle\" set \"PR Fuel Level\" = '3/4', ci_fuel_level = 'Full' where \"BKVeh\" = 'V0'",
+         "Aborting due to different fuel levels"},
+        {"the charges not confirmed", "", "'Check In' of changed vehicle has been abandoned.", mrNo, mrNo},
+        {"everything in order", "", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Reset();
+        Run("update \"BookVehicle\" set \"SeqNo\" = 2 where \"BKVeh\" = 'V1'; "
+            "insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", \"PUTime\", \"ReturnDate\", "
+            "\"ReturnTime\", \"Lock Allocated Reg No\", VOR, \"PR Current Mileage\", \"CI Mileage\", \"PR Fuel Level\", ci_fuel_level) "
+            "values ('V0', 'B1', 1, 'ON HIRE', 'DM24 XYZ', 60000, '09:00', 60010, '09:00', 0, 0, 500, 700, '1/2', '1/2')");
+        Run(c.Setup);
+        Answers = {{QStringLiteral("Fuel Levels are different"), c.Fuel}, {QStringLiteral("all charges are complete and Correct ?"), c.Charges}};
+        auto dm = Module(At(60010, 9));
+        EXPECT_EQ(dm->GetVehicleChangeCount(), 1);
+        EXPECT_EQ(Refusal([&] { dm->CheckInChangedVehicle(QStringLiteral("V0"), QStringLiteral("DM24 XYZ")); }), QString::fromLatin1(c.Refusal));
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"BookVehicle\" where \"BKVeh\" = 'V0'")),
+                  QString::fromLatin1(c.Refusal).isEmpty() ? QStringLiteral("CHECKED IN") : QStringLiteral("ON HIRE"));
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), QStringLiteral("ON HIRE"));
+    }
+    auto dm = Module(At(60010, 9));
+    EXPECT_EQ(Refusal([&] { dm->CheckInChangedVehicle(QStringLiteral("NO-ROW"), QStringLiteral("DM24 XYZ")); }), QStringLiteral("BookVehicle not found"));
+}
+
+TEST_F(BookingCheckInTest, CancellingAPlannedChangeoverGivesItsReturnBackToTheVehicleBeforeIt)
+{
+    auto dm = Module(At(60010, 9));
+    dm->CancelPlannedChangeover();
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookVehicle\"")), QStringLiteral("1")) << "nothing was planned";
+    EXPECT_EQ(Number(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), ReturnDay);
+
+    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", \"PUTime\", "
+                        "\"ReturnDate\", \"ReturnTime\", \"Lock Allocated Reg No\", VOR) values ('P1', 'B1', -1, 'BOOKING', 'DM24 XYZ', 60030, '17:00', "
+                        "60041, '10:30', 0, 0)"));
+    dm = Module(At(60010, 9));
+    dm->CancelPlannedChangeover();
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookVehicle\" where \"BKVeh\" = 'P1'")), QStringLiteral("0"));
+    EXPECT_EQ(Number(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), 60041);
+    EXPECT_EQ(Value(QStringLiteral("select \"ReturnTime\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), QStringLiteral("10:30"));
+    EXPECT_EQ(dm->GetVehicleChangeCount(), 0);
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "Common/uSetupTableSettingsGroup.h"
 #include "Source/booking/IBookingScreens.h"
 #include "Source/billing/uInvoiceScheduledEvent.h"
+#include "Source/billing/uSchedule.h"
 #include "Source/billing/uSplitBillingConfiguration.h"
 #include "Source/booking/IBookingVISCover.h"
 #include "Source/booking/uBooking_ServiceHelper.h"
@@ -334,10 +335,14 @@ void TCSBOOKING::CompleteBooking()
             TakeChargesFromBills();
         GetInvoices(true);
     }
-    CloseBillingSchedule();
     SaveBooking();
     GotoFirstBookVehicle();
     TBookingStatusUpdater::SetStatusCheckedIn(this, GetBookingNo(), RowText(m_bookVehicle, QStringLiteral("BKVeh")));
+    // Closed once the booking is CHECKED IN: a save before that reopens a closed schedule of a
+    // booking that is not checked in.
+    CloseBillingSchedule();
+    if (TSchedule* schedule = GetBillingSchedule(); schedule->IsActive() && schedule->IsModified())
+        schedule->Save();
 }
 
 void TCSBOOKING::AutoCheckInVehicleTransfer()

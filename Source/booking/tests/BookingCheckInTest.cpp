@@ -758,3 +758,173 @@ TEST_F(BookingCheckInTest, CancellingAPlannedChangeoverGivesItsReturnBackToTheVe
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BookingCheckInTest, TheFinalInvoiceReplyIsReadAsTheServerGivesIt)
+{
+    struct TCase
+    {
+        const char* Name;
+        QVariantList Reply;   // the error rows are made from ErrorRow
+        const char* ErrorRow;
+        int Result;   // -1: raises Refusal
+        const char* Refusal;
+        const char* FinalInvoiceNo;
+    };
+    const TCase cases[] = {
+        {"made", {true, -1, QStringLiteral("INV-77")}, nullptr, 0, "", "INV-77"},
+        {"a zero sub total", {false, QVariant(), QString()}, "Sub Total = 0: nothing to invoice", 1, "", ""},
+        {"refused with a reason", {false, QVariant(), QStringLiteral("INV-5")}, "The VAT period is closed", -1,
+         "Unable to create Booking Invoice: The VAT period is closed", "INV-5"},
+        // No error row to read: the reply's own text is the reason.
+        {"refused without an error row", {false, QVariant(), QStringLiteral("the ledger is closed")}, nullptr, -1,
+         "Unable to create Booking Invoice: the ledger is closed", "the ledger is closed"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Reset();
+        QVariantList reply = c.Reply;
+        if (!reply.value(0).toBool()) {
+            TResultSet rows;
+            rows.Columns = {{QStringLiteral("BookingNo"), ftString, 10}, {QStringLiteral("ErrorMsg"), ftString, 255}};
+            if (c.ErrorRow)
+                rows.Rows << QVariantList{QStringLiteral("B1"), QString::fromLatin1(c.ErrorRow)};
+            reply[1] = QVariant(ResultSetToStream(rows, true));
+        }
+        m_app->Server().Services().Replace(QStringLiteral("SVC_BKINVMAN"), QStringLiteral("CreateFinalBookingInvoice"),
+                                           [reply](TServiceContext&, const QVariantList&) { return QVariant(reply); }, true);
+        auto dm = Module(At(ReturnDay + 1, 9));
+        int result = -1;
+        EXPECT_EQ(Refusal([&] { result = dm->CreateFinalBookingInvoice(); }), QString::fromLatin1(c.Refusal));
+        EXPECT_EQ(result, c.Result);
+        EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("FINAL_INVOICE_NO"))->AsString(), QString::fromLatin1(c.FinalInvoiceNo));
+    }
+}
+
+TEST_F(BookingCheckInTest, TheChargesFollowTheSummedInterimBills)
+{
+    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\") values ('#IB1', '601', 1, 'B1')"));
+    int n = 0;
+    for (const auto& [item, net, vat] : {std::tuple{"RENT", 50.0, 10.0}, {"RENTCINS", 30.0, 6.0}, {"CDW", 4.0, 0.8}, {"FUEL", 7.0, 1.4}})
+        Exec(QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"NoOfItems\", \"NetTotal\", \"VatAmount\", "
+                            "\"GrossTotal\") values ('S%1', '#IB1', '%2', 1, %3, %4, %5)")
+                 .arg(++n)
+                 .arg(QLatin1String(item))
+                 .arg(net)
+                 .arg(vat)
+                 .arg(net + vat));
+    auto dm = Module(At(ReturnDay + 1, 9));
+    dm->TakeChargesFromBills();
+    EXPECT_FALSE(dm->UpdatingChargeLines);
+    TMWClientQuery* lines = dm->qryCHRGLINE();
+    QStringList values;
+    for (lines->First(); !lines->Eof(); lines->Next())
+        values << lines->FieldByName(QStringLiteral("Item_Ref"))->AsString() + u' ' + lines->FieldByName(QStringLiteral("Net"))->AsString() + u'/'
+                      + lines->FieldByName(QStringLiteral("VAT"))->AsString();
+    values.sort();
+    // The insurance bill joins the rental line; the fuel, which has no line, is left out.
+    EXPECT_EQ(values, (QStringList{QStringLiteral("CDW 4/0.8"), QStringLiteral("RENT 80/16")}));
+    EXPECT_DOUBLE_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsFloat(), 100.8);
+    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("FINALINVOICED"))->AsInteger(), -1);
+}
+
+TEST_F(BookingCheckInTest, TheInvoiceMarkersOfTheBooking)
+{
+    struct TCase
+    {
+        const char* Status;
+        int FinalInvoiced;
+        bool Editable;
+    };
+    // Only a checked-in booking with its final invoice keeps its charges closed.
+    const TCase cases[] = {{"FINALISED", -1, true}, {"CHECKED IN", -1, false}, {"CHECKED IN", 0, true}, {"CHECKED IN", -2, true}};
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1', FINALINVOICED = %2").arg(QLatin1String(c.Status)).arg(c.FinalInvoiced));
+        EXPECT_EQ(Module(At(ReturnDay, 9))->GetChargesEditable(), c.Editable) << c.Status << ' ' << c.FinalInvoiced;
+    }
+
+    auto dm = Module(At(ReturnDay, 9));
+    EXPECT_FALSE(dm->GetHasPrintedInvoice());
+    EXPECT_FALSE(dm->GetIsPostedToAccounts());
+    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"Printed\") values ('#P1', '9', 3, 'B1', 'P')"));
+    Exec(QStringLiteral("update \"Booking\" set \"Posted to Accounts\" = -1"));
+    EXPECT_FALSE(dm->GetHasPrintedInvoice()) << "the invoices already read are not read again";
+    dm = Module(At(ReturnDay, 9));
+    EXPECT_TRUE(dm->GetHasPrintedInvoice());
+    EXPECT_TRUE(dm->GetIsPostedToAccounts());
+
+    EXPECT_EQ(Refusal([] { TCSBOOKING::CreateFinalBookingInvoicesAction(); }), QStringLiteral("No longer implemented!"));
+    EXPECT_EQ(Refusal([] { TCSBOOKING::GenerateFinalInvoiceForSpecificBooking(); }),
+              QStringLiteral("xGenerateFinalInvoiceForSpecificBooking no longer implemented"));
+}
+
+TEST_F(BookingCheckInTest, TheFinalInvoiceRunListsTheBookingsItCouldNotInvoice)
+{
+    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'FINALISED'"));
+    Exec(QStringLiteral("update CHRGLINE set Net = 0, VAT = 0"));
+    auto dm = Module(At(ReturnDay, 9));
+    dm->CreateFinalInvoices();
+    ASSERT_TRUE(dm->mtErrorBks()->Active());
+    ASSERT_EQ(dm->mtErrorBks()->RecordCount(), 1);
+    EXPECT_EQ(dm->mtErrorBks()->FieldByName(QStringLiteral("BookingNo"))->AsString(), QStringLiteral("B1"));
+
+    Exec(QStringLiteral("update CHRGLINE set Net = 10"));
+    dm->CreateFinalInvoices();
+    EXPECT_FALSE(dm->mtErrorBks()->Active()) << "nothing failed";
+    EXPECT_EQ(Value(QStringLiteral("select FINALINVOICED from \"Booking\"")), QStringLiteral("-1"));
+}
+
+TEST_F(BookingCheckInTest, TheVehicleModuleReturnsTheBookingItsVehicleIsOnHireTo)
+{
+    struct TCase
+    {
+        const char* Client;
+        const char* Status;
+        const char* After;
+    };
+    const TCase cases[] = {{"#C1", "ON HIRE", "RETURNED"}, {"#VT1", "TRANSFER", "CHECKED IN"}};
+    for (const TCase& c : cases) {
+        Reset();
+        // The module opened here reads the system clock: the hire runs around today.
+        const double today = std::floor(::Now().Value());
+        Exec(QStringLiteral("update \"Booking\" set \"Client No\" = '%1', \"Status\" = '%2', \"Required CO Date\" = %3, \"Required CI Date\" = %4")
+                 .arg(QLatin1String(c.Client), QLatin1String(c.Status))
+                 .arg(today - 3)
+                 .arg(today + 2));
+        Exec(QStringLiteral("update \"BookVehicle\" set \"PUDate\" = %1, \"ReturnDate\" = %2").arg(today - 3).arg(today + 2));
+        Module(At(ReturnDay + 1, 9));   // the lookup cache of the signed-in site
+        EXPECT_TRUE(TCSBOOKING::ReturnBookingByNumber(QStringLiteral("B1"), &m_app->Client()));
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QString::fromLatin1(c.After)) << c.Client;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BookingCheckInTest, CompletingASumOfBillsBookingInvoicesTheBillsAndClosesItsSchedule)
+{
+    Run("insert into billing_configuration (BILLING_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, CONTRACT_AS) values ('bc1', 'B1', 'BOOKING', 1); "
+        "insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, IS_ACTIVE) values "
+        "('sc1', 'B1', 'BOOKING', 'BILLING', -1); "
+        "insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, SCHEDULE_CONFIGURATION_ID) values "
+        "('s1', 2, 'B1', 'BOOKING', 'BILLING', 'sc1'); "
+        "insert into scheduled_event (SCHEDULED_EVENT_ID, SCHEDULE_ID, SCHEDULED_EVENT_DATE) values ('e1', 's1', 60010); "
+        "insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", interim_billed, SCHEDULED_EVENT_ID) values "
+        "('#IB1', '601', 1, 'B1', -1, 'e1'); "
+        "insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"NoOfItems\", \"NetTotal\", \"VatAmount\", \"GrossTotal\") values "
+        "('S1', '#IB1', 'RENT', 1, 50, 10, 60)");
+    AddPayment(QStringLiteral("R1"), PricedGross());
+    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'FINALISED'"));
+    auto dm = Module(At(ReturnDay + 1, 9));
+    EXPECT_EQ(Refusal([&] { dm->CompleteBooking(); }), QString());
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QStringLiteral("CHECKED IN"));
+    EXPECT_EQ(Value(QStringLiteral("select SCHEDULE_STATE || ' ' || ADDITIONAL_INFORMATION from schedule where SCHEDULE_ID = 's1'")),
+              QStringLiteral("6 Booking Checked In"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" = 'B1' and \"FinalPBInv\" = -1")), QStringLiteral("1"));
+    EXPECT_EQ(Value(QStringLiteral("select FINALINVOICED from \"Booking\"")), QStringLiteral("-1"));
+    EXPECT_DOUBLE_EQ(Number(QStringLiteral("select \"Gross Total\" from \"Booking\"")), 60) << "the charges are those of the bills";
+}
+
+} // namespace

@@ -829,6 +829,11 @@ public:
     QString GetBKVeh();
     QString GetCurrentRegNo();
     void DropPlannedChangeovers();
+    // From the booking client's "Client Type": "P" 0, "C" 1, anything else 3; 4 without a client row.
+    int GetClientKind();
+    QString GetClientDisplayName();
+    bool GetZeroAuthorisedDrivers();
+    void RefreshPayments();
 
     // 0 created or nothing to do, 1 a zero-value booking; raises "Unable to create Booking Invoice: %s".
     int CreateFinalBookingInvoice();
@@ -841,6 +846,9 @@ public:
     bool GetChargesEditable();
     bool GetHasPrintedInvoice();
     bool GetIsPostedToAccounts();
+    // The booking's final invoice in the invoice editor; a sum-of-bills one not yet finalised
+    // needs the booking saved first.
+    void ViewFinalInvoice();
     // The two retired entries of the final-invoice run.
     static void CreateFinalBookingInvoicesAction();
     static void GenerateFinalInvoiceForSpecificBooking();

@@ -108,6 +108,38 @@ QString TCSBOOKING::GetCurrentRegNo()
     return RowText(m_bookVehicle, QStringLiteral("CURRENT_REG_NO"));
 }
 
+int TCSBOOKING::GetClientKind()
+{
+    if (!m_client->Active())
+        return 4;
+    const QString type = RowText(m_client, QStringLiteral("Client Type"));
+    return type == QLatin1String("P") ? 0 : type == QLatin1String("C") ? 1 : 3;
+}
+
+QString TCSBOOKING::GetClientDisplayName()
+{
+    if (!m_client->Active())
+        LoadBookingClient(GetClientNo());
+    if (GetClientKind() != 0) {
+        const QString contact = RowText(m_client, QStringLiteral("Contact Name"));
+        return contact.isEmpty() ? RowText(m_client, QStringLiteral("Name")) : contact;
+    }
+    return RowText(m_client, QStringLiteral("Name2")) + u' ' + RowText(m_client, QStringLiteral("Name"));
+}
+
+bool TCSBOOKING::GetZeroAuthorisedDrivers()
+{
+    if (!m_client->Active())
+        throw Exception(QStringLiteral("Error - QryBKClient not active"));
+    return RowInt(m_client, QStringLiteral("Zero Authorised Drivers")) != 0;
+}
+
+void TCSBOOKING::RefreshPayments()
+{
+    OpenPayments(true);
+    UpdatePaymentTotals();
+}
+
 void TCSBOOKING::DropPlannedChangeovers()
 {
     for (m_bookVehicle->First(); !m_bookVehicle->Eof();) {

@@ -115,6 +115,39 @@ bool TCSBOOKING::GetIsPostedToAccounts()
     return posted && !posted->IsNull() && posted->AsInteger() != 0;
 }
 
+void TCSBOOKING::ViewFinalInvoice()
+{
+    if (!m_invoices->Active() || RowText(m_invoices, QStringLiteral("INVOICE_ID")).isEmpty())
+        return;
+    bool found = false;
+    for (m_invoices->First(); !found && !m_invoices->Eof();)
+        if (RowInt(m_invoices, QStringLiteral("FinalPBInv")) != 0)
+            found = true;
+        else
+            m_invoices->Next();
+    if (!found)
+        return;
+    const QString id = RowText(m_invoices, QStringLiteral("INVOICE_ID"));
+    const int type = RowInt(m_invoices, QStringLiteral("Type"));
+    const bool notFinalised = RowText(m_invoices, QStringLiteral("InvoiceNo")).trimmed().isEmpty() && GetIsContractBilling();
+    if (notFinalised && GetHasChanges()) {
+        if (MessageDlg(QStringLiteral("To view this non finalised invoice the booking must be saved. Would you like to save the booking now before "
+                                      "viewing the invoice?"),
+                       mtConfirmation, mbOKCancel)
+            != mrOk)
+            return;
+        SaveBooking();
+    }
+    ShowBookingInvoice(type, id);
+    GetInvoices(true);
+    if (notFinalised && m_invoices->Locate(QStringLiteral("INVOICE_ID"), id)
+        && !RowText(m_invoices, QStringLiteral("InvoiceNo")).trimmed().isEmpty()) {
+        ReloadBooking();
+        GetInvoices(true);
+    }
+    OpenPayments(true);
+}
+
 void TCSBOOKING::CreateFinalBookingInvoicesAction() { throw Exception(QStringLiteral("No longer implemented!")); }
 
 void TCSBOOKING::GenerateFinalInvoiceForSpecificBooking()

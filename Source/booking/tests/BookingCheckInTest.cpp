@@ -928,3 +928,91 @@ TEST_F(BookingCheckInTest, CompletingASumOfBillsBookingInvoicesTheBillsAndCloses
 }
 
 } // namespace
+
+namespace {
+
+class TInvoiceViewer : public TBookingPaymentsStub
+{
+public:
+    QStringList Shown;
+    std::function<void()> WhileOpen;   // what the user does in the editor
+    void ShowInvoice(int AType, const QString& AId) override
+    {
+        Shown << QStringLiteral("%1 %2").arg(AType).arg(AId);
+        if (WhileOpen)
+            WhileOpen();
+    }
+};
+
+TEST_F(BookingCheckInTest, TheFinalInvoiceOpensInTheEditor)
+{
+    TInvoiceViewer viewer;
+    TUIManagerRegistry::Register<IBookingPayments>([&viewer] { return &viewer; });
+    auto dm = Module(At(ReturnDay, 9));
+    dm->ViewFinalInvoice();
+    EXPECT_TRUE(viewer.Shown.isEmpty()) << "the invoices are not open";
+
+    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"FinalPBInv\", \"InvoiceDate\") values "
+                        "('#A', '5', 10, 'B1', 0, 60001)"));
+    dm->GetInvoices(true);
+    dm->ViewFinalInvoice();
+    EXPECT_TRUE(viewer.Shown.isEmpty()) << "no final invoice";
+
+    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"FinalPBInv\", \"InvoiceDate\") values "
+                        "('#F', '', 3, 'B1', -1, 60002)"));
+    dm->GetInvoices(true);
+    dm->ViewFinalInvoice();
+    EXPECT_EQ(viewer.Shown, QStringList{QStringLiteral("3 #F")});
+
+    // A sum-of-bills invoice not yet finalised: the booking with changes is saved first, or nothing is shown.
+    Run("insert into billing_configuration (BILLING_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, CONTRACT_AS) values ('bc1', 'B1', 'BOOKING', 1); "
+        "insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE) values ('s1', 2, 'B1', 'BOOKING', 'BILLING')");
+    for (const TModalResult answer : {mrCancel, mrOk}) {
+        viewer.Shown.clear();
+        dm = Module(At(ReturnDay, 9));
+        dm->GetInvoices(true);
+        TQuorvelDataLayer::SetFieldValue(dm->qryBooking(), QStringLiteral("Comments"), QStringLiteral("seen"), true);
+        Answers = {{QStringLiteral("the booking must be saved"), answer}};
+        // The editor finalises the invoice and the server marks the booking.
+        viewer.WhileOpen = [this] {
+            Exec(QStringLiteral("update \"Invoice Header\" set \"InvoiceNo\" = '88' where INVOICE_ID = '#F'"));
+            Exec(QStringLiteral("update \"Booking\" set FINAL_INVOICE_NO = '88'"));
+        };
+        dm->ViewFinalInvoice();
+        EXPECT_EQ(viewer.Shown.size(), answer == mrOk ? 1 : 0);
+        EXPECT_EQ(Value(QStringLiteral("select coalesce(\"Comments\", '') from \"Booking\"")), answer == mrOk ? QStringLiteral("seen") : QString());
+    }
+    // Finalised in the editor: the booking was read again.
+    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("FINAL_INVOICE_NO"))->AsString(), QStringLiteral("88"));
+    TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
+}
+
+TEST_F(BookingCheckInTest, TheClientIsNamedByItsKind)
+{
+    struct TCase
+    {
+        const char* Type;
+        const char* Contact;
+        int Kind;
+        const char* Name;
+    };
+    const TCase cases[] = {
+        {"P", "Ada", 0, "Lovelace Ada Hirer"},
+        {"C", "Ada", 1, "Ada"},
+        {"C", "", 1, "Ada Hirer"},
+        {"X", "", 3, "Ada Hirer"},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("update \"Client\" set \"Client Type\" = '%1', \"Contact Name\" = '%2', \"Name2\" = 'Lovelace', \"Zero Authorised Drivers\" = -1")
+                 .arg(QLatin1String(c.Type), QLatin1String(c.Contact)));
+        auto dm = Module(At(ReturnDay, 9));
+        dm->qryBKClient()->Close();
+        EXPECT_EQ(dm->GetClientKind(), 4) << "no client row yet";
+        EXPECT_EQ(Refusal([&] { dm->GetZeroAuthorisedDrivers(); }), QStringLiteral("Error - QryBKClient not active"));
+        EXPECT_EQ(dm->GetClientDisplayName(), QString::fromLatin1(c.Name)) << c.Type;
+        EXPECT_EQ(dm->GetClientKind(), c.Kind) << c.Type;
+        EXPECT_TRUE(dm->GetZeroAuthorisedDrivers());
+    }
+}
+
+} // namespace

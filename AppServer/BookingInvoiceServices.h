@@ -1,10 +1,5 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-
-#include <optional>
-
 class TAppServer;
 
 // The booking invoice manager "SVC_BKINVMAN" and the booking check-in service, each call one
@@ -27,7 +22,3 @@ class TAppServer;
 // "BOOKINGSERVICE" "CHECKIN_FINALISE_BOOKING" (quoted booking numbers, quoted vehicle row
 //   keys, same length): each RETURNED booking and its row become FINALISED.
 void RegisterBookingInvoiceServices(TAppServer& AServer);
-
-// 'a', 'b''c' -> a, b'c; nullopt when the text is not such a list. The values are bound,
-// never spliced into SQL.
-std::optional<QStringList> ParseQuotedValueList(const QString& AText);

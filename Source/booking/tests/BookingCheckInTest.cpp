@@ -1016,3 +1016,65 @@ TEST_F(BookingCheckInTest, TheClientIsNamedByItsKind)
 }
 
 } // namespace
+
+namespace {
+
+class TTransferScreens : public TBookingScreensStub
+{
+public:
+    bool Ok = true;
+    QString NewReturnSite;
+    bool ShowMidBookingTransfer(TCSBOOKING* ABooking) override
+    {
+        TMWClientQuery* row = ABooking->qryBookVehicle();
+        row->Edit();
+        row->FieldByName(QStringLiteral("ReturnSite"))->SetAsString(NewReturnSite);
+        return Ok;
+    }
+    bool ShowPreHireTransfer(TCSBOOKING* ABooking) override
+    {
+        TMWClientQuery* row = ABooking->qryBookVehicle();
+        row->Edit();
+        row->FieldByName(QStringLiteral("PUSite"))->SetAsString(QStringLiteral("NTH"));
+        return Ok;
+    }
+};
+
+TEST_F(BookingCheckInTest, ASiteTransferKeepsWhatTheWindowWasLeftWith)
+{
+    TTransferScreens screens;
+    TUIManagerRegistry::Register<IBookingScreens>([&screens] { return &screens; });
+    struct TCase
+    {
+        bool Ok;
+        const char* NewSite;
+        const char* ReturnSite, *VehicleSite;   // afterwards
+    };
+    const TCase cases[] = {{false, "NTH", "HQ", "HQ"}, {true, "HQ", "HQ", "HQ"}, {true, "NTH", "NTH", "NTH"}};
+    for (const TCase& c : cases) {
+        Reset();
+        Exec(QStringLiteral("update \"Vehicle\" set \"Current Site\" = 'HQ' where \"Registration No\" = 'DM24 ABC'"));
+        screens.Ok = c.Ok;
+        screens.NewReturnSite = QString::fromLatin1(c.NewSite);
+        auto dm = Module(At(60010, 9));
+        dm->DoMidBkTransfer();
+        EXPECT_EQ(Value(QStringLiteral("select \"ReturnSite\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), QString::fromLatin1(c.ReturnSite)) << c.Ok;
+        EXPECT_EQ(Value(QStringLiteral("select \"Current Site\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC'")),
+                  QString::fromLatin1(c.VehicleSite))
+            << c.Ok << c.NewSite;
+    }
+    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'BOOKING'"));
+    auto dm = Module(At(60010, 9));
+    EXPECT_EQ(Refusal([&] { dm->DoMidBkTransfer(); }), QStringLiteral("DoMidBkTransfer : not mid hire"));
+
+    for (const bool ok : {false, true}) {
+        screens.Ok = ok;
+        dm = Module(At(59990, 9));
+        dm->DoPreHireTransfer();
+        EXPECT_EQ(Value(QStringLiteral("select coalesce(\"RegistrationNo\", '') || '/' || \"PUSite\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
+                  ok ? QStringLiteral("/NTH") : QStringLiteral("DM24 ABC/HQ"));
+    }
+    TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
+}
+
+} // namespace

@@ -94,6 +94,7 @@
 #include "Source/booking/uBookingQuoteUIServiceHelper.h"
 #include "Source/booking/IBookingClientTags.h"
 #include "Source/booking/uBookingInvoicing.h"
+#include "Source/booking/uBookingReturns.h"
 #include "Source/booking/IAccountLimitDialogs.h"
 #include "Source/booking/IBookingClients.h"
 #include "Source/documents/UdmReportRA.h"
@@ -406,6 +407,8 @@ public:
 TInvoiceBookings invoiceBookings;
 // Fix All's balancing invoice, made by the invoice manager.
 TBookingInvoicing bookingInvoicing;
+// The return of a booking the vehicle module finds its vehicle still on hire to.
+TBookingReturns bookingReturns;
 
 void RegisterEntryPoints();
 
@@ -510,6 +513,7 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<IBookingDetailWindows>([] { return &bookingDetailWindows; });
     TUIManagerRegistry::Register<IFuelPriceSites>([] { return &fuelPriceSites; });
     TUIManagerRegistry::Register<IBookingInvoicing>([] { return &bookingInvoicing; });
+    TUIManagerRegistry::Register<ICSBooking>([] { return &bookingReturns; });
     entries.Register(QStringLiteral("acKTN_AutoSchemeSetup"),
                      [](QWidget*) { TKTNAutoSchemeManager::GetInstance()->ShowAutoSchemeSetup(); });
     entries.Register(QStringLiteral("acTariffs"), [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffs(); });
@@ -587,6 +591,7 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<INewClientTagCheck>();
     TUIManagerRegistry::Unregister<IMakeModelSelection>();
     TUIManagerRegistry::Unregister<IBookingInvoicing>();
+    TUIManagerRegistry::Unregister<ICSBooking>();
     TUIManagerRegistry::Unregister<IBookingClients>();
     TUIManagerRegistry::Unregister<IAccountLimitDialogs>();
     TUIManagerRegistry::Unregister<IdmReportRA>();

@@ -21,6 +21,7 @@
 #include "AppServer/BookingStatusServices.h"
 #include "AppServer/KTNServices.h"
 #include "AppServer/InvoiceServices.h"
+#include "AppServer/BookingInvoiceServices.h"
 #include "AppServer/ReportArchiveServices.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/QueryService.h"
@@ -152,6 +153,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterKTNServices(*this);
     RegisterBookingPricingServices(*this);
     RegisterInvoiceServices(*this);
+    RegisterBookingInvoiceServices(*this);
     RegisterReportArchiveServices(*this);
     RegisterNoteEmailServices(*this);
 }

@@ -1,4 +1,5 @@
 #include "AppServer/InvoiceServices.h"
+#include "AppServer/QuotedValueList.h"
 #include "AppServer/ServiceArgs.h"
 
 #include "AppServer/AppServer.h"
@@ -36,53 +37,12 @@ bool inTransaction(TServiceContext& ctx, const std::function<bool()>& AWork)
 
 }  // namespace
 
-// 'a','b''c' -> a, b'c; nullopt when the text is not such a list (nothing is spliced into SQL).
+// 'a','b''c' -> a, b'c; nullopt when the text is not such a list or is empty (nothing is spliced into SQL).
 static std::optional<QStringList> ParseQuotedIdList(const QString& AText)
 {
-    QStringList ids;
-    qsizetype i = 0;
-    const qsizetype n = AText.size();
-    auto skipBlanks = [&] {
-        while (i < n && AText.at(i).isSpace())
-            ++i;
-    };
-    skipBlanks();
-    if (i == n)
+    if (AText.trimmed().isEmpty())
         return std::nullopt;
-    while (true)
-    {
-        skipBlanks();
-        if (i >= n || AText.at(i) != u'\'')
-            return std::nullopt;
-        ++i;
-        QString id;
-        bool closed = false;
-        while (i < n)
-        {
-            if (AText.at(i) == u'\'')
-            {
-                if (i + 1 < n && AText.at(i + 1) == u'\'')
-                {
-                    id += u'\'';
-                    i += 2;
-                    continue;
-                }
-                ++i;
-                closed = true;
-                break;
-            }
-            id += AText.at(i++);
-        }
-        if (!closed)
-            return std::nullopt;
-        ids << id;
-        skipBlanks();
-        if (i == n)
-            return ids;
-        if (AText.at(i) != u',')
-            return std::nullopt;
-        ++i;
-    }
+    return ParseQuotedValueList(AText);
 }
 
 namespace {

@@ -22,6 +22,13 @@ void TServiceRegistry::Register(const QString& service, const QString& function,
     m_entries.insert(k, Entry{std::move(handler), requiresUser, version});
 }
 
+void TServiceRegistry::Replace(const QString& service, const QString& function, TServiceHandler handler,
+                               bool requiresUser, const QString& version)
+{
+    QMutexLocker lock(&m_mutex);
+    m_entries.insert(key(service, function), Entry{std::move(handler), requiresUser, version});
+}
+
 const TServiceRegistry::Entry* TServiceRegistry::Find(const QString& service, const QString& function) const
 {
     QMutexLocker lock(&m_mutex);

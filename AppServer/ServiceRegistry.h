@@ -51,6 +51,10 @@ public:
     void Register(const QString& service, const QString& function, TServiceHandler handler,
                   bool requiresUser = false, const QString& version = QString());
     const Entry* Find(const QString& service, const QString& function) const;
+    // Registers the handler in place of the one registered before, if any (test doubles of a
+    // service the server serves).
+    void Replace(const QString& service, const QString& function, TServiceHandler handler,
+                 bool requiresUser = false, const QString& version = QString());
 
     // What a session reaches before a user logs on: what the program calls before its login
     // form (the server's version, the messaging settings, key batches, its settings, the

@@ -95,4 +95,30 @@ public:
         (void)ABookingNo, (void)AAccept, (void)AWeb;
         throw EQVException(QStringLiteral("The quote e-mail is not available yet"));
     }
+
+    // --- return and check-in windows; until the screens build them each refuses with "not available yet".
+    // The check-in window (ANewStyle: the new layout, which starts the mobile-service status
+    // check on opening when AStartMobileCheck), modal.
+    virtual void ShowCheckIn(TCSBOOKING* ABooking, bool ANewStyle, bool AStartMobileCheck)
+    {
+        (void)ABooking, (void)ANewStyle, (void)AStartMobileCheck;
+        throw EQVException(QStringLiteral("The Check In window is not available yet"));
+    }
+    // "Vehicle Changeover Details" for the current vehicle row: true on OK.
+    virtual bool ShowChangeoverDetails(TCSBOOKING* ABooking, bool ANewStyle)
+    {
+        (void)ABooking, (void)ANewStyle;
+        throw EQVException(QStringLiteral("The Vehicle Changeover Details window is not available yet"));
+    }
+    // "Mid Booking Transfer" and "Pre Hire Transfer" over the primary vehicle row: true on OK.
+    virtual bool ShowMidBookingTransfer(TCSBOOKING* ABooking)
+    {
+        (void)ABooking;
+        throw EQVException(QStringLiteral("The Mid Booking Transfer window is not available yet"));
+    }
+    virtual bool ShowPreHireTransfer(TCSBOOKING* ABooking)
+    {
+        (void)ABooking;
+        throw EQVException(QStringLiteral("The Pre Hire Transfer window is not available yet"));
+    }
 };

@@ -860,4 +860,95 @@ public:
     // Records that AUserId checked the client's driving licence now; the booking's own client
     // is read again. "Please select a client first" without a client number.
     void MarkLicenceChecked(const QString& AClientNo, const QString& AUserId);
+
+    // --- return and check-in, booking invoices, backing up, changeovers
+    //     (UCSBOOKINGCheckIn.cpp, UCSBOOKINGInvoices.cpp, UCSBOOKINGBackup.cpp, UCSBOOKINGChangeover.cpp)
+public:
+    // Whether FinaliseCheckIn makes the final invoice; the check-in windows set it around
+    // their finalise and complete actions.
+    bool CreateInvoiceOnFinalise = false;
+    // A vehicle-transfer booking is checked in at once; otherwise the check-in window opens
+    // (reloaded first when another user changed the booking).
+    void CheckIn(bool AStartMobileCheck);
+    // The vehicle is back: RETURNED. Steps saved before a refusal stay saved.
+    void ReturnBooking();
+    // Yes/No/Cancel when the return is further from charge-to than the grace minutes.
+    void CheckReturnAgainstChargeTo();
+    // The checks of the return, the vehicle's check-in, the final invoice (backed up one step
+    // when it fails), FINALISED.
+    void FinaliseCheckIn();
+    // The sum-of-bills invoice when due, the billing schedule closed, CHECKED IN.
+    void CompleteBooking();
+    void AutoCheckInVehicleTransfer();
+    // Opens the booking privately and returns it (or checks a vehicle transfer in).
+    static bool ReturnBookingByNumber(const QString& ABookingNo, TMWPooledSimpleClient* AClient = nullptr);
+    void CompareCheckOutAndCheckInItems();
+    // "Full" 1, "N/A" 0, else the first digit over the third (0 and 1 when not digits).
+    static double FuelLevelToFraction(const QString& ALevel);
+    static bool IsFuelLevelLower(const QString& ACheckOutLevel, const QString& ACheckInLevel);
+    void CheckNothingOutstanding();
+    void CheckLockedVehicleReason();
+    QString GetBKVeh();
+    QString GetCurrentRegNo();
+    void DropPlannedChangeovers();
+    // From the booking client's "Client Type": "P" 0, "C" 1, anything else 3; 4 without a client row.
+    int GetClientKind();
+    QString GetClientDisplayName();
+    bool GetZeroAuthorisedDrivers();
+    void RefreshPayments();
+
+    // 0 created or nothing to do, 1 a zero-value booking; raises "Unable to create Booking Invoice: %s".
+    int CreateFinalBookingInvoice();
+    void CreateSumOfBillsInvoice();
+    // The charge lines re-valued from the summed interim bills.
+    void TakeChargesFromBills();
+    // Every due booking's final invoice; the failures in mtErrorBks.
+    void CreateFinalInvoices();
+    void SetFinalInvoicedFlag(bool AValue);
+    bool GetChargesEditable();
+    bool GetHasPrintedInvoice();
+    bool GetIsPostedToAccounts();
+    // The booking's final invoice in the invoice editor; a sum-of-bills one not yet finalised
+    // needs the booking saved first.
+    void ViewFinalInvoice();
+    // The two retired entries of the final-invoice run.
+    static void CreateFinalBookingInvoicesAction();
+    static void GenerateFinalInvoiceForSpecificBooking();
+
+    // One status back along the life cycle; a declined question or remaining mobile jobs end it unchanged.
+    void BackUpBooking(bool AConfirm);
+    // The right to AItem, checked for AReason; the signed-in user's rights unless replaced.
+    // Raises the rights check's message on a refusal.
+    std::function<void(const QString& AItem, const QString& AReason)> CheckBackUpRight;
+    // Asks once for the user who deletes final invoices (raises "User not authorised" when
+    // nobody is authenticated) and answers a writer of that user's audit records.
+    std::function<std::function<void(const QString& AText)>()> AuthoriseInvoiceDeletion;
+
+    // "Vehicle Changeover Details" for the current row.
+    void ShowChangeoverDetails();
+    // Checks the replaced vehicle of row ABKVeh in; refusals leave the row unchanged.
+    void CheckInChangedVehicle(const QString& ABKVeh, const QString& ARegistrationNo);
+    void CheckChangedVehicleReturn(const QString& ABKVeh);
+    int GetVehicleChangeCount();
+    // Removes the last planned changeover; nothing when none is planned.
+    void CancelPlannedChangeover();
+    void DoMidBkTransfer();
+    void DoPreHireTransfer();
+    bool IsValidRegistration(const QString& ARegistrationNo);
+    void SetPossibleExtension(bool AFlag);
+
+private:
+    void LocateBookVehicle(const QString& ABKVeh);
+    // The mobile service's current jobs of the booking, asked with AMessage; false without a service.
+    bool HasMobileJobs(const QString& AMessage);
+    bool GetFinalInvoiceGateOpen();
+    void FinaliseInvoices(bool AGateOpen);
+    void MoveCurrentSite();
+    void BackUpDuringHire(const QString& ARegistrationNo, const QString& ABKVeh);
+    void BackUpReturned(const QString& ARegistrationNo, const QString& ABKVeh);
+    void BackUpCheckedIn(const QString& ABKVeh);
+    void ReturnedAgain(const QString& ABKVeh);
+    void DeleteFinalInvoices();
+    std::function<void(const QString&)> DefaultInvoiceDeletionAudit();
+    void RequireBackUpRight(const QString& AItem, const QString& AReason);
 };

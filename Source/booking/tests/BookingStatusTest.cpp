@@ -162,7 +162,7 @@ TEST_F(BookingModuleTest, ServiceCallsReadTheirRepliesAsSpecified)
     EXPECT_FALSE(helper->RecalcBooking(QStringLiteral("NOPE"), true));
 
     QVariant erroredReply;
-    m_app->Server().Services().Register(QStringLiteral("SVC_BKINVMAN"), QStringLiteral("LoadErroredBookings"),
+    m_app->Server().Services().Replace(QStringLiteral("SVC_BKINVMAN"), QStringLiteral("LoadErroredBookings"),
                                         [&](TServiceContext&, const QVariantList&) { return erroredReply; });
     std::unique_ptr<TkbmMemTable> errored(new TkbmMemTable());
     erroredReply = QVariantList{QStringLiteral("ERR"), QVariant()};

@@ -1,0 +1,350 @@
+#include "AppServer/BookingInvoiceServices.h"
+
+#include "AppServer/AppServer.h"
+#include "AppServer/QueryService.h"
+#include "AppServer/RetrievalServices.h"
+#include "AppServer/ServerTransaction.h"
+#include "AppServer/QuotedValueList.h"
+#include "AppServer/ServiceArgs.h"
+#include "vcl/Currency.h"
+#include "vcl/DateTime.h"
+#include "vcl/Exceptions.h"
+
+#include <QUuid>
+
+#include <cmath>
+
+namespace {
+
+const QString InvoiceManager = QStringLiteral("SVC_BKINVMAN");
+constexpr int SalesInvoice = 3;
+
+TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
+{
+    TParamValues params;
+    params.Values = values;
+    return ctx.Server.Database().Run(ctx.Db, sql, params);
+}
+
+double number(const QVariant& AValue)
+{
+    if (!AValue.isValid() || AValue.isNull())
+        return 0;
+    if (AValue.metaType() == QMetaType::fromType<Currency>())
+        return AValue.value<Currency>().ToDouble();
+    if (AValue.metaType() == QMetaType::fromType<TDateTime>())
+        return double(AValue.value<TDateTime>());
+    return AValue.toDouble();
+}
+
+double round2(double AValue) { return std::round(AValue * 100.0) / 100.0; }
+
+QVariant day(const QVariant& AValue) { return QVariant::fromValue(TDateTime(number(AValue))); }
+
+TResultSet errorRows(const QList<std::pair<QString, QString>>& AErrors)
+{
+    TResultSet rs;
+    rs.Columns = {{QStringLiteral("BookingNo"), ftString, 10}, {QStringLiteral("ErrorMsg"), ftString, 255}};
+    for (const auto& [booking, message] : AErrors)
+        rs.Rows << QVariantList{booking, message.left(255)};
+    return rs;
+}
+
+QVariant errorStream(const QList<std::pair<QString, QString>>& AErrors) { return QVariant(ResultSetToStream(errorRows(AErrors), true)); }
+
+QString newInvoiceKey(TServiceContext& ctx)
+{
+    // Keys made elsewhere share the "#" form: the series skips any that is taken.
+    QString key;
+    do
+        key = QStringLiteral("#") + QString::number(NextSequenceNumber(ctx, QStringLiteral("INVOICE_ID")));
+    while (!run(ctx, QStringLiteral("select 1 from \"Invoice Header\" where INVOICE_ID = :k"), {key}).Rows.isEmpty());
+    return key;
+}
+
+// The next number of the site's rental ("R") or invoice series, as Setup names it.
+QString nextInvoiceNumber(TServiceContext& ctx, const QString& ASite)
+{
+    const TResultSet setup = run(ctx, QStringLiteral("select SALES_INV_INV_TYPE from Setup"), {});
+    const QString source = setup.Rows.isEmpty() ? QString() : setup.Rows[0].value(0).toString().trimmed().toUpper();
+    const QString series = source == QLatin1String("R") ? QStringLiteral("RA_NUMBER:") : QStringLiteral("INVOICE_NUMBER:");
+    return QString::number(NextSequenceNumber(ctx, series + ASite));
+}
+
+struct TInvoiceLine
+{
+    QString ItemRef, Description;
+    double Items = 0, Net = 0, Vat = 0, VatRate = 0;
+};
+
+struct TBookingHeader
+{
+    QString ClientNo, Site, Registration, CurrentRegistration, VatPeriod;
+    QVariant From, To;
+    int Account = 0;
+};
+
+std::optional<TBookingHeader> bookingHeader(TServiceContext& ctx, const QString& ABookingNo)
+{
+    const TResultSet rs = run(ctx,
+                              QStringLiteral("select \"Client No\", \"InvoiceSite\", \"Required CO Date\", \"Required CI Date\", "
+                                             "\"Cust is an Account\", VAT_PERIOD_ID from \"Booking\" where \"Booking No\" = :b"),
+                              {ABookingNo});
+    if (rs.Rows.isEmpty())
+        return std::nullopt;
+    const QVariantList& row = rs.Rows[0];
+    TBookingHeader h{row.value(0).toString().trimmed(), row.value(1).toString().trimmed(), {}, {}, row.value(5).toString(),
+                     row.value(2), row.value(3), row.value(4).toInt()};
+    const TResultSet vehicle = run(ctx,
+                                   QStringLiteral("select \"RegistrationNo\", CURRENT_REG_NO from \"BookVehicle\" where \"BookingNo\" = :b "
+                                                  "order by \"SeqNo\" desc"),
+                                   {ABookingNo});
+    if (!vehicle.Rows.isEmpty()) {
+        h.Registration = vehicle.Rows[0].value(0).toString().trimmed();
+        h.CurrentRegistration = vehicle.Rows[0].value(1).toString().trimmed();
+    }
+    return h;
+}
+
+QList<TInvoiceLine> chargeLines(TServiceContext& ctx, const QString& ABookingNo, const QString& AClientFilter = QString())
+{
+    QString sql = QStringLiteral("select c.Item_Ref, c.RATE_CALC_DESCRIPTION, c.No_Items, c.Net, c.VAT, c.VAT_Rating from CHRGLINE c");
+    QVariantList values;
+    if (!AClientFilter.isEmpty()) {
+        sql += QStringLiteral(" join split_billing_booking_charges_configuration a on a.CHARGE_LINE_ID = c.Charge_Line_Rec_ID and a.BOOKING_ID = c.Booking_No and a.CLIENT_ID = :c");
+        values << AClientFilter;
+    }
+    sql += QStringLiteral(" where c.Booking_No = :b order by c.Line_No");
+    values << ABookingNo;
+    QList<TInvoiceLine> lines;
+    for (const QVariantList& row : run(ctx, sql, values).Rows)
+        lines << TInvoiceLine{row.value(0).toString().trimmed(), row.value(1).toString(), number(row.value(2)), number(row.value(3)),
+                              number(row.value(4)), number(row.value(5))};
+    return lines;
+}
+
+// Writes the header (new or the given key) and replaces its lines; the totals are the lines'.
+void writeInvoice(TServiceContext& ctx, const QString& AKey, bool ANew, const QString& ANumber, int AType, const QString& ABookingNo,
+                  const TBookingHeader& AHeader, const QString& AClientNo, const QList<TInvoiceLine>& ALines, bool AFinal)
+{
+    double net = 0, vat = 0;
+    for (const TInvoiceLine& l : ALines)
+        net += round2(l.Net), vat += round2(l.Vat);
+    const QVariant invoiceNo = ANumber.isEmpty() ? QVariant(QString()) : QVariant(ANumber);
+    if (ANew)
+        run(ctx,
+            QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"ClientNo\", \"Site_ID\", "
+                           "\"InvoiceDate\", \"FromDate\", \"ToDate\", \"NetTotal\", \"VATAmount\", \"GrossTotal\", \"TotalPayment\", \"Printed\", "
+                           "\"Invs Posted\", interim_billed, consolidate_invoice, \"FinalPBInv\", \"Cust is an Account\", FINALISED, EMAILED, "
+                           "VAT_PERIOD_ID, REGISTRATION_NO, CURRENT_REG_NO) values (:k, :n, :t, :b, :c, :s, :d, :f, :to, :net, :vat, :g, 0, 'N', "
+                           "0, 0, 0, :fin, :acc, :fd, 0, :vp, :r, :cr)"),
+            {AKey, invoiceNo, AType, ABookingNo, AClientNo, AHeader.Site, QVariant::fromValue(Now()), day(AHeader.From), day(AHeader.To),
+             round2(net), round2(vat), round2(net + vat), AFinal ? -1 : 0, AHeader.Account != 0 ? -1 : 0, ANumber.isEmpty() ? 0 : -1,
+             AHeader.VatPeriod, AHeader.Registration, AHeader.CurrentRegistration});
+    else
+        run(ctx,
+            QStringLiteral("update \"Invoice Header\" set \"InvoiceNo\" = :n, \"InvoiceDate\" = :d, \"FromDate\" = :f, \"ToDate\" = :to, "
+                           "\"NetTotal\" = :net, \"VATAmount\" = :vat, \"GrossTotal\" = :g, FINALISED = :fd where INVOICE_ID = :k"),
+            {invoiceNo, QVariant::fromValue(Now()), day(AHeader.From), day(AHeader.To), round2(net), round2(vat), round2(net + vat),
+             ANumber.isEmpty() ? 0 : -1, AKey});
+    run(ctx, QStringLiteral("delete from \"Invoice Item\" where \"InvoiceNo\" = :k"), {AKey});
+    for (const TInvoiceLine& l : ALines) {
+        const double items = l.Items != 0 ? l.Items : 1;
+        run(ctx,
+            QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"BookingNo\", \"Item_Ref\", \"Description\", "
+                           "\"NoOfItems\", \"NetPerItem\", \"NetTotal\", \"VatAmount\", \"GrossTotal\", \"VATRate\", VAT_AMOUNT_MODIFIED, "
+                           "\"VAT_Adjusted\", RECHARGE_NET_TOTAL) values (:i, :k, :b, :r, :d, :n, :p, :net, :vat, :g, :rate, 0, 0, 0)"),
+            {QUuid::createUuid().toString(QUuid::Id128), AKey, ABookingNo, l.ItemRef, l.Description.isEmpty() ? l.ItemRef : l.Description,
+             items, round2(l.Net / items), round2(l.Net), round2(l.Vat), round2(l.Net + l.Vat), l.VatRate});
+    }
+}
+
+struct TFinalInvoiceResult
+{
+    bool Ok = false;
+    QString Number;
+    QString Error;
+};
+
+TFinalInvoiceResult createFinalInvoice(TServiceContext& ctx, const QString& ABookingNo, const QString& ACurrentNumber)
+{
+    const std::optional<TBookingHeader> header = bookingHeader(ctx, ABookingNo);
+    if (!header)
+        return {false, ACurrentNumber, QStringLiteral("Booking %1 not found").arg(ABookingNo)};
+    const QList<TInvoiceLine> lines = chargeLines(ctx, ABookingNo);
+    double net = 0;
+    for (const TInvoiceLine& l : lines)
+        net += round2(l.Net);
+    if (round2(net) == 0)
+        return {false, ACurrentNumber, QStringLiteral("Sub Total = 0: no invoice for booking %1").arg(ABookingNo)};
+    // An unposted final invoice made earlier (a finalise that was backed up) is made again.
+    const TResultSet earlier = run(ctx,
+                                   QStringLiteral("select INVOICE_ID, \"InvoiceNo\" from \"Invoice Header\" where \"BookingNo\" = :b and "
+                                                  "\"FinalPBInv\" = -1 and \"Type\" = :t and coalesce(\"Invs Posted\", 0) = 0 order by INVOICE_ID"),
+                                   {ABookingNo, SalesInvoice});
+    const bool reuse = !earlier.Rows.isEmpty();
+    const QString key = reuse ? earlier.Rows[0].value(0).toString() : newInvoiceKey(ctx);
+    QString invoiceNo = reuse ? earlier.Rows[0].value(1).toString().trimmed() : QString();
+    if (invoiceNo.isEmpty())
+        invoiceNo = nextInvoiceNumber(ctx, header->Site);
+    writeInvoice(ctx, key, !reuse, invoiceNo, SalesInvoice, ABookingNo, *header, header->ClientNo, lines, true);
+    run(ctx,
+        QStringLiteral("update \"Booking\" set FINALINVOICED = -1, FINAL_INVOICE_NO = :n, rec_versionno = rec_versionno + 1 "
+                       "where \"Booking No\" = :b"),
+        {invoiceNo, ABookingNo});
+    return {true, invoiceNo, QString()};
+}
+
+QVariant createFinalBookingInvoice(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString bookingNo = TextArg(args, 0).trimmed();
+    TServerTransaction transaction(ctx);
+    const TFinalInvoiceResult result = createFinalInvoice(ctx, bookingNo, TextArg(args, 1).trimmed());
+    if (!result.Ok)
+        return QVariantList{false, errorStream({{bookingNo, result.Error}}), result.Number};
+    transaction.Commit();
+    return QVariantList{true, -1, result.Number};
+}
+
+void keepErrors(TServiceContext& ctx, const QList<std::pair<QString, QString>>& AErrors)
+{
+    run(ctx, QStringLiteral("delete from booking_invoice_error"), {});
+    for (const auto& [booking, message] : AErrors)
+        run(ctx, QStringLiteral("insert into booking_invoice_error (\"BookingNo\", \"ErrorMsg\") values (:b, :m)"), {booking, message.left(255)});
+}
+
+QVariant createFinalInvoices(TServiceContext& ctx, const QVariantList&)
+{
+    const TResultSet due = run(ctx,
+                               QStringLiteral("select \"Booking No\", FINAL_INVOICE_NO from \"Booking\" where \"Status\" = 'FINALISED' and "
+                                              "coalesce(FINALINVOICED, 0) = 0 order by \"Booking No\""),
+                               {});
+    QList<std::pair<QString, QString>> errors;
+    for (const QVariantList& row : due.Rows) {
+        const QString bookingNo = row.value(0).toString().trimmed();
+        // Each booking is its own transaction: one failure keeps the others' invoices.
+        TServerTransaction transaction(ctx);
+        const TFinalInvoiceResult result = createFinalInvoice(ctx, bookingNo, row.value(1).toString().trimmed());
+        if (result.Ok)
+            transaction.Commit();
+        else
+            errors << std::pair{bookingNo, result.Error};
+    }
+    TServerTransaction transaction(ctx);
+    keepErrors(ctx, errors);
+    transaction.Commit();
+    if (errors.isEmpty())
+        return QVariantList{QStringLiteral("OK")};
+    return QVariantList{QStringLiteral("ERR"), errorStream(errors)};
+}
+
+QVariant loadErroredBookings(TServiceContext& ctx, const QVariantList&)
+{
+    QList<std::pair<QString, QString>> errors;
+    for (const QVariantList& row :
+         run(ctx, QStringLiteral("select \"BookingNo\", \"ErrorMsg\" from booking_invoice_error order by \"BookingNo\""), {}).Rows)
+        errors << std::pair{row.value(0).toString(), row.value(1).toString()};
+    return QVariantList{QStringLiteral("OK"), errorStream(errors)};
+}
+
+// The numbered interim bills of the booking, summed by item.
+QList<TInvoiceLine> summedInterimBillLines(TServiceContext& ctx, const QString& ABookingNo)
+{
+    QList<TInvoiceLine> lines;
+    for (const QVariantList& row :
+         run(ctx,
+             QStringLiteral("select i.\"Item_Ref\", sum(i.\"NetTotal\"), sum(i.\"VatAmount\"), max(i.\"VATRate\") from \"Invoice Item\" i "
+                            "join \"Invoice Header\" h on h.INVOICE_ID = i.\"InvoiceNo\" where h.\"BookingNo\" = :b and "
+                            "(h.\"Type\" = 1 or h.interim_billed = -1) and coalesce(h.\"InvoiceNo\", '') <> '' group by i.\"Item_Ref\" "
+                            "order by i.\"Item_Ref\""),
+             {ABookingNo})
+             .Rows)
+        lines << TInvoiceLine{row.value(0).toString().trimmed(), QString(), 1, number(row.value(1)), number(row.value(2)), number(row.value(3))};
+    return lines;
+}
+
+QVariant createSumOfBillsInvoice(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString bookingNo = TextArg(args, 0).trimmed();
+    TServerTransaction transaction(ctx);
+    const std::optional<TBookingHeader> header = bookingHeader(ctx, bookingNo);
+    const QList<TInvoiceLine> lines = header ? summedInterimBillLines(ctx, bookingNo) : QList<TInvoiceLine>();
+    if (lines.isEmpty())
+        return false;
+    // Left unnumbered: it is finalised in the invoice editor.
+    writeInvoice(ctx, newInvoiceKey(ctx), true, QString(), SalesInvoice, bookingNo, *header, header->ClientNo, lines, true);
+    transaction.Commit();
+    return true;
+}
+
+QVariant createSplitInvoiceForClient(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString bookingNo = TextArg(args, 0).trimmed();
+    const QString client = TextArg(args, 1).trimmed();
+    TServerTransaction transaction(ctx);
+    const std::optional<TBookingHeader> header = bookingHeader(ctx, bookingNo);
+    if (!header || client.isEmpty())
+        return false;
+    const QList<TInvoiceLine> lines = chargeLines(ctx, bookingNo, client);
+    if (lines.isEmpty())
+        return false;
+    writeInvoice(ctx, newInvoiceKey(ctx), true, nextInvoiceNumber(ctx, header->Site), SalesInvoice, bookingNo, *header, client, lines, false);
+    transaction.Commit();
+    return true;
+}
+
+QVariant updateTotalsToSumOfInterimBills(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString bookingNo = TextArg(args, 0).trimmed();
+    const QList<TInvoiceLine> lines = summedInterimBillLines(ctx, bookingNo);
+    if (lines.isEmpty())
+        return false;
+    double net = 0, vat = 0;
+    for (const TInvoiceLine& l : lines)
+        net += l.Net, vat += l.Vat;
+    TServerTransaction transaction(ctx);
+    run(ctx,
+        QStringLiteral("update \"Booking\" set \"Sub Total\" = :n, \"Net Total\" = :n2, \"Vat Amount\" = :v, \"Gross Total\" = :g, "
+                       "rec_versionno = rec_versionno + 1 where \"Booking No\" = :b"),
+        {round2(net), round2(net), round2(vat), round2(net + vat), bookingNo});
+    transaction.Commit();
+    return true;
+}
+
+QVariant checkInFinaliseBooking(TServiceContext& ctx, const QVariantList& args)
+{
+    const std::optional<QStringList> bookings = ParseQuotedValueList(TextArg(args, 0));
+    const std::optional<QStringList> rows = ParseQuotedValueList(TextArg(args, 1));
+    if (!bookings || !rows || bookings->size() != rows->size())
+        throw Exception(QStringLiteral("CHECKIN_FINALISE_BOOKING expects two quoted lists of the same length"));
+    TServerTransaction transaction(ctx);
+    for (qsizetype i = 0; i < bookings->size(); ++i) {
+        const QString bookingNo = bookings->at(i).trimmed();
+        const TResultSet status = run(ctx, QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = :b"), {bookingNo});
+        if (status.Rows.isEmpty() || status.Rows[0].value(0).toString().trimmed().toUpper() != QLatin1String("RETURNED"))
+            throw Exception(QStringLiteral("Booking %1 is not RETURNED").arg(bookingNo));
+        run(ctx, QStringLiteral("update \"Booking\" set \"Status\" = 'FINALISED', rec_versionno = rec_versionno + 1 where \"Booking No\" = :b"),
+            {bookingNo});
+        if (run(ctx, QStringLiteral("update \"BookVehicle\" set \"Status\" = 'FINALISED' where \"BKVeh\" = :k and \"BookingNo\" = :b"),
+                {rows->at(i), bookingNo})
+                .RowsAffected
+            != 1)
+            throw Exception(QStringLiteral("Vehicle row %1 of booking %2 not found").arg(rows->at(i), bookingNo));
+    }
+    transaction.Commit();
+    return true;
+}
+
+} // namespace
+
+void RegisterBookingInvoiceServices(TAppServer& AServer)
+{
+    TServiceRegistry& services = AServer.Services();
+    services.Register(InvoiceManager, QStringLiteral("CreateFinalBookingInvoice"), createFinalBookingInvoice, true);
+    services.Register(InvoiceManager, QStringLiteral("CreateBookingInvoiceForSumOfInterimBills"), createSumOfBillsInvoice, true);
+    services.Register(InvoiceManager, QStringLiteral("CreateSplitInvoiceForClient"), createSplitInvoiceForClient, true);
+    services.Register(InvoiceManager, QStringLiteral("CREATEFINALINVOICES"), createFinalInvoices, true);
+    services.Register(InvoiceManager, QStringLiteral("LoadErroredBookings"), loadErroredBookings, true);
+    services.Register(QStringLiteral("BOOKING_UPDATE_TOTALS_TO_SUM_OF_ITERIM_BILLS_SERVICE"), QString(), updateTotalsToSumOfInterimBills, true);
+    services.Register(QStringLiteral("BOOKINGSERVICE"), QStringLiteral("CHECKIN_FINALISE_BOOKING"), checkInFinaliseBooking, true);
+}

@@ -1,0 +1,225 @@
+#include "ServerFixture.h"
+#include "ServerStatements.h"
+
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "memtable/kbmStreamFormat.h"
+
+namespace {
+
+const QString InvoiceManager = QStringLiteral("SVC_BKINVMAN");
+
+class BookingInvoiceServicesTest : public ServerTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped()) return;
+        m_client = NewClient();
+        if (Value(QStringLiteral("select count(*) from Setup")) == QLatin1String("0"))
+            Exec(QStringLiteral("insert into Setup (PKey) values (1)"));
+        AddBooking(QStringLiteral("B1"), QStringLiteral("RETURNED"), {{100, 20}, {10, 2}});
+    }
+
+    void Exec(const QString& sql, const QVariantList& values = {}) { ExecOnServer(m_client->Client, sql, values); }
+    QString Value(const QString& sql) { return ValueOnServer(m_client->Client, sql, QStringLiteral("<null>")); }
+    QVariantList Call(const QString& service, const QString& function, const QVariantList& args)
+    {
+        return m_client->Client.Request(service, QString(), function, args).toList();
+    }
+    QVariantList Finalise(const QString& booking, const QString& number = QString())
+    {
+        return Call(InvoiceManager, QStringLiteral("CreateFinalBookingInvoice"), {booking, number});
+    }
+
+    // A booking at site HQ with its vehicle row "V<no>" and one charge line per (net, VAT).
+    void AddBooking(const QString& no, const QString& status, const QList<std::pair<double, double>>& lines)
+    {
+        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"InvoiceSite\", \"Required CO Date\", "
+                            "\"Required CO Time\", \"Required CI Date\", \"Required CI Time\", FINAL_INVOICE_NO) "
+                            "values (:b, :s, 'C1', 'HQ', 45000, '09:00', 45003, '09:00', '')"),
+             {no, status});
+        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\") "
+                            "values (:k, :b, 1, :s, 'AB12 CDE')"),
+             {QStringLiteral("V") + no, no, status});
+        int line = 0;
+        for (const auto& [net, vat] : lines) {
+            ++line;
+            Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) values (:i, :b, :l, :r, :n, :v)"),
+                 {no + u'-' + QString::number(line), no, line, line == 1 ? QStringLiteral("RENT") : QStringLiteral("CDW"), net, vat});
+        }
+    }
+
+    static std::unique_ptr<TkbmMemTable> Rows(const QVariant& stream)
+    {
+        static TkbmBinaryStreamFormat format;
+        auto table = std::make_unique<TkbmMemTable>();
+        table->SetAllDataFormat(&format);
+        table->LoadFromVariant(stream);
+        return table;
+    }
+
+    std::unique_ptr<TTestClient> m_client;
+};
+
+TEST_P(BookingInvoiceServicesTest, AFinalInvoiceIsNumberedByTheSetupSeriesAndTheBookingFollowsOnce)
+{
+    const struct
+    {
+        const char* Source;
+        const char* SeriesService;   // the series the number was taken from
+    } cases[] = {
+        {"R", "GET_NEXT_RA_NUMBER"},
+        {"S", "GET_NEXT_INVOICE_NUMBER"},
+        {"SALES", "GET_NEXT_INVOICE_NUMBER"},   // anything but the rental series is the invoice series
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Source);
+        Exec(QStringLiteral("delete from \"Invoice Item\" where \"BookingNo\" = 'B1'"));
+        Exec(QStringLiteral("delete from \"Invoice Header\" where \"BookingNo\" = 'B1'"));
+        Exec(QStringLiteral("update \"Booking\" set FINALINVOICED = 0, FINAL_INVOICE_NO = '', rec_versionno = 7"));
+        Exec(QStringLiteral("update Setup set SALES_INV_INV_TYPE = :s"), {QString::fromLatin1(c.Source)});
+        const QVariantList reply = Finalise(QStringLiteral("B1"));
+        ASSERT_EQ(reply.size(), 3);
+        EXPECT_TRUE(reply[0].toBool());
+        EXPECT_EQ(reply[1].toInt(), -1);
+        const qlonglong number = reply[2].toLongLong();
+        EXPECT_EQ(m_client->Client.Request(QStringLiteral("BOOKINGSERVICE"), QString(), QString::fromLatin1(c.SeriesService), {QStringLiteral("HQ")})
+                      .toLongLong(),
+                  number + 1)
+            << "the number is the series' previous one";
+        EXPECT_EQ(Value(QStringLiteral("select \"Type\" || '|' || \"FinalPBInv\" || '|' || \"InvoiceNo\" || '|' || \"BookingNo\" from \"Invoice Header\" where \"BookingNo\" like 'B%'")),
+                  QStringLiteral("3|-1|%1|B1").arg(number));
+        EXPECT_DOUBLE_EQ(Value(QStringLiteral("select \"GrossTotal\" from \"Invoice Header\" where \"BookingNo\" like 'B%'")).toDouble(), 132);
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Item\" where \"BookingNo\" like 'B%'")), QStringLiteral("2"));
+        EXPECT_EQ(Value(QStringLiteral("select FINALINVOICED || '|' || FINAL_INVOICE_NO || '|' || rec_versionno from \"Booking\"")),
+                  QStringLiteral("-1|%1|8").arg(number));
+    }
+}
+
+TEST_P(BookingInvoiceServicesTest, AnUnpostedFinalInvoiceIsMadeAgainAndAPostedOneIsLeftAlone)
+{
+    const QString first = Finalise(QStringLiteral("B1")).value(2).toString();
+    Exec(QStringLiteral("update CHRGLINE set Net = 200 where Item_Ref = 'RENT'"));
+    EXPECT_EQ(Finalise(QStringLiteral("B1"), first).value(2).toString(), first);
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" like 'B%'")), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("select \"NetTotal\" from \"Invoice Header\" where \"BookingNo\" like 'B%'")).toDouble(), 210);
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Item\" where \"BookingNo\" like 'B%'")), QStringLiteral("2")) << "the old lines are replaced";
+
+    Exec(QStringLiteral("update \"Invoice Header\" set \"Invs Posted\" = -1 where \"BookingNo\" = 'B1'"));
+    EXPECT_NE(Finalise(QStringLiteral("B1"), first).value(2).toString(), first);
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" like 'B%'")), QStringLiteral("2"));
+}
+
+TEST_P(BookingInvoiceServicesTest, ARefusedInvoiceAnswersItsReasonAndWritesNothing)
+{
+    AddBooking(QStringLiteral("B0"), QStringLiteral("RETURNED"), {{0, 0}, {-5, 0}, {5, 0}});
+    const struct
+    {
+        const char* Booking;
+        const char* Number;
+        const char* Reason;
+    } cases[] = {
+        {"B0", "F-9", "Sub Total = 0"},
+        {"NOPE", "", "Booking NOPE not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Booking);
+        const QVariantList reply = Finalise(QString::fromLatin1(c.Booking), QString::fromLatin1(c.Number));
+        ASSERT_EQ(reply.size(), 3);
+        EXPECT_FALSE(reply[0].toBool());
+        EXPECT_EQ(reply[2].toString(), QString::fromLatin1(c.Number));
+        const auto errors = Rows(reply[1]);
+        ASSERT_EQ(errors->RecordCount(), 1);
+        EXPECT_EQ(errors->FieldByName(QStringLiteral("BookingNo"))->AsString(), QString::fromLatin1(c.Booking));
+        EXPECT_TRUE(errors->FieldByName(QStringLiteral("ErrorMsg"))->AsString().contains(QString::fromLatin1(c.Reason)));
+    }
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" like 'B%'")), QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("select rec_versionno from \"Booking\" where \"Booking No\" = 'B0'")), QStringLiteral("0"));
+}
+
+TEST_P(BookingInvoiceServicesTest, TheRunInvoicesEveryDueBookingAndKeepsTheFailures)
+{
+    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'FINALISED'"));
+    AddBooking(QStringLiteral("B2"), QStringLiteral("FINALISED"), {});
+    AddBooking(QStringLiteral("B3"), QStringLiteral("RETURNED"), {{50, 10}});   // not due yet
+
+    const QVariantList reply = Call(InvoiceManager, QStringLiteral("CREATEFINALINVOICES"), {});
+    ASSERT_EQ(reply.value(0).toString(), QStringLiteral("ERR"));
+    const auto errors = Rows(reply.value(1));
+    ASSERT_EQ(errors->RecordCount(), 1);
+    EXPECT_EQ(errors->FieldByName(QStringLiteral("BookingNo"))->AsString(), QStringLiteral("B2"));
+    EXPECT_EQ(Value(QStringLiteral("select \"BookingNo\" from \"Invoice Header\" where \"BookingNo\" like 'B%'")), QStringLiteral("B1"));
+
+    const QVariantList kept = Call(InvoiceManager, QStringLiteral("LoadErroredBookings"), {});
+    EXPECT_EQ(kept.value(0).toString(), QStringLiteral("OK"));
+    EXPECT_EQ(Rows(kept.value(1))->RecordCount(), 1);
+
+    Exec(QStringLiteral("delete from \"Booking\" where \"Booking No\" = 'B2'"));
+    EXPECT_EQ(Call(InvoiceManager, QStringLiteral("CREATEFINALINVOICES"), {}).value(0).toString(), QStringLiteral("OK"));
+    EXPECT_EQ(Rows(Call(InvoiceManager, QStringLiteral("LoadErroredBookings"), {}).value(1))->RecordCount(), 0);
+}
+
+TEST_P(BookingInvoiceServicesTest, TheSumOfTheNumberedInterimBillsMakesTheFinalInvoiceAndTheTotals)
+{
+    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", interim_billed) values "
+                        "('#IB1', '501', 1, 'B1', -1)"));
+    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", interim_billed) values "
+                        "('#IB2', '', 1, 'B1', -1)"));   // not yet accepted
+    int n = 0;
+    for (const auto& [bill, item, net] : {std::tuple{"#IB1", "RENT", 40.0}, {"#IB1", "RENT", 20.0}, {"#IB1", "CDW", 5.0}, {"#IB2", "RENT", 99.0}})
+        Exec(QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"NetTotal\", \"VatAmount\") "
+                            "values (:i, :h, :r, :n, :v)"),
+             {QString::number(++n), QString::fromLatin1(bill), QString::fromLatin1(item), net, net / 5});
+
+    EXPECT_TRUE(m_client->Client.Request(QStringLiteral("BOOKING_UPDATE_TOTALS_TO_SUM_OF_ITERIM_BILLS_SERVICE"), QString(), QString(),
+                                         {QStringLiteral("B1")})
+                    .toBool());
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("select \"Gross Total\" from \"Booking\" where \"Booking No\" = 'B1'")).toDouble(), 78);
+
+    EXPECT_TRUE(m_client->Client.Request(InvoiceManager, QString(), QStringLiteral("CreateBookingInvoiceForSumOfInterimBills"), {QStringLiteral("B1")})
+                    .toBool());
+    EXPECT_EQ(RowsOnServer(m_client->Client,
+                           QStringLiteral("select i.\"Item_Ref\", i.\"NetTotal\" from \"Invoice Item\" i join \"Invoice Header\" h on "
+                                          "h.INVOICE_ID = i.\"InvoiceNo\" where h.\"FinalPBInv\" = -1 order by i.\"Item_Ref\"")),
+              QStringLiteral("CDW|5;RENT|60"));
+    EXPECT_EQ(Value(QStringLiteral("select coalesce(\"InvoiceNo\", '') from \"Invoice Header\" where \"FinalPBInv\" = -1")), QString())
+        << "it is finalised in the invoice editor";
+    EXPECT_FALSE(m_client->Client.Request(InvoiceManager, QString(), QStringLiteral("CreateBookingInvoiceForSumOfInterimBills"), {QStringLiteral("B9")})
+                     .toBool());
+}
+
+TEST_P(BookingInvoiceServicesTest, FinalisingCheckInBindsEachQuotedValue)
+{
+    AddBooking(QStringLiteral("O'B"), QStringLiteral("RETURNED"), {});
+    const struct
+    {
+        const char* Bookings;
+        const char* Rows;
+        bool Ok;
+    } cases[] = {
+        {"'B1' OR 1=1", "'VB1'", false},
+        {"'B1', 'O''B'", "'VB1'", false},   // one row key short
+        {"B1", "VB1", false},               // not quoted
+        {"'B1', 'O''B'", "'VB1', 'VO''B'", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Bookings);
+        bool ok = true;
+        try {
+            Call(QStringLiteral("BOOKINGSERVICE"), QStringLiteral("CHECKIN_FINALISE_BOOKING"),
+                 {QString::fromLatin1(c.Bookings), QString::fromLatin1(c.Rows)});
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        EXPECT_EQ(ok, c.Ok);
+        EXPECT_EQ(RowsOnServer(m_client->Client, QStringLiteral("select \"Status\" from \"BookVehicle\" order by \"BKVeh\"")),
+                  c.Ok ? QStringLiteral("FINALISED;FINALISED") : QStringLiteral("RETURNED;RETURNED"));
+    }
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Backends, BookingInvoiceServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);

@@ -1,0 +1,157 @@
+#include "Source/booking/UCSBOOKING.h"
+
+#include "Common/uQVExceptions.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Source/booking/IBookingMobileJobs.h"
+#include "Source/booking/IBookingScreens.h"
+#include "Source/booking/uBookingStatusUpdater.h"
+#include "Source/booking/uCheckInSupport.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "Source/vehicles/UdmVehicle.h"
+#include "Source/vehicles/uVehicleStats.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/Dialogs.h"
+
+#include <cmath>
+
+using namespace CheckInSupport;
+
+namespace {
+
+bool UseNewStyleCheckIn() { return ReadBoolSetting("BOOKING_USE_NEW_STYLE_CHECK_IN", false); }
+
+// A window's row changes that were not left with OK.
+void CancelRowChanges(TDataSet* ARow)
+{
+    if (ARow->State() == dsEdit || ARow->State() == dsInsert)
+        ARow->Cancel();
+}
+
+} // namespace
+
+void TCSBOOKING::LocateBookVehicle(const QString& ABKVeh)
+{
+    if (!m_bookVehicle->Active())
+        throw EAssertionFailed(QStringLiteral("qryBookVehicle is not Active"));
+    if (!m_bookVehicle->Locate(QStringLiteral("BKVeh"), ABKVeh))
+        throw Exception(QStringLiteral("BookVehicle not found"));
+}
+
+void TCSBOOKING::ShowChangeoverDetails()
+{
+    PostIfEditing(m_bookVehicle);
+    const QString registration = RowText(m_bookVehicle, QStringLiteral("RegistrationNo")).trimmed();
+    if (!registration.isEmpty())
+        m_vehicle->GetVehicleRecs(registration);
+    const bool newStyle = UseNewStyleCheckIn();
+    const bool ok = TUIManagerRegistry::Require<IBookingScreens>()->ShowChangeoverDetails(this, newStyle);
+    if (newStyle)
+        return;
+    if (ok)
+        SaveBooking();
+    else
+        CancelRowChanges(m_bookVehicle);
+}
+
+void TCSBOOKING::CheckChangedVehicleReturn(const QString& ABKVeh)
+{
+    LocateBookVehicle(ABKVeh);
+    if (RowInt(m_bookVehicle, QStringLiteral("CI Mileage")) < RowInt(m_bookVehicle, QStringLiteral("PR Current Mileage")))
+        throw Exception(QStringLiteral("CHECK IN mileage cannot be less than 'Check Out' mileage. Returning to 'Check In' screen. If the 'Check Out' "
+                                       "Mileage was incorrect, the Mileage can be corrected at the next 'Check Out'. "));
+    if (RowText(m_bookVehicle, QStringLiteral("PR_INSPECTION_ID")).trimmed().isEmpty())
+        CompareCheckOutAndCheckInItems();
+    // Any difference asks here, higher or lower.
+    if (RowText(m_bookVehicle, QStringLiteral("PR Fuel Level")) != RowText(m_bookVehicle, QStringLiteral("ci_fuel_level"))
+        && MessageDlg(QStringLiteral("Fuel Levels are different from Check Out To Check In!  Don't forget to check you charged for fuel!\r\nContinue?"),
+                      mtInformation, mbYesNo)
+               != mrYes)
+        throw Exception(QStringLiteral("Aborting due to different fuel levels"));
+    if (MessageDlg(QStringLiteral("Are you sure that all charges are complete and Correct ?"), mtCustom, mbYesNo) != mrYes)
+        throw Exception(QStringLiteral("'Check In' of changed vehicle has been abandoned."));
+}
+
+void TCSBOOKING::CheckInChangedVehicle(const QString& ABKVeh, const QString& ARegistrationNo)
+{
+    CheckChangedVehicleReturn(ABKVeh);
+    LocateBookVehicle(ABKVeh);
+    if (!TVehicleStatsManager::GetInstance()->CheckInVehicle(ARegistrationNo, ABKVeh, RowText(m_bookVehicle, QStringLiteral("ci_fuel_level")),
+                                                             RowInt(m_bookVehicle, QStringLiteral("CI Mileage"))))
+        return;
+    SaveBooking();
+    TBookingStatusUpdater::SetBookVehicleCheckedIn(ABKVeh);
+    LocateBookVehicle(ABKVeh);
+    TQuorvelDataLayer::SetReadOnlyFieldValue(m_bookVehicle, QStringLiteral("Status"), QStringLiteral("CHECKED IN"), true);
+    RefreshBookVehicles();
+    m_vehicle->CloseVehicle();
+}
+
+int TCSBOOKING::GetVehicleChangeCount() { return m_bookVehicle->Active() ? m_bookVehicle->RecordCount() - 1 : 0; }
+
+void TCSBOOKING::CancelPlannedChangeover()
+{
+    if (GetIsMobileAvailable()) {
+        IBookingMobileJobs* jobs = TUIManagerRegistry::Find<IBookingMobileJobs>();
+        if (jobs && jobs->HasCurrentJobs(GetBookingNo(), QStringLiteral("BOOKING"),
+                                         QStringLiteral("This booking has uncompleted jobs and changeover cannot be cancelled")))
+            return;
+    }
+    GotoLastBookVehicle();
+    if (m_bookVehicle->IsEmpty() || m_bookVehicle->FieldByName(QStringLiteral("SeqNo"))->AsInteger() >= 0)
+        return;
+    const QString planned = RowText(m_bookVehicle, QStringLiteral("BKVeh"));
+    const QVariant returnDate = m_bookVehicle->FieldByName(QStringLiteral("ReturnDate"))->Value();
+    const QString returnTime = RowText(m_bookVehicle, QStringLiteral("ReturnTime"));
+    m_bookVehicle->Prior();
+    if (m_bookVehicle->FieldByName(QStringLiteral("SeqNo"))->AsInteger() > 0)
+        m_bookVehicle->First();
+    EditDataset(m_bookVehicle);
+    m_bookVehicle->FieldByName(QStringLiteral("ReturnDate"))->SetAsDateTime(TDateTime(std::floor(returnDate.value<TDateTime>().Value())));
+    m_bookVehicle->FieldByName(QStringLiteral("ReturnTime"))->SetAsString(returnTime);
+    m_bookVehicle->Post();
+    LocateBookVehicle(planned);
+    m_bookVehicle->Delete();
+    SaveBooking();
+    RefreshBookVehicles();
+}
+
+void TCSBOOKING::DoMidBkTransfer()
+{
+    if (!GetStatusIsDuringHire())
+        throw EAssertionFailed(QStringLiteral("DoMidBkTransfer : not mid hire"));
+    GotoFirstBookVehicle();
+    const QString before = RowText(m_bookVehicle, QStringLiteral("ReturnSite")).trimmed();
+    if (!TUIManagerRegistry::Require<IBookingScreens>()->ShowMidBookingTransfer(this)) {
+        CancelRowChanges(m_bookVehicle);
+        return;
+    }
+    PostIfEditing(m_bookVehicle);
+    const QString after = RowText(m_bookVehicle, QStringLiteral("ReturnSite")).trimmed();
+    if (after == before)
+        return;
+    const QString registration = RowText(m_bookVehicle, QStringLiteral("RegistrationNo")).trimmed();
+    m_vehicle->MoveVehicleToSite(registration, after);
+    SaveBooking();
+}
+
+void TCSBOOKING::DoPreHireTransfer()
+{
+    GotoFirstBookVehicle();
+    if (!TUIManagerRegistry::Require<IBookingScreens>()->ShowPreHireTransfer(this)) {
+        CancelRowChanges(m_bookVehicle);
+        return;
+    }
+    EditDataset(m_bookVehicle);
+    m_bookVehicle->FieldByName(QStringLiteral("RegistrationNo"))->SetAsString(QString());
+    m_bookVehicle->Post();
+    SaveBooking();
+}
+
+bool TCSBOOKING::IsValidRegistration(const QString& ARegistrationNo) { return IsValidVehicle(ARegistrationNo); }
+
+void TCSBOOKING::SetPossibleExtension(bool AFlag)
+{
+    const QString registration = RowText(m_bookVehicle, QStringLiteral("RegistrationNo")).trimmed();
+    if (!registration.isEmpty())
+        m_vehicle->SetPossibleExtension(registration, AFlag);
+}

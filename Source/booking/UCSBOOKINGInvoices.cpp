@@ -1,0 +1,156 @@
+#include "Source/booking/UCSBOOKING.h"
+
+#include "Common/uQVExceptions.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Common/uQuorvelServiceHelper.h"
+#include "Source/billing/uInvoiceLine.h"
+#include "Source/booking/IBookingChargeLineInvoicing.h"
+#include "Source/booking/uBookingUIManager.h"
+#include "Source/booking/uBooking_ServiceHelper.h"
+#include "Source/booking/uCheckInSupport.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/kbmMemTable.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/Dialogs.h"
+#include "vcl/ScopeExit.h"
+
+using namespace CheckInSupport;
+
+int TCSBOOKING::CreateFinalBookingInvoice()
+{
+    if (GetTariffSystem() == 2) {
+        GotoLastBookVehicle();
+        const auto back = ScopeExit([this] { GotoFirstBookVehicle(); });
+        RefreshPortalTotals();
+        if (BookingInt(QStringLiteral("FINALINVOICED")) == 0) {
+            const QString number = TUIManagerRegistry::Require<IBookingChargeLineInvoicing>()->CreateSalesInvoiceFromChargeLines(this);
+            EditDataset(m_booking);
+            m_booking->FieldByName(QStringLiteral("FINAL_INVOICE_NO"))->SetAsString(number);
+            SetFinalInvoicedFlag(true);
+        }
+        return 0;
+    }
+    const QVariantList reply =
+        BookingServiceHelper()->CreateFinalBookingInvoice(GetBookingNo(), BookingText(QStringLiteral("FINAL_INVOICE_NO"))).toList();
+    const QString text = reply.value(2).toString();
+    if (reply.value(0).toBool()) {
+        GetInvoices(true);
+        SetFinalInvoiced(reply.value(1).toInt());
+        EditDataset(m_booking);
+        m_booking->FieldByName(QStringLiteral("FINAL_INVOICE_NO"))->SetAsString(text);
+        // The server raised the version once with its own write; this copy follows it.
+        IncrementBookingVersion();
+        return 0;
+    }
+    m_errorBookings->Close();
+    QuorvelDataLayer()->LoadDatasetFromVariant(m_errorBookings, reply.value(1));
+    if (!text.isEmpty() && text != BookingText(QStringLiteral("FINAL_INVOICE_NO"))) {
+        EditDataset(m_booking);
+        m_booking->FieldByName(QStringLiteral("FINAL_INVOICE_NO"))->SetAsString(text);
+        SaveBooking();
+    }
+    // Without an error row the reply's own text is the reason.
+    const bool hasRow = m_errorBookings->Active() && !m_errorBookings->IsEmpty();
+    if (hasRow) m_errorBookings->First();
+    const QString reason = hasRow ? m_errorBookings->FieldByName(QStringLiteral("ErrorMsg"))->AsString() : text;
+    if (!hasRow || !reason.contains(QLatin1String("Sub Total = 0")))
+        throw EBookingUIManager(QStringLiteral("Unable to create Booking Invoice: %1").arg(reason));
+    return 1;
+}
+
+void TCSBOOKING::CreateSumOfBillsInvoice()
+{
+    BookingServiceHelper()->CreateBookingInvoiceForSumOfInterimBills(GetBookingNo());
+    if (ReadBoolSetting("ALLOW_AMEND_SUM_OF_BILLS_FINAL_INVOICE", false))
+        MessageDlg(QStringLiteral("Final invoice/credit note created. This is in an un-finalized state and needs to be finalized"), mtInformation, {mbOK});
+}
+
+void TCSBOOKING::TakeChargesFromBills()
+{
+    TInvoiceLine bills;
+    bills.LoadGroupedSummedInvoiceLinesByBookingID(GetBookingNo());
+    UpdatingChargeLines = true;
+    const auto done = ScopeExit([this] { UpdatingChargeLines = false; });
+    OpenChargeLines();
+    for (m_chargeLines->First(); !m_chargeLines->Eof(); m_chargeLines->Next()) {
+        EditDataset(m_chargeLines);
+        m_chargeLines->FieldByName(QStringLiteral("Net"))->SetAsFloat(0);
+        m_chargeLines->FieldByName(QStringLiteral("VAT"))->SetAsFloat(0);
+        m_chargeLines->Post();
+    }
+    AddInvoiceLinesToChargeLines(&bills);
+    UpdatingChargeLines = true;
+    RecalcTotalsFromChargeLines();
+    SetFinalInvoicedFlag(true);
+    PostIfEditing(m_booking);
+}
+
+void TCSBOOKING::CreateFinalInvoices()
+{
+    const QVariantList reply = m_services->Call(QStringLiteral("SVC_BKINVMAN"), QString(), QStringLiteral("CREATEFINALINVOICES"), {}).toList();
+    m_errorBookings->Close();
+    if (reply.value(0).toString() == QLatin1String("ERR"))
+        QuorvelDataLayer()->LoadDatasetFromVariant(m_errorBookings, reply.value(1));
+}
+
+void TCSBOOKING::SetFinalInvoicedFlag(bool AValue) { SetFinalInvoiced(AValue ? -1 : 0); }
+
+bool TCSBOOKING::GetChargesEditable()
+{
+    return !(BookingInt(QStringLiteral("FINALINVOICED")) == -1 && GetStatus() == QLatin1String("CHECKED IN"));
+}
+
+bool TCSBOOKING::GetHasPrintedInvoice()
+{
+    GetInvoices(false);
+    for (m_invoices->First(); !m_invoices->Eof(); m_invoices->Next())
+        if (RowText(m_invoices, QStringLiteral("Printed")) == QLatin1String("P"))
+            return true;
+    return false;
+}
+
+bool TCSBOOKING::GetIsPostedToAccounts()
+{
+    TField* posted = m_booking->FindField(QStringLiteral("Posted to Accounts"));
+    return posted && !posted->IsNull() && posted->AsInteger() != 0;
+}
+
+void TCSBOOKING::ViewFinalInvoice()
+{
+    if (!m_invoices->Active() || RowText(m_invoices, QStringLiteral("INVOICE_ID")).isEmpty())
+        return;
+    bool found = false;
+    for (m_invoices->First(); !found && !m_invoices->Eof();)
+        if (RowInt(m_invoices, QStringLiteral("FinalPBInv")) != 0)
+            found = true;
+        else
+            m_invoices->Next();
+    if (!found)
+        return;
+    const QString id = RowText(m_invoices, QStringLiteral("INVOICE_ID"));
+    const int type = RowInt(m_invoices, QStringLiteral("Type"));
+    const bool notFinalised = RowText(m_invoices, QStringLiteral("InvoiceNo")).trimmed().isEmpty() && GetIsContractBilling();
+    if (notFinalised && GetHasChanges()) {
+        if (MessageDlg(QStringLiteral("To view this non finalised invoice the booking must be saved. Would you like to save the booking now before "
+                                      "viewing the invoice?"),
+                       mtConfirmation, mbOKCancel)
+            != mrOk)
+            return;
+        SaveBooking();
+    }
+    ShowBookingInvoice(type, id);
+    GetInvoices(true);
+    if (notFinalised && m_invoices->Locate(QStringLiteral("INVOICE_ID"), id)
+        && !RowText(m_invoices, QStringLiteral("InvoiceNo")).trimmed().isEmpty()) {
+        ReloadBooking();
+        GetInvoices(true);
+    }
+    OpenPayments(true);
+}
+
+void TCSBOOKING::CreateFinalBookingInvoicesAction() { throw Exception(QStringLiteral("No longer implemented!")); }
+
+void TCSBOOKING::GenerateFinalInvoiceForSpecificBooking()
+{
+    throw Exception(QStringLiteral("xGenerateFinalInvoiceForSpecificBooking no longer implemented"));
+}

@@ -767,6 +767,7 @@ void TfrmBookingNew::UpdateCommandButtons()
 {
     for (QWidget* w : lcgCommandButtons->Controls())
         if (w != btnOK && w != btnCancel) w->setEnabled(false);
+    UpdateCheckOutCommand();
 }
 void TfrmBookingNew::UpdateClientRequirements() { SetReadOnlyGroup(lcgClientRequirements); }
 void TfrmBookingNew::UpdateSiteGroup() { cbPickupSite->SetReadOnly(true), cbReturnSite->SetReadOnly(true); }
@@ -975,3 +976,41 @@ void TfrmBookingNew::SummaryCaptionClicked(TLayoutItem* AItem)
     }
 }
 
+
+// ---------------------------------------------------------------- check-out road
+
+void TfrmBookingNew::UpdateCheckOutCommand()
+{
+    if (!m_checkOutConnected) {
+        m_checkOutConnected = true;
+        connect(btnCheckOut, &TQuorvelButton::Click, this, &TfrmBookingNew::CheckOutClicked);
+    }
+    const bool placedWithSupplier = Text(m_booking->qryBooking(), QStringLiteral("CResAssignStatus")).trimmed() == u"B";
+    btnCheckOut->setEnabled(m_booking->GetBookingExists() && (m_booking->GetStatusIsBooked() || m_booking->GetStatusIsCheckingOut())
+                            && !placedWithSupplier);
+}
+
+void TfrmBookingNew::CheckOutClicked()
+{
+    try {
+        m_booking->CheckAdditionalDriverCharge();
+        m_booking->CheckOutBooking();
+    } catch (const EQVArchivedSite& e) {
+        pgeMisc->SetActivePage(tsAdditionalInfo);
+        MessageDlg(e.Message(), mtError, {mbOK});
+    } catch (const EQVAddDriverNotAssignedException& e) {
+        pgeMisc->SetActivePage(tsAdditionalDrivers);
+        MessageDlg(e.Message(), mtError, {mbOK});
+    } catch (const EQVHireNotCoveredException& e) {
+        if (MessageDlg(e.Message() + QStringLiteral("\r\nDo you wish to view the insurance?"), mtWarning, {mbYes, mbNo}) == mrYes)
+            pgeMisc->SetActivePage(tsInsurance);
+    } catch (const Exception& e) {
+        const QString message = e.Message().isEmpty() ? QStringLiteral("There has been an error during checkout.") : e.Message();
+        TQuorvelLogger::GetLogger()->Error(message);
+        m_booking->RevertOnHireToBooking();
+        MessageDlg(message, mtError, {mbOK});
+    }
+    TabChanged();
+    RefreshBalance();
+    DoAllUI();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+class QObject;
+class QWidget;
+class TDBEdit;
+class TDataGrid;
+class TDataSet;
+class TDataSource;
+class TField;
+
+// Small builders and readers shared by the booking screens' dialogs.
+namespace BookingScreenControls {
+
+bool HasRows(TDataSet* ADataSet);
+// The field's text or value; empty (0) without a row or without the field.
+QString Text(TDataSet* ADataSet, const QString& AField);
+int Integer(TDataSet* ADataSet, const QString& AField);
+
+TDataSource* Source(QObject* AOwner, const char* AName, TDataSet* ADataSet);
+TDBEdit* BoundEdit(QWidget* AParent, const char* AName, TDataSource* ASource, const QString& AField, bool AReadOnly);
+TDataGrid* NewGrid(QWidget* AParent, const char* AName, TDataSource* ASource,
+                   const QList<std::pair<const char*, const char*>>& AColumns);
+} // namespace BookingScreenControls

@@ -1,6 +1,8 @@
 #include "Source/booking-screens/uBookingScreens.h"
 
+#include "ClientCommon/uGlobalCC.h"
 #include "Common/uQVExceptions.h"
+#include "Source/booking-screens/UfrmBKCharges.h"
 #include "Source/booking-screens/UfrmBookingCheckOutDates.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
 #include "Source/booking-screens/UfrmBookingValidate.h"
@@ -54,7 +56,7 @@ int TBookingScreens::ChooseQuote(TDataSet* ARecalculated, TDataSet* AOriginalRat
     return TfrmChooseQuote::Execute(ARecalculated, AOriginalRate, ABookingNo);
 }
 
-int TBookingScreens::ShowChargesWindow(TCSBOOKING*, TChargesWindowMode) { NotAvailable("The booking charges window"); }
+int TBookingScreens::ShowChargesWindow(TCSBOOKING* ABooking, TChargesWindowMode AMode) { return ShowBookingCharges(ABooking, AMode); }
 void TBookingScreens::SearchVehicle(TComponent*, const QString&, const QString&, TVehicleSearchResult&, const QString&, const QString&,
                                     bool)
 {
@@ -88,4 +90,18 @@ bool TBookingScreens::ShowConflictingBookings(TCSBOOKING* ABooking)
     inputs.BookingNo = ABooking->GetBookingNo();
     inputs.ConflictingBookings = ABooking->qConflictingBookings();
     return TfrmBookingValidate::CreateValidation(false, inputs)->ShowValidation() == mrOk;
+}
+
+// ---------------------------------------------------------------- charges window
+
+int ShowBookingCharges(TCSBOOKING* ABooking, IBookingScreens::TChargesWindowMode AMode)
+{
+    TfrmBKCharges window(ABooking);
+    TGlobalCC* cache = GlobalCC();
+    window.SetSiteAccess((cache && cache->ThisSiteIsCRes()) || !ABooking->GetIsCResBooking());
+    const bool checkedIn = ABooking->GetStatus() == u"CHECKED IN";
+    window.SetDisplayMode(checkedIn ? TfrmBKCharges::ModeCheckedIn : TfrmBKCharges::ModeEditable);
+    if (checkedIn && AMode == IBookingScreens::TChargesWindowMode::ReadOnly)
+        window.SetDisplayMode(TfrmBKCharges::ModeFinalInvoiced);
+    return window.Execute() == mrOk ? IBookingScreens::ChargesWindowOk : mrCancel;
 }

@@ -34,3 +34,7 @@ public:
 // The front screen's "New Booking": "Create Booking" over a fresh booking module, which then
 // opens the new enquiry in the booking window.
 void ShowNewBooking(QWidget* AParent);
+
+// "Booking Charges" over the booking module, its site access and display mode from the booking:
+// IBookingScreens::ChargesWindowOk after "Save".
+int ShowBookingCharges(TCSBOOKING* ABooking, IBookingScreens::TChargesWindowMode AMode);

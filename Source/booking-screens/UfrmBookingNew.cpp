@@ -10,6 +10,7 @@
 #include "Common/uQVExceptions.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelNetworkConfigGroup.h"
+#include "Source/booking-screens/uBookingDatesRegion.h"
 #include "Source/booking-screens/uColourLegend.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
@@ -769,10 +770,18 @@ void TfrmBookingNew::UpdateCommandButtons()
         if (w != btnOK && w != btnCancel) w->setEnabled(false);
     UpdateCheckOutCommand();
 }
-void TfrmBookingNew::UpdateClientRequirements() { SetReadOnlyGroup(lcgClientRequirements); }
+void TfrmBookingNew::UpdateClientRequirements()
+{
+    SetReadOnlyGroup(lcgClientRequirements);
+    DatesRegion()->UpdateClientRequirements();
+}
 void TfrmBookingNew::UpdateSiteGroup() { cbPickupSite->SetReadOnly(true), cbReturnSite->SetReadOnly(true); }
 void TfrmBookingNew::UpdateVehicleTab() { chkVehicleLocked->SetReadOnly(true); }
-void TfrmBookingNew::UpdateMiscellaneousRules() { btnFixAll->setEnabled(false); }
+void TfrmBookingNew::UpdateMiscellaneousRules()
+{
+    btnFixAll->setEnabled(false);
+    DatesRegion()->UpdateFixAll();
+}
 void TfrmBookingNew::UpdatePaymentsAction() { btnActionPayments->setEnabled(false); }
 void TfrmBookingNew::UpdateBrokerDriverButtons() {}
 void TfrmBookingNew::UpdateBrokerTab() {}
@@ -1013,4 +1022,13 @@ void TfrmBookingNew::CheckOutClicked()
     TabChanged();
     RefreshBalance();
     DoAllUI();
+}
+
+// ---------------------------------------------------------------- dates, days, charge group and recalculation
+
+TBookingDatesRegion* TfrmBookingNew::DatesRegion()
+{
+    if (!m_datesRegion)
+        m_datesRegion = new TBookingDatesRegion(this);
+    return m_datesRegion;
 }

@@ -180,4 +180,11 @@ private:
     // "Check Out" for BOOKING, OVERDUE_PU and CHECKING OUT unless placed with a supplier.
     void UpdateCheckOutCommand();
     bool m_checkOutConnected = false;
+
+    // --- dates, days, charge group and recalculation
+public:
+    class TBookingDatesRegion* DatesRegion();
+
+private:
+    class TBookingDatesRegion* m_datesRegion = nullptr;
 };

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "vcl/DateTime.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class TCSBOOKING;
+class TfrmBookingNew;
+
+// The booking window's hire period and price basis: the charge and vehicle dates and times,
+// the chargeable days, the grace minutes, the charge group and the recalculation they cause,
+// with the buttons of the "Charges" region. Works on the window's own controls.
+class TBookingDatesRegion : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TBookingDatesRegion(TfrmBookingNew* AWindow);
+
+    // The days edit's text as days or calendar months; false when it names neither.
+    static bool ParseDays(const QString& AText, int& ADays, int& AMonths);
+    // ADate plus calendar months, the day clamped to the month's end.
+    static TDateTime AddMonths(TDateTime ADate, int AMonths);
+
+    // The region's state pass (part of the window's).
+    void UpdateClientRequirements();
+    void UpdateFixAll();
+
+    void MarkRecalcPending();
+    void RecalcIfPending();
+    void ClearRecalcPending();
+    void RecalcNoOfDays();
+    // "... cannot be before ..." with the focus on the later date.
+    void CheckChargeDates();
+    void CheckPickupReturnDates();
+
+    void ChargeDateLeft(bool AChargeTo);
+    void ChargeTimeLeft(bool AChargeTo);
+    void VehicleDateLeft(bool AReturn);
+    void VehicleTimeLeft(bool AReturn);
+    void DaysTyped(const QString& AText);
+    void DaysLeft();
+    void GroupChosen();
+    void GraceMinutesLeft();
+    void UseGraceDaysLeft();
+    void ChargeDetails();
+    void FixAll();
+
+    // The rights check of the group change ("95"); raises a refusal that has a message.
+    using TGroupRight = std::function<bool(const QString& ABookingNo, const QString& AMessage)>;
+    static TGroupRight& GroupRight();
+
+    static const QString GraceMinutesMessage;
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+    void Wire();
+    // Runs a handler; a refusal is shown and the handler stops.
+    void Guarded(const std::function<void()>& AHandler);
+    void ShowRecalcState();
+    TDateTime Moment(QWidget* ADate, QWidget* ATime, bool AEmptyDateIsToday) const;
+
+    TfrmBookingNew* m_window;
+    TCSBOOKING* m_booking;
+    QHash<QObject*, QString> m_onEntry;
+};

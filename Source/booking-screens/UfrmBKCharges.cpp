@@ -136,6 +136,10 @@ void TfrmBKCharges::BuildView()
                               {"Unit_Type", "Unit_Type"}, {"No_Units", "No Units"}, {"NO_UNITS_MODIFIED", "Alt."},
                               {"RATE_CALC_DESCRIPTION", "Description"}, {"RATE_CALC_DESCRIPTION_MODIFIED", "Alt."}});
     grdChargeItems->SetEditing(true);
+    for (const auto& [field, width] : {std::pair{"Item_Ref", 80}, {"BILL_CLIENT", 70}, {"BILL_THIRD_PARTY", 90}, {"No_Items", 65},
+                                       {"Rate1", 120}, {"RateIsAltered", 35}, {"Net", 85}, {"VAT", 75}, {"No_Units", 65},
+                                       {"NO_UNITS_MODIFIED", 35}, {"RATE_CALC_DESCRIPTION", 220}, {"RATE_CALC_DESCRIPTION_MODIFIED", 35}})
+        grdChargeItems->ColumnForField(QString::fromLatin1(field))->SetWidth(width);
     for (const char* field : {"Item_Ref", "RateIsAltered", "Net", "VAT", "NO_UNITS_MODIFIED", "RATE_CALC_DESCRIPTION_MODIFIED"})
         grdChargeItems->ColumnForField(QString::fromLatin1(field))->SetReadOnly(true);
     grdChargeItems->ColumnForField(QStringLiteral("Unit_Type"))->SetVisible(false);
@@ -154,6 +158,7 @@ void TfrmBKCharges::BuildView()
     lblRecalcRequired->setVisible(false);
     btnRecalcCharges = button(gridButtons, "btnRecalcCharges", QStringLiteral("Recalc Charges"));
     btnRecalcCharges->setEnabled(false);
+    btnRecalcCharges->setMaximumWidth(160);
     pbEditCharges = button(gridButtons, "pbEditCharges", QStringLiteral("Edit"));
     pbEditCharges->setVisible(false);
     gridButtons->AddItem(lblRecalcRequired);

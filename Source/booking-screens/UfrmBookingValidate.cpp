@@ -51,6 +51,25 @@ QWidget* TickPanel(QWidget* AParent, QCheckBox*& ATick, const char* AName, const
 
 } // namespace
 
+QStringList TfrmBookingValidate::ServiceLines(const QString& AText)
+{
+    // Comma-separated, an item in double quotes when it holds a comma of its own.
+    QStringList lines;
+    QString item;
+    bool quoted = false;
+    for (const QChar c : AText) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == u',' && !quoted)
+            lines << item.trimmed(), item.clear();
+        else
+            item += c;
+    }
+    lines << item.trimmed();
+    lines.removeAll(QString());
+    return lines;
+}
+
 const QString TfrmBookingValidate::SecurityCategory = QStringLiteral("Validate Vehicle");
 
 TfrmBookingValidate::TRightsCheck& TfrmBookingValidate::RightsCheck()
@@ -257,13 +276,9 @@ void TfrmBookingValidate::Prepare()
     chkFutureBookings->setEnabled(false);
     lcgFuture->setVisible(!m_newStyle);
     // 4. Services.
-    const QStringList services = m_inputs.ServicesText.split(u',', Qt::SkipEmptyParts);
     const bool noServices = m_inputs.ServicesText.isEmpty();
     SetAcceptance(chkServices, pnlServices, noServices);
-    QStringList lines;
-    for (const QString& s : services)
-        lines << s.trimmed();
-    mmServices->setPlainText(lines.join(u'\n'));
+    mmServices->setPlainText(ServiceLines(m_inputs.ServicesText).join(u'\n'));
     mmServices->setVisible(!noServices);
     lblNoServices->setVisible(noServices);
     lcgServices->setVisible(!m_newStyle);

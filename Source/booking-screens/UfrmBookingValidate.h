@@ -44,6 +44,8 @@ public:
     void OK();
 
     QString FormName() const { return m_formName; }
+    // The services text one item a line.
+    static QStringList ServiceLines(const QString& AText);
 
     static const QString SecurityCategory;
 

@@ -85,7 +85,7 @@ TfrmCheckOut::TfrmCheckOut(TCSBOOKING* ABooking, QWidget* AParent) : TfrmToolBar
     acCreateMobileJob = action("acCreateMobileJob", QStringLiteral("Proceed with Mobile Job"));
     acDeliver = action("acDeliver", QStringLiteral("Deliver"));
     for (QAction* a : {acPrintRAAndPutOnHire, acClose, acCreateMobileJob})
-        ToolBar1->AddToolButton(a);
+        ToolBar1->AddToolButton(a)->setObjectName(QStringLiteral("btn") + a->objectName().mid(2));
     connect(acPrintRAAndPutOnHire, &QAction::triggered, this, &TfrmCheckOut::acPrintRAAndPutOnHireExecute);
     connect(acClose, &QAction::triggered, this, [this] { SetModalResult(mrCancel); });
     connect(acCreateMobileJob, &QAction::triggered, this, &TfrmCheckOut::acCreateMobileJobExecute);
@@ -182,7 +182,8 @@ void TfrmCheckOut::Prepare()
         btnDeliver = ToolBar1->AddToolButton(acDeliver, 100);
         btnDeliver->setObjectName(QStringLiteral("btnDeliver"));
     }
-    acCreateMobileJob->setVisible(m_booking->GetIsMobileAvailable());
+    const bool mobile = m_booking->GetIsMobileAvailable();
+    SetToolButtonVisible(ToolBar1, acCreateMobileJob, mobile);
 }
 
 int TfrmCheckOut::ShowCheckOut(bool& APrintLocally)

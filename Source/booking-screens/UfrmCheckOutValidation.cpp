@@ -1,6 +1,7 @@
 #include "Source/booking-screens/UfrmCheckOutValidation.h"
 
 #include "Source/booking-screens/ICheckOutMobileJobs.h"
+#include "Source/booking-screens/uBookingScreenControls.h"
 #include "Source/booking/IBookingMobileJobs.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
@@ -9,7 +10,10 @@
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+using namespace BookingScreenControls;
 
 const QString TfrmCheckOutValidation::MobileJobPendingText =
     QStringLiteral("There is a mobile job that is due to Perform the Handover. Either wait for this job to complete or cancel the job "
@@ -23,7 +27,7 @@ TfrmCheckOutValidation::TfrmCheckOutValidation(TCSBOOKING* ABooking, QWidget* AP
     const auto action = [this](const char* AName, const QString& ACaption) {
         auto* a = new QAction(ACaption, this);
         a->setObjectName(QString::fromLatin1(AName));
-        ToolBar1->AddToolButton(a);
+        ToolBar1->AddToolButton(a)->setObjectName(QStringLiteral("btn") + QString::fromLatin1(AName).mid(2));
         return a;
     };
     acCancel = action("acCancel", QStringLiteral("Cancel"));
@@ -58,7 +62,7 @@ void TfrmCheckOutValidation::Prepare()
     const bool hasJobs = mobile && mobile->HasCurrentJobs(m_booking->GetBookingNo(), QStringLiteral("BOOKING"), QString());
     const bool viewJob = hasJobs && m_booking->GetIsMobileAvailable();
     acViewMobileJob->setEnabled(viewJob);
-    acViewMobileJob->setVisible(viewJob);
+    SetToolButtonVisible(ToolBar1, acViewMobileJob, viewJob);
     acBackToBooking->setEnabled(!viewJob);
     acSetToOnHire->setEnabled(!viewJob);
     mmMessage->setPlainText(viewJob ? MobileJobPendingText : ManualText);

@@ -5,6 +5,10 @@
 #include "ui/DBCtrls.h"
 #include "ui/DataGrid.h"
 
+#include <QAction>
+#include <QToolBar>
+#include <QToolButton>
+
 namespace BookingScreenControls {
 
 bool HasRows(TDataSet* ADataSet)
@@ -56,6 +60,14 @@ TDataGrid* NewGrid(QWidget* AParent, const char* AName, TDataSource* ASource,
     for (const auto& [field, caption] : AColumns)
         g->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption));
     return g;
+}
+
+void SetToolButtonVisible(QToolBar* AToolBar, QAction* AAction, bool AVisible)
+{
+    AAction->setVisible(AVisible);
+    for (QAction* placed : AToolBar->actions())
+        if (auto* button = qobject_cast<QToolButton*>(AToolBar->widgetForAction(placed)); button && button->defaultAction() == AAction)
+            placed->setVisible(AVisible);
 }
 
 } // namespace BookingScreenControls

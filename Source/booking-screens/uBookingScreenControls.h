@@ -5,7 +5,9 @@
 
 #include <utility>
 
+class QAction;
 class QObject;
+class QToolBar;
 class QWidget;
 class TDBEdit;
 class TDataGrid;
@@ -25,4 +27,8 @@ TDataSource* Source(QObject* AOwner, const char* AName, TDataSet* ADataSet);
 TDBEdit* BoundEdit(QWidget* AParent, const char* AName, TDataSource* ASource, const QString& AField, bool AReadOnly);
 TDataGrid* NewGrid(QWidget* AParent, const char* AName, TDataSource* ASource,
                    const QList<std::pair<const char*, const char*>>& AColumns);
+// Shows or hides an action and the tool bar's button for it (a button placed on a tool bar
+// keeps showing when only its action is hidden).
+void SetToolButtonVisible(QToolBar* AToolBar, QAction* AAction, bool AVisible);
+
 } // namespace BookingScreenControls

@@ -188,7 +188,7 @@ TEST_F(BookingValidateTest, ConflictingBookingsAreARowOfTheNewListOrATickOfTheir
     SetBool("BOOKING_USE_NEW_STYLE_BOOKING_VALIDATION", false);
     inputs.ValidationList = nullptr;
     inputs.ExitText = QStringLiteral("The vehicle passes its exit date of 01/02/2030 before check-in");
-    inputs.ServicesText = QStringLiteral("Service 01/02/2030, MOT 02/02/2030");
+    inputs.ServicesText = QStringLiteral("\"Service 01/02/2030, or at 9,000 miles\",MOT 02/02/2030");
     TBookingValidateCheckOut form(inputs);
     form.Prepare();
     form.show();
@@ -197,7 +197,7 @@ TEST_F(BookingValidateTest, ConflictingBookingsAreARowOfTheNewListOrATickOfTheir
     EXPECT_TRUE(form.chkConflictingBookings->isEnabled());
     EXPECT_TRUE(form.grdConflicting->isVisible());
     EXPECT_TRUE(form.chkFutureBookings->isChecked() && !form.chkFutureBookings->isEnabled());
-    EXPECT_EQ(form.mmServices->toPlainText(), QStringLiteral("Service 01/02/2030\nMOT 02/02/2030"));
+    EXPECT_EQ(form.mmServices->toPlainText(), QStringLiteral("Service 01/02/2030, or at 9,000 miles\nMOT 02/02/2030"));
     EXPECT_EQ(form.Unaccepted(), inputs.ExitText + QStringLiteral("\r\n") + inputs.ServicesText
                                      + QStringLiteral("\r\nCancelled due to Conflicting Bookings."));
     for (QCheckBox* tick : {form.chkConflictingBookings, form.chkExitDetails, form.chkServices})

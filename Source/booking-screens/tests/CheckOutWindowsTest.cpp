@@ -165,7 +165,9 @@ TEST_F(CheckOutWindowsTest, DeliverIsOfferedOnlyForADeliveryAndLeavesTheBookingC
         TfrmCheckOut form(dm.get());
         form.Prepare();
         EXPECT_EQ(form.btnDeliver != nullptr, delivery == -1);
-        EXPECT_TRUE(form.acCreateMobileJob->isVisible() == false) << "no mobile status answer yet";
+        // No mobile status answer yet: no mobile job offered.
+        form.show();
+        EXPECT_FALSE(form.findChild<QToolButton*>(QStringLiteral("btnCreateMobileJob"))->isVisible());
         if (!form.btnDeliver)
             continue;
         EXPECT_EQ(form.btnDeliver->width() >= 100, true);

@@ -273,14 +273,11 @@ void TfrmBKCharges::BuildView()
     pbCalculator = button(pnlBottom, "pbCalculator", QStringLiteral("Calculator"));
     pbEdit = button(pnlBottom, "pbEdit", QStringLiteral("Edit"));
     pbEdit->setVisible(false);
-    btnPostOnSave = button(pnlBottom, "btnPostOnSave", QStringLiteral("Recalc !"));
-    btnPostOnSave->setVisible(false);
     pbOK = button(pnlBottom, "pbOK", QStringLiteral("Save"));
     pbCancel = button(pnlBottom, "pbCancel", QStringLiteral("Cancel"));
     bottom->addWidget(pbCalculator);
     bottom->addWidget(pbEdit);
     bottom->addStretch();
-    bottom->addWidget(btnPostOnSave);
     bottom->addWidget(pbOK);
     bottom->addWidget(pbCancel);
 
@@ -432,7 +429,7 @@ void TfrmBKCharges::FormShow()
     TfrmBaseFormClass::FormShow();
     Reference = m_booking->GetBookingNo();
     Topic = QStringLiteral("Booking/Charges");
-    btnPostOnSave->setEnabled(false);
+    m_postOnSave = false;
     TBookingConfigGroup* settings = BookingSettings();
     const QString symbol = FormatSettings().CurrencyString;
     lblFuelRate->setText(symbol + (settings && settings->GetBookingFuelRateIsNet() ? QStringLiteral(" Rate Per Litre (Net)")
@@ -702,7 +699,7 @@ void TfrmBKCharges::FuelLeft(QLineEdit* AEdit)
         else
             m_booking->RecalcFuelCharge();
         if (AEdit == edtFuelNet || AEdit == edtFuelGross)
-            btnPostOnSave->setEnabled(true);
+            m_postOnSave = true;
         ShowFuel();
     });
 }
@@ -736,16 +733,11 @@ void TfrmBKCharges::UnlockCharges()
     dgrChargeItems->SetEditing(true);
     for (QWidget* w : {static_cast<QWidget*>(edtFuelLitres), static_cast<QWidget*>(edtFuelNet), static_cast<QWidget*>(edtFuelGross),
                        static_cast<QWidget*>(edtFuelRate), static_cast<QWidget*>(sedLessPercentage), static_cast<QWidget*>(edtLessAmount),
-                       static_cast<QWidget*>(dedGrossTotal), static_cast<QWidget*>(pbOK), static_cast<QWidget*>(pbCalculator),
-                       static_cast<QWidget*>(btnPostOnSave)})
+                       static_cast<QWidget*>(dedGrossTotal), static_cast<QWidget*>(pbOK), static_cast<QWidget*>(pbCalculator)})
         w->setEnabled(true);
+    m_postOnSave = true;
     pbChangeRate->setEnabled(!m_booking->GetIsKtnBooking());
     // The charge lines take edits again through their own editing option, which stays off.
-}
-
-bool TfrmBKCharges::PostOnSave() const
-{
-    return btnPostOnSave->isEnabled();
 }
 
 bool TfrmBKCharges::CanClose()

@@ -61,7 +61,8 @@ public:
     bool FirstEditMarker() const { return m_firstEdit; }
     bool FurtherEditMarker() const { return m_furtherEdit; }
     bool RentalLinesUnlocked() const { return m_rentalUnlocked; }
-    bool PostOnSave() const;
+    // A fuel amount typed since the window opened: Save posts the line being edited first.
+    bool PostOnSave() const { return m_postOnSave; }
 
     TDataSource *dsCHRGLINE, *dsTMPLITEMS, *dsGroupRates, *dsBooking;
     TDataGrid *grdChargeItems, *dgrChargeItems;
@@ -77,7 +78,7 @@ public:
     TPageControl* pgeControls;
     TTabSheet *tsRateControls, *tsFuel, *tsSplitBilling;
     TQuorvelButton *btnRecalcCharges, *pbEditCharges, *pbChangeRate, *pbChargeVAT, *pbCreateFuelInvoice, *pbOK, *pbCancel, *pbEdit,
-        *pbCalculator, *btnPostOnSave;
+        *pbCalculator;
     QWidget* pnlBottom;
 
 protected:
@@ -108,6 +109,7 @@ private:
     bool m_restored = false;
     bool m_hooksAttached = false;
     bool m_rateEditorReady = false;
+    bool m_postOnSave = false;
     int m_displayMode = ModeEditable;
     double m_lessPercentageOnEntry = 0;
     QString m_lessAmountOnEntry;

@@ -5,6 +5,8 @@
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelConfigRepositoryNames.h"
 #include "Source/booking-screens/UfrmBKCharges.h"
+#include "Source/booking-screens/UfrmBookingCheckOutDates.h"
+#include "Source/booking-screens/UfrmBookingNew.h"
 #include "Source/booking-screens/uBookingScreens.h"
 #include "Source/booking/uBooking.h"
 #include "Source/controls/uQuorvelButton.h"
@@ -222,6 +224,30 @@ TEST_F(BookingChargesTest, TheBookingsStateAndSiteDecideWhatCanBeChanged)
         EXPECT_FALSE(AForm.pbOK->isEnabled());
         AForm.pbCancel->click();
     });
+}
+
+TEST_F(BookingChargesTest, EveryButtonOfTheseWindowsIsARightBothSeededRolesHold)
+{
+    auto dm = Loaded();
+    TfrmBKCharges charges(dm.get());
+    TfrmBookingCheckOutDates dates(dm.get());
+    TfrmBookingNew window(dm.get(), false);
+    window.show();
+    QStringList items;
+    for (TForm* form : {static_cast<TForm*>(&charges), static_cast<TForm*>(&dates)})
+        for (TQuorvelButton* b : form->findChildren<TQuorvelButton*>())
+            items << form->objectName() + u'.' + b->objectName();
+    for (TQuorvelButton* b : {window.btnCheckOut, window.btnChargeDetails, window.btnRecalc, window.btnFixAll, window.btnCalculator})
+        items << window.objectName() + u'.' + b->objectName();
+    items << QStringLiteral("95") << QStringLiteral("BookingValidateCheckOut.New Conflicting Bookings")
+          << QStringLiteral("frmBookingValidateExtend.MOT Due Date");
+    for (const QString& item : items)
+        for (const char* role : {"ROLE-ADMIN", "ROLE-BRANCH"})
+            EXPECT_EQ(Value(QStringLiteral("select count(*) from SECCONITEMS i join SECROLEDEFS d on d.SECITEMID = i.PKEY "
+                                           "where i.ITEMNAME = '%1' and d.SECROLEID = '%2'")
+                                .arg(item, QString::fromLatin1(role))),
+                      QStringLiteral("1"))
+                << item.toStdString() << " " << role;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Common/uQVExceptions.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelNetworkConfigGroup.h"
+#include "Source/booking-screens/uBookingClientRegion.h"
 #include "Source/booking-screens/uBookingDatesRegion.h"
 #include "Source/booking-screens/uColourLegend.h"
 #include "Source/booking/UCSBOOKING.h"
@@ -763,7 +764,11 @@ void TfrmBookingNew::SetReadOnlyGroup(TLayoutGroup* AGroup)
 }
 
 void TfrmBookingNew::UpdateInsurancePanel() {}
-void TfrmBookingNew::UpdateClientGroup() { SetReadOnlyGroup(lcgClient); }
+void TfrmBookingNew::UpdateClientGroup()
+{
+    SetReadOnlyGroup(lcgClient);
+    ClientRegion()->UpdateClientGroup();
+}
 void TfrmBookingNew::UpdateCommandButtons()
 {
     for (QWidget* w : lcgCommandButtons->Controls())
@@ -1031,4 +1036,13 @@ TBookingDatesRegion* TfrmBookingNew::DatesRegion()
     if (!m_datesRegion)
         m_datesRegion = new TBookingDatesRegion(this);
     return m_datesRegion;
+}
+
+// ---------------------------------------------------------------- client region
+
+TBookingClientRegion* TfrmBookingNew::ClientRegion()
+{
+    if (!m_clientRegion)
+        m_clientRegion = new TBookingClientRegion(this);
+    return m_clientRegion;
 }

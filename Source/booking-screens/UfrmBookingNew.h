@@ -187,4 +187,11 @@ public:
 
 private:
     class TBookingDatesRegion* m_datesRegion = nullptr;
+
+    // --- client region
+public:
+    class TBookingClientRegion* ClientRegion();
+
+private:
+    class TBookingClientRegion* m_clientRegion = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "Common/uQVExceptions.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
+#include "Source/booking-screens/fCreateBooking.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
@@ -18,37 +19,21 @@
 #include "ui/LayoutGroups.h"
 #include "vcl/DateTimeFormat.h"
 
-#include <QDate>
 #include <QEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <cmath>
-#include <cstdlib>
 
 using namespace BookingScreenControls;
 
 namespace {
 
-constexpr int NoNumber = 9999;
-
 TBookingConfigGroup* BookingSettings()
 {
     TQuorvelConfigManager* config = QuorvelConfigManager();
     return config ? config->BookingConfigGroup() : nullptr;
-}
-
-// The number just before the first AUnit of AText; NoNumber when none can be read.
-int NumberBefore(const QString& AText, QChar AUnit)
-{
-    const int at = AText.indexOf(AUnit);
-    int start = at;
-    while (start > 0 && (AText[start - 1].isDigit() || AText[start - 1] == u'-'))
-        --start;
-    bool ok = false;
-    const int value = AText.mid(start, at - start).toInt(&ok);
-    return ok ? std::abs(value) : NoNumber;
 }
 
 void EditRow(TDataSet* ARow)
@@ -103,32 +88,10 @@ TBookingDatesRegion::TBookingDatesRegion(TfrmBookingNew* AWindow) : QObject(AWin
     Wire();
 }
 
-bool TBookingDatesRegion::ParseDays(const QString& AText, int& ADays, int& AMonths)
+bool TBookingDatesRegion::ChargeToFromDaysText(const QString& AText, TDateTime AFrom, TDateTime& ATo)
 {
-    const QString text = AText.trimmed().toUpper();
-    ADays = NoNumber;
-    AMonths = NoNumber;
-    bool whole = false;
-    const int n = text.toInt(&whole);
-    if (whole) {
-        ADays = std::abs(n);
-        return true;
-    }
-    if (text.contains(u'D'))
-        ADays = NumberBefore(text, u'D');
-    if (text.contains(u'W')) {
-        const int weeks = NumberBefore(text, u'W');
-        ADays = weeks == NoNumber ? NoNumber : weeks * 7;
-    }
-    if (text.contains(u'M') && ADays == NoNumber)
-        AMonths = NumberBefore(text, u'M');
-    return ADays != NoNumber || AMonths != NoNumber;
-}
-
-TDateTime TBookingDatesRegion::AddMonths(TDateTime ADate, int AMonths)
-{
-    const double time = ADate.Value() - WholeDay(ADate);
-    return TDateTime(TDateTime::FromQDate(TDateTime(WholeDay(ADate)).ToQDate().addMonths(AMonths)).Value() + time);
+    // The quick new booking reads the same days text; here a negative count is a positive one.
+    return TfrmCreateBooking::ToDateFromDaysText(QString(AText).remove(u'-'), TDateTime(WholeDay(AFrom)), ATo);
 }
 
 void TBookingDatesRegion::Wire()
@@ -345,12 +308,10 @@ void TBookingDatesRegion::VehicleTimeLeft(bool AReturn)
 
 void TBookingDatesRegion::DaysTyped(const QString& AText)
 {
-    int days = 0, months = 0;
-    if (!ParseDays(AText, days, months))
-        return;
     TDataSet* booking = m_booking->qryBooking();
-    const TDateTime from(WholeDay(booking->FieldByName(QStringLiteral("Required CO Date"))->AsDateTime()));
-    const TDateTime to = days != NoNumber ? TDateTime(from.Value() + days) : AddMonths(from, months);
+    TDateTime to;
+    if (!ChargeToFromDaysText(AText, booking->FieldByName(QStringLiteral("Required CO Date"))->AsDateTime(), to))
+        return;
     EditRow(booking);
     booking->FieldByName(QStringLiteral("Required CI Date"))->SetAsDateTime(to);
     booking->Post();

@@ -21,10 +21,10 @@ class TBookingDatesRegion : public QObject
 public:
     explicit TBookingDatesRegion(TfrmBookingNew* AWindow);
 
-    // The days edit's text as days or calendar months; false when it names neither.
-    static bool ParseDays(const QString& AText, int& ADays, int& AMonths);
-    // ADate plus calendar months, the day clamped to the month's end.
-    static TDateTime AddMonths(TDateTime ADate, int AMonths);
+    // The charge-to day the days edit's text gives from AFrom (days, "D", "W" or calendar months
+    // "M", the day clamped to the month's end; a negative count as positive); false when the
+    // text names none.
+    static bool ChargeToFromDaysText(const QString& AText, TDateTime AFrom, TDateTime& ATo);
 
     // The region's state pass (part of the window's).
     void UpdateClientRequirements();

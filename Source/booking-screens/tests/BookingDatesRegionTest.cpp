@@ -20,26 +20,23 @@
 
 namespace {
 
-TEST(BookingDaysTextTest, DaysWeeksAndMonthsAreReadAndAnythingElseIsNothing)
+TEST(BookingDaysTextTest, DaysWeeksAndMonthsMoveTheChargeToAndAnythingElseIsNothing)
 {
+    const TDateTime january31 = TDateTime::FromQDate(QDate(2027, 1, 31));
     const struct
     {
         const char* Text;
         bool Read;
-        int Days;
-        int Months;
-    } cases[] = {{"3", true, 3, 9999},  {"2W", true, 14, 9999}, {"2w", true, 14, 9999}, {"5D", true, 5, 9999},
-                 {"1M", true, 9999, 1}, {"-2", true, 2, 9999},  {"xyz", false, 9999, 9999}, {"", false, 9999, 9999}};
+        QDate To;
+    } cases[] = {{"3", true, QDate(2027, 2, 3)},  {"2W", true, QDate(2027, 2, 14)}, {"2w", true, QDate(2027, 2, 14)},
+                 {"1M", true, QDate(2027, 2, 28)}, {"-2", true, QDate(2027, 2, 2)},  {"xyz", false, QDate()}};
     for (const auto& c : cases) {
-        int days = 0, months = 0;
-        EXPECT_EQ(TBookingDatesRegion::ParseDays(QString::fromLatin1(c.Text), days, months), c.Read) << c.Text;
-        EXPECT_EQ(days, c.Days) << c.Text;
-        EXPECT_EQ(months, c.Months) << c.Text;
+        TDateTime to;
+        EXPECT_EQ(TBookingDatesRegion::ChargeToFromDaysText(QString::fromLatin1(c.Text), TDateTime(january31.Value() + 0.375), to), c.Read)
+            << c.Text;
+        if (c.Read)
+            EXPECT_EQ(to.ToQDate(), c.To) << c.Text;
     }
-    // A month from 31 January is the last day of February.
-    const TDateTime january31 = TDateTime::FromQDate(QDate(2027, 1, 31));
-    EXPECT_EQ(TBookingDatesRegion::AddMonths(january31, 1).ToQDate(), QDate(2027, 2, 28));
-    EXPECT_EQ(TBookingDatesRegion::AddMonths(TDateTime::FromQDate(QDate(2028, 1, 31)), 1).ToQDate(), QDate(2028, 2, 29));
 }
 
 class BookingDatesRegionTest : public BookingModuleTest

@@ -30,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -62,17 +61,6 @@ double Number(const QString& AText)
     QString text = AText.trimmed();
     text.remove(u',');
     return text.toDouble();
-}
-
-// The desktop's calculator, empty when none is installed.
-QString CalculatorProgram()
-{
-    for (const char* name : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "xcalc"}) {
-        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!path.isEmpty())
-            return path;
-    }
-    return QString();
 }
 
 } // namespace
@@ -294,13 +282,13 @@ void TfrmBKCharges::BuildView()
     layout->addWidget(pnlBottom);
     resize(980, 720);
 
-    connect(btnRecalcCharges, &TQuorvelButton::Click, this, [this] { Guarded([this] { RecalcCharges(); }); });
+    connect(btnRecalcCharges, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { RecalcCharges(); }); });
     connect(pbEditCharges, &TQuorvelButton::Click, this, [this] {
         m_rentalUnlocked = true;
         pbEditCharges->setVisible(false);
     });
-    connect(pbChangeRate, &TQuorvelButton::Click, this, [this] { Guarded([this] { ChangeRate(); }); });
-    connect(pbChargeVAT, &TQuorvelButton::Click, this, [this] { Guarded([this] { ChangeChargeVAT(); }); });
+    connect(pbChangeRate, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { ChangeRate(); }); });
+    connect(pbChargeVAT, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { ChangeChargeVAT(); }); });
     connect(pbEdit, &TQuorvelButton::Click, this, [this] { EditAfterCheckIn(); });
     connect(pbOK, &TQuorvelButton::Click, this, &TfrmBKCharges::Save);
     connect(pbCancel, &TQuorvelButton::Click, this, &TfrmBKCharges::Cancel);
@@ -406,7 +394,7 @@ bool TfrmBKCharges::eventFilter(QObject* AWatched, QEvent* AEvent)
             m_booking->ChargeGridFocused = true;
         if (type == QEvent::FocusOut) {
             m_booking->ChargeGridFocused = false;
-            Guarded([this] { PostLineIfEditing(); });
+            ShowingFailure([this] { PostLineIfEditing(); });
         }
     }
     if (type == QEvent::FocusIn) {
@@ -554,15 +542,6 @@ int TfrmBKCharges::Execute()
 
 // ---------------------------------------------------------------- actions
 
-void TfrmBKCharges::Guarded(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const Exception& e) {
-        MessageDlg(e.Message(), mtError, {mbOK});
-    }
-}
-
 void TfrmBKCharges::ApplyRate(const QString& ARate)
 {
     TDataSet* lines = m_booking->qryCHRGLINE();
@@ -631,7 +610,7 @@ void TfrmBKCharges::LessPercentageLeft()
     if (value == m_lessPercentageOnEntry)
         return;
     m_lessPercentageOnEntry = value;
-    Guarded([this, value] {
+    ShowingFailure([this, value] {
         edtLessAmount->setText(QStringLiteral("0.00"));
         m_lessAmountOnEntry = edtLessAmount->text();
         m_booking->SetFixedGrossTotal(false);
@@ -645,7 +624,7 @@ void TfrmBKCharges::LessAmountLeft()
     if (text == m_lessAmountOnEntry)
         return;
     m_lessAmountOnEntry = text;
-    Guarded([this, text] {
+    ShowingFailure([this, text] {
         sedLessPercentage->setValue(0);
         m_lessPercentageOnEntry = 0;
         m_booking->SetFixedGrossTotal(false);
@@ -660,7 +639,7 @@ void TfrmBKCharges::GrossTotalEntered()
                                       "like to perform the recalc now?"),
                        mtConfirmation, {mbOK, mbCancel})
             == mrOk)
-            Guarded([this] { RecalcCharges(); });
+            ShowingFailure([this] { RecalcCharges(); });
         else
             btnRecalcCharges->setFocus();
     }
@@ -670,7 +649,7 @@ void TfrmBKCharges::GrossTotalEntered()
 void TfrmBKCharges::GrossTotalLeft()
 {
     const double typed = Number(dedGrossTotal->text());
-    Guarded([this, typed] {
+    ShowingFailure([this, typed] {
         m_booking->SetGrossTotalTo(m_grossOnEntry, typed);
         m_grossOnEntry = m_booking->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsFloat();
         ShowLessRental();
@@ -683,7 +662,7 @@ void TfrmBKCharges::FuelLeft(QLineEdit* AEdit)
     if (text == m_fuelOnEntry.value(AEdit))
         return;
     m_fuelOnEntry[AEdit] = text;
-    Guarded([this, AEdit, text] {
+    ShowingFailure([this, AEdit, text] {
         TDataSet* booking = m_booking->qryBooking();
         const char* field = AEdit == edtFuelLitres ? "Fuel_No_Litres"
                             : AEdit == edtFuelRate ? "Fuel_Rate_Per_Litre"
@@ -706,7 +685,7 @@ void TfrmBKCharges::FuelLeft(QLineEdit* AEdit)
 
 bool TfrmBKCharges::EditAfterCheckIn()
 {
-    try {
+    const bool amendable = ShowingFailure([this] {
         m_booking->GetInvoices(true);
         TDataSet* invoices = m_booking->qInvoices();
         bool printed = false, posted = false;
@@ -719,12 +698,10 @@ bool TfrmBKCharges::EditAfterCheckIn()
             throw EQVException(QStringLiteral("Unable to amend booking. An invoice has already been printed."));
         if (posted)
             throw EQVException(QStringLiteral("Unable to amend booking. An invoice has already been posted."));
-    } catch (const Exception& e) {
-        MessageDlg(e.Message(), mtError, {mbOK});
-        return false;
-    }
-    UnlockCharges();
-    return true;
+    });
+    if (amendable)
+        UnlockCharges();
+    return amendable;
 }
 
 void TfrmBKCharges::UnlockCharges()
@@ -750,14 +727,11 @@ bool TfrmBKCharges::CanClose()
 
 void TfrmBKCharges::Save()
 {
-    try {
+    const bool posted = ShowingFailure([this] {
         if (PostOnSave())
             PostLineIfEditing();
-    } catch (const Exception& e) {
-        MessageDlg(e.Message(), mtError, {mbOK});
-        return;
-    }
-    if (CanClose())
+    });
+    if (posted && CanClose())
         SetModalResult(mrOk);
 }
 
@@ -779,7 +753,7 @@ void TfrmBKCharges::reject()
         return;
     if (!m_restored) {
         m_restored = true;
-        Guarded([this] { m_booking->RestoreChargesFromCopy(); });
+        ShowingFailure([this] { m_booking->RestoreChargesFromCopy(); });
     }
     TfrmBaseFormClass::reject();
 }

@@ -99,7 +99,6 @@ private:
     void ShowFuel();
     // The focused column of the charge lines is a bill column.
     bool BillColumnFocused() const;
-    void Guarded(const std::function<void()>& AAction);
     void PostLineIfEditing();
 
     TCSBOOKING* m_booking;

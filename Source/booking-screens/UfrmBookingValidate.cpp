@@ -107,6 +107,16 @@ TfrmBookingValidate::TfrmBookingValidate(const QString& AFormName, const QString
     WatchTicks();
 }
 
+TfrmBookingValidate::~TfrmBookingValidate()
+{
+    if (!m_watching)
+        return;
+    TDataSet* list = m_inputs.ValidationList;
+    list->AfterPost = m_previousAfterPost;
+    if (TField* checked = list->FindField(CheckedField))
+        checked->OnChange = m_previousOnChange;
+}
+
 std::unique_ptr<TfrmBookingValidate> TfrmBookingValidate::CreateValidation(bool AExtension, const TInputs& AInputs)
 {
     if (AExtension)
@@ -201,6 +211,9 @@ void TfrmBookingValidate::WatchTicks()
     TField* checked = list->FindField(CheckedField);
     if (!checked)
         return;
+    m_watching = true;
+    m_previousOnChange = checked->OnChange;
+    m_previousAfterPost = list->AfterPost;
     checked->OnChange = [this](TField*) {
         if (!m_restoring)
             m_changedRecord = m_inputs.ValidationList->CurrentRow();

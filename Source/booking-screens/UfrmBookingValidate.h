@@ -11,6 +11,7 @@ class QToolButton;
 class TDataGrid;
 class TDataSet;
 class TDataSource;
+class TField;
 class TLayoutGroup;
 
 // "Booking Validation": what about the vehicle conflicts with the booking period (other
@@ -31,6 +32,8 @@ public:
     };
     // The variant for a check-out, or for an extension.
     static std::unique_ptr<TfrmBookingValidate> CreateValidation(bool AExtension, const TInputs& AInputs);
+    // The validation list, which outlives the window, gets its own handlers back.
+    ~TfrmBookingValidate() override;
 
     // The rights check of one item; raises on a refusal that has a message. Tests replace it.
     using TRightsCheck = std::function<bool(const QString& AItem, const QString& AFormCaption, const QString& ABookingNo)>;
@@ -73,6 +76,9 @@ private:
     bool m_newStyle = false;
     bool m_restoring = false;
     int m_changedRecord = -1;
+    bool m_watching = false;
+    std::function<void(TDataSet*)> m_previousAfterPost;
+    std::function<void(TField*)> m_previousOnChange;
 };
 
 // The check-out variant, "Booking Validation".

@@ -260,13 +260,8 @@ void TfrmCheckOut::acDeliverExecute()
 {
     if (!ReadyToProceed())
         return;
-    try {
-        m_booking->SetCheckingOutForDelivery();
-    } catch (const Exception& e) {
-        MessageDlg(e.Message(), mtError, {mbOK});
-        return;
-    }
-    SetModalResult(ResultDeliver);
+    if (ShowingFailure([this] { m_booking->SetCheckingOutForDelivery(); }))
+        SetModalResult(ResultDeliver);
 }
 
 void TfrmCheckOut::acCreateMobileJobExecute()
@@ -275,7 +270,7 @@ void TfrmCheckOut::acCreateMobileJobExecute()
         return;
     EnableActions(false);
     auto enableAgain = qScopeGuard([this] { EnableActions(true); });
-    try {
+    ShowingFailure([this] {
         m_booking->GotoFirstBookVehicle();
         TDataSet* row = m_booking->qryBookVehicle();
         m_booking->Vehicle()->ValidateVehicleForCheckOut(m_booking->GetRowRegistrationNo().trimmed(), m_booking->GetBookingNo(),
@@ -308,7 +303,5 @@ void TfrmCheckOut::acCreateMobileJobExecute()
         m_booking->SetCheckingOutForMobileJob(job.AgreementOnDevice);
         m_printLocally = !job.AgreementOnDevice;
         SetModalResult(ResultMobileJob);
-    } catch (const Exception& e) {
-        MessageDlg(e.Message(), mtError, {mbOK});
-    }
+    });
 }

@@ -70,13 +70,8 @@ void TfrmCheckOutValidation::Prepare()
 
 void TfrmCheckOutValidation::Run(const std::function<void()>& ACommand)
 {
-    try {
-        ACommand();
-    } catch (const Exception& e) {
-        MessageDlg(e.Message(), mtError, {mbOK});
-        return;
-    }
-    SetModalResult(mrAbort);
+    if (ShowingFailure(ACommand))
+        SetModalResult(mrAbort);
 }
 
 int TfrmCheckOutValidation::ShowForBooking(TCSBOOKING* ABooking)

@@ -61,16 +61,16 @@ void TBookingClientRegion::Wire()
     connect(w->edtClientName, &QLineEdit::editingFinished, this, [this] {
         const QString text = m_window->edtClientName->text().trimmed();
         if (!text.isEmpty() && text != SearchPrompt && !m_booking->GetHasClient())
-            Guarded([this, text] { SearchClient(text); });
+            ShowingFailure([this, text] { SearchClient(text); });
     });
     connect(w->btnNewPersonal, &TQuorvelButton::Click, this, [this] {
-        Guarded([this] {
+        ShowingFailure([this] {
             m_booking->NewPersonalClient();
             ClientChanged();
         });
     });
     connect(w->btnNewCompany, &TQuorvelButton::Click, this, [this] {
-        Guarded([this] {
+        ShowingFailure([this] {
             m_booking->NewCompanyClient();
             ClientChanged();
         });
@@ -84,7 +84,7 @@ void TBookingClientRegion::Wire()
                 MessageDlg(e.Message(), mtError, {mbOK});
         }
     });
-    connect(w->btnCheckLicence, &TQuorvelButton::Click, this, [this] { Guarded([this] { CheckLicence(); }); });
+    connect(w->btnCheckLicence, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { CheckLicence(); }); });
     // The drivers' licence checks: recent ones in the normal style, older ones as invalid.
     w->grdDrivers->OnGetCellStyle = [this](const TGridCellInfo& ACell, TColor& ABackground, TColor& AText, QFont&) {
         if (!ACell.Column || ACell.Column->FieldName() != u"LICENCE_CHECKED_DT" || ACell.Record < 0)
@@ -115,21 +115,12 @@ bool TBookingClientRegion::eventFilter(QObject* AWatched, QEvent* AEvent)
                 edit->clear();
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !edit->text().trimmed().isEmpty()) {
                 const QString text = edit->text().trimmed();
-                Guarded([this, text] { SearchClient(text); });
+                ShowingFailure([this, text] { SearchClient(text); });
                 return true;
             }
         }
     }
     return QObject::eventFilter(AWatched, AEvent);
-}
-
-void TBookingClientRegion::Guarded(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const Exception& e) {
-        MessageDlg(e.Message(), mtError, {mbOK});
-    }
 }
 
 void TBookingClientRegion::SearchClient(const QString& AText)

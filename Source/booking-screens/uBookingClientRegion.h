@@ -43,7 +43,6 @@ protected:
 
 private:
     void Wire();
-    void Guarded(const std::function<void()>& AAction);
 
     TfrmBookingNew* m_window;
     TCSBOOKING* m_booking;

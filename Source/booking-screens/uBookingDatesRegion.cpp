@@ -22,7 +22,6 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <cmath>
 
@@ -54,16 +53,6 @@ TDateTime TypedTime(const QString& AText)
         return TDateTime(Now().Value() - WholeDay(Now()));
     const TDateTime t = TfrmBaseFormClass::StrToTimeOrDefault(AText);
     return TDateTime(t.Value() - WholeDay(t));
-}
-
-QString CalculatorProgram()
-{
-    for (const char* name : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "xcalc"}) {
-        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!path.isEmpty())
-            return path;
-    }
-    return QString();
 }
 
 } // namespace
@@ -105,7 +94,7 @@ void TBookingDatesRegion::Wire()
                           static_cast<QWidget*>(w->cbGroup)})
         edit->installEventFilter(this);
     const auto onExit = [this](QLineEdit* AEdit, std::function<void()> AHandler) {
-        connect(AEdit, &QLineEdit::editingFinished, this, [this, AHandler] { Guarded(AHandler); });
+        connect(AEdit, &QLineEdit::editingFinished, this, [this, AHandler] { ShowingFailure(AHandler); });
     };
     onExit(w->dedChargeFrom, [this] { ChargeDateLeft(false); });
     onExit(w->dedChargeTo, [this] { ChargeDateLeft(true); });
@@ -118,12 +107,12 @@ void TBookingDatesRegion::Wire()
     onExit(w->edNoOfDays, [this] { DaysLeft(); });
     onExit(w->dedGraceMinutes, [this] { GraceMinutesLeft(); });
     onExit(w->dedDepositRequired, [this] { m_window->RefreshBalance(); });
-    connect(w->edNoOfDays, &QLineEdit::textEdited, this, [this](const QString& AText) { Guarded([this, AText] { DaysTyped(AText); }); });
-    connect(w->cbGroup, QOverload<int>::of(&QComboBox::activated), this, [this] { Guarded([this] { GroupChosen(); }); });
-    connect(w->chkUseGraceDays, &QCheckBox::clicked, this, [this] { Guarded([this] { UseGraceDaysLeft(); }); });
-    connect(w->btnRecalc, &TQuorvelButton::Click, this, [this] { Guarded([this] { RecalcIfPending(); }); });
-    connect(w->btnChargeDetails, &TQuorvelButton::Click, this, [this] { Guarded([this] { ChargeDetails(); }); });
-    connect(w->btnFixAll, &TQuorvelButton::Click, this, [this] { Guarded([this] { FixAll(); }); });
+    connect(w->edNoOfDays, &QLineEdit::textEdited, this, [this](const QString& AText) { ShowingFailure([this, AText] { DaysTyped(AText); }); });
+    connect(w->cbGroup, QOverload<int>::of(&QComboBox::activated), this, [this] { ShowingFailure([this] { GroupChosen(); }); });
+    connect(w->chkUseGraceDays, &QCheckBox::clicked, this, [this] { ShowingFailure([this] { UseGraceDaysLeft(); }); });
+    connect(w->btnRecalc, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { RecalcIfPending(); }); });
+    connect(w->btnChargeDetails, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { ChargeDetails(); }); });
+    connect(w->btnFixAll, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { FixAll(); }); });
     const QString calculator = CalculatorProgram();
     w->btnCalculator->setVisible(!calculator.isEmpty());
     connect(w->btnCalculator, &TQuorvelButton::Click, this, [calculator] { QProcess::startDetached(calculator, {}); });
@@ -138,15 +127,6 @@ bool TBookingDatesRegion::eventFilter(QObject* AWatched, QEvent* AEvent)
             m_onEntry[AWatched] = Text(m_booking->qryBooking(), QStringLiteral("Required Group")).trimmed();
     }
     return QObject::eventFilter(AWatched, AEvent);
-}
-
-void TBookingDatesRegion::Guarded(const std::function<void()>& AHandler)
-{
-    try {
-        AHandler();
-    } catch (const Exception& e) {
-        MessageDlg(e.Message(), mtError, {mbOK});
-    }
 }
 
 // ---------------------------------------------------------------- recalculation

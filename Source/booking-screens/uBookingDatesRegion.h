@@ -61,8 +61,6 @@ protected:
 
 private:
     void Wire();
-    // Runs a handler; a refusal is shown and the handler stops.
-    void Guarded(const std::function<void()>& AHandler);
     void ShowRecalcState();
     TDateTime Moment(QWidget* ADate, QWidget* ATime, bool AEmptyDateIsToday) const;
 

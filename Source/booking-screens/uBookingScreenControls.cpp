@@ -5,7 +5,11 @@
 #include "ui/DBCtrls.h"
 #include "ui/DataGrid.h"
 
+#include "ui/Dialogs.h"
+#include "vcl/Exceptions.h"
+
 #include <QAction>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -68,6 +72,27 @@ void SetToolButtonVisible(QToolBar* AToolBar, QAction* AAction, bool AVisible)
     for (QAction* placed : AToolBar->actions())
         if (auto* button = qobject_cast<QToolButton*>(AToolBar->widgetForAction(placed)); button && button->defaultAction() == AAction)
             placed->setVisible(AVisible);
+}
+
+bool ShowingFailure(const std::function<void()>& AAction)
+{
+    try {
+        AAction();
+        return true;
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, {mbOK});
+        return false;
+    }
+}
+
+QString CalculatorProgram()
+{
+    for (const char* name : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "xcalc"}) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!path.isEmpty())
+            return path;
+    }
+    return QString();
 }
 
 } // namespace BookingScreenControls

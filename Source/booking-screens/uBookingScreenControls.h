@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 class QAction;
@@ -30,5 +31,11 @@ TDataGrid* NewGrid(QWidget* AParent, const char* AName, TDataSource* ASource,
 // Shows or hides an action and the tool bar's button for it (a button placed on a tool bar
 // keeps showing when only its action is hidden).
 void SetToolButtonVisible(QToolBar* AToolBar, QAction* AAction, bool AVisible);
+
+// Runs AAction; a failure's message is shown in a message box. False when it failed.
+bool ShowingFailure(const std::function<void()>& AAction);
+
+// The desktop's calculator program, empty when none is installed.
+QString CalculatorProgram();
 
 } // namespace BookingScreenControls

@@ -1,5 +1,4 @@
-#include "BookingModuleFixture.h"
-#include "TestSecurityManager.h"
+#include "BookingScreensFixture.h"
 
 #include "Common/qmConfigManager.h"
 #include "Common/uQuorvelConfigManager.h"
@@ -25,30 +24,15 @@
 
 namespace {
 
-class BookingChargesTest : public BookingModuleTest
+class BookingChargesTest : public BookingScreensTest
 {
 protected:
     void SetUp() override
     {
-        BookingModuleTest::SetUp();
-        TTestSecurityManager::Install();
-        RegisterBookingManagerUnit();
-        TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
+        BookingScreensTest::SetUp();
         Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) "
                             "values ('L3', 'B1', 3, 'FUEL', 30, 6)"));
         Exec(QStringLiteral("update \"Booking\" set \"Sub Total\" = 140, \"Vat Amount\" = 28, \"Gross Total\" = 168"));
-    }
-    void TearDown() override
-    {
-        TUIManagerRegistry::Unregister<IBookingScreens>();
-        TUIManagerRegistry::Unregister<IBookingManager>();
-        TUIManagerRegistry::Unregister<IBookingsOfTariff>();
-        FreeSecurityManager();
-        BookingModuleTest::TearDown();
-    }
-    static void SetBool(const char* AKey, bool AValue)
-    {
-        QuorvelConfigManager()->FindRepository(QuorvelDBSettings())->WriteBool(QString::fromLatin1(AKey), nullptr, AValue);
     }
     // Opens the window through the booking module as the booking window does; AAct is what the
     // user does in it.
@@ -65,7 +49,6 @@ protected:
         return shown;
     }
     static bool Line(TDataSet* ALines, const char* AItem) { return ALines->Locate(QStringLiteral("Item_Ref"), QString::fromLatin1(AItem)); }
-    QString LastMessage() const { return m_presenter.Messages.isEmpty() ? QString() : m_presenter.Messages.last().Text; }
 };
 
 TEST_F(BookingChargesTest, LineEditsMarkARecalculationExceptFixedLinesAndBillTicks)

@@ -1,5 +1,4 @@
-#include "BookingModuleFixture.h"
-#include "TestSecurityManager.h"
+#include "BookingScreensFixture.h"
 
 #include "Source/booking-screens/UfrmBookingNew.h"
 #include "Source/booking-screens/uBookingClientRegion.h"
@@ -39,24 +38,18 @@ public:
     void RemoveAdditionalDriver(const QString&) override {}
 };
 
-class BookingClientRegionTest : public BookingModuleTest
+class BookingClientRegionTest : public BookingScreensTest
 {
 protected:
     void SetUp() override
     {
-        BookingModuleTest::SetUp();
-        TTestSecurityManager::Install();
-        RegisterBookingManagerUnit();
-        TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
+        BookingScreensTest::SetUp();
         TUIManagerRegistry::Register<IBookingClients>([this] { return &m_clients; });
     }
     void TearDown() override
     {
-        for (auto unregister : {&TUIManagerRegistry::Unregister<IBookingScreens>, &TUIManagerRegistry::Unregister<IBookingClients>,
-                                &TUIManagerRegistry::Unregister<IBookingManager>, &TUIManagerRegistry::Unregister<IBookingsOfTariff>})
-            unregister();
-        FreeSecurityManager();
-        BookingModuleTest::TearDown();
+        TUIManagerRegistry::Unregister<IBookingClients>();
+        BookingScreensTest::TearDown();
     }
     TClients m_clients;
 };

@@ -1,5 +1,4 @@
-#include "BookingModuleFixture.h"
-#include "TestSecurityManager.h"
+#include "BookingScreensFixture.h"
 
 #include "Common/qmConfigManager.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
@@ -39,25 +38,18 @@ TEST(BookingDaysTextTest, DaysWeeksAndMonthsMoveTheChargeToAndAnythingElseIsNoth
     }
 }
 
-class BookingDatesRegionTest : public BookingModuleTest
+class BookingDatesRegionTest : public BookingScreensTest
 {
 protected:
     void SetUp() override
     {
-        BookingModuleTest::SetUp();
-        TTestSecurityManager::Install();
-        RegisterBookingManagerUnit();
-        TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
+        BookingScreensTest::SetUp();
         m_savedRight = TBookingDatesRegion::GroupRight();
     }
     void TearDown() override
     {
         TBookingDatesRegion::GroupRight() = m_savedRight;
-        TUIManagerRegistry::Unregister<IBookingScreens>();
-        TUIManagerRegistry::Unregister<IBookingManager>();
-        TUIManagerRegistry::Unregister<IBookingsOfTariff>();
-        FreeSecurityManager();
-        BookingModuleTest::TearDown();
+        BookingScreensTest::TearDown();
     }
     static void Enter(QWidget* AControl)
     {

@@ -1,4 +1,4 @@
-#include "BookingModuleFixture.h"
+#include "BookingScreensFixture.h"
 
 #include "Common/qmConfigManager.h"
 #include "Common/uQuorvelConfigManager.h"
@@ -34,12 +34,12 @@ std::unique_ptr<TkbmMemTable> ValidationList(const QList<std::pair<const char*, 
     return list;
 }
 
-class BookingValidateTest : public BookingModuleTest
+class BookingValidateTest : public BookingScreensTest
 {
 protected:
     void SetUp() override
     {
-        BookingModuleTest::SetUp();
+        BookingScreensTest::SetUp();
         TUIManagerRegistry::Register<IBookingValidationDialog>([] { return TBookingValidationDialog::GetInstance(); });
         m_savedCheck = TfrmBookingValidate::RightsCheck();
     }
@@ -47,11 +47,7 @@ protected:
     {
         TfrmBookingValidate::RightsCheck() = m_savedCheck;
         TUIManagerRegistry::Unregister<IBookingValidationDialog>();
-        BookingModuleTest::TearDown();
-    }
-    static void SetBool(const char* AKey, bool AValue)
-    {
-        QuorvelConfigManager()->FindRepository(QuorvelDBSettings())->WriteBool(QString::fromLatin1(AKey), nullptr, AValue);
+        BookingScreensTest::TearDown();
     }
     // Ticks the row through the grid's own path: the tick is written and posted at once.
     static void Tick(TfrmBookingValidate& AForm, TDataSet* AList, int ARow)

@@ -1,5 +1,4 @@
-#include "BookingModuleFixture.h"
-#include "TestSecurityManager.h"
+#include "BookingScreensFixture.h"
 
 #include "Common/qmConfigManager.h"
 #include "Common/uQuorvelConfigManager.h"
@@ -57,14 +56,12 @@ public:
     void DisplayMobileJobList(const QString& ABookingNo) override { Lists << ABookingNo; }
 };
 
-class CheckOutWindowsTest : public BookingModuleTest
+class CheckOutWindowsTest : public BookingScreensTest
 {
 protected:
     void SetUp() override
     {
-        BookingModuleTest::SetUp();
-        TTestSecurityManager::Install();
-        RegisterBookingManagerUnit();
+        BookingScreensTest::SetUp();
         TUIManagerRegistry::Register<IBookingMobileJobs>([this] { return &m_mobile; });
         TUIManagerRegistry::Register<ICheckOutMobileJobs>([this] { return &m_jobs; });
     }
@@ -72,14 +69,7 @@ protected:
     {
         TUIManagerRegistry::Unregister<IBookingMobileJobs>();
         TUIManagerRegistry::Unregister<ICheckOutMobileJobs>();
-        TUIManagerRegistry::Unregister<IBookingManager>();
-        TUIManagerRegistry::Unregister<IBookingsOfTariff>();
-        FreeSecurityManager();
-        BookingModuleTest::TearDown();
-    }
-    static void SetBool(const char* AKey, bool AValue)
-    {
-        QuorvelConfigManager()->FindRepository(QuorvelDBSettings())->WriteBool(QString::fromLatin1(AKey), nullptr, AValue);
+        BookingScreensTest::TearDown();
     }
     void SetNextRentalNo(int AValue)
     {
@@ -96,7 +86,6 @@ protected:
         return dm;
     }
     QString Status() { return Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")); }
-    QString LastMessage() const { return m_presenter.Messages.isEmpty() ? QString() : m_presenter.Messages.last().Text; }
 
     TMobile m_mobile;
     TJobs m_jobs;

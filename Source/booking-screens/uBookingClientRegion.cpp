@@ -4,7 +4,9 @@
 #include "ClientCommon/uUser.h"
 #include "Common/uClientDetailsSettingsConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
+#include "Source/billing/uSplitBillingConfiguration.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
+#include "Source/booking-screens/uBookingDatesRegion.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
@@ -15,7 +17,9 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/LayoutGroups.h"
+#include "ui/PageControl.h"
 
+#include <QBoxLayout>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -25,6 +29,9 @@
 using namespace BookingScreenControls;
 
 const QString TBookingClientRegion::SearchPrompt = QStringLiteral("ALWAYS SEARCH FOR A CLIENT FIRST!");
+const QString TBookingClientRegion::ThirdPartyDriverRefusal =
+    QStringLiteral("You cannot unassign this Driver, as they have been configured as the 3rd Party for Split Billing, and an Invoice has "
+                   "already been generated");
 
 TBookingClientRegion::TLicenceUser& TBookingClientRegion::LicenceUser()
 {
@@ -44,7 +51,106 @@ TBookingClientRegion::TLicenceUser& TBookingClientRegion::LicenceUser()
 
 TBookingClientRegion::TBookingClientRegion(TfrmBookingNew* AWindow) : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking())
 {
+    BuildDriverCommands();
     Wire();
+}
+
+void TBookingClientRegion::BuildDriverCommands()
+{
+    QWidget* page = m_window->tsAdditionalDrivers;
+    auto* row = new QHBoxLayout();
+    const auto button = [&](const char* AName, const QString& ACaption) {
+        auto* b = new TQuorvelButton(m_window);
+        b->setObjectName(QString::fromLatin1(AName));
+        b->setText(ACaption);
+        row->addWidget(b);
+        return b;
+    };
+    btnAssignDriver = button("btnAssignDriver", QStringLiteral("Assign"));
+    btnUnassignDriver = button("btnUnassignDriver", QStringLiteral("Unassign"));
+    btnDriverDetails = button("btnDriverDetails", QStringLiteral("Details"));
+    btnSetPrimaryDriver = button("btnSetPrimaryDriver", QStringLiteral("Set Primary Driver"));
+    pbCheckAddDriverLicence = button("pbCheckAddDriverLicence", QStringLiteral("Check Licence"));
+    row->addStretch();
+    if (auto* layout = qobject_cast<QBoxLayout*>(page->layout()))
+        layout->addLayout(row);
+    connect(btnAssignDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { AssignDriver(); }); });
+    connect(btnUnassignDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { UnassignDriver(); }); });
+    connect(btnDriverDetails, &TQuorvelButton::Click, this, [this] {
+        ShowingFailure([this] {
+            m_booking->DisplayDriverDetails();
+            m_booking->OpenAdditionalDriverList(true);
+        });
+    });
+    connect(btnSetPrimaryDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_booking->SetPrimaryDriver(); }); });
+    connect(pbCheckAddDriverLicence, &TQuorvelButton::Click, this, [this] {
+        ShowingFailure([this] {
+            const QString driver = Text(m_booking->qryAddDrvList(), QStringLiteral("Client No")).trimmed();
+            if (driver.isEmpty())
+                return;
+            const TIntf<IUser> user = LicenceUser()();
+            if (!user)
+                return;
+            m_booking->MarkLicenceChecked(driver, user->GetUserName());
+            m_booking->OpenAdditionalDriverList(true);
+            if (TdmSecurity* security = GetSecurity())
+                security->WriteAudit(user, QStringLiteral("frmBooking.pbCheckLicence"), TdmSecurity::CurrentSite()(), QStringLiteral("Booking"),
+                                     m_booking->GetBookingNo(), QStringLiteral("Licence Checked"), 0, QString(), QString());
+        });
+    });
+}
+
+int TBookingClientRegion::DriverRows()
+{
+    m_booking->OpenAdditionalDriverList(true);
+    TDataSet* drivers = m_booking->qryAddDrvList();
+    return drivers->Active() ? drivers->RecordCount() : 0;
+}
+
+void TBookingClientRegion::AssignDriver()
+{
+    const int before = DriverRows();
+    m_booking->AssignDriver();
+    if (DriverRows() == before)
+        return;
+    m_window->DatesRegion()->MarkRecalcPending();
+    m_window->DatesRegion()->RecalcIfPending();
+    m_booking->CheckDriversInsurance();
+    m_window->RefreshBalance();
+}
+
+bool TBookingClientRegion::IsInvoicedThirdParty(const QString& AClientNo)
+{
+    if (!m_booking->GetSplitBillBooking() || !m_booking->GetHasSplitThirdParty())
+        return false;
+    const QString thirdParty = m_booking->GetSplitBillingBookingConfiguration()->GetThirdPartyID().trimmed();
+    if (thirdParty != AClientNo.trimmed())
+        return false;
+    m_booking->GetInvoices(true);
+    TDataSet* invoices = m_booking->qInvoices();
+    if (HasRows(invoices))
+        for (invoices->First(); !invoices->Eof(); invoices->Next())
+            if (Text(invoices, QStringLiteral("ClientNo")).trimmed() == thirdParty)
+                return true;
+    return false;
+}
+
+void TBookingClientRegion::UnassignDriver()
+{
+    TDataSet* drivers = m_booking->qryAddDrvList();
+    if (!HasRows(drivers))
+        return;
+    if (IsInvoicedThirdParty(Text(drivers, QStringLiteral("Client No"))))
+        throw EQVException(ThirdPartyDriverRefusal);
+    const QString name = Text(drivers, QStringLiteral("Name2")).trimmed() + u' ' + Text(drivers, QStringLiteral("Name")).trimmed();
+    if (MessageDlg(QStringLiteral("Are you sure you wish to unassign ") + name + u'?', mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return;
+    const int before = drivers->RecordCount();
+    m_booking->UnassignDriver();
+    if (DriverRows() == before)
+        return;
+    m_booking->CheckDriversInsurance();
+    m_window->RefreshBalance();
 }
 
 bool TBookingClientRegion::LicenceCheckExpired(TDateTime AChecked, TDateTime ANow)
@@ -196,4 +302,9 @@ void TBookingClientRegion::UpdateClientGroup()
     w->btnNewPersonal->setEnabled(open && m_searchMade);
     w->btnNewCompany->setEnabled(open && m_searchMade);
     w->dedLicenceChecked->setEnabled(false);
+    const bool brokerAccount = m_booking->GetIsKtnBooking() && m_booking->GetIsAccountClient();
+    btnAssignDriver->setEnabled(!brokerAccount);
+    btnUnassignDriver->setEnabled(!brokerAccount);
+    for (TQuorvelButton* b : {btnDriverDetails, btnSetPrimaryDriver, pbCheckAddDriverLicence})
+        b->setEnabled(true);
 }

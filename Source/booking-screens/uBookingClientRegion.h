@@ -29,6 +29,14 @@ public:
     // The refresh after the booking's client changed.
     void ClientChanged();
     void CheckLicence();
+    // The drivers tab's commands.
+    void AssignDriver();
+    void UnassignDriver();
+    // The driver is the split billing's third party, which has been invoiced already.
+    bool IsInvoicedThirdParty(const QString& AClientNo);
+    static const QString ThirdPartyDriverRefusal;
+
+    class TQuorvelButton *btnAssignDriver, *btnUnassignDriver, *btnDriverDetails, *btnSetPrimaryDriver, *pbCheckAddDriverLicence;
     bool SearchMade() const { return m_searchMade; }
     // The licence check date of a driver is older than LicenceValidDays before ANow.
     static bool LicenceCheckExpired(TDateTime AChecked, TDateTime ANow);
@@ -43,6 +51,8 @@ protected:
 
 private:
     void Wire();
+    void BuildDriverCommands();
+    int DriverRows();
 
     TfrmBookingNew* m_window;
     TCSBOOKING* m_booking;

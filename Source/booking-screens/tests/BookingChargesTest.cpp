@@ -220,8 +220,11 @@ TEST_F(BookingChargesTest, EveryButtonOfTheseWindowsIsARightBothSeededRolesHold)
     for (TForm* form : {static_cast<TForm*>(&charges), static_cast<TForm*>(&dates)})
         for (TQuorvelButton* b : form->findChildren<TQuorvelButton*>())
             items << form->objectName() + u'.' + b->objectName();
-    for (TQuorvelButton* b : {window.btnCheckOut, window.btnChargeDetails, window.btnRecalc, window.btnFixAll, window.btnCalculator})
+    for (TQuorvelButton* b : {window.btnCheckOut, window.btnChargeDetails, window.btnRecalc, window.btnFixAll, window.btnCalculator,
+                              window.btnNewPersonal, window.btnNewCompany, window.btnClientDetails, window.btnCheckLicence})
         items << window.objectName() + u'.' + b->objectName();
+    for (const char* driverButton : {"btnAssignDriver", "btnUnassignDriver", "btnDriverDetails", "btnSetPrimaryDriver", "pbCheckAddDriverLicence"})
+        items << window.objectName() + u'.' + QString::fromLatin1(driverButton);
     items << QStringLiteral("95") << QStringLiteral("BookingValidateCheckOut.New Conflicting Bookings")
           << QStringLiteral("frmBookingValidateExtend.MOT Due Date");
     for (const QString& item : items)

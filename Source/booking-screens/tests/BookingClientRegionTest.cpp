@@ -111,6 +111,41 @@ TEST_F(BookingClientRegionTest, MoneyTakenOrARentalNumberLocksTheClient)
     }
 }
 
+TEST_F(BookingClientRegionTest, TheInvoicedSplitThirdPartyCannotBeUnassigned)
+{
+    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\", \"Client Type\") values ('#C2', 'Payer', 'Pat', 'P')"));
+    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D1', 'B1', '#C2')"));
+    Exec(QStringLiteral("insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING, THIRD_PARTY_ID) "
+                        "values ('B1', -1, '#C2')"));
+    const struct
+    {
+        const char* Invoiced;
+        bool Refused;
+    } cases[] = {{"#C1", false}, {"#C2", true}};
+    for (const auto& c : cases) {
+        Exec(QStringLiteral("delete from \"Invoice Header\""));
+        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"InvoiceNo\", \"ClientNo\") values ('I1', 'B1', 'S1', '%1')")
+                 .arg(QString::fromLatin1(c.Invoiced)));
+        auto dm = Loaded();
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        dm->OpenAdditionalDriverList(true);
+        m_presenter.Messages.clear();
+        m_presenter.Answers = {mrNo};
+        QString refusal;
+        try {
+            window.ClientRegion()->UnassignDriver();
+        } catch (const Exception& e) {
+            refusal = e.Message();
+        }
+        m_presenter.Answers.clear();
+        EXPECT_EQ(refusal, c.Refused ? TBookingClientRegion::ThirdPartyDriverRefusal : QString()) << c.Invoiced;
+        // Otherwise the user is asked, and No keeps the driver.
+        EXPECT_EQ(LastMessage(), c.Refused ? QString() : QStringLiteral("Are you sure you wish to unassign Pat Payer?")) << c.Invoiced;
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Additional Driver\"")), QStringLiteral("1"));
+    }
+}
+
 TEST(BookingLicenceCheckTest, ACheckStaysValidForFifteenDays)
 {
     const TDateTime now(60000.5);

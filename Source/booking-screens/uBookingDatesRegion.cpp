@@ -19,7 +19,9 @@
 #include "ui/LayoutGroups.h"
 #include "vcl/DateTimeFormat.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 
@@ -113,6 +115,8 @@ void TBookingDatesRegion::Wire()
     connect(w->btnRecalc, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { RecalcIfPending(); }); });
     connect(w->btnChargeDetails, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { ChargeDetails(); }); });
     connect(w->btnFixAll, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { FixAll(); }); });
+    // The hot key is seen whichever control of the window has the focus.
+    qApp->installEventFilter(this);
     const QString calculator = CalculatorProgram();
     w->btnCalculator->setVisible(!calculator.isEmpty());
     connect(w->btnCalculator, &TQuorvelButton::Click, this, [calculator] { QProcess::startDetached(calculator, {}); });
@@ -120,6 +124,16 @@ void TBookingDatesRegion::Wire()
 
 bool TBookingDatesRegion::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    if (AEvent->type() == QEvent::KeyPress || AEvent->type() == QEvent::KeyRelease) {
+        auto* widget = qobject_cast<QWidget*>(AWatched);
+        auto* key = static_cast<QKeyEvent*>(AEvent);
+        if (widget && widget->window() == m_window && !key->isAutoRepeat()) {
+            if (AEvent->type() == QEvent::KeyPress)
+                HotKeyPressed(key->key(), key->modifiers());
+            else
+                HotKeyReleased(key->key());
+        }
+    }
     if (AEvent->type() == QEvent::FocusIn) {
         if (auto* edit = qobject_cast<QLineEdit*>(AWatched))
             m_onEntry[AWatched] = edit->text();
@@ -391,6 +405,27 @@ void TBookingDatesRegion::FixAll()
     m_booking->FixAllTotals();
     m_window->RefreshBalance();
     m_booking->BuildSummaryDataSet();
+}
+
+void TBookingDatesRegion::HotKeyPressed(int AKey, Qt::KeyboardModifiers AModifiers)
+{
+    if (AKey != Qt::Key_H && AKey != Qt::Key_P)
+        return;
+    const bool otherHeld = AKey == Qt::Key_H ? m_pHeld : m_hHeld;
+    (AKey == Qt::Key_H ? m_hHeld : m_pHeld) = true;
+    const bool ctrlAlt = (AModifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier))
+                         == (Qt::ControlModifier | Qt::AltModifier);
+    TBookingConfigGroup* settings = BookingSettings();
+    if (otherHeld && ctrlAlt && settings && settings->GetBookingAllowFixAll())
+        m_window->btnFixAll->click();
+}
+
+void TBookingDatesRegion::HotKeyReleased(int AKey)
+{
+    if (AKey == Qt::Key_H)
+        m_hHeld = false;
+    else if (AKey == Qt::Key_P)
+        m_pHeld = false;
 }
 
 void TBookingDatesRegion::UpdateFixAll()

@@ -49,6 +49,9 @@ public:
     void UseGraceDaysLeft();
     void ChargeDetails();
     void FixAll();
+    // Ctrl+Alt with H and P held together presses "Fix All" where BOOKING_ALLOW_FIX_ALL is on.
+    void HotKeyPressed(int AKey, Qt::KeyboardModifiers AModifiers);
+    void HotKeyReleased(int AKey);
 
     // The rights check of the group change ("95"); raises a refusal that has a message.
     using TGroupRight = std::function<bool(const QString& ABookingNo, const QString& AMessage)>;
@@ -67,4 +70,6 @@ private:
     TfrmBookingNew* m_window;
     TCSBOOKING* m_booking;
     QHash<QObject*, QString> m_onEntry;
+    bool m_hHeld = false;
+    bool m_pHeld = false;
 };

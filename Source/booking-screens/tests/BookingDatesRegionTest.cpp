@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace {
@@ -172,6 +173,37 @@ TEST_F(BookingDatesRegionTest, AGroupChangeNeedsItsRightAndARefusalPutsTheGroupB
         EXPECT_EQ(booking->FieldByName(QStringLiteral("Required Group"))->AsString().trimmed(), allowed ? u"B" : u"A") << allowed;
         EXPECT_EQ(dm->GetIsRecalcPending(), allowed) << allowed;
         Exec(QStringLiteral("update \"Booking\" set \"PendingReCalc\" = 0"));
+    }
+}
+
+TEST_F(BookingDatesRegionTest, CtrlAltWithHAndPHeldPressesFixAllWhereAllowed)
+{
+    auto dm = Loaded();
+    const auto key = [](QWidget* ATarget, QEvent::Type AType, int AKey, Qt::KeyboardModifiers AModifiers) {
+        QKeyEvent event(AType, AKey, AModifiers);
+        QApplication::sendEvent(ATarget, &event);
+    };
+    const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+    const struct
+    {
+        bool Allowed;
+        Qt::KeyboardModifiers Modifiers;
+        bool BothHeld;
+        bool Asked;
+    } cases[] = {{true, ctrlAlt, true, true}, {false, ctrlAlt, true, false}, {true, ctrlAlt, false, false},
+                 {true, ctrlAlt | Qt::ShiftModifier, true, false}};
+    for (const auto& c : cases) {
+        SetBool("BOOKING_ALLOW_FIX_ALL", c.Allowed);
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        m_presenter.Messages.clear();
+        m_presenter.Answers = {mrNo};
+        key(window.edtClientName, QEvent::KeyPress, Qt::Key_H, c.Modifiers);
+        if (!c.BothHeld)
+            key(window.edtClientName, QEvent::KeyRelease, Qt::Key_H, c.Modifiers);
+        key(window.edtClientName, QEvent::KeyPress, Qt::Key_P, c.Modifiers);
+        m_presenter.Answers.clear();
+        EXPECT_EQ(LastMessage() == u"Are you sure you want to run Fix All?", c.Asked) << c.Allowed << " " << c.BothHeld;
     }
 }
 

@@ -112,6 +112,8 @@ void TBookingDatesRegion::Wire()
     connect(w->edNoOfDays, &QLineEdit::textEdited, this, [this](const QString& AText) { ShowingFailure([this, AText] { DaysTyped(AText); }); });
     connect(w->cbGroup, QOverload<int>::of(&QComboBox::activated), this, [this] { ShowingFailure([this] { GroupChosen(); }); });
     connect(w->chkUseGraceDays, &QCheckBox::clicked, this, [this] { ShowingFailure([this] { UseGraceDaysLeft(); }); });
+    // Whether the hirer drives changes the driver charges.
+    connect(w->chkClientNotDriver, &QCheckBox::clicked, this, [this] { ShowingFailure([this] { MarkRecalcPending(); }); });
     connect(w->btnRecalc, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { RecalcIfPending(); }); });
     connect(w->btnChargeDetails, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { ChargeDetails(); }); });
     connect(w->btnFixAll, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { FixAll(); }); });

@@ -147,6 +147,11 @@ TEST_F(BookingDatesRegionTest, PortalPricesWaitForRecalcWhileOwnTariffsRecalcula
             EXPECT_TRUE(dm->GetIsRecalcPending());
             EXPECT_TRUE(window.btnRecalc->isVisible());
             EXPECT_FALSE(window.dedGrossTotal->isEnabled());
+            // Whether the hirer drives is a price change too.
+            window.DatesRegion()->ClearRecalcPending();
+            EXPECT_FALSE(window.btnRecalc->isVisible());
+            window.chkClientNotDriver->click();
+            EXPECT_TRUE(dm->GetIsRecalcPending());
         }
     }
 }

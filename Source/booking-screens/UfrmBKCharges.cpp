@@ -104,12 +104,7 @@ TfrmBKCharges::~TfrmBKCharges()
 
 void TfrmBKCharges::BuildView()
 {
-    const auto button = [this](QWidget* AParent, const char* AName, const QString& ACaption) {
-        auto* b = new TQuorvelButton(AParent);
-        b->setObjectName(QString::fromLatin1(AName));
-        b->setText(ACaption);
-        return b;
-    };
+    const auto button = &NewButton;
     const auto money = [this](TLayoutGroup* AGroup, const char* AName, const char* AField, const QString& ACaption, bool AReadOnly) {
         TDBEdit* e = BoundEdit(AGroup, AName, dsBooking, QString::fromLatin1(AField), AReadOnly);
         AGroup->AddItem(e, ACaption);

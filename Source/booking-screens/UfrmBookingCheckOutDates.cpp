@@ -48,12 +48,7 @@ TfrmBookingCheckOutDates::TfrmBookingCheckOutDates(TComponent* AOwner, QWidget* 
     grid->addWidget(dedNewDate, 1, 1);
     grid->addWidget(dedNewTime, 1, 2);
 
-    const auto button = [this](const char* AName, const QString& ACaption) {
-        auto* b = new TQuorvelButton(this);
-        b->setObjectName(QString::fromLatin1(AName));
-        b->setText(ACaption);
-        return b;
-    };
+    const auto button = [this](const char* AName, const QString& ACaption) { return NewButton(this, AName, ACaption); };
     btnSetToNow = button("btnSetToNow", QStringLiteral("Set to Now"));
     btnReset = button("btnReset", QStringLiteral("Reset to Original Value"));
     btnOK = button("btnOK", QStringLiteral("OK"));

@@ -95,10 +95,8 @@ TfrmBookingValidate::TfrmBookingValidate(const QString& AFormName, const QString
     SecurityData()->Reference = AInputs.BookingNo;
     dsConflicting = Source(this, "dsConflicting", AInputs.ConflictingBookings);
     dsValidation = Source(this, "dsValidation", AInputs.ValidationList);
-    acOK = new QAction(QStringLiteral("   OK   "), this);
-    acOK->setObjectName(QStringLiteral("acOK"));
-    acCancel = new QAction(QStringLiteral("Cancel"), this);
-    acCancel->setObjectName(QStringLiteral("acCancel"));
+    acOK = NewAction(this, "acOK", QStringLiteral("   OK   "));
+    acCancel = NewAction(this, "acCancel", QStringLiteral("Cancel"));
     ToolBar1->AddToolButton(acOK);
     ToolBar1->AddToolButton(acCancel);
     connect(acOK, &QAction::triggered, this, &TfrmBookingValidate::OK);

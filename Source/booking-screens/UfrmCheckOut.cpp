@@ -75,11 +75,7 @@ TfrmCheckOut::TfrmCheckOut(TCSBOOKING* ABooking, QWidget* AParent) : TfrmToolBar
     dsClient = Source(this, "dsClient", m_booking->qryBKClient());
     dsSummary = Source(this, "dsSummary", m_booking->mtSummaryDetails());
 
-    const auto action = [this](const char* AName, const QString& ACaption) {
-        auto* a = new QAction(ACaption, this);
-        a->setObjectName(QString::fromLatin1(AName));
-        return a;
-    };
+    const auto action = [this](const char* AName, const QString& ACaption) { return NewAction(this, AName, ACaption); };
     acPrintRAAndPutOnHire = action("acPrintRAAndPutOnHire", QStringLiteral("Proceed"));
     acClose = action("acClose", QStringLiteral("Cancel Checkout"));
     acCreateMobileJob = action("acCreateMobileJob", QStringLiteral("Proceed with Mobile Job"));

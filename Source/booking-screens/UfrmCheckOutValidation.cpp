@@ -25,8 +25,7 @@ TfrmCheckOutValidation::TfrmCheckOutValidation(TCSBOOKING* ABooking, QWidget* AP
     setObjectName(QStringLiteral("frmCheckOutValidation"));
     SetCaption(QStringLiteral("Checkout Validation"));
     const auto action = [this](const char* AName, const QString& ACaption) {
-        auto* a = new QAction(ACaption, this);
-        a->setObjectName(QString::fromLatin1(AName));
+        QAction* a = NewAction(this, AName, ACaption);
         ToolBar1->AddToolButton(a)->setObjectName(QStringLiteral("btn") + QString::fromLatin1(AName).mid(2));
         return a;
     };

@@ -60,9 +60,7 @@ void TBookingClientRegion::BuildDriverCommands()
     QWidget* page = m_window->tsAdditionalDrivers;
     auto* row = new QHBoxLayout();
     const auto button = [&](const char* AName, const QString& ACaption) {
-        auto* b = new TQuorvelButton(m_window);
-        b->setObjectName(QString::fromLatin1(AName));
-        b->setText(ACaption);
+        TQuorvelButton* b = NewButton(m_window, AName, ACaption);
         row->addWidget(b);
         return b;
     };

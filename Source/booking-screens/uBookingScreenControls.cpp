@@ -5,6 +5,7 @@
 #include "ui/DBCtrls.h"
 #include "ui/DataGrid.h"
 
+#include "Source/controls/uQuorvelButton.h"
 #include "ui/Dialogs.h"
 #include "vcl/Exceptions.h"
 
@@ -64,6 +65,21 @@ TDataGrid* NewGrid(QWidget* AParent, const char* AName, TDataSource* ASource,
     for (const auto& [field, caption] : AColumns)
         g->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption));
     return g;
+}
+
+TQuorvelButton* NewButton(QWidget* AParent, const char* AName, const QString& ACaption)
+{
+    auto* b = new TQuorvelButton(AParent);
+    b->setObjectName(QString::fromLatin1(AName));
+    b->setText(ACaption);
+    return b;
+}
+
+QAction* NewAction(QObject* AOwner, const char* AName, const QString& ACaption)
+{
+    auto* a = new QAction(ACaption, AOwner);
+    a->setObjectName(QString::fromLatin1(AName));
+    return a;
 }
 
 void SetToolButtonVisible(QToolBar* AToolBar, QAction* AAction, bool AVisible)

@@ -15,6 +15,7 @@ class TDataGrid;
 class TDataSet;
 class TDataSource;
 class TField;
+class TQuorvelButton;
 
 // Small builders and readers shared by the booking screens' dialogs.
 namespace BookingScreenControls {
@@ -28,6 +29,10 @@ TDataSource* Source(QObject* AOwner, const char* AName, TDataSet* ADataSet);
 TDBEdit* BoundEdit(QWidget* AParent, const char* AName, TDataSource* ASource, const QString& AField, bool AReadOnly);
 TDataGrid* NewGrid(QWidget* AParent, const char* AName, TDataSource* ASource,
                    const QList<std::pair<const char*, const char*>>& AColumns);
+// A secured button or an action named for its rights item.
+TQuorvelButton* NewButton(QWidget* AParent, const char* AName, const QString& ACaption);
+QAction* NewAction(QObject* AOwner, const char* AName, const QString& ACaption);
+
 // Shows or hides an action and the tool bar's button for it (a button placed on a tool bar
 // keeps showing when only its action is hidden).
 void SetToolButtonVisible(QToolBar* AToolBar, QAction* AAction, bool AVisible);

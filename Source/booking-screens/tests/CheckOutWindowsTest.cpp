@@ -117,6 +117,19 @@ TEST_F(CheckOutWindowsTest, ATypedRentalNumberIsShownAndRequiredOnlyWhenTheSetup
     }
 }
 
+TEST_F(CheckOutWindowsTest, TheGrossTotalIsTheBookingsTotalAndTheBalanceItsBalance)
+{
+    Exec(QStringLiteral("update \"Booking\" set \"Gross Total\" = 132, \"Total Payment\" = 100"));
+    auto dm = Module();
+    TfrmCheckOut form(dm.get());
+    form.Prepare();
+    form.show();
+    const auto shown = [&](const char* AName) { return form.findChild<QLineEdit*>(QString::fromLatin1(AName))->text(); };
+    EXPECT_TRUE(shown("edtGrossTotal").contains(u"132.00")) << shown("edtGrossTotal").toStdString();
+    EXPECT_EQ(shown("edtBalance"), dm->qryBooking()->FieldByName(QStringLiteral("OUTSTANDING_BALANCE"))->DisplayText());
+    EXPECT_NE(shown("edtGrossTotal"), shown("edtBalance"));
+}
+
 TEST_F(CheckOutWindowsTest, TheSecondIdentificationIsAskedOnlyWhenRequiredAndPostedInCapitals)
 {
     SetNextRentalNo(12);

@@ -119,6 +119,7 @@
 #include "ClientCommon/uWexBrokerHTTP.h"
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "Source/booking-screens/uBookingScreens.h"
+#include "Source/booking-screens/uBookingValidationDialog.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -522,6 +523,8 @@ void RegisterEntryPoints()
     RegisterVehicleNeighbours();
     // The booking window and the quick new booking.
     TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
+    // The check-out road's validation window (conflicting bookings, vehicle exit and service dates).
+    TUIManagerRegistry::Register<IBookingValidationDialog>([] { return TBookingValidationDialog::GetInstance(); });
     entries.Register(QStringLiteral("acNewBooking"), [](QWidget* AMainWindow) { ShowNewBooking(AMainWindow); });
 }
 

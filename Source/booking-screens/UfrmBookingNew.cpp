@@ -10,6 +10,8 @@
 #include "Common/uQVExceptions.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelNetworkConfigGroup.h"
+#include "Source/booking-screens/uBookingClientRegion.h"
+#include "Source/booking-screens/uBookingDatesRegion.h"
 #include "Source/booking-screens/uColourLegend.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
@@ -762,16 +764,29 @@ void TfrmBookingNew::SetReadOnlyGroup(TLayoutGroup* AGroup)
 }
 
 void TfrmBookingNew::UpdateInsurancePanel() {}
-void TfrmBookingNew::UpdateClientGroup() { SetReadOnlyGroup(lcgClient); }
+void TfrmBookingNew::UpdateClientGroup()
+{
+    SetReadOnlyGroup(lcgClient);
+    ClientRegion()->UpdateClientGroup();
+}
 void TfrmBookingNew::UpdateCommandButtons()
 {
     for (QWidget* w : lcgCommandButtons->Controls())
         if (w != btnOK && w != btnCancel) w->setEnabled(false);
+    UpdateCheckOutCommand();
 }
-void TfrmBookingNew::UpdateClientRequirements() { SetReadOnlyGroup(lcgClientRequirements); }
+void TfrmBookingNew::UpdateClientRequirements()
+{
+    SetReadOnlyGroup(lcgClientRequirements);
+    DatesRegion()->UpdateClientRequirements();
+}
 void TfrmBookingNew::UpdateSiteGroup() { cbPickupSite->SetReadOnly(true), cbReturnSite->SetReadOnly(true); }
 void TfrmBookingNew::UpdateVehicleTab() { chkVehicleLocked->SetReadOnly(true); }
-void TfrmBookingNew::UpdateMiscellaneousRules() { btnFixAll->setEnabled(false); }
+void TfrmBookingNew::UpdateMiscellaneousRules()
+{
+    btnFixAll->setEnabled(false);
+    DatesRegion()->UpdateFixAll();
+}
 void TfrmBookingNew::UpdatePaymentsAction() { btnActionPayments->setEnabled(false); }
 void TfrmBookingNew::UpdateBrokerDriverButtons() {}
 void TfrmBookingNew::UpdateBrokerTab() {}
@@ -975,3 +990,59 @@ void TfrmBookingNew::SummaryCaptionClicked(TLayoutItem* AItem)
     }
 }
 
+
+// ---------------------------------------------------------------- check-out road
+
+void TfrmBookingNew::UpdateCheckOutCommand()
+{
+    if (!m_checkOutConnected) {
+        m_checkOutConnected = true;
+        connect(btnCheckOut, &TQuorvelButton::Click, this, &TfrmBookingNew::CheckOutClicked);
+    }
+    const bool placedWithSupplier = Text(m_booking->qryBooking(), QStringLiteral("CResAssignStatus")).trimmed() == u"B";
+    btnCheckOut->setEnabled(m_booking->GetBookingExists() && (m_booking->GetStatusIsBooked() || m_booking->GetStatusIsCheckingOut())
+                            && !placedWithSupplier);
+}
+
+void TfrmBookingNew::CheckOutClicked()
+{
+    try {
+        m_booking->CheckAdditionalDriverCharge();
+        m_booking->CheckOutBooking();
+    } catch (const EQVArchivedSite& e) {
+        pgeMisc->SetActivePage(tsAdditionalInfo);
+        MessageDlg(e.Message(), mtError, {mbOK});
+    } catch (const EQVAddDriverNotAssignedException& e) {
+        pgeMisc->SetActivePage(tsAdditionalDrivers);
+        MessageDlg(e.Message(), mtError, {mbOK});
+    } catch (const EQVHireNotCoveredException& e) {
+        if (MessageDlg(e.Message() + QStringLiteral("\r\nDo you wish to view the insurance?"), mtWarning, {mbYes, mbNo}) == mrYes)
+            pgeMisc->SetActivePage(tsInsurance);
+    } catch (const Exception& e) {
+        const QString message = e.Message().isEmpty() ? QStringLiteral("There has been an error during checkout.") : e.Message();
+        TQuorvelLogger::GetLogger()->Error(message);
+        m_booking->RevertOnHireToBooking();
+        MessageDlg(message, mtError, {mbOK});
+    }
+    TabChanged();
+    RefreshBalance();
+    DoAllUI();
+}
+
+// ---------------------------------------------------------------- dates, days, charge group and recalculation
+
+TBookingDatesRegion* TfrmBookingNew::DatesRegion()
+{
+    if (!m_datesRegion)
+        m_datesRegion = new TBookingDatesRegion(this);
+    return m_datesRegion;
+}
+
+// ---------------------------------------------------------------- client region
+
+TBookingClientRegion* TfrmBookingNew::ClientRegion()
+{
+    if (!m_clientRegion)
+        m_clientRegion = new TBookingClientRegion(this);
+    return m_clientRegion;
+}

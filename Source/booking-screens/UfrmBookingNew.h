@@ -170,4 +170,28 @@ private:
     int m_mobileImage = 0;
     QPointer<QFutureWatcher<QString>> m_schemeWatcher;
     std::shared_ptr<std::atomic<bool>> m_schemeCancelled;
+
+    // --- check-out road (the "Check Out" command)
+public:
+    // The engine's check-out of this booking, its failures shown as the window handles them.
+    void CheckOutClicked();
+
+private:
+    // "Check Out" for BOOKING, OVERDUE_PU and CHECKING OUT unless placed with a supplier.
+    void UpdateCheckOutCommand();
+    bool m_checkOutConnected = false;
+
+    // --- dates, days, charge group and recalculation
+public:
+    class TBookingDatesRegion* DatesRegion();
+
+private:
+    class TBookingDatesRegion* m_datesRegion = nullptr;
+
+    // --- client region
+public:
+    class TBookingClientRegion* ClientRegion();
+
+private:
+    class TBookingClientRegion* m_clientRegion = nullptr;
 };

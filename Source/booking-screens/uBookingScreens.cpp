@@ -1,10 +1,17 @@
 #include "Source/booking-screens/uBookingScreens.h"
 
+#include "ClientCommon/uGlobalCC.h"
 #include "Common/uQVExceptions.h"
+#include "Source/booking-screens/UfrmBKCharges.h"
+#include "Source/booking-screens/UfrmBookingCheckOutDates.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
+#include "Source/booking-screens/UfrmBookingValidate.h"
+#include "Source/booking-screens/UfrmCheckOut.h"
+#include "Source/booking-screens/UfrmCheckOutValidation.h"
 #include "Source/booking-screens/fChooseQuote.h"
 #include "Source/booking-screens/fCreateBooking.h"
 #include "Source/booking/UCSBOOKING.h"
+#include "middleware/mwClientQuery.h"
 
 #include <memory>
 
@@ -33,7 +40,7 @@ void TBookingScreens::ShowBookingWindow(TCSBOOKING* ABooking, TBookingFormStyle 
 void TBookingScreens::ShowCResPendingBookings() { NotAvailable("The central reservations list"); }
 void TBookingScreens::ShowUnallocatedBookings() { NotAvailable("The unallocated bookings list"); }
 bool TBookingScreens::ConfirmCheckInDates(TCSBOOKING*) { NotAvailable("\"Booking Return Dates\""); }
-bool TBookingScreens::ConfirmCheckOutDates(TCSBOOKING*) { NotAvailable("\"Please confirm the Delivery Time\""); }
+bool TBookingScreens::ConfirmCheckOutDates(TCSBOOKING* ABooking) { return TfrmBookingCheckOutDates(ABooking).ShowDates() == mrOk; }
 void TBookingScreens::ShowVehicleServiceDetails(TCSBOOKING*, const QString&, const QString&)
 {
     NotAvailable("\"Vehicle Service & Exit Details\"");
@@ -49,7 +56,7 @@ int TBookingScreens::ChooseQuote(TDataSet* ARecalculated, TDataSet* AOriginalRat
     return TfrmChooseQuote::Execute(ARecalculated, AOriginalRate, ABookingNo);
 }
 
-int TBookingScreens::ShowChargesWindow(TCSBOOKING*, TChargesWindowMode) { NotAvailable("The booking charges window"); }
+int TBookingScreens::ShowChargesWindow(TCSBOOKING* ABooking, TChargesWindowMode AMode) { return ShowBookingCharges(ABooking, AMode); }
 void TBookingScreens::SearchVehicle(TComponent*, const QString&, const QString&, TVehicleSearchResult&, const QString&, const QString&,
                                     bool)
 {
@@ -63,4 +70,38 @@ void ShowNewBooking(QWidget* AParent)
         TfrmCreateBooking window(booking.get(), AParent);
         window.ShowModal();
     }
+}
+
+// ---------------------------------------------------------------- check-out road
+
+int TBookingScreens::ShowCheckOut(TCSBOOKING* ABooking, bool& APrintAgreement)
+{
+    return TfrmCheckOut::CreateForBooking(ABooking)->ShowCheckOut(APrintAgreement);
+}
+
+int TBookingScreens::ShowCheckOutValidation(TCSBOOKING* ABooking)
+{
+    return TfrmCheckOutValidation::ShowForBooking(ABooking);
+}
+
+bool TBookingScreens::ShowConflictingBookings(TCSBOOKING* ABooking)
+{
+    TfrmBookingValidate::TInputs inputs;
+    inputs.BookingNo = ABooking->GetBookingNo();
+    inputs.ConflictingBookings = ABooking->qConflictingBookings();
+    return TfrmBookingValidate::CreateValidation(false, inputs)->ShowValidation() == mrOk;
+}
+
+// ---------------------------------------------------------------- charges window
+
+int ShowBookingCharges(TCSBOOKING* ABooking, IBookingScreens::TChargesWindowMode AMode)
+{
+    TfrmBKCharges window(ABooking);
+    TGlobalCC* cache = GlobalCC();
+    window.SetSiteAccess((cache && cache->ThisSiteIsCRes()) || !ABooking->GetIsCResBooking());
+    const bool checkedIn = ABooking->GetStatus() == u"CHECKED IN";
+    window.SetDisplayMode(checkedIn ? TfrmBKCharges::ModeCheckedIn : TfrmBKCharges::ModeEditable);
+    if (checkedIn && AMode == IBookingScreens::TChargesWindowMode::ReadOnly)
+        window.SetDisplayMode(TfrmBKCharges::ModeFinalInvoiced);
+    return window.Execute() == mrOk ? IBookingScreens::ChargesWindowOk : mrCancel;
 }

@@ -24,8 +24,17 @@ public:
     int ShowChargesWindow(TCSBOOKING* ABooking, TChargesWindowMode AMode) override;
     void SearchVehicle(TComponent* AOwner, const QString& ASiteId, const QString& AGroup, TVehicleSearchResult& AResult,
                        const QString& AReference, const QString& APreviousRegistration, bool AAvailableOnly) override;
+
+    // --- check-out road: "Check Out", "Checkout Validation" and the conflicting bookings
+    int ShowCheckOut(TCSBOOKING* ABooking, bool& APrintAgreement) override;
+    int ShowCheckOutValidation(TCSBOOKING* ABooking) override;
+    bool ShowConflictingBookings(TCSBOOKING* ABooking) override;
 };
 
 // The front screen's "New Booking": "Create Booking" over a fresh booking module, which then
 // opens the new enquiry in the booking window.
 void ShowNewBooking(QWidget* AParent);
+
+// "Booking Charges" over the booking module, its site access and display mode from the booking:
+// IBookingScreens::ChargesWindowOk after "Save".
+int ShowBookingCharges(TCSBOOKING* ABooking, IBookingScreens::TChargesWindowMode AMode);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "BookingModuleFixture.h"
+
+// The seeded booking with the booking screens registered as the program registers them, and a
+// security manager that lets every secured button act.
+class BookingScreensTest : public BookingModuleTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    static void SetBool(const char* AKey, bool AValue);
+    // The text of the last message shown, empty when none.
+    QString LastMessage() const;
+};

@@ -1,0 +1,308 @@
+#include "Source/booking-screens/uBookingClientRegion.h"
+
+#include "ClientCommon/UdmSecurity.h"
+#include "ClientCommon/uUser.h"
+#include "Common/uClientDetailsSettingsConfigGroup.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Source/billing/uSplitBillingConfiguration.h"
+#include "Source/booking-screens/UfrmBookingNew.h"
+#include "Source/booking-screens/uBookingDatesRegion.h"
+#include "Source/booking-screens/uBookingScreenControls.h"
+#include "Source/booking/UCSBOOKING.h"
+#include "Source/controls/uQuorvelButton.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+#include "ClientCommon/uGlobalCC.h"
+#include "ui/DBCtrls.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/LayoutGroups.h"
+#include "ui/PageControl.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+
+using namespace BookingScreenControls;
+
+const QString TBookingClientRegion::SearchPrompt = QStringLiteral("ALWAYS SEARCH FOR A CLIENT FIRST!");
+const QString TBookingClientRegion::ThirdPartyDriverRefusal =
+    QStringLiteral("You cannot unassign this Driver, as they have been configured as the 3rd Party for Split Billing, and an Invoice has "
+                   "already been generated");
+
+TBookingClientRegion::TLicenceUser& TBookingClientRegion::LicenceUser()
+{
+    static TLicenceUser user = []() -> TIntf<IUser> {
+        TdmSecurity* security = GetSecurity();
+        if (!security)
+            return nullptr;
+        try {
+            TIntf<IUser> checked = security->PromptForUser(QStringLiteral("Please enter your password"));
+            return checked && checked->IsValid() ? checked : nullptr;
+        } catch (const Exception&) {
+            return nullptr;
+        }
+    };
+    return user;
+}
+
+TBookingClientRegion::TBookingClientRegion(TfrmBookingNew* AWindow) : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking())
+{
+    BuildDriverCommands();
+    Wire();
+}
+
+void TBookingClientRegion::BuildDriverCommands()
+{
+    QWidget* page = m_window->tsAdditionalDrivers;
+    auto* row = new QHBoxLayout();
+    const auto button = [&](const char* AName, const QString& ACaption) {
+        TQuorvelButton* b = NewButton(m_window, AName, ACaption);
+        row->addWidget(b);
+        return b;
+    };
+    btnAssignDriver = button("btnAssignDriver", QStringLiteral("Assign"));
+    btnUnassignDriver = button("btnUnassignDriver", QStringLiteral("Unassign"));
+    btnDriverDetails = button("btnDriverDetails", QStringLiteral("Details"));
+    btnSetPrimaryDriver = button("btnSetPrimaryDriver", QStringLiteral("Set Primary Driver"));
+    pbCheckAddDriverLicence = button("pbCheckAddDriverLicence", QStringLiteral("Check Licence"));
+    row->addStretch();
+    if (auto* layout = qobject_cast<QBoxLayout*>(page->layout()))
+        layout->addLayout(row);
+    connect(btnAssignDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { AssignDriver(); }); });
+    connect(btnUnassignDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { UnassignDriver(); }); });
+    connect(btnDriverDetails, &TQuorvelButton::Click, this, [this] {
+        ShowingFailure([this] {
+            m_booking->DisplayDriverDetails();
+            m_booking->OpenAdditionalDriverList(true);
+        });
+    });
+    connect(btnSetPrimaryDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_booking->SetPrimaryDriver(); }); });
+    connect(pbCheckAddDriverLicence, &TQuorvelButton::Click, this, [this] {
+        ShowingFailure([this] {
+            const QString driver = Text(m_booking->qryAddDrvList(), QStringLiteral("Client No")).trimmed();
+            if (driver.isEmpty())
+                return;
+            const TIntf<IUser> user = LicenceUser()();
+            if (!user)
+                return;
+            m_booking->MarkLicenceChecked(driver, user->GetUserName());
+            m_booking->OpenAdditionalDriverList(true);
+            if (TdmSecurity* security = GetSecurity())
+                security->WriteAudit(user, QStringLiteral("frmBooking.pbCheckLicence"), TdmSecurity::CurrentSite()(), QStringLiteral("Booking"),
+                                     m_booking->GetBookingNo(), QStringLiteral("Licence Checked"), 0, QString(), QString());
+        });
+    });
+}
+
+int TBookingClientRegion::DriverRows()
+{
+    m_booking->OpenAdditionalDriverList(true);
+    TDataSet* drivers = m_booking->qryAddDrvList();
+    return drivers->Active() ? drivers->RecordCount() : 0;
+}
+
+void TBookingClientRegion::AssignDriver()
+{
+    const int before = DriverRows();
+    m_booking->AssignDriver();
+    if (DriverRows() == before)
+        return;
+    m_window->DatesRegion()->MarkRecalcPending();
+    m_window->DatesRegion()->RecalcIfPending();
+    m_booking->CheckDriversInsurance();
+    m_window->RefreshBalance();
+}
+
+bool TBookingClientRegion::IsInvoicedThirdParty(const QString& AClientNo)
+{
+    if (!m_booking->GetSplitBillBooking() || !m_booking->GetHasSplitThirdParty())
+        return false;
+    const QString thirdParty = m_booking->GetSplitBillingBookingConfiguration()->GetThirdPartyID().trimmed();
+    if (thirdParty != AClientNo.trimmed())
+        return false;
+    m_booking->GetInvoices(true);
+    TDataSet* invoices = m_booking->qInvoices();
+    if (HasRows(invoices))
+        for (invoices->First(); !invoices->Eof(); invoices->Next())
+            if (Text(invoices, QStringLiteral("ClientNo")).trimmed() == thirdParty)
+                return true;
+    return false;
+}
+
+void TBookingClientRegion::UnassignDriver()
+{
+    TDataSet* drivers = m_booking->qryAddDrvList();
+    if (!HasRows(drivers))
+        return;
+    if (IsInvoicedThirdParty(Text(drivers, QStringLiteral("Client No"))))
+        throw EQVException(ThirdPartyDriverRefusal);
+    const QString name = Text(drivers, QStringLiteral("Name2")).trimmed() + u' ' + Text(drivers, QStringLiteral("Name")).trimmed();
+    if (MessageDlg(QStringLiteral("Are you sure you wish to unassign ") + name + u'?', mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return;
+    const int before = drivers->RecordCount();
+    m_booking->UnassignDriver();
+    if (DriverRows() == before)
+        return;
+    m_booking->CheckDriversInsurance();
+    m_window->RefreshBalance();
+}
+
+bool TBookingClientRegion::LicenceCheckExpired(TDateTime AChecked, TDateTime ANow)
+{
+    return ANow.Value() - AChecked.Value() >= LicenceValidDays;
+}
+
+void TBookingClientRegion::Wire()
+{
+    TfrmBookingNew* w = m_window;
+    if (!m_booking->GetHasClient())
+        w->edtClientName->setText(SearchPrompt);
+    w->edtClientName->installEventFilter(this);
+    connect(w->edtClientName, &QLineEdit::editingFinished, this, [this] {
+        const QString text = m_window->edtClientName->text().trimmed();
+        if (!text.isEmpty() && text != SearchPrompt && !m_booking->GetHasClient())
+            ShowingFailure([this, text] { SearchClient(text); });
+    });
+    connect(w->btnNewPersonal, &TQuorvelButton::Click, this, [this] {
+        ShowingFailure([this] {
+            m_booking->NewPersonalClient();
+            ClientChanged();
+        });
+    });
+    connect(w->btnNewCompany, &TQuorvelButton::Click, this, [this] {
+        ShowingFailure([this] {
+            m_booking->NewCompanyClient();
+            ClientChanged();
+        });
+    });
+    connect(w->btnClientDetails, &TQuorvelButton::Click, this, [this] {
+        try {
+            m_booking->EditClient();
+            ClientChanged();
+        } catch (const Exception& e) {
+            if (e.Message() != u"Failed to validate Client")
+                MessageDlg(e.Message(), mtError, {mbOK});
+        }
+    });
+    connect(w->btnCheckLicence, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { CheckLicence(); }); });
+    // The drivers' licence checks: recent ones in the normal style, older ones as invalid.
+    w->grdDrivers->OnGetCellStyle = [this](const TGridCellInfo& ACell, TColor& ABackground, TColor& AText, QFont&) {
+        if (!ACell.Column || ACell.Column->FieldName() != u"LICENCE_CHECKED_DT" || ACell.Record < 0)
+            return;
+        TQuorvelConfigManager* config = QuorvelConfigManager();
+        if (!config || !config->ClientDetailsSettingsConfigGroup()->GetClientDetailsLicenceCheckEnforce())
+            return;
+        const QVariant value = m_window->grdDrivers->CellValue(ACell.Record, ACell.Column);
+        if (value.isNull() || !value.isValid())
+            return;
+        const TDateTime checked = value.canConvert<TDateTime>() ? value.value<TDateTime>() : TDateTime::FromQDateTime(value.toDateTime());
+        if (LicenceCheckExpired(checked, m_booking->Clock())) {
+            ABackground = clRed;
+            AText = clWhite;
+        }
+    };
+}
+
+bool TBookingClientRegion::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    auto* edit = m_window->edtClientName;
+    if (AWatched == edit) {
+        if (AEvent->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+        if (AEvent->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(AEvent);
+            if (edit->text() == SearchPrompt && !edit->isReadOnly())
+                edit->clear();
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !edit->text().trimmed().isEmpty()) {
+                const QString text = edit->text().trimmed();
+                ShowingFailure([this, text] { SearchClient(text); });
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(AWatched, AEvent);
+}
+
+void TBookingClientRegion::SearchClient(const QString& AText)
+{
+    m_searchMade = true;
+    m_booking->SelectClient(AText);
+    if (!m_booking->GetHasClient())
+        return;
+    TDataSet* client = m_booking->qryBKClient();
+    TField* discount = HasRows(client) ? client->FindField(QStringLiteral("CLIENT_DISCOUNT_PERCENT")) : nullptr;
+    if (discount && !discount->IsNull() && discount->AsFloat() > 0) {
+        const double percent = discount->AsFloat();
+        if (MessageDlg(QStringLiteral("Client has been assigned a rental discount of %1%. Would you like to apply this discount to this booking?")
+                           .arg(percent),
+                       mtConfirmation, {mbYes, mbNo})
+            == mrYes) {
+            m_booking->SetFixedGrossTotal(false);
+            m_booking->SetRentalDiscount(true, false, percent, -1);
+        }
+    }
+    ClientChanged();
+    m_window->btnNewPersonal->setEnabled(true);
+    m_window->btnNewCompany->setEnabled(true);
+}
+
+void TBookingClientRegion::ClientChanged()
+{
+    m_booking->LoadBillingConfiguration();
+    m_booking->LoadSplitBillingConfiguration();
+    m_window->RefreshBalance();
+    m_window->FillInClientName();
+    m_window->UpdateSummaryTab();
+}
+
+void TBookingClientRegion::CheckLicence()
+{
+    if (!m_booking->GetHasClient())
+        throw EQVException(QStringLiteral("Please select a client first"));
+    const TIntf<IUser> user = LicenceUser()();
+    if (!user)
+        return;
+    m_booking->MarkLicenceChecked(m_booking->GetTrimmedClientNo(), user->GetUserName());
+    if (TdmSecurity* security = GetSecurity())
+        security->WriteAudit(user, QStringLiteral("frmBooking.pbCheckLicence"), TdmSecurity::CurrentSite()(), QStringLiteral("Booking"),
+                             m_booking->GetBookingNo(), QStringLiteral("Licence Checked"), 0, QString(), QString());
+}
+
+void TBookingClientRegion::UpdateClientGroup()
+{
+    TfrmBookingNew* w = m_window;
+    TGlobalCC* cache = GlobalCC();
+    bool open = false;
+    const bool restricted = (m_booking->GetIsKtnBooking() && m_booking->GetIsAccountClient())
+                            || (m_booking->GetIsCResBooking() && !(cache && cache->ThisSiteIsCRes()));
+    if (!restricted && (m_booking->GetStatusIsPreHire() || m_booking->GetIsCResBooking())) {
+        TDataSet* booking = m_booking->qryBooking();
+        const auto money = [&](const char* AField) {
+            TField* f = booking->FindField(QString::fromLatin1(AField));
+            return f && !f->IsNull() ? f->AsFloat() : 0.0;
+        };
+        open = money("Total Payment") == 0 && money("Total Deposit") == 0
+               && Text(booking, QStringLiteral("Rental No")).trimmed().isEmpty();
+    }
+    for (QWidget* c : w->lcgClient->Controls()) {
+        if (dynamic_cast<TDBControl*>(c))
+            continue;
+        c->setEnabled(open);
+    }
+    w->edtClientName->setReadOnly(!open);
+    w->btnClientDetails->setEnabled(m_booking->GetHasClient());
+    w->btnCheckLicence->setEnabled(m_booking->GetHasClient());
+    // New clients come after the first search.
+    w->btnNewPersonal->setEnabled(open && m_searchMade);
+    w->btnNewCompany->setEnabled(open && m_searchMade);
+    w->dedLicenceChecked->setEnabled(false);
+    const bool brokerAccount = m_booking->GetIsKtnBooking() && m_booking->GetIsAccountClient();
+    btnAssignDriver->setEnabled(!brokerAccount);
+    btnUnassignDriver->setEnabled(!brokerAccount);
+    for (TQuorvelButton* b : {btnDriverDetails, btnSetPrimaryDriver, pbCheckAddDriverLicence})
+        b->setEnabled(true);
+}

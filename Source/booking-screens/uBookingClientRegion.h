@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ClientCommon/uUser.h"
+#include "vcl/DateTime.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class TCSBOOKING;
+class TfrmBookingNew;
+
+// The booking window's "Client" region: the client search with its prompt, the client's
+// defaults offered after a search, the new-client and client-details buttons, the licence
+// check and the drivers' licence colouring.
+class TBookingClientRegion : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TBookingClientRegion(TfrmBookingNew* AWindow);
+
+    static const QString SearchPrompt;
+    // Drivers whose licence check is older than this show the invalid style.
+    static constexpr int LicenceValidDays = 15;
+
+    void UpdateClientGroup();
+    void SearchClient(const QString& AText);
+    // The refresh after the booking's client changed.
+    void ClientChanged();
+    void CheckLicence();
+    // The drivers tab's commands.
+    void AssignDriver();
+    void UnassignDriver();
+    // The driver is the split billing's third party, which has been invoiced already.
+    bool IsInvoicedThirdParty(const QString& AClientNo);
+    static const QString ThirdPartyDriverRefusal;
+
+    class TQuorvelButton *btnAssignDriver, *btnUnassignDriver, *btnDriverDetails, *btnSetPrimaryDriver, *pbCheckAddDriverLicence;
+    bool SearchMade() const { return m_searchMade; }
+    // The licence check date of a driver is older than LicenceValidDays before ANow.
+    static bool LicenceCheckExpired(TDateTime AChecked, TDateTime ANow);
+
+    // The user who checks the licence (a password prompt), none when cancelled or not valid;
+    // tests replace it.
+    using TLicenceUser = std::function<TIntf<IUser>()>;
+    static TLicenceUser& LicenceUser();
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+    void Wire();
+    void BuildDriverCommands();
+    int DriverRows();
+
+    TfrmBookingNew* m_window;
+    TCSBOOKING* m_booking;
+    bool m_searchMade = false;
+};

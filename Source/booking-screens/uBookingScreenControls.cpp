@@ -1,0 +1,114 @@
+#include "Source/booking-screens/uBookingScreenControls.h"
+
+#include "memtable/DataSource.h"
+#include "memtable/Field.h"
+#include "ui/DBCtrls.h"
+#include "ui/DataGrid.h"
+
+#include "Source/controls/uQuorvelButton.h"
+#include "ui/Dialogs.h"
+#include "vcl/Exceptions.h"
+
+#include <QAction>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace BookingScreenControls {
+
+bool HasRows(TDataSet* ADataSet)
+{
+    return ADataSet && ADataSet->Active() && !ADataSet->IsEmpty();
+}
+
+QString Text(TDataSet* ADataSet, const QString& AField)
+{
+    if (!HasRows(ADataSet))
+        return QString();
+    TField* f = ADataSet->FindField(AField);
+    return f ? f->AsString() : QString();
+}
+
+int Integer(TDataSet* ADataSet, const QString& AField)
+{
+    if (!HasRows(ADataSet))
+        return 0;
+    TField* f = ADataSet->FindField(AField);
+    return f && !f->IsNull() ? f->AsInteger() : 0;
+}
+
+TDataSource* Source(QObject* AOwner, const char* AName, TDataSet* ADataSet)
+{
+    auto* ds = new TDataSource();
+    ds->setParent(AOwner);
+    ds->setObjectName(QString::fromLatin1(AName));
+    ds->SetDataSet(ADataSet);
+    return ds;
+}
+
+TDBEdit* BoundEdit(QWidget* AParent, const char* AName, TDataSource* ASource, const QString& AField, bool AReadOnly)
+{
+    auto* e = new TDBEdit(AParent);
+    e->setObjectName(QString::fromLatin1(AName));
+    e->SetDataSource(ASource);
+    e->SetDataField(AField);
+    e->SetReadOnly(AReadOnly);
+    return e;
+}
+
+TDataGrid* NewGrid(QWidget* AParent, const char* AName, TDataSource* ASource,
+                   const QList<std::pair<const char*, const char*>>& AColumns)
+{
+    auto* g = new TDataGrid(AParent);
+    g->setObjectName(QString::fromLatin1(AName));
+    g->SetDataSource(ASource);
+    for (const auto& [field, caption] : AColumns)
+        g->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption));
+    return g;
+}
+
+TQuorvelButton* NewButton(QWidget* AParent, const char* AName, const QString& ACaption)
+{
+    auto* b = new TQuorvelButton(AParent);
+    b->setObjectName(QString::fromLatin1(AName));
+    b->setText(ACaption);
+    return b;
+}
+
+QAction* NewAction(QObject* AOwner, const char* AName, const QString& ACaption)
+{
+    auto* a = new QAction(ACaption, AOwner);
+    a->setObjectName(QString::fromLatin1(AName));
+    return a;
+}
+
+void SetToolButtonVisible(QToolBar* AToolBar, QAction* AAction, bool AVisible)
+{
+    AAction->setVisible(AVisible);
+    for (QAction* placed : AToolBar->actions())
+        if (auto* button = qobject_cast<QToolButton*>(AToolBar->widgetForAction(placed)); button && button->defaultAction() == AAction)
+            placed->setVisible(AVisible);
+}
+
+bool ShowingFailure(const std::function<void()>& AAction)
+{
+    try {
+        AAction();
+        return true;
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, {mbOK});
+        return false;
+    }
+}
+
+QString CalculatorProgram()
+{
+    for (const char* name : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "xcalc"}) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!path.isEmpty())
+            return path;
+    }
+    return QString();
+}
+
+} // namespace BookingScreenControls

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <utility>
+
+class QAction;
+class QObject;
+class QToolBar;
+class QWidget;
+class TDBEdit;
+class TDataGrid;
+class TDataSet;
+class TDataSource;
+class TField;
+class TQuorvelButton;
+
+// Small builders and readers shared by the booking screens' dialogs.
+namespace BookingScreenControls {
+
+bool HasRows(TDataSet* ADataSet);
+// The field's text or value; empty (0) without a row or without the field.
+QString Text(TDataSet* ADataSet, const QString& AField);
+int Integer(TDataSet* ADataSet, const QString& AField);
+
+TDataSource* Source(QObject* AOwner, const char* AName, TDataSet* ADataSet);
+TDBEdit* BoundEdit(QWidget* AParent, const char* AName, TDataSource* ASource, const QString& AField, bool AReadOnly);
+TDataGrid* NewGrid(QWidget* AParent, const char* AName, TDataSource* ASource,
+                   const QList<std::pair<const char*, const char*>>& AColumns);
+// A secured button or an action named for its rights item.
+TQuorvelButton* NewButton(QWidget* AParent, const char* AName, const QString& ACaption);
+QAction* NewAction(QObject* AOwner, const char* AName, const QString& ACaption);
+
+// Shows or hides an action and the tool bar's button for it (a button placed on a tool bar
+// keeps showing when only its action is hidden).
+void SetToolButtonVisible(QToolBar* AToolBar, QAction* AAction, bool AVisible);
+
+// Runs AAction; a failure's message is shown in a message box. False when it failed.
+bool ShowingFailure(const std::function<void()>& AAction);
+
+// The desktop's calculator program, empty when none is installed.
+QString CalculatorProgram();
+
+} // namespace BookingScreenControls

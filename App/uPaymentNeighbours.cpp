@@ -1,0 +1,63 @@
+#include "uPaymentNeighbours.h"
+
+#include "Common/uQVExceptions.h"
+#include "Source/billing/UdmPayments.h"
+#include "Source/billing/uCreditCards.h"
+#include "Source/billing/uPayments.h"
+#include "Source/billing/uPaymentsServiceHelper.h"
+#include "Source/booking/IBookingPayments.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+
+namespace {
+
+// The booking engine's payments: one payments module per call, freed before it returns.
+class TBookingPayments : public IBookingPayments
+{
+public:
+    TPaymentsResult ShowPayments(const TPaymentsRequest& ARequest) override
+    {
+        TdmPayments payments(nullptr, ARequest.InvoiceSite);
+        payments.ClientEMail = ARequest.ClientEMail;
+        TPaymentsResult result;
+        payments.ShowPayments(ARequest.SiteId, ARequest.BookingNo, ARequest.InsuranceAmount, ARequest.BookingNo, false,
+                              result.Deposits, result.Payments, ARequest.RequiredDeposit, ARequest.GrossLessInsurance,
+                              ARequest.ClientNo, QString());
+        return result;
+    }
+    Currency GetPaymentBalance(const QString& AInvoiceSite, const QString& ABookingNo) override
+    {
+        TdmPayments payments(nullptr, AInvoiceSite);
+        return payments.GetTotalReceived(ABookingNo);
+    }
+    void UpdateInvoicePaidAmounts(const QString& ABookingNo) override
+    {
+        TPaymentManager::GetInstance()->UpdateInvoicePaymentTotals(ABookingNo);
+    }
+    void ShowInvoice(int, const QString&) override
+    {
+        throw EQVException(QStringLiteral("The invoice window is not available yet"));
+    }
+    QString DecipherCardText(const QString& AStored) override
+    {
+        return TCreditCardManager::GetInstance()->DecryptCardField(AStored);
+    }
+    QString MaskCardNumber(const QString& ANumber) override
+    {
+        return TCreditCardManager::MaskCardNumber(ANumber);
+    }
+};
+
+TBookingPayments bookingPayments;
+
+} // namespace
+
+void RegisterPaymentNeighbours()
+{
+    TUIManagerRegistry::Register<IBookingPayments>([] { return &bookingPayments; });
+}
+
+void UnregisterPaymentNeighbours()
+{
+    TUIManagerRegistry::Unregister<IBookingPayments>();
+    TPaymentsServiceHelper::FreeInstance();
+}

@@ -176,15 +176,11 @@ TEST_P(PaymentsTest, PartRefundOfABankedDepositRechargesTheRestInOneTransaction)
     Sql("DELETE FROM \"Payment\"");
     Sql("DELETE FROM \"Payment Assignment\"");
     Seed("R2", "TB1", "Deposit", "", 200, "BACS");
-    if (Backend() == TSqlBackend::SQLite)
-        Sql("CREATE TRIGGER refuse_recharge BEFORE INSERT ON \"Payment\" WHEN NEW.\"Type\" = 'Payment' BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    else {
-        Sql("CREATE FUNCTION refuse_recharge() RETURNS trigger AS $$ BEGIN IF NEW.\"Type\" = 'Payment' THEN RAISE EXCEPTION 'refused'; "
-            "END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
-        Sql("CREATE TRIGGER refuse_recharge BEFORE INSERT ON \"Payment\" FOR EACH ROW EXECUTE FUNCTION refuse_recharge()");
-    }
+    // The recharge's receipt number (the fourth key from here) is taken already: the server refuses it.
+    Sql(QStringLiteral("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Payment\") VALUES ('#T%1', 'Payment', 1)")
+            .arg(TInvoiceTestApplication::s_next + 4));
     EXPECT_ANY_THROW(Open()->RefundDeposit(true));
-    EXPECT_EQ(Rows(), (QStringList{"Deposit  200/200"}));
+    EXPECT_EQ(Rows(), (QStringList{"Deposit  200/200"})) << "neither the refund nor the status change is stored";
 }
 
 TEST_P(PaymentsTest, PartRefundOutsideTheDepositIsRefused)

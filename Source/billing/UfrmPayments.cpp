@@ -65,13 +65,13 @@ TfrmPayments::TfrmPayments(TdmPayments* AModule, QWidget* AOwner)
 
     grdPayments = new TDataGrid(this);
     grdPayments->setObjectName(QStringLiteral("grdPayments"));
-    grdPayments->AddColumn(QStringLiteral("Date"), QStringLiteral("Entry Date"), 120)->SetSortOrder(soAscending);
+    grdPayments->AddColumn(QStringLiteral("Date"), QStringLiteral("Entry Date"), 150)->SetSortOrder(soAscending);
     grdPayments->AddColumn(QStringLiteral("DISPLAY_TYPE"), QStringLiteral("Type"), 150);
     grdPayments->AddColumn(QStringLiteral("Payment"), QStringLiteral("Amount"), 80);
     grdPayments->AddColumn(QStringLiteral("Method of Payment"), QStringLiteral("Method"), 90);
     grdPayments->AddColumn(QStringLiteral("Card No"), QStringLiteral("Card No"), 130);
     grdPayments->AddColumn(QStringLiteral("Receipt No"), QStringLiteral("Receipt No"), 80);
-    grdPayments->AddColumn(QStringLiteral("Paid On"), QStringLiteral("Received On"), 120);
+    grdPayments->AddColumn(QStringLiteral("Paid On"), QStringLiteral("Received On"), 150);
     grdPayments->AddColumn(QStringLiteral("Banking Sheet Ref"), QStringLiteral("Day Sheet"), 70);
     grdPayments->AddColumn(QStringLiteral("Taken at Site"), QStringLiteral("Site"), 50);
     grdPayments->AddColumn(QStringLiteral("online_payment"), QStringLiteral("Online"), 50);
@@ -96,9 +96,13 @@ TfrmPayments::TfrmPayments(TdmPayments* AModule, QWidget* AOwner)
     dbMethod->setReadOnly(true);
     cmbMethodsOfPayment = new QComboBox(grpPaymentDetails);
     cmbMethodsOfPayment->setObjectName(QStringLiteral("cmbMethodsOfPayment"));
-    m_methodStack = new QStackedLayout;
+    auto* method = new QWidget(grpPaymentDetails);
+    method->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_methodStack = new QStackedLayout(method);
+    m_methodStack->setContentsMargins(0, 0, 0, 0);
     m_methodStack->addWidget(dbMethod);
     m_methodStack->addWidget(cmbMethodsOfPayment);
+    method->setFixedHeight(qMax(dbMethod->sizeHint().height(), cmbMethodsOfPayment->sizeHint().height()));
     dbReference = new QLineEdit(grpPaymentDetails);
     dbReference->setObjectName(QStringLiteral("dbReference"));
     dbReference->setMaxLength(10);
@@ -108,7 +112,7 @@ TfrmPayments::TfrmPayments(TdmPayments* AModule, QWidget* AOwner)
     dbPayment->installEventFilter(this);
     auto* details = new QFormLayout;
     details->addRow(QStringLiteral("Taken On"), dbTakenOn);
-    details->addRow(QStringLiteral("Method"), m_methodStack);
+    details->addRow(QStringLiteral("Method"), method);
     details->addRow(QStringLiteral("Reference"), dbReference);
     details->addRow(QStringLiteral("Payment"), dbPayment);
 
@@ -283,7 +287,8 @@ void TfrmPayments::ShowDetails()
     m_quiet = true;
     const auto loud = qScopeGuard([this] { m_quiet = false; });
     TDataSet* source = m_module->IsEditing() ? static_cast<TDataSet*>(m_module->Payment()) : m_module->PaymentsList();
-    const bool has = source->Active() && !source->IsEmpty();
+    // The record being entered is not among the stored rows yet.
+    const bool has = source->Active() && (source->State() == dsInsert || !source->IsEmpty());
     TField* paidOn = has ? source->FindField(QStringLiteral("Paid On")) : nullptr;
     dbTakenOn->setDateTime(paidOn && !paidOn->IsNull() ? paidOn->AsDateTime().ToQDateTime() : QDateTime());
     dbMethod->setText(has ? Text(source, "Method of Payment") : QString());

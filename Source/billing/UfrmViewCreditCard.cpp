@@ -60,6 +60,7 @@ TfrmViewCreditCard::TfrmViewCreditCard(TdmPayments* AModule, bool ANewCard, QWid
 {
     setObjectName(QStringLiteral("frmViewCreditCard"));
     SetCaption(QStringLiteral("Credit Card Details"));
+    resize(520, 520);
     dbCardType = new QComboBox(this);
     dbCardType->setObjectName(QStringLiteral("dbCardType"));
     dbCardType->addItems(m_module->FillCardTypes());
@@ -81,7 +82,7 @@ TfrmViewCreditCard::TfrmViewCreditCard(TdmPayments* AModule, bool ANewCard, QWid
     edIssueNo = UpperEdit(this, "edIssueNo", 2);
     mmNotes = new QPlainTextEdit(this);
     mmNotes->setObjectName(QStringLiteral("mmNotes"));
-    mmNotes->setMaximumHeight(60);
+    mmNotes->setMaximumHeight(48);
     edNameOnCard = UpperEdit(this, "edNameOnCard", 30);
     edAddress1 = UpperEdit(this, "edAddress1", 50);
     edAddress2 = UpperEdit(this, "edAddress2", 50);

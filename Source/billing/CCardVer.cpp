@@ -60,32 +60,40 @@ bool TCreditCardVerify::SetCardType(const QString& AName)
     return false;
 }
 
-void TCreditCardVerify::SplitCardDate(const QString& AText, int& AMonth, int& AYear)
+void TCreditCardVerify::SplitCardDateText(const QString& AText, QString& AMonth, QString& AYear)
 {
-    QString month, year;
+    AMonth.clear();
+    AYear.clear();
     switch (AText.size()) {
     case 4:
         if (const qsizetype slash = AText.indexOf(u'/'); slash >= 0) {
-            month = AText.left(slash);
-            year = AText.mid(slash + 1);
+            AMonth = AText.left(slash);
+            AYear = AText.mid(slash + 1);
         } else {
-            month = AText.left(2);
-            year = AText.mid(2, 2);
+            AMonth = AText.left(2);
+            AYear = AText.mid(2, 2);
         }
         break;
     case 5:
-        month = AText.left(2);
-        year = AText.mid(3, 2);
+        AMonth = AText.left(2);
+        AYear = AText.mid(3, 2);
         break;
     case 7:
-        month = AText.left(2);
-        year = AText.mid(5, 2);
+        AMonth = AText.left(2);
+        AYear = AText.mid(3, 4);
         break;
     default:
         break;
     }
+}
+
+void TCreditCardVerify::SplitCardDate(const QString& AText, int& AMonth, int& AYear)
+{
+    QString month, year;
+    SplitCardDateText(AText, month, year);
     AMonth = PartAsNumber(month);
-    AYear = PartAsNumber(year);
+    // Of a four-digit year only the last two digits count.
+    AYear = PartAsNumber(year.right(2));
 }
 
 bool TCreditCardVerify::IsLeapYear(int AYear)

@@ -40,6 +40,8 @@ public:
     // The expiry set as a start: true while now is before the first day of its month.
     bool IsBeforeStartMonth(TDateTime ANow) const;
 
+    // The month and year texts of MMYY, M/YY, MM/YY, MM-YY and MM/YYYY; other lengths give none.
+    static void SplitCardDateText(const QString& AText, QString& AMonth, QString& AYear);
     // The month and year parts of a card date text (an empty or non-numeric part counts as 1).
     static void SplitCardDate(const QString& AText, int& AMonth, int& AYear);
     static bool IsLeapYear(int AYear);

@@ -739,22 +739,27 @@ QString TdmPayments::NewCreditCard(const QString& ACardType)
     SetText(cards, QStringLiteral("BOOKING_NO"), m_ownerKey);
     SetText(cards, QStringLiteral("CARD_TYPE"), ACardType);
     cards->FieldByName(QStringLiteral("CARD_ACTIVE"))->SetAsInteger(-1);
-    QString number, notes;
     TfrmViewCreditCard dialog(this, true);
     if (dialog.ShowModal() != mrOk) {
         cards->Cancel();
         return QString();
     }
+    QString number, notes;
     dialog.ClearTexts(number, notes);
-    TCreditCardManager* manager = TCreditCardManager::GetInstance();
-    QString enciphered;
-    manager->EncryptCardField(number, enciphered);
-    SetText(cards, QStringLiteral("CARD_NUMBER"), enciphered);
-    manager->EncryptCardField(notes, enciphered);
-    SetText(cards, QStringLiteral("security_code"), enciphered);
-    PostDataset(cards);
+    StoreCardTexts(number, notes);
     cards->First();
     return id;
+}
+
+void TdmPayments::StoreCardTexts(const QString& ANumber, const QString& ANotes)
+{
+    TCreditCardManager* manager = TCreditCardManager::GetInstance();
+    QString enciphered;
+    manager->EncryptCardField(ANumber, enciphered);
+    SetText(m_cards, QStringLiteral("CARD_NUMBER"), enciphered);
+    manager->EncryptCardField(ANotes, enciphered);
+    SetText(m_cards, QStringLiteral("security_code"), enciphered);
+    PostDataset(m_cards);
 }
 
 bool TdmPayments::EditCreditCard()
@@ -770,13 +775,7 @@ bool TdmPayments::EditCreditCard()
     }
     QString number, notes;
     dialog.ClearTexts(number, notes);
-    TCreditCardManager* manager = TCreditCardManager::GetInstance();
-    QString enciphered;
-    manager->EncryptCardField(number, enciphered);
-    SetText(cards, QStringLiteral("CARD_NUMBER"), enciphered);
-    manager->EncryptCardField(notes, enciphered);
-    SetText(cards, QStringLiteral("security_code"), enciphered);
-    PostDataset(cards);
+    StoreCardTexts(number, notes);
     return true;
 }
 

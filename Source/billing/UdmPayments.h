@@ -128,6 +128,8 @@ private:
     void RechargeRemainder(const QString& AMethod, const QString& ACardNo, const QString& ACardId, Currency ARemainder);
     void OpenMethodsOfPayment();
     void PrepareCards();
+    // The current card row takes the clear texts enciphered, and is posted.
+    void StoreCardTexts(const QString& ANumber, const QString& ANotes);
     void CalcCardFields(TDataSet* ADataSet);
     void AppendCardEntries(QStringList& AList, int& ACardCount);
     void AppendFixedMethods(QStringList& AList, int& AFixedMethodCount);

@@ -3,7 +3,7 @@
 #include "Common/uPaymentsSettingsConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Source/billing/UdmPayments.h"
-#include "Source/billing/uShowErrors.h"
+#include "Source/billing/uBillingDialogs.h"
 #include "memtable/DataSet.h"
 #include "memtable/DataSource.h"
 #include "ui/DataGrid.h"

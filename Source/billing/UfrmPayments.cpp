@@ -4,7 +4,7 @@
 #include "Common/uPaymentsSettingsConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Source/billing/UdmPayments.h"
-#include "Source/billing/uShowErrors.h"
+#include "Source/billing/uBillingDialogs.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"

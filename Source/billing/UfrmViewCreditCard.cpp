@@ -4,7 +4,7 @@
 #include "Common/uQuorvelConfigManager.h"
 #include "Source/billing/UdmPayments.h"
 #include "Source/billing/fraCreditCardDates.h"
-#include "Source/billing/uShowErrors.h"
+#include "Source/billing/uBillingDialogs.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -98,11 +98,6 @@ TfrmViewCreditCard::TfrmViewCreditCard(TdmPayments* AModule, bool ANewCard, QWid
     pbValidateCard->setObjectName(QStringLiteral("pbValidateCard"));
     lblValidation = new QLabel(this);
     lblValidation->setObjectName(QStringLiteral("lblValidation"));
-    btnOK = new QPushButton(QStringLiteral("      OK      "), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
 
     auto* card = new QFormLayout;
     card->addRow(QStringLiteral("Card Type"), dbCardType);
@@ -129,10 +124,7 @@ TfrmViewCreditCard::TfrmViewCreditCard(TdmPayments* AModule, bool ANewCard, QWid
     auto* validate = new QHBoxLayout;
     validate->addWidget(pbValidateCard);
     validate->addWidget(lblValidation, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout* buttons = DialogButtonRow(this, btnOK, "btnOK", QStringLiteral("      OK      "), btnCancel, "btnCancel", QStringLiteral("Cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(card);
     layout->addWidget(grpBillingAddress);

@@ -3,6 +3,8 @@
 #include "Source/billing/UdmPayments.h"
 #include "ui/ControlColor.h"
 
+#include "Source/billing/uBillingDialogs.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -22,17 +24,9 @@ TfrmViewPaymentMethods::TfrmViewPaymentMethods(TdmPayments* AModule, QWidget* AO
     AModule->RefreshUsedMethodsOfPayment(methods, m_cardCount, fixed);
     cmbMethodsOfPayment->addItems(methods);
     cmbMethodsOfPayment->setCurrentIndex(methods.isEmpty() ? -1 : 0);
-    btnOK = new QPushButton(QStringLiteral("&OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Method of payment"), cmbMethodsOfPayment);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout* buttons = DialogButtonRow(this, btnOK, "btnOK", QStringLiteral("&OK"), btnCancel, "btnCancel", QStringLiteral("&Cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

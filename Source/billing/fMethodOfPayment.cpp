@@ -3,6 +3,7 @@
 #include "Source/billing/uPayments.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
+#include "Source/billing/uBillingDialogs.h"
 #include "ui/Dialogs.h"
 
 #include <QFormLayout>
@@ -23,17 +24,9 @@ TfrmMethodOfPayment::TfrmMethodOfPayment(QWidget* AOwner) : TfrmQuorvelForm(AOwn
         edtMethodOfPaymentName->setText(AText.toUpper());
         edtMethodOfPaymentName->setCursorPosition(at);
     });
-    pbOK = new QPushButton(QStringLiteral("OK"), this);
-    pbOK->setObjectName(QStringLiteral("pbOK"));
-    pbOK->setDefault(true);
-    pbCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    pbCancel->setObjectName(QStringLiteral("pbCancel"));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Name"), edtMethodOfPaymentName);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(pbOK);
-    buttons->addWidget(pbCancel);
+    QHBoxLayout* buttons = DialogButtonRow(this, pbOK, "pbOK", QStringLiteral("OK"), pbCancel, "pbCancel", QStringLiteral("Cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

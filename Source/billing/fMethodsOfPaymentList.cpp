@@ -3,7 +3,7 @@
 #include "Source/billing/uPaymentUIManager.h"
 #include "Source/billing/uPayments.h"
 #include "Source/billing/uPaymentsServiceHelper.h"
-#include "Source/billing/uShowErrors.h"
+#include "Source/billing/uBillingDialogs.h"
 #include "memtable/DataSet.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
@@ -135,13 +135,18 @@ void TfrmMethodsOfPaymentList::NewMethod()
     Search();
 }
 
+void TfrmMethodsOfPaymentList::RefuseIfUsed(const QString& AName, const QString& AChange)
+{
+    if (!PaymentsServiceHelper()->CanModifyMethodOfPayment(AName))
+        throw EPaymentManager(
+            QStringLiteral("Method Of Payment \"%1\" has been previously used, and therefore cannot be %2").arg(AName, AChange));
+}
+
 void TfrmMethodsOfPaymentList::OpenMethod()
 {
     if (!OneSelected())
         return;
-    const QString name = SelectedName();
-    if (!PaymentsServiceHelper()->CanModifyMethodOfPayment(name))
-        throw EPaymentManager(QStringLiteral("Method Of Payment \"%1\" has been previously used, and therefore cannot be modified").arg(name));
+    RefuseIfUsed(SelectedName(), QStringLiteral("modified"));
     m_methods->Edit();
     TPaymentUIManager::GetInstance()->EditMethodOfPayment(m_methods.get());
     UpdateActions();
@@ -155,8 +160,7 @@ void TfrmMethodsOfPaymentList::DeleteMethod()
     if (MessageDlg(QStringLiteral("Are you sure you want to delete the Method Of Payment \"%1\"?").arg(name), mtConfirmation, mbYesNo)
         != mrYes)
         return;
-    if (!PaymentsServiceHelper()->CanModifyMethodOfPayment(name))
-        throw EPaymentManager(QStringLiteral("Method Of Payment \"%1\" has been previously used, and therefore cannot be deleted").arg(name));
+    RefuseIfUsed(name, QStringLiteral("deleted"));
     m_methods->Delete();
     m_methods->Save();
     ShowCount();

@@ -36,6 +36,8 @@ private:
     void ShowCount();
     bool OneSelected();
     QString SelectedName();
+    // EPaymentManager when a payment has used the method; AChange: "modified" or "deleted".
+    static void RefuseIfUsed(const QString& AName, const QString& AChange);
 
     std::unique_ptr<TMethodOfPayment> m_methods;
     std::unique_ptr<TDataSource> m_source;

@@ -1,6 +1,7 @@
 #include "Source/billing/fPaymentDepositRefundAmount.h"
 
 #include "Source/billing/UdmPayments.h"
+#include "Source/billing/uBillingDialogs.h"
 #include "ui/Dialogs.h"
 #include "vcl/FormatSettings.h"
 
@@ -22,17 +23,9 @@ TfrmPaymentDepositRefundAmount::TfrmPaymentDepositRefundAmount(Currency ADeposit
     edRefundAmount->setRange(0, 1e9);
     edRefundAmount->setGroupSeparatorShown(true);
     edRefundAmount->setValue(ADeposit.ToDouble());
-    pbOK = new QPushButton(QStringLiteral("OK"), this);
-    pbOK->setObjectName(QStringLiteral("pbOK"));
-    pbOK->setDefault(true);
-    pbCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    pbCancel->setObjectName(QStringLiteral("pbCancel"));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Refund amount"), edRefundAmount);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(pbOK);
-    buttons->addWidget(pbCancel);
+    QHBoxLayout* buttons = DialogButtonRow(this, pbOK, "pbOK", QStringLiteral("OK"), pbCancel, "pbCancel", QStringLiteral("Cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

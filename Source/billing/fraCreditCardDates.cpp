@@ -110,29 +110,9 @@ QString TframeCreditCardDates::FieldText() const
 
 void TframeCreditCardDates::SplitMonthYear(const QString& AText, QString& AMonth, QString& AYear)
 {
-    AMonth.clear();
-    AYear.clear();
-    switch (AText.size()) {
-    case 4:
-        if (const qsizetype slash = AText.indexOf(u'/'); slash >= 0) {
-            AMonth = AText.left(slash);
-            AYear = QStringLiteral("20") + AText.mid(slash + 1);
-        } else {
-            AMonth = AText.left(2);
-            AYear = QStringLiteral("20") + AText.mid(2, 2);
-        }
-        break;
-    case 5:
-        AMonth = AText.left(2);
-        AYear = QStringLiteral("20") + AText.mid(3, 2);
-        break;
-    case 7:
-        AMonth = AText.left(2);
-        AYear = AText.mid(3, 4);
-        break;
-    default:
-        break;
-    }
+    TCreditCardVerify::SplitCardDateText(AText, AMonth, AYear);
+    if (!AYear.isEmpty() && AYear.size() < 4)
+        AYear.prepend(QStringLiteral("20"));
 }
 
 void TframeCreditCardDates::LoadFromField()

@@ -1,7 +1,14 @@
 #include "Source/billing/CCardVer.h"
+#include "Source/billing/fraCreditCardDates.h"
 #include "Source/billing/uCreditCards.h"
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 
 #include <gtest/gtest.h>
 
@@ -81,4 +88,34 @@ TEST(CardChecksTest, ExpiryAndStartAgainstNow)
     EXPECT_FALSE(verify.IsBeforeStartMonth(now));
     verify.SetExpiryDate(QStringLiteral("06/27"));
     EXPECT_TRUE(verify.IsBeforeStartMonth(now));
+}
+
+TEST(CardChecksTest, DateFrameReadsOlderFormsAndPadsTypedParts)
+{
+    const struct { const char* Text; const char* Month; const char* Year; } cases[] = {
+        {"0226", "02", "2026"}, {"2/26", "2", "2026"}, {"02/26", "02", "2026"}, {"02/2028", "02", "2028"}, {"2026", "20", "2026"},
+        {"123", "", ""},
+    };
+    for (const auto& c : cases) {
+        QString month, year;
+        TframeCreditCardDates::SplitMonthYear(QString::fromLatin1(c.Text), month, year);
+        EXPECT_EQ(month, QString::fromLatin1(c.Month)) << c.Text;
+        EXPECT_EQ(year, QString::fromLatin1(c.Year)) << c.Text;
+    }
+    TkbmMemTable card;
+    card.FieldDefs().Add(QStringLiteral("EXPIRY_DATE"), ftString, 10);
+    card.Open();
+    card.Append();
+    TframeCreditCardDates frame;
+    frame.SetField(&card, QStringLiteral("EXPIRY_DATE"));
+    frame.SetMode(2);
+    frame.cbMonth->setCurrentText(QStringLiteral("7"));
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(frame.cbMonth, &out);
+    EXPECT_EQ(frame.cbMonth->currentText(), QStringLiteral("07"));
+    frame.cbYear->setCurrentText(QStringLiteral("31"));
+    QCoreApplication::sendEvent(frame.cbYear, &out);
+    EXPECT_EQ(card.FieldByName(QStringLiteral("EXPIRY_DATE"))->AsString(), QStringLiteral("07/2031"));
+    EXPECT_TRUE(frame.IsComplete());
+    EXPECT_TRUE(frame.IsDateValid());
 }

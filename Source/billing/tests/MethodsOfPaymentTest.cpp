@@ -1,4 +1,5 @@
 #include "InvoiceRecordsFixture.h"
+#include "RecordedDialogs.h"
 
 #include "Source/billing/fMethodOfPayment.h"
 #include "Source/billing/fMethodsOfPaymentList.h"
@@ -23,17 +24,13 @@ protected:
         InvoiceBackendTest::SetUp();
         if (IsSkipped())
             return;
-        m_scope = std::make_unique<TDialogPresenterScope>(m_dialogs);
-        m_dialogs.OnMessage = [this](const TMessageRequest& ARequest) {
-            m_shown.append(ARequest.Text);
-            return ARequest.Buttons.Contains(mbYes) ? mrYes : mrOk;
-        };
+        m_recorded.Install();
     }
     void TearDown() override
     {
         m_list.reset();
         TPaymentsServiceHelper::FreeInstance();
-        m_scope.reset();
+        m_recorded.Remove();
         InvoiceBackendTest::TearDown();
     }
     // The name typed into the edit dialog and OK pressed.
@@ -66,10 +63,10 @@ protected:
         m_list->UpdateActions();
     }
 
-    TScriptedDialogPresenter m_dialogs;
-    std::unique_ptr<TDialogPresenterScope> m_scope;
+    TRecordedDialogs m_recorded;
+    TScriptedDialogPresenter& m_dialogs = m_recorded.Presenter;
+    QStringList& m_shown = m_recorded.Shown;
     std::unique_ptr<TfrmMethodsOfPaymentList> m_list;
-    QStringList m_shown;
 };
 
 }  // namespace
@@ -114,26 +111,17 @@ TEST_P(MethodsOfPaymentTest, NamesAreUniqueAndUsedMethodsAreKept)
     EXPECT_EQ(Stored(QStringLiteral("CORPORATE")), 1);
     Sql("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Method of Payment\", \"Payment\") VALUES ('U1', 'Payment', 'CORPORATE', 5)");
     Select(QStringLiteral("CORPORATE"));
-    EXPECT_THROW(
-        {
-            try {
-                m_list->OpenMethod();
-            } catch (const EPaymentManager& e) {
-                EXPECT_EQ(e.Message(), QStringLiteral("Method Of Payment \"CORPORATE\" has been previously used, and therefore cannot be modified"));
-                throw;
-            }
-        },
-        EPaymentManager);
-    EXPECT_THROW(
-        {
-            try {
-                m_list->DeleteMethod();
-            } catch (const EPaymentManager& e) {
-                EXPECT_EQ(e.Message(), QStringLiteral("Method Of Payment \"CORPORATE\" has been previously used, and therefore cannot be deleted"));
-                throw;
-            }
-        },
-        EPaymentManager);
+    const auto refused = [](const std::function<void()>& AAction, const QString& AChange) {
+        try {
+            AAction();
+            ADD_FAILURE() << "not refused: " << AChange.toStdString();
+        } catch (const EPaymentManager& e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Method Of Payment \"CORPORATE\" has been previously used, and therefore cannot be ") + AChange);
+        }
+    };
+    refused([this] { m_list->OpenMethod(); }, QStringLiteral("modified"));
+    refused([this] { m_list->DeleteMethod(); }, QStringLiteral("deleted"));
     EXPECT_EQ(Stored(QStringLiteral("CORPORATE")), 1);
 }
 

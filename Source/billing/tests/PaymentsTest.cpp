@@ -1,4 +1,5 @@
 #include "InvoiceRecordsFixture.h"
+#include "RecordedDialogs.h"
 
 #include "Source/billing/UdmPayments.h"
 #include "Source/billing/UfrmPayments.h"
@@ -33,16 +34,12 @@ protected:
         if (IsSkipped())
             return;
         TCreditCardManager::UseKeyFile(m_keys.filePath(QStringLiteral("card.key")));
-        m_scope = std::make_unique<TDialogPresenterScope>(m_dialogs);
-        m_dialogs.OnMessage = [this](const TMessageRequest& ARequest) {
-            m_shown.append(ARequest.Text);
-            return ARequest.Buttons.Contains(mbYes) ? mrYes : mrOk;
-        };
+        m_recorded.Install();
     }
     void TearDown() override
     {
         m_module.reset();
-        m_scope.reset();
+        m_recorded.Remove();
         InvoiceBackendTest::TearDown();
     }
 
@@ -88,10 +85,10 @@ protected:
     }
 
     QTemporaryDir m_keys;
-    TScriptedDialogPresenter m_dialogs;
-    std::unique_ptr<TDialogPresenterScope> m_scope;
+    TRecordedDialogs m_recorded;
+    TScriptedDialogPresenter& m_dialogs = m_recorded.Presenter;
+    QStringList& m_shown = m_recorded.Shown;
     std::unique_ptr<TdmPayments> m_module;
-    QStringList m_shown;
 };
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include "Source/billing/UdmPayments.h"
 #include "Source/billing/UfrmPayments.h"
+#include "Source/billing/UfrmViewCreditCard.h"
 #include "Source/billing/UfrmViewPaymentMethods.h"
+#include "Source/billing/fraCreditCardDates.h"
 #include "Source/billing/fPaymentDepositRefundAmount.h"
 #include "Source/billing/uCreditCards.h"
 #include "Source/billing/uInvoice.h"
@@ -441,6 +443,65 @@ TEST_P(PaymentsWindowTest, AnOverRefundIsRefusedWithTheMaximum)
     w->acSaveExecute();
     EXPECT_EQ(m_shown, QStringList{QStringLiteral("Maximum refund allowed is \u00A3100.00")});
     EXPECT_TRUE(m_module->IsEditing());
+}
+
+TEST_P(PaymentsWindowTest, ANewCardIsCheckedStoredEncipheredAndPaidWithMasked)
+{
+    TdmPayments* m = Open();
+    m->NewPayment();
+    m_dialogs.OnForm = [](TForm& AForm) {
+        auto* card = qobject_cast<TfrmViewCreditCard*>(&AForm);
+        if (!card)
+            return mrCancel;
+        card->edCardNumber->setText(QStringLiteral("4111 1111 1111 1111"));
+        card->btnOK->click();
+        card->fraExpiryDate->cbMonth->setCurrentText(QStringLiteral("12"));
+        card->fraExpiryDate->cbYear->setCurrentText(QStringLiteral("2030"));
+        card->btnOK->click();
+        card->edNameOnCard->setText(QStringLiteral("J SMITH"));
+        card->btnOK->click();
+        return mrNone;
+    };
+    const QString id = m->NewCreditCard(QStringLiteral("VISA"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(m_shown, (QStringList{QStringLiteral("Invalid Expiry Date - please correct."), QStringLiteral("Please fill in Name on Card")}));
+    m->SetMethodOfPayment(QStringLiteral("VISA"), id);
+    m->Payment()->FieldByName(QStringLiteral("Payment"))->SetAsCurrency(Currency(10));
+    m->Payment()->FieldByName(QStringLiteral("Authorisation Code"))->SetAsString(QStringLiteral("A1"));
+    EXPECT_EQ(m->GetMissingPaymentFields(), QString());
+    m->PostPayment();
+    m->ApplyUpdates();
+    const TResultSet card = RunOnServer(m_app->Server(), QStringLiteral("SELECT CARD_NUMBER, EXPIRY_DATE, NAME_ON_CARD, CARD_TYPE, encrypted "
+                                                                        "FROM CREDIT_CARD WHERE CREDIT_CARD_ID = '%1'").arg(id));
+    ASSERT_EQ(card.Rows.size(), 1);
+    EXPECT_FALSE(card.Rows[0][0].toString().contains(QStringLiteral("4111")));
+    EXPECT_EQ(card.Rows[0][1].toString(), QStringLiteral("12/2030"));
+    EXPECT_EQ(card.Rows[0][2].toString(), QStringLiteral("J SMITH"));
+    EXPECT_EQ(card.Rows[0][3].toString(), QStringLiteral("VISA"));
+    EXPECT_EQ(card.Rows[0][4].toInt(), -1);
+    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Card No\" || '|' || CREDIT_CARD_ID FROM \"Payment\" WHERE \"Method of Payment\" = 'VISA'")),
+              QStringLiteral("4111xxxxxxxx1111|") + id);
+}
+
+TEST_P(PaymentsWindowTest, AnotherSiteIsAskedAboutAndTheBookingsReceiptsAddUp)
+{
+    TdmPayments other(nullptr, QStringLiteral("NTH"));
+    m_dialogs.OnMessage = [this](const TMessageRequest& ARequest) {
+        m_shown.append(ARequest.Text);
+        return mrNo;
+    };
+    EXPECT_FALSE(other.CheckInvoiceSite());
+    EXPECT_EQ(m_shown, QStringList{QStringLiteral("The Logged in Site (HQ), does not match the Invoice Site (NTH) of this booking. \r\n"
+                                                  " Do you wish to continue?")});
+    m_shown.clear();
+    TdmPayments same(nullptr, QStringLiteral("HQ"));
+    EXPECT_TRUE(same.CheckInvoiceSite());
+    EXPECT_TRUE(m_shown.isEmpty());
+    // The demonstration booking DB1001: 50.00 paid and a held deposit of 100.00.
+    EXPECT_EQ(same.GetTotalReceived(QStringLiteral("DB1001")), Currency(150));
+    const Currency gross(Sql("SELECT '' || \"Gross Total\" FROM \"Booking\" WHERE \"Booking No\" = 'DB1001'").toDouble());
+    const Currency deposit(Sql("SELECT '' || COALESCE(\"Required Deposit\", 0) FROM \"Booking\" WHERE \"Booking No\" = 'DB1001'").toDouble());
+    EXPECT_EQ(same.GetOutstandingBalance(QStringLiteral("DB1001")), gross + deposit - Currency(150));
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, PaymentsWindowTest, testing::Values(TSqlBackend::SQLite),

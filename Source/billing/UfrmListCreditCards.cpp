@@ -18,6 +18,9 @@ TfrmListCreditCards::TfrmListCreditCards(const QString& ABookingNo, TDataSet* AC
     setObjectName(QStringLiteral("frmListCreditCards"));
     SetCaption(QStringLiteral("Credit Cards"));
     CaptionSuffix = ABookingNo;
+    SecurityData()->Topic = QStringLiteral("Credit Cards");
+    SecurityData()->TopicId = ABookingNo;
+    SecurityData()->Reference = ABookingNo;
     resize(640, 300);
     grdCards = new TDataGrid(this);
     grdCards->setObjectName(QStringLiteral("grdCards"));

@@ -61,6 +61,10 @@ TfrmPayments::TfrmPayments(TdmPayments* AModule, QWidget* AOwner)
     setObjectName(QStringLiteral("frmPayments"));
     SetCaption(m_module->RefundsMode() ? QStringLiteral("Refunds") : QStringLiteral("Payments"));
     CaptionSuffix = m_module->OwnerKey();
+    // The record the window's rights checks and audit rows name.
+    SecurityData()->Topic = m_module->BookingMode() ? QStringLiteral("Booking") : QStringLiteral("Invoice");
+    SecurityData()->TopicId = m_module->OwnerKey();
+    SecurityData()->Reference = m_module->OwnerKey();
     resize(1000, 620);
 
     grdPayments = new TDataGrid(this);

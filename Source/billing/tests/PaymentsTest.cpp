@@ -3,6 +3,7 @@
 
 #include "Source/billing/UdmPayments.h"
 #include "Source/billing/UfrmPayments.h"
+#include "Source/billing/UfrmListCreditCards.h"
 #include "Source/billing/UfrmViewCreditCard.h"
 #include "Source/billing/UfrmViewPaymentMethods.h"
 #include "Source/billing/fraCreditCardDates.h"
@@ -502,6 +503,40 @@ TEST_P(PaymentsWindowTest, AnotherSiteIsAskedAboutAndTheBookingsReceiptsAddUp)
     const Currency gross(Sql("SELECT '' || \"Gross Total\" FROM \"Booking\" WHERE \"Booking No\" = 'DB1001'").toDouble());
     const Currency deposit(Sql("SELECT '' || COALESCE(\"Required Deposit\", 0) FROM \"Booking\" WHERE \"Booking No\" = 'DB1001'").toDouble());
     EXPECT_EQ(same.GetOutstandingBalance(QStringLiteral("DB1001")), gross + deposit - Currency(150));
+}
+
+TEST_P(PaymentsWindowTest, InsuranceRowOnlineFlagAndTheReadOnlyCardList)
+{
+    Setting(QStringLiteral("PAYMENT_SPLIT_INSURANCE_PAYMENTS"), QStringLiteral("-1"));
+    Setting(QStringLiteral("PAYMENT_INSURANCE_ITEM_CATEGORY_ID"), QStringLiteral("INS"));
+    Seed("R1", "TB1", "Payment", "", 30, "CASH", QString(), "INS");
+    Seed("R2", "TB1", "Payment", "", 70);
+    m_module = std::make_unique<TdmPayments>(nullptr, QStringLiteral("HQ"));
+    m_module->OpenForOwner(QStringLiteral("HQ"), QStringLiteral("TB1"), Currency(45), QStringLiteral("TB1"), false, Currency(),
+                           Currency(255), QStringLiteral("C1"), QString());
+    m_window = std::make_unique<TfrmPayments>(m_module.get());
+    EXPECT_FALSE(m_window->btnNewInsurancePayment->isHidden());
+    EXPECT_EQ(m_window->lblTotals[0][1]->text(), QStringLiteral("\u00A3100.00")) << "insurance payments count as rental";
+    EXPECT_EQ(m_window->lblTotals[2][1]->text(), QStringLiteral("\u00A330.00"));
+    EXPECT_EQ(m_window->lblTotals[2][2]->text(), QStringLiteral("\u00A315.00"));
+
+    // Changing away from ONLINE clears the online flag.
+    m_module->NewPayment();
+    m_module->SetMethodOfPayment(QStringLiteral("ONLINE"), QString());
+    EXPECT_EQ(m_module->Payment()->FieldByName(QStringLiteral("ONLINE_PAYMENT"))->AsInteger(), -1);
+    m_module->SetMethodOfPayment(QStringLiteral("CASH"), QString());
+    EXPECT_EQ(m_module->Payment()->FieldByName(QStringLiteral("ONLINE_PAYMENT"))->AsInteger(), 0);
+    m_module->CancelPayment();
+
+    // Over another card list, without a payments module, the cards are only shown.
+    QString stored;
+    TCreditCardManager::GetInstance()->EncryptCardField(QStringLiteral("4111111111111111"), stored);
+    Sql(QStringLiteral("INSERT INTO CREDIT_CARD (CREDIT_CARD_ID, BOOKING_NO, CARD_TYPE, CARD_NUMBER) VALUES ('K1', 'TB1', 'VISA', '%1')").arg(stored));
+    TfrmListCreditCards shown(QStringLiteral("TB1"), m_module->CreditCards(), nullptr);
+    EXPECT_FALSE(shown.btnNew->isEnabled());
+    EXPECT_FALSE(shown.btnEdit->isEnabled());
+    TfrmListCreditCards editable(QStringLiteral("TB1"), m_module->CreditCards(), m_module.get());
+    EXPECT_TRUE(editable.btnEdit->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, PaymentsWindowTest, testing::Values(TSqlBackend::SQLite),

@@ -1,6 +1,8 @@
 #include "uPaymentNeighbours.h"
 
 #include "Common/uQVExceptions.h"
+#include "Source/billing/IBillingPostcodes.h"
+#include "Source/organisation/UdmPostcodes.h"
 #include "Source/billing/UdmPayments.h"
 #include "Source/billing/uCreditCards.h"
 #include "Source/billing/uPayments.h"
@@ -49,15 +51,31 @@ public:
 
 TBookingPayments bookingPayments;
 
+// The card dialog's billing-address lookup: the organisation records' postcode module.
+class TBillingPostcodes : public IBillingPostcodes
+{
+public:
+    int LookupPostcode(const QString& APostcode, QString& ALine1, QString& ALine2, QString& ATown, QString& ACounty,
+                       QString& AFoundPostcode) override
+    {
+        TDMPostcodes postcodes;
+        return postcodes.LookupPostcode(APostcode, ALine1, ALine2, ATown, ACounty, AFoundPostcode);
+    }
+};
+
+TBillingPostcodes billingPostcodes;
+
 } // namespace
 
 void RegisterPaymentNeighbours()
 {
     TUIManagerRegistry::Register<IBookingPayments>([] { return &bookingPayments; });
+    TUIManagerRegistry::Register<IBillingPostcodes>([] { return &billingPostcodes; });
 }
 
 void UnregisterPaymentNeighbours()
 {
     TUIManagerRegistry::Unregister<IBookingPayments>();
+    TUIManagerRegistry::Unregister<IBillingPostcodes>();
     TPaymentsServiceHelper::FreeInstance();
 }

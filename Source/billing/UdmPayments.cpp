@@ -8,6 +8,7 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uReportConfigGroup.h"
 #include "Source/billing/CCardVer.h"
+#include "Source/billing/IBillingPostcodes.h"
 #include "Source/billing/IPaymentReceipts.h"
 #include "Source/billing/UfrmListCreditCards.h"
 #include "Source/billing/UfrmPayments.h"
@@ -727,6 +728,27 @@ QStringList TdmPayments::FillCardTypes()
     for (methods->First(); !methods->Eof(); methods->Next())
         types.append(Text(methods, QStringLiteral("Method of Payment")));
     return types;
+}
+
+bool TdmPayments::CanLookupPostcodes()
+{
+    return TUIManagerRegistry::Find<IBillingPostcodes>() != nullptr;
+}
+
+void TdmPayments::LookupBillingPostcode()
+{
+    TMWClientQuery* cards = CreditCards();
+    QString line1, line2, town, county, postcode;
+    if (TUIManagerRegistry::Require<IBillingPostcodes>()->LookupPostcode(Text(cards, QStringLiteral("billing_postcode")), line1, line2,
+                                                                          town, county, postcode)
+        != 0)
+        return;
+    EditDataset(cards);
+    SetText(cards, QStringLiteral("billing_postcode"), postcode);
+    SetText(cards, QStringLiteral("billing_address1"), line1);
+    SetText(cards, QStringLiteral("billing_address2"), line2);
+    SetText(cards, QStringLiteral("billing_town"), town);
+    SetText(cards, QStringLiteral("billing_county"), county);
 }
 
 QString TdmPayments::NewCreditCard(const QString& ACardType)

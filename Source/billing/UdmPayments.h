@@ -105,6 +105,9 @@ public:
     bool IsExpiryDateValid();
     bool IsCardNumberValid(const QString& ANumber);
     QStringList FillCardTypes();
+    // The card's billing address from its postcode, when a lookup is registered and finds it.
+    static bool CanLookupPostcodes();
+    void LookupBillingPostcode();
 
     // --- what the windows show
     TkbmMemTable* PaymentsList() const { return m_list; }

@@ -89,11 +89,9 @@ TfrmViewCreditCard::TfrmViewCreditCard(TdmPayments* AModule, bool ANewCard, QWid
     edTown = UpperEdit(this, "edTown", 50);
     edCounty = UpperEdit(this, "edCounty", 31);
     edPostcode = UpperEdit(this, "edPostcode", 31);
-    // The postcode lookup belongs to the organisation records, which the payments do not reach yet.
     pbPostCode = new QPushButton(QStringLiteral("Find"), this);
     pbPostCode->setObjectName(QStringLiteral("pbPostCode"));
-    pbPostCode->setEnabled(false);
-    pbPostCode->setToolTip(QStringLiteral("The postcode lookup is not available here yet"));
+    pbPostCode->setVisible(TdmPayments::CanLookupPostcodes());
     pbValidateCard = new QPushButton(QStringLiteral("Validate Card"), this);
     pbValidateCard->setObjectName(QStringLiteral("pbValidateCard"));
     lblValidation = new QLabel(this);
@@ -169,6 +167,15 @@ TfrmViewCreditCard::TfrmViewCreditCard(TdmPayments* AModule, bool ANewCard, QWid
     connect(pbValidateCard, &QPushButton::clicked, this, ShowingErrors([this] {
         WriteFields();
         lblValidation->setText(m_module->ValidateCard(edCardNumber->isReadOnly() ? Text(m_cards, "decoded_card_no") : edCardNumber->text()));
+    }));
+    connect(pbPostCode, &QPushButton::clicked, this, ShowingErrors([this] {
+        WriteFields();
+        m_module->LookupBillingPostcode();
+        edPostcode->setText(Text(m_cards, "billing_postcode"));
+        edAddress1->setText(Text(m_cards, "billing_address1"));
+        edAddress2->setText(Text(m_cards, "billing_address2"));
+        edTown->setText(Text(m_cards, "billing_town"));
+        edCounty->setText(Text(m_cards, "billing_county"));
     }));
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKExecute(); });
     SetModalResultOnClick(btnCancel, mrCancel);

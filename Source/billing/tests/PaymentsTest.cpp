@@ -1,6 +1,7 @@
 #include "InvoiceRecordsFixture.h"
 #include "RecordedDialogs.h"
 
+#include "Source/billing/IBillingPostcodes.h"
 #include "Source/billing/UdmPayments.h"
 #include "Source/billing/UfrmPayments.h"
 #include "Source/billing/UfrmListCreditCards.h"
@@ -15,6 +16,7 @@
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "ui/Dialogs.h"
 
 #include <QComboBox>
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -537,6 +540,44 @@ TEST_P(PaymentsWindowTest, InsuranceRowOnlineFlagAndTheReadOnlyCardList)
     EXPECT_FALSE(shown.btnEdit->isEnabled());
     TfrmListCreditCards editable(QStringLiteral("TB1"), m_module->CreditCards(), m_module.get());
     EXPECT_TRUE(editable.btnEdit->isEnabled());
+}
+
+TEST_P(PaymentsWindowTest, TheBillingAddressComesFromItsPostcode)
+{
+    // The organisation records' lookup, answering for one postcode only.
+    struct TPostcodes : IBillingPostcodes
+    {
+        int LookupPostcode(const QString& APostcode, QString& ALine1, QString& ALine2, QString& ATown, QString& ACounty,
+                           QString& AFound) override
+        {
+            if (APostcode != QLatin1String("AB1 2CD"))
+                return 3;
+            ALine1 = QStringLiteral("1 HIGH STREET");
+            ALine2 = QString();
+            ATown = QStringLiteral("ANYTOWN");
+            ACounty = QStringLiteral("SHIRE");
+            AFound = QStringLiteral("AB1 2CD");
+            return 0;
+        }
+    } postcodes;
+    TUIManagerRegistry::Register<IBillingPostcodes>([&postcodes] { return &postcodes; });
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBillingPostcodes>(); });
+    TdmPayments* m = Open();
+    QStringList towns;
+    m_dialogs.OnForm = [&towns](TForm& AForm) {
+        auto* card = qobject_cast<TfrmViewCreditCard*>(&AForm);
+        if (!card || card->pbPostCode->isHidden())
+            return mrCancel;
+        for (const char* postcode : {"ZZ9 9ZZ", "AB1 2CD"}) {
+            card->edPostcode->setText(QString::fromLatin1(postcode));
+            card->pbPostCode->click();
+            towns.append(card->edTown->text());
+        }
+        EXPECT_EQ(card->edAddress1->text(), QStringLiteral("1 HIGH STREET"));
+        return mrCancel;
+    };
+    m->NewCreditCard(QStringLiteral("VISA"));
+    EXPECT_EQ(towns, (QStringList{QString(), QStringLiteral("ANYTOWN")})) << "an unknown postcode changes nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, PaymentsWindowTest, testing::Values(TSqlBackend::SQLite),

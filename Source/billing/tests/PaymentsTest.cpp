@@ -502,7 +502,11 @@ TEST_P(PaymentsWindowTest, AnotherSiteIsAskedAboutAndTheBookingsReceiptsAddUp)
     EXPECT_TRUE(same.CheckInvoiceSite());
     EXPECT_TRUE(m_shown.isEmpty());
     // The demonstration booking DB1001: 50.00 paid and a held deposit of 100.00.
+    m_app->Server().SeedDemoFleet();
     EXPECT_EQ(same.GetTotalReceived(QStringLiteral("DB1001")), Currency(150));
+    EXPECT_EQ(Sql("SELECT '' || \"Total Payment\" || '/' || \"Total Deposit\" FROM \"Booking\" WHERE \"Booking No\" = 'DB1001'")
+                  .replace(QStringLiteral(".0000"), QString()),
+              QStringLiteral("50/100")) << "the seeded booking's totals hold its seeded payments";
     const Currency gross(Sql("SELECT '' || \"Gross Total\" FROM \"Booking\" WHERE \"Booking No\" = 'DB1001'").toDouble());
     const Currency deposit(Sql("SELECT '' || COALESCE(\"Required Deposit\", 0) FROM \"Booking\" WHERE \"Booking No\" = 'DB1001'").toDouble());
     EXPECT_EQ(same.GetOutstandingBalance(QStringLiteral("DB1001")), gross + deposit - Currency(150));

@@ -328,6 +328,19 @@ TEST_P(PaymentsTest, DisplayTypesAndTypeCodes)
     EXPECT_EQ(payment->GetPaymentStatus(), TPayment::psReturned) << "statuses in upper case";
 }
 
+TEST_P(PaymentsTest, DemonstrationBookingsCarryTheirSeededPayments)
+{
+    m_app->Server().SeedDemoFleet();
+    const struct { const char* Booking; double Paid, Deposit; } cases[] = {{"DB1001", 50, 100}, {"DB1002", 0, 200}, {"DB1008", 180, 0}};
+    for (const auto& c : cases) {
+        const TResultSet rs = RunOnServer(m_app->Server(), QStringLiteral("SELECT '' || \"Total Payment\", '' || \"Total Deposit\" "
+                                                                          "FROM \"Booking\" WHERE \"Booking No\" = '%1'").arg(c.Booking));
+        ASSERT_EQ(rs.Rows.size(), 1) << c.Booking;
+        EXPECT_EQ(rs.Rows[0][0].toString().toDouble(), c.Paid) << c.Booking;
+        EXPECT_EQ(rs.Rows[0][1].toString().toDouble(), c.Deposit) << c.Booking;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, PaymentsTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          [](const testing::TestParamInfo<TSqlBackend>& AInfo) {
                              return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite") : std::string("PostgreSQL");
@@ -504,9 +517,6 @@ TEST_P(PaymentsWindowTest, AnotherSiteIsAskedAboutAndTheBookingsReceiptsAddUp)
     // The demonstration booking DB1001: 50.00 paid and a held deposit of 100.00.
     m_app->Server().SeedDemoFleet();
     EXPECT_EQ(same.GetTotalReceived(QStringLiteral("DB1001")), Currency(150));
-    EXPECT_EQ(Sql("SELECT '' || \"Total Payment\" || '/' || \"Total Deposit\" FROM \"Booking\" WHERE \"Booking No\" = 'DB1001'")
-                  .replace(QStringLiteral(".0000"), QString()),
-              QStringLiteral("50/100")) << "the seeded booking's totals hold its seeded payments";
     const Currency gross(Sql("SELECT '' || \"Gross Total\" FROM \"Booking\" WHERE \"Booking No\" = 'DB1001'").toDouble());
     const Currency deposit(Sql("SELECT '' || COALESCE(\"Required Deposit\", 0) FROM \"Booking\" WHERE \"Booking No\" = 'DB1001'").toDouble());
     EXPECT_EQ(same.GetOutstandingBalance(QStringLiteral("DB1001")), gross + deposit - Currency(150));

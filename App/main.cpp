@@ -50,6 +50,7 @@
 #include "Source/setup/UfrmSetup.h"
 #include "Source/vehicles/UfrmFixVehicleStatus.h"
 #include "uVehicleNeighbours.h"
+#include "uPaymentNeighbours.h"
 #include "Source/clients/UdmClient.h"
 #include "Source/clients/uClientUIManager.h"
 #include "Source/clients/uClientWindowFactory.h"
@@ -521,6 +522,7 @@ void RegisterEntryPoints()
     entries.Register(QStringLiteral("acTariffTemplates"),
                      [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffTemplateList(); });
     RegisterVehicleNeighbours();
+    RegisterPaymentNeighbours();
     // The booking window and the quick new booking.
     TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
     // The check-out road's validation window (conflicting bookings, vehicle exit and service dates).
@@ -600,6 +602,7 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<IdmReportRA>();
     TUIManagerRegistry::Unregister<IBookingDetailWindows>();
     TUIManagerRegistry::Unregister<IBookingScreens>();
+    UnregisterPaymentNeighbours();
     FreeHelpSystem();
     TFileStorageHelper::ReleaseInstance();
     TWexBrokerHTTP::FreeInstance();

@@ -1,6 +1,7 @@
 #include "vcl/ScopeExit.h"
 #include "AppServer/AppServer.h"
 #include "AppServer/ConfigServices.h"
+#include "AppServer/PaymentServices.h"
 #include "AppServer/DemoAvailability.h"
 #include "AppServer/DemoFleet.h"
 #include "AppServer/SiteDiscovery.h"
@@ -156,6 +157,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterBookingInvoiceServices(*this);
     RegisterReportArchiveServices(*this);
     RegisterNoteEmailServices(*this);
+    RegisterPaymentServices(*this);
 }
 
 quint64 TAppServer::NewConnectionId()

@@ -141,4 +141,12 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
                 {QStringLiteral("%1-%2").arg(no).arg(lineNo), no, lineNo, item, net, std::round(net * 20.0) / 100.0});
         }
     }
+    // The demonstration payments (payments.sql) are in the bookings' totals, as taking them would have put them.
+    const QString paid = QStringLiteral(
+        "(SELECT COALESCE(SUM(pa.\"Payment\"), 0) FROM \"Payment Assignment\" pa JOIN \"Payment\" p ON p.\"Receipt No\" = pa.\"Receipt No\" "
+        "WHERE pa.\"Booking No\" = \"Booking\".\"Booking No\" AND %1)");
+    Run(ADb, QStringLiteral("UPDATE \"Booking\" SET \"Total Payment\" = %1, \"Total Deposit\" = %2 "
+                            "WHERE \"Booking No\" LIKE 'DB10%' AND COALESCE(\"Total Payment\", 0) = 0 AND COALESCE(\"Total Deposit\", 0) = 0")
+                 .arg(paid.arg(QStringLiteral("p.\"Type\" IN ('Payment', 'Refund')")),
+                      paid.arg(QStringLiteral("p.\"Type\" IN ('Deposit', 'RefDep') AND COALESCE(p.\"Status\", '') <> 'Returned'"))));
 }

@@ -161,6 +161,9 @@ company_ini=$build_dir/App/quorvel.ini
 touch "$company_ini"
 ini_set "$company_ini" General OverrideUserIniFilePath "$client_dir"
 ini_set "$program_ini" AppSvr KeyFile "$key"
+# The key that enciphers stored payment cards (made, 0600, on first use); every client of this
+# installation must read the same file.
+ini_set "$program_ini" Cards KeyFile "$data_dir/card.key"
 configured_port=$(ini_value "$user_ini" OVERRIDE OVERRIDE_SERVER_PORT)
 if [ "$configured_port" != "$port" ]; then
   echo "note: $user_ini names port $configured_port, this server listens on $port"

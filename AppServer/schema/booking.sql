@@ -354,7 +354,12 @@ CREATE TABLE IF NOT EXISTS CREDIT_CARD (
     GATEWAY_REF_2                   VARCHAR(200),
     GATEWAY_REF_3                   VARCHAR(20),
     IS_AUTHORISATION                SMALLINT,
-    SUPPLIER_REF                    VARCHAR(30)
+    SUPPLIER_REF                    VARCHAR(30),
+    BILLING_COUNTRY                 VARCHAR(50),
+    CLIENT_NO                       VARCHAR(10),
+    CARD_ACTIVE                     SMALLINT,
+    PROPAY_CARD                     SMALLINT,
+    TOKEN                           VARCHAR(200)
 );
 CREATE INDEX IF NOT EXISTS credit_card_booking ON CREDIT_CARD (BOOKING_NO);
 
@@ -411,7 +416,12 @@ CREATE TABLE IF NOT EXISTS "Payment" (
     "Posted_to_Accounts"            SMALLINT,
     CREDIT_CARD_ID                  VARCHAR(10),
     ONLINE_PAYMENT                  SMALLINT,
-    ITEM_CATEGORY_ID                VARCHAR(40)
+    ITEM_CATEGORY_ID                VARCHAR(40),
+    "Posted On"                     DATETIME,
+    "Operator"                      VARCHAR(10),
+    "Returned Transfered On"        DATETIME,
+    "Returned Transfered By Operator" VARCHAR(10),
+    "Returned Transfered at Site"   VARCHAR(20)
 );
 
 CREATE TABLE IF NOT EXISTS "Payment Assignment" (

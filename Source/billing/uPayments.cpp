@@ -2,8 +2,12 @@
 
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelDataProvider.h"
+#include "Common/uQuorvelDataLayer.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+#include "Source/billing/uInvoice.h"
+#include "Source/billing/uInvoiceManager.h"
 
 void TPayment::LoadByOwner(const QString& ABookingNo)
 {
@@ -55,4 +59,58 @@ TPaymentManager* TPaymentManager::GetInstance() { return TQmComponentManager::Ge
 std::unique_ptr<TPayment> TPaymentManager::NewPayment()
 {
     return std::unique_ptr<TPayment>(static_cast<TPayment*>(CreateBusinessComponent()));
+}
+
+std::unique_ptr<TMethodOfPayment> TPaymentManager::NewMethodOfPayment()
+{
+    return std::make_unique<TMethodOfPayment>();
+}
+
+Currency TPaymentManager::GetInvoicePaymentTotal(const QString& AInvoiceId)
+{
+    if (AInvoiceId.isEmpty())
+        return Currency();
+    TQuorvelDataLayer* layer = QuorvelDataLayer();
+    std::unique_ptr<TMWClientQuery> query(layer->CreateRawQuery(true));
+    layer->SetSQL(query.get(), QStringLiteral("select sum(pa.\"Payment\") as total from \"Payment Assignment\" pa "
+                                              "where pa.invoice_id = :invoiceId group by pa.invoice_id"));
+    layer->OpenQuery(query.get(), {AInvoiceId}, true, rlkFromComment);
+    if (!query->Active() || query->IsEmpty())
+        return Currency();
+    TField* total = query->FindField(QStringLiteral("total"));
+    return total && !total->IsNull() ? Currency(total->AsFloat()) : Currency();
+}
+
+void TPaymentManager::UpdateInvoicePaymentTotals(const QString& ABookingNo)
+{
+    std::unique_ptr<TInvoice> invoices = TInvoiceManager::GetInstance()->NewInvoice();
+    invoices->LoadAllInvoices(ABookingNo, false);
+    TDataSet* ds = invoices->GetDataset();
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        const Currency paid = GetInvoicePaymentTotal(invoices->GetInvoiceID());
+        const Currency total = TInvoiceManager::IsCreditNoteType(invoices->GetInvoiceType()) ? -paid : paid;
+        if (invoices->GetTotalPayment() != total) {
+            ds->Edit();
+            invoices->SetTotalPayment(total);
+            ds->Post();
+        }
+    }
+    QuorvelDataLayer()->ResolveDatasets({ds});
+}
+
+void TMethodOfPayment::LoadAllMethodsOfPayment()
+{
+    try {
+        TQuorvelDataProvider* p = GetDataProvider();
+        p->OpenWithParams(p->SelectDataset(QStringLiteral("TMethodOfPayment.LoadAllMethodsOfPayment"), QString(), false), {});
+    } catch (const Exception& e) {
+        throw EPaymentManager(QStringLiteral("Unable to load Methods Of Payment: %1").arg(e.Message()));
+    }
+}
+
+void TMethodOfPayment::DoAfterAppend()
+{
+    QString key;
+    GeneratePkey(key);
+    SetPkey(key.toLower());
 }

@@ -35,6 +35,25 @@ protected:
     void DoAfterAppend() override;
 };
 
+// Rows of "MethodOfPayment": the methods users add beside the fixed ones (card types and
+// others), names upper case.
+class TMethodOfPayment : public TQuorvelBusinessObject
+{
+    Q_OBJECT
+public:
+    using TQuorvelBusinessObject::TQuorvelBusinessObject;
+
+    QString GetKeyFieldName() override { return QStringLiteral("MOD_IP"); }
+    // All methods. EPaymentManager "Unable to load Methods Of Payment: %s".
+    void LoadAllMethodsOfPayment();
+    QString GetMethodOfPayment() { return GetFieldAsString(QStringLiteral("Method of Payment")); }
+    void SetMethodOfPayment(const QString& AValue) { SetFieldValue(QStringLiteral("Method of Payment"), AValue); }
+
+protected:
+    // A new lower-case GUID key.
+    void DoAfterAppend() override;
+};
+
 class TPaymentManager : public TqmBusinessComponentManager
 {
     Q_OBJECT
@@ -44,4 +63,10 @@ public:
     static TPaymentManager* GetInstance();
     TqmBusinessComponent* CreateBusinessComponent() override { return new TPayment(); }
     std::unique_ptr<TPayment> NewPayment();
+    std::unique_ptr<TMethodOfPayment> NewMethodOfPayment();
+
+    // The net amount paid against the invoice (refunds are stored negative); 0 for an empty id.
+    Currency GetInvoicePaymentTotal(const QString& AInvoiceId);
+    // Each invoice of the booking gets its paid amount, negated for credit notes; one transaction.
+    void UpdateInvoicePaymentTotals(const QString& ABookingNo);
 };

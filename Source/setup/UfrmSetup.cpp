@@ -2,6 +2,7 @@
 
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
+#include "Source/billing/uPaymentUIManager.h"
 #include "Source/setup/UfrmVatPeriodsAndRates.h"
 #include "Source/tariffs/uFuelPrice.h"
 #include "Source/tariffs/uFuelPriceGridFrame.h"
@@ -37,6 +38,8 @@ TfrmSetup::TfrmSetup(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
     pbUpdateFuelPrices->setObjectName(QStringLiteral("pbUpdateFuelPrices"));
     btnVatPeriodsAndRates = new QPushButton(QStringLiteral("Show &Vat Periods And Rates"), page);
     btnVatPeriodsAndRates->setObjectName(QStringLiteral("btnVatPeriodsAndRates"));
+    btnMethodsOfPayment = new QPushButton(QStringLiteral("View Methods Of &Payment"), page);
+    btnMethodsOfPayment->setObjectName(QStringLiteral("btnMethodsOfPayment"));
     btnDefaultChargesSave = new QPushButton(QStringLiteral("Save"), page);
     btnDefaultChargesSave->setObjectName(QStringLiteral("btnDefaultChargesSave"));
     pbFuel = new QProgressBar(page);
@@ -49,6 +52,7 @@ TfrmSetup::TfrmSetup(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
     auto* commands = new QHBoxLayout;
     commands->addWidget(pbUpdateFuelPrices);
     commands->addWidget(btnVatPeriodsAndRates);
+    commands->addWidget(btnMethodsOfPayment);
     commands->addStretch(1);
     commands->addWidget(btnDefaultChargesSave);
     auto* pageLayout = new QVBoxLayout(page);
@@ -81,6 +85,7 @@ TfrmSetup::TfrmSetup(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
     connect(pbUpdateFuelPrices, &QPushButton::clicked, this, guarded([this] { UpdateFuelPrices(); }));
     connect(btnDefaultChargesSave, &QPushButton::clicked, this, guarded([this] { SaveDefaultCharges(); }));
     connect(btnVatPeriodsAndRates, &QPushButton::clicked, this, [] { TfrmVatPeriodsAndRates::ShowVatPeriodsAndRates(); });
+    connect(btnMethodsOfPayment, &QPushButton::clicked, this, guarded([] { TPaymentUIManager::GetInstance()->ShowMethodsOfPaymentList(); }));
     SetModalResultOnClick(btnClose, mrOk);
 
     const bool bySite = QuorvelConfigManager()->BookingConfigGroup()->GetBookingFuelPricesBySite();

@@ -33,6 +33,8 @@ public:
     TFuelPriceGridFrame* fraFuelPrices;
     QPushButton *pbUpdateFuelPrices, *btnDefaultChargesSave, *btnVatPeriodsAndRates, *btnClose;
     QProgressBar* pbFuel;
+    // The methods of payment the payments window offers.
+    QPushButton* btnMethodsOfPayment;
 
 private:
     bool m_gridLoaded = false;

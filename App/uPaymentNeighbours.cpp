@@ -1,0 +1,81 @@
+#include "uPaymentNeighbours.h"
+
+#include "Common/uQVExceptions.h"
+#include "Source/billing/IBillingPostcodes.h"
+#include "Source/organisation/UdmPostcodes.h"
+#include "Source/billing/UdmPayments.h"
+#include "Source/billing/uCreditCards.h"
+#include "Source/billing/uPayments.h"
+#include "Source/billing/uPaymentsServiceHelper.h"
+#include "Source/booking/IBookingPayments.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+
+namespace {
+
+// The booking engine's payments: one payments module per call, freed before it returns.
+class TBookingPayments : public IBookingPayments
+{
+public:
+    TPaymentsResult ShowPayments(const TPaymentsRequest& ARequest) override
+    {
+        TdmPayments payments(nullptr, ARequest.InvoiceSite);
+        payments.ClientEMail = ARequest.ClientEMail;
+        TPaymentsResult result;
+        payments.ShowPayments(ARequest.SiteId, ARequest.BookingNo, ARequest.InsuranceAmount, ARequest.BookingNo, false,
+                              result.Deposits, result.Payments, ARequest.RequiredDeposit, ARequest.GrossLessInsurance,
+                              ARequest.ClientNo, QString());
+        return result;
+    }
+    Currency GetPaymentBalance(const QString& AInvoiceSite, const QString& ABookingNo) override
+    {
+        TdmPayments payments(nullptr, AInvoiceSite);
+        return payments.GetTotalReceived(ABookingNo);
+    }
+    void UpdateInvoicePaidAmounts(const QString& ABookingNo) override
+    {
+        TPaymentManager::GetInstance()->UpdateInvoicePaymentTotals(ABookingNo);
+    }
+    void ShowInvoice(int, const QString&) override
+    {
+        throw EQVException(QStringLiteral("The invoice window is not available yet"));
+    }
+    QString DecipherCardText(const QString& AStored) override
+    {
+        return TCreditCardManager::GetInstance()->DecryptCardField(AStored);
+    }
+    QString MaskCardNumber(const QString& ANumber) override
+    {
+        return TCreditCardManager::MaskCardNumber(ANumber);
+    }
+};
+
+TBookingPayments bookingPayments;
+
+// The card dialog's billing-address lookup: the organisation records' postcode module.
+class TBillingPostcodes : public IBillingPostcodes
+{
+public:
+    int LookupPostcode(const QString& APostcode, QString& ALine1, QString& ALine2, QString& ATown, QString& ACounty,
+                       QString& AFoundPostcode) override
+    {
+        TDMPostcodes postcodes;
+        return postcodes.LookupPostcode(APostcode, ALine1, ALine2, ATown, ACounty, AFoundPostcode);
+    }
+};
+
+TBillingPostcodes billingPostcodes;
+
+} // namespace
+
+void RegisterPaymentNeighbours()
+{
+    TUIManagerRegistry::Register<IBookingPayments>([] { return &bookingPayments; });
+    TUIManagerRegistry::Register<IBillingPostcodes>([] { return &billingPostcodes; });
+}
+
+void UnregisterPaymentNeighbours()
+{
+    TUIManagerRegistry::Unregister<IBookingPayments>();
+    TUIManagerRegistry::Unregister<IBillingPostcodes>();
+    TPaymentsServiceHelper::FreeInstance();
+}

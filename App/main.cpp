@@ -113,6 +113,7 @@
 #include "ClientCommon/uWexBrokerHTTP.h"
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "Source/booking-screens/uBookingScreens.h"
+#include "Source/booking-screens/BookListDataMod.h"
 
 #include <QCoreApplication>
 
@@ -460,6 +461,8 @@ void RegisterEntryPoints()
     // The booking window and the quick new booking.
     TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
     entries.Register(QStringLiteral("acNewBooking"), [](QWidget* AMainWindow) { ShowNewBooking(AMainWindow); });
+    // The booking list and its search.
+    entries.Register(QStringLiteral("acBooking"), [](QWidget* AMainWindow) { TdmBookList().ShowBookingList(AMainWindow); });
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.

@@ -19,6 +19,7 @@
 #include "AppServer/BookingPricingServices.h"
 #include "AppServer/BookingServices.h"
 #include "AppServer/BookingStatusServices.h"
+#include "AppServer/BookingListServices.h"
 #include "AppServer/KTNServices.h"
 #include "AppServer/InvoiceServices.h"
 #include "AppServer/ReportArchiveServices.h"
@@ -153,6 +154,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterInvoiceServices(*this);
     RegisterReportArchiveServices(*this);
     RegisterNoteEmailServices(*this);
+    RegisterBookingListServices(*this);
 }
 
 quint64 TAppServer::NewConnectionId()
@@ -237,6 +239,7 @@ void TAppServer::SeedDemoFleet()
         auto rollback = ScopeExit([&] { m_database->Rollback(db); });
         ::SeedDemoFleet(db, Now());
         ::SeedDemoAvailability(db);
+        ::SeedDemoBookingList(db, Now());
         m_database->Commit(db);
         rollback.Dismiss();
     }

@@ -1,0 +1,160 @@
+#include "AppServer/BookingListServices.h"
+
+#include "AppServer/AppServer.h"
+#include "AppServer/ServerTransaction.h"
+#include "vcl/Exceptions.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values = {})
+{
+    TParamValues params;
+    params.Values = values;
+    return ctx.Server.Database().Run(ctx.Db, sql, params);
+}
+
+const QString RebuildSql = QStringLiteral(
+    "insert into BOOKLIST_DAILYDIARY (\"BookVehicleID\", \"BookingNo\", \"Status\", \"Rental No\", \"Order Ref\", \"RegistrationNo\", "
+    "CURRENT_REG_NO, \"FleetID\", \"PUDate\", \"PUTime\", \"PUSite\", \"ReturnDate\", \"ReturnTime\", \"ReturnSite\", \"Name\", "
+    "\"Client No\", \"Account No\", \"Contact Post Code\", \"Required Group\", SUPPLIED_GROUP, BOOKED_BY, BOOKED_ON, "
+    "\"CResAssignStatus\", EP_STATUS, \"PR Current Mileage\", \"CI Mileage\", RENTAL_TOTAL, SUB_TOTAL) "
+    "select bv.\"BKVeh\", bv.\"BookingNo\", b.\"Status\", b.\"Rental No\", b.\"Order Ref\", bv.\"RegistrationNo\", bv.CURRENT_REG_NO, "
+    "v.\"FleetID\", bv.\"PUDate\", bv.\"PUTime\", bv.\"PUSite\", bv.\"ReturnDate\", bv.\"ReturnTime\", bv.\"ReturnSite\", c.\"Name\", "
+    "b.\"Client No\", c.\"Account No\", c.\"Contact Post Code\", b.\"Required Group\", v.\"Group\", b.BOOKED_BY, b.BOOKED_ON, "
+    "b.\"CResAssignStatus\", case when b.EXCESS_REIMBURSEMENT_REQUIRED is null then '' when b.EXCESS_REIMBURSEMENT_REQUIRED = 0 "
+    "then 'No' else 'Yes' end, bv.\"PR Current Mileage\", bv.\"CI Mileage\", b.\"Rental Total\", b.\"Sub Total\" "
+    "from \"BookVehicle\" bv inner join \"Booking\" b on b.\"Booking No\" = bv.\"BookingNo\" "
+    "left outer join \"Client\" c on c.\"Client No\" = b.\"Client No\" "
+    "left outer join \"Vehicle\" v on v.\"Registration No\" = bv.\"RegistrationNo\"");
+
+QVariant updateBookList(TServiceContext& ctx, const QVariantList&)
+{
+    return InTransaction(ctx, [&] {
+        run(ctx, QStringLiteral("delete from BOOKLIST_DAILYDIARY"));
+        run(ctx, RebuildSql);
+        // The drivers of each booking in the order they were added.
+        const TResultSet drivers = run(ctx, QStringLiteral(
+            "select ad.\"Booking No\", c.\"Name\", c.\"Contact Post Code\" from \"Additional Driver\" ad "
+            "inner join \"Client\" c on c.\"Client No\" = ad.\"Client No\" order by ad.\"Booking No\", ad.\"AddDrv No\""));
+        QStringList order;
+        QHash<QString, QPair<QStringList, QStringList>> byBooking;
+        for (const QVariantList& row : drivers.Rows) {
+            const QString booking = row.value(0).toString();
+            if (!byBooking.contains(booking))
+                order.append(booking);
+            auto& [names, postCodes] = byBooking[booking];
+            if (const QString name = row.value(1).toString().trimmed(); !name.isEmpty())
+                names.append(name);
+            if (const QString postCode = row.value(2).toString().trimmed(); !postCode.isEmpty())
+                postCodes.append(postCode);
+        }
+        for (const QString& booking : order) {
+            const auto& [names, postCodes] = byBooking[booking];
+            run(ctx,
+                QStringLiteral("update BOOKLIST_DAILYDIARY set \"AddDriverNames\" = :names, \"AddDriverPostCodes\" = :postcodes "
+                               "where \"BookingNo\" = :booking"),
+                {names.join(QStringLiteral(", ")), postCodes.join(QStringLiteral(", ")), booking});
+        }
+        const TResultSet count = run(ctx, QStringLiteral("select count(*) from BOOKLIST_DAILYDIARY"));
+        return QVariant(count.Rows.isEmpty() ? 0 : count.Rows.first().value(0).toInt());
+    });
+}
+
+void exec(QSqlDatabase& ADb, const QString& ASql, const QVariantList& AValues)
+{
+    QSqlQuery q(ADb);
+    if (!q.prepare(ASql))
+        throw Exception(QStringLiteral("Demonstration bookings: %1").arg(q.lastError().text()));
+    for (int i = 0; i < AValues.size(); ++i)
+        q.bindValue(i, AValues[i]);
+    if (!q.exec())
+        throw Exception(QStringLiteral("Demonstration bookings: %1").arg(q.lastError().text()));
+}
+
+// Days relative to today.
+struct TListBooking
+{
+    const char* BookingNo;
+    const char* Status;
+    const char* ClientNo;
+    const char* RentalNo;
+    const char* OrderRef;
+    const char* RegNo;
+    const char* Group;
+    int PickUpDay;
+    int ReturnDay;
+    const char* Site;
+    const char* BookedBy;
+    double RentalTotal;
+    double Balance;
+    const char* CResStatus;  // empty: not a central-reservation booking
+    const char* DriverClientNo;
+};
+
+const TListBooking ListBookings[] = {
+    {"DL2001", "ON HIRE", "#C1001", "RA2001", "", "DM25 HAT", "A", -2, 3, "HQ", "ADMIN", 150, 0, "", ""},
+    {"DL2002", "OVERDUE_CI", "#C1004", "RA2002", "", "DM25 EST", "C", -9, -1, "NTH", "ADMIN", 320, 384, "", ""},
+    {"DL2003", "BOOKING", "#C1002", "", "PO-7781", "", "C", 2, 6, "HQ", "ADMIN", 200, 0, "", "#C1003"},
+    {"DL2004", "ENQUIRY", "#C1003", "", "", "", "A", 8, 10, "STH", "ADMIN", 90, 0, "", ""},
+    {"DL2005", "UNCONFIRMED", "#C1001", "", "", "", "LWB", 4, 5, "NTH", "ADMIN", 75, 0, "", ""},
+    {"DL2006", "FINALISED", "#C1002", "RA2006", "PO-7702", "DM25 RTN", "C", -14, -7, "HQ", "ADMIN", 420, 0, "", "#C1004"},
+    {"DL2007", "CHECKED IN", "#C1004", "RA2007", "", "DM25 RDY", "C", -20, -16, "STH", "ADMIN", 260, 0, "", ""},
+    {"DL2008", "CENTRAL", "#C1003", "", "", "", "A", 3, 7, "NTH", "ADMIN", 180, 0, "P", ""},
+};
+
+} // namespace
+
+void RegisterBookingListServices(TAppServer& AServer)
+{
+    AServer.Services().Register(QStringLiteral("srvBookingListDailyDiary"), QStringLiteral("UPDATEBOOKLIST"), updateBookList, true);
+}
+
+void SeedDemoBookingList(QSqlDatabase& ADb, TDateTime ANow)
+{
+    const double today = std::floor(ANow.Value());
+    for (const TListBooking& b : ListBookings) {
+        const QString no = QString::fromLatin1(b.BookingNo);
+        const QString cres = QString::fromLatin1(b.CResStatus);
+        const double vat = std::round(b.RentalTotal * 20.0) / 100.0;
+        const QString status = QString::fromLatin1(b.Status);
+        exec(ADb,
+             QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Rental No\", \"Order Ref\", \"Required Group\", "
+                            "RIVAL_INSURANCE, VOR, TARIFF_SYSTEM, \"Required CO Date\", \"Required CO Time\", \"Required CI Date\", "
+                            "\"Required CI Time\", \"InvoiceSite\", \"OriginatingSite\", \"Rental Total\", \"Sub Total\", \"Vat Amount\", "
+                            "\"Gross Total\", \"Vat Rate\", \"Net Total\", OUTSTANDING_BALANCE, BOOKED_BY, BOOKED_ON, \"CResBooking\", "
+                            "\"CResAssignStatus\", \"Cust is an Account\", \"Required Rate\", \"Tariff No Used\") "
+                            "VALUES (?, ?, ?, ?, ?, ?, 0, 0, 0, ?, '09:00', ?, '17:00', ?, ?, ?, ?, ?, ?, 20, ?, ?, ?, ?, ?, ?, ?, 'STD', ?) "
+                            "ON CONFLICT (\"Booking No\") DO NOTHING"),
+             {no, status, QString::fromLatin1(b.ClientNo), QString::fromLatin1(b.RentalNo), QString::fromLatin1(b.OrderRef),
+              QString::fromLatin1(b.Group), today + b.PickUpDay, today + b.ReturnDay, QString::fromLatin1(b.Site),
+              QString::fromLatin1(b.Site), b.RentalTotal, b.RentalTotal, vat, b.RentalTotal + vat, b.RentalTotal, b.Balance,
+              QString::fromLatin1(b.BookedBy), today + b.PickUpDay - 5 + 0.5, cres.isEmpty() ? 0 : -1,
+              cres.isEmpty() ? QVariant(QString()) : QVariant(cres),
+              QByteArray(b.ClientNo) == "#C1002" ? -1 : 0, QStringLiteral("tf-std-") + QString::fromLatin1(b.Group).toLower()});
+        const QString reg = QString::fromLatin1(b.RegNo);
+        exec(ADb,
+             QStringLiteral("INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", CURRENT_REG_NO, \"Status\", "
+                            "\"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\", unallocated) "
+                            "VALUES (?, ?, 1, ?, ?, ?, ?, '09:00', ?, '17:00', ?, ?, ?) ON CONFLICT (\"BKVeh\") DO NOTHING"),
+             {QStringLiteral("bl-") + no.toLower(), no, reg, reg, status, today + b.PickUpDay, today + b.ReturnDay,
+              QString::fromLatin1(b.Site), QString::fromLatin1(b.Site), reg.isEmpty() ? -1 : 0});
+        exec(ADb,
+             QStringLiteral("INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Rate1, No_Units, No_Items, Net, VAT) "
+                            "VALUES (?, ?, 1, 'RENT', ?, ?, 1, ?, ?) ON CONFLICT (Charge_Line_Rec_ID) DO NOTHING"),
+             {no + QStringLiteral("-1"), no, QString::number(b.RentalTotal / std::max(1, b.ReturnDay - b.PickUpDay), 'f', 2),
+              std::max(1, b.ReturnDay - b.PickUpDay), b.RentalTotal, vat});
+        if (const QString driver = QString::fromLatin1(b.DriverClientNo); !driver.isEmpty())
+            exec(ADb,
+                 QStringLiteral("INSERT INTO \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"PrimaryDriver\") "
+                                "VALUES (?, ?, ?, 0) ON CONFLICT (\"AddDrv No\") DO NOTHING"),
+                 {QStringLiteral("AD") + no.mid(2), no, driver});
+    }
+}

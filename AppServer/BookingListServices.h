@@ -1,0 +1,17 @@
+#pragma once
+
+#include "vcl/DateTime.h"
+
+class QSqlDatabase;
+class TAppServer;
+
+// The booking list on the server.
+// "srvBookingListDailyDiary" / "UPDATEBOOKLIST" (no arguments): rebuilds BOOKLIST_DAILYDIARY in
+//   one transaction, one row per booking vehicle row, with the booking's, client's and vehicle's
+//   columns and the booking's additional drivers (surnames and post codes, each joined by ", ");
+//   answers the number of rows.
+void RegisterBookingListServices(TAppServer& AServer);
+
+// Demonstration bookings of the seeded clients in the states the booking list tells apart;
+// dates relative to ANow. Rows that exist are left as they are.
+void SeedDemoBookingList(QSqlDatabase& ADb, TDateTime ANow);

@@ -1,0 +1,75 @@
+#include "ServerFixture.h"
+#include "ServerStatements.h"
+
+#include "middleware/mwClientQuery.h"
+
+inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+
+namespace {
+
+class BookingListServicesTest : public ServerTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped()) return;
+        m_server->SeedDemoFleet();
+        m_client = NewClient();
+    }
+
+    int Rebuild()
+    {
+        return m_client->Client.Request(QStringLiteral("srvBookingListDailyDiary"), QString(), QStringLiteral("UPDATEBOOKLIST"), {}).toInt();
+    }
+    QString Rows(const QString& sql, const QVariantList& values = {}) { return RowsOnServer(m_client->Client, sql, values); }
+    QString Value(const QString& sql) { return ValueOnServer(m_client->Client, sql, QStringLiteral("<null>")); }
+
+    std::unique_ptr<TTestClient> m_client;
+};
+
+TEST_P(BookingListServicesTest, TheListHoldsOneRowPerVehicleRowWithItsDrivers)
+{
+    EXPECT_EQ(QString::number(Rebuild()), Value(QStringLiteral("select count(*) from \"BookVehicle\"")));
+    EXPECT_EQ(Rows(QStringLiteral("select \"BookingNo\", \"Status\", \"Name\", \"Account No\", SUPPLIED_GROUP, \"AddDriverNames\", "
+                                  "\"AddDriverPostCodes\", RENTAL_TOTAL from BOOKLIST_DAILYDIARY where \"BookingNo\" in ('DL2003', "
+                                  "'DL2001') order by \"BookingNo\"")),
+              QStringLiteral("DL2001|ON HIRE|PARKER||A|||150;DL2003|BOOKING|NORTHAM LOGISTICS LTD|#C1002||HOLLIS|NM2 4CD|200"));
+    // A second driver joins the list; a booking that is gone leaves it.
+    ExecOnServer(m_client->Client, QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") "
+                                                  "values ('ADX', 'DL2003', '#C1004')"));
+    ExecOnServer(m_client->Client, QStringLiteral("delete from \"BookVehicle\" where \"BookingNo\" = 'DL2001'"));
+    Rebuild();
+    EXPECT_EQ(Rows(QStringLiteral("select \"AddDriverNames\", \"AddDriverPostCodes\" from BOOKLIST_DAILYDIARY where \"BookingNo\" = 'DL2003'")),
+              QStringLiteral("HOLLIS, OKAFOR|NM2 4CD, NM1 7EF"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from BOOKLIST_DAILYDIARY where \"BookingNo\" = 'DL2001'")), QStringLiteral("0"));
+}
+
+TEST_P(BookingListServicesTest, TheFindQueryTakesItsCapAndANameUsedTwice)
+{
+    Rebuild();
+    const QString text = Value(QStringLiteral("select query_str from queries where query_name = 'TdmBookList.FindBookings'"));
+    ASSERT_NE(text, QStringLiteral("<none>"));
+    // The text as the client merges a condition into it: one parameter used twice, bound once.
+    QString sql = text;
+    sql.replace(QStringLiteral(" order by "), QStringLiteral(" where ((BOOKLIST_DAILYDIARY.\"PUSite\" = :ASiteID) or "
+                                                              "(BOOKLIST_DAILYDIARY.\"ReturnSite\" = :ASiteID)) and "
+                                                              "(BOOKLIST_DAILYDIARY.\"BookingNo\" like 'DL%') order by "));
+    TMWClientQuery q;
+    q.SetClient(&m_client->Client);
+    q.SetSQL(sql);
+    ASSERT_EQ(q.ParamCount(), 2);
+    q.ParamByName(QStringLiteral("RecordLimit")).Value = 2;
+    q.ParamByName(QStringLiteral("ASiteID")).Value = QStringLiteral("HQ");
+    q.Open();
+    QStringList found;
+    for (q.First(); !q.Eof(); q.Next())
+        found << q.FieldByName(QStringLiteral("BookingNo"))->AsString() + u'|' + q.FieldByName(QStringLiteral("Make"))->AsString();
+    // Pick-up order: DL2006 (14 days back), DL2001 (2 days back); DL2003 is beyond the cap.
+    EXPECT_EQ(found, (QStringList{QStringLiteral("DL2006|Corvan"), QStringLiteral("DL2001|Corvan")}));
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Backends, BookingListServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);

@@ -4,7 +4,9 @@
 #include "BookListSearchForm.h"
 #include "uBookinglistDailyDiaryServiceHelper.h"
 
+#include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
+#include "Common/uQuorvelSitesConfigGroup.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/records/UdmGDPRConsent.h"
 #include "memtable/DataSource.h"
@@ -218,7 +220,93 @@ void TdmBookList::FindBookings(const TSearchCriteria& ACriteria, QString& AMessa
     ClientQuery1()->Close();
     QuorvelDataLayer()->PrepareQuery(ClientQuery1(), FindBookingsQuery, condition.Where);
     m_values = condition.Values;
+    m_named.clear();
     OpenList(AMessage);
+}
+
+QString TdmBookList::CurrentSiteID() const
+{
+    return QuorvelApplication()->GetCurrentSiteID();
+}
+
+void TdmBookList::PrepareSiteList(const QStringList& AJoins)
+{
+    TMWClientQuery* q = ClientQuery1();
+    q->Close();
+    QuorvelDataLayer()->PrepareQuery(q, FindBookingsQuery, QString());
+    // The joins go before the catalogue text's ordering.
+    QString text = q->SQL();
+    const qsizetype order = text.lastIndexOf(QLatin1String(" order by "), -1, Qt::CaseInsensitive);
+    const QString joins = u' ' + AJoins.join(u' ') + u' ';
+    if (order < 0)
+        text = TQuorvelDataLayer::StripTrailingSemicolon(text) + joins;
+    else
+        text.insert(order, joins);
+    q->SetSQL(text);
+    m_values.clear();
+    m_named.clear();
+}
+
+void TdmBookList::OpenSiteList(const QString& AManagedCondition, const QString& AOwnCondition, QString& AMessage)
+{
+    TQuorvelSitesConfigGroup* sites = QuorvelConfigManager()->QuorvelSitesConfigGroup();
+    const bool managed = sites->GetSitesIncludeManagedSitesInCresUnallocCount();
+    TMWClientQuery* q = ClientQuery1();
+    q->SetSQL(TQuorvelDataLayer::AddWhereClause(q->SQL(), managed ? AManagedCondition : AOwnCondition, true));
+    m_named.insert(QStringLiteral("ASiteID"), CurrentSiteID());
+    if (managed)
+        m_named.insert(QStringLiteral("iVirtual"), sites->GetSitesIncludeOnlyVirtualManagedSitesInCresUnallocCount() ? -1 : 999);
+    OpenList(AMessage);
+}
+
+void TdmBookList::FindUnallocatedBookings(QString& AMessage)
+{
+    PrepareSiteList({QStringLiteral("INNER JOIN \"BookVehicle\" ON (\"BookVehicle\".\"BKVeh\" = BOOKLIST_DAILYDIARY.\"BookVehicleID\")"),
+                     QStringLiteral("inner join \"Site Details\" sd on sd.\"Site ID\" = booklist_dailydiary.\"PUSite\"")});
+    TMWClientQuery* q = ClientQuery1();
+    q->SetSQL(TQuorvelDataLayer::AddWhereClause(
+        q->SQL(), QStringLiteral("(UPPER(\"BookVehicle\".\"Status\") NOT IN ('ENQUIRY','CENTRAL')) AND (\"BookVehicle\".\"RegistrationNo\" = '')"), true));
+    OpenSiteList(QStringLiteral("((BOOKLIST_DAILYDIARY.\"PUSite\" = :ASiteID) or ((BOOKLIST_DAILYDIARY.\"PUSite\" in (select sm.managed_site_id "
+                                "from site_manage sm where sm.site_id = :ASiteID)) and (\"BookVehicle\".\"unallocated\" = -1) and "
+                                "((sd.\"Virtual\" = :iVirtual) or (999 = :iVirtual))))"),
+                 QStringLiteral("(BOOKLIST_DAILYDIARY.\"PUSite\" = :ASiteID) and (\"BookVehicle\".\"unallocated\" = -1)"), AMessage);
+}
+
+void TdmBookList::FindCResPendingBookings(QString& AMessage)
+{
+    PrepareSiteList({QStringLiteral("inner join \"Site Details\" sd on sd.\"Site ID\" = booklist_dailydiary.\"PUSite\"")});
+    TMWClientQuery* q = ClientQuery1();
+    q->SetSQL(TQuorvelDataLayer::AddWhereClause(q->SQL(), QStringLiteral("(\"Booking\".\"CResAssignStatus\" IN ('P','T'))"), true));
+    q->SetSQL(TQuorvelDataLayer::AddWhereClause(
+        q->SQL(),
+        QStringLiteral("( (\"Booking\".\"CResBooking\" = 1) OR ((\"Booking\".\"CResBooking\" =  - 1) AND (\"Booking\".\"Status\" = 'CENTRAL')) )"),
+        true));
+    OpenSiteList(QStringLiteral("((\"Booking\".\"InvoiceSite\" = :ASiteID) or ((\"Booking\".\"InvoiceSite\" in (select sm.managed_site_id from "
+                                "site_manage sm where sm.site_id = :ASiteID)) and ((sd.\"Virtual\" = :iVirtual) or (999 = :iVirtual))))"),
+                 QStringLiteral("( \"Booking\".\"InvoiceSite\" = :ASiteID)"), AMessage);
+}
+
+void TdmBookList::ShowSiteList(void (TdmBookList::*AFind)(QString&), QWidget* AParent)
+{
+    UpdateBookList();
+    m_currentBookingNo.clear();
+    const auto close = qScopeGuard([this] { ClientQuery1()->Close(); });
+    TfrmBookList window(this, AParent);
+    QString message;
+    (this->*AFind)(message);
+    window.SetStatusText(message);
+    window.SelectFirstRow();
+    window.ShowModal();
+}
+
+void TdmBookList::ShowUnallocatedBookings(QWidget* AParent)
+{
+    ShowSiteList(&TdmBookList::FindUnallocatedBookings, AParent);
+}
+
+void TdmBookList::ShowCResPendingBookings(QWidget* AParent)
+{
+    ShowSiteList(&TdmBookList::FindCResPendingBookings, AParent);
 }
 
 void TdmBookList::RefreshList(QString& AMessage)
@@ -234,6 +322,10 @@ void TdmBookList::OpenList(QString& AMessage)
     for (const TMWParam& p : q->Params()) {
         if (p.Name.compare(RecordLimitParam, Qt::CaseInsensitive) == 0) {
             values.append(MaxRecords);
+            continue;
+        }
+        if (const auto named = m_named.constFind(p.Name); named != m_named.constEnd()) {
+            values.append(named.value());
             continue;
         }
         bool ok = false;

@@ -4,6 +4,7 @@
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -91,6 +92,14 @@ public:
 
     // Opens ClientQuery1 with the search; AMessage as RowCountMessage. The first row is current.
     void FindBookings(const TSearchCriteria& ACriteria, QString& AMessage);
+    // The signed-in site's bookings with no vehicle yet (not ENQUIRY or CENTRAL), and its
+    // central-reservation bookings still pending or timed out; with managed sites included by
+    // the sites settings, those of the sites it manages too. AMessage as RowCountMessage.
+    void FindUnallocatedBookings(QString& AMessage);
+    void FindCResPendingBookings(QString& AMessage);
+    // Each list in the list window, its message in the status bar.
+    void ShowUnallocatedBookings(QWidget* AParent = nullptr);
+    void ShowCResPendingBookings(QWidget* AParent = nullptr);
     // Opens ClientQuery1 again with its current text and values.
     void RefreshList(QString& AMessage);
     // Asks the server to bring the list's rows up to date.
@@ -120,12 +129,21 @@ public:
     // The values of the last search, bound again by RefreshList.
     const QVariantList& SearchValues() const { return m_values; }
 
+protected:
+    // The site the unallocated and pending lists are for: the signed-in one.
+    virtual QString CurrentSiteID() const;
+
 private:
+    void PrepareSiteList(const QStringList& AJoins);
+    void OpenSiteList(const QString& AManagedCondition, const QString& AOwnCondition, QString& AMessage);
+    void ShowSiteList(void (TdmBookList::*AFind)(QString&), QWidget* AParent);
     void OpenList(QString& AMessage);
     void FollowCurrentRow();
 
     TDataSource* m_ds1;
     QVariantList m_values;
+    // Values of the lists' own named parameters (:ASiteID, :iVirtual).
+    QHash<QString, QVariant> m_named;
     QString m_currentBookingNo;
     TBookingExtender m_extender;
 };

@@ -67,20 +67,28 @@ TfrmBookList::TfrmBookList(TdmBookList* AOwnerDataMod, QWidget* AParent)
     grdBookings->SetEditing(false);
     grdBookings->SetMultiSelect(true);
     Grid = grdBookings;
-    const std::pair<const char*, const char*> columns[] = {
-        {"Rental No", "Rental No"}, {"Order Ref", "Order Ref"}, {"Reg No", "RegistrationNo"}, {"Reg No", "CURRENT_REG_NO"},
-        {"Fleet ID", "FleetID"}, {"PU Site", "PUSite"}, {"Return Site", "ReturnSite"}, {"PU Date", "PUDate"},
-        {"Return Date", "ReturnDate"}, {"Status", "Status"}, {"Name", "Name"}, {"Booking No", "BookingNo"},
-        {"QVN Res. Ref.", "KTN_RES_REF"}, {"Client No", "Client No"}, {"Account No", "Account No"},
-        {"BookVehicleID", "BookVehicleID"}, {"Forename", "Name2"}, {"EP", "EP_STATUS"}, {"Contact Post Code", "Contact Post Code"},
-        {"Required Group", "Required Group"}, {"Supplied Group", "SUPPLIED_GROUP"}, {"PU Time", "PUTime"},
-        {"Return Time", "ReturnTime"}, {"Add Driver Names", "AddDriverNames"}, {"Add Driver PostCodes", "AddDriverPostCodes"},
-        {"Booked By", "BOOKED_BY"}, {"Booked On", "BOOKED_ON"}, {"CO Miles", "PR Current Mileage"}, {"CI Miles", "CI Mileage"},
-        {"Rental Total", "RENTAL_TOTAL"}, {"Sub Total", "SUB_TOTAL"}, {"Outstanding Balance", "outstanding_balance"},
-        {"Make", "Make"}, {"Model", "Model"}, {"Second Id", "Second Id"}, {"Rate", "rate"}, {"VOR", "vor"},
+    struct TColumn
+    {
+        const char* Caption;
+        const char* Field;
+        int Width;
     };
-    for (const auto& [caption, field] : columns)
-        grdBookings->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption));
+    const TColumn columns[] = {
+        {"Rental No", "Rental No", 70}, {"Order Ref", "Order Ref", 80}, {"Reg No", "RegistrationNo", 80},
+        {"Reg No", "CURRENT_REG_NO", 80}, {"Fleet ID", "FleetID", 60}, {"PU Site", "PUSite", 55},
+        {"Return Site", "ReturnSite", 70}, {"PU Date", "PUDate", 95}, {"Return Date", "ReturnDate", 95},
+        {"Status", "Status", 110}, {"Name", "Name", 170}, {"Booking No", "BookingNo", 75}, {"QVN Res. Ref.", "KTN_RES_REF", 90},
+        {"Client No", "Client No", 70}, {"Account No", "Account No", 75}, {"BookVehicleID", "BookVehicleID", 70},
+        {"Forename", "Name2", 90}, {"EP", "EP_STATUS", 35}, {"Contact Post Code", "Contact Post Code", 80},
+        {"Required Group", "Required Group", 60}, {"Supplied Group", "SUPPLIED_GROUP", 60}, {"PU Time", "PUTime", 55},
+        {"Return Time", "ReturnTime", 55}, {"Add Driver Names", "AddDriverNames", 120},
+        {"Add Driver PostCodes", "AddDriverPostCodes", 100}, {"Booked By", "BOOKED_BY", 70}, {"Booked On", "BOOKED_ON", 110},
+        {"CO Miles", "PR Current Mileage", 65}, {"CI Miles", "CI Mileage", 65}, {"Rental Total", "RENTAL_TOTAL", 80},
+        {"Sub Total", "SUB_TOTAL", 80}, {"Outstanding Balance", "outstanding_balance", 80}, {"Make", "Make", 80},
+        {"Model", "Model", 90}, {"Second Id", "Second Id", 70}, {"Rate", "rate", 60}, {"VOR", "vor", 40},
+    };
+    for (const TColumn& c : columns)
+        grdBookings->AddColumn(QString::fromLatin1(c.Field), QString::fromLatin1(c.Caption), c.Width);
     // The vehicle row's first registration and the row key are kept for layouts, not shown.
     grdBookings->ColumnForField(QStringLiteral("RegistrationNo"))->SetVisible(false);
     grdBookings->ColumnForField(QStringLiteral("BookVehicleID"))->SetVisible(false);
@@ -217,7 +225,7 @@ bool TfrmBookList::RunSearch()
     QString message;
     m_owner->FindBookings(m_criteria, message);
     SetStatusText(message);
-    UpdateActions();
+    SelectFirstRow();
     return true;
 }
 
@@ -243,6 +251,15 @@ TColor TfrmBookList::StatusColour(const QString& AStatus)
     if (status == QLatin1String("POSSIBLE EXT")) return clYellow;
     if (status == QLatin1String("CHECKED IN")) return clGray;
     return clNone;
+}
+
+void TfrmBookList::SelectFirstRow()
+{
+    // The row in front is the one View opens, so it starts selected.
+    grdBookings->SelectRecords(List()->Active() && !List()->IsEmpty() ? QList<int>{0} : QList<int>{});
+    if (List()->Active() && !List()->IsEmpty())
+        grdBookings->SetFocusedRecord(0);
+    UpdateActions();
 }
 
 void TfrmBookList::UpdateActions()

@@ -40,6 +40,8 @@ public:
     // The pop-up entries follow the focused row: enabled only when it is FINALISED.
     void UpdatePopupMenu();
     void UpdateActions();
+    // After a search: the first row selected and focused.
+    void SelectFirstRow();
     void ToggleTotals();
     void ExportToExcel();
 

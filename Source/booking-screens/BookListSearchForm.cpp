@@ -192,6 +192,7 @@ TfrmSearchBookList::TfrmSearchBookList(TSearchCriteria& ACriteria, QWidget* APar
             to->setEnabled(AOn);
         });
     };
+    datesGrid->setColumnStretch(5, 1);
     range("Pick Up", "cbPickUp", cbPickUp, dtPickUpFrom, dtPickUpTo, 0);
     range("Actual Return", "cbActualReturn", cbActualReturn, dtReturnFrom, dtReturnTo, 1);
     range("Booked On", "cbBookedOn", cbBookedOn, dtBookedOnFrom, dtBookedOnTo, 2);

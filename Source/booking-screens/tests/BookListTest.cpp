@@ -8,6 +8,8 @@
 #include "Source/booking-screens/fExtendBooking.h"
 #include "Source/booking-screens/uBookinglistDailyDiaryServiceHelper.h"
 #include "Common/qmSecurityManager.h"
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelSitesConfigGroup.h"
 #include "Source/controls/uQuorvelButton.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
@@ -322,12 +324,18 @@ TEST_F(BookListTest, ABookingFoundFromTheListOpensInTheBookingWindow)
     QString listMessage;
     m_presenter.OnForm = [&](TForm& AForm) {
         if (auto* search = qobject_cast<TfrmSearchBookList*>(&AForm)) {
+            if (const QString path = qEnvironmentVariable("QUORVEL_BOOKLIST_SCREENSHOT"); !path.isEmpty())
+                EXPECT_TRUE(search->grab().save(path + QStringLiteral(".search.png")));
             search->edName->setText(QStringLiteral("PARKER"));
             search->OK();
             return search->ModalResult();
         }
         if (auto* list = qobject_cast<TfrmBookList*>(&AForm)) {
             listMessage = list->StatusText();
+            if (const QString path = qEnvironmentVariable("QUORVEL_BOOKLIST_SCREENSHOT"); !path.isEmpty()) {
+                list->resize(1400, 500);
+                EXPECT_TRUE(list->grab().save(path));
+            }
             list->grdBookings->SelectRecords({1});
             list->grdBookings->SetFocusedRecord(1);
             list->pbView->click();
@@ -447,6 +455,50 @@ TEST(BookListColours, OnlyTheStatusesOfTheListAreColoured)
     };
     for (const auto& [status, colour] : cases)
         EXPECT_EQ(TfrmBookList::StatusColour(QString::fromLatin1(status)), colour) << status;
+}
+
+// The lists of one site, signed in at HQ (which manages NTH and STH).
+class THeadOfficeBookList : public TdmBookList
+{
+public:
+    using TdmBookList::TdmBookList;
+
+protected:
+    QString CurrentSiteID() const override { return QStringLiteral("HQ"); }
+};
+
+TEST_F(BookListTest, UnallocatedAndPendingListsFollowTheManagedSitesSettings)
+{
+    // An HQ booking without a vehicle and without the flag: HQ's own rows need no flag.
+    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"InvoiceSite\") values ('UA1', 'BOOKING', 'HQ')"));
+    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", "
+                        "\"PUSite\") values ('UAV', 'UA1', 1, 'BOOKING', '', 60000, 'HQ')"));
+    // A pending offer of HQ's own.
+    Exec(QStringLiteral("update \"Booking\" set \"CResBooking\" = 1, \"CResAssignStatus\" = 'T' where \"Booking No\" = 'UA1'"));
+    TdmBookList::UpdateBookList();
+    TQuorvelSitesConfigGroup* sites = QuorvelConfigManager()->QuorvelSitesConfigGroup();
+    struct TCase
+    {
+        const char* Name;
+        bool Managed, OnlyVirtual;
+        QStringList Unallocated, Pending;
+    };
+    const TCase cases[] = {
+        {"own site only, flag needed", false, false, {"DL2003"}, {"UA1"}},
+        {"managed sites too", true, false, {"DL2003", "DL2005", "UA1"}, {"DL2008", "UA1"}},
+        {"only virtual managed sites", true, true, {"DL2003", "UA1"}, {"UA1"}},
+    };
+    THeadOfficeBookList list(nullptr, &m_app->Client());
+    for (const TCase& c : cases) {
+        sites->SetSitesIncludeManagedSitesInCresUnallocCount(c.Managed);
+        sites->SetSitesIncludeOnlyVirtualManagedSitesInCresUnallocCount(c.OnlyVirtual);
+        QString message;
+        list.FindUnallocatedBookings(message);
+        EXPECT_EQ(Bookings(list), c.Unallocated) << c.Name;
+        EXPECT_EQ(message, QString::number(c.Unallocated.size()) + QStringLiteral(" Matching records retrieved")) << c.Name;
+        list.FindCResPendingBookings(message);
+        EXPECT_EQ(Bookings(list), c.Pending) << c.Name;
+    }
 }
 
 } // namespace

@@ -114,6 +114,7 @@
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "Source/booking-screens/uBookingScreens.h"
 #include "Source/booking-screens/BookListDataMod.h"
+#include "Source/booking-screens/fBookingInterimBillingEnabler.h"
 
 #include <QCoreApplication>
 
@@ -463,6 +464,10 @@ void RegisterEntryPoints()
     entries.Register(QStringLiteral("acNewBooking"), [](QWidget* AMainWindow) { ShowNewBooking(AMainWindow); });
     // The booking list and its search.
     entries.Register(QStringLiteral("acBooking"), [](QWidget* AMainWindow) { TdmBookList().ShowBookingList(AMainWindow); });
+    // Moving bookings onto interim billing.
+    RegisterBookingInterimBillingEnablerCriteria();
+    entries.Register(QStringLiteral("actBookingInterimBillingEnabler"),
+                     [](QWidget* AMainWindow) { TfrmBookingInterimBillingEnabler::Execute(AMainWindow); });
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.

@@ -2,12 +2,14 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/ServerTransaction.h"
+#include "AppServer/ServiceArgs.h"
 #include "vcl/Exceptions.h"
 
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +70,75 @@ QVariant updateBookList(TServiceContext& ctx, const QVariantList&)
     });
 }
 
+// The values of a list of quoted texts ('a', 'b''c'); quotes inside a value are doubled.
+QStringList quotedValues(const QString& AList)
+{
+    QStringList values;
+    QString current;
+    bool quoted = false, had = false;
+    for (qsizetype i = 0; i < AList.size(); ++i) {
+        const QChar c = AList[i];
+        if (quoted) {
+            if (c == u'\'' && i + 1 < AList.size() && AList[i + 1] == u'\'') {
+                current += c;
+                ++i;
+            } else if (c == u'\'') {
+                quoted = false;
+            } else {
+                current += c;
+            }
+        } else if (c == u'\'') {
+            quoted = true;
+            had = true;
+        } else if (c == u',') {
+            if (had)
+                values.append(current);
+            current.clear();
+            had = false;
+        } else if (!c.isSpace()) {
+            current += c;
+            had = true;
+        }
+    }
+    if (had)
+        values.append(current);
+    return values;
+}
+
+QVariant firstValue(const TResultSet& ARows) { return ARows.Rows.isEmpty() ? QVariant() : ARows.Rows.first().value(0); }
+
+QVariant enableInterimBilling(TServiceContext& ctx, const QVariantList& args)
+{
+    const QStringList bookings = quotedValues(TextArg(args, 0));
+    return InTransaction(ctx, [&] {
+        for (const QString& booking : bookings) {
+            const TResultSet rows = run(ctx,
+                QStringLiteral("select b.\"Client No\", b.BILLED_UP_TO_DATE, b.\"Required CO Date\", b.\"Required CI Date\" from \"Booking\" b "
+                               "where b.\"Booking No\" = :booking and b.\"Status\" in ('BOOKING', 'OVERDUE_PU', 'CHECKING OUT', 'ON HIRE', "
+                               "'OVERDUE_CI') and not exists (select 1 from schedule s where s.RELATED_ITEM_ID = b.\"Booking No\" and "
+                               "s.RELATED_ITEM_TYPE = 'BOOKING' and s.SCHEDULE_TYPE = 'BILLING')"),
+                {booking});
+            if (rows.Rows.isEmpty())
+                continue;
+            const QVariantList& b = rows.Rows.first();
+            QVariant configuration = firstValue(run(ctx,
+                QStringLiteral("select SCHEDULE_CONFIGURATION_ID from schedule_configuration where RELATED_ITEM_TYPE = 'CLIENT' and "
+                               "RELATED_ITEM_ID = :client and SCHEDULE_TYPE = 'BILLING'"),
+                {b.value(0).toString()}));
+            if (configuration.isNull())
+                configuration = firstValue(run(ctx, QStringLiteral("select SCHEDULE_CONFIGURATION_ID from schedule_configuration where "
+                                                                   "RELATED_ITEM_TYPE = 'GLOBAL' and SCHEDULE_TYPE = 'BILLING'")));
+            const QVariant start = b.value(1).isNull() ? b.value(2) : b.value(1);
+            run(ctx,
+                QStringLiteral("insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, START_DATE, END_DATE, NEXT_DATE, RELATED_ITEM_ID, "
+                               "RELATED_ITEM_TYPE, SCHEDULE_TYPE, SCHEDULE_CONFIGURATION_ID) values (:id, 0, :start, :end, :next, "
+                               ":booking, 'BOOKING', 'BILLING', :configuration)"),
+                {QUuid::createUuid().toString(QUuid::WithoutBraces), start, b.value(3), start, booking, configuration});
+        }
+        return QVariant(QVariantList{true});
+    });
+}
+
 void exec(QSqlDatabase& ADb, const QString& ASql, const QVariantList& AValues)
 {
     QSqlQuery q(ADb);
@@ -115,6 +186,7 @@ const TListBooking ListBookings[] = {
 void RegisterBookingListServices(TAppServer& AServer)
 {
     AServer.Services().Register(QStringLiteral("srvBookingListDailyDiary"), QStringLiteral("UPDATEBOOKLIST"), updateBookList, true);
+    AServer.Services().Register(QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(), enableInterimBilling, true);
 }
 
 void SeedDemoBookingList(QSqlDatabase& ADb, TDateTime ANow)
@@ -157,4 +229,9 @@ void SeedDemoBookingList(QSqlDatabase& ADb, TDateTime ANow)
                                 "VALUES (?, ?, ?, 0) ON CONFLICT (\"AddDrv No\") DO NOTHING"),
                  {QStringLiteral("AD") + no.mid(2), no, driver});
     }
+    // One hire billed in parts the older way, last billed five days ago.
+    exec(ADb,
+         QStringLiteral("UPDATE \"Booking\" SET \"PartBill\" = -1, BILLED_UP_TO_DATE = ? WHERE \"Booking No\" = 'DL2002' AND "
+                        "BILLED_UP_TO_DATE IS NULL"),
+         {today - 5});
 }

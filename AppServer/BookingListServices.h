@@ -10,6 +10,11 @@ class TAppServer;
 //   one transaction, one row per booking vehicle row, with the booking's, client's and vehicle's
 //   columns and the booking's additional drivers (surnames and post codes, each joined by ", ");
 //   answers the number of rows.
+// "BOOKING_INTERIM_BILLING_ENABLER_SERVICE" (one text: booking numbers, each in single quotes,
+//   comma-separated): in one transaction, a NEW billing schedule for each listed open booking
+//   that has none yet, from its client's billing schedule configuration or else the GLOBAL one,
+//   starting at the booking's billed-up-to date (its check-out date when never billed) and
+//   ending at its check-in date; a booking listed twice gets one. Answers [true].
 void RegisterBookingListServices(TAppServer& AServer);
 
 // Demonstration bookings of the seeded clients in the states the booking list tells apart;

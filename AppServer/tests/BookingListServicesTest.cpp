@@ -69,6 +69,32 @@ TEST_P(BookingListServicesTest, TheFindQueryTakesItsCapAndANameUsedTwice)
     EXPECT_EQ(found, (QStringList{QStringLiteral("DL2006|Corvan"), QStringLiteral("DL2001|Corvan")}));
 }
 
+TEST_P(BookingListServicesTest, EnablingInterimBillingGivesEachListedOpenBookingOneSchedule)
+{
+    // DL2003's client has a configuration of its own; the others take the GLOBAL one.
+    ExecOnServer(m_client->Client, QStringLiteral("insert into schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, "
+                                                  "RELATED_ITEM_TYPE, SCHEDULE_TYPE, IS_ACTIVE, FREQUENCY) values ('sc-client', '#C1002', "
+                                                  "'CLIENT', 'BILLING', -1, 'WEEKLY')"));
+    auto listed = [&] {
+        return Rows(QStringLiteral("select \"Booking No\" from \"Booking\" b where b.\"Booking No\" like 'DL%' and b.\"Booking No\" in "
+                                   "(select RELATED_ITEM_ID from schedule where RELATED_ITEM_TYPE = 'BOOKING') order by 1"));
+    };
+    const QVariant answer = m_client->Client.Request(QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(), QString(),
+                                                     {QStringLiteral("'DL2002', 'DL2003', 'DL2003', 'DL2006', 'NOSUCH', 'x'' OR ''1''=''1'")});
+    EXPECT_EQ(answer.toList().value(0).toBool(), true);
+    // The FINALISED booking is not open and is left alone.
+    EXPECT_EQ(listed(), QStringLiteral("DL2002;DL2003"));
+    EXPECT_EQ(Rows(QStringLiteral("select s.RELATED_ITEM_ID, s.SCHEDULE_STATE, s.SCHEDULE_CONFIGURATION_ID, "
+                                  "case when s.START_DATE = b.BILLED_UP_TO_DATE then 'billed' when s.START_DATE = b.\"Required CO Date\" "
+                                  "then 'pick-up' else 'other' end, case when s.END_DATE = b.\"Required CI Date\" then 'return' else 'other' end "
+                                  "from schedule s inner join \"Booking\" b on b.\"Booking No\" = s.RELATED_ITEM_ID order by 1")),
+              QStringLiteral("DL2002|0|5c4e2a10-7b3d-4f61-9a2e-000000000001|billed|return;DL2003|0|sc-client|pick-up|return"));
+    // Listing a converted booking again adds nothing; an empty list changes nothing.
+    for (const QString& list : {QStringLiteral("'DL2002'"), QString()})
+        m_client->Client.Request(QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(), QString(), {list});
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from schedule where RELATED_ITEM_TYPE = 'BOOKING'")), QStringLiteral("2"));
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Backends, BookingListServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),

@@ -114,6 +114,7 @@
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "Source/booking-screens/uBookingScreens.h"
 #include "Source/booking-screens/BookListDataMod.h"
+#include "Source/booking-screens/ExtensionDataMod.h"
 #include "Source/booking-screens/fBookingInterimBillingEnabler.h"
 
 #include <QCoreApplication>
@@ -464,6 +465,8 @@ void RegisterEntryPoints()
     entries.Register(QStringLiteral("acNewBooking"), [](QWidget* AMainWindow) { ShowNewBooking(AMainWindow); });
     // The booking list and its search.
     entries.Register(QStringLiteral("acBooking"), [](QWidget* AMainWindow) { TdmBookList().ShowBookingList(AMainWindow); });
+    // The hires due back, extended or collected.
+    entries.Register(QStringLiteral("acExtensions"), [](QWidget* AMainWindow) { TdmExtensions().ShowExtensions(AMainWindow); });
     // Moving bookings onto interim billing.
     RegisterBookingInterimBillingEnablerCriteria();
     entries.Register(QStringLiteral("actBookingInterimBillingEnabler"),

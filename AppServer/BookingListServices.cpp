@@ -1,6 +1,7 @@
 #include "AppServer/BookingListServices.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/QueryService.h"
 #include "AppServer/ServerTransaction.h"
 #include "AppServer/ServiceArgs.h"
 #include "vcl/Exceptions.h"
@@ -139,6 +140,48 @@ QVariant enableInterimBilling(TServiceContext& ctx, const QVariantList& args)
     });
 }
 
+bool flagArg(const QVariantList& AArgs, int AIndex)
+{
+    const QVariant v = AArgs.value(AIndex);
+    return v.metaType().id() == QMetaType::QString ? (v.toString() == QLatin1String("-1") || v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+                                                   : v.toInt() != 0 || v.toBool();
+}
+
+QVariant loadExtensionsData(TServiceContext& ctx, const QVariantList& args)
+{
+    const bool cresOnly = flagArg(args, 0);
+    const double day = std::floor(args.value(1).toDouble());
+    const QString site = TextArg(args, 2).trimmed();
+    const bool cash = flagArg(args, 3);
+    QString sql = QStringLiteral(
+        "select b.\"Booking No\", b.\"Order Ref\", b.\"Contact Name\", b.\"Contact Telephone No\", b.\"Contact Ext No\", "
+        "b.\"Required CO Date\", b.\"Required CI Date\", b.\"CResAssignStatus\", c.\"Name\", b.\"Client No\", c.\"Account No\", "
+        "dc.\"Name\" as AD_NAME, dc.\"Name2\" as AD_NAME2, dc.\"Title\" as AD_TITLE, dc.\"Contact Telephone No\" as AD_TEL, "
+        "dc.\"Contact Ext No\" as AD_EXT, bv.\"ReturnSite\", sd.\"Site Name\", bv.\"Status\", bv.\"BKVeh\", b.BKREASON, b.BKREASONSTATUS, "
+        "b.GARAGE_NAME, b.GARAGE_TOWN, b.GARAGE_TELNO, b.\"PendingReCalc\", g.DESCRIPTION, b.\"Comments\" as \"UPDATE\", "
+        "ci.\"Ending Date\" as \"InsExpiry\", c.\"ClientStatus\" as ONSTOP "
+        "from \"Booking\" b inner join \"BookVehicle\" bv on bv.\"BookingNo\" = b.\"Booking No\" "
+        "left outer join \"Client\" c on c.\"Client No\" = b.\"Client No\" "
+        "left outer join \"Additional Driver\" ad on ad.\"Booking No\" = b.\"Booking No\" "
+        "left outer join \"Client\" dc on dc.\"Client No\" = ad.\"Client No\" "
+        "left outer join \"Site Details\" sd on sd.\"Site ID\" = bv.\"ReturnSite\" "
+        "left outer join \"Group\" g on g.\"Group\" = b.\"Required Group\" "
+        "left outer join \"Client Insurance\" ci on ci.\"Client No\" = b.\"Client No\" "
+        "where bv.\"Status\" in ('ON HIRE', 'OVERDUE_CI') and b.\"Required CI Date\" < :next_day "
+        "and (b.\"CResAssignStatus\" is null or b.\"CResAssignStatus\" <> 'G')");
+    QVariantList values{day + 1};
+    if (cresOnly) {
+        sql += QStringLiteral(" and b.\"CResBooking\" <> 0");
+    } else if (site.compare(QLatin1String("All"), Qt::CaseInsensitive) != 0) {
+        sql += QStringLiteral(" and bv.\"ReturnSite\" = :site");
+        values.append(site);
+    }
+    if (!cash)
+        sql += QStringLiteral(" and b.\"Cust is an Account\" <> 0");
+    sql += QStringLiteral(" order by b.\"Booking No\", ad.\"AddDrv No\"");
+    return QVariant(ResultSetToStream(run(ctx, sql, values), true));
+}
+
 void exec(QSqlDatabase& ADb, const QString& ASql, const QVariantList& AValues)
 {
     QSqlQuery q(ADb);
@@ -179,6 +222,8 @@ const TListBooking ListBookings[] = {
     {"DL2006", "FINALISED", "#C1002", "RA2006", "PO-7702", "DM25 RTN", "C", -14, -7, "HQ", "ADMIN", 420, 0, "", "#C1004"},
     {"DL2007", "CHECKED IN", "#C1004", "RA2007", "", "DM25 RDY", "C", -20, -16, "STH", "ADMIN", 260, 0, "", ""},
     {"DL2008", "CENTRAL", "#C1003", "", "", "", "A", 3, 7, "NTH", "ADMIN", 180, 0, "P", ""},
+    {"DL2009", "ON HIRE", "#C1002", "RA2009", "PO-7790", "DM25 VAN", "LWB", -6, 0, "STH", "ADMIN", 300, 0, "A", "#C1003"},
+    {"DL2010", "OVERDUE_CI", "#C1002", "RA2010", "PO-7791", "DM24 XYZ", "LWB", -8, -1, "NTH", "ADMIN", 280, 0, "A", "#C1004"},
 };
 
 } // namespace
@@ -186,6 +231,7 @@ const TListBooking ListBookings[] = {
 void RegisterBookingListServices(TAppServer& AServer)
 {
     AServer.Services().Register(QStringLiteral("srvBookingListDailyDiary"), QStringLiteral("UPDATEBOOKLIST"), updateBookList, true);
+    AServer.Services().Register(QStringLiteral("srvExtensions"), QStringLiteral("LOADEXTENSIONSDATA"), loadExtensionsData, true);
     AServer.Services().Register(QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(), enableInterimBilling, true);
 }
 
@@ -229,6 +275,11 @@ void SeedDemoBookingList(QSqlDatabase& ADb, TDateTime ANow)
                                 "VALUES (?, ?, ?, 0) ON CONFLICT (\"AddDrv No\") DO NOTHING"),
                  {QStringLiteral("AD") + no.mid(2), no, driver});
     }
+    // DL2009's second driver, so the extensions list receives the booking twice.
+    exec(ADb,
+         QStringLiteral("INSERT INTO \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"PrimaryDriver\") "
+                        "VALUES ('AD2009B', 'DL2009', '#C1004', 0) ON CONFLICT (\"AddDrv No\") DO NOTHING"),
+         {});
     // One hire billed in parts the older way, last billed five days ago.
     exec(ADb,
          QStringLiteral("UPDATE \"Booking\" SET \"PartBill\" = -1, BILLED_UP_TO_DATE = ? WHERE \"Booking No\" = 'DL2002' AND "

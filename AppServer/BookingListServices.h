@@ -15,6 +15,11 @@ class TAppServer;
 //   that has none yet, from its client's billing schedule configuration or else the GLOBAL one,
 //   starting at the booking's billed-up-to date (its check-out date when never billed) and
 //   ending at its check-in date; a booking listed twice gets one. Answers [true].
+// "srvExtensions" / "LOADEXTENSIONSDATA" (CRES only, day number, site id, include cash accounts):
+//   the hires due back by that day (vehicle row ON HIRE or OVERDUE_CI, "Required CI Date" not
+//   after it, CRES assign letter not "G"): CRES bookings only, or those returning to the site
+//   ("All": every site); account customers only unless cash accounts are included. One row per
+//   additional driver, so a booking may come more than once. Answers a dataset stream.
 void RegisterBookingListServices(TAppServer& AServer);
 
 // Demonstration bookings of the seeded clients in the states the booking list tells apart;

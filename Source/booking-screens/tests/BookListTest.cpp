@@ -205,9 +205,10 @@ TEST_F(BookListTest, SearchesFindTheSeededBookings)
              c.Statuses[C::stAll].Selected = false;
              c.Statuses[C::stOnHire].Selected = true;
          },
-         {"DL2001"}},
+         {"DL2009", "DL2001"}},
         {"additional driver", [](C& c) { c.AddDriverName = QStringLiteral("HOLLIS"); }, {"DL2003"}},
-        {"additional driver post code pattern", [](C& c) { c.AddDriverPostCode = QStringLiteral("NM1*"); }, {"DL2006"}},
+        {"several additional drivers", [](C& c) { c.AddDriverName = QStringLiteral("*OKAFOR*"); }, {"DL2006", "DL2010", "DL2009"}},
+        {"additional driver post code pattern", [](C& c) { c.AddDriverPostCode = QStringLiteral("NM1*"); }, {"DL2006", "DL2010"}},
         {"balance above nothing, account customers left out",
          [&](C& c) {
              listed(c);
@@ -215,13 +216,13 @@ TEST_F(BookListTest, SearchesFindTheSeededBookings)
          },
          {"DL2002"}},
         {"order reference comparison",
-         [](C& c) { c.OrderRef = QStringLiteral(">=PO-7780"); }, {"DL2003"}},
+         [](C& c) { c.OrderRef = QStringLiteral(">=PO-7780"); }, {"DL2010", "DL2009", "DL2003"}},
         {"check-out site list",
          [&](C& c) {
              listed(c);
              c.CheckOutSites = QStringLiteral("'STH'");
          },
-         {"DL2007", "DL2004"}},
+         {"DL2007", "DL2009", "DL2004"}},
         {"vehicle group of the allocated vehicle",
          [&](C& c) {
              listed(c);
@@ -417,7 +418,7 @@ TEST_F(BookListTest, SelectionRulesOfTheListWindow)
     window.ToggleTotals();
     EXPECT_EQ(window.pbShowTotals->text(), QStringLiteral("Hide Totals"));
     EXPECT_EQ(window.grdBookings->FooterText(window.grdBookings->ColumnForField(QStringLiteral("RENTAL_TOTAL"))),
-              QStringLiteral("Rental Total = £1695.00"));
+              QStringLiteral("Rental Total = £2275.00"));
     window.ToggleTotals();
     EXPECT_EQ(window.pbShowTotals->text(), QStringLiteral("Show Totals"));
     EXPECT_TRUE(window.grdBookings->FooterSummaries().isEmpty());

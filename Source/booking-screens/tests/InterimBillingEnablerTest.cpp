@@ -64,7 +64,8 @@ TEST_F(InterimBillingEnablerTest, TheOpenBookingsWithoutAScheduleAreListedAndCon
     TfrmBookingInterimBillingEnabler window;
     EXPECT_EQ(window.StatusText(), QStringLiteral("  0 Bookings To Be Converted Found"));
     window.Search();
-    const QStringList open{QStringLiteral("DL2001"), QStringLiteral("DL2002"), QStringLiteral("DL2003")};
+    const QStringList open{QStringLiteral("DL2001"), QStringLiteral("DL2002"), QStringLiteral("DL2003"), QStringLiteral("DL2009"),
+                           QStringLiteral("DL2010")};
     EXPECT_EQ(Listed(window), open);
     const int all = window.Manager()->Query()->RecordCount();
     EXPECT_EQ(window.StatusText(), QStringLiteral("  %1 Bookings To Be Converted Found").arg(all));
@@ -91,12 +92,13 @@ TEST_F(InterimBillingEnablerTest, TheOpenBookingsWithoutAScheduleAreListedAndCon
     window.Convert();
     EXPECT_EQ(Messages.value(1), QStringLiteral("Interim Billing Successfully Enabled"));
     EXPECT_EQ(Schedules(), QStringLiteral("1"));
-    EXPECT_EQ(Listed(window), (QStringList{QStringLiteral("DL2001"), QStringLiteral("DL2003")}));
+    EXPECT_EQ(Listed(window), (QStringList{QStringLiteral("DL2001"), QStringLiteral("DL2003"), QStringLiteral("DL2009"),
+                                           QStringLiteral("DL2010")}));
 
     // The search set narrows the list.
     window.Criteria()->SetItemValue(QStringLiteral("AccountNo"), QStringLiteral("#C1002"));
     window.Search();
-    EXPECT_EQ(Listed(window), QStringList{QStringLiteral("DL2003")});
+    EXPECT_EQ(Listed(window), (QStringList{QStringLiteral("DL2003"), QStringLiteral("DL2009"), QStringLiteral("DL2010")}));
 }
 
 TEST(InterimBillingEnablerText, LegacyPartBilledShowsYesOnlyForTrue)

@@ -115,6 +115,7 @@
 #include "Source/booking-screens/uBookingScreens.h"
 #include "Source/booking-screens/BookListDataMod.h"
 #include "Source/booking-screens/ExtensionDataMod.h"
+#include "Source/booking-screens/UdmCResMonitor.h"
 #include "Source/booking-screens/fBookingInterimBillingEnabler.h"
 
 #include <QCoreApplication>
@@ -467,6 +468,10 @@ void RegisterEntryPoints()
     entries.Register(QStringLiteral("acBooking"), [](QWidget* AMainWindow) { TdmBookList().ShowBookingList(AMainWindow); });
     // The hires due back, extended or collected.
     entries.Register(QStringLiteral("acExtensions"), [](QWidget* AMainWindow) { TdmExtensions().ShowExtensions(AMainWindow); });
+    // The central-reservation offers across the sites.
+    entries.Register(QStringLiteral("acTools_CentralReservationsMonitor"), [](QWidget* AMainWindow) {
+        TdmCResMonitor().ShowMonitor(QuorvelApplication()->GetCurrentSiteID(), AMainWindow);
+    });
     // Moving bookings onto interim billing.
     RegisterBookingInterimBillingEnablerCriteria();
     entries.Register(QStringLiteral("actBookingInterimBillingEnabler"),

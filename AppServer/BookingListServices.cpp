@@ -147,6 +147,20 @@ bool flagArg(const QVariantList& AArgs, int AIndex)
                                                    : v.toInt() != 0 || v.toBool();
 }
 
+// The central-reservation offers of each site that has any: rejected, timed out, pending.
+QVariant cresMonitor(TServiceContext& ctx, const QVariantList&)
+{
+    const TResultSet rows = run(ctx, QStringLiteral(
+        "select sd.\"Site ID\" as SITE_ID, sd.\"Site Name\" as SITE_NAME, "
+        "sum(case when b.\"CResAssignStatus\" = 'R' then 1 else 0 end) as REJECTED_COUNT, "
+        "sum(case when b.\"CResAssignStatus\" = 'T' then 1 else 0 end) as TIMED_OUT_COUNT, "
+        "sum(case when b.\"CResAssignStatus\" = 'P' then 1 else 0 end) as PENDING_COUNT "
+        "from \"Booking\" b inner join \"Site Details\" sd on sd.\"Site ID\" = b.\"InvoiceSite\" "
+        "where b.\"CResBooking\" <> 0 and b.\"CResAssignStatus\" in ('R', 'T', 'P') "
+        "group by sd.\"Site ID\", sd.\"Site Name\" order by sd.\"Site ID\""));
+    return QVariant(QVariantList{ResultSetToStream(rows, true)});
+}
+
 QVariant loadExtensionsData(TServiceContext& ctx, const QVariantList& args)
 {
     const bool cresOnly = flagArg(args, 0);
@@ -223,6 +237,8 @@ const TListBooking ListBookings[] = {
     {"DL2007", "CHECKED IN", "#C1004", "RA2007", "", "DM25 RDY", "C", -20, -16, "STH", "ADMIN", 260, 0, "", ""},
     {"DL2008", "CENTRAL", "#C1003", "", "", "", "A", 3, 7, "NTH", "ADMIN", 180, 0, "P", ""},
     {"DL2009", "ON HIRE", "#C1002", "RA2009", "PO-7790", "DM25 VAN", "LWB", -6, 0, "STH", "ADMIN", 300, 0, "A", "#C1003"},
+    {"DC3001", "CENTRAL", "#C1003", "", "", "", "C", 5, 9, "STH", "ADMIN", 210, 0, "R", ""},
+    {"DC3002", "CENTRAL", "#C1004", "", "", "", "A", 6, 8, "NTH", "ADMIN", 120, 0, "T", ""},
     {"DL2010", "OVERDUE_CI", "#C1002", "RA2010", "PO-7791", "DM24 XYZ", "LWB", -8, -1, "NTH", "ADMIN", 280, 0, "A", "#C1004"},
 };
 
@@ -231,6 +247,7 @@ const TListBooking ListBookings[] = {
 void RegisterBookingListServices(TAppServer& AServer)
 {
     AServer.Services().Register(QStringLiteral("srvBookingListDailyDiary"), QStringLiteral("UPDATEBOOKLIST"), updateBookList, true);
+    AServer.Services().Register(QStringLiteral("srvCresMonitor"), QStringLiteral("CRES_MONITOR"), cresMonitor, true);
     AServer.Services().Register(QStringLiteral("srvExtensions"), QStringLiteral("LOADEXTENSIONSDATA"), loadExtensionsData, true);
     AServer.Services().Register(QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(), enableInterimBilling, true);
 }
@@ -280,6 +297,12 @@ void SeedDemoBookingList(QSqlDatabase& ADb, TDateTime ANow)
          QStringLiteral("INSERT INTO \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"PrimaryDriver\") "
                         "VALUES ('AD2009B', 'DL2009', '#C1004', 0) ON CONFLICT (\"AddDrv No\") DO NOTHING"),
          {});
+    // Why the southern branch turned DC3001 down.
+    exec(ADb,
+         QStringLiteral("INSERT INTO BOOK_CRES_ACTION (BOOKCRESID, BOOKING_NO, OFFERED_SITE, OFFERED_DT, REPLY_DT, REPLY_ACTION, COMMENTS, "
+                        "ACTIONED_BY, CRES_SITE) VALUES ('CA3001', 'DC3001', 'STH', ?, ?, 'cr-1', 'Both estates are in for service', "
+                        "'ADMIN', 'HQ') ON CONFLICT (BOOKCRESID) DO NOTHING"),
+         {today - 1 + 0.4, today - 1 + 0.45});
     // One hire billed in parts the older way, last billed five days ago.
     exec(ADb,
          QStringLiteral("UPDATE \"Booking\" SET \"PartBill\" = -1, BILLED_UP_TO_DATE = ? WHERE \"Booking No\" = 'DL2002' AND "

@@ -20,6 +20,9 @@ class TAppServer;
 //   after it, CRES assign letter not "G"): CRES bookings only, or those returning to the site
 //   ("All": every site); account customers only unless cash accounts are included. One row per
 //   additional driver, so a booking may come more than once. Answers a dataset stream.
+// "srvCresMonitor" / "CRES_MONITOR" (no arguments): [dataset stream] of SITE_ID, SITE_NAME and the
+//   site's central-reservation offers REJECTED_COUNT (R), TIMED_OUT_COUNT (T) and PENDING_COUNT
+//   (P), for the sites that have any.
 void RegisterBookingListServices(TAppServer& AServer);
 
 // Demonstration bookings of the seeded clients in the states the booking list tells apart;

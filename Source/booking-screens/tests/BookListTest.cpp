@@ -486,7 +486,7 @@ TEST_F(BookListTest, UnallocatedAndPendingListsFollowTheManagedSitesSettings)
     };
     const TCase cases[] = {
         {"own site only, flag needed", false, false, {"DL2003"}, {"UA1"}},
-        {"managed sites too", true, false, {"DL2003", "DL2005", "UA1"}, {"DL2008", "UA1"}},
+        {"managed sites too", true, false, {"DL2003", "DL2005", "UA1"}, {"DL2008", "DC3002", "UA1"}},
         {"only virtual managed sites", true, true, {"DL2003", "UA1"}, {"UA1"}},
     };
     THeadOfficeBookList list(nullptr, &m_app->Client());

@@ -1,7 +1,13 @@
 #include "ServerFixture.h"
 #include "ServerStatements.h"
 
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "memtable/kbmStreamFormat.h"
 #include "middleware/mwClientQuery.h"
+#include "vcl/DateTime.h"
+
+#include <cmath>
 
 inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
 
@@ -93,6 +99,41 @@ TEST_P(BookingListServicesTest, EnablingInterimBillingGivesEachListedOpenBooking
     for (const QString& list : {QStringLiteral("'DL2002'"), QString()})
         m_client->Client.Request(QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(), QString(), {list});
     EXPECT_EQ(Value(QStringLiteral("select count(*) from schedule where RELATED_ITEM_TYPE = 'BOOKING'")), QStringLiteral("2"));
+}
+
+TEST_P(BookingListServicesTest, TheMonitorCountsAndTheExtensionsListComeAsDatasetStreams)
+{
+    auto rows = [](const QVariant& AStream) {
+        TkbmMemTable t;
+        TkbmBinaryStreamFormat format;
+        t.SetAllDataFormat(&format);
+        t.LoadFromVariant(AStream);
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next()) {
+            QStringList cells;
+            for (int f = 0; f < t.Fields().Count(); ++f)
+                cells << t.Fields()[f]->AsString();
+            out << cells.join(u'|');
+        }
+        return out;
+    };
+    const QVariant monitor = m_client->Client.Request(QStringLiteral("srvCresMonitor"), QString(), QStringLiteral("CRES_MONITOR"), {});
+    EXPECT_EQ(rows(monitor.toList().value(0)),
+              (QStringList{QStringLiteral("NTH|Northam Branch|0|1|1"), QStringLiteral("STH|Southby Branch|1|0|0")}));
+    // Central reservations due back by today: DL2009 twice (two drivers), DL2010 once.
+    const double today = std::floor(Now().Value());
+    QStringList numbers;
+    for (const QString& row : rows(m_client->Client.Request(QStringLiteral("srvExtensions"), QString(), QStringLiteral("LOADEXTENSIONSDATA"),
+                                                            {true, today, QString(), false})))
+        numbers << row.section(u'|', 0, 0);
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("DL2009"), QStringLiteral("DL2009"), QStringLiteral("DL2010")}));
+    // One site, cash customers included: the hire due back at NTH yesterday.
+    numbers.clear();
+    for (const QString& row : rows(m_client->Client.Request(QStringLiteral("srvExtensions"), QString(), QStringLiteral("LOADEXTENSIONSDATA"),
+                                                            {false, today, QStringLiteral("NTH"), true})))
+        numbers << row.section(u'|', 0, 0);
+    EXPECT_TRUE(numbers.contains(QStringLiteral("DL2002")) && numbers.contains(QStringLiteral("DL2010")) && !numbers.contains(QStringLiteral("DL2009")))
+        << numbers.join(u',').toStdString();
 }
 
 } // namespace

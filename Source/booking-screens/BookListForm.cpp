@@ -1,6 +1,7 @@
 #include "BookListForm.h"
 
 #include "BookListSearchForm.h"
+#include "uBookingScreenCommands.h"
 #include "fExtendBooking.h"
 
 #include "Common/qmUtils.h"
@@ -30,17 +31,6 @@ namespace {
 
 const QString OnHire = QStringLiteral("ON HIRE");
 const QString Finalised = QStringLiteral("FINALISED");
-
-// Runs a step of the window; its error reaches the user and the window stays as it was.
-template <class F>
-void Guarded(F AStep)
-{
-    try {
-        AStep();
-    } catch (const std::exception& e) {
-        ShowMessage(ExceptionMessage(e));
-    }
-}
 
 bool BrokerNetworkAbove4()
 {
@@ -105,20 +95,14 @@ TfrmBookList::TfrmBookList(TdmBookList* AOwnerDataMod, QWidget* AParent)
         }
     };
 
-    auto button = [this](const char* ACaption, const char* AName) {
-        auto* b = new TQuorvelButton(this);
-        b->setText(QString::fromLatin1(ACaption));
-        b->setObjectName(QString::fromLatin1(AName));
-        return b;
-    };
-    pbSearch = button("Search", "pbSearch");
-    pbView = button("View", "pbView");
-    pbPrintReport = button("Print Report", "pbPrintReport");
-    pbExportToExcel = button("Export to Excel", "pbExportToExcel");
-    pbShowTotals = button("Show Totals", "pbShowTotals");
-    pbPrintGrid = button("Print Grid", "pbPrintGrid");
-    pbExtend = button("Extend", "pbExtend");
-    pbDone = button("Done", "pbDone");
+    pbSearch = NewCommandButton(this, "Search", "pbSearch");
+    pbView = NewCommandButton(this, "View", "pbView");
+    pbPrintReport = NewCommandButton(this, "Print Report", "pbPrintReport");
+    pbExportToExcel = NewCommandButton(this, "Export to Excel", "pbExportToExcel");
+    pbShowTotals = NewCommandButton(this, "Show Totals", "pbShowTotals");
+    pbPrintGrid = NewCommandButton(this, "Print Grid", "pbPrintGrid");
+    pbExtend = NewCommandButton(this, "Extend", "pbExtend");
+    pbDone = NewCommandButton(this, "Done", "pbDone");
     // The list report's layout needs the report engine.
     pbPrintReport->setEnabled(false);
     pbPrintReport->setToolTip(QStringLiteral("The booking list report is not available yet"));
@@ -147,18 +131,18 @@ TfrmBookList::TfrmBookList(TdmBookList* AOwnerDataMod, QWidget* AParent)
     layout->addLayout(buttons);
     layout->addWidget(lblStatus);
 
-    connect(pbSearch, &TQuorvelButton::Click, this, [this] { Guarded([this] { RunSearch(); }); });
-    connect(pbView, &TQuorvelButton::Click, this, [this] { Guarded([this] { m_owner->ViewSelectedBooking(); }); });
+    connect(pbSearch, &TQuorvelButton::Click, this, [this] { RunCommand([this] { RunSearch(); }); });
+    connect(pbView, &TQuorvelButton::Click, this, [this] { RunCommand([this] { m_owner->ViewSelectedBooking(); }); });
     connect(grdBookings, &TDataGrid::RecordDoubleClicked, this, [this](int ARecord) {
-        Guarded([this, ARecord] {
+        RunCommand([this, ARecord] {
             List()->SetRecNo(ARecord + 1);
             m_owner->ViewSelectedBooking();
         });
     });
-    connect(pbExportToExcel, &TQuorvelButton::Click, this, [this] { Guarded([this] { ExportToExcel(); }); });
+    connect(pbExportToExcel, &TQuorvelButton::Click, this, [this] { RunCommand([this] { ExportToExcel(); }); });
     connect(pbShowTotals, &TQuorvelButton::Click, this, [this] { ToggleTotals(); });
     connect(pbPrintGrid, &TQuorvelButton::Click, this, [this] {
-        Guarded([this] {
+        RunCommand([this] {
             QPrintPreviewDialog preview(this);
             preview.setWindowTitle(QStringLiteral("Booking List"));
             QTemporaryDir folder;
@@ -173,11 +157,11 @@ TfrmBookList::TfrmBookList(TdmBookList* AOwnerDataMod, QWidget* AParent)
             preview.exec();
         });
     });
-    connect(pbExtend, &TQuorvelButton::Click, this, [this] { Guarded([this] { ExtendSelected(); }); });
+    connect(pbExtend, &TQuorvelButton::Click, this, [this] { RunCommand([this] { ExtendSelected(); }); });
     connect(pbDone, &TQuorvelButton::Click, this, [this] { SetModalResult(mrOk); });
     // The summary report needs the report engine.
     miPrintSummaryReport->setToolTip(QStringLiteral("The finalised summary report is not available yet"));
-    connect(miCheckInFinalisedBooking, &QAction::triggered, this, [this] { Guarded([this] { CheckInFinalisedBookings(); }); });
+    connect(miCheckInFinalisedBooking, &QAction::triggered, this, [this] { RunCommand([this] { CheckInFinalisedBookings(); }); });
     connect(grdBookings, &TDataGrid::SelectionChanged, this, [this] { UpdateActions(); });
     // The current row follows the grid's focus, so View and the module see the row in front.
     connect(grdBookings, &TDataGrid::FocusedRecordChanged, this, [this](int, int ARecord) {

@@ -1,6 +1,7 @@
 #include "BookListSearchForm.h"
 
 #include "ClientCommon/uGlobalCC.h"
+#include "uBookingScreenCommands.h"
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uKTNSettingsConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
@@ -221,13 +222,9 @@ TfrmSearchBookList::TfrmSearchBookList(TSearchCriteria& ACriteria, QWidget* APar
     cbAll->setChecked(true);
     AllToggled(true);
 
-    pbOK = new TQuorvelButton(this);
-    pbOK->setObjectName(QStringLiteral("pbOK"));
-    pbOK->setText(QStringLiteral("OK"));
+    pbOK = NewCommandButton(this, "OK", "pbOK");
     pbOK->setDefault(true);
-    pbCancel = new TQuorvelButton(this);
-    pbCancel->setObjectName(QStringLiteral("pbCancel"));
-    pbCancel->setText(QStringLiteral("Cancel"));
+    pbCancel = NewCommandButton(this, "Cancel", "pbCancel");
     connect(pbOK, &TQuorvelButton::Click, this, [this] { OK(); });
     connect(pbCancel, &TQuorvelButton::Click, this, [this] { SetModalResult(mrCancel); });
 

@@ -1,6 +1,7 @@
 #include "ExtendToForm.h"
 
 #include "ExtensionDataMod.h"
+#include "uBookingScreenCommands.h"
 
 #include "Source/controls/uQuorvelButton.h"
 #include "memtable/Field.h"
@@ -39,12 +40,8 @@ TfrmExtendTo::TfrmExtendTo(TdmExtensions* AOwner, QWidget* AParent) : TfrmBaseFo
     mmNotes = new QPlainTextEdit(this);
     mmNotes->setObjectName(QStringLiteral("mmNotes"));
     mmNotes->setProperty("Tag", 1);
-    pbOk = new TQuorvelButton(this);
-    pbOk->setObjectName(QStringLiteral("pbOk"));
-    pbOk->setText(QStringLiteral("OK"));
-    pbCancel = new TQuorvelButton(this);
-    pbCancel->setObjectName(QStringLiteral("pbCancel"));
-    pbCancel->setText(QStringLiteral("Cancel"));
+    pbOk = NewCommandButton(this, "OK", "pbOk");
+    pbCancel = NewCommandButton(this, "Cancel", "pbCancel");
     connect(pbOk, &TQuorvelButton::Click, this, [this] { OK(); });
     connect(pbCancel, &TQuorvelButton::Click, this, [this] { SetModalResult(mrCancel); });
     auto* form = new QFormLayout;

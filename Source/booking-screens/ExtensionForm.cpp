@@ -1,6 +1,7 @@
 #include "ExtensionForm.h"
 
 #include "ExtensionDataMod.h"
+#include "uBookingScreenCommands.h"
 
 #include "ClientCommon/uGlobalCC.h"
 #include "Common/qmUtils.h"
@@ -24,16 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <class F>
-void Guarded(F AStep)
-{
-    try {
-        AStep();
-    } catch (const std::exception& e) {
-        ShowMessage(ExceptionMessage(e));
-    }
-}
 
 } // namespace
 
@@ -67,19 +58,13 @@ TfrmExtensions::TfrmExtensions(TdmExtensions* AOwner, QWidget* AParent)
     cbSite->setVisible(false);
     cbIncludeCashAccounts = new QCheckBox(QStringLiteral("Include Cash Accounts"), this);
     cbIncludeCashAccounts->setObjectName(QStringLiteral("cbIncludeCashAccounts"));
-    auto button = [this](const char* ACaption, const char* AName) {
-        auto* b = new TQuorvelButton(this);
-        b->setText(QString::fromLatin1(ACaption));
-        b->setObjectName(QString::fromLatin1(AName));
-        return b;
-    };
-    pbRefresh = button("Refresh", "pbRefresh");
-    pbCommit = button("Save", "pbCommit");
-    pbReports = button("Reports", "pbReports");
-    pbView = button("View", "pbView");
-    pbExit = button("Exit", "pbExit");
-    pbExtend = button("Extend", "pbExtend");
-    pbReturn = button("Return", "pbReturn");
+    pbRefresh = NewCommandButton(this, "Refresh", "pbRefresh");
+    pbCommit = NewCommandButton(this, "Save", "pbCommit");
+    pbReports = NewCommandButton(this, "Reports", "pbReports");
+    pbView = NewCommandButton(this, "View", "pbView");
+    pbExit = NewCommandButton(this, "Exit", "pbExit");
+    pbExtend = NewCommandButton(this, "Extend", "pbExtend");
+    pbReturn = NewCommandButton(this, "Return", "pbReturn");
     // The extension reports need the report engine.
     pbReports->setToolTip(QStringLiteral("The extension reports are not available yet"));
 
@@ -150,10 +135,10 @@ TfrmExtensions::TfrmExtensions(TdmExtensions* AOwner, QWidget* AParent)
     layout->addLayout(middle, 1);
 
     connect(cbCResOnly, &QCheckBox::toggled, this, [this](bool AOn) { cbSite->setVisible(!AOn); });
-    connect(pbRefresh, &TQuorvelButton::Click, this, [this] { Guarded([this] { Refresh(); }); });
+    connect(pbRefresh, &TQuorvelButton::Click, this, [this] { RunCommand([this] { Refresh(); }); });
     connect(pbCommit, &TQuorvelButton::Click, this, [this] { Save(); });
-    connect(pbView, &TQuorvelButton::Click, this, [this] { Guarded([this] { m_owner->ViewCurrentBooking(); }); });
-    connect(grdExtensions, &TDataGrid::RecordDoubleClicked, this, [this](int) { Guarded([this] { m_owner->ViewCurrentBooking(); }); });
+    connect(pbView, &TQuorvelButton::Click, this, [this] { RunCommand([this] { m_owner->ViewCurrentBooking(); }); });
+    connect(grdExtensions, &TDataGrid::RecordDoubleClicked, this, [this](int) { RunCommand([this] { m_owner->ViewCurrentBooking(); }); });
     connect(pbExit, &TQuorvelButton::Click, this, [this] { Exit(); });
     connect(pbExtend, &TQuorvelButton::Click, this, [this] { Extend(); });
     connect(pbReturn, &TQuorvelButton::Click, this, [this] { Return(); });
@@ -220,14 +205,14 @@ void TfrmExtensions::KeepPosition(int AFocused)
 void TfrmExtensions::Extend()
 {
     const int focused = std::max(0, grdExtensions->FocusedRecord());
-    Guarded([this] { m_owner->ExtendCurrent(this); });
+    RunCommand([this] { m_owner->ExtendCurrent(this); });
     KeepPosition(focused);
 }
 
 void TfrmExtensions::Return()
 {
     const int focused = std::max(0, grdExtensions->FocusedRecord());
-    Guarded([this] { m_owner->ReturnCurrent(this); });
+    RunCommand([this] { m_owner->ReturnCurrent(this); });
     KeepPosition(focused);
 }
 

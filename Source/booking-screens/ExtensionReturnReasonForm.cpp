@@ -1,6 +1,7 @@
 #include "ExtensionReturnReasonForm.h"
 
 #include "Source/controls/uQuorvelButton.h"
+#include "uBookingScreenCommands.h"
 #include "ui/Dialogs.h"
 
 #include <QHBoxLayout>
@@ -15,12 +16,8 @@ TfrmReturn::TfrmReturn(QWidget* AParent) : TfrmBaseFormClass(AParent)
     mmNotes = new QPlainTextEdit(this);
     mmNotes->setObjectName(QStringLiteral("mmNotes"));
     mmNotes->setProperty("Tag", 1);
-    pbOk = new TQuorvelButton(this);
-    pbOk->setObjectName(QStringLiteral("pbOk"));
-    pbOk->setText(QStringLiteral("OK"));
-    pbCancel = new TQuorvelButton(this);
-    pbCancel->setObjectName(QStringLiteral("pbCancel"));
-    pbCancel->setText(QStringLiteral("Cancel"));
+    pbOk = NewCommandButton(this, "OK", "pbOk");
+    pbCancel = NewCommandButton(this, "Cancel", "pbCancel");
     connect(pbOk, &TQuorvelButton::Click, this, [this] { OK(); });
     connect(pbCancel, &TQuorvelButton::Click, this, [this] { SetModalResult(mrCancel); });
     auto* buttons = new QHBoxLayout;

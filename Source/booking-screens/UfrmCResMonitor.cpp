@@ -1,6 +1,7 @@
 #include "UfrmCResMonitor.h"
 
 #include "UdmCResMonitor.h"
+#include "uBookingScreenCommands.h"
 #include "UfrmReassign.h"
 
 #include "Common/qmUtils.h"
@@ -20,16 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <class F>
-void Guarded(F AStep)
-{
-    try {
-        AStep();
-    } catch (const std::exception& e) {
-        ShowMessage(ExceptionMessage(e));
-    }
-}
 
 // Calls back when a key is released over the watched widget.
 class TKeyReleaseWatch : public QObject
@@ -100,16 +91,10 @@ TfrmCResMonitor::TfrmCResMonitor(TdmCResMonitor* AOwner, const QString& ASiteID,
 
     cbShowPending = new QCheckBox(QStringLiteral("Show Pending"), this);
     cbShowPending->setObjectName(QStringLiteral("cbShowPending"));
-    auto button = [this](const char* ACaption, const char* AName) {
-        auto* b = new TQuorvelButton(this);
-        b->setText(QString::fromLatin1(ACaption));
-        b->setObjectName(QString::fromLatin1(AName));
-        return b;
-    };
-    btnView = button("View", "btnView");
-    btnReassign = button("Reassign", "btnReassign");
-    btnRejectReason = button("Reject Reason", "btnRejectReason");
-    btnDone = button("Done", "btnDone");
+    btnView = NewCommandButton(this, "View", "btnView");
+    btnReassign = NewCommandButton(this, "Reassign", "btnReassign");
+    btnRejectReason = NewCommandButton(this, "Reject Reason", "btnRejectReason");
+    btnDone = NewCommandButton(this, "Done", "btnDone");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cbShowPending);
     buttons->addStretch(1);
@@ -130,13 +115,13 @@ TfrmCResMonitor::TfrmCResMonitor(TdmCResMonitor* AOwner, const QString& ASiteID,
     connect(tmrRefresh, &QTimer::timeout, this, [this] { RefreshMonitor(); });
     connect(tmrSiteKey, &QTimer::timeout, this, [this] {
         if (FocusedSite() == m_keySite)
-            Guarded([this] { LoadFocusedSiteBookings(); });
+            RunCommand([this] { LoadFocusedSiteBookings(); });
     });
     connect(grdSites, &TDataGrid::FocusedRecordChanged, this, [this](int, int ARecord) {
         if (ARecord >= 0 && ARecord < m_owner->Sites()->RecordCount())
             m_owner->Sites()->SetRecNo(ARecord + 1);
     });
-    connect(grdSites->View(), &QAbstractItemView::clicked, this, [this](const QModelIndex&) { Guarded([this] { LoadFocusedSiteBookings(); }); });
+    connect(grdSites->View(), &QAbstractItemView::clicked, this, [this](const QModelIndex&) { RunCommand([this] { LoadFocusedSiteBookings(); }); });
     // A key moves through the sites; the bookings follow once the user stops on one.
     grdSites->View()->installEventFilter(new TKeyReleaseWatch(this, [this] {
         m_keySite = FocusedSite();
@@ -184,7 +169,7 @@ QString TfrmCResMonitor::FocusedSite() const
 
 void TfrmCResMonitor::RefreshMonitor()
 {
-    Guarded([this] {
+    RunCommand([this] {
         const QString focused = FocusedSite();
         m_owner->LoadSites();
         if (!focused.isEmpty())
@@ -228,7 +213,7 @@ void TfrmCResMonitor::Paused(const std::function<void()>& ACommand)
 {
     tmrRefresh->stop();
     tmrSiteKey->stop();
-    Guarded(ACommand);
+    RunCommand(ACommand);
     tmrRefresh->start();
 }
 

@@ -1,6 +1,7 @@
 #include "UfrmReassign.h"
 
 #include "Source/controls/uQuorvelButton.h"
+#include "uBookingScreenCommands.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -21,12 +22,8 @@ TfrmReassign::TfrmReassign(const QStringList& ASites, const QString& ACurrentSit
         if (ASites[i].section(u' ', 0, 0) == ACurrentSite)
             cbToSite->setCurrentIndex(i);
     lblFrom = new QLabel(QStringLiteral("Reassign from site: '") + cbToSite->currentText() + u'\'', this);
-    btnReassign = new TQuorvelButton(this);
-    btnReassign->setObjectName(QStringLiteral("btnReassign"));
-    btnReassign->setText(QStringLiteral("Reassign"));
-    btnCancel = new TQuorvelButton(this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setText(QStringLiteral("Cancel"));
+    btnReassign = NewCommandButton(this, "Reassign", "btnReassign");
+    btnCancel = NewCommandButton(this, "Cancel", "btnCancel");
     connect(btnReassign, &TQuorvelButton::Click, this, [this] { Reassign(); });
     connect(btnCancel, &TQuorvelButton::Click, this, [this] { Cancel(); });
     auto* to = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "fBookingInterimBillingEnabler.h"
 
 #include "uBookingInterimBillingEnablerManager.h"
+#include "uBookingScreenCommands.h"
 #include "uBookingInterimBillingEnablerServiceHelper.h"
 
 #include "Common/qmUtils.h"
@@ -28,16 +29,6 @@ namespace {
 
 const QString SetName = QStringLiteral("BillingInterimBillingEnablerSearch");
 const QString ListName = QStringLiteral("Bookings To Be Converted");
-
-template <class F>
-void Guarded(F AStep)
-{
-    try {
-        AStep();
-    } catch (const std::exception& e) {
-        ShowMessage(ExceptionMessage(e));
-    }
-}
 
 } // namespace
 
@@ -71,9 +62,7 @@ TfrmBookingInterimBillingEnabler::TfrmBookingInterimBillingEnabler(QWidget* APar
     auto* criteriaHost = new QWidget(pnlSearch);
     m_criteria.reset(QuorvelClientCriteriaManager()->CreateClientCriteria(SetName));
     m_criteria->BuildControls(criteriaHost, 2);
-    btnSearch = new TQuorvelButton(pnlSearch);
-    btnSearch->setObjectName(QStringLiteral("btnSearch"));
-    btnSearch->setText(QStringLiteral("&Search"));
+    btnSearch = NewCommandButton(pnlSearch, "&Search", "btnSearch");
     auto* searchLayout = new QHBoxLayout(pnlSearch);
     searchLayout->addWidget(criteriaHost, 1);
     searchLayout->addWidget(btnSearch, 0, Qt::AlignBottom);
@@ -107,13 +96,13 @@ TfrmBookingInterimBillingEnabler::TfrmBookingInterimBillingEnabler(QWidget* APar
     layout->addWidget(lblStatus);
     BuildColumns();
 
-    connect(btnSearch, &TQuorvelButton::Click, this, [this] { Guarded([this] { Search(); }); });
+    connect(btnSearch, &TQuorvelButton::Click, this, [this] { RunCommand([this] { Search(); }); });
     connect(actFind, &QAction::triggered, this, [this] { pnlSearch->setVisible(!pnlSearch->isVisible()); });
-    connect(actConvert, &QAction::triggered, this, [this] { Guarded([this] { Convert(); }); });
-    connect(actViewBooking, &QAction::triggered, this, [this] { Guarded([this] { ViewBooking(); }); });
-    connect(grdBookings, &TDataGrid::RecordDoubleClicked, this, [this](int) { Guarded([this] { ViewBooking(); }); });
-    connect(actExportAllToExcel, &QAction::triggered, this, [this] { Guarded([this] { Export(true); }); });
-    connect(actExportSelectedToExcel, &QAction::triggered, this, [this] { Guarded([this] { Export(false); }); });
+    connect(actConvert, &QAction::triggered, this, [this] { RunCommand([this] { Convert(); }); });
+    connect(actViewBooking, &QAction::triggered, this, [this] { RunCommand([this] { ViewBooking(); }); });
+    connect(grdBookings, &TDataGrid::RecordDoubleClicked, this, [this](int) { RunCommand([this] { ViewBooking(); }); });
+    connect(actExportAllToExcel, &QAction::triggered, this, [this] { RunCommand([this] { Export(true); }); });
+    connect(actExportSelectedToExcel, &QAction::triggered, this, [this] { RunCommand([this] { Export(false); }); });
     connect(actClose, &QAction::triggered, this, [this] { SetModalResult(mrCancel); });
 }
 

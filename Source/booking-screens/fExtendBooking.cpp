@@ -1,6 +1,7 @@
 #include "fExtendBooking.h"
 
 #include "BookListDataMod.h"
+#include "uBookingScreenCommands.h"
 
 #include "Source/controls/uQuorvelButton.h"
 
@@ -34,12 +35,8 @@ TfrmExtendBooking::TfrmExtendBooking(const QStringList& ABookingNos, TdmBookList
     pbProgress = new QProgressBar(this);
     pbProgress->setObjectName(QStringLiteral("pbProgress"));
     pbProgress->setValue(0);
-    btnOK = new TQuorvelButton(this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setText(QStringLiteral("OK"));
-    btnCancel = new TQuorvelButton(this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setText(QStringLiteral("     Cancel     "));
+    btnOK = NewCommandButton(this, "OK", "btnOK");
+    btnCancel = NewCommandButton(this, "     Cancel     ", "btnCancel");
     connect(btnOK, &TQuorvelButton::Click, this, [this] { OK(); });
     connect(btnCancel, &TQuorvelButton::Click, this, [this] { SetModalResult(mrCancel); });
     auto* buttons = new QHBoxLayout;

@@ -1,5 +1,5 @@
 #include "BookingModuleFixture.h"
-#include "BookingScreensStub.h"
+#include "RecordingBookingScreens.h"
 #include "TestSecurityManager.h"
 
 #include "Source/booking-screens/BookListDataMod.h"
@@ -124,14 +124,6 @@ TEST(BookListWhere, EachCriterionBecomesItsConditionWithItsValueBound)
 class BookListTest : public BookingModuleTest
 {
 protected:
-    // Records the booking the booking window is asked to show.
-    class TRecordingScreens : public TBookingScreensStub
-    {
-    public:
-        QStringList Shown;
-        void ShowBookingWindow(TCSBOOKING* ABooking, TBookingFormStyle, bool) override { Shown.append(ABooking->BookingNo()); }
-    };
-
     void SetUp() override
     {
         BookingModuleTest::SetUp();
@@ -177,7 +169,7 @@ protected:
     }
 
     QStringList Messages;
-    TRecordingScreens m_screens;
+    TRecordingBookingScreens m_screens;
     std::unique_ptr<TdmBookList> m_owned;
     TdmBookList* m_list = nullptr;
 };

@@ -1,5 +1,5 @@
 #include "BookingModuleFixture.h"
-#include "BookingScreensStub.h"
+#include "RecordingBookingScreens.h"
 #include "TestSecurityManager.h"
 
 #include "Common/qmSecurityManager.h"
@@ -22,13 +22,6 @@ namespace {
 class CResMonitorTest : public BookingModuleTest
 {
 protected:
-    class TRecordingScreens : public TBookingScreensStub
-    {
-    public:
-        QStringList Shown;
-        void ShowBookingWindow(TCSBOOKING* ABooking, TBookingFormStyle, bool) override { Shown.append(ABooking->BookingNo()); }
-    };
-
     void SetUp() override
     {
         BookingModuleTest::SetUp();
@@ -72,7 +65,7 @@ protected:
     }
 
     std::unique_ptr<TdmCResMonitor> m_dm;
-    TRecordingScreens m_screens;
+    TRecordingBookingScreens m_screens;
     QStringList Messages;
 };
 

@@ -361,10 +361,11 @@ void TdmBookList::ShowBookingList(QWidget* AParent)
         window.ShowModal();
 }
 
-void TdmBookList::ShowBookingHistory(const TSearchCriteria& ACriteria, const QString& ASortField, QWidget* AParent)
+void TdmBookList::ShowBookingHistory(const TSearchCriteria& ACriteria, const QString& ASortField, QWidget* AParent,
+                                     TMWPooledSimpleClient* AClient)
 {
     UpdateBookList();
-    TdmBookList list;
+    TdmBookList list(nullptr, AClient);
     QString message;
     list.FindBookings(ACriteria, message);
     list.ClientQuery1()->SortOn(ASortField.isEmpty() ? QStringLiteral("PUDate") : ASortField);

@@ -110,7 +110,7 @@ public:
     void ShowBookingList(QWidget* AParent = nullptr);
     // The list of ACriteria without the search dialog, sorted by PUDate or ASortField.
     static void ShowBookingHistory(const TSearchCriteria& ACriteria, const QString& ASortField = QString(),
-                                   QWidget* AParent = nullptr);
+                                   QWidget* AParent = nullptr, TMWPooledSimpleClient* AClient = nullptr);
 
     // The current row's booking in the booking window, when the row has a booking number.
     void ViewSelectedBooking();

@@ -351,6 +351,27 @@ TEST_F(BookListTest, ABookingFoundFromTheListOpensInTheBookingWindow)
     EXPECT_TRUE(m_list->CurrentBookingNo().isEmpty());
 }
 
+TEST_F(BookListTest, ABookingHistoryListsWithoutTheSearchDialog)
+{
+    QStringList shown;
+    QString status;
+    m_presenter.OnForm = [&](TForm& AForm) {
+        if (auto* list = qobject_cast<TfrmBookList*>(&AForm)) {
+            status = list->StatusText();
+            for (int i = 0; i < list->grdBookings->DataSet()->RecordCount(); ++i)
+                shown << list->grdBookings->CellText(i, list->grdBookings->ColumnForField(QStringLiteral("BookingNo")));
+        }
+        return mrOk;
+    };
+    TSearchCriteria criteria = TdmBookList::GetDefaultSearchCriteria();
+    criteria.ClientNo = QStringLiteral("#C1002");
+    TdmBookList::ShowBookingHistory(criteria, QString(), nullptr, &m_app->Client());
+    EXPECT_EQ(m_presenter.Forms, QStringList{QStringLiteral("frmBookList")});
+    // Oldest pick-up first; no search message for a history.
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("DL2006"), QStringLiteral("DL2010"), QStringLiteral("DL2009"), QStringLiteral("DL2003")}));
+    EXPECT_TRUE(status.isEmpty());
+}
+
 TEST_F(BookListTest, SelectionRulesOfTheListWindow)
 {
     QString message;

@@ -7,6 +7,7 @@
 #include "vcl/Exceptions.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -40,6 +41,9 @@ const QString RebuildSql = QStringLiteral(
 
 QVariant updateBookList(TServiceContext& ctx, const QVariantList&)
 {
+    // Two rebuilds at once would insert the same rows twice; the callers of one server wait in turn.
+    static QMutex rebuilding;
+    const QMutexLocker lock(&rebuilding);
     return InTransaction(ctx, [&] {
         run(ctx, QStringLiteral("delete from BOOKLIST_DAILYDIARY"));
         run(ctx, RebuildSql);

@@ -1,6 +1,7 @@
 #include "Source/booking-screens/uBookingScreens.h"
 
 #include "Common/uQVExceptions.h"
+#include "Source/booking-screens/BookListDataMod.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
 #include "Source/booking-screens/fChooseQuote.h"
 #include "Source/booking-screens/fCreateBooking.h"
@@ -30,8 +31,8 @@ void TBookingScreens::ShowBookingWindow(TCSBOOKING* ABooking, TBookingFormStyle 
     window.ShowModal();
 }
 
-void TBookingScreens::ShowCResPendingBookings() { NotAvailable("The central reservations list"); }
-void TBookingScreens::ShowUnallocatedBookings() { NotAvailable("The unallocated bookings list"); }
+void TBookingScreens::ShowCResPendingBookings() { TdmBookList().ShowCResPendingBookings(); }
+void TBookingScreens::ShowUnallocatedBookings() { TdmBookList().ShowUnallocatedBookings(); }
 bool TBookingScreens::ConfirmCheckInDates(TCSBOOKING*) { NotAvailable("\"Booking Return Dates\""); }
 bool TBookingScreens::ConfirmCheckOutDates(TCSBOOKING*) { NotAvailable("\"Please confirm the Delivery Time\""); }
 void TBookingScreens::ShowVehicleServiceDetails(TCSBOOKING*, const QString&, const QString&)

@@ -121,6 +121,10 @@
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "Source/booking-screens/uBookingScreens.h"
 #include "Source/booking-screens/uBookingValidationDialog.h"
+#include "Source/booking-screens/BookListDataMod.h"
+#include "Source/booking-screens/ExtensionDataMod.h"
+#include "Source/booking-screens/UdmCResMonitor.h"
+#include "Source/booking-screens/fBookingInterimBillingEnabler.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -528,6 +532,18 @@ void RegisterEntryPoints()
     // The check-out road's validation window (conflicting bookings, vehicle exit and service dates).
     TUIManagerRegistry::Register<IBookingValidationDialog>([] { return TBookingValidationDialog::GetInstance(); });
     entries.Register(QStringLiteral("acNewBooking"), [](QWidget* AMainWindow) { ShowNewBooking(AMainWindow); });
+    // The booking list and its search.
+    entries.Register(QStringLiteral("acBooking"), [](QWidget* AMainWindow) { TdmBookList().ShowBookingList(AMainWindow); });
+    // The hires due back, extended or collected.
+    entries.Register(QStringLiteral("acExtensions"), [](QWidget* AMainWindow) { TdmExtensions().ShowExtensions(AMainWindow); });
+    // The central-reservation offers across the sites.
+    entries.Register(QStringLiteral("acTools_CentralReservationsMonitor"), [](QWidget* AMainWindow) {
+        TdmCResMonitor().ShowMonitor(QuorvelApplication()->GetCurrentSiteID(), AMainWindow);
+    });
+    // Moving bookings onto interim billing.
+    RegisterBookingInterimBillingEnablerCriteria();
+    entries.Register(QStringLiteral("actBookingInterimBillingEnabler"),
+                     [](QWidget* AMainWindow) { TfrmBookingInterimBillingEnabler::Execute(AMainWindow); });
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.

@@ -20,6 +20,7 @@
 #include "AppServer/BookingPricingServices.h"
 #include "AppServer/BookingServices.h"
 #include "AppServer/BookingStatusServices.h"
+#include "AppServer/BookingListServices.h"
 #include "AppServer/KTNServices.h"
 #include "AppServer/InvoiceServices.h"
 #include "AppServer/BookingInvoiceServices.h"
@@ -158,6 +159,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterReportArchiveServices(*this);
     RegisterNoteEmailServices(*this);
     RegisterPaymentServices(*this);
+    RegisterBookingListServices(*this);
 }
 
 quint64 TAppServer::NewConnectionId()
@@ -242,6 +244,7 @@ void TAppServer::SeedDemoFleet()
         auto rollback = ScopeExit([&] { m_database->Rollback(db); });
         ::SeedDemoFleet(db, Now());
         ::SeedDemoAvailability(db);
+        ::SeedDemoBookingList(db, Now());
         m_database->Commit(db);
         rollback.Dismiss();
     }

@@ -4,6 +4,7 @@
 #include "Common/uQVExceptions.h"
 #include "Source/booking-screens/UfrmBKCharges.h"
 #include "Source/booking-screens/UfrmBookingCheckOutDates.h"
+#include "Source/booking-screens/BookListDataMod.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
 #include "Source/booking-screens/UfrmBookingValidate.h"
 #include "Source/booking-screens/UfrmCheckOut.h"
@@ -37,8 +38,8 @@ void TBookingScreens::ShowBookingWindow(TCSBOOKING* ABooking, TBookingFormStyle 
     window.ShowModal();
 }
 
-void TBookingScreens::ShowCResPendingBookings() { NotAvailable("The central reservations list"); }
-void TBookingScreens::ShowUnallocatedBookings() { NotAvailable("The unallocated bookings list"); }
+void TBookingScreens::ShowCResPendingBookings() { TdmBookList().ShowCResPendingBookings(); }
+void TBookingScreens::ShowUnallocatedBookings() { TdmBookList().ShowUnallocatedBookings(); }
 bool TBookingScreens::ConfirmCheckInDates(TCSBOOKING*) { NotAvailable("\"Booking Return Dates\""); }
 bool TBookingScreens::ConfirmCheckOutDates(TCSBOOKING* ABooking) { return TfrmBookingCheckOutDates(ABooking).ShowDates() == mrOk; }
 void TBookingScreens::ShowVehicleServiceDetails(TCSBOOKING*, const QString&, const QString&)

@@ -1,0 +1,315 @@
+#include "AppServer/BookingListServices.h"
+
+#include "AppServer/AppServer.h"
+#include "AppServer/QueryService.h"
+#include "AppServer/ServerTransaction.h"
+#include "AppServer/ServiceArgs.h"
+#include "vcl/Exceptions.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values = {})
+{
+    TParamValues params;
+    params.Values = values;
+    return ctx.Server.Database().Run(ctx.Db, sql, params);
+}
+
+const QString RebuildSql = QStringLiteral(
+    "insert into BOOKLIST_DAILYDIARY (\"BookVehicleID\", \"BookingNo\", \"Status\", \"Rental No\", \"Order Ref\", \"RegistrationNo\", "
+    "CURRENT_REG_NO, \"FleetID\", \"PUDate\", \"PUTime\", \"PUSite\", \"ReturnDate\", \"ReturnTime\", \"ReturnSite\", \"Name\", "
+    "\"Client No\", \"Account No\", \"Contact Post Code\", \"Required Group\", SUPPLIED_GROUP, BOOKED_BY, BOOKED_ON, "
+    "\"CResAssignStatus\", EP_STATUS, \"PR Current Mileage\", \"CI Mileage\", RENTAL_TOTAL, SUB_TOTAL) "
+    "select bv.\"BKVeh\", bv.\"BookingNo\", b.\"Status\", b.\"Rental No\", b.\"Order Ref\", bv.\"RegistrationNo\", bv.CURRENT_REG_NO, "
+    "v.\"FleetID\", bv.\"PUDate\", bv.\"PUTime\", bv.\"PUSite\", bv.\"ReturnDate\", bv.\"ReturnTime\", bv.\"ReturnSite\", c.\"Name\", "
+    "b.\"Client No\", c.\"Account No\", c.\"Contact Post Code\", b.\"Required Group\", v.\"Group\", b.BOOKED_BY, b.BOOKED_ON, "
+    "b.\"CResAssignStatus\", case when b.EXCESS_REIMBURSEMENT_REQUIRED is null then '' when b.EXCESS_REIMBURSEMENT_REQUIRED = 0 "
+    "then 'No' else 'Yes' end, bv.\"PR Current Mileage\", bv.\"CI Mileage\", b.\"Rental Total\", b.\"Sub Total\" "
+    "from \"BookVehicle\" bv inner join \"Booking\" b on b.\"Booking No\" = bv.\"BookingNo\" "
+    "left outer join \"Client\" c on c.\"Client No\" = b.\"Client No\" "
+    "left outer join \"Vehicle\" v on v.\"Registration No\" = bv.\"RegistrationNo\"");
+
+QVariant updateBookList(TServiceContext& ctx, const QVariantList&)
+{
+    // Two rebuilds at once would insert the same rows twice; the callers of one server wait in turn.
+    static QMutex rebuilding;
+    const QMutexLocker lock(&rebuilding);
+    return InTransaction(ctx, [&] {
+        run(ctx, QStringLiteral("delete from BOOKLIST_DAILYDIARY"));
+        run(ctx, RebuildSql);
+        // The drivers of each booking in the order they were added.
+        const TResultSet drivers = run(ctx, QStringLiteral(
+            "select ad.\"Booking No\", c.\"Name\", c.\"Contact Post Code\" from \"Additional Driver\" ad "
+            "inner join \"Client\" c on c.\"Client No\" = ad.\"Client No\" order by ad.\"Booking No\", ad.\"AddDrv No\""));
+        QStringList order;
+        QHash<QString, QPair<QStringList, QStringList>> byBooking;
+        for (const QVariantList& row : drivers.Rows) {
+            const QString booking = row.value(0).toString();
+            if (!byBooking.contains(booking))
+                order.append(booking);
+            auto& [names, postCodes] = byBooking[booking];
+            if (const QString name = row.value(1).toString().trimmed(); !name.isEmpty())
+                names.append(name);
+            if (const QString postCode = row.value(2).toString().trimmed(); !postCode.isEmpty())
+                postCodes.append(postCode);
+        }
+        for (const QString& booking : order) {
+            const auto& [names, postCodes] = byBooking[booking];
+            run(ctx,
+                QStringLiteral("update BOOKLIST_DAILYDIARY set \"AddDriverNames\" = :names, \"AddDriverPostCodes\" = :postcodes "
+                               "where \"BookingNo\" = :booking"),
+                {names.join(QStringLiteral(", ")), postCodes.join(QStringLiteral(", ")), booking});
+        }
+        const TResultSet count = run(ctx, QStringLiteral("select count(*) from BOOKLIST_DAILYDIARY"));
+        return QVariant(count.Rows.isEmpty() ? 0 : count.Rows.first().value(0).toInt());
+    });
+}
+
+// The values of a list of quoted texts ('a', 'b''c'); quotes inside a value are doubled.
+QStringList quotedValues(const QString& AList)
+{
+    QStringList values;
+    QString current;
+    bool quoted = false, had = false;
+    for (qsizetype i = 0; i < AList.size(); ++i) {
+        const QChar c = AList[i];
+        if (quoted) {
+            if (c == u'\'' && i + 1 < AList.size() && AList[i + 1] == u'\'') {
+                current += c;
+                ++i;
+            } else if (c == u'\'') {
+                quoted = false;
+            } else {
+                current += c;
+            }
+        } else if (c == u'\'') {
+            quoted = true;
+            had = true;
+        } else if (c == u',') {
+            if (had)
+                values.append(current);
+            current.clear();
+            had = false;
+        } else if (!c.isSpace()) {
+            current += c;
+            had = true;
+        }
+    }
+    if (had)
+        values.append(current);
+    return values;
+}
+
+QVariant firstValue(const TResultSet& ARows) { return ARows.Rows.isEmpty() ? QVariant() : ARows.Rows.first().value(0); }
+
+QVariant enableInterimBilling(TServiceContext& ctx, const QVariantList& args)
+{
+    const QStringList bookings = quotedValues(TextArg(args, 0));
+    return InTransaction(ctx, [&] {
+        for (const QString& booking : bookings) {
+            const TResultSet rows = run(ctx,
+                QStringLiteral("select b.\"Client No\", b.BILLED_UP_TO_DATE, b.\"Required CO Date\", b.\"Required CI Date\" from \"Booking\" b "
+                               "where b.\"Booking No\" = :booking and b.\"Status\" in ('BOOKING', 'OVERDUE_PU', 'CHECKING OUT', 'ON HIRE', "
+                               "'OVERDUE_CI') and not exists (select 1 from schedule s where s.RELATED_ITEM_ID = b.\"Booking No\" and "
+                               "s.RELATED_ITEM_TYPE = 'BOOKING' and s.SCHEDULE_TYPE = 'BILLING')"),
+                {booking});
+            if (rows.Rows.isEmpty())
+                continue;
+            const QVariantList& b = rows.Rows.first();
+            QVariant configuration = firstValue(run(ctx,
+                QStringLiteral("select SCHEDULE_CONFIGURATION_ID from schedule_configuration where RELATED_ITEM_TYPE = 'CLIENT' and "
+                               "RELATED_ITEM_ID = :client and SCHEDULE_TYPE = 'BILLING'"),
+                {b.value(0).toString()}));
+            if (configuration.isNull())
+                configuration = firstValue(run(ctx, QStringLiteral("select SCHEDULE_CONFIGURATION_ID from schedule_configuration where "
+                                                                   "RELATED_ITEM_TYPE = 'GLOBAL' and SCHEDULE_TYPE = 'BILLING'")));
+            const QVariant start = b.value(1).isNull() ? b.value(2) : b.value(1);
+            run(ctx,
+                QStringLiteral("insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, START_DATE, END_DATE, NEXT_DATE, RELATED_ITEM_ID, "
+                               "RELATED_ITEM_TYPE, SCHEDULE_TYPE, SCHEDULE_CONFIGURATION_ID) values (:id, 0, :start, :end, :next, "
+                               ":booking, 'BOOKING', 'BILLING', :configuration)"),
+                {QUuid::createUuid().toString(QUuid::WithoutBraces), start, b.value(3), start, booking, configuration});
+        }
+        return QVariant(QVariantList{true});
+    });
+}
+
+bool flagArg(const QVariantList& AArgs, int AIndex)
+{
+    const QVariant v = AArgs.value(AIndex);
+    return v.metaType().id() == QMetaType::QString ? (v.toString() == QLatin1String("-1") || v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+                                                   : v.toInt() != 0 || v.toBool();
+}
+
+// The central-reservation offers of each site that has any: rejected, timed out, pending.
+QVariant cresMonitor(TServiceContext& ctx, const QVariantList&)
+{
+    const TResultSet rows = run(ctx, QStringLiteral(
+        "select sd.\"Site ID\" as SITE_ID, sd.\"Site Name\" as SITE_NAME, "
+        "sum(case when b.\"CResAssignStatus\" = 'R' then 1 else 0 end) as REJECTED_COUNT, "
+        "sum(case when b.\"CResAssignStatus\" = 'T' then 1 else 0 end) as TIMED_OUT_COUNT, "
+        "sum(case when b.\"CResAssignStatus\" = 'P' then 1 else 0 end) as PENDING_COUNT "
+        "from \"Booking\" b inner join \"Site Details\" sd on sd.\"Site ID\" = b.\"InvoiceSite\" "
+        "where b.\"CResBooking\" <> 0 and b.\"CResAssignStatus\" in ('R', 'T', 'P') "
+        "group by sd.\"Site ID\", sd.\"Site Name\" order by sd.\"Site ID\""));
+    return QVariant(QVariantList{ResultSetToStream(rows, true)});
+}
+
+QVariant loadExtensionsData(TServiceContext& ctx, const QVariantList& args)
+{
+    const bool cresOnly = flagArg(args, 0);
+    const double day = std::floor(args.value(1).toDouble());
+    const QString site = TextArg(args, 2).trimmed();
+    const bool cash = flagArg(args, 3);
+    QString sql = QStringLiteral(
+        "select b.\"Booking No\", b.\"Order Ref\", b.\"Contact Name\", b.\"Contact Telephone No\", b.\"Contact Ext No\", "
+        "b.\"Required CO Date\", b.\"Required CI Date\", b.\"CResAssignStatus\", c.\"Name\", b.\"Client No\", c.\"Account No\", "
+        "dc.\"Name\" as AD_NAME, dc.\"Name2\" as AD_NAME2, dc.\"Title\" as AD_TITLE, dc.\"Contact Telephone No\" as AD_TEL, "
+        "dc.\"Contact Ext No\" as AD_EXT, bv.\"ReturnSite\", sd.\"Site Name\", bv.\"Status\", bv.\"BKVeh\", b.BKREASON, b.BKREASONSTATUS, "
+        "b.GARAGE_NAME, b.GARAGE_TOWN, b.GARAGE_TELNO, b.\"PendingReCalc\", g.DESCRIPTION, b.\"Comments\" as \"UPDATE\", "
+        "ci.\"Ending Date\" as \"InsExpiry\", c.\"ClientStatus\" as ONSTOP "
+        "from \"Booking\" b inner join \"BookVehicle\" bv on bv.\"BookingNo\" = b.\"Booking No\" "
+        "left outer join \"Client\" c on c.\"Client No\" = b.\"Client No\" "
+        "left outer join \"Additional Driver\" ad on ad.\"Booking No\" = b.\"Booking No\" "
+        "left outer join \"Client\" dc on dc.\"Client No\" = ad.\"Client No\" "
+        "left outer join \"Site Details\" sd on sd.\"Site ID\" = bv.\"ReturnSite\" "
+        "left outer join \"Group\" g on g.\"Group\" = b.\"Required Group\" "
+        "left outer join \"Client Insurance\" ci on ci.\"Client No\" = b.\"Client No\" "
+        "where bv.\"Status\" in ('ON HIRE', 'OVERDUE_CI') and b.\"Required CI Date\" < :next_day "
+        "and (b.\"CResAssignStatus\" is null or b.\"CResAssignStatus\" <> 'G')");
+    QVariantList values{day + 1};
+    if (cresOnly) {
+        sql += QStringLiteral(" and b.\"CResBooking\" <> 0");
+    } else if (site.compare(QLatin1String("All"), Qt::CaseInsensitive) != 0) {
+        sql += QStringLiteral(" and bv.\"ReturnSite\" = :site");
+        values.append(site);
+    }
+    if (!cash)
+        sql += QStringLiteral(" and b.\"Cust is an Account\" <> 0");
+    sql += QStringLiteral(" order by b.\"Booking No\", ad.\"AddDrv No\"");
+    return QVariant(ResultSetToStream(run(ctx, sql, values), true));
+}
+
+void exec(QSqlDatabase& ADb, const QString& ASql, const QVariantList& AValues)
+{
+    QSqlQuery q(ADb);
+    if (!q.prepare(ASql))
+        throw Exception(QStringLiteral("Demonstration bookings: %1").arg(q.lastError().text()));
+    for (int i = 0; i < AValues.size(); ++i)
+        q.bindValue(i, AValues[i]);
+    if (!q.exec())
+        throw Exception(QStringLiteral("Demonstration bookings: %1").arg(q.lastError().text()));
+}
+
+// Days relative to today.
+struct TListBooking
+{
+    const char* BookingNo;
+    const char* Status;
+    const char* ClientNo;
+    const char* RentalNo;
+    const char* OrderRef;
+    const char* RegNo;
+    const char* Group;
+    int PickUpDay;
+    int ReturnDay;
+    const char* Site;
+    const char* BookedBy;
+    double RentalTotal;
+    double Balance;
+    const char* CResStatus;  // empty: not a central-reservation booking
+    const char* DriverClientNo;
+};
+
+const TListBooking ListBookings[] = {
+    {"DL2001", "ON HIRE", "#C1001", "RA2001", "", "DM25 HAT", "A", -2, 3, "HQ", "ADMIN", 150, 0, "", ""},
+    {"DL2002", "OVERDUE_CI", "#C1004", "RA2002", "", "DM25 EST", "C", -9, -1, "NTH", "ADMIN", 320, 384, "", ""},
+    {"DL2003", "BOOKING", "#C1002", "", "PO-7781", "", "C", 2, 6, "HQ", "ADMIN", 200, 0, "", "#C1003"},
+    {"DL2004", "ENQUIRY", "#C1003", "", "", "", "A", 8, 10, "STH", "ADMIN", 90, 0, "", ""},
+    {"DL2005", "UNCONFIRMED", "#C1001", "", "", "", "LWB", 4, 5, "NTH", "ADMIN", 75, 0, "", ""},
+    {"DL2006", "FINALISED", "#C1002", "RA2006", "PO-7702", "DM25 RTN", "C", -14, -7, "HQ", "ADMIN", 420, 0, "", "#C1004"},
+    {"DL2007", "CHECKED IN", "#C1004", "RA2007", "", "DM25 RDY", "C", -20, -16, "STH", "ADMIN", 260, 0, "", ""},
+    {"DL2008", "CENTRAL", "#C1003", "", "", "", "A", 3, 7, "NTH", "ADMIN", 180, 0, "P", ""},
+    {"DL2009", "ON HIRE", "#C1002", "RA2009", "PO-7790", "DM25 VAN", "LWB", -6, 0, "STH", "ADMIN", 300, 0, "A", "#C1003"},
+    {"DC3001", "CENTRAL", "#C1003", "", "", "", "C", 5, 9, "STH", "ADMIN", 210, 0, "R", ""},
+    {"DC3002", "CENTRAL", "#C1004", "", "", "", "A", 6, 8, "NTH", "ADMIN", 120, 0, "T", ""},
+    {"DL2010", "OVERDUE_CI", "#C1002", "RA2010", "PO-7791", "DM24 XYZ", "LWB", -8, -1, "NTH", "ADMIN", 280, 0, "A", "#C1004"},
+};
+
+} // namespace
+
+void RegisterBookingListServices(TAppServer& AServer)
+{
+    AServer.Services().Register(QStringLiteral("srvBookingListDailyDiary"), QStringLiteral("UPDATEBOOKLIST"), updateBookList, true);
+    AServer.Services().Register(QStringLiteral("srvCresMonitor"), QStringLiteral("CRES_MONITOR"), cresMonitor, true);
+    AServer.Services().Register(QStringLiteral("srvExtensions"), QStringLiteral("LOADEXTENSIONSDATA"), loadExtensionsData, true);
+    AServer.Services().Register(QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(), enableInterimBilling, true);
+}
+
+void SeedDemoBookingList(QSqlDatabase& ADb, TDateTime ANow)
+{
+    const double today = std::floor(ANow.Value());
+    for (const TListBooking& b : ListBookings) {
+        const QString no = QString::fromLatin1(b.BookingNo);
+        const QString cres = QString::fromLatin1(b.CResStatus);
+        const double vat = std::round(b.RentalTotal * 20.0) / 100.0;
+        const QString status = QString::fromLatin1(b.Status);
+        exec(ADb,
+             QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Rental No\", \"Order Ref\", \"Required Group\", "
+                            "RIVAL_INSURANCE, VOR, TARIFF_SYSTEM, \"Required CO Date\", \"Required CO Time\", \"Required CI Date\", "
+                            "\"Required CI Time\", \"InvoiceSite\", \"OriginatingSite\", \"Rental Total\", \"Sub Total\", \"Vat Amount\", "
+                            "\"Gross Total\", \"Vat Rate\", \"Net Total\", OUTSTANDING_BALANCE, BOOKED_BY, BOOKED_ON, \"CResBooking\", "
+                            "\"CResAssignStatus\", \"Cust is an Account\", \"Required Rate\", \"Tariff No Used\") "
+                            "VALUES (?, ?, ?, ?, ?, ?, 0, 0, 0, ?, '09:00', ?, '17:00', ?, ?, ?, ?, ?, ?, 20, ?, ?, ?, ?, ?, ?, ?, 'STD', ?) "
+                            "ON CONFLICT (\"Booking No\") DO NOTHING"),
+             {no, status, QString::fromLatin1(b.ClientNo), QString::fromLatin1(b.RentalNo), QString::fromLatin1(b.OrderRef),
+              QString::fromLatin1(b.Group), today + b.PickUpDay, today + b.ReturnDay, QString::fromLatin1(b.Site),
+              QString::fromLatin1(b.Site), b.RentalTotal, b.RentalTotal, vat, b.RentalTotal + vat, b.RentalTotal, b.Balance,
+              QString::fromLatin1(b.BookedBy), today + b.PickUpDay - 5 + 0.5, cres.isEmpty() ? 0 : -1,
+              cres.isEmpty() ? QVariant(QString()) : QVariant(cres),
+              QByteArray(b.ClientNo) == "#C1002" ? -1 : 0, QStringLiteral("tf-std-") + QString::fromLatin1(b.Group).toLower()});
+        const QString reg = QString::fromLatin1(b.RegNo);
+        exec(ADb,
+             QStringLiteral("INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", CURRENT_REG_NO, \"Status\", "
+                            "\"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\", unallocated) "
+                            "VALUES (?, ?, 1, ?, ?, ?, ?, '09:00', ?, '17:00', ?, ?, ?) ON CONFLICT (\"BKVeh\") DO NOTHING"),
+             {QStringLiteral("bl-") + no.toLower(), no, reg, reg, status, today + b.PickUpDay, today + b.ReturnDay,
+              QString::fromLatin1(b.Site), QString::fromLatin1(b.Site), reg.isEmpty() ? -1 : 0});
+        exec(ADb,
+             QStringLiteral("INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Rate1, No_Units, No_Items, Net, VAT) "
+                            "VALUES (?, ?, 1, 'RENT', ?, ?, 1, ?, ?) ON CONFLICT (Charge_Line_Rec_ID) DO NOTHING"),
+             {no + QStringLiteral("-1"), no, QString::number(b.RentalTotal / std::max(1, b.ReturnDay - b.PickUpDay), 'f', 2),
+              std::max(1, b.ReturnDay - b.PickUpDay), b.RentalTotal, vat});
+        if (const QString driver = QString::fromLatin1(b.DriverClientNo); !driver.isEmpty())
+            exec(ADb,
+                 QStringLiteral("INSERT INTO \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"PrimaryDriver\") "
+                                "VALUES (?, ?, ?, 0) ON CONFLICT (\"AddDrv No\") DO NOTHING"),
+                 {QStringLiteral("AD") + no.mid(2), no, driver});
+    }
+    // DL2009's second driver, so the extensions list receives the booking twice.
+    exec(ADb,
+         QStringLiteral("INSERT INTO \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"PrimaryDriver\") "
+                        "VALUES ('AD2009B', 'DL2009', '#C1004', 0) ON CONFLICT (\"AddDrv No\") DO NOTHING"),
+         {});
+    // Why the southern branch turned DC3001 down.
+    exec(ADb,
+         QStringLiteral("INSERT INTO BOOK_CRES_ACTION (BOOKCRESID, BOOKING_NO, OFFERED_SITE, OFFERED_DT, REPLY_DT, REPLY_ACTION, COMMENTS, "
+                        "ACTIONED_BY, CRES_SITE) VALUES ('CA3001', 'DC3001', 'STH', ?, ?, 'cr-1', 'Both estates are in for service', "
+                        "'ADMIN', 'HQ') ON CONFLICT (BOOKCRESID) DO NOTHING"),
+         {today - 1 + 0.4, today - 1 + 0.45});
+    // One hire billed in parts the older way, last billed five days ago.
+    exec(ADb,
+         QStringLiteral("UPDATE \"Booking\" SET \"PartBill\" = -1, BILLED_UP_TO_DATE = ? WHERE \"Booking No\" = 'DL2002' AND "
+                        "BILLED_UP_TO_DATE IS NULL"),
+         {today - 5});
+}

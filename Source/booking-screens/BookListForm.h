@@ -1,0 +1,66 @@
+#pragma once
+
+#include "BookListDataMod.h"
+#include "Source/security/UfrmBaseFormClass.h"
+#include "vcl/Graphics.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class TQuorvelButton;
+class TDataGrid;
+
+// "Booking List": the rows the module's list query holds, to open a booking, extend ON HIRE
+// bookings together, check in FINALISED ones, export and print the grid.
+class TfrmBookList : public TfrmBaseFormClass
+{
+    Q_OBJECT
+public:
+    TfrmBookList(TdmBookList* AOwnerDataMod, QWidget* AParent = nullptr);
+    ~TfrmBookList() override;
+
+    // The search dialog; with criteria, the search runs and its message reaches the status
+    // bar. False when the dialog was cancelled (the list stays as it was).
+    bool RunSearch();
+    void SetStatusText(const QString& AText);
+    QString StatusText() const;
+
+    // The background of a Status cell by its trimmed, upper-cased text; clNone for the default.
+    static TColor StatusColour(const QString& AStatus);
+
+    // Raises "Can only extend ON HIRE bookings..." unless every selected row is ON HIRE;
+    // otherwise the Extend Booking dialog for their booking numbers.
+    void ExtendSelected();
+    // The selected rows' values of AFieldName, quoted and joined by ", ", in selection order.
+    QString SelectedValues(const QString& AFieldName);
+    // Raises "Please ensure that the status of all the selected bookings is FINALISED" at the
+    // first selected row that is not.
+    void CheckSelectedFinalised();
+    void CheckInFinalisedBookings();
+    // The pop-up entries follow the focused row: enabled only when it is FINALISED.
+    void UpdatePopupMenu();
+    void UpdateActions();
+    // After a search: the first row selected and focused.
+    void SelectFirstRow();
+    void ToggleTotals();
+    void ExportToExcel();
+
+    QString GetGridLayoutFileName() override { return QStringLiteral("gl_bookinglist.bgd"); }
+    QString GetGridLayoutFileFilter() override { return QStringLiteral("Booking List grid files (*.bgd)|*.BGD"); }
+    void SelectAll() override;
+
+    TDataGrid* grdBookings;
+    QLabel* lblStatus;
+    TQuorvelButton *pbSearch, *pbView, *pbPrintReport, *pbExportToExcel, *pbShowTotals, *pbPrintGrid, *pbExtend, *pbDone;
+    QMenu* pmGrid;
+    QAction *miPrintSummaryReport, *miCheckInFinalisedBooking;
+
+protected:
+    void FormShow() override;
+
+private:
+    TDataSet* List() const;
+
+    TdmBookList* m_owner;
+    TSearchCriteria m_criteria;
+};

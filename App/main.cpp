@@ -120,6 +120,7 @@
 #include "ClientCommon/uWexBrokerHTTP.h"
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "Source/booking-screens/uBookingScreens.h"
+#include "Source/insurance/UfrmBookInsurance.h"
 #include "Source/booking-screens/uBookingValidationDialog.h"
 #include "Source/booking-screens/BookListDataMod.h"
 #include "Source/booking-screens/ExtensionDataMod.h"
@@ -342,6 +343,11 @@ public:
     int ShowDeliveryCollectionDetails(TCSBOOKING* ABooking) override
     {
         TfrmDelCol form(ABooking);
+        return DialogPresenter().ShowModalForm(form);
+    }
+    int ShowBookingInsurance(TCSBOOKING* ABooking, bool ACoverNoteRequired) override
+    {
+        TfrmBookInsurance form(ABooking->qryBKInsurance(), ACoverNoteRequired);
         return DialogPresenter().ShowModalForm(form);
     }
 };

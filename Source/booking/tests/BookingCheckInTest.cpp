@@ -582,6 +582,17 @@ TEST_F(BookingBackUpTest, EachStatusGoesOneStepBackOrIsRefused)
     EXPECT_EQ(Value(QStringLiteral("select coalesce(ACRISS_CODE_REQUESTED, '') from \"Booking\"")), QString());
 }
 
+TEST_F(BookingBackUpTest, WithoutFinalisedReturnsACheckedInBookingGoesBackToReturned)
+{
+    Reset();
+    SetBool("BOOKING_DEAL_WITH_FINALISED_RETURNS_ENABLED", false);
+    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'CHECKED IN'"));
+    Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'CHECKED IN' where \"BKVeh\" = 'V1'"));
+    auto dm = BackUpModule(At(60000, 10));
+    EXPECT_EQ(Refusal([&] { dm->BackUpBooking(false); }), QString());
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QStringLiteral("RETURNED"));
+}
+
 TEST_F(BookingBackUpTest, ADayAfterCheckOutOrReturnNeedsTheRight)
 {
     struct TCase

@@ -100,6 +100,7 @@
 #include "Source/booking/IBookingClients.h"
 #include "Source/documents/UdmReportRA.h"
 #include "Source/booking/IBookingDetailWindows.h"
+#include "Source/booking/UCSBOOKING.h"
 #include "Source/booking/IBookingInsuranceQuestions.h"
 #include "Source/insurance/uBookingInsuranceQuestions.h"
 #include "Source/booking/UfrmDelCol.h"

@@ -69,6 +69,7 @@ const TDemoBooking Bookings[] = {
     {"DB1006", "BOOKING", "", -1, "09:00", 2, "09:00", "NTH", "NTH", 0, 70, 0},
     {"DB1007", "ENQUIRY", "", 6, "10:00", 9, "10:00", "HQ", "HQ", 0, 105, 0},
     {"DB1008", "CHECKED IN", "DM25 RDY", -12, "09:00", -9, "09:00", "STH", "STH", 0, 120, 30},
+    {"DB1009", "BOOKING", "", 4, "09:00", 7, "09:00", "HQ", "HQ", 0, 95, 0},
 };
 
 } // namespace
@@ -141,4 +142,7 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
                 {QStringLiteral("%1-%2").arg(no).arg(lineNo), no, lineNo, item, net, std::round(net * 20.0) / 100.0});
         }
     }
+    // One broker booking, under the tariff scheme the portal names.
+    Run(ADb, QStringLiteral("UPDATE \"Booking\" SET BROKER_BOOKING_ID = 'BRK-1009', KTN_SCHEME_PKEY = 'sch-north' "
+                            "WHERE \"Booking No\" = 'DB1009' AND BROKER_BOOKING_ID IS NULL"));
 }

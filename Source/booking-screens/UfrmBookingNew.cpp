@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -538,8 +539,15 @@ void TfrmBookingNew::BuildSummaryTab(TTabSheet* APage)
     acCheckMobileStatus->setObjectName(QStringLiteral("acCheckMobileStatus"));
     btnRiskStatus = Button("btnRiskStatus", QStringLiteral("Risk"));
     btnMobileStatus = Button("btnMobileStatus", QStringLiteral("Mobile"));
-    lcgSystemStatus->AddItem(btnRiskStatus);
-    lcgSystemStatus->AddItem(btnMobileStatus);
+    for (auto [button, action] : {std::pair{btnRiskStatus, acCheckRiskStatus}, std::pair{btnMobileStatus, acCheckMobileStatus}}) {
+        button->SetAction(action);
+        button->setEnabled(true);
+        button->setVisible(false);
+        lcgSystemStatus->AddItem(button);
+    }
+    connect(acCheckRiskStatus, &QAction::triggered, this, &TfrmBookingNew::CheckRiskStatus);
+    connect(acCheckMobileStatus, &QAction::triggered, this, &TfrmBookingNew::CheckMobileStatus);
+    // Shown only when a status check failed.
     lcgSystemStatus->setVisible(false);
 
     layout->addWidget(lcgSummaryDrivers, 0, 0);
@@ -669,11 +677,16 @@ void TfrmBookingNew::FormShow()
     pgeMisc->setTabVisible(tsKTN->PageIndex(), m_booking->GetIsKtnBooking());
     pgeMisc->setTabVisible(tsBroker->PageIndex(), m_booking->BrokerSystem);
     log->StopTimer(stage, QStringLiteral("BookingAction"));
-    // 10.
+    // 10. A new booking has not loaded its billing yet; a loaded one reads it again as it stands now.
+    if (m_booking->qryBooking()->Active()) {
+        m_booking->LoadBillingConfiguration();
+        m_booking->LoadSplitBillingConfiguration();
+    }
     const bool courtesy = config && config->GeneralSettingsConfigGroup()->GetGeneralCourtesySystem();
     liPossibleExtension->SetVisible(!courtesy);
     liExpectedMileage->SetVisible(!courtesy);
     liMileageAllowance->SetVisible(!courtesy);
+    if (cbPickupSite->isEnabled()) UpdateSiteGroup();
     log->StopTimer(stage, QStringLiteral("UI Stuff"));
     // 11-12.
     ShowRiskAndMobileStatus();
@@ -865,14 +878,69 @@ void TfrmBookingNew::TabChanged()
 void TfrmBookingNew::ShowRiskAndMobileStatus()
 {
     TQuorvelConfigManager* config = Config();
-    const bool riskEnabled = config && config->QuorvelNetworkConfigGroup()->GetQuorvelNetworkDriverRiskEnabled();
-    if (riskEnabled && m_newBooking) {
-        // A booking that is not on the server yet has no risk to look up.
-        m_riskImage = imgPassed;
-        m_booking->RiskSystemAvailable = true;
+    if (config && config->QuorvelNetworkConfigGroup()->GetQuorvelNetworkDriverRiskEnabled()) {
+        if (m_newBooking) {
+            // A booking that is not on the server yet has no risk to look up.
+            SetStatusImage(acCheckRiskStatus, btnRiskStatus, m_riskImage, imgPassed);
+            m_booking->RiskSystemAvailable = true;
+        } else {
+            CheckRiskStatus();
+        }
     }
-    // The status checks themselves belong to the risk and mobile services' own windows.
-    lcgSystemStatus->setVisible(false);
+    if (m_booking->GetIsMobileEnabledForSite()) CheckMobileStatus();
+    else lcgSystemStatus->setVisible(false);
+}
+
+void TfrmBookingNew::CheckRiskStatus()
+{
+    SetStatusImage(acCheckRiskStatus, btnRiskStatus, m_riskImage, imgWorking);
+    // The answer may come after the window has gone: it then touches nothing.
+    const QPointer<TfrmBookingNew> self(this);
+    m_booking->CheckRiskStatus(
+        [self](bool AHasRisk) {
+            if (!self) return;
+            self->SetStatusImage(self->acCheckRiskStatus, self->btnRiskStatus, self->m_riskImage, imgPassed);
+            self->m_booking->RiskSystemAvailable = true;
+            self->btnRiskCheck->SetColor(AHasRisk ? clRed : clBtnFace);
+        },
+        [self] {
+            if (!self) return;
+            self->ShowStatusButton(self->btnRiskStatus);
+            self->SetStatusImage(self->acCheckRiskStatus, self->btnRiskStatus, self->m_riskImage, imgFailed);
+            self->m_booking->RiskSystemAvailable = false;
+        });
+}
+
+void TfrmBookingNew::CheckMobileStatus()
+{
+    SetStatusImage(acCheckMobileStatus, btnMobileStatus, m_mobileImage, imgWorking);
+    const QPointer<TfrmBookingNew> self(this);
+    m_booking->CheckMobileStatus(
+        [self] {
+            if (!self) return;
+            self->ShowStatusButton(self->btnMobileStatus);
+            self->SetStatusImage(self->acCheckMobileStatus, self->btnMobileStatus, self->m_mobileImage, imgFailed);
+        },
+        [self] {
+            if (self) self->SetStatusImage(self->acCheckMobileStatus, self->btnMobileStatus, self->m_mobileImage, imgPassed);
+        });
+}
+
+void TfrmBookingNew::SetStatusImage(QAction* AAction, TQuorvelButton* AButton, int& AImage, int AValue)
+{
+    AImage = AValue;
+    const QStyle::StandardPixmap pixmap = AValue == imgPassed   ? QStyle::SP_DialogApplyButton
+                                          : AValue == imgFailed ? QStyle::SP_MessageBoxCritical
+                                                                : QStyle::SP_BrowserReload;
+    const QIcon icon = style()->standardIcon(pixmap);
+    AAction->setIcon(icon);
+    AButton->setIcon(icon);
+}
+
+void TfrmBookingNew::ShowStatusButton(TQuorvelButton* AButton)
+{
+    lcgSystemStatus->setVisible(true);
+    AButton->setVisible(true);
 }
 
 bool TfrmBookingNew::ValidateAndSaveBooking()

@@ -10,6 +10,12 @@
 #include "memtable/kbmMemTable.h"
 #include <QTest>
 #include "Common/uQuorvelDBConfigRepository.h"
+#include "Common/uQuorvelNetworkConfigGroup.h"
+#include "ClientCommon/uHTTPServiceCall.h"
+#include "ClientCommon/uSystemStatus.h"
+#include "LocalHttpServer.h"
+#include "Source/booking/IBookingMobileJobs.h"
+#include "Source/risk/uRiskCheck.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
 #include "Source/booking-screens/uBookingScreens.h"
 #include "Source/booking-screens/uColourLegend.h"
@@ -35,6 +41,8 @@ protected:
     void SetUp() override
     {
         BookingModuleTest::SetUp();
+        // The risk service is asked only where a test gives its answer.
+        QuorvelConfigManager()->QuorvelNetworkConfigGroup()->SetQuorvelNetworkDriverRiskEnabled(false);
         TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
         m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
             Messages << ARequest.Text;
@@ -129,14 +137,134 @@ TEST_F(BookingWindowTest, SettingsReadAtCreationShapeTheInvoicesAndLicenceColumn
     }
 }
 
-TEST_F(BookingWindowTest, ANewBookingTakesTheRiskServiceAsAvailable)
+// A risk check whose answer the test gives.
+class THeldRiskCheck : public TRiskCheck
 {
-    for (bool isNew : {true, false}) {
+public:
+    explicit THeldRiskCheck(int* ARuns) : TRiskCheck(QStringLiteral("B1")), m_runs(ARuns) {}
+    std::function<void(const QString&)> Reply;
+    TErrorHandler Fail;
+    void Report(const QString&, const QString&) override {}
+
+protected:
+    void RunCheck(QString&) override {}
+    void RunCheckAsync(const std::function<void(const QString&)>& AOnReply, const TErrorHandler& AOnError) override
+    {
+        ++*m_runs;
+        Reply = AOnReply;
+        Fail = AOnError;
+    }
+
+private:
+    int* m_runs;
+};
+
+class TMobileDouble : public IBookingMobileJobs
+{
+public:
+    QString Url;
+    bool SiteEnabled = true;
+    bool IsSiteMobileEnabled(const QString&) override { return SiteEnabled; }
+    QString GetStatusURL() override { return Url; }
+    bool HasCurrentJobs(const QString&, const QString&, const QString&) override { return false; }
+    bool DeletePendingJobs(const QString&, const QString&, QString&) override { return true; }
+};
+
+TEST_F(BookingWindowTest, TheRiskStatusCheckSetsItsImageTheFlagAndTheRiskButton)
+{
+    QuorvelConfigManager()->QuorvelNetworkConfigGroup()->SetQuorvelNetworkDriverRiskEnabled(true);
+    enum TAnswer { None, Clean, Risk, Failure, AfterClose };
+    struct TCase
+    {
+        const char* Name;
+        bool NewBooking;
+        TAnswer Answer;
+        int Runs, Image;
+        bool Available, StatusShown;
+        TColor RiskButton;
+    };
+    const TCase cases[] = {
+        {"new booking: no call", true, None, 0, TfrmBookingNew::imgPassed, true, false, clBtnFace},
+        {"still running", false, None, 1, TfrmBookingNew::imgWorking, false, false, clBtnFace},
+        {"no risk", false, Clean, 1, TfrmBookingNew::imgPassed, true, false, clBtnFace},
+        {"a risk", false, Risk, 1, TfrmBookingNew::imgPassed, true, false, clRed},
+        {"service down", false, Failure, 1, TfrmBookingNew::imgFailed, false, true, clBtnFace},
+        {"answer after close", false, AfterClose, 1, 0, false, false, clBtnFace},
+    };
+    for (const TCase& c : cases) {
         auto dm = Loaded();
-        TfrmBookingNew window(dm.get(), isNew);
+        int runs = 0;
+        std::shared_ptr<THeldRiskCheck> check;
+        dm->MakeRiskCheck = [&](const QString&) { return check = std::make_shared<THeldRiskCheck>(&runs); };
+        auto window = std::make_unique<TfrmBookingNew>(dm.get(), c.NewBooking);
+        window->show();
+        EXPECT_EQ(runs, c.Runs) << c.Name;
+        if (c.Answer == AfterClose) {
+            window->close();
+            window.reset();
+        }
+        if (c.Answer == Clean || c.Answer == AfterClose) check->Reply(QStringLiteral(R"({"id":"K1","riskEntries":[]})"));
+        if (c.Answer == Risk) check->Reply(QStringLiteral(R"({"id":"K1","riskEntries":[{"id":"E1","partyName":"Ada"}]})"));
+        if (c.Answer == Failure) check->Fail(std::make_shared<THTTPServiceCallError>(QStringLiteral("down"), QStringLiteral("TRiskHTTPServiceCall")));
+        EXPECT_EQ(dm->RiskSystemAvailable, c.Available) << c.Name;
+        if (!window) continue;
+        EXPECT_EQ(window->RiskImage(), c.Image) << c.Name;
+        EXPECT_EQ(!window->lcgSystemStatus->isHidden(), c.StatusShown) << c.Name;
+        EXPECT_EQ(!window->btnRiskStatus->isHidden(), c.StatusShown) << c.Name;
+        EXPECT_EQ(window->btnRiskCheck->Color(), c.RiskButton) << c.Name;
+        if (c.Answer == Failure) {
+            // The status button runs the check again.
+            window->acCheckRiskStatus->trigger();
+            EXPECT_EQ(window->RiskImage(), TfrmBookingNew::imgWorking);
+            check->Reply(QStringLiteral(R"({"id":"K2","riskEntries":[]})"));
+            EXPECT_EQ(runs, 2);
+            EXPECT_EQ(window->RiskImage(), TfrmBookingNew::imgPassed);
+            EXPECT_TRUE(dm->RiskSystemAvailable);
+        }
+    }
+}
+
+TEST_F(BookingWindowTest, TheMobileStatusCheckRunsOnlyForAMobileSite)
+{
+    QuorvelConfigManager()->QuorvelNetworkConfigGroup()->SetQuorvelNetworkDriverRiskEnabled(false);
+    TLocalHttpServer server([](const TLocalHttpServer::Request& ARequest) {
+        return ARequest.Target.contains("down") ? TLocalHttpServer::Text("{}", 503) : TLocalHttpServer::Text("OK");
+    });
+    TMobileDouble mobile;
+    TUIManagerRegistry::Register<IBookingMobileJobs>([&] { return &mobile; });
+    auto unregister = qScopeGuard([] {
+        TUIManagerRegistry::Unregister<IBookingMobileJobs>();
+        TSystemStatus::FreeInstance();
+    });
+    struct TCase
+    {
+        const char* Name;
+        const char* Path;
+        bool SiteEnabled, OtherCheckRunning;
+        int Image;
+        bool StatusShown;
+    };
+    const TCase cases[] = {
+        {"not a mobile site", "up", false, false, 0, false},
+        {"service up", "up", true, false, TfrmBookingNew::imgPassed, false},
+        {"service down", "down", true, false, TfrmBookingNew::imgFailed, true},
+        // Another window's check has not answered: this one goes by the availability known so far.
+        {"another check running", "up", true, true, TfrmBookingNew::imgFailed, true},
+    };
+    for (const TCase& c : cases) {
+        mobile.Url = server.Url(QString::fromLatin1(c.Path));
+        mobile.SiteEnabled = c.SiteEnabled;
+        if (c.OtherCheckRunning)
+            TSystemStatus::GetInstance()->StartCheck(QStringLiteral("TQuorvelMobileHTTPServiceCall"), mobile.Url, nullptr, nullptr, false);
+        auto dm = Loaded();
+        TfrmBookingNew window(dm.get(), false);
         window.show();
-        EXPECT_EQ(dm->RiskSystemAvailable, isNew);
-        EXPECT_EQ(window.RiskImage() == TfrmBookingNew::imgPassed, isNew);
+        if (c.SiteEnabled) WaitFor([&] { return window.MobileImage() != TfrmBookingNew::imgWorking; });
+        EXPECT_EQ(window.MobileImage(), c.Image) << c.Name;
+        EXPECT_EQ(!window.lcgSystemStatus->isHidden(), c.StatusShown) << c.Name;
+        EXPECT_EQ(!window.btnMobileStatus->isHidden(), c.StatusShown) << c.Name;
+        EXPECT_TRUE(window.btnRiskStatus->isHidden()) << c.Name;
+        if (c.OtherCheckRunning) TSystemStatus::FreeInstance();
     }
 }
 

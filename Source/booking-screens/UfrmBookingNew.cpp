@@ -1028,7 +1028,22 @@ bool TfrmBookingNew::eventFilter(QObject* AWatched, QEvent* AEvent)
 
 void TfrmBookingNew::SummaryCaptionClicked(TLayoutItem* AItem)
 {
-    if (AItem == liPrimaryDriver || AItem == liDriverCount) {
+    if (AItem == liPrimaryDriver) {
+        // The primary driver's details; without one the drivers tab, where drivers are assigned.
+        m_booking->OpenAdditionalDriverList(false);
+        TDataSet* drivers = m_booking->qryAddDrvList();
+        if (!HasRows(drivers) || !drivers->Locate(QStringLiteral("PrimaryDriver"), -1)) {
+            pgeMisc->SetActivePage(tsAdditionalDrivers);
+            return;
+        }
+        try {
+            m_booking->DisplayDriverDetails();
+            m_booking->OpenAdditionalDriverList(true);
+            UpdateSummaryTab();
+        } catch (const Exception& e) {
+            MessageDlg(e.Message(), mtError, {mbOK});
+        }
+    } else if (AItem == liDriverCount) {
         pgeMisc->SetActivePage(tsAdditionalDrivers);
     } else if (AItem == liInsuranceType || AItem == liExcess) {
         pgeMisc->SetActivePage(tsInsurance);

@@ -13,6 +13,7 @@
 #include "Common/uQuorvelNetworkConfigGroup.h"
 #include "ClientCommon/uHTTPServiceCall.h"
 #include "ClientCommon/uSystemStatus.h"
+#include "BookingClientsDouble.h"
 #include "LocalHttpServer.h"
 #include "Source/booking/IBookingMobileJobs.h"
 #include "Source/risk/uRiskCheck.h"
@@ -411,6 +412,39 @@ TEST_F(BookingWindowTest, SummaryCaptionsLeadToTheirTabs)
         window.pgeMisc->SetActivePage(window.tsSummary);
         QTest::mouseClick(c.Item->CaptionLabel(), Qt::LeftButton);
         EXPECT_EQ(window.pgeMisc->ActivePage(), c.Page) << c.Item->Caption().toStdString();
+    }
+}
+
+TEST_F(BookingWindowTest, ThePrimaryDriverCaptionOpensThatDriversDetails)
+{
+    TBookingClientsDouble clients;
+    TUIManagerRegistry::Register<IBookingClients>([&] { return &clients; });
+    auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingClients>(); });
+    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\") values ('#C9', 'Driver', 'Dee')"));
+    struct TCase
+    {
+        const char* Name;
+        const char* Primary;   // the driver marked primary, empty for none
+        QStringList Shown;
+        bool DriversTab;
+    };
+    const TCase cases[] = {
+        {"no primary driver", "", {}, true},
+        {"D2 is primary", "D2", {QStringLiteral("B1 D2 mode 1")}, false},
+    };
+    for (const char* driver : {"D1", "D2"})
+        Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"PrimaryDriver\") "
+                            "values ('%1', 'B1', '#C9', 0)").arg(QString::fromLatin1(driver)));
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("update \"Additional Driver\" set \"PrimaryDriver\" = case when \"AddDrv No\" = '%1' then -1 else 0 end")
+                 .arg(QString::fromLatin1(c.Primary)));
+        clients.Shown.clear();
+        auto dm = Loaded();
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        QTest::mouseClick(window.liPrimaryDriver->CaptionLabel(), Qt::LeftButton);
+        EXPECT_EQ(clients.Shown, c.Shown) << c.Name;
+        EXPECT_EQ(window.pgeMisc->ActivePage() == window.tsAdditionalDrivers, c.DriversTab) << c.Name;
     }
 }
 

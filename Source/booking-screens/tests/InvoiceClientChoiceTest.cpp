@@ -1,32 +1,11 @@
 #include "BookingModuleFixture.h"
 
-#include "Source/booking/IBookingClients.h"
+#include "BookingClientsDouble.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 
 #include <QScopeGuard>
 
 namespace {
-
-// The client list in select mode answers with Chosen.
-class TClientPicker : public IBookingClients
-{
-public:
-    QString Chosen;
-    QString SelectClient(const QString&) override { return Chosen; }
-    bool EditClient(const QString&, const QString&, int, bool) override { return false; }
-    QString NewPersonalClient(bool) override { return QString(); }
-    QString NewCompanyClient(bool) override { return QString(); }
-    QVariant GetClientSourceID(const QString&) override { return QVariant(); }
-    QVariant GetClientReferrerID(const QString&) override { return QVariant(); }
-    void ValidateHirerForCheckOut(const QString&, const QString&, bool& AChanged, bool, const QString&, int, int, bool, bool) override
-    {
-        AChanged = false;
-    }
-    bool ValidateAdditionalDriver(const QString&, const QString&, bool, int, bool, int) override { return true; }
-    bool ShowAdditionalDriver(const QString&, const QString&, int) override { return false; }
-    bool AssignAdditionalDrivers(const QString&, int, const QString&, bool) override { return false; }
-    void RemoveAdditionalDriver(const QString&) override {}
-};
 
 class InvoiceClientChoiceTest : public BookingModuleTest
 {
@@ -36,7 +15,7 @@ TEST_F(InvoiceClientChoiceTest, TheChosenClientIsInvoicedAndNamedUntilAnotherIsC
 {
     Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C2', 'Fleet Payer Ltd', 'C')"));
     Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C3', 'Bo Payer', 'P')"));
-    TClientPicker picker;
+    TBookingClientsDouble picker;
     TUIManagerRegistry::Register<IBookingClients>([&] { return &picker; });
     auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingClients>(); });
     auto dm = Loaded();

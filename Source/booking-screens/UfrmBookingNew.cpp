@@ -37,6 +37,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -153,7 +155,6 @@ TfrmBookingNew::TfrmBookingNew(TCSBOOKING* ABooking, bool ANewBooking, QWidget* 
     setObjectName(QStringLiteral("frmBookingNew"));
     m_baseCaption = QStringLiteral("Booking/Rental");
     SetCaption(m_baseCaption);
-    resize(1180, 760);
 
     // 2. The status legend.
     m_legend = std::make_unique<TColourLegend>(QStringLiteral("VehAllocLegend"));
@@ -183,12 +184,18 @@ TfrmBookingNew::TfrmBookingNew(TCSBOOKING* ABooking, bool ANewBooking, QWidget* 
     dsVISHistory = Source(this, "dsVISHistory", nullptr);
     dsInsuranceHistory = Source(this, "dsInsuranceHistory", nullptr);
 
-    auto* content = new QWidget(this);
+    // On a screen smaller than the regions need, the window scrolls instead of cutting them off.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("sbxBooking"));
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroller);
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(4, 4, 4, 4);
+    scroller->setWidget(content);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(content);
+    outer->addWidget(scroller);
 
     BuildHeader(content);
     BuildClientGroup();
@@ -217,8 +224,13 @@ TfrmBookingNew::TfrmBookingNew(TCSBOOKING* ABooking, bool ANewBooking, QWidget* 
     connect(pgeMisc, &TPageControl::Changed, this, &TfrmBookingNew::TabChanged);
     ApplySettingsAtCreate();
 
-    // Small screens: at the top, from the left edge the program has always used.
+    // As large as the regions like to be, within the screen.
     const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QSize wanted = content->sizeHint() + QSize(scroller->verticalScrollBar()->sizeHint().width(), 0);
+        resize(wanted.boundedTo(screen->availableGeometry().size()));
+    }
+    // Small screens: at the top, from the left edge the program has always used.
     if (screen && screen->availableGeometry().height() < 770 && height() > 730) move(1000, 0);
     connect(dedStatus, &QLineEdit::textChanged, this, [this] { StatusChanged(); });
     // The status the edit shows from binding on.
@@ -571,7 +583,8 @@ void TfrmBookingNew::BuildFooterAndCommands()
     btnSendQuoteEmail = Button("btnSendQuoteEmail", QStringLiteral("Send Quote Email"));
     for (QWidget* b : {btnNewNote, btnViewNotes, btnNewTask, btnViewHistory, btnSendQuoteEmail}) lcgFooter->AddItem(b);
 
-    lcgCommandButtons = new TLayoutGroup(this, QString(), Qt::Horizontal);
+    // Two rows, so that the window fits a laptop's screen.
+    lcgCommandButtons = new TLayoutGroup(this, QString(), Qt::Vertical);
     lcgCommandButtons->setObjectName(QStringLiteral("lcgCommandButtons"));
     btnPrint = Button("btnPrint", QStringLiteral("Print"));
     btnSaveAsBooking = Button("btnSaveAsBooking", QStringLiteral("Save as Booking"));
@@ -594,10 +607,14 @@ void TfrmBookingNew::BuildFooterAndCommands()
     btnConfirm = Button("btnConfirm", QStringLiteral("Confirm"));
     btnAccept = Button("btnAccept", QStringLiteral("Accept"));
     btnReject = Button("btnReject", QStringLiteral("Reject"));
+    TLayoutGroup* upper = lcgCommandButtons->AddGroup(QString(), Qt::Horizontal);
     for (QWidget* b : {btnPrint, btnSaveAsBooking, btnBack, btnExtendHire, btnCancelBooking, btnSaveAsEnquiry, btnUnconfirmed,
-                       btnVISClaim, btnRiskCheck, btnMakeRiskReport, btnViewMobileJobs, btnCreateMobileJob, btnViewDocuments,
-                       btnCheckIn, btnCheckOut, btnCompleteBooking, btnConfirm, btnAccept, btnReject, btnOK, btnCancel})
-        lcgCommandButtons->AddItem(b);
+                       btnVISClaim, btnRiskCheck, btnMakeRiskReport})
+        upper->AddItem(b);
+    TLayoutGroup* lower = lcgCommandButtons->AddGroup(QString(), Qt::Horizontal);
+    for (QWidget* b : {btnViewMobileJobs, btnCreateMobileJob, btnViewDocuments, btnCheckIn, btnCheckOut, btnCompleteBooking,
+                       btnConfirm, btnAccept, btnReject, btnOK, btnCancel})
+        lower->AddItem(b);
     // OK and Cancel are served here.
     btnOK->setEnabled(true);
     btnCancel->setEnabled(true);

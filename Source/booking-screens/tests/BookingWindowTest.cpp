@@ -31,7 +31,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSemaphore>
 
 namespace {
@@ -448,6 +451,38 @@ TEST_F(BookingWindowTest, ThePrimaryDriverCaptionOpensThatDriversDetails)
     }
 }
 
+TEST_F(BookingWindowTest, TheWindowFitsALaptopScreen)
+{
+    auto dm = Loaded();
+    TfrmBookingNew window(dm.get(), false);
+    window.show();
+    // Every region side by side within a laptop's width; what is taller than the screen scrolls.
+    auto* scroller = window.findChild<QScrollArea*>(QStringLiteral("sbxBooking"));
+    ASSERT_TRUE(scroller);
+    EXPECT_LE(scroller->widget()->minimumSizeHint().width(), 1366);
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_LE(window.width(), screen.width());
+    EXPECT_LE(window.height(), screen.height());
+}
+
+TEST_F(BookingWindowTest, EveryButtonTheWindowServesIsARightBothRolesHold)
+{
+    auto dm = Loaded();
+    TfrmBookingNew window(dm.get(), false);
+    window.show();
+    QStringList served;
+    for (TQuorvelButton* button : window.findChildren<TQuorvelButton*>())
+        if (button->isEnabled()) served << button->objectName();
+    EXPECT_TRUE(served.contains(QStringLiteral("btnOK")) && served.contains(QStringLiteral("btnRiskStatus"))) << served.join(u' ').toStdString();
+    for (const QString& name : served)
+        for (const char* role : {"ROLE-ADMIN", "ROLE-BRANCH"})
+            EXPECT_EQ(Value(QStringLiteral("select count(*) from SECCONITEMS i join SECROLEDEFS g on g.SECITEMID = i.PKEY "
+                                           "where i.ITEMNAME = 'frmBookingNew.%1' and g.SECROLEID = '%2'")
+                                .arg(name, QString::fromLatin1(role))),
+                      QStringLiteral("1"))
+                << name.toStdString() << " " << role;
+}
+
 TEST_F(BookingWindowTest, TheTrackerLabelsFollowTheEstimateDuringTheHire)
 {
     struct TCase
@@ -487,6 +522,8 @@ TEST_F(BookingWindowTest, TheTrackerLabelsFollowTheEstimateDuringTheHire)
             EXPECT_EQ(window.lblToDate->text(), QStringLiteral("400")) << c.Name;
         }
         if (const QString path = qEnvironmentVariable("QUORVEL_BOOKING_SCREENSHOT"); c.Estimate && !path.isEmpty()) {
+            // The whole window, as on a screen large enough for it.
+            window.resize(window.findChild<QScrollArea*>()->widget()->sizeHint() + QSize(20, 4));
             EXPECT_TRUE(window.grab().save(path));
         }
     }

@@ -694,11 +694,8 @@ void TfrmBookingNew::FormShow()
     pgeMisc->setTabVisible(tsKTN->PageIndex(), m_booking->GetIsKtnBooking());
     pgeMisc->setTabVisible(tsBroker->PageIndex(), m_booking->BrokerSystem);
     log->StopTimer(stage, QStringLiteral("BookingAction"));
-    // 10. A new booking has not loaded its billing yet; a loaded one reads it again as it stands now.
-    if (m_booking->qryBooking()->Active()) {
-        m_booking->LoadBillingConfiguration();
-        m_booking->LoadSplitBillingConfiguration();
-    }
+    // 10. The module loaded the billing and split-billing configurations with the booking, and
+    // applies the client's default split billing when it loads the client.
     const bool courtesy = config && config->GeneralSettingsConfigGroup()->GetGeneralCourtesySystem();
     liPossibleExtension->SetVisible(!courtesy);
     liExpectedMileage->SetVisible(!courtesy);

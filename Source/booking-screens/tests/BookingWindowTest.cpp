@@ -451,6 +451,23 @@ TEST_F(BookingWindowTest, ThePrimaryDriverCaptionOpensThatDriversDetails)
     }
 }
 
+TEST_F(BookingWindowTest, DISABLED_OkOnANewBookingWithoutAClientAsksForTheClient)
+{
+    QString shownAs;
+    m_presenter.OnForm = [&](TForm& AForm) {
+        auto* window = dynamic_cast<TfrmBookingNew*>(&AForm);
+        if (!window) return mrCancel;
+        shownAs = window->Caption();
+        emit window->btnOK->Click();
+        return window->ModalResult() == mrOk ? mrOk : mrCancel;
+    };
+    TCSBOOKING dm(nullptr, &m_app->Client());
+    dm.CreateNewBooking(QStringLiteral("A"), QString(), TDateTime(60100), TDateTime(0.5), TDateTime(60102), TDateTime(0.5), QString(),
+                        QStringLiteral("NTH"), false);
+    EXPECT_TRUE(shownAs.startsWith(QStringLiteral("Booking/Rental"))) << shownAs.toStdString();
+    EXPECT_EQ(Messages, QStringList{QStringLiteral("This booking cannot proceed without valid client.")});
+}
+
 TEST_F(BookingWindowTest, TheWindowFitsALaptopScreen)
 {
     auto dm = Loaded();

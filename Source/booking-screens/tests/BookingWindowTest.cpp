@@ -14,8 +14,8 @@
 #include "ClientCommon/uHTTPServiceCall.h"
 #include "ClientCommon/uSystemStatus.h"
 #include "BookingClientsDouble.h"
+#include "BookingMobileJobsDouble.h"
 #include "LocalHttpServer.h"
-#include "Source/booking/IBookingMobileJobs.h"
 #include "Source/risk/uRiskCheck.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
 #include "Source/booking-screens/uBookingScreens.h"
@@ -163,17 +163,6 @@ private:
     int* m_runs;
 };
 
-class TMobileDouble : public IBookingMobileJobs
-{
-public:
-    QString Url;
-    bool SiteEnabled = true;
-    bool IsSiteMobileEnabled(const QString&) override { return SiteEnabled; }
-    QString GetStatusURL() override { return Url; }
-    bool HasCurrentJobs(const QString&, const QString&, const QString&) override { return false; }
-    bool DeletePendingJobs(const QString&, const QString&, QString&) override { return true; }
-};
-
 TEST_F(BookingWindowTest, TheRiskStatusCheckSetsItsImageTheFlagAndTheRiskButton)
 {
     QuorvelConfigManager()->QuorvelNetworkConfigGroup()->SetQuorvelNetworkDriverRiskEnabled(true);
@@ -234,7 +223,7 @@ TEST_F(BookingWindowTest, TheMobileStatusCheckRunsOnlyForAMobileSite)
     TLocalHttpServer server([](const TLocalHttpServer::Request& ARequest) {
         return ARequest.Target.contains("down") ? TLocalHttpServer::Text("{}", 503) : TLocalHttpServer::Text("OK");
     });
-    TMobileDouble mobile;
+    TBookingMobileJobsDouble mobile;
     TUIManagerRegistry::Register<IBookingMobileJobs>([&] { return &mobile; });
     auto unregister = qScopeGuard([] {
         TUIManagerRegistry::Unregister<IBookingMobileJobs>();

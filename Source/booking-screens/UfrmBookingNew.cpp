@@ -997,7 +997,8 @@ void TfrmBookingNew::StartSchemeNameRequest()
         watcher->deleteLater();
         if (*cancelled) return;
         m_schemeName = watcher->result();
-        SetCaption(m_baseCaption + QStringLiteral(" : ") + m_schemeName);
+        // No name (an unknown scheme, a portal that did not answer): the caption keeps its base text.
+        if (!m_schemeName.trimmed().isEmpty()) SetCaption(m_baseCaption + QStringLiteral(" : ") + m_schemeName);
     });
     const TSchemeNameFetcher fetch = SchemeNameFetcher();
     watcher->setFuture(QtConcurrent::run([fetch, schemeKey, cancelled] {
@@ -1005,7 +1006,6 @@ void TfrmBookingNew::StartSchemeNameRequest()
         try {
             return fetch(schemeKey);
         } catch (...) {
-            // No name: the caption keeps its base text.
             return QString();
         }
     }));

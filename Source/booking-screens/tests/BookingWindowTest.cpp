@@ -358,27 +358,40 @@ TEST_F(BookingWindowTest, AReloadRebuildsTheRegionsOnceWithTheReloadedData)
 TEST_F(BookingWindowTest, TheSchemeNameReachesTheCaptionUnlessTheWindowClosedFirst)
 {
     Exec(QStringLiteral("update \"Booking\" set BROKER_BOOKING_ID = 'BRK1', KTN_SCHEME_PKEY = 'SCH1'"));
-    for (bool closeFirst : {false, true}) {
+    struct TCase
+    {
+        const char* Name;
+        QString Answer;
+        bool CloseFirst;
+        QString Caption;
+    };
+    const TCase cases[] = {
+        {"named", QStringLiteral("Northern Scheme"), false, QStringLiteral("Booking/Rental : Northern Scheme")},
+        {"closed first", QStringLiteral("Northern Scheme"), true, QString()},
+        {"no such scheme", QString(), false, QStringLiteral("Booking/Rental")},
+    };
+    for (const TCase& c : cases) {
         auto gate = std::make_shared<QSemaphore>();
         auto asked = std::make_shared<QString>();
-        TfrmBookingNew::SchemeNameFetcher() = [gate, asked](const QString& AKey) {
+        TfrmBookingNew::SchemeNameFetcher() = [gate, asked, answer = c.Answer](const QString& AKey) {
             *asked = AKey;
             gate->acquire();
-            return QStringLiteral("Northern Scheme");
+            return answer;
         };
         auto dm = Loaded();
         auto window = std::make_unique<TfrmBookingNew>(dm.get(), false);
         window->show();
-        EXPECT_EQ(window->Caption(), QStringLiteral("Booking/Rental"));
-        if (closeFirst) {
+        EXPECT_EQ(window->Caption(), QStringLiteral("Booking/Rental")) << c.Name;
+        if (c.CloseFirst) {
             window->close();
             window.reset();
         }
         gate->release();
         if (window) {
-            WaitFor([&] { return window->Caption().endsWith(QStringLiteral("Northern Scheme")); });
-            EXPECT_EQ(window->Caption(), QStringLiteral("Booking/Rental : Northern Scheme"));
-            EXPECT_EQ(*asked, QStringLiteral("SCH1"));
+            WaitFor([&] { return !window->SchemeRequestRunning(); });
+            QApplication::processEvents();
+            EXPECT_EQ(window->Caption(), c.Caption) << c.Name;
+            EXPECT_EQ(*asked, QStringLiteral("SCH1")) << c.Name;
         } else {
             // Nothing is left to touch: the answer is dropped.
             QApplication::processEvents();

@@ -902,7 +902,8 @@ void TfrmBookingNew::ShowRiskAndMobileStatus()
         }
     }
     if (m_booking->GetIsMobileEnabledForSite()) CheckMobileStatus();
-    else lcgSystemStatus->setVisible(false);
+    // A risk check that has already failed keeps its button in view.
+    else if (btnRiskStatus->isHidden()) lcgSystemStatus->setVisible(false);
 }
 
 void TfrmBookingNew::CheckRiskStatus()

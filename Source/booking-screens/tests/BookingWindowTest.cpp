@@ -145,7 +145,7 @@ TEST_F(BookingWindowTest, SettingsReadAtCreationShapeTheInvoicesAndLicenceColumn
 class THeldRiskCheck : public TRiskCheck
 {
 public:
-    explicit THeldRiskCheck(int* ARuns) : TRiskCheck(QStringLiteral("B1")), m_runs(ARuns) {}
+    THeldRiskCheck(int* ARuns, bool AFailAtOnce) : TRiskCheck(QStringLiteral("B1")), m_runs(ARuns), m_failAtOnce(AFailAtOnce) {}
     std::function<void(const QString&)> Reply;
     TErrorHandler Fail;
     void Report(const QString&, const QString&) override {}
@@ -157,16 +157,18 @@ protected:
         ++*m_runs;
         Reply = AOnReply;
         Fail = AOnError;
+        if (m_failAtOnce) AOnError(std::make_shared<THTTPServiceCallError>(QStringLiteral("down"), QStringLiteral("TRiskHTTPServiceCall")));
     }
 
 private:
     int* m_runs;
+    bool m_failAtOnce;
 };
 
 TEST_F(BookingWindowTest, TheRiskStatusCheckSetsItsImageTheFlagAndTheRiskButton)
 {
     QuorvelConfigManager()->QuorvelNetworkConfigGroup()->SetQuorvelNetworkDriverRiskEnabled(true);
-    enum TAnswer { None, Clean, Risk, Failure, AfterClose };
+    enum TAnswer { None, Clean, Risk, Failure, FailureAtOnce, AfterClose };
     struct TCase
     {
         const char* Name;
@@ -182,13 +184,14 @@ TEST_F(BookingWindowTest, TheRiskStatusCheckSetsItsImageTheFlagAndTheRiskButton)
         {"no risk", false, Clean, 1, TfrmBookingNew::imgPassed, true, false, clBtnFace},
         {"a risk", false, Risk, 1, TfrmBookingNew::imgPassed, true, false, clRed},
         {"service down", false, Failure, 1, TfrmBookingNew::imgFailed, false, true, clBtnFace},
+        {"service down before show ends", false, FailureAtOnce, 1, TfrmBookingNew::imgFailed, false, true, clBtnFace},
         {"answer after close", false, AfterClose, 1, 0, false, false, clBtnFace},
     };
     for (const TCase& c : cases) {
         auto dm = Loaded();
         int runs = 0;
         std::shared_ptr<THeldRiskCheck> check;
-        dm->MakeRiskCheck = [&](const QString&) { return check = std::make_shared<THeldRiskCheck>(&runs); };
+        dm->MakeRiskCheck = [&](const QString&) { return check = std::make_shared<THeldRiskCheck>(&runs, c.Answer == FailureAtOnce); };
         auto window = std::make_unique<TfrmBookingNew>(dm.get(), c.NewBooking);
         window->show();
         EXPECT_EQ(runs, c.Runs) << c.Name;

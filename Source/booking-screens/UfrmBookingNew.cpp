@@ -670,6 +670,12 @@ void TfrmBookingNew::FormShow()
     // 6.
     DoAllUI();
     log->StopTimer(stage, QStringLiteral("DoAllUI"));
+    try {
+        m_booking->DisplaySpecialFields();
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, {mbOK});
+    }
+    log->StopTimer(stage, QStringLiteral("After fCSBOOKING.DisplaySpecialFields"));
     // 7.
     if (edtClientName->isVisible() && edtClientName->isEnabled()) edtClientName->setFocus();
     SecurityData()->Topic = QStringLiteral("Booking");

@@ -810,4 +810,7 @@ public:
     // The client list in select mode; the chosen client becomes the booking's invoice client.
     // False when none was chosen.
     bool SelectInvoiceClient();
+    // The booking client's special notes (DefField_Text_13 to _15) in the notes window when any
+    // is filled and the client windows are registered.
+    void DisplaySpecialFields();
 };

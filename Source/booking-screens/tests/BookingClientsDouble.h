@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // The client windows as the booking engine reaches them: the select-mode list answers with
-// Chosen, and the driver details window records what it was asked to show.
+// Chosen; the driver details and the notes windows record what they were asked to show.
 class TBookingClientsDouble : public IBookingClients
 {
 public:
@@ -17,6 +17,11 @@ public:
     QString NewCompanyClient(bool) override { return QString(); }
     QVariant GetClientSourceID(const QString&) override { return QVariant(); }
     QVariant GetClientReferrerID(const QString&) override { return QVariant(); }
+    QStringList Notes;
+    void ShowSpecialNotes(const QString& ANote13, const QString& ANote14, const QString& ANote15) override
+    {
+        Notes << QStringList{ANote13, ANote14, ANote15}.join(u'|');
+    }
     void ValidateHirerForCheckOut(const QString&, const QString&, bool& AChanged, bool, const QString&, int, int, bool, bool) override
     {
         AChanged = false;

@@ -505,6 +505,35 @@ TEST_F(BookingWindowTest, EveryButtonTheWindowServesIsARightBothRolesHold)
                 << name.toStdString() << " " << role;
 }
 
+TEST_F(BookingWindowTest, TheClientsSpecialNotesShowOnceWhenAnyIsFilled)
+{
+    TBookingClientsDouble clients;
+    TUIManagerRegistry::Register<IBookingClients>([&] { return &clients; });
+    auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingClients>(); });
+    struct TCase
+    {
+        const char* Name;
+        const char* Note14;
+        QStringList Shown;
+    };
+    const TCase cases[] = {
+        {"no notes", "", {}},
+        {"blanks only", "   ", {}},
+        {"one note", "Bring ID", {QStringLiteral("|Bring ID|")}},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("update \"Client\" set DefField_Text_13 = NULL, DefField_Text_14 = '%1', DefField_Text_15 = '' "
+                            "where \"Client No\" = '#C1'")
+                 .arg(QString::fromLatin1(c.Note14)));
+        clients.Notes.clear();
+        auto dm = Loaded();
+        dm->LoadBookingClient(QStringLiteral("#C1"));
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        EXPECT_EQ(clients.Notes, c.Shown) << c.Name;
+    }
+}
+
 TEST_F(BookingWindowTest, TheTrackerLabelsFollowTheEstimateDuringTheHire)
 {
     struct TCase

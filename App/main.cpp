@@ -235,6 +235,11 @@ public:
         clients.GetClientReferrerID(AClientNo, referrer);
         return referrer;
     }
+    void ShowSpecialNotes(const QString& ANote13, const QString& ANote14, const QString& ANote15) override
+    {
+        TdmClient clients;
+        clients.ShowSpecialNotes(ANote13, ANote14, ANote15);
+    }
     void ValidateHirerForCheckOut(const QString& ABookingNo, const QString& AClientNo, bool& AChanged, bool ARival,
                                   const QString& AClientType, int AInsuranceCode, int AMinimumAge, bool AClientNotDriver,
                                   bool AOwnInsurance) override

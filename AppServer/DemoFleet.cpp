@@ -69,6 +69,7 @@ const TDemoBooking Bookings[] = {
     {"DB1006", "BOOKING", "", -1, "09:00", 2, "09:00", "NTH", "NTH", 0, 70, 0},
     {"DB1007", "ENQUIRY", "", 6, "10:00", 9, "10:00", "HQ", "HQ", 0, 105, 0},
     {"DB1008", "CHECKED IN", "DM25 RDY", -12, "09:00", -9, "09:00", "STH", "STH", 0, 120, 30},
+    {"DB1009", "BOOKING", "", 4, "09:00", 7, "09:00", "HQ", "HQ", 0, 95, 0},
 };
 
 } // namespace
@@ -149,4 +150,7 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
                             "WHERE \"Booking No\" LIKE 'DB10%' AND COALESCE(\"Total Payment\", 0) = 0 AND COALESCE(\"Total Deposit\", 0) = 0")
                  .arg(paid.arg(QStringLiteral("p.\"Type\" IN ('Payment', 'Refund')")),
                       paid.arg(QStringLiteral("p.\"Type\" IN ('Deposit', 'RefDep') AND COALESCE(p.\"Status\", '') <> 'Returned'"))));
+    // One broker booking, under the tariff scheme the portal names.
+    Run(ADb, QStringLiteral("UPDATE \"Booking\" SET BROKER_BOOKING_ID = 'BRK-1009', KTN_SCHEME_PKEY = 'sch-north' "
+                            "WHERE \"Booking No\" = 'DB1009' AND BROKER_BOOKING_ID IS NULL"));
 }

@@ -330,7 +330,21 @@ struct TService
             return AArguments[2] == QLatin1String("MATCH_CONTINUE") || AArguments[2] == QLatin1String("MATCH_ABORT")
                        ? Status(200, "")
                        : Status(400, "Unknown answer");
+        if (AGroup == QLatin1String("broker") && ARequest.Method == "GET" &&
+            function == QLatin1String("getSchemeDetailsForBooking") && AArguments.size() == 2)
+            return SchemeDetails(AArguments[1]);
         return Status(404, "Not found");
+    }
+
+    // The broker network's name of a tariff scheme; an unknown key is the portal's error reply.
+    THttpReply SchemeDetails(const QString& ASchemeKey)
+    {
+        const TResultSet found = Db->Run(QStringLiteral("SELECT name FROM portal_broker_schemes WHERE scheme_key = ?"), {ASchemeKey});
+        if (found.Rows.isEmpty())
+            return ErrorMessage(QStringLiteral("No scheme %1").arg(ASchemeKey));
+        return Status(200, QJsonDocument(QJsonObject{{QStringLiteral("key"), ASchemeKey},
+                                                     {QStringLiteral("name"), found.Rows[0][0].toString()}})
+                               .toJson(QJsonDocument::Compact));
     }
 
     THttpReply Serve(const THttpRequest& ARequest)

@@ -24,3 +24,11 @@ CREATE TABLE IF NOT EXISTS portal_client_users (
     last_name        VARCHAR(50) NOT NULL,
     PRIMARY KEY (company_id, email_address)
 );
+
+-- The broker network's tariff schemes, by the key a broker booking carries (KTN_SCHEME_PKEY),
+-- as the portal names them to the booking window.
+CREATE TABLE IF NOT EXISTS portal_broker_schemes (
+    scheme_key VARCHAR(38) NOT NULL PRIMARY KEY,
+    name       VARCHAR(100) NOT NULL
+);
+INSERT INTO portal_broker_schemes (scheme_key, name) VALUES ('sch-north', 'Northern Network Scheme') ON CONFLICT (scheme_key) DO NOTHING;

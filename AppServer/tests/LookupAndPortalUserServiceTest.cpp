@@ -327,6 +327,18 @@ TEST_P(PortalUserServiceTest, TheRiskSystemFindsNoMatchesAndTakesOnlyTheTwoAnswe
               400);
 }
 
+TEST_P(PortalUserServiceTest, TheBrokerServiceNamesAKnownTariffScheme)
+{
+    const QString auth = WEXHashPassword(CompanySecret());
+    EXPECT_EQ(Call("GET", QStringLiteral("broker/getSchemeDetailsForBooking/sch-north"), {}, QString(), QStringLiteral("c1")).first, 401);
+    const auto known = Call("GET", QStringLiteral("broker/getSchemeDetailsForBooking/sch-north"), {}, QString(), QStringLiteral("c1"), auth);
+    ASSERT_EQ(known.first, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(known.second).object().value(QStringLiteral("name")).toString(), QStringLiteral("Northern Network Scheme"));
+    const auto unknown = Call("GET", QStringLiteral("broker/getSchemeDetailsForBooking/sch-none"), {}, QString(), QStringLiteral("c1"), auth);
+    EXPECT_TRUE(QJsonDocument::fromJson(unknown.second).object().contains(QStringLiteral("errorMessage"))) << unknown.second.toStdString();
+    EXPECT_FALSE(QJsonDocument::fromJson(unknown.second).object().contains(QStringLiteral("name")));
+}
+
 TEST_P(PortalUserServiceTest, ThePortalCreatesAClientsUserOncePerEmailAddressAndAnswersItsError)
 {
     const QString auth = WEXHashPassword(CompanySecret());

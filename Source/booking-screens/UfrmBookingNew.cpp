@@ -39,6 +39,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -154,7 +157,6 @@ TfrmBookingNew::TfrmBookingNew(TCSBOOKING* ABooking, bool ANewBooking, QWidget* 
     setObjectName(QStringLiteral("frmBookingNew"));
     m_baseCaption = QStringLiteral("Booking/Rental");
     SetCaption(m_baseCaption);
-    resize(1180, 760);
 
     // 2. The status legend.
     m_legend = std::make_unique<TColourLegend>(QStringLiteral("VehAllocLegend"));
@@ -184,12 +186,18 @@ TfrmBookingNew::TfrmBookingNew(TCSBOOKING* ABooking, bool ANewBooking, QWidget* 
     dsVISHistory = Source(this, "dsVISHistory", nullptr);
     dsInsuranceHistory = Source(this, "dsInsuranceHistory", nullptr);
 
-    auto* content = new QWidget(this);
+    // On a screen smaller than the regions need, the window scrolls instead of cutting them off.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("sbxBooking"));
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroller);
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(4, 4, 4, 4);
+    scroller->setWidget(content);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(content);
+    outer->addWidget(scroller);
 
     BuildHeader(content);
     BuildClientGroup();
@@ -218,8 +226,13 @@ TfrmBookingNew::TfrmBookingNew(TCSBOOKING* ABooking, bool ANewBooking, QWidget* 
     connect(pgeMisc, &TPageControl::Changed, this, &TfrmBookingNew::TabChanged);
     ApplySettingsAtCreate();
 
-    // Small screens: at the top, from the left edge the program has always used.
+    // As large as the regions like to be, within the screen.
     const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QSize wanted = content->sizeHint() + QSize(scroller->verticalScrollBar()->sizeHint().width(), 0);
+        resize(wanted.boundedTo(screen->availableGeometry().size()));
+    }
+    // Small screens: at the top, from the left edge the program has always used.
     if (screen && screen->availableGeometry().height() < 770 && height() > 730) move(1000, 0);
     connect(dedStatus, &QLineEdit::textChanged, this, [this] { StatusChanged(); });
     // The status the edit shows from binding on.
@@ -540,8 +553,15 @@ void TfrmBookingNew::BuildSummaryTab(TTabSheet* APage)
     acCheckMobileStatus->setObjectName(QStringLiteral("acCheckMobileStatus"));
     btnRiskStatus = Button("btnRiskStatus", QStringLiteral("Risk"));
     btnMobileStatus = Button("btnMobileStatus", QStringLiteral("Mobile"));
-    lcgSystemStatus->AddItem(btnRiskStatus);
-    lcgSystemStatus->AddItem(btnMobileStatus);
+    for (auto [button, action] : {std::pair{btnRiskStatus, acCheckRiskStatus}, std::pair{btnMobileStatus, acCheckMobileStatus}}) {
+        button->SetAction(action);
+        button->setEnabled(true);
+        button->setVisible(false);
+        lcgSystemStatus->AddItem(button);
+    }
+    connect(acCheckRiskStatus, &QAction::triggered, this, &TfrmBookingNew::CheckRiskStatus);
+    connect(acCheckMobileStatus, &QAction::triggered, this, &TfrmBookingNew::CheckMobileStatus);
+    // Shown only when a status check failed.
     lcgSystemStatus->setVisible(false);
 
     layout->addWidget(lcgSummaryDrivers, 0, 0);
@@ -565,7 +585,8 @@ void TfrmBookingNew::BuildFooterAndCommands()
     btnSendQuoteEmail = Button("btnSendQuoteEmail", QStringLiteral("Send Quote Email"));
     for (QWidget* b : {btnNewNote, btnViewNotes, btnNewTask, btnViewHistory, btnSendQuoteEmail}) lcgFooter->AddItem(b);
 
-    lcgCommandButtons = new TLayoutGroup(this, QString(), Qt::Horizontal);
+    // Two rows, so that the window fits a laptop's screen.
+    lcgCommandButtons = new TLayoutGroup(this, QString(), Qt::Vertical);
     lcgCommandButtons->setObjectName(QStringLiteral("lcgCommandButtons"));
     btnPrint = Button("btnPrint", QStringLiteral("Print"));
     btnSaveAsBooking = Button("btnSaveAsBooking", QStringLiteral("Save as Booking"));
@@ -588,10 +609,14 @@ void TfrmBookingNew::BuildFooterAndCommands()
     btnConfirm = Button("btnConfirm", QStringLiteral("Confirm"));
     btnAccept = Button("btnAccept", QStringLiteral("Accept"));
     btnReject = Button("btnReject", QStringLiteral("Reject"));
+    TLayoutGroup* upper = lcgCommandButtons->AddGroup(QString(), Qt::Horizontal);
     for (QWidget* b : {btnPrint, btnSaveAsBooking, btnBack, btnExtendHire, btnCancelBooking, btnSaveAsEnquiry, btnUnconfirmed,
-                       btnVISClaim, btnRiskCheck, btnMakeRiskReport, btnViewMobileJobs, btnCreateMobileJob, btnViewDocuments,
-                       btnCheckIn, btnCheckOut, btnCompleteBooking, btnConfirm, btnAccept, btnReject, btnOK, btnCancel})
-        lcgCommandButtons->AddItem(b);
+                       btnVISClaim, btnRiskCheck, btnMakeRiskReport})
+        upper->AddItem(b);
+    TLayoutGroup* lower = lcgCommandButtons->AddGroup(QString(), Qt::Horizontal);
+    for (QWidget* b : {btnViewMobileJobs, btnCreateMobileJob, btnViewDocuments, btnCheckIn, btnCheckOut, btnCompleteBooking,
+                       btnConfirm, btnAccept, btnReject, btnOK, btnCancel})
+        lower->AddItem(b);
     // OK and Cancel are served here.
     btnOK->setEnabled(true);
     btnCancel->setEnabled(true);
@@ -647,6 +672,12 @@ void TfrmBookingNew::FormShow()
     // 6.
     DoAllUI();
     log->StopTimer(stage, QStringLiteral("DoAllUI"));
+    try {
+        m_booking->DisplaySpecialFields();
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, {mbOK});
+    }
+    log->StopTimer(stage, QStringLiteral("After fCSBOOKING.DisplaySpecialFields"));
     // 7.
     if (edtClientName->isVisible() && edtClientName->isEnabled()) edtClientName->setFocus();
     SecurityData()->Topic = QStringLiteral("Booking");
@@ -671,11 +702,13 @@ void TfrmBookingNew::FormShow()
     pgeMisc->setTabVisible(tsKTN->PageIndex(), m_booking->GetIsKtnBooking());
     pgeMisc->setTabVisible(tsBroker->PageIndex(), m_booking->BrokerSystem);
     log->StopTimer(stage, QStringLiteral("BookingAction"));
-    // 10.
+    // 10. The module loaded the billing and split-billing configurations with the booking, and
+    // applies the client's default split billing when it loads the client.
     const bool courtesy = config && config->GeneralSettingsConfigGroup()->GetGeneralCourtesySystem();
     liPossibleExtension->SetVisible(!courtesy);
     liExpectedMileage->SetVisible(!courtesy);
     liMileageAllowance->SetVisible(!courtesy);
+    if (cbPickupSite->isEnabled()) UpdateSiteGroup();
     log->StopTimer(stage, QStringLiteral("UI Stuff"));
     // 11-12.
     ShowRiskAndMobileStatus();
@@ -880,14 +913,70 @@ void TfrmBookingNew::TabChanged()
 void TfrmBookingNew::ShowRiskAndMobileStatus()
 {
     TQuorvelConfigManager* config = Config();
-    const bool riskEnabled = config && config->QuorvelNetworkConfigGroup()->GetQuorvelNetworkDriverRiskEnabled();
-    if (riskEnabled && m_newBooking) {
-        // A booking that is not on the server yet has no risk to look up.
-        m_riskImage = imgPassed;
-        m_booking->RiskSystemAvailable = true;
+    if (config && config->QuorvelNetworkConfigGroup()->GetQuorvelNetworkDriverRiskEnabled()) {
+        if (m_newBooking) {
+            // A booking that is not on the server yet has no risk to look up.
+            SetStatusImage(acCheckRiskStatus, btnRiskStatus, m_riskImage, imgPassed);
+            m_booking->RiskSystemAvailable = true;
+        } else {
+            CheckRiskStatus();
+        }
     }
-    // The status checks themselves belong to the risk and mobile services' own windows.
-    lcgSystemStatus->setVisible(false);
+    if (m_booking->GetIsMobileEnabledForSite()) CheckMobileStatus();
+    // A risk check that has already failed keeps its button in view.
+    else if (btnRiskStatus->isHidden()) lcgSystemStatus->setVisible(false);
+}
+
+void TfrmBookingNew::CheckRiskStatus()
+{
+    SetStatusImage(acCheckRiskStatus, btnRiskStatus, m_riskImage, imgWorking);
+    // The answer may come after the window has gone: it then touches nothing.
+    const QPointer<TfrmBookingNew> self(this);
+    m_booking->CheckRiskStatus(
+        [self](bool AHasRisk) {
+            if (!self) return;
+            self->SetStatusImage(self->acCheckRiskStatus, self->btnRiskStatus, self->m_riskImage, imgPassed);
+            self->m_booking->RiskSystemAvailable = true;
+            self->btnRiskCheck->SetColor(AHasRisk ? clRed : clBtnFace);
+        },
+        [self] {
+            if (!self) return;
+            self->ShowStatusButton(self->btnRiskStatus);
+            self->SetStatusImage(self->acCheckRiskStatus, self->btnRiskStatus, self->m_riskImage, imgFailed);
+            self->m_booking->RiskSystemAvailable = false;
+        });
+}
+
+void TfrmBookingNew::CheckMobileStatus()
+{
+    SetStatusImage(acCheckMobileStatus, btnMobileStatus, m_mobileImage, imgWorking);
+    const QPointer<TfrmBookingNew> self(this);
+    m_booking->CheckMobileStatus(
+        [self] {
+            if (!self) return;
+            self->ShowStatusButton(self->btnMobileStatus);
+            self->SetStatusImage(self->acCheckMobileStatus, self->btnMobileStatus, self->m_mobileImage, imgFailed);
+        },
+        [self] {
+            if (self) self->SetStatusImage(self->acCheckMobileStatus, self->btnMobileStatus, self->m_mobileImage, imgPassed);
+        });
+}
+
+void TfrmBookingNew::SetStatusImage(QAction* AAction, TQuorvelButton* AButton, int& AImage, int AValue)
+{
+    AImage = AValue;
+    const QStyle::StandardPixmap pixmap = AValue == imgPassed   ? QStyle::SP_DialogApplyButton
+                                          : AValue == imgFailed ? QStyle::SP_MessageBoxCritical
+                                                                : QStyle::SP_BrowserReload;
+    const QIcon icon = style()->standardIcon(pixmap);
+    AAction->setIcon(icon);
+    AButton->setIcon(icon);
+}
+
+void TfrmBookingNew::ShowStatusButton(TQuorvelButton* AButton)
+{
+    lcgSystemStatus->setVisible(true);
+    AButton->setVisible(true);
 }
 
 bool TfrmBookingNew::ValidateAndSaveBooking()
@@ -930,7 +1019,8 @@ void TfrmBookingNew::StartSchemeNameRequest()
         watcher->deleteLater();
         if (*cancelled) return;
         m_schemeName = watcher->result();
-        SetCaption(m_baseCaption + QStringLiteral(" : ") + m_schemeName);
+        // No name (an unknown scheme, a portal that did not answer): the caption keeps its base text.
+        if (!m_schemeName.trimmed().isEmpty()) SetCaption(m_baseCaption + QStringLiteral(" : ") + m_schemeName);
     });
     const TSchemeNameFetcher fetch = SchemeNameFetcher();
     watcher->setFuture(QtConcurrent::run([fetch, schemeKey, cancelled] {
@@ -938,7 +1028,6 @@ void TfrmBookingNew::StartSchemeNameRequest()
         try {
             return fetch(schemeKey);
         } catch (...) {
-            // No name: the caption keeps its base text.
             return QString();
         }
     }));
@@ -975,7 +1064,22 @@ bool TfrmBookingNew::eventFilter(QObject* AWatched, QEvent* AEvent)
 
 void TfrmBookingNew::SummaryCaptionClicked(TLayoutItem* AItem)
 {
-    if (AItem == liPrimaryDriver || AItem == liDriverCount) {
+    if (AItem == liPrimaryDriver) {
+        // The primary driver's details; without one the drivers tab, where drivers are assigned.
+        m_booking->OpenAdditionalDriverList(false);
+        TDataSet* drivers = m_booking->qryAddDrvList();
+        if (!HasRows(drivers) || !drivers->Locate(QStringLiteral("PrimaryDriver"), -1)) {
+            pgeMisc->SetActivePage(tsAdditionalDrivers);
+            return;
+        }
+        try {
+            m_booking->DisplayDriverDetails();
+            m_booking->OpenAdditionalDriverList(true);
+            UpdateSummaryTab();
+        } catch (const Exception& e) {
+            MessageDlg(e.Message(), mtError, {mbOK});
+        }
+    } else if (AItem == liDriverCount) {
         pgeMisc->SetActivePage(tsAdditionalDrivers);
     } else if (AItem == liInsuranceType || AItem == liExcess) {
         pgeMisc->SetActivePage(tsInsurance);

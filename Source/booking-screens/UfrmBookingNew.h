@@ -149,6 +149,12 @@ private:
     // Accept / Reject and the status colour; false when neither the status nor the group changed.
     bool ApplyStatusLook();
     void ShowRiskAndMobileStatus();
+    // The status checks; a failure shows the "System Status" group with the check's button,
+    // whose press runs the check again.
+    void CheckRiskStatus();
+    void CheckMobileStatus();
+    void SetStatusImage(QAction* AAction, TQuorvelButton* AButton, int& AImage, int AValue);
+    void ShowStatusButton(TQuorvelButton* AButton);
     void StartSchemeNameRequest();
     void CancelSchemeRequest();
     void OK();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "Common/uQVExceptions.h"
+
 // What the booking engine uses of the client data module and the client windows: choosing,
 // editing and creating the hirer, the check-out validation of the hirer and its drivers, and
 // the driver windows of a booking. Registered in the composition root by the clients subsystem.
@@ -23,6 +25,12 @@ public:
     // The source to put on a new booking of the client, and its referrer (null when none).
     virtual QVariant GetClientSourceID(const QString& AClientNo) = 0;
     virtual QVariant GetClientReferrerID(const QString& AClientNo) = 0;
+    // The client's three special notes in the notes window, each under the setup's caption.
+    virtual void ShowSpecialNotes(const QString& ANote13, const QString& ANote14, const QString& ANote15)
+    {
+        (void)ANote13, (void)ANote14, (void)ANote15;
+        throw EQVException(QStringLiteral("The client notes window is not available yet"));
+    }
 
     // Lets the user complete the hirer's details for the hire; AChanged: it was not valid at first.
     virtual void ValidateHirerForCheckOut(const QString& ABookingNo, const QString& AClientNo, bool& AChanged, bool ARival,

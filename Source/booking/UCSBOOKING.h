@@ -860,6 +860,25 @@ public:
     // Records that AUserId checked the client's driving licence now; the booking's own client
     // is read again. "Please select a client first" without a client number.
     void MarkLicenceChecked(const QString& AClientNo, const QString& AUserId);
+    // The risk service's status: the booking's risk check (made on first use and kept, the one
+    // check-out runs too) started without blocking. AOnResult gets whether it reported a risk;
+    // both answers arrive on the main thread.
+    void CheckRiskStatus(const std::function<void(bool AHasRisk)>& AOnResult, const std::function<void()>& AOnError);
+    // The mobile service's status (StartMobileStatusCheck). A check another window started and
+    // that is still running answers here by the availability as it stands.
+    void CheckMobileStatus(const std::function<void()>& AOnError, const std::function<void()>& AOnSuccess);
+    // The signed-in site works with the mobile service (false while no mobile service is registered).
+    bool GetIsMobileEnabledForSite();
+    // The client list in select mode; the chosen client becomes the booking's invoice client.
+    // False when none was chosen.
+    bool SelectInvoiceClient();
+    // The booking client's special notes (DefField_Text_13 to _15) in the notes window when any
+    // is filled and the client windows are registered.
+    void DisplaySpecialFields();
+    // The insurance product's history under the screens' names.
+    TMWClientQuery* GetVISHistory() { return GetVISHistoryDataset(); }
+    void OpenVISHistory() { LoadVISHistory(); }
+    bool GetGreenCardApplied() { return GetHasVISHistoryType999(); }
 
     // --- return and check-in, booking invoices, backing up, changeovers
     //     (UCSBOOKINGCheckIn.cpp, UCSBOOKINGInvoices.cpp, UCSBOOKINGBackup.cpp, UCSBOOKINGChangeover.cpp)

@@ -10,6 +10,13 @@
 #include "memtable/kbmMemTable.h"
 #include <QTest>
 #include "Common/uQuorvelDBConfigRepository.h"
+#include "Common/uQuorvelNetworkConfigGroup.h"
+#include "ClientCommon/uHTTPServiceCall.h"
+#include "ClientCommon/uSystemStatus.h"
+#include "BookingClientsDouble.h"
+#include "BookingMobileJobsDouble.h"
+#include "LocalHttpServer.h"
+#include "Source/risk/uRiskCheck.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
 #include "Source/booking-screens/uBookingScreens.h"
 #include "Source/booking-screens/uColourLegend.h"
@@ -24,7 +31,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSemaphore>
 
 namespace {
@@ -35,6 +45,8 @@ protected:
     void SetUp() override
     {
         BookingModuleTest::SetUp();
+        // The risk service is asked only where a test gives its answer.
+        QuorvelConfigManager()->QuorvelNetworkConfigGroup()->SetQuorvelNetworkDriverRiskEnabled(false);
         TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
         m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
             Messages << ARequest.Text;
@@ -129,14 +141,126 @@ TEST_F(BookingWindowTest, SettingsReadAtCreationShapeTheInvoicesAndLicenceColumn
     }
 }
 
-TEST_F(BookingWindowTest, ANewBookingTakesTheRiskServiceAsAvailable)
+// A risk check whose answer the test gives.
+class THeldRiskCheck : public TRiskCheck
 {
-    for (bool isNew : {true, false}) {
+public:
+    THeldRiskCheck(int* ARuns, bool AFailAtOnce) : TRiskCheck(QStringLiteral("B1")), m_runs(ARuns), m_failAtOnce(AFailAtOnce) {}
+    std::function<void(const QString&)> Reply;
+    TErrorHandler Fail;
+    void Report(const QString&, const QString&) override {}
+
+protected:
+    void RunCheck(QString&) override {}
+    void RunCheckAsync(const std::function<void(const QString&)>& AOnReply, const TErrorHandler& AOnError) override
+    {
+        ++*m_runs;
+        Reply = AOnReply;
+        Fail = AOnError;
+        if (m_failAtOnce) AOnError(std::make_shared<THTTPServiceCallError>(QStringLiteral("down"), QStringLiteral("TRiskHTTPServiceCall")));
+    }
+
+private:
+    int* m_runs;
+    bool m_failAtOnce;
+};
+
+TEST_F(BookingWindowTest, TheRiskStatusCheckSetsItsImageTheFlagAndTheRiskButton)
+{
+    QuorvelConfigManager()->QuorvelNetworkConfigGroup()->SetQuorvelNetworkDriverRiskEnabled(true);
+    enum TAnswer { None, Clean, Risk, Failure, FailureAtOnce, AfterClose };
+    struct TCase
+    {
+        const char* Name;
+        bool NewBooking;
+        TAnswer Answer;
+        int Runs, Image;
+        bool Available, StatusShown;
+        TColor RiskButton;
+    };
+    const TCase cases[] = {
+        {"new booking: no call", true, None, 0, TfrmBookingNew::imgPassed, true, false, clBtnFace},
+        {"still running", false, None, 1, TfrmBookingNew::imgWorking, false, false, clBtnFace},
+        {"no risk", false, Clean, 1, TfrmBookingNew::imgPassed, true, false, clBtnFace},
+        {"a risk", false, Risk, 1, TfrmBookingNew::imgPassed, true, false, clRed},
+        {"service down", false, Failure, 1, TfrmBookingNew::imgFailed, false, true, clBtnFace},
+        {"service down before show ends", false, FailureAtOnce, 1, TfrmBookingNew::imgFailed, false, true, clBtnFace},
+        {"answer after close", false, AfterClose, 1, 0, false, false, clBtnFace},
+    };
+    for (const TCase& c : cases) {
         auto dm = Loaded();
-        TfrmBookingNew window(dm.get(), isNew);
+        int runs = 0;
+        std::shared_ptr<THeldRiskCheck> check;
+        dm->MakeRiskCheck = [&](const QString&) { return check = std::make_shared<THeldRiskCheck>(&runs, c.Answer == FailureAtOnce); };
+        auto window = std::make_unique<TfrmBookingNew>(dm.get(), c.NewBooking);
+        window->show();
+        EXPECT_EQ(runs, c.Runs) << c.Name;
+        if (c.Answer == AfterClose) {
+            window->close();
+            window.reset();
+        }
+        if (c.Answer == Clean || c.Answer == AfterClose) check->Reply(QStringLiteral(R"({"id":"K1","riskEntries":[]})"));
+        if (c.Answer == Risk) check->Reply(QStringLiteral(R"({"id":"K1","riskEntries":[{"id":"E1","partyName":"Ada"}]})"));
+        if (c.Answer == Failure) check->Fail(std::make_shared<THTTPServiceCallError>(QStringLiteral("down"), QStringLiteral("TRiskHTTPServiceCall")));
+        EXPECT_EQ(dm->RiskSystemAvailable, c.Available) << c.Name;
+        if (!window) continue;
+        EXPECT_EQ(window->RiskImage(), c.Image) << c.Name;
+        EXPECT_EQ(!window->lcgSystemStatus->isHidden(), c.StatusShown) << c.Name;
+        EXPECT_EQ(!window->btnRiskStatus->isHidden(), c.StatusShown) << c.Name;
+        EXPECT_EQ(window->btnRiskCheck->Color(), c.RiskButton) << c.Name;
+        if (c.Answer == Failure) {
+            // The status button runs the check again.
+            window->acCheckRiskStatus->trigger();
+            EXPECT_EQ(window->RiskImage(), TfrmBookingNew::imgWorking);
+            check->Reply(QStringLiteral(R"({"id":"K2","riskEntries":[]})"));
+            EXPECT_EQ(runs, 2);
+            EXPECT_EQ(window->RiskImage(), TfrmBookingNew::imgPassed);
+            EXPECT_TRUE(dm->RiskSystemAvailable);
+        }
+    }
+}
+
+TEST_F(BookingWindowTest, TheMobileStatusCheckRunsOnlyForAMobileSite)
+{
+    QuorvelConfigManager()->QuorvelNetworkConfigGroup()->SetQuorvelNetworkDriverRiskEnabled(false);
+    TLocalHttpServer server([](const TLocalHttpServer::Request& ARequest) {
+        return ARequest.Target.contains("down") ? TLocalHttpServer::Text("{}", 503) : TLocalHttpServer::Text("OK");
+    });
+    TBookingMobileJobsDouble mobile;
+    TUIManagerRegistry::Register<IBookingMobileJobs>([&] { return &mobile; });
+    auto unregister = qScopeGuard([] {
+        TUIManagerRegistry::Unregister<IBookingMobileJobs>();
+        TSystemStatus::FreeInstance();
+    });
+    struct TCase
+    {
+        const char* Name;
+        const char* Path;
+        bool SiteEnabled, OtherCheckRunning;
+        int Image;
+        bool StatusShown;
+    };
+    const TCase cases[] = {
+        {"not a mobile site", "up", false, false, 0, false},
+        {"service up", "up", true, false, TfrmBookingNew::imgPassed, false},
+        {"service down", "down", true, false, TfrmBookingNew::imgFailed, true},
+        // Another window's check has not answered: this one goes by the availability known so far.
+        {"another check running", "up", true, true, TfrmBookingNew::imgFailed, true},
+    };
+    for (const TCase& c : cases) {
+        mobile.Url = server.Url(QString::fromLatin1(c.Path));
+        mobile.SiteEnabled = c.SiteEnabled;
+        if (c.OtherCheckRunning)
+            TSystemStatus::GetInstance()->StartCheck(QStringLiteral("TQuorvelMobileHTTPServiceCall"), mobile.Url, nullptr, nullptr, false);
+        auto dm = Loaded();
+        TfrmBookingNew window(dm.get(), false);
         window.show();
-        EXPECT_EQ(dm->RiskSystemAvailable, isNew);
-        EXPECT_EQ(window.RiskImage() == TfrmBookingNew::imgPassed, isNew);
+        if (c.SiteEnabled) WaitFor([&] { return window.MobileImage() != TfrmBookingNew::imgWorking; });
+        EXPECT_EQ(window.MobileImage(), c.Image) << c.Name;
+        EXPECT_EQ(!window.lcgSystemStatus->isHidden(), c.StatusShown) << c.Name;
+        EXPECT_EQ(!window.btnMobileStatus->isHidden(), c.StatusShown) << c.Name;
+        EXPECT_TRUE(window.btnRiskStatus->isHidden()) << c.Name;
+        if (c.OtherCheckRunning) TSystemStatus::FreeInstance();
     }
 }
 
@@ -237,27 +361,40 @@ TEST_F(BookingWindowTest, AReloadRebuildsTheRegionsOnceWithTheReloadedData)
 TEST_F(BookingWindowTest, TheSchemeNameReachesTheCaptionUnlessTheWindowClosedFirst)
 {
     Exec(QStringLiteral("update \"Booking\" set BROKER_BOOKING_ID = 'BRK1', KTN_SCHEME_PKEY = 'SCH1'"));
-    for (bool closeFirst : {false, true}) {
+    struct TCase
+    {
+        const char* Name;
+        QString Answer;
+        bool CloseFirst;
+        QString Caption;
+    };
+    const TCase cases[] = {
+        {"named", QStringLiteral("Northern Scheme"), false, QStringLiteral("Booking/Rental : Northern Scheme")},
+        {"closed first", QStringLiteral("Northern Scheme"), true, QString()},
+        {"no such scheme", QString(), false, QStringLiteral("Booking/Rental")},
+    };
+    for (const TCase& c : cases) {
         auto gate = std::make_shared<QSemaphore>();
         auto asked = std::make_shared<QString>();
-        TfrmBookingNew::SchemeNameFetcher() = [gate, asked](const QString& AKey) {
+        TfrmBookingNew::SchemeNameFetcher() = [gate, asked, answer = c.Answer](const QString& AKey) {
             *asked = AKey;
             gate->acquire();
-            return QStringLiteral("Northern Scheme");
+            return answer;
         };
         auto dm = Loaded();
         auto window = std::make_unique<TfrmBookingNew>(dm.get(), false);
         window->show();
-        EXPECT_EQ(window->Caption(), QStringLiteral("Booking/Rental"));
-        if (closeFirst) {
+        EXPECT_EQ(window->Caption(), QStringLiteral("Booking/Rental")) << c.Name;
+        if (c.CloseFirst) {
             window->close();
             window.reset();
         }
         gate->release();
         if (window) {
-            WaitFor([&] { return window->Caption().endsWith(QStringLiteral("Northern Scheme")); });
-            EXPECT_EQ(window->Caption(), QStringLiteral("Booking/Rental : Northern Scheme"));
-            EXPECT_EQ(*asked, QStringLiteral("SCH1"));
+            WaitFor([&] { return !window->SchemeRequestRunning(); });
+            QApplication::processEvents();
+            EXPECT_EQ(window->Caption(), c.Caption) << c.Name;
+            EXPECT_EQ(*asked, QStringLiteral("SCH1")) << c.Name;
         } else {
             // Nothing is left to touch: the answer is dropped.
             QApplication::processEvents();
@@ -283,6 +420,117 @@ TEST_F(BookingWindowTest, SummaryCaptionsLeadToTheirTabs)
         window.pgeMisc->SetActivePage(window.tsSummary);
         QTest::mouseClick(c.Item->CaptionLabel(), Qt::LeftButton);
         EXPECT_EQ(window.pgeMisc->ActivePage(), c.Page) << c.Item->Caption().toStdString();
+    }
+}
+
+TEST_F(BookingWindowTest, ThePrimaryDriverCaptionOpensThatDriversDetails)
+{
+    TBookingClientsDouble clients;
+    TUIManagerRegistry::Register<IBookingClients>([&] { return &clients; });
+    auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingClients>(); });
+    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\") values ('#C9', 'Driver', 'Dee')"));
+    struct TCase
+    {
+        const char* Name;
+        const char* Primary;   // the driver marked primary, empty for none
+        QStringList Shown;
+        bool DriversTab;
+    };
+    const TCase cases[] = {
+        {"no primary driver", "", {}, true},
+        {"D2 is primary", "D2", {QStringLiteral("B1 D2 mode 1")}, false},
+    };
+    for (const char* driver : {"D1", "D2"})
+        Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"PrimaryDriver\") "
+                            "values ('%1', 'B1', '#C9', 0)").arg(QString::fromLatin1(driver)));
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("update \"Additional Driver\" set \"PrimaryDriver\" = case when \"AddDrv No\" = '%1' then -1 else 0 end")
+                 .arg(QString::fromLatin1(c.Primary)));
+        clients.Shown.clear();
+        auto dm = Loaded();
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        QTest::mouseClick(window.liPrimaryDriver->CaptionLabel(), Qt::LeftButton);
+        EXPECT_EQ(clients.Shown, c.Shown) << c.Name;
+        EXPECT_EQ(window.pgeMisc->ActivePage() == window.tsAdditionalDrivers, c.DriversTab) << c.Name;
+    }
+}
+
+TEST_F(BookingWindowTest, DISABLED_OkOnANewBookingWithoutAClientAsksForTheClient)
+{
+    QString shownAs;
+    m_presenter.OnForm = [&](TForm& AForm) {
+        auto* window = dynamic_cast<TfrmBookingNew*>(&AForm);
+        if (!window) return mrCancel;
+        shownAs = window->Caption();
+        emit window->btnOK->Click();
+        return window->ModalResult() == mrOk ? mrOk : mrCancel;
+    };
+    TCSBOOKING dm(nullptr, &m_app->Client());
+    dm.CreateNewBooking(QStringLiteral("A"), QString(), TDateTime(60100), TDateTime(0.5), TDateTime(60102), TDateTime(0.5), QString(),
+                        QStringLiteral("NTH"), false);
+    EXPECT_TRUE(shownAs.startsWith(QStringLiteral("Booking/Rental"))) << shownAs.toStdString();
+    EXPECT_EQ(Messages, QStringList{QStringLiteral("This booking cannot proceed without valid client.")});
+}
+
+TEST_F(BookingWindowTest, TheWindowFitsALaptopScreen)
+{
+    auto dm = Loaded();
+    TfrmBookingNew window(dm.get(), false);
+    window.show();
+    // Every region side by side within a laptop's width; what is taller than the screen scrolls.
+    auto* scroller = window.findChild<QScrollArea*>(QStringLiteral("sbxBooking"));
+    ASSERT_TRUE(scroller);
+    EXPECT_LE(scroller->widget()->minimumSizeHint().width(), 1366);
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_LE(window.width(), screen.width());
+    EXPECT_LE(window.height(), screen.height());
+}
+
+TEST_F(BookingWindowTest, EveryButtonTheWindowServesIsARightBothRolesHold)
+{
+    auto dm = Loaded();
+    TfrmBookingNew window(dm.get(), false);
+    window.show();
+    QStringList served;
+    for (TQuorvelButton* button : window.findChildren<TQuorvelButton*>())
+        if (button->isEnabled()) served << button->objectName();
+    EXPECT_TRUE(served.contains(QStringLiteral("btnOK")) && served.contains(QStringLiteral("btnRiskStatus"))) << served.join(u' ').toStdString();
+    for (const QString& name : served)
+        for (const char* role : {"ROLE-ADMIN", "ROLE-BRANCH"})
+            EXPECT_EQ(Value(QStringLiteral("select count(*) from SECCONITEMS i join SECROLEDEFS g on g.SECITEMID = i.PKEY "
+                                           "where i.ITEMNAME = 'frmBookingNew.%1' and g.SECROLEID = '%2'")
+                                .arg(name, QString::fromLatin1(role))),
+                      QStringLiteral("1"))
+                << name.toStdString() << " " << role;
+}
+
+TEST_F(BookingWindowTest, TheClientsSpecialNotesShowOnceWhenAnyIsFilled)
+{
+    TBookingClientsDouble clients;
+    TUIManagerRegistry::Register<IBookingClients>([&] { return &clients; });
+    auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingClients>(); });
+    struct TCase
+    {
+        const char* Name;
+        const char* Note14;
+        QStringList Shown;
+    };
+    const TCase cases[] = {
+        {"no notes", "", {}},
+        {"blanks only", "   ", {}},
+        {"one note", "Bring ID", {QStringLiteral("|Bring ID|")}},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("update \"Client\" set DefField_Text_13 = NULL, DefField_Text_14 = '%1', DefField_Text_15 = '' "
+                            "where \"Client No\" = '#C1'")
+                 .arg(QString::fromLatin1(c.Note14)));
+        clients.Notes.clear();
+        auto dm = Loaded();
+        dm->LoadBookingClient(QStringLiteral("#C1"));
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        EXPECT_EQ(clients.Notes, c.Shown) << c.Name;
     }
 }
 
@@ -325,6 +573,8 @@ TEST_F(BookingWindowTest, TheTrackerLabelsFollowTheEstimateDuringTheHire)
             EXPECT_EQ(window.lblToDate->text(), QStringLiteral("400")) << c.Name;
         }
         if (const QString path = qEnvironmentVariable("QUORVEL_BOOKING_SCREENSHOT"); c.Estimate && !path.isEmpty()) {
+            // The whole window, as on a screen large enough for it.
+            window.resize(window.findChild<QScrollArea*>()->widget()->sizeHint() + QSize(20, 4));
             EXPECT_TRUE(window.grab().save(path));
         }
     }

@@ -38,13 +38,12 @@ void TCSBOOKING::MarkLicenceChecked(const QString& AClientNo, const QString& AUs
 
 void TCSBOOKING::CheckRiskStatus(const std::function<void(bool AHasRisk)>& AOnResult, const std::function<void()>& AOnError)
 {
-    if (!m_riskCheck)
-        m_riskCheck = MakeRiskCheck ? MakeRiskCheck(GetBookingNo()) : std::make_shared<TBookingRiskCheck>(GetBookingNo());
+    TRiskCheck* check = GetRiskCheck();
     const auto failed = [AOnError] {
         if (AOnError) AOnError();
     };
     try {
-        m_riskCheck->CheckAsync([failed](const std::shared_ptr<THTTPServiceCallError>&) { failed(); },
+        check->CheckAsync([failed](const std::shared_ptr<THTTPServiceCallError>&) { failed(); },
                                 [AOnResult](TRiskCheck* ACheck) {
                                     if (AOnResult) AOnResult(ACheck->HasEntries());
                                 });

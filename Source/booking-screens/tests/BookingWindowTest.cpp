@@ -456,7 +456,7 @@ TEST_F(BookingWindowTest, ThePrimaryDriverCaptionOpensThatDriversDetails)
     }
 }
 
-TEST_F(BookingWindowTest, DISABLED_OkOnANewBookingWithoutAClientAsksForTheClient)
+TEST_F(BookingWindowTest, OkOnANewBookingWithoutAClientAsksForTheClient)
 {
     QString shownAs;
     m_presenter.OnForm = [&](TForm& AForm) {

@@ -122,6 +122,7 @@
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "Source/booking-screens/uBookingScreens.h"
 #include "Source/insurance/UfrmBookInsurance.h"
+#include "middleware/mwClientQuery.h"
 #include "Source/booking-screens/uBookingValidationDialog.h"
 #include "Source/booking-screens/BookListDataMod.h"
 #include "Source/booking-screens/ExtensionDataMod.h"
@@ -268,11 +269,6 @@ public:
     {
         TdmClient clients;
         clients.RemoveAdditionalDriver(AAddDrvNo);
-    }
-    void ShowSpecialNotes(const QString& ANote13, const QString& ANote14, const QString& ANote15) override
-    {
-        TdmClient clients;
-        clients.ShowSpecialNotes(ANote13, ANote14, ANote15);
     }
     void AddStandingDriver(const QString& ABookingNo, const QString& ADriverClientNo, bool APrimary) override
     {

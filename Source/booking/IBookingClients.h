@@ -46,12 +46,6 @@ public:
     virtual void RemoveAdditionalDriver(const QString& AAddDrvNo) = 0;
     // The driver window for one of the hirer's standing drivers, added to the booking; with
     // APrimary the driver becomes the booking's primary driver.
-    // The client's special notes (its defined fields 13 to 15) in the notes window.
-    virtual void ShowSpecialNotes(const QString& ANote13, const QString& ANote14, const QString& ANote15)
-    {
-        (void)ANote13, (void)ANote14, (void)ANote15;
-        throw Exception(QStringLiteral("The client's notes window is not available yet"));
-    }
     virtual void AddStandingDriver(const QString& ABookingNo, const QString& ADriverClientNo, bool APrimary)
     {
         (void)ABookingNo, (void)ADriverClientNo, (void)APrimary;

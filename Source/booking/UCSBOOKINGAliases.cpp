@@ -88,16 +88,4 @@ bool TCSBOOKING::SelectInvoiceClient()
     return true;
 }
 
-void TCSBOOKING::DisplaySpecialFields()
-{
-    IBookingClients* clients = TUIManagerRegistry::Find<IBookingClients>();
-    TMWClientQuery* client = qryBKClient();
-    if (!clients || !client->Active() || client->IsEmpty()) return;
-    QStringList notes;
-    for (int i = 13; i <= 15; ++i) {
-        TField* f = client->FindField(QStringLiteral("DefField_Text_%1").arg(i));
-        notes << (f ? f->AsString() : QString());
-    }
-    if (notes.join(QString()).trimmed().isEmpty()) return;
-    clients->ShowSpecialNotes(notes[0], notes[1], notes[2]);
-}
+void TCSBOOKING::DisplaySpecialFields() { CheckClientDefFields(); }

@@ -450,12 +450,15 @@ void TCSBOOKING::SelectClient(const QString& ASearchText)
 
 void TCSBOOKING::CheckClientDefFields()
 {
+    IBookingClients* clients = TUIManagerRegistry::Find<IBookingClients>();
+    if (!clients || !m_client->Active() || m_client->IsEmpty())
+        return;
     const QString n13 = TextOf(m_client, QStringLiteral("DefField_Text_13"));
     const QString n14 = TextOf(m_client, QStringLiteral("DefField_Text_14"));
     const QString n15 = TextOf(m_client, QStringLiteral("DefField_Text_15"));
     if (n13.trimmed().isEmpty() && n14.trimmed().isEmpty() && n15.trimmed().isEmpty())
         return;
-    TUIManagerRegistry::Require<IBookingClients>()->ShowSpecialNotes(n13, n14, n15);
+    clients->ShowSpecialNotes(n13, n14, n15);
 }
 
 void TCSBOOKING::EditClient()

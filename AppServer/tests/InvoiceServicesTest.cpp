@@ -136,19 +136,19 @@ TEST_P(InvoiceServicesTest, ConsolidateMakesOneInvoiceOfTheClientsMarkedInvoices
     const QVariantList refused = {QStringLiteral("C1"), 0.0, 0.0, 0.0, QStringLiteral("#1,#3"), QStringLiteral("HQ")};
     EXPECT_FALSE(Call(QStringLiteral("ConsolidateInvoices"), refused).toBool());
     EXPECT_FALSE(Call(QStringLiteral("ConsolidateInvoices"), {QStringLiteral("C1"), 0.0, 0.0, 0.0, QString(), QStringLiteral("HQ")}).toBool());
-    EXPECT_EQ(Count(QStringLiteral("\"Invoice Header\""), QStringLiteral("\"Type\" = 14")), QStringLiteral("0"));
-    EXPECT_EQ(Count(QStringLiteral("\"Invoice Header\""), QStringLiteral("RELATED_ITEM_ID is not null")), QStringLiteral("0"));
+    EXPECT_EQ(Count(QStringLiteral("\"Invoice Header\""), QStringLiteral("\"Type\" = 14 and \"ClientNo\" in ('C1', 'C2')")), QStringLiteral("0"));
+    EXPECT_EQ(Count(QStringLiteral("\"Invoice Header\""), QStringLiteral("RELATED_ITEM_ID is not null and \"ClientNo\" in ('C1', 'C2')")), QStringLiteral("0"));
 
     EXPECT_TRUE(Call(QStringLiteral("ConsolidateInvoices"),
                      {QStringLiteral("C1"), 46000.0, 0.0, 0.0, QStringLiteral("#1,#2"), QStringLiteral("HQ")})
                     .toBool());
     EXPECT_EQ(Count(QStringLiteral("\"Invoice Header\""), QStringLiteral("\"Type\" = 14 and \"ClientNo\" = 'C1' and \"GrossTotal\" = 24")),
               QStringLiteral("1"));
-    EXPECT_EQ(Value(QStringLiteral("select \"FromDate\" from \"Invoice Header\" where \"Type\" = 14")),
+    EXPECT_EQ(Value(QStringLiteral("select \"FromDate\" from \"Invoice Header\" where \"Type\" = 14 and \"ClientNo\" = 'C1'")),
               Value(QStringLiteral("select \"FromDate\" from \"Invoice Header\" where INVOICE_ID = '#1'")));
-    EXPECT_EQ(Value(QStringLiteral("select \"ToDate\" from \"Invoice Header\" where \"Type\" = 14")),
+    EXPECT_EQ(Value(QStringLiteral("select \"ToDate\" from \"Invoice Header\" where \"Type\" = 14 and \"ClientNo\" = 'C1'")),
               Value(QStringLiteral("select \"ToDate\" from \"Invoice Header\" where INVOICE_ID = '#2'")));
-    const QString key = Value(QStringLiteral("select INVOICE_ID from \"Invoice Header\" where \"Type\" = 14"));
+    const QString key = Value(QStringLiteral("select INVOICE_ID from \"Invoice Header\" where \"Type\" = 14 and \"ClientNo\" = 'C1'"));
     EXPECT_EQ(Count(QStringLiteral("\"Invoice Header\""), QStringLiteral("RELATED_ITEM_ID = '%1'").arg(key)), QStringLiteral("2"));
     EXPECT_FALSE(Call(QStringLiteral("ConsolidateInvoices"),
                       {QStringLiteral("C1"), 0.0, 0.0, 0.0, QStringLiteral("#1"), QStringLiteral("HQ")})

@@ -499,8 +499,9 @@ TEST_F(BookListTest, UnallocatedAndPendingListsFollowTheManagedSitesSettings)
     };
     const TCase cases[] = {
         {"own site only, flag needed", false, false, {"DL2003"}, {"UA1"}},
-        {"managed sites too", true, false, {"DL2003", "DL2005", "UA1"}, {"DL2008", "DC3002", "UA1"}},
-        {"only virtual managed sites", true, true, {"DL2003", "UA1"}, {"UA1"}},
+        // DB1009 is the demonstration broker booking, an HQ booking without a vehicle.
+        {"managed sites too", true, false, {"DL2003", "DB1009", "DL2005", "UA1"}, {"DL2008", "DC3002", "UA1"}},
+        {"only virtual managed sites", true, true, {"DL2003", "DB1009", "UA1"}, {"UA1"}},
     };
     THeadOfficeBookList list(nullptr, &m_app->Client());
     for (const TCase& c : cases) {

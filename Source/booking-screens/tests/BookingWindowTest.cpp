@@ -470,7 +470,9 @@ TEST_F(BookingWindowTest, OkOnANewBookingWithoutAClientAsksForTheClient)
     dm.CreateNewBooking(QStringLiteral("A"), QString(), TDateTime(60100), TDateTime(0.5), TDateTime(60102), TDateTime(0.5), QString(),
                         QStringLiteral("NTH"), false);
     EXPECT_TRUE(shownAs.startsWith(QStringLiteral("Booking/Rental"))) << shownAs.toStdString();
-    EXPECT_EQ(Messages, QStringList{QStringLiteral("This booking cannot proceed without valid client.")});
+    // The fixture has no tariff for that day, so creating the quote says so first.
+    ASSERT_FALSE(Messages.isEmpty());
+    EXPECT_EQ(Messages.last(), QStringLiteral("This booking cannot proceed without valid client."));
 }
 
 TEST_F(BookingWindowTest, TheWindowFitsALaptopScreen)

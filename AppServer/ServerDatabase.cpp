@@ -6,6 +6,7 @@
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -314,8 +315,18 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
             QSqlQuery q(*createIn);
             if (!q.exec(sql))
                 throw EDatabaseError(QStringLiteral("Schema %1: %2").arg(name, q.lastError().text()));
-            if (!created.isEmpty())
-                AddMissingColumns(*createIn, name, created, defined);
+            if (!created.isEmpty() && !AddMissingColumns(*createIn, name, created, defined)) {
+                // The table's key changed: the old rows stay, under another name, beside the new table.
+                const QString bare = created.startsWith(u'"') ? created.mid(1, created.size() - 2) : created;
+                const QString kept = QStringLiteral("\"%1 before upgrade %2\"")
+                                         .arg(bare, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
+                QSqlQuery rename(*createIn);
+                if (!rename.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(created, kept)) || !q.exec(sql))
+                    throw EDatabaseError(QStringLiteral("Schema %1: %2 could not be made anew: %3")
+                                             .arg(name, created, (rename.lastError().isValid() ? rename : q).lastError().text()));
+                qWarning("Schema %s: the key of %s changed; its rows are kept in %s", qPrintable(name), qPrintable(created),
+                         qPrintable(kept));
+            }
         };
         for (QString line : lines) {
             if (line.trimmed().startsWith(QLatin1String("--")))
@@ -362,7 +373,7 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
         PrepareClientRole(*createIn);
 }
 
-void TServerDatabase::AddMissingColumns(QSqlDatabase& db, const QString& file, const QString& table,
+bool TServerDatabase::AddMissingColumns(QSqlDatabase& db, const QString& file, const QString& table,
                                         const QList<QPair<QString, QString>>& columns) const
 {
     // A database made by an earlier version keeps its rows and gains the columns added since.
@@ -376,15 +387,15 @@ void TServerDatabase::AddMissingColumns(QSqlDatabase& db, const QString& file, c
     static const QRegularExpression notNull(QStringLiteral("\\bNOT\\s+NULL\\b"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression hasDefault(QStringLiteral("\\bDEFAULT\\b"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression primaryKey(QStringLiteral("\\bPRIMARY\\s+KEY\\b"), QRegularExpression::CaseInsensitiveOption);
+    for (const auto& [column, line] : columns)
+        if (!present.contains(column.toUpper()) && primaryKey.match(line).hasMatch())
+            return false;
     for (const auto& [column, line] : columns) {
         if (present.contains(column.toUpper()))
             continue;
         QString definition = line.trimmed();
         if (definition.endsWith(u','))
             definition.chop(1);
-        if (primaryKey.match(definition).hasMatch())
-            throw EDatabaseError(QStringLiteral("Schema %1: the key column %2 of %3 cannot be added to an existing table")
-                                     .arg(file, column, table));
         // Rows already there have no value to give a new mandatory column.
         if (!hasDefault.match(definition).hasMatch())
             definition.remove(notNull);
@@ -392,6 +403,7 @@ void TServerDatabase::AddMissingColumns(QSqlDatabase& db, const QString& file, c
         if (!alter.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, definition)))
             throw EDatabaseError(QStringLiteral("Schema %1: adding %2 to %3: %4").arg(file, column, table, alter.lastError().text()));
     }
+    return true;
 }
 
 void TServerDatabase::PrepareClientRole(QSqlDatabase& db) const

@@ -120,7 +120,8 @@ public:
 
 private:
     void PrepareClientRole(QSqlDatabase& db) const;
-    void AddMissingColumns(QSqlDatabase& db, const QString& file, const QString& table,
+    // Adds the columns a table made earlier lacks; false, with nothing changed, when its key is one of them.
+    bool AddMissingColumns(QSqlDatabase& db, const QString& file, const QString& table,
                            const QList<QPair<QString, QString>>& columns) const;
     template <class Body>
     auto Fenced(QSqlDatabase& db, Body&& run) const;

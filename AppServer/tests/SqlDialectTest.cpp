@@ -354,13 +354,17 @@ TEST_P(SchemaUpgradeBackends, ColumnsAddedSinceReachAnExistingTableWithItsRows)
     // Run once more: nothing is added twice.
     EXPECT_NO_THROW(Schema("CREATE TABLE IF NOT EXISTS \"Old Table\" (\n    \"Key No\" VARCHAR(10) NOT NULL PRIMARY KEY,\n"
                            "    NAME VARCHAR(20),\n    \"Added Flag\" SMALLINT NOT NULL DEFAULT 0\n);\n"));
-    // A key column cannot be added to rows that exist: said, not half done.
-    try {
-        Schema("CREATE TABLE IF NOT EXISTS \"Old Table\" (\n    NEW_KEY VARCHAR(10) PRIMARY KEY,\n    NAME VARCHAR(20)\n);\n");
-        ADD_FAILURE() << "a new key column was accepted";
-    } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("NEW_KEY"))) << e.Message().toStdString();
-    }
+    // A new key: the table is made anew and the old rows are kept beside it under another name.
+    Schema("CREATE TABLE IF NOT EXISTS \"Old Table\" (\n    NEW_KEY VARCHAR(10) NOT NULL PRIMARY KEY,\n    NAME VARCHAR(20)\n);\n");
+    EXPECT_EQ(m_server->Run(m_db, QStringLiteral("select count(*) from \"Old Table\""), {}).Rows.value(0).value(0).toInt(), 0);
+    m_server->Run(m_db, QStringLiteral("insert into \"Old Table\" (NEW_KEY, NAME) values ('n1', 'new')"), {});
+    const QStringList tables = m_db.tables();
+    QString kept;
+    for (const QString& t : tables)
+        if (t.startsWith(QStringLiteral("Old Table before upgrade"))) kept = t;
+    ASSERT_FALSE(kept.isEmpty()) << tables.join(u',').toStdString();
+    EXPECT_EQ(m_server->Run(m_db, QStringLiteral("select NAME from \"%1\" where \"Key No\" = 'k1'").arg(kept), {}).Rows.value(0).value(0).toString(),
+              QStringLiteral("kept"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SchemaUpgradeBackends, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),

@@ -2,6 +2,7 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/QueryService.h"
+#include "AppServer/QuotedValueList.h"
 #include "AppServer/ServerTransaction.h"
 #include "AppServer/ServiceArgs.h"
 #include "vcl/Exceptions.h"
@@ -75,46 +76,14 @@ QVariant updateBookList(TServiceContext& ctx, const QVariantList&)
     });
 }
 
-// The values of a list of quoted texts ('a', 'b''c'); quotes inside a value are doubled.
-QStringList quotedValues(const QString& AList)
-{
-    QStringList values;
-    QString current;
-    bool quoted = false, had = false;
-    for (qsizetype i = 0; i < AList.size(); ++i) {
-        const QChar c = AList[i];
-        if (quoted) {
-            if (c == u'\'' && i + 1 < AList.size() && AList[i + 1] == u'\'') {
-                current += c;
-                ++i;
-            } else if (c == u'\'') {
-                quoted = false;
-            } else {
-                current += c;
-            }
-        } else if (c == u'\'') {
-            quoted = true;
-            had = true;
-        } else if (c == u',') {
-            if (had)
-                values.append(current);
-            current.clear();
-            had = false;
-        } else if (!c.isSpace()) {
-            current += c;
-            had = true;
-        }
-    }
-    if (had)
-        values.append(current);
-    return values;
-}
-
 QVariant firstValue(const TResultSet& ARows) { return ARows.Rows.isEmpty() ? QVariant() : ARows.Rows.first().value(0); }
 
 QVariant enableInterimBilling(TServiceContext& ctx, const QVariantList& args)
 {
-    const QStringList bookings = quotedValues(TextArg(args, 0));
+    const std::optional<QStringList> list = ParseQuotedValueList(TextArg(args, 0));
+    if (!list)
+        throw Exception(QStringLiteral("The bookings to enable for interim billing are not a quoted list"));
+    const QStringList bookings = *list;
     return InTransaction(ctx, [&] {
         for (const QString& booking : bookings) {
             const TResultSet rows = run(ctx,

@@ -319,7 +319,7 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
                 // The table's key changed: the old rows stay, under another name, beside the new table.
                 const QString bare = created.startsWith(u'"') ? created.mid(1, created.size() - 2) : created;
                 const QString kept = QStringLiteral("\"%1 before upgrade %2\"")
-                                         .arg(bare, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
+                                         .arg(bare, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")));
                 QSqlQuery rename(*createIn);
                 if (!rename.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(created, kept)) || !q.exec(sql))
                     throw EDatabaseError(QStringLiteral("Schema %1: %2 could not be made anew: %3")
@@ -386,7 +386,8 @@ bool TServerDatabase::AddMissingColumns(QSqlDatabase& db, const QString& file, c
         present.insert(existing.fieldName(i).toUpper());
     static const QRegularExpression notNull(QStringLiteral("\\bNOT\\s+NULL\\b"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression hasDefault(QStringLiteral("\\bDEFAULT\\b"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression primaryKey(QStringLiteral("\\bPRIMARY\\s+KEY\\b"), QRegularExpression::CaseInsensitiveOption);
+    // Neither backend adds a key or unique column to a table that has rows.
+    static const QRegularExpression primaryKey(QStringLiteral("\\bPRIMARY\\s+KEY\\b|\\bUNIQUE\\b"), QRegularExpression::CaseInsensitiveOption);
     for (const auto& [column, line] : columns)
         if (!present.contains(column.toUpper()) && primaryKey.match(line).hasMatch())
             return false;

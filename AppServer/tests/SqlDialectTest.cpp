@@ -365,6 +365,14 @@ TEST_P(SchemaUpgradeBackends, ColumnsAddedSinceReachAnExistingTableWithItsRows)
     ASSERT_FALSE(kept.isEmpty()) << tables.join(u',').toStdString();
     EXPECT_EQ(m_server->Run(m_db, QStringLiteral("select NAME from \"%1\" where \"Key No\" = 'k1'").arg(kept), {}).Rows.value(0).value(0).toString(),
               QStringLiteral("kept"));
+    // So is a new unique column, which neither backend adds to rows that exist.
+    Schema("CREATE TABLE IF NOT EXISTS \"Old Table\" (\n    NEW_KEY VARCHAR(10) NOT NULL PRIMARY KEY,\n    NAME VARCHAR(20),\n"
+           "    CODE VARCHAR(4) UNIQUE\n);\n");
+    int keptTables = 0;
+    for (const QString& t : m_db.tables())
+        if (t.startsWith(QStringLiteral("Old Table before upgrade"))) ++keptTables;
+    EXPECT_EQ(keptTables, 2);
+    EXPECT_EQ(m_server->Run(m_db, QStringLiteral("select count(*) from \"Old Table\" where CODE is null"), {}).Rows.value(0).value(0).toInt(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SchemaUpgradeBackends, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),

@@ -36,7 +36,10 @@ const QHash<QString, QString>& Entries()
         table(QStringLiteral("GROUP_TYPE"), QStringLiteral("GROUP_TYPE"));
         table(QStringLiteral("VEHICLE_CATEGORY_TYPE"), QStringLiteral("VEHICLE_CATEGORY_TYPE"));
         table(QStringLiteral("CORPORATE_DATA_CONFIG"), QStringLiteral("CORPORATE_DATA_CONFIG"));
-        table(QStringLiteral("CHECKOUT_IDENTIFICATION"), QStringLiteral("CHECKOUT_IDENTIFICATION"));
+        // The client reads the kinds of second identification by the table's own name.
+        e.insert(QStringLiteral("CHECKOUT_IDENTIFICATION"),
+                 QStringLiteral("select CHECKOUT_IDENTIFICATION_PKEY, IDENTIFICATION as CHECKOUT_IDENTIFICATION "
+                                "from CHECKOUT_IDENTIFICATION order by IDENTIFICATION"));
         table(QStringLiteral("ITEMCAT"), QStringLiteral("ITEMCAT"));
         table(QStringLiteral("MethodOfPayment"), QStringLiteral("MethodOfPayment"));
         table(QStringLiteral("REFERRER"), QStringLiteral("REFERRER"));

@@ -64,6 +64,9 @@ TEST_P(ServerTest, TheLookupRequestAnswersEveryEntryFromTheSeededTables)
     EXPECT_EQ(RowCount(reply[25]), 2);   // lock reasons
     EXPECT_EQ(RowCount(reply[26]), 4);   // distinct rates: STD, STANDARD, VANS, WEEKEND
     EXPECT_TRUE(FieldNames(reply[3]).contains(QStringLiteral("Site Name")));
+    // The booking search and the check-out list the second identifications by this column.
+    EXPECT_TRUE(FieldNames(reply[21]).contains(QStringLiteral("CHECKOUT_IDENTIFICATION"), Qt::CaseInsensitive));
+    EXPECT_EQ(RowCount(reply[21]), 2);
 }
 
 TEST_P(ServerTest, TheLookupReplyCarriesNoPasswordColumnAndEmptyElementsForUnknownEntries)

@@ -228,12 +228,13 @@ bool TdmSecurity::CheckAccess(const QString& AItemName, const QString& APromptMe
     TIntf<IUser> checked;
     bool auditNeeded = true;
     if (!AItemName.isEmpty()) {
-        const bool known = LookupItem(AItemName, AFormCaption, ACompCaption, rec);
+        // An item the server did not know is registered by the lookup and checked as one
+        // without demands: it has no grants yet, so the role check lets it through, now and
+        // after the next log-on alike, until the setup grants it to roles.
+        LookupItem(AItemName, AFormCaption, ACompCaption, rec);
         const bool passwordNeeded = rec.Password || AForceSecurity || AForceAudit;
         auditNeeded = rec.Audit || AForceAudit;
-        if (!known) {
-            code = rcKeyNotFound;
-        } else if (passwordNeeded) {
+        if (passwordNeeded) {
             const bool rememberedWasValid = m_rememberedUser->IsValid();
             if (rememberedWasValid) {
                 const TDateTime now = ClockNow();

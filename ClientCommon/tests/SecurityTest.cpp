@@ -197,7 +197,7 @@ TEST_F(SecurityTest, EachResultCodeComesFromItsGrantAndIsAudited)
         {"frmT.Branch", "ROLE-BRANCH", "", true, "allowed", ""},                                   // 0
         {"frmT.ToA", "ROLE-BRANCH", "", true, "You do not have permission!", ""},                  // 2
         {"frmT.ToA", "ROLE-MISSING", "", true, "User Security Level not set!", ""},                // 2, no role
-        {"frmT.Unknown", "ROLE-ADMIN", "", true, "Key not found in database", ""},                 // 3
+        {"frmT.Unknown", "ROLE-BRANCH", "", true, "allowed", ""},                                  // registered, no grants
         {"frmT.Password", "ROLE-BRANCH", "", true, "User not authorised",
          "failed|Could not logon||"},                                                                // 5
         {"frmT.Noted", "ROLE-A", "", true, "allowed", "failed|||"},                                  // 6

@@ -166,12 +166,18 @@ TEST_F(SecurityManagerTest, ActionIdentityComesFromItsNamesAndItsWindow)
     EXPECT_EQ(action->GetTopic(), QStringLiteral("Booking"));
 }
 
-TEST(SecuredOwnerFormTest, IsTheOutermostWindowElseTheImmediateOwner)
+TEST(SecuredOwnerFormTest, IsTheWindowTheThingSitsInElseTheImmediateOwner)
 {
     QWidget window;
     QWidget panel(&window);
     QWidget control(&panel);
     EXPECT_EQ(SecuredOwnerForm(&control), &window);
+    // A dialog opened over the window names its own controls.
+    QWidget dialog(&window, Qt::Dialog);
+    QWidget dialogPanel(&dialog);
+    QWidget button(&dialogPanel);
+    EXPECT_EQ(SecuredOwnerForm(&button), &dialog);
+    EXPECT_EQ(SecuredOwnerForm(&dialog), &window);
     QObject owner;
     QObject thing(&owner);
     EXPECT_EQ(SecuredOwnerForm(&thing), &owner);

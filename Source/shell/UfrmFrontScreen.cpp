@@ -749,6 +749,15 @@ void TfrmFrontScreen::closeEvent(QCloseEvent* AEvent)
         QCoreApplication::quit();
 }
 
+void TfrmFrontScreen::keyPressEvent(QKeyEvent* AEvent)
+{
+    if (AEvent->key() == Qt::Key_Escape && AEvent->modifiers() == Qt::NoModifier) {
+        AEvent->accept();
+        return;
+    }
+    TfrmQuorvelForm::keyPressEvent(AEvent);
+}
+
 void TfrmFrontScreen::changeEvent(QEvent* AEvent)
 {
     TfrmQuorvelForm::changeEvent(AEvent);

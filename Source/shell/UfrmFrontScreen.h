@@ -72,6 +72,8 @@ public:
 protected:
     void showEvent(QShowEvent* AEvent) override;
     void closeEvent(QCloseEvent* AEvent) override;
+    // Escape does not end the program: the main window closes only through its close sequence.
+    void keyPressEvent(QKeyEvent* AEvent) override;
     void changeEvent(QEvent* AEvent) override;
     void HotKey(int AId) override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;

@@ -43,6 +43,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -425,6 +426,10 @@ TEST_F(FrontScreenTest, CloseStoresTheWindowStateAndStopsTheTimers)
     EXPECT_EQ(m_screen->DisplayTimer()->IntervalMs(), 900000);
 
     m_screen->showMaximized();
+    // Escape leaves the program running; only the close runs the close sequence.
+    QTest::keyClick(m_screen.get(), Qt::Key_Escape);
+    EXPECT_TRUE(m_screen->isVisible());
+    EXPECT_TRUE(engine->Timer()->GetEnabled());
     EXPECT_TRUE(m_screen->close());
     EXPECT_FALSE(engine->Timer()->GetEnabled());
     EXPECT_TRUE(m_screen->DisplayTimer()->wait(10000)) << "the display timer ends at once";

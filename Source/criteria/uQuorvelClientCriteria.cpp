@@ -254,4 +254,13 @@ void TQuorvelClientCriteria::BuildControls(QWidget* AParent, int ANumberOfColumn
             item->SetCaptionLabel(label);
         }
     }
+    // The controls stand at fixed places, so a panel in a layout is told how much room they need.
+    QRect used;
+    for (QWidget* child : parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!child->isHidden())
+            used |= child->geometry();
+    if (!used.isEmpty()) {
+        parent->setMinimumHeight(qMin(parent->maximumHeight(), qMax(parent->minimumHeight(), used.bottom() + 10)));
+        parent->setMinimumWidth(qMin(parent->maximumWidth(), qMax(parent->minimumWidth(), used.right() + 15)));
+    }
 }

@@ -110,8 +110,15 @@ TEST_F(CriteriaTest, EveryRegisteredSetIsPresentAndShowable)
         QWidget window;
         std::unique_ptr<TQuorvelClientCriteria> criteria(manager->CreateClientCriteria(sets[i]));
         criteria->BuildControls(&window, 3);
-        for (TQuorvelCriteriaItem* item : criteria->Items())
-            EXPECT_NE(qobject_cast<TQuorvelClientCriteriaItem*>(item)->Control(), nullptr);
+        for (TQuorvelCriteriaItem* item : criteria->Items()) {
+            auto* clientItem = qobject_cast<TQuorvelClientCriteriaItem*>(item);
+            ASSERT_NE(clientItem->Control(), nullptr);
+            // Placed by hand, the controls still tell a panel in a layout how much room they need.
+            const QRect place = clientItem->Control()->geometry();
+            if (!clientItem->Control()->isHidden())
+                EXPECT_TRUE(place.bottom() < window.minimumHeight() && place.right() < window.minimumWidth())
+                    << clientItem->ItemName.toStdString();
+        }
         // Shown as made, no item adds a condition except the filter for unredacted clients.
         QString sql = QStringLiteral("select * from t");
         criteria->ApplyToSQL(sql);

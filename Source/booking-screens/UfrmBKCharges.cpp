@@ -681,17 +681,11 @@ void TfrmBKCharges::FuelLeft(QLineEdit* AEdit)
 bool TfrmBKCharges::EditAfterCheckIn()
 {
     const bool amendable = ShowingFailure([this] {
+        // Invoices made by another user since the booking was loaded count too.
         m_booking->GetInvoices(true);
-        TDataSet* invoices = m_booking->qInvoices();
-        bool printed = false, posted = false;
-        if (HasRows(invoices))
-            for (invoices->First(); !invoices->Eof(); invoices->Next()) {
-                printed = printed || Text(invoices, QStringLiteral("Printed")).trimmed() == u"P";
-                posted = posted || Integer(invoices, QStringLiteral("Invs Posted")) == -1;
-            }
-        if (printed)
+        if (m_booking->GetHasPrintedInvoice())
             throw EQVException(QStringLiteral("Unable to amend booking. An invoice has already been printed."));
-        if (posted)
+        if (m_booking->GetIsPostedToAccounts())
             throw EQVException(QStringLiteral("Unable to amend booking. An invoice has already been posted."));
     });
     if (amendable)

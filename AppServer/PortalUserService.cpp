@@ -3,6 +3,7 @@
 #include "AppServer/AppServer.h"
 #include "AppServer/FailureThrottle.h"
 #include "AppServer/HttpThreadDatabase.h"
+#include "AppServer/PortalMobileService.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/ServerConnection.h"
 #include "AppServer/ServerHttp.h"
@@ -316,6 +317,8 @@ struct TService
         }
         if (AGroup == QLatin1String("portal") && post && function == QLatin1String("createUser"))
             return Status(200, CreateClientUser(body, ACompany).toUtf8());
+        if (AGroup == QLatin1String("mobile"))
+            return ServePortalMobileCall(*Db, ARequest, ACompany, AArguments);
         if (AGroup == QLatin1String("booking") || AGroup == QLatin1String("portal"))
             return ErrorMessage(QStringLiteral("The portal holds no bookings or clients of this company"));
         // The risk system of this stand-in keeps no lists of known risks: every check is clean.

@@ -1,11 +1,15 @@
 #include "Source/booking-screens/uBookingClientRegion.h"
 
 #include "ClientCommon/UdmSecurity.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Source/organisation/UfrmContact.h"
 #include "ClientCommon/uUser.h"
 #include "Common/uClientDetailsSettingsConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Source/billing/uSplitBillingConfiguration.h"
+#include "Source/booking-screens/IBookingPhotoViewer.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/booking-screens/uBookingDatesRegion.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
 #include "Source/booking/UCSBOOKING.h"
@@ -33,6 +37,9 @@ const QString TBookingClientRegion::ThirdPartyDriverRefusal =
     QStringLiteral("You cannot unassign this Driver, as they have been configured as the 3rd Party for Split Billing, and an Invoice has "
                    "already been generated");
 
+const QString TBookingClientRegion::DefaultDriversQuestion =
+    QStringLiteral("Default additional drivers have been assigned to this client, would you like to add them to booking?");
+
 TBookingClientRegion::TLicenceUser& TBookingClientRegion::LicenceUser()
 {
     static TLicenceUser user = []() -> TIntf<IUser> {
@@ -52,6 +59,8 @@ TBookingClientRegion::TLicenceUser& TBookingClientRegion::LicenceUser()
 TBookingClientRegion::TBookingClientRegion(TfrmBookingNew* AWindow) : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking())
 {
     BuildDriverCommands();
+    BuildContactCommands();
+    BuildPhoto();
     Wire();
 }
 
@@ -96,6 +105,112 @@ void TBookingClientRegion::BuildDriverCommands()
                                      m_booking->GetBookingNo(), QStringLiteral("Licence Checked"), 0, QString(), QString());
         });
     });
+}
+
+void TBookingClientRegion::BuildContactCommands()
+{
+    auto* row = new QHBoxLayout();
+    const auto button = [&](const char* AName, const QString& ACaption) {
+        TQuorvelButton* b = NewButton(m_window, AName, ACaption);
+        row->addWidget(b);
+        return b;
+    };
+    btnAddContact = button("btnAddContact", QStringLiteral("Add Contact"));
+    btnEditContact = button("btnEditContact", QStringLiteral("Edit Contact"));
+    btnDeleteContact = button("btnDeleteContact", QStringLiteral("Delete Contact"));
+    row->addStretch();
+    if (auto* layout = qobject_cast<QBoxLayout*>(m_window->tsContacts->layout()))
+        layout->addLayout(row);
+    connect(btnAddContact, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { AddContact(); }); });
+    connect(btnEditContact, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { EditContact(); }); });
+    connect(btnDeleteContact, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { DeleteContact(); }); });
+}
+
+void TBookingClientRegion::BuildPhoto()
+{
+    cxDBImage1 = new TDBImage(m_window);
+    cxDBImage1->setObjectName(QStringLiteral("cxDBImage1"));
+    cxDBImage1->SetDataSource(m_window->dsBKClientPhoto);
+    cxDBImage1->SetDataField(QStringLiteral("Mug Shot"));
+    cxDBImage1->SetReadOnly(true);
+    cxDBImage1->setFixedSize(96, 96);
+    cxDBImage1->setToolTip(QStringLiteral("Double-click to enlarge"));
+    cxDBImage1->installEventFilter(this);
+    m_window->lcgClient->AddItem(cxDBImage1);
+}
+
+void TBookingClientRegion::LoadPhoto()
+{
+    const QString client = m_booking->GetTrimmedClientNo();
+    if (client == m_photoClient)
+        return;
+    m_photoClient = client;
+    m_booking->CloseClientPhoto();
+    if (m_booking->GetHasPhoto(client))
+        m_booking->LoadClientPhoto(client);
+}
+
+void TBookingClientRegion::ShowPhoto()
+{
+    TDataSet* photo = m_booking->memClientPhoto();
+    if (!HasRows(photo))
+        return;
+    IBookingPhotoViewer* viewer = TUIManagerRegistry::Find<IBookingPhotoViewer>();
+    if (!viewer)
+        throw EQVException(QStringLiteral("The photo viewer is not available"));
+    viewer->ShowPhoto(photo);
+}
+
+void TBookingClientRegion::AddContact()
+{
+    m_booking->OpenBookingContacts();
+    TDataSet* contacts = m_booking->qBookingContacts();
+    m_window->dsContacts->SetDataSet(contacts);
+    contacts->Append();
+    // The row belongs to this booking whoever opened the contacts.
+    if (Text(contacts, QStringLiteral("BOOKING_CONTACT_ID")).isEmpty())
+        contacts->FieldByName(QStringLiteral("BOOKING_CONTACT_ID"))->SetAsString(m_booking->GetNextID());
+    if (Text(contacts, QStringLiteral("BOOKING_NO")).isEmpty())
+        contacts->FieldByName(QStringLiteral("BOOKING_NO"))->SetAsString(m_booking->GetBookingNo());
+    ::EditContact(contacts);
+}
+
+void TBookingClientRegion::EditContact()
+{
+    m_booking->OpenBookingContacts();
+    TDataSet* contacts = m_booking->qBookingContacts();
+    if (HasRows(contacts))
+        ::EditContact(contacts);
+}
+
+void TBookingClientRegion::DeleteContact()
+{
+    m_booking->OpenBookingContacts();
+    m_booking->DeleteBookingContact();
+}
+
+bool TBookingClientRegion::ClientHasDefaultDrivers()
+{
+    const QString client = m_booking->GetTrimmedClientNo();
+    if (client.isEmpty())
+        return false;
+    std::unique_ptr<TMWClientQuery> own(
+        QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TClientAdditionalDrivers.LoadClientAdditionalDrivers")));
+    QuorvelDataLayer()->OpenQuery(own.get(), {client}, true, 0);
+    for (own->First(); !own->Eof(); own->Next())
+        if (Integer(own.get(), QStringLiteral("DEFAULT_DRIVER")) != 0)
+            return true;
+    return false;
+}
+
+void TBookingClientRegion::OfferDefaultDrivers()
+{
+    if (!ClientHasDefaultDrivers() || MessageDlg(DefaultDriversQuestion, mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return;
+    const int before = DriverRows();
+    m_booking->AddClientDefaultDrivers();
+    if (DriverRows() != before)
+        m_booking->CheckDriversInsurance();
 }
 
 int TBookingClientRegion::DriverRows()
@@ -209,6 +324,10 @@ void TBookingClientRegion::Wire()
 
 bool TBookingClientRegion::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    if (AWatched == cxDBImage1 && AEvent->type() == QEvent::MouseButtonDblClick) {
+        ShowingFailure([this] { ShowPhoto(); });
+        return true;
+    }
     auto* edit = m_window->edtClientName;
     if (AWatched == edit) {
         if (AEvent->type() == QEvent::FocusIn)
@@ -233,6 +352,7 @@ void TBookingClientRegion::SearchClient(const QString& AText)
     m_booking->SelectClient(AText);
     if (!m_booking->GetHasClient())
         return;
+    OfferDefaultDrivers();
     TDataSet* client = m_booking->qryBKClient();
     TField* discount = HasRows(client) ? client->FindField(QStringLiteral("CLIENT_DISCOUNT_PERCENT")) : nullptr;
     if (discount && !discount->IsNull() && discount->AsFloat() > 0) {
@@ -300,6 +420,9 @@ void TBookingClientRegion::UpdateClientGroup()
     w->btnNewPersonal->setEnabled(open && m_searchMade);
     w->btnNewCompany->setEnabled(open && m_searchMade);
     w->dedLicenceChecked->setEnabled(false);
+    // The photo shows whatever the group's state.
+    cxDBImage1->setEnabled(true);
+    ShowingFailure([this] { LoadPhoto(); });
     const bool brokerAccount = m_booking->GetIsKtnBooking() && m_booking->GetIsAccountClient();
     btnAssignDriver->setEnabled(!brokerAccount);
     btnUnassignDriver->setEnabled(!brokerAccount);

@@ -32,11 +32,24 @@ public:
     // The drivers tab's commands.
     void AssignDriver();
     void UnassignDriver();
+    // The hirer's standing drivers include default ones.
+    bool ClientHasDefaultDrivers();
+    static const QString DefaultDriversQuestion;
+    // The contacts tab's commands.
+    void AddContact();
+    void EditContact();
+    void DeleteContact();
     // The driver is the split billing's third party, which has been invoiced already.
     bool IsInvoicedThirdParty(const QString& AClientNo);
     static const QString ThirdPartyDriverRefusal;
 
     class TQuorvelButton *btnAssignDriver, *btnUnassignDriver, *btnDriverDetails, *btnSetPrimaryDriver, *pbCheckAddDriverLicence;
+    class TQuorvelButton *btnAddContact, *btnEditContact, *btnDeleteContact;
+    // The client's photo; a double-click shows it larger.
+    class TDBImage* cxDBImage1;
+    void ShowPhoto();
+    // The photo of the booking's client, read once per client.
+    void LoadPhoto();
     bool SearchMade() const { return m_searchMade; }
     // The licence check date of a driver is older than LicenceValidDays before ANow.
     static bool LicenceCheckExpired(TDateTime AChecked, TDateTime ANow);
@@ -52,9 +65,13 @@ protected:
 private:
     void Wire();
     void BuildDriverCommands();
+    void BuildContactCommands();
+    void BuildPhoto();
+    void OfferDefaultDrivers();
     int DriverRows();
 
     TfrmBookingNew* m_window;
     TCSBOOKING* m_booking;
     bool m_searchMade = false;
+    QString m_photoClient;
 };

@@ -223,7 +223,10 @@ TEST_F(BookingChargesTest, EveryButtonOfTheseWindowsIsARightBothSeededRolesHold)
     for (TQuorvelButton* b : {window.btnCheckOut, window.btnChargeDetails, window.btnRecalc, window.btnFixAll, window.btnCalculator,
                               window.btnNewPersonal, window.btnNewCompany, window.btnClientDetails, window.btnCheckLicence})
         items << window.objectName() + u'.' + b->objectName();
-    for (const char* driverButton : {"btnAssignDriver", "btnUnassignDriver", "btnDriverDetails", "btnSetPrimaryDriver", "pbCheckAddDriverLicence"})
+    items << window.objectName() + QStringLiteral(".btnRefresh") << window.objectName() + QStringLiteral(".chkPossibleExtension")
+          << QStringLiteral("frmBooking.PossibleExtension");
+    for (const char* driverButton : {"btnAssignDriver", "btnUnassignDriver", "btnDriverDetails", "btnSetPrimaryDriver", "pbCheckAddDriverLicence",
+                                     "btnAddContact", "btnEditContact", "btnDeleteContact"})
         items << window.objectName() + u'.' + QString::fromLatin1(driverButton);
     items << QStringLiteral("95") << QStringLiteral("BookingValidateCheckOut.New Conflicting Bookings")
           << QStringLiteral("frmBookingValidateExtend.MOT Due Date");

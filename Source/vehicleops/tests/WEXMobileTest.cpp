@@ -43,7 +43,9 @@ protected:
     }
 
     TLocalHttpServer::Reply Reply = TLocalHttpServer::Text("0");
-    TLocalHttpServer m_portal{[this](const TLocalHttpServer::Request&) { return Reply; }};
+    // Answers by request when set, else Reply.
+    TLocalHttpServer::Handler Route;
+    TLocalHttpServer m_portal{[this](const TLocalHttpServer::Request& ARequest) { return Route ? Route(ARequest) : Reply; }};
     TOnlineServiceSettings m_saved;
     TScriptedDialogPresenter m_presenter;
     std::unique_ptr<TDialogPresenterScope> m_presenterScope;

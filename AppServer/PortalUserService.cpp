@@ -356,6 +356,10 @@ struct TService
         QStringList parts = ARequest.Path.mid(Prefix.size()).split(u'/', Qt::SkipEmptyParts);
         if (parts.size() >= 3 && parts[1] == QLatin1String("page") && ARequest.Method == "GET")
             return Page(parts[0], parts[2]);
+        // The mobile service's status probe names the service and nothing else.
+        if (parts.size() == 3 && parts[1] == QLatin1String("mobile") && parts[2] == QLatin1String("serviceName") &&
+            ARequest.Method == "GET")
+            return ServePortalMobileCall(*Db, ARequest, parts[0], parts.mid(2));
         if (parts.size() >= 3 && parts[1] != QLatin1String("user")) {
             const QString secret = CompanySecret();
             const QByteArray expected =

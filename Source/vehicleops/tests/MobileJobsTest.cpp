@@ -19,7 +19,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QEventLoop>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSqlDatabase>
 #include <gtest/gtest.h>
 
@@ -321,6 +324,21 @@ TEST_P(MobileStandInTest, AJobCreatedForABookingIsCountedUntilItsPendingJobsAreD
     unknown.JobType = QStringLiteral("NO_SUCH_TYPE");
     mobile->CreateJob(unknown, nullptr, result);
     EXPECT_FALSE(result.Success);
+
+    // The status probe is answered without the company's credentials; nothing else is.
+    const QString base = OnlineServiceSettings().GetWEXRestServiceURL() + QStringLiteral("c1/mobile/");
+    const auto status = [](const QString& AUrl) {
+        QNetworkAccessManager manager;
+        QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(AUrl)));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->deleteLater();
+        return code;
+    };
+    EXPECT_EQ(status(base + QStringLiteral("serviceName")), 200);
+    EXPECT_EQ(status(base + QStringLiteral("countCurrentJobs/BOOKING/x")), 401);
 
     QString reason;
     EXPECT_TRUE(mobile->DeletePendingMobileJobsForEntity(QStringLiteral("#B1001"), TWEXMobile::metBooking, reason)) << reason.toStdString();

@@ -64,23 +64,30 @@ TBookingClientRegion::TBookingClientRegion(TfrmBookingNew* AWindow) : QObject(AW
     Wire();
 }
 
+TQuorvelButton* TBookingClientRegion::RowButton(QHBoxLayout* ARow, const char* AName, const QString& ACaption)
+{
+    TQuorvelButton* b = NewButton(m_window, AName, ACaption);
+    ARow->addWidget(b);
+    return b;
+}
+
+void TBookingClientRegion::PlaceRow(QWidget* APage, QHBoxLayout* ARow)
+{
+    ARow->addStretch();
+    if (auto* layout = qobject_cast<QBoxLayout*>(APage->layout()))
+        layout->addLayout(ARow);
+}
+
 void TBookingClientRegion::BuildDriverCommands()
 {
-    QWidget* page = m_window->tsAdditionalDrivers;
     auto* row = new QHBoxLayout();
-    const auto button = [&](const char* AName, const QString& ACaption) {
-        TQuorvelButton* b = NewButton(m_window, AName, ACaption);
-        row->addWidget(b);
-        return b;
-    };
+    const auto button = [&](const char* AName, const QString& ACaption) { return RowButton(row, AName, ACaption); };
     btnAssignDriver = button("btnAssignDriver", QStringLiteral("Assign"));
     btnUnassignDriver = button("btnUnassignDriver", QStringLiteral("Unassign"));
     btnDriverDetails = button("btnDriverDetails", QStringLiteral("Details"));
     btnSetPrimaryDriver = button("btnSetPrimaryDriver", QStringLiteral("Set Primary Driver"));
     pbCheckAddDriverLicence = button("pbCheckAddDriverLicence", QStringLiteral("Check Licence"));
-    row->addStretch();
-    if (auto* layout = qobject_cast<QBoxLayout*>(page->layout()))
-        layout->addLayout(row);
+    PlaceRow(m_window->tsAdditionalDrivers, row);
     connect(btnAssignDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { AssignDriver(); }); });
     connect(btnUnassignDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { UnassignDriver(); }); });
     connect(btnDriverDetails, &TQuorvelButton::Click, this, [this] {
@@ -110,17 +117,11 @@ void TBookingClientRegion::BuildDriverCommands()
 void TBookingClientRegion::BuildContactCommands()
 {
     auto* row = new QHBoxLayout();
-    const auto button = [&](const char* AName, const QString& ACaption) {
-        TQuorvelButton* b = NewButton(m_window, AName, ACaption);
-        row->addWidget(b);
-        return b;
-    };
+    const auto button = [&](const char* AName, const QString& ACaption) { return RowButton(row, AName, ACaption); };
     btnAddContact = button("btnAddContact", QStringLiteral("Add Contact"));
     btnEditContact = button("btnEditContact", QStringLiteral("Edit Contact"));
     btnDeleteContact = button("btnDeleteContact", QStringLiteral("Delete Contact"));
-    row->addStretch();
-    if (auto* layout = qobject_cast<QBoxLayout*>(m_window->tsContacts->layout()))
-        layout->addLayout(row);
+    PlaceRow(m_window->tsContacts, row);
     connect(btnAddContact, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { AddContact(); }); });
     connect(btnEditContact, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { EditContact(); }); });
     connect(btnDeleteContact, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { DeleteContact(); }); });

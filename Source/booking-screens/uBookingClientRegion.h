@@ -66,6 +66,9 @@ private:
     void Wire();
     void BuildDriverCommands();
     void BuildContactCommands();
+    // A button of a tab's command row, and the row placed under the tab's content.
+    class TQuorvelButton* RowButton(class QHBoxLayout* ARow, const char* AName, const QString& ACaption);
+    static void PlaceRow(class QWidget* APage, class QHBoxLayout* ARow);
     void BuildPhoto();
     void OfferDefaultDrivers();
     int DriverRows();

@@ -244,7 +244,7 @@ int TfrmCreateMobileJob::ShowCreateJob(QString& AReply)
 
 void TfrmCreateMobileJob::SetLinkedMode(bool AOn)
 {
-    resize(width() > 0 ? width() : 460, AOn ? 495 : 295);
+    resize(520, AOn ? 495 : 295);
     ckCreateLinkedJob->setEnabled(AOn);
     lcgLinkedJobs->setVisible(AOn);
     if (!AOn) {

@@ -1,5 +1,6 @@
 #include "InProcessAppClient.h"
 #include "LocalHttpServer.h"
+#include "MobilePortalFixture.h"
 #include "ServerFixture.h"
 
 #include "AppServer/PortalUserService.h"
@@ -97,24 +98,20 @@ TEST(MobileJobRecordsTest, TheProposedDueIsTheHalfHourAfterTheNextThirtyOneMinut
     }
 }
 
-// The portal on 127.0.0.1 for company "c1"; each call of the create-job road answers by path.
-class MobileJobFlowTest : public ::testing::Test
+// Each call of the create-job road answers by its path.
+class MobileJobFlowTest : public MobilePortalTest
 {
 protected:
-    void SetUp() override
+    MobileJobFlowTest()
     {
-        m_saved = OnlineServiceSettings();
-        OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("c1"); };
-        OnlineServiceSettings().WEXCompanySecret = [] { return QStringLiteral("s3cret"); };
-        OnlineServiceSettings().WEXRestServiceURL = [this] { return m_portal.Url(QStringLiteral("portal/")); };
-        m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
-        m_presenter.OnMessage = [](const TMessageRequest&) { return mrOk; };
-    }
-    void TearDown() override
-    {
-        TWEXMobile::FreeInstance();
-        m_scope.reset();
-        OnlineServiceSettings() = m_saved;
+        MessageAnswer = mrOk;
+        Route = [this](const TLocalHttpServer::Request& ARequest) {
+            if (ARequest.Target.contains("/mobile/newEntityJobs/"))
+                return TLocalHttpServer::Text(Types);
+            if (ARequest.Target.contains("/mobile/getUserForJob/"))
+                return TLocalHttpServer::Text(R"([{"id": "u2", "username": "Zed"}, {"id": "u1", "username": "Amy"}])");
+            return TLocalHttpServer::Text(R"({"jobId": "j1"})", CreateStatus);
+        };
     }
     QJsonObject SentJob() const
     {
@@ -130,16 +127,6 @@ protected:
                             "linkedJobParameters": {"jobType": "RENT_AGREEMENT", "jobName": "Agreement"}},
                            {"jobType": "HANDOVER", "jobName": "Handover", "rentAgreement": true}])";
     int CreateStatus = 200;
-    TLocalHttpServer m_portal{[this](const TLocalHttpServer::Request& ARequest) {
-        if (ARequest.Target.contains("/mobile/newEntityJobs/"))
-            return TLocalHttpServer::Text(Types);
-        if (ARequest.Target.contains("/mobile/getUserForJob/"))
-            return TLocalHttpServer::Text(R"([{"id": "u2", "username": "Zed"}, {"id": "u1", "username": "Amy"}])");
-        return TLocalHttpServer::Text(R"({"jobId": "j1"})", CreateStatus);
-    }};
-    TOnlineServiceSettings m_saved;
-    TScriptedDialogPresenter m_presenter;
-    std::unique_ptr<TDialogPresenterScope> m_scope;
 };
 
 TEST_F(MobileJobFlowTest, WithNoJobTypesTheUserIsToldAndNoWindowOpens)

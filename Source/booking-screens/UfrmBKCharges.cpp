@@ -377,6 +377,9 @@ void TfrmBKCharges::PostLineIfEditing()
 
 bool TfrmBKCharges::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    // The base form watches every event of the application, also while this window is being built.
+    if (!grdChargeItems || !sedLessPercentage || !edtLessAmount || !dedGrossTotal)
+        return TfrmBaseFormClass::eventFilter(AWatched, AEvent);
     const QEvent::Type type = AEvent->type();
     if (AWatched == grdChargeItems->View()) {
         if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Insert) {

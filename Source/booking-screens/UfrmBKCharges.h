@@ -64,17 +64,18 @@ public:
     // A fuel amount typed since the window opened: Save posts the line being edited first.
     bool PostOnSave() const { return m_postOnSave; }
 
-    TDataSource *dsCHRGLINE, *dsTMPLITEMS, *dsGroupRates, *dsBooking;
-    TDataGrid *grdChargeItems, *dgrChargeItems;
-    TframeChargelineRateEditor* frameChargelineRateEditor;
+    TDataSource *dsCHRGLINE = nullptr, *dsTMPLITEMS = nullptr, *dsGroupRates = nullptr, *dsBooking = nullptr;
+    TDataGrid *grdChargeItems = nullptr, *dgrChargeItems = nullptr;
+    TframeChargelineRateEditor* frameChargelineRateEditor = nullptr;
     TLayoutGroup *lcgChargeLines, *lcgItems, *lcgTotalRental, *lcgTotals, *lcgLess;
     QLabel *lblRecalcRequired, *lblFuelRate;
     QLabel *lblClientNet, *lblClientVAT, *lblClientGross, *lblThirdPartyNet, *lblThirdPartyVAT, *lblThirdPartyGross;
-    TDBEdit *dedSubRentalTotal, *dedRentalTotal, *dedLessAmount, *dedSubTotal, *dedVatAmount, *dedGrossTotal, *dedTariffRateName;
+    TDBEdit *dedSubRentalTotal = nullptr, *dedRentalTotal = nullptr, *dedLessAmount = nullptr, *dedSubTotal = nullptr,
+        *dedVatAmount = nullptr, *dedGrossTotal = nullptr, *dedTariffRateName = nullptr;
     TDBEdit *dedFuelVAT;
     QLineEdit *edtFuelLitres, *edtFuelRate, *edtFuelNet, *edtFuelGross;
-    QDoubleSpinBox* sedLessPercentage;
-    QLineEdit* edtLessAmount;
+    QDoubleSpinBox* sedLessPercentage = nullptr;
+    QLineEdit* edtLessAmount = nullptr;
     TPageControl* pgeControls;
     TTabSheet *tsRateControls, *tsFuel, *tsSplitBilling;
     TQuorvelButton *btnRecalcCharges, *pbEditCharges, *pbChangeRate, *pbChargeVAT, *pbCreateFuelInvoice, *pbOK, *pbCancel, *pbEdit,

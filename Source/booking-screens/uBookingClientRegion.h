@@ -43,10 +43,11 @@ public:
     bool IsInvoicedThirdParty(const QString& AClientNo);
     static const QString ThirdPartyDriverRefusal;
 
-    class TQuorvelButton *btnAssignDriver, *btnUnassignDriver, *btnDriverDetails, *btnSetPrimaryDriver, *pbCheckAddDriverLicence;
-    class TQuorvelButton *btnAddContact, *btnEditContact, *btnDeleteContact;
+    class TQuorvelButton *btnAssignDriver = nullptr, *btnUnassignDriver = nullptr, *btnDriverDetails = nullptr,
+                         *btnSetPrimaryDriver = nullptr, *pbCheckAddDriverLicence = nullptr;
+    class TQuorvelButton *btnAddContact = nullptr, *btnEditContact = nullptr, *btnDeleteContact = nullptr;
     // The client's photo; a double-click shows it larger.
-    class TDBImage* cxDBImage1;
+    class TDBImage* cxDBImage1 = nullptr;
     void ShowPhoto();
     // The photo of the booking's client, read once per client.
     void LoadPhoto();

@@ -27,6 +27,8 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QTimer>
 
 
@@ -61,6 +63,7 @@ TBookingClientRegion::TBookingClientRegion(TfrmBookingNew* AWindow) : QObject(AW
     BuildDriverCommands();
     BuildContactCommands();
     BuildPhoto();
+    BuildClientMenu();
     Wire();
 }
 
@@ -87,7 +90,15 @@ void TBookingClientRegion::BuildDriverCommands()
     btnDriverDetails = button("btnDriverDetails", QStringLiteral("Details"));
     btnSetPrimaryDriver = button("btnSetPrimaryDriver", QStringLiteral("Set Primary Driver"));
     pbCheckAddDriverLicence = button("pbCheckAddDriverLicence", QStringLiteral("Check Licence"));
+    pbReportRisk = button("pbReportRisk", QStringLiteral("Make Risk Report"));
     PlaceRow(m_window->tsAdditionalDrivers, row);
+    connect(pbReportRisk, &TQuorvelButton::Click, this, [this] {
+        ShowingFailure([this] {
+            const QString driver = Text(m_booking->qryAddDrvList(), QStringLiteral("Client No")).trimmed();
+            if (!driver.isEmpty())
+                m_booking->RunRiskCheck(driver);
+        });
+    });
     connect(btnAssignDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { AssignDriver(); }); });
     connect(btnUnassignDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { UnassignDriver(); }); });
     connect(btnDriverDetails, &TQuorvelButton::Click, this, [this] {
@@ -138,6 +149,58 @@ void TBookingClientRegion::BuildPhoto()
     cxDBImage1->setToolTip(QStringLiteral("Double-click to enlarge"));
     cxDBImage1->installEventFilter(this);
     m_window->lcgClient->AddItem(cxDBImage1);
+}
+
+void TBookingClientRegion::BuildClientMenu()
+{
+    TfrmBookingNew* w = m_window;
+    mnClient = new QMenu(w);
+    mnClient->setObjectName(QStringLiteral("mnClient"));
+    const auto item = [this](QMenu* AMenu, const QString& ACaption, std::function<void()> AAction) {
+        QAction* a = AMenu->addAction(ACaption);
+        connect(a, &QAction::triggered, this, [AAction] { ShowingFailure(AAction); });
+        return a;
+    };
+    item(mnClient, QStringLiteral("View Client Details"), [w] { w->btnClientDetails->click(); });
+    item(mnClient, QStringLiteral("Search For Client"), [this] {
+        const QString text = m_window->edtClientName->text().trimmed();
+        if (!text.isEmpty() && text != SearchPrompt)
+            SearchClient(text);
+    });
+    item(mnClient, QStringLiteral("New Private Client"), [w] { w->btnNewPersonal->click(); });
+    item(mnClient, QStringLiteral("New Company Client"), [w] { w->btnNewCompany->click(); });
+    QMenu* searchBy = mnClient->addMenu(QStringLiteral("Search by ..."));
+    searchBy->setToolTipsVisible(true);
+    item(searchBy, QStringLiteral("Licence No"), [this] { SearchBy(QStringLiteral("'"), QString()); })
+        ->setToolTip(QStringLiteral("Use a single quote before the licence no ('SMITH721012AD9HA)"));
+    item(searchBy, QStringLiteral("Surname  / Forename"), [this] { SearchBy(QString(), QStringLiteral("!")); })
+        ->setToolTip(QStringLiteral("Use an ! between surname and forename (SMITH!JOHN)"));
+    item(searchBy, QStringLiteral("Account No"), [this] { SearchBy(QStringLiteral("#"), QString()); })
+        ->setToolTip(QStringLiteral("Use a # before the Account No"));
+    btnClientMenu = new QToolButton(w);
+    btnClientMenu->setObjectName(QStringLiteral("btnClientMenu"));
+    btnClientMenu->setText(QStringLiteral("..."));
+    btnClientMenu->setToolTip(QStringLiteral("Client"));
+    btnClientMenu->setMenu(mnClient);
+    btnClientMenu->setPopupMode(QToolButton::InstantPopup);
+    if (auto* buttons = qobject_cast<TLayoutGroup*>(w->btnClientDetails->parentWidget()))
+        buttons->AddItem(btnClientMenu);
+    else
+        w->lcgClient->AddItem(btnClientMenu);
+}
+
+void TBookingClientRegion::SearchBy(const QString& APrefix, const QString& ASuffix)
+{
+    QLineEdit* edit = m_window->edtClientName;
+    QString text = edit->text() == SearchPrompt ? QString() : edit->text();
+    if (!APrefix.isEmpty() && !text.startsWith(APrefix))
+        text.prepend(APrefix);
+    if (!ASuffix.isEmpty() && !text.endsWith(ASuffix))
+        text.append(ASuffix);
+    edit->setText(text);
+    edit->setFocus();
+    // Typing goes on before the suffix.
+    edit->setCursorPosition(int(text.size() - ASuffix.size()));
 }
 
 void TBookingClientRegion::LoadPhoto()
@@ -427,6 +490,6 @@ void TBookingClientRegion::UpdateClientGroup()
     const bool brokerAccount = m_booking->GetIsKtnBooking() && m_booking->GetIsAccountClient();
     btnAssignDriver->setEnabled(!brokerAccount);
     btnUnassignDriver->setEnabled(!brokerAccount);
-    for (TQuorvelButton* b : {btnDriverDetails, btnSetPrimaryDriver, pbCheckAddDriverLicence})
+    for (TQuorvelButton* b : {btnDriverDetails, btnSetPrimaryDriver, pbCheckAddDriverLicence, pbReportRisk})
         b->setEnabled(true);
 }

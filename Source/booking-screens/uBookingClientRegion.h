@@ -46,6 +46,12 @@ public:
     class TQuorvelButton *btnAssignDriver = nullptr, *btnUnassignDriver = nullptr, *btnDriverDetails = nullptr,
                          *btnSetPrimaryDriver = nullptr, *pbCheckAddDriverLicence = nullptr;
     class TQuorvelButton *btnAddContact = nullptr, *btnEditContact = nullptr, *btnDeleteContact = nullptr;
+    class TQuorvelButton* pbReportRisk = nullptr;
+    // The client menu: the client commands and the search-by prefixes.
+    class QToolButton* btnClientMenu = nullptr;
+    class QMenu* mnClient = nullptr;
+    // "Search by ...": the prompt goes; the search text gets the prefix, or the suffix.
+    void SearchBy(const QString& APrefix, const QString& ASuffix);
     // The client's photo; a double-click shows it larger.
     class TDBImage* cxDBImage1 = nullptr;
     void ShowPhoto();
@@ -71,6 +77,7 @@ private:
     class TQuorvelButton* RowButton(class QHBoxLayout* ARow, const char* AName, const QString& ACaption);
     static void PlaceRow(class QWidget* APage, class QHBoxLayout* ARow);
     void BuildPhoto();
+    void BuildClientMenu();
     void OfferDefaultDrivers();
     int DriverRows();
 

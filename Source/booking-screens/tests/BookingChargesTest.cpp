@@ -226,7 +226,7 @@ TEST_F(BookingChargesTest, EveryButtonOfTheseWindowsIsARightBothSeededRolesHold)
     items << window.objectName() + QStringLiteral(".btnRefresh") << window.objectName() + QStringLiteral(".chkPossibleExtension")
           << QStringLiteral("frmBooking.PossibleExtension");
     for (const char* driverButton : {"btnAssignDriver", "btnUnassignDriver", "btnDriverDetails", "btnSetPrimaryDriver", "pbCheckAddDriverLicence",
-                                     "btnAddContact", "btnEditContact", "btnDeleteContact"})
+                                     "btnAddContact", "btnEditContact", "btnDeleteContact", "pbReportRisk"})
         items << window.objectName() + u'.' + QString::fromLatin1(driverButton);
     items << QStringLiteral("95") << QStringLiteral("BookingValidateCheckOut.New Conflicting Bookings")
           << QStringLiteral("frmBookingValidateExtend.MOT Due Date");

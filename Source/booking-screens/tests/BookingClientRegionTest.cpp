@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QLineEdit>
 
@@ -218,6 +219,35 @@ TEST_F(BookingClientRegionTest, ADoubleClickOnThePhotoShowsItLarger)
         TUIManagerRegistry::Unregister<IBookingPhotoViewer>();
         EXPECT_EQ(viewer.Shown, c.Shown ? QList<QByteArray>{picture} : QList<QByteArray>()) << c.Name;
         EXPECT_EQ(m_presenter.Messages.isEmpty() ? QString() : m_presenter.Messages.last().Text, QString::fromLatin1(c.Message)) << c.Name;
+    }
+}
+
+TEST_F(BookingClientRegionTest, SearchByPutsTheSearchSyntaxAroundTheTypedText)
+{
+    Exec(QStringLiteral("update \"Booking\" set \"Client No\" = null"));
+    const struct
+    {
+        const char* Item;
+        const char* Typed;
+        const char* Text;
+    } cases[] = {{"Licence No", nullptr, "'"}, {"Account No", "C10", "#C10"}, {"Surname  / Forename", "SMITH", "SMITH!"},
+                 {"Account No", "#C10", "#C10"}};
+    for (const auto& c : cases) {
+        auto dm = Loaded();
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        TBookingClientRegion* region = window.ClientRegion();
+        if (c.Typed)
+            window.edtClientName->setText(QString::fromLatin1(c.Typed));
+        QMenu* searchBy = nullptr;
+        for (QAction* a : region->mnClient->actions())
+            if (a->menu())
+                searchBy = a->menu();
+        ASSERT_TRUE(searchBy);
+        for (QAction* a : searchBy->actions())
+            if (a->text() == QLatin1String(c.Item))
+                a->trigger();
+        EXPECT_EQ(window.edtClientName->text(), QString::fromLatin1(c.Text)) << c.Item;
     }
 }
 

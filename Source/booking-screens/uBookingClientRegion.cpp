@@ -101,12 +101,8 @@ void TBookingClientRegion::BuildDriverCommands()
     });
     connect(btnAssignDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { AssignDriver(); }); });
     connect(btnUnassignDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { UnassignDriver(); }); });
-    connect(btnDriverDetails, &TQuorvelButton::Click, this, [this] {
-        ShowingFailure([this] {
-            m_booking->DisplayDriverDetails();
-            m_booking->OpenAdditionalDriverList(true);
-        });
-    });
+    connect(btnDriverDetails, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { DriverDetails(); }); });
+    connect(m_window->grdDrivers, &TDataGrid::RecordDoubleClicked, this, [this] { ShowingFailure([this] { DriverDetails(); }); });
     connect(btnSetPrimaryDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_booking->SetPrimaryDriver(); }); });
     connect(pbCheckAddDriverLicence, &TQuorvelButton::Click, this, [this] {
         ShowingFailure([this] {
@@ -275,6 +271,15 @@ void TBookingClientRegion::OfferDefaultDrivers()
     m_booking->AddClientDefaultDrivers();
     if (DriverRows() != before)
         m_booking->CheckDriversInsurance();
+}
+
+void TBookingClientRegion::DriverDetails()
+{
+    m_booking->DisplayDriverDetails();
+    m_booking->OpenAdditionalDriverList(true);
+    // A changed driver during hire must still satisfy the Rival cover.
+    if (m_booking->GetStatusIsDuringHire())
+        m_booking->ValidateRivalInsurance();
 }
 
 int TBookingClientRegion::DriverRows()

@@ -32,6 +32,8 @@ public:
     // The drivers tab's commands.
     void AssignDriver();
     void UnassignDriver();
+    // "Details" and a double-click on a driver.
+    void DriverDetails();
     // The hirer's standing drivers include default ones.
     bool ClientHasDefaultDrivers();
     static const QString DefaultDriversQuestion;

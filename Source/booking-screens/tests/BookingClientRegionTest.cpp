@@ -10,6 +10,8 @@
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/DBCtrls.h"
+#include "ui/DataGrid.h"
+#include "ui/PageControl.h"
 #include "Source/organisation/UfrmContact.h"
 #include "Source/booking-screens/IBookingPhotoViewer.h"
 #include "memtable/kbmMemTable.h"
@@ -39,7 +41,12 @@ public:
         AChanged = false;
     }
     bool ValidateAdditionalDriver(const QString&, const QString&, bool, int, bool, int) override { return true; }
-    bool ShowAdditionalDriver(const QString&, const QString&, int) override { return false; }
+    QStringList Details;
+    bool ShowAdditionalDriver(const QString& ABookingNo, const QString& AAddDrvNo, int AMode) override
+    {
+        Details << QStringLiteral("%1 %2 mode %3").arg(ABookingNo, AAddDrvNo).arg(AMode);
+        return false;
+    }
     bool AssignAdditionalDrivers(const QString&, int, const QString&, bool) override { return false; }
     void RemoveAdditionalDriver(const QString&) override {}
     QStringList Standing;
@@ -249,6 +256,19 @@ TEST_F(BookingClientRegionTest, SearchByPutsTheSearchSyntaxAroundTheTypedText)
                 a->trigger();
         EXPECT_EQ(window.edtClientName->text(), QString::fromLatin1(c.Text)) << c.Item;
     }
+}
+
+TEST_F(BookingClientRegionTest, ADoubleClickOnADriverOpensItsDetailsAsTheButtonDoes)
+{
+    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\", \"Client Type\") values ('#C2', 'Driver', 'Dee', 'P')"));
+    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D1', 'B1', '#C2')"));
+    auto dm = Loaded();
+    TfrmBookingNew window(dm.get(), false);
+    window.show();
+    window.pgeMisc->SetActivePage(window.tsAdditionalDrivers);
+    window.grdDrivers->RecordDoubleClicked(0);
+    window.ClientRegion()->btnDriverDetails->click();
+    EXPECT_EQ(m_clients.Details, (QStringList{QStringLiteral("B1 D1 mode 1"), QStringLiteral("B1 D1 mode 1")}));
 }
 
 TEST_F(BookingClientRegionTest, MoneyTakenOrARentalNumberLocksTheClient)

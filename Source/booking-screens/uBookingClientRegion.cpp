@@ -129,6 +129,12 @@ void TBookingClientRegion::BuildContactCommands()
     btnEditContact = button("btnEditContact", QStringLiteral("Edit Contact"));
     btnDeleteContact = button("btnDeleteContact", QStringLiteral("Delete Contact"));
     PlaceRow(m_window->tsContacts, row);
+    // Companion contacts are told about the booking's mobile jobs.
+    if (!m_window->grdContacts->ColumnForField(QStringLiteral("COMPANION_CONTACT"))) {
+        TGridColumn* companion = m_window->grdContacts->AddColumn(QStringLiteral("COMPANION_CONTACT"), QStringLiteral("Companion Contact"));
+        companion->SetKind(gckCheckBox);
+        companion->SetReadOnly(true);
+    }
     connect(btnAddContact, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { AddContact(); }); });
     connect(btnEditContact, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { EditContact(); }); });
     connect(btnDeleteContact, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { DeleteContact(); }); });

@@ -2,6 +2,7 @@
 #include "LocalHttpServer.h"
 #include "MobilePortalFixture.h"
 #include "ServerFixture.h"
+#include "HttpListeningServer.h"
 
 #include "AppServer/PortalUserService.h"
 #include "ClientCommon/uOnlineServiceSettings.h"
@@ -247,12 +248,7 @@ protected:
             return;
         m_server->Stop();
         m_server.reset();
-        TAppServerOptions o;
-        o.Port = 0;
-        o.DatabaseUrl = m_db->UrlText();
-        o.HttpListen = true;
-        m_server = std::make_unique<TAppServer>(o, m_key);
-        m_server->Start();
+        m_server = NewHttpListeningServer(*m_db, m_key);
         m_server->SeedDemoUsers();
         const QString name = QStringLiteral("mobile-stand-in-test");
         {

@@ -229,7 +229,7 @@ void TfrmBKCharges::BuildView()
         edtFuelGross = fuel("edtFuelGross", QStringLiteral("Gross"));
         pbCreateFuelInvoice = button(tsFuel, "pbCreateFuelInvoice", QStringLiteral("Create Fuel Charge Sundry Invoice"));
         // The fuel sundry invoice dialog comes with the billing screens.
-        pbCreateFuelInvoice->setEnabled(false);
+        pbCreateFuelInvoice->setEnabled(bool(FuelSundryInvoiceDialog()));
         layout->addWidget(pbCreateFuelInvoice);
     }
     tsSplitBilling = pgeControls->AddPage(QStringLiteral("Split Billing Charges"), QStringLiteral("tsSplitBilling"));
@@ -285,6 +285,7 @@ void TfrmBKCharges::BuildView()
     connect(pbChangeRate, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { ChangeRate(); }); });
     connect(pbChargeVAT, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { ChangeChargeVAT(); }); });
     connect(pbEdit, &TQuorvelButton::Click, this, [this] { EditAfterCheckIn(); });
+    connect(pbCreateFuelInvoice, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { CreateFuelInvoice(); }); });
     connect(pbOK, &TQuorvelButton::Click, this, &TfrmBKCharges::Save);
     connect(pbCancel, &TQuorvelButton::Click, this, &TfrmBKCharges::Cancel);
     const QString calculator = CalculatorProgram();
@@ -373,6 +374,29 @@ void TfrmBKCharges::PostLineIfEditing()
     TDataSet* lines = m_booking->qryCHRGLINE();
     if (lines->State() == dsEdit || lines->State() == dsInsert)
         lines->Post();
+}
+
+TfrmBKCharges::TFuelSundryInvoiceDialog& TfrmBKCharges::FuelSundryInvoiceDialog()
+{
+    static TFuelSundryInvoiceDialog dialog;
+    return dialog;
+}
+
+void TfrmBKCharges::CreateFuelInvoice()
+{
+    if (m_booking->GetStatus() == u"ENQUIRY") {
+        if (MessageDlg(QStringLiteral("Cannot create a Fuel Invoice on an unconfirmed booking.\r\nWould you like to confirm the booking now?"),
+                       mtConfirmation, {mbYes, mbNo})
+            != mrYes)
+            throw EQVException(QStringLiteral("Payments cannot be taken on an unconfirmed booking."));
+        m_booking->ConfirmBooking();
+    } else {
+        m_booking->SaveBooking();
+    }
+    const TFuelSundryInvoiceDialog& dialog = FuelSundryInvoiceDialog();
+    if (!dialog)
+        throw EQVException(QStringLiteral("The fuel sundry invoice is not available yet"));
+    dialog(m_booking, m_booking->GetRegistrationNo(), Integer(m_booking->qryBooking(), QStringLiteral("Charge VAT")) != 0, -1);
 }
 
 bool TfrmBKCharges::eventFilter(QObject* AWatched, QEvent* AEvent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "Source/security/UfrmBaseFormClass.h"
 
 class QDoubleSpinBox;
@@ -63,6 +65,14 @@ public:
     bool RentalLinesUnlocked() const { return m_rentalUnlocked; }
     // A fuel amount typed since the window opened: Save posts the line being edited first.
     bool PostOnSave() const { return m_postOnSave; }
+
+    // "Create Fuel Charge Sundry Invoice": an unconfirmed booking is confirmed first (or the
+    // invoice refused), any other is saved; then the billing screens' dialog.
+    void CreateFuelInvoice();
+    // The billing screens' fuel sundry invoice dialog (booking, registration, charge VAT, litres
+    // or -1): the new invoice's id. Unset until the billing screens register it.
+    using TFuelSundryInvoiceDialog = std::function<QString(TCSBOOKING*, const QString&, bool, double)>;
+    static TFuelSundryInvoiceDialog& FuelSundryInvoiceDialog();
 
     TDataSource *dsCHRGLINE = nullptr, *dsTMPLITEMS = nullptr, *dsGroupRates = nullptr, *dsBooking = nullptr;
     TDataGrid *grdChargeItems = nullptr, *dgrChargeItems = nullptr;

@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -65,8 +66,7 @@ void Mandatory(QWidget* AControl)
 
 TfrmCreateMobileJob::TfrmCreateMobileJob(const QString& AEntityId, const QString& ASchemeId, TMobileJob* ALinkedJobs,
                                          TMobileJob* AJobTypes, QWidget* AParent)
-    : TfrmToolBarForm(AParent), m_entityId(AEntityId), m_schemeId(ASchemeId), m_linkedJobs(ALinkedJobs), m_jobTypes(AJobTypes),
-      m_users(std::make_unique<TkbmMemTable>())
+    : TfrmToolBarForm(AParent), m_entityId(AEntityId), m_schemeId(ASchemeId), m_linkedJobs(ALinkedJobs), m_jobTypes(AJobTypes)
 {
     setObjectName(QStringLiteral("frmCreateMobileJob"));
     SetCaption(AEntityId);
@@ -85,35 +85,20 @@ TfrmCreateMobileJob::TfrmCreateMobileJob(const QString& AEntityId, const QString
     grpJob->setObjectName(QStringLiteral("grpJob"));
     edJobName = NewEdit(grpJob, "edJobName");
     Mandatory(edJobName);
-    cbUsers = NewCombo(grpJob, "cbUsers", false);
-    acAssignToGuest = new QAction(QStringLiteral("Assign to Guest"), this);
-    acAssignToGuest->setObjectName(QStringLiteral("acAssignToGuest"));
-    auto* assignToGuest = new QPushButton(QStringLiteral("Assign to Guest"), grpJob);
-    assignToGuest->setObjectName(QStringLiteral("btnAssignToGuest"));
-    connect(assignToGuest, &QPushButton::clicked, acAssignToGuest, &QAction::trigger);
-    connect(acAssignToGuest, &QAction::changed, assignToGuest, [this, assignToGuest] { assignToGuest->setVisible(acAssignToGuest->isVisible()); });
-    liGuestEmail = new QWidget(grpJob);
-    edGuestEmail = NewCombo(liGuestEmail, "edGuestEmail", true);
-    edGuestEmail->setMinimumWidth(260);
-    pbNewGuest = new QPushButton(QStringLiteral("New Guest"), liGuestEmail);
-    pbNewGuest->setObjectName(QStringLiteral("pbNewGuest"));
-    auto* guestRow = new QHBoxLayout(liGuestEmail);
-    guestRow->setContentsMargins(0, 0, 0, 0);
-    guestRow->addWidget(edGuestEmail, 1);
-    guestRow->addWidget(pbNewGuest);
     edDate = NewEdit(grpJob, "edDate");
     edTime = NewEdit(grpJob, "edTime");
     cbDuration = NewCombo(grpJob, "cbDuration", false);
     FillDurations(cbDuration);
     ckCreateLinkedJob = new QCheckBox(QStringLiteral("Create Linked Job"), grpJob);
     ckCreateLinkedJob->setObjectName(QStringLiteral("ckCreateLinkedJob"));
-    auto* assignRow = new QHBoxLayout();
-    assignRow->addWidget(cbUsers, 1);
-    assignRow->addWidget(assignToGuest);
     auto* jobForm = new QFormLayout(grpJob);
     jobForm->addRow(QStringLiteral("Job Name"), edJobName);
-    jobForm->addRow(QStringLiteral("Assign To"), assignRow);
-    jobForm->addRow(QStringLiteral("Guest Email"), liGuestEmail);
+    BuildAssignee(m_job, grpJob, jobForm, "cbUsers", "acAssignToGuest", "edGuestEmail", "pbNewGuest");
+    cbUsers = m_job.Users;
+    acAssignToGuest = m_job.AssignToGuest;
+    liGuestEmail = m_job.GuestRow;
+    edGuestEmail = m_job.GuestEmail;
+    pbNewGuest = m_job.NewGuest;
     jobForm->addRow(QStringLiteral("Due Date"), edDate);
     jobForm->addRow(QStringLiteral("Due Time"), edTime);
     jobForm->addRow(QStringLiteral("Expected Duration"), cbDuration);
@@ -132,6 +117,13 @@ TfrmCreateMobileJob::TfrmCreateMobileJob(const QString& AEntityId, const QString
     auto* linkedForm = new QFormLayout(lcgLinkedJobs);
     linkedForm->addRow(QStringLiteral("Select"), cbSelectLinkedJob);
     linkedForm->addRow(QStringLiteral("Job Name"), edLinkedJobName);
+    BuildAssignee(m_linked, lcgLinkedJobs, linkedForm, "cbLinkedJobAssignedTo", "acLinkedAssignToJob", "edLinkedGuestEmail",
+                  "pbLinkedNewGuest");
+    cbLinkedJobAssignedTo = m_linked.Users;
+    acLinkedAssignToJob = m_linked.AssignToGuest;
+    liLinkedGuestEmail = m_linked.GuestRow;
+    edLinkedGuestEmail = m_linked.GuestEmail;
+    pbLinkedNewGuest = m_linked.NewGuest;
     linkedForm->addRow(QStringLiteral("Due Date"), edLinkedJobDate);
     linkedForm->addRow(QStringLiteral("Due Time"), edLinkedJobTime);
     linkedForm->addRow(QStringLiteral("Duration"), cbLinkedJobDuration);
@@ -148,13 +140,76 @@ TfrmCreateMobileJob::TfrmCreateMobileJob(const QString& AEntityId, const QString
     connect(cbSelectJob, &QComboBox::currentTextChanged, this, [this] { ShowingFailure([this] { JobChosen(); }); });
     connect(cbSelectLinkedJob, &QComboBox::currentTextChanged, this, [this] { ShowingFailure([this] { LinkedJobChosen(); }); });
     connect(ckCreateLinkedJob, &QCheckBox::toggled, lcgLinkedJobs, &QWidget::setEnabled);
-    connect(acAssignToGuest, &QAction::triggered, this, [this] {
-        cbUsers->setCurrentIndex(cbUsers->findData(Guest));
-        ShowGuestRow(true);
+}
+
+void TfrmCreateMobileJob::BuildAssignee(TAssignee& AAssignee, QWidget* AParent, QFormLayout* AForm, const char* AUsers,
+                                        const char* AAssignToGuest, const char* AGuestEmail, const char* ANewGuest)
+{
+    AAssignee.Table = std::make_unique<TkbmMemTable>();
+    AAssignee.Form = AForm;
+    AAssignee.Users = NewCombo(AParent, AUsers, false);
+    AAssignee.AssignToGuest = new QAction(QStringLiteral("Assign to Guest"), this);
+    AAssignee.AssignToGuest->setObjectName(QString::fromLatin1(AAssignToGuest));
+    auto* assignButton = new QPushButton(QStringLiteral("Assign to Guest"), AParent);
+    assignButton->setObjectName(QStringLiteral("btn") + QString::fromLatin1(AAssignToGuest).mid(2));
+    AAssignee.GuestRow = new QWidget(AParent);
+    AAssignee.GuestEmail = NewCombo(AAssignee.GuestRow, AGuestEmail, true);
+    AAssignee.GuestEmail->setMinimumWidth(260);
+    AAssignee.NewGuest = new QPushButton(QStringLiteral("New Guest"), AAssignee.GuestRow);
+    AAssignee.NewGuest->setObjectName(QString::fromLatin1(ANewGuest));
+    auto* guestRow = new QHBoxLayout(AAssignee.GuestRow);
+    guestRow->setContentsMargins(0, 0, 0, 0);
+    guestRow->addWidget(AAssignee.GuestEmail, 1);
+    guestRow->addWidget(AAssignee.NewGuest);
+    auto* assignRow = new QHBoxLayout();
+    assignRow->addWidget(AAssignee.Users, 1);
+    assignRow->addWidget(assignButton);
+    AForm->addRow(QStringLiteral("Assign To"), assignRow);
+    AForm->addRow(QStringLiteral("Guest Email"), AAssignee.GuestRow);
+
+    TAssignee* assignee = &AAssignee;
+    connect(assignButton, &QPushButton::clicked, AAssignee.AssignToGuest, &QAction::trigger);
+    connect(AAssignee.AssignToGuest, &QAction::changed, assignButton,
+            [assignee, assignButton] { assignButton->setVisible(assignee->AssignToGuest->isVisible()); });
+    connect(AAssignee.AssignToGuest, &QAction::triggered, this, [this, assignee] {
+        assignee->Users->setCurrentIndex(assignee->Users->findData(Guest));
+        ShowGuestRow(*assignee, true);
     });
-    connect(cbUsers, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this] { ShowGuestRow(cbUsers->currentData().toString() == Guest); });
-    connect(pbNewGuest, &QPushButton::clicked, this, &TfrmCreateMobileJob::NewGuest);
+    connect(AAssignee.Users, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this, assignee] { ShowGuestRow(*assignee, assignee->Users->currentData().toString() == Guest); });
+    connect(AAssignee.NewGuest, &QPushButton::clicked, this, [this, assignee] { NewGuest(*assignee); });
+}
+
+void TfrmCreateMobileJob::LoadUsers(TAssignee& AAssignee, const QString& AJobType, bool AGuests)
+{
+    TkbmMemTable* users = AAssignee.Table.get();
+    TWEXMobile::GetInstance()->GetUsersForJob(AJobType, *users);
+    users->First();
+    while (!users->Eof()) {
+        if (FieldText(users, "ID").compare(Guest, Qt::CaseInsensitive) == 0 && !AGuests)
+            users->Delete();
+        else
+            users->Next();
+    }
+    if (AGuests && !users->Locate(QStringLiteral("ID"), Guest, {loCaseInsensitive}))
+        users->AppendRecord({Guest, QStringLiteral("Guest")});
+    QList<std::pair<QString, QString>> sorted;
+    for (users->First(); !users->Eof(); users->Next())
+        sorted.append({FieldText(users, "VALUE"), FieldText(users, "ID")});
+    std::sort(sorted.begin(), sorted.end());
+    AAssignee.Users->blockSignals(true);
+    AAssignee.Users->clear();
+    for (const auto& [value, id] : sorted)
+        AAssignee.Users->addItem(value, id);
+    AAssignee.Users->setCurrentIndex(-1);
+    AAssignee.Users->blockSignals(false);
+    AAssignee.AssignToGuest->setVisible(AGuests);
+    ShowGuestRow(AAssignee, false);
+}
+
+QString TfrmCreateMobileJob::GuestAddress(const TAssignee& AAssignee) const
+{
+    return AAssignee.GuestRow->isVisibleTo(this) ? AAssignee.GuestEmail->currentText().trimmed() : QString();
 }
 
 TfrmCreateMobileJob::~TfrmCreateMobileJob() = default;
@@ -215,12 +270,14 @@ void TfrmCreateMobileJob::Prepare()
     edTime->setText(moment.time().toString(TimeFormat));
     edLinkedJobDate->setText(edDate->text());
     edLinkedJobTime->setText(edTime->text());
-    acAssignToGuest->setVisible(false);
-    ShowGuestRow(false);
-    if (m_contacts && m_contacts->Active())
-        for (m_contacts->First(); !m_contacts->Eof(); m_contacts->Next())
-            edGuestEmail->addItem(FieldText(m_contacts, "EMAIL"));
-    edGuestEmail->setCurrentText(QString());
+    for (TAssignee* assignee : {&m_job, &m_linked}) {
+        assignee->AssignToGuest->setVisible(false);
+        ShowGuestRow(*assignee, false);
+        if (m_contacts && m_contacts->Active())
+            for (m_contacts->First(); !m_contacts->Eof(); m_contacts->Next())
+                assignee->GuestEmail->addItem(FieldText(m_contacts, "EMAIL"));
+        assignee->GuestEmail->setCurrentText(QString());
+    }
     cbSelectJob->blockSignals(true);
     cbSelectJob->clear();
     TkbmMemTable* types = m_jobTypes->Table();
@@ -266,12 +323,11 @@ void TfrmCreateMobileJob::SetLinkedMode(bool AOn)
         cbSelectLinkedJob->setCurrentIndex(0);
 }
 
-void TfrmCreateMobileJob::ShowGuestRow(bool AShown)
+void TfrmCreateMobileJob::ShowGuestRow(TAssignee& AAssignee, bool AShown)
 {
-    liGuestEmail->setVisible(AShown);
-    if (auto* form = qobject_cast<QFormLayout*>(grpJob->layout()))
-        if (QWidget* label = form->labelForField(liGuestEmail))
-            label->setVisible(AShown);
+    AAssignee.GuestRow->setVisible(AShown);
+    if (QWidget* label = AAssignee.Form->labelForField(AAssignee.GuestRow))
+        label->setVisible(AShown);
 }
 
 void TfrmCreateMobileJob::JobChosen()
@@ -295,28 +351,7 @@ void TfrmCreateMobileJob::JobChosen()
     const bool guests = FieldFlag(types, "GUEST_USER_ALLOWED");
     SetLinkedMode(hasLinked);
     ckCreateLinkedJob->setEnabled(hasLinked);
-    TWEXMobile::GetInstance()->GetUsersForJob(m_jobType, *m_users);
-    m_users->First();
-    while (!m_users->Eof()) {
-        if (FieldText(m_users.get(), "ID").compare(Guest, Qt::CaseInsensitive) == 0 && !guests)
-            m_users->Delete();
-        else
-            m_users->Next();
-    }
-    if (guests && !m_users->Locate(QStringLiteral("ID"), Guest, {loCaseInsensitive}))
-        m_users->AppendRecord({Guest, QStringLiteral("Guest")});
-    cbUsers->blockSignals(true);
-    cbUsers->clear();
-    QList<std::pair<QString, QString>> users;
-    for (m_users->First(); !m_users->Eof(); m_users->Next())
-        users.append({FieldText(m_users.get(), "VALUE"), FieldText(m_users.get(), "ID")});
-    std::sort(users.begin(), users.end());
-    for (const auto& [value, id] : users)
-        cbUsers->addItem(value, id);
-    cbUsers->setCurrentIndex(-1);
-    cbUsers->blockSignals(false);
-    acAssignToGuest->setVisible(guests);
-    ShowGuestRow(false);
+    LoadUsers(m_job, m_jobType, guests);
 }
 
 void TfrmCreateMobileJob::LinkedJobChosen()
@@ -326,21 +361,25 @@ void TfrmCreateMobileJob::LinkedJobChosen()
         edLinkedJobName->clear();
         return;
     }
+    // The portal offers the linked job's takers by the main job's type.
+    LoadUsers(m_linked, m_jobType, FieldFlag(linked, "GUEST_USER_ALLOWED"));
     m_linkedJobType = FieldText(linked, "JOB_TYPE");
     m_linkedCustomJobType = FieldText(linked, "CUSTOM_JOB_TYPE");
     edLinkedJobName->setText(FieldText(linked, "JOB_NAME"));
     SelectDuration(cbLinkedJobDuration, linked->FieldByName(QStringLiteral("EXPECTED_DURATION_MINUTES"))->AsInteger());
 }
 
-void TfrmCreateMobileJob::NewGuest()
+void TfrmCreateMobileJob::NewGuest(TAssignee& AAssignee)
 {
     QString address;
     if (!InputQuery(QStringLiteral("New Guest Email"), QStringLiteral("Email"), address) || address.trimmed().isEmpty())
         return;
     if (m_contacts && m_contacts->Active())
         m_contacts->AppendRecord({QStringLiteral("New"), address.trimmed()});
-    edGuestEmail->addItem(address.trimmed());
-    edGuestEmail->setCurrentText(address.trimmed());
+    for (TAssignee* assignee : {&m_job, &m_linked})
+        if (assignee->GuestEmail->findText(address.trimmed()) < 0)
+            assignee->GuestEmail->addItem(address.trimmed());
+    AAssignee.GuestEmail->setCurrentText(address.trimmed());
 }
 
 bool TfrmCreateMobileJob::MandatoryFilled()
@@ -376,14 +415,16 @@ void TfrmCreateMobileJob::CreateJob()
         TCreateJobRequest job(edJobName->text().trimmed(), m_entityId, m_schemeId, secondary, m_jobType, site,
                               cbUsers->currentData().toString(), DueOf(edDate, edTime), cbDuration->currentData().toInt(),
                               m_customJobType);
-        job.AssignToGuestUser(liGuestEmail->isVisibleTo(this) ? edGuestEmail->currentText().trimmed() : QString());
+        job.AssignToGuestUser(GuestAddress(m_job));
         std::unique_ptr<TCreateJobRequest> linked;
         if (ckCreateLinkedJob->isChecked() && ckCreateLinkedJob->isEnabled()) {
             if (!m_hasRentalAgreement && m_linkedJobs->LocateJobName(edLinkedJobName->text()))
                 m_hasRentalAgreement = FieldFlag(m_linkedJobs->Table(), "HAS_RA");
             linked = std::make_unique<TCreateJobRequest>(edLinkedJobName->text().trimmed(), m_entityId, m_schemeId, secondary,
-                                                         m_linkedJobType, site, QString(), DueOf(edLinkedJobDate, edLinkedJobTime),
-                                                         cbLinkedJobDuration->currentData().toInt(), m_linkedCustomJobType);
+                                                         m_linkedJobType, site, cbLinkedJobAssignedTo->currentData().toString(),
+                                                         DueOf(edLinkedJobDate, edLinkedJobTime), cbLinkedJobDuration->currentData().toInt(),
+                                                         m_linkedCustomJobType);
+            linked->AssignToGuestUser(GuestAddress(m_linked));
         }
         TMobileJobCreateResult result;
         TWEXMobile::GetInstance()->CreateJob(job, linked.get(), result);

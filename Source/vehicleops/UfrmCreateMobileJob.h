@@ -52,13 +52,33 @@ public:
     QGroupBox* lcgLinkedJobs;
     QComboBox *cbSelectLinkedJob, *cbLinkedJobDuration;
     QLineEdit *edLinkedJobName, *edLinkedJobDate, *edLinkedJobTime;
+    QComboBox *cbLinkedJobAssignedTo, *edLinkedGuestEmail;
+    QAction* acLinkedAssignToJob;
+    QPushButton* pbLinkedNewGuest;
+    QWidget* liLinkedGuestEmail;
 
 private:
+    // Who takes a job: a mobile user, or a guest by e-mail where the job type allows guests.
+    struct TAssignee
+    {
+        QComboBox* Users = nullptr;
+        QAction* AssignToGuest = nullptr;
+        QWidget* GuestRow = nullptr;
+        QComboBox* GuestEmail = nullptr;
+        QPushButton* NewGuest = nullptr;
+        class QFormLayout* Form = nullptr;
+        std::unique_ptr<TkbmMemTable> Table;   // ID, VALUE
+    };
+    void BuildAssignee(TAssignee& AAssignee, QWidget* AParent, class QFormLayout* AForm, const char* AUsers, const char* AAssignToGuest,
+                       const char* AGuestEmail, const char* ANewGuest);
+    void LoadUsers(TAssignee& AAssignee, const QString& AJobType, bool AGuests);
+    void ShowGuestRow(TAssignee& AAssignee, bool AShown);
+    void NewGuest(TAssignee& AAssignee);
+    // The guest's address when the guest row is shown.
+    QString GuestAddress(const TAssignee& AAssignee) const;
     void JobChosen();
     void LinkedJobChosen();
     void SetLinkedMode(bool AOn);
-    void ShowGuestRow(bool AShown);
-    void NewGuest();
     void CreateJob();
     // Runs AAction; a failure is shown and the window stays as it is.
     static bool ShowingFailure(const std::function<void()>& AAction);
@@ -72,7 +92,7 @@ private:
     TMobileJob* m_linkedJobs;
     TMobileJob* m_jobTypes;
     TkbmMemTable* m_contacts = nullptr;
-    std::unique_ptr<TkbmMemTable> m_users;
+    TAssignee m_job, m_linked;
     TDateTime m_due;
     std::function<void(const QString&)> m_beforeCreate;
     QString m_payload;

@@ -169,6 +169,8 @@ TEST_F(MobileJobFlowTest, TheChosenJobIsSentAndSaysWhetherItBringsTheAgreement)
             window.cbSelectJob->setCurrentText(QString::fromLatin1(c.Job));
             EXPECT_EQ(window.ckCreateLinkedJob->isEnabled(), QByteArray(c.Job) == "Inspection");
             window.ckCreateLinkedJob->setChecked(c.Linked);
+            if (c.Linked)
+                window.cbLinkedJobAssignedTo->setCurrentIndex(window.cbLinkedJobAssignedTo->findData(QStringLiteral("u2")));
             if (c.Guest) {
                 window.acAssignToGuest->trigger();
                 window.edGuestEmail->setCurrentText(QStringLiteral("ada@example.com"));
@@ -189,9 +191,12 @@ TEST_F(MobileJobFlowTest, TheChosenJobIsSentAndSaysWhetherItBringsTheAgreement)
         EXPECT_EQ(sent.value(QStringLiteral("assignedUserId")).toString(), c.Guest ? QStringLiteral("GUEST") : QStringLiteral("u1"));
         EXPECT_EQ(sent.contains(QStringLiteral("assignedEmailAddress")), c.Guest);
         EXPECT_EQ(sent.contains(QStringLiteral("linkedRequest")), c.Linked) << c.Job;
-        if (c.Linked)
-            EXPECT_EQ(sent.value(QStringLiteral("linkedRequest")).toObject().value(QStringLiteral("jobType")).toString(),
-                      QStringLiteral("RENT_AGREEMENT"));
+        if (c.Linked) {
+            const QJsonObject linked = sent.value(QStringLiteral("linkedRequest")).toObject();
+            EXPECT_EQ(linked.value(QStringLiteral("jobType")).toString(), QStringLiteral("RENT_AGREEMENT"));
+            EXPECT_EQ(linked.value(QStringLiteral("assignedUserId")).toString(), QStringLiteral("u2"));
+            EXPECT_FALSE(linked.contains(QStringLiteral("assignedEmailAddress"))) << "the main job's guest is not the linked job's";
+        }
     }
 }
 

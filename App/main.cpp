@@ -46,6 +46,7 @@
 #include "Source/catalogue/uMakeModel.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
 #include "Source/setup/UfrmVehicleSetup.h"
 #include "Source/setup/UfrmSetup.h"
 #include "Source/vehicles/UfrmFixVehicleStatus.h"
@@ -106,6 +107,10 @@
 #include "Source/booking/UfrmDelCol.h"
 #include "Source/booking/IBookingMobileJobs.h"
 #include "Source/vehicleops/uWEXMobile.h"
+#include "Source/vehicleops/uMobileJobCreationBuilder.h"
+#include "Source/booking-screens/ICheckOutMobileJobs.h"
+#include "Source/booking-screens/IBookingPhotoViewer.h"
+#include "Source/clients/fViewMugshot.h"
 #include "ui/Dialogs.h"
 #include "middleware/mwHandshake.h"
 #include "Common/uQVExceptions.h"
@@ -306,6 +311,37 @@ private:
     }
 };
 TBookingMobileJobs bookingMobileJobs;
+// The check-out's mobile job and the booking's job list on the portal.
+class TCheckOutMobileJobs : public ICheckOutMobileJobs
+{
+public:
+    TJobResult CreateJob(const TJobRequest& ARequest) override
+    {
+        TMobileJobCreationBuilder builder(TWEXMobile::metBooking, ARequest.BookingNo, ARequest.SchemeKey);
+        builder.SetStage(ARequest.Stage);
+        builder.SetDue(ARequest.Due);
+        if (TkbmMemTable* recipients = ARequest.Recipients; recipients && recipients->Active())
+            for (recipients->First(); !recipients->Eof(); recipients->Next())
+                builder.AddContact(recipients->FieldByName(QStringLiteral("NAME"))->AsString(),
+                                   recipients->FieldByName(QStringLiteral("EMAIL"))->AsString());
+        TJobResult result;
+        result.Created = builder.Execute();
+        result.AgreementOnDevice = result.Created && builder.HasRentalAgreement();
+        return result;
+    }
+    void DisplayMobileJobList(const QString& ABookingNo) override
+    {
+        TWEXMobile::DisplayMobileJobList(TWEXMobile::GetInstance()->GetCompanyID(), ABookingNo, TWEXMobile::metBooking);
+    }
+};
+TCheckOutMobileJobs checkOutMobileJobs;
+// The client photo of the booking window at a larger size.
+class TBookingPhotoViewer : public IBookingPhotoViewer
+{
+public:
+    void ShowPhoto(TDataSet* APhoto) override { TfrmViewMugshot::ShowPhoto(APhoto); }
+};
+TBookingPhotoViewer bookingPhotoViewer;
 // The insurance questions of a hirer or driver, as check-out asks them.
 class TBookingInsuranceQuestionsEntry : public IBookingInsuranceQuestions
 {
@@ -521,6 +557,8 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<IBookingClientTags>([] { return &bookingClientTags; });
     TUIManagerRegistry::Register<IBookingClients>([] { return &bookingClients; });
     TUIManagerRegistry::Register<IBookingMobileJobs>([] { return &bookingMobileJobs; });
+    TUIManagerRegistry::Register<ICheckOutMobileJobs>([] { return &checkOutMobileJobs; });
+    TUIManagerRegistry::Register<IBookingPhotoViewer>([] { return &bookingPhotoViewer; });
     TUIManagerRegistry::Register<IBookingInsuranceQuestions>([] { return &bookingInsuranceQuestions; });
     TUIManagerRegistry::Register<IAccountLimitDialogs>([] { return &accountLimitDialogs; });
     TUIManagerRegistry::Register<IdmReportRA>([] { return &reportRA; });

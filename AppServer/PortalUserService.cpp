@@ -3,6 +3,7 @@
 #include "AppServer/AppServer.h"
 #include "AppServer/FailureThrottle.h"
 #include "AppServer/HttpThreadDatabase.h"
+#include "AppServer/PortalMobileService.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/ServerConnection.h"
 #include "AppServer/ServerHttp.h"
@@ -316,6 +317,8 @@ struct TService
         }
         if (AGroup == QLatin1String("portal") && post && function == QLatin1String("createUser"))
             return Status(200, CreateClientUser(body, ACompany).toUtf8());
+        if (AGroup == QLatin1String("mobile"))
+            return ServePortalMobileCall(*Db, ARequest, ACompany, AArguments);
         if (AGroup == QLatin1String("booking") || AGroup == QLatin1String("portal"))
             return ErrorMessage(QStringLiteral("The portal holds no bookings or clients of this company"));
         // The risk system of this stand-in keeps no lists of known risks: every check is clean.
@@ -353,6 +356,10 @@ struct TService
         QStringList parts = ARequest.Path.mid(Prefix.size()).split(u'/', Qt::SkipEmptyParts);
         if (parts.size() >= 3 && parts[1] == QLatin1String("page") && ARequest.Method == "GET")
             return Page(parts[0], parts[2]);
+        // The mobile service's status probe names the service and nothing else.
+        if (parts.size() == 3 && parts[1] == QLatin1String("mobile") && parts[2] == QLatin1String("serviceName") &&
+            ARequest.Method == "GET")
+            return ServePortalMobileCall(*Db, ARequest, parts[0], parts.mid(2));
         if (parts.size() >= 3 && parts[1] != QLatin1String("user")) {
             const QString secret = CompanySecret();
             const QByteArray expected =

@@ -229,7 +229,7 @@ void TfrmBKCharges::BuildView()
         edtFuelGross = fuel("edtFuelGross", QStringLiteral("Gross"));
         pbCreateFuelInvoice = button(tsFuel, "pbCreateFuelInvoice", QStringLiteral("Create Fuel Charge Sundry Invoice"));
         // The fuel sundry invoice dialog comes with the billing screens.
-        pbCreateFuelInvoice->setEnabled(false);
+        pbCreateFuelInvoice->setEnabled(bool(FuelSundryInvoiceDialog()));
         layout->addWidget(pbCreateFuelInvoice);
     }
     tsSplitBilling = pgeControls->AddPage(QStringLiteral("Split Billing Charges"), QStringLiteral("tsSplitBilling"));
@@ -285,6 +285,7 @@ void TfrmBKCharges::BuildView()
     connect(pbChangeRate, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { ChangeRate(); }); });
     connect(pbChargeVAT, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { ChangeChargeVAT(); }); });
     connect(pbEdit, &TQuorvelButton::Click, this, [this] { EditAfterCheckIn(); });
+    connect(pbCreateFuelInvoice, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { CreateFuelInvoice(); }); });
     connect(pbOK, &TQuorvelButton::Click, this, &TfrmBKCharges::Save);
     connect(pbCancel, &TQuorvelButton::Click, this, &TfrmBKCharges::Cancel);
     const QString calculator = CalculatorProgram();
@@ -375,8 +376,34 @@ void TfrmBKCharges::PostLineIfEditing()
         lines->Post();
 }
 
+TfrmBKCharges::TFuelSundryInvoiceDialog& TfrmBKCharges::FuelSundryInvoiceDialog()
+{
+    static TFuelSundryInvoiceDialog dialog;
+    return dialog;
+}
+
+void TfrmBKCharges::CreateFuelInvoice()
+{
+    if (m_booking->GetStatus() == u"ENQUIRY") {
+        if (MessageDlg(QStringLiteral("Cannot create a Fuel Invoice on an unconfirmed booking.\r\nWould you like to confirm the booking now?"),
+                       mtConfirmation, {mbYes, mbNo})
+            != mrYes)
+            throw EQVException(QStringLiteral("Payments cannot be taken on an unconfirmed booking."));
+        m_booking->ConfirmBooking();
+    } else {
+        m_booking->SaveBooking();
+    }
+    const TFuelSundryInvoiceDialog& dialog = FuelSundryInvoiceDialog();
+    if (!dialog)
+        throw EQVException(QStringLiteral("The fuel sundry invoice is not available yet"));
+    dialog(m_booking, m_booking->GetRegistrationNo(), Integer(m_booking->qryBooking(), QStringLiteral("Charge VAT")) != 0, -1);
+}
+
 bool TfrmBKCharges::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    // The base form watches every event of the application, also while this window is being built.
+    if (!grdChargeItems || !sedLessPercentage || !edtLessAmount || !dedGrossTotal)
+        return TfrmBaseFormClass::eventFilter(AWatched, AEvent);
     const QEvent::Type type = AEvent->type();
     if (AWatched == grdChargeItems->View()) {
         if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Insert) {
@@ -681,17 +708,11 @@ void TfrmBKCharges::FuelLeft(QLineEdit* AEdit)
 bool TfrmBKCharges::EditAfterCheckIn()
 {
     const bool amendable = ShowingFailure([this] {
+        // Invoices made by another user since the booking was loaded count too.
         m_booking->GetInvoices(true);
-        TDataSet* invoices = m_booking->qInvoices();
-        bool printed = false, posted = false;
-        if (HasRows(invoices))
-            for (invoices->First(); !invoices->Eof(); invoices->Next()) {
-                printed = printed || Text(invoices, QStringLiteral("Printed")).trimmed() == u"P";
-                posted = posted || Integer(invoices, QStringLiteral("Invs Posted")) == -1;
-            }
-        if (printed)
+        if (m_booking->GetHasPrintedInvoice())
             throw EQVException(QStringLiteral("Unable to amend booking. An invoice has already been printed."));
-        if (posted)
+        if (m_booking->GetIsPostedToAccounts())
             throw EQVException(QStringLiteral("Unable to amend booking. An invoice has already been posted."));
     });
     if (amendable)

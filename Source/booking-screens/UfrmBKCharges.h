@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "Source/security/UfrmBaseFormClass.h"
 
 class QDoubleSpinBox;
@@ -64,17 +66,26 @@ public:
     // A fuel amount typed since the window opened: Save posts the line being edited first.
     bool PostOnSave() const { return m_postOnSave; }
 
-    TDataSource *dsCHRGLINE, *dsTMPLITEMS, *dsGroupRates, *dsBooking;
-    TDataGrid *grdChargeItems, *dgrChargeItems;
-    TframeChargelineRateEditor* frameChargelineRateEditor;
+    // "Create Fuel Charge Sundry Invoice": an unconfirmed booking is confirmed first (or the
+    // invoice refused), any other is saved; then the billing screens' dialog.
+    void CreateFuelInvoice();
+    // The billing screens' fuel sundry invoice dialog (booking, registration, charge VAT, litres
+    // or -1): the new invoice's id. Unset until the billing screens register it.
+    using TFuelSundryInvoiceDialog = std::function<QString(TCSBOOKING*, const QString&, bool, double)>;
+    static TFuelSundryInvoiceDialog& FuelSundryInvoiceDialog();
+
+    TDataSource *dsCHRGLINE = nullptr, *dsTMPLITEMS = nullptr, *dsGroupRates = nullptr, *dsBooking = nullptr;
+    TDataGrid *grdChargeItems = nullptr, *dgrChargeItems = nullptr;
+    TframeChargelineRateEditor* frameChargelineRateEditor = nullptr;
     TLayoutGroup *lcgChargeLines, *lcgItems, *lcgTotalRental, *lcgTotals, *lcgLess;
     QLabel *lblRecalcRequired, *lblFuelRate;
     QLabel *lblClientNet, *lblClientVAT, *lblClientGross, *lblThirdPartyNet, *lblThirdPartyVAT, *lblThirdPartyGross;
-    TDBEdit *dedSubRentalTotal, *dedRentalTotal, *dedLessAmount, *dedSubTotal, *dedVatAmount, *dedGrossTotal, *dedTariffRateName;
+    TDBEdit *dedSubRentalTotal = nullptr, *dedRentalTotal = nullptr, *dedLessAmount = nullptr, *dedSubTotal = nullptr,
+        *dedVatAmount = nullptr, *dedGrossTotal = nullptr, *dedTariffRateName = nullptr;
     TDBEdit *dedFuelVAT;
     QLineEdit *edtFuelLitres, *edtFuelRate, *edtFuelNet, *edtFuelGross;
-    QDoubleSpinBox* sedLessPercentage;
-    QLineEdit* edtLessAmount;
+    QDoubleSpinBox* sedLessPercentage = nullptr;
+    QLineEdit* edtLessAmount = nullptr;
     TPageControl* pgeControls;
     TTabSheet *tsRateControls, *tsFuel, *tsSplitBilling;
     TQuorvelButton *btnRecalcCharges, *pbEditCharges, *pbChangeRate, *pbChargeVAT, *pbCreateFuelInvoice, *pbOK, *pbCancel, *pbEdit,

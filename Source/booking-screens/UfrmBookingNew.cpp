@@ -1121,7 +1121,11 @@ void TfrmBookingNew::CheckOutClicked()
         MessageDlg(e.Message(), mtError, {mbOK});
     } catch (const EQVHireNotCoveredException& e) {
         if (MessageDlg(e.Message() + QStringLiteral("\r\nDo you wish to view the insurance?"), mtWarning, {mbYes, mbNo}) == mrYes)
-            pgeMisc->SetActivePage(tsInsurance);
+            try {
+                m_booking->OpenBookingInsurance();
+            } catch (const Exception& insurance) {
+                MessageDlg(insurance.Message(), mtError, {mbOK});
+            }
     } catch (const Exception& e) {
         const QString message = e.Message().isEmpty() ? QStringLiteral("There has been an error during checkout.") : e.Message();
         TQuorvelLogger::GetLogger()->Error(message);

@@ -281,7 +281,12 @@ void TfrmCheckOut::acCreateMobileJobExecute()
         recipients.FieldDefs().Add(QStringLiteral("EMAIL"), ftString, 250);
         recipients.Open();
         TDataSet* client = m_booking->qryBKClient();
-        recipients.AppendRecord({Text(client, QStringLiteral("Name")), Text(client, QStringLiteral("EMail"))});
+        // A company by its contact (else its name), a person by forename and surname.
+        const bool company = Text(client, QStringLiteral("Client Type")).trimmed() == u"C";
+        const QString contact = Text(client, QStringLiteral("Contact Name")).trimmed();
+        const QString name = company ? (contact.isEmpty() ? Text(client, QStringLiteral("Name")) : contact)
+                                     : Text(client, QStringLiteral("Name2")).trimmed() + u' ' + Text(client, QStringLiteral("Name"));
+        recipients.AppendRecord({name.trimmed(), Text(client, QStringLiteral("EMail"))});
         m_booking->OpenBookingContacts();
         if (TDataSet* contacts = m_booking->qBookingContacts(); HasRows(contacts))
             for (contacts->First(); !contacts->Eof(); contacts->Next())

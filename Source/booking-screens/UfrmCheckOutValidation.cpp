@@ -43,7 +43,7 @@ TfrmCheckOutValidation::TfrmCheckOutValidation(TCSBOOKING* ABooking, QWidget* AP
 
     connect(acCancel, &QAction::triggered, this, [this] { SetModalResult(mrAbort); });
     // Back from CHECKING OUT is one step: the booking, with its vehicle available again.
-    connect(acBackToBooking, &QAction::triggered, this, [this] { Run([this] { m_booking->RevertToBooking(); }); });
+    connect(acBackToBooking, &QAction::triggered, this, [this] { Run([this] { m_booking->BackUpBooking(false); }); });
     connect(acSetToOnHire, &QAction::triggered, this, [this] { Run([this] { m_booking->SetOnHire(); }); });
     connect(acViewMobileJob, &QAction::triggered, this, [this] {
         Run([this] {

@@ -1,11 +1,15 @@
 #include "Source/booking-screens/uBookingClientRegion.h"
 
 #include "ClientCommon/UdmSecurity.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Source/organisation/UfrmContact.h"
 #include "ClientCommon/uUser.h"
 #include "Common/uClientDetailsSettingsConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Source/billing/uSplitBillingConfiguration.h"
+#include "Source/booking-screens/IBookingPhotoViewer.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/booking-screens/uBookingDatesRegion.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
 #include "Source/booking/UCSBOOKING.h"
@@ -23,6 +27,8 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QTimer>
 
 
@@ -32,6 +38,9 @@ const QString TBookingClientRegion::SearchPrompt = QStringLiteral("ALWAYS SEARCH
 const QString TBookingClientRegion::ThirdPartyDriverRefusal =
     QStringLiteral("You cannot unassign this Driver, as they have been configured as the 3rd Party for Split Billing, and an Invoice has "
                    "already been generated");
+
+const QString TBookingClientRegion::DefaultDriversQuestion =
+    QStringLiteral("Default additional drivers have been assigned to this client, would you like to add them to booking?");
 
 TBookingClientRegion::TLicenceUser& TBookingClientRegion::LicenceUser()
 {
@@ -52,34 +61,48 @@ TBookingClientRegion::TLicenceUser& TBookingClientRegion::LicenceUser()
 TBookingClientRegion::TBookingClientRegion(TfrmBookingNew* AWindow) : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking())
 {
     BuildDriverCommands();
+    BuildContactCommands();
+    BuildPhoto();
+    BuildClientMenu();
     Wire();
+}
+
+TQuorvelButton* TBookingClientRegion::RowButton(QHBoxLayout* ARow, const char* AName, const QString& ACaption)
+{
+    TQuorvelButton* b = NewButton(m_window, AName, ACaption);
+    ARow->addWidget(b);
+    return b;
+}
+
+void TBookingClientRegion::PlaceRow(QWidget* APage, QHBoxLayout* ARow)
+{
+    ARow->addStretch();
+    if (auto* layout = qobject_cast<QBoxLayout*>(APage->layout()))
+        layout->addLayout(ARow);
 }
 
 void TBookingClientRegion::BuildDriverCommands()
 {
-    QWidget* page = m_window->tsAdditionalDrivers;
     auto* row = new QHBoxLayout();
-    const auto button = [&](const char* AName, const QString& ACaption) {
-        TQuorvelButton* b = NewButton(m_window, AName, ACaption);
-        row->addWidget(b);
-        return b;
-    };
+    const auto button = [&](const char* AName, const QString& ACaption) { return RowButton(row, AName, ACaption); };
     btnAssignDriver = button("btnAssignDriver", QStringLiteral("Assign"));
     btnUnassignDriver = button("btnUnassignDriver", QStringLiteral("Unassign"));
     btnDriverDetails = button("btnDriverDetails", QStringLiteral("Details"));
     btnSetPrimaryDriver = button("btnSetPrimaryDriver", QStringLiteral("Set Primary Driver"));
     pbCheckAddDriverLicence = button("pbCheckAddDriverLicence", QStringLiteral("Check Licence"));
-    row->addStretch();
-    if (auto* layout = qobject_cast<QBoxLayout*>(page->layout()))
-        layout->addLayout(row);
-    connect(btnAssignDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { AssignDriver(); }); });
-    connect(btnUnassignDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { UnassignDriver(); }); });
-    connect(btnDriverDetails, &TQuorvelButton::Click, this, [this] {
+    pbReportRisk = button("pbReportRisk", QStringLiteral("Make Risk Report"));
+    PlaceRow(m_window->tsAdditionalDrivers, row);
+    connect(pbReportRisk, &TQuorvelButton::Click, this, [this] {
         ShowingFailure([this] {
-            m_booking->DisplayDriverDetails();
-            m_booking->OpenAdditionalDriverList(true);
+            const QString driver = Text(m_booking->qryAddDrvList(), QStringLiteral("Client No")).trimmed();
+            if (!driver.isEmpty())
+                m_booking->RunRiskCheck(driver);
         });
     });
+    connect(btnAssignDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { AssignDriver(); }); });
+    connect(btnUnassignDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { UnassignDriver(); }); });
+    connect(btnDriverDetails, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { DriverDetails(); }); });
+    connect(m_window->grdDrivers, &TDataGrid::RecordDoubleClicked, this, [this] { ShowingFailure([this] { DriverDetails(); }); });
     connect(btnSetPrimaryDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_booking->SetPrimaryDriver(); }); });
     connect(pbCheckAddDriverLicence, &TQuorvelButton::Click, this, [this] {
         ShowingFailure([this] {
@@ -96,6 +119,173 @@ void TBookingClientRegion::BuildDriverCommands()
                                      m_booking->GetBookingNo(), QStringLiteral("Licence Checked"), 0, QString(), QString());
         });
     });
+}
+
+void TBookingClientRegion::BuildContactCommands()
+{
+    auto* row = new QHBoxLayout();
+    const auto button = [&](const char* AName, const QString& ACaption) { return RowButton(row, AName, ACaption); };
+    btnAddContact = button("btnAddContact", QStringLiteral("Add Contact"));
+    btnEditContact = button("btnEditContact", QStringLiteral("Edit Contact"));
+    btnDeleteContact = button("btnDeleteContact", QStringLiteral("Delete Contact"));
+    PlaceRow(m_window->tsContacts, row);
+    // Companion contacts are told about the booking's mobile jobs.
+    if (!m_window->grdContacts->ColumnForField(QStringLiteral("COMPANION_CONTACT"))) {
+        TGridColumn* companion = m_window->grdContacts->AddColumn(QStringLiteral("COMPANION_CONTACT"), QStringLiteral("Companion Contact"));
+        companion->SetKind(gckCheckBox);
+        companion->SetReadOnly(true);
+    }
+    connect(btnAddContact, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { AddContact(); }); });
+    connect(btnEditContact, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { EditContact(); }); });
+    connect(btnDeleteContact, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { DeleteContact(); }); });
+}
+
+void TBookingClientRegion::BuildPhoto()
+{
+    cxDBImage1 = new TDBImage(m_window);
+    cxDBImage1->setObjectName(QStringLiteral("cxDBImage1"));
+    cxDBImage1->SetDataSource(m_window->dsBKClientPhoto);
+    cxDBImage1->SetDataField(QStringLiteral("Mug Shot"));
+    cxDBImage1->SetReadOnly(true);
+    cxDBImage1->setFixedSize(96, 96);
+    cxDBImage1->setToolTip(QStringLiteral("Double-click to enlarge"));
+    cxDBImage1->installEventFilter(this);
+    m_window->lcgClient->AddItem(cxDBImage1);
+}
+
+void TBookingClientRegion::BuildClientMenu()
+{
+    TfrmBookingNew* w = m_window;
+    mnClient = new QMenu(w);
+    mnClient->setObjectName(QStringLiteral("mnClient"));
+    const auto item = [this](QMenu* AMenu, const QString& ACaption, std::function<void()> AAction) {
+        QAction* a = AMenu->addAction(ACaption);
+        connect(a, &QAction::triggered, this, [AAction] { ShowingFailure(AAction); });
+        return a;
+    };
+    item(mnClient, QStringLiteral("View Client Details"), [w] { w->btnClientDetails->click(); });
+    item(mnClient, QStringLiteral("Search For Client"), [this] {
+        const QString text = m_window->edtClientName->text().trimmed();
+        if (!text.isEmpty() && text != SearchPrompt)
+            SearchClient(text);
+    });
+    item(mnClient, QStringLiteral("New Private Client"), [w] { w->btnNewPersonal->click(); });
+    item(mnClient, QStringLiteral("New Company Client"), [w] { w->btnNewCompany->click(); });
+    QMenu* searchBy = mnClient->addMenu(QStringLiteral("Search by ..."));
+    searchBy->setToolTipsVisible(true);
+    item(searchBy, QStringLiteral("Licence No"), [this] { SearchBy(QStringLiteral("'"), QString()); })
+        ->setToolTip(QStringLiteral("Use a single quote before the licence no ('SMITH721012AD9HA)"));
+    item(searchBy, QStringLiteral("Surname  / Forename"), [this] { SearchBy(QString(), QStringLiteral("!")); })
+        ->setToolTip(QStringLiteral("Use an ! between surname and forename (SMITH!JOHN)"));
+    item(searchBy, QStringLiteral("Account No"), [this] { SearchBy(QStringLiteral("#"), QString()); })
+        ->setToolTip(QStringLiteral("Use a # before the Account No"));
+    btnClientMenu = new QToolButton(w);
+    btnClientMenu->setObjectName(QStringLiteral("btnClientMenu"));
+    btnClientMenu->setText(QStringLiteral("..."));
+    btnClientMenu->setToolTip(QStringLiteral("Client"));
+    btnClientMenu->setMenu(mnClient);
+    btnClientMenu->setPopupMode(QToolButton::InstantPopup);
+    if (auto* buttons = qobject_cast<TLayoutGroup*>(w->btnClientDetails->parentWidget()))
+        buttons->AddItem(btnClientMenu);
+    else
+        w->lcgClient->AddItem(btnClientMenu);
+}
+
+void TBookingClientRegion::SearchBy(const QString& APrefix, const QString& ASuffix)
+{
+    QLineEdit* edit = m_window->edtClientName;
+    QString text = edit->text() == SearchPrompt ? QString() : edit->text();
+    if (!APrefix.isEmpty() && !text.startsWith(APrefix))
+        text.prepend(APrefix);
+    if (!ASuffix.isEmpty() && !text.endsWith(ASuffix))
+        text.append(ASuffix);
+    edit->setText(text);
+    edit->setFocus();
+    // Typing goes on before the suffix.
+    edit->setCursorPosition(int(text.size() - ASuffix.size()));
+}
+
+void TBookingClientRegion::LoadPhoto()
+{
+    const QString client = m_booking->GetTrimmedClientNo();
+    if (client == m_photoClient)
+        return;
+    m_photoClient = client;
+    m_booking->CloseClientPhoto();
+    if (m_booking->GetHasPhoto(client))
+        m_booking->LoadClientPhoto(client);
+}
+
+void TBookingClientRegion::ShowPhoto()
+{
+    TDataSet* photo = m_booking->memClientPhoto();
+    if (!HasRows(photo))
+        return;
+    IBookingPhotoViewer* viewer = TUIManagerRegistry::Find<IBookingPhotoViewer>();
+    if (!viewer)
+        throw EQVException(QStringLiteral("The photo viewer is not available"));
+    viewer->ShowPhoto(photo);
+}
+
+void TBookingClientRegion::AddContact()
+{
+    m_booking->OpenBookingContacts();
+    TDataSet* contacts = m_booking->qBookingContacts();
+    m_window->dsContacts->SetDataSet(contacts);
+    contacts->Append();
+    // The row belongs to this booking whoever opened the contacts.
+    if (Text(contacts, QStringLiteral("BOOKING_CONTACT_ID")).isEmpty())
+        contacts->FieldByName(QStringLiteral("BOOKING_CONTACT_ID"))->SetAsString(m_booking->GetNextID());
+    if (Text(contacts, QStringLiteral("BOOKING_NO")).isEmpty())
+        contacts->FieldByName(QStringLiteral("BOOKING_NO"))->SetAsString(m_booking->GetBookingNo());
+    ::EditContact(contacts);
+}
+
+void TBookingClientRegion::EditContact()
+{
+    m_booking->OpenBookingContacts();
+    TDataSet* contacts = m_booking->qBookingContacts();
+    if (HasRows(contacts))
+        ::EditContact(contacts);
+}
+
+void TBookingClientRegion::DeleteContact()
+{
+    m_booking->OpenBookingContacts();
+    m_booking->DeleteBookingContact();
+}
+
+bool TBookingClientRegion::ClientHasDefaultDrivers()
+{
+    const QString client = m_booking->GetTrimmedClientNo();
+    if (client.isEmpty())
+        return false;
+    std::unique_ptr<TMWClientQuery> own(
+        QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TClientAdditionalDrivers.LoadClientAdditionalDrivers")));
+    QuorvelDataLayer()->OpenQuery(own.get(), {client}, true, 0);
+    for (own->First(); !own->Eof(); own->Next())
+        if (Integer(own.get(), QStringLiteral("DEFAULT_DRIVER")) != 0)
+            return true;
+    return false;
+}
+
+void TBookingClientRegion::OfferDefaultDrivers()
+{
+    if (!ClientHasDefaultDrivers() || MessageDlg(DefaultDriversQuestion, mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return;
+    const int before = DriverRows();
+    m_booking->AddClientDefaultDrivers();
+    if (DriverRows() != before)
+        m_booking->CheckDriversInsurance();
+}
+
+void TBookingClientRegion::DriverDetails()
+{
+    m_booking->DisplayDriverDetails();
+    m_booking->OpenAdditionalDriverList(true);
+    // A changed driver during hire must still satisfy the Rival cover.
+    if (m_booking->GetStatusIsDuringHire())
+        m_booking->ValidateRivalInsurance();
 }
 
 int TBookingClientRegion::DriverRows()
@@ -209,6 +399,10 @@ void TBookingClientRegion::Wire()
 
 bool TBookingClientRegion::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    if (AWatched == cxDBImage1 && AEvent->type() == QEvent::MouseButtonDblClick) {
+        ShowingFailure([this] { ShowPhoto(); });
+        return true;
+    }
     auto* edit = m_window->edtClientName;
     if (AWatched == edit) {
         if (AEvent->type() == QEvent::FocusIn)
@@ -233,6 +427,7 @@ void TBookingClientRegion::SearchClient(const QString& AText)
     m_booking->SelectClient(AText);
     if (!m_booking->GetHasClient())
         return;
+    OfferDefaultDrivers();
     TDataSet* client = m_booking->qryBKClient();
     TField* discount = HasRows(client) ? client->FindField(QStringLiteral("CLIENT_DISCOUNT_PERCENT")) : nullptr;
     if (discount && !discount->IsNull() && discount->AsFloat() > 0) {
@@ -300,9 +495,12 @@ void TBookingClientRegion::UpdateClientGroup()
     w->btnNewPersonal->setEnabled(open && m_searchMade);
     w->btnNewCompany->setEnabled(open && m_searchMade);
     w->dedLicenceChecked->setEnabled(false);
+    // The photo shows whatever the group's state.
+    cxDBImage1->setEnabled(true);
+    ShowingFailure([this] { LoadPhoto(); });
     const bool brokerAccount = m_booking->GetIsKtnBooking() && m_booking->GetIsAccountClient();
     btnAssignDriver->setEnabled(!brokerAccount);
     btnUnassignDriver->setEnabled(!brokerAccount);
-    for (TQuorvelButton* b : {btnDriverDetails, btnSetPrimaryDriver, pbCheckAddDriverLicence})
+    for (TQuorvelButton* b : {btnDriverDetails, btnSetPrimaryDriver, pbCheckAddDriverLicence, pbReportRisk})
         b->setEnabled(true);
 }

@@ -32,11 +32,33 @@ public:
     // The drivers tab's commands.
     void AssignDriver();
     void UnassignDriver();
+    // "Details" and a double-click on a driver.
+    void DriverDetails();
+    // The hirer's standing drivers include default ones.
+    bool ClientHasDefaultDrivers();
+    static const QString DefaultDriversQuestion;
+    // The contacts tab's commands.
+    void AddContact();
+    void EditContact();
+    void DeleteContact();
     // The driver is the split billing's third party, which has been invoiced already.
     bool IsInvoicedThirdParty(const QString& AClientNo);
     static const QString ThirdPartyDriverRefusal;
 
-    class TQuorvelButton *btnAssignDriver, *btnUnassignDriver, *btnDriverDetails, *btnSetPrimaryDriver, *pbCheckAddDriverLicence;
+    class TQuorvelButton *btnAssignDriver = nullptr, *btnUnassignDriver = nullptr, *btnDriverDetails = nullptr,
+                         *btnSetPrimaryDriver = nullptr, *pbCheckAddDriverLicence = nullptr;
+    class TQuorvelButton *btnAddContact = nullptr, *btnEditContact = nullptr, *btnDeleteContact = nullptr;
+    class TQuorvelButton* pbReportRisk = nullptr;
+    // The client menu: the client commands and the search-by prefixes.
+    class QToolButton* btnClientMenu = nullptr;
+    class QMenu* mnClient = nullptr;
+    // "Search by ...": the prompt goes; the search text gets the prefix, or the suffix.
+    void SearchBy(const QString& APrefix, const QString& ASuffix);
+    // The client's photo; a double-click shows it larger.
+    class TDBImage* cxDBImage1 = nullptr;
+    void ShowPhoto();
+    // The photo of the booking's client, read once per client.
+    void LoadPhoto();
     bool SearchMade() const { return m_searchMade; }
     // The licence check date of a driver is older than LicenceValidDays before ANow.
     static bool LicenceCheckExpired(TDateTime AChecked, TDateTime ANow);
@@ -52,9 +74,17 @@ protected:
 private:
     void Wire();
     void BuildDriverCommands();
+    void BuildContactCommands();
+    // A button of a tab's command row, and the row placed under the tab's content.
+    class TQuorvelButton* RowButton(class QHBoxLayout* ARow, const char* AName, const QString& ACaption);
+    static void PlaceRow(class QWidget* APage, class QHBoxLayout* ARow);
+    void BuildPhoto();
+    void BuildClientMenu();
+    void OfferDefaultDrivers();
     int DriverRows();
 
     TfrmBookingNew* m_window;
     TCSBOOKING* m_booking;
     bool m_searchMade = false;
+    QString m_photoClient;
 };

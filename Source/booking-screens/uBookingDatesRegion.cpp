@@ -74,6 +74,20 @@ TBookingDatesRegion::TGroupRight& TBookingDatesRegion::GroupRight()
     return right;
 }
 
+TBookingDatesRegion::TPossibleExtensionRight& TBookingDatesRegion::PossibleExtensionRight()
+{
+    static TPossibleExtensionRight right = [](const QString& ABookingNo) {
+        TdmSecurity* security = GetSecurity();
+        if (!security)
+            return false;
+        const QString site = TdmSecurity::CurrentSite()();
+        return security->CheckSecurityItem(QStringLiteral("frmBooking.PossibleExtension"), site, QStringLiteral("Poss Ext"),
+                                           QStringLiteral("Booking"), ABookingNo, site, false, false, false,
+                                           QStringLiteral("Booking/Rental :"), QStringLiteral("Poss Ext"));
+    };
+    return right;
+}
+
 TBookingDatesRegion::TBookingDatesRegion(TfrmBookingNew* AWindow) : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking())
 {
     Wire();
@@ -117,6 +131,10 @@ void TBookingDatesRegion::Wire()
     connect(w->btnRecalc, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { RecalcIfPending(); }); });
     connect(w->btnChargeDetails, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { ChargeDetails(); }); });
     connect(w->btnFixAll, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { FixAll(); }); });
+    connect(w->btnRefresh, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { RefreshFromPortal(); }); });
+    w->chkPossibleExtension->SetDataSource(w->dsVehicles);
+    w->chkPossibleExtension->SetDataField(QStringLiteral("Possible Extension"));
+    connect(w->chkPossibleExtension, &QCheckBox::clicked, this, [this] { ShowingFailure([this] { PossibleExtensionClicked(); }); });
     // The hot key is seen whichever control of the window has the focus.
     qApp->installEventFilter(this);
     const QString calculator = CalculatorProgram();
@@ -409,6 +427,37 @@ void TBookingDatesRegion::FixAll()
     m_booking->BuildSummaryDataSet();
 }
 
+void TBookingDatesRegion::PossibleExtensionClicked()
+{
+    m_booking->GotoFirstBookVehicle();
+    TDataSet* vehicle = m_booking->qryBookVehicle();
+    const bool ticked = m_window->chkPossibleExtension->isChecked();
+    bool allowed = false;
+    QString refusal;
+    try {
+        allowed = PossibleExtensionRight()(m_booking->GetBookingNo());
+    } catch (const Exception& e) {
+        refusal = e.Message();
+    }
+    // A refusal puts the flag back as it was before the click.
+    const bool kept = allowed ? ticked : !ticked;
+    EditRow(vehicle);
+    vehicle->FieldByName(QStringLiteral("Possible Extension"))->SetAsInteger(kept ? -1 : 0);
+    vehicle->Post();
+    if (!allowed) {
+        if (!refusal.isEmpty())
+            MessageDlg(refusal, mtError, {mbOK});
+        return;
+    }
+    m_booking->SetPossibleExtension(ticked);
+}
+
+void TBookingDatesRegion::RefreshFromPortal()
+{
+    m_booking->RefreshPortalTotals();
+    m_window->RefreshBalance();
+}
+
 void TBookingDatesRegion::HotKeyPressed(int AKey, Qt::KeyboardModifiers AModifiers)
 {
     if (AKey != Qt::Key_H && AKey != Qt::Key_P)
@@ -462,8 +511,6 @@ void TBookingDatesRegion::UpdateClientRequirements()
     };
     // 1.
     setGroupEditable(true);
-    // The tick is rights-checked through an operation the booking module does not offer yet.
-    w->chkPossibleExtension->SetReadOnly(true);
     w->btnRefresh->setVisible(portal);
     w->dedGraceMinutes->setEnabled(!portal);
     const bool checkedIn = m_booking->GetStatus() == u"CHECKED IN";
@@ -485,6 +532,7 @@ void TBookingDatesRegion::UpdateClientRequirements()
         if (!m_booking->GetStatusIsPreHire() && !m_booking->GetStatusIsCentral()) {
             setGroupEditable(false);
             if (m_booking->GetStatusIsDuringHire()) {
+                reopen({w->chkPossibleExtension});
                 TBookingConfigGroup* settings = BookingSettings();
                 groupEnabled = settings && settings->GetBookingAllowChangeChargeGroupDuringHire() && m_booking->GetContractAs() == 1;
             }
@@ -499,6 +547,6 @@ void TBookingDatesRegion::UpdateClientRequirements()
     }
     for (TQuorvelButton* b : {w->btnChargeDetails, w->btnCalculator})
         b->setEnabled(true);
-    w->btnRefresh->setEnabled(false);
+    w->btnRefresh->setEnabled(portal);
     ShowRecalcState();
 }

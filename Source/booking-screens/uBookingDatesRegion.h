@@ -49,6 +49,11 @@ public:
     void UseGraceDaysLeft();
     void ChargeDetails();
     void FixAll();
+    // A tick of "Possible Extension": the vehicle's flag follows when the right allows it; a
+    // refusal puts the tick back.
+    void PossibleExtensionClicked();
+    // "Refresh": the portal's totals and payments of a booking it prices.
+    void RefreshFromPortal();
     // Ctrl+Alt with H and P held together presses "Fix All" where BOOKING_ALLOW_FIX_ALL is on.
     void HotKeyPressed(int AKey, Qt::KeyboardModifiers AModifiers);
     void HotKeyReleased(int AKey);
@@ -56,6 +61,9 @@ public:
     // The rights check of the group change ("95"); raises a refusal that has a message.
     using TGroupRight = std::function<bool(const QString& ABookingNo, const QString& AMessage)>;
     static TGroupRight& GroupRight();
+    // The rights check of "Possible Extension"; raises a refusal that has a message.
+    using TPossibleExtensionRight = std::function<bool(const QString& ABookingNo)>;
+    static TPossibleExtensionRight& PossibleExtensionRight();
 
     static const QString GraceMinutesMessage;
 

@@ -1,5 +1,9 @@
 #include "Source/vehicleops/uWEXMobile.h"
 
+#include "Source/vehicleops/uMobileJob.h"
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+
 #include "ClientCommon/uOnlineServiceSettings.h"
 #include "ClientCommon/uWEX.h"
 #include "ClientCommon/uWEXHttp.h"
@@ -9,6 +13,10 @@
 #include "portal/uWEXPkey.h"
 #include "ui/Dialogs.h"
 
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 
 namespace {
@@ -33,6 +41,30 @@ private:
 };
 
 const QString NoAnswer = QStringLiteral("The online portal did not answer");
+
+// A text member; one that reads "null" in any letter case is empty.
+QString JsonText(const QJsonObject& AObject, const char* AName)
+{
+    const QJsonValue value = AObject.value(QLatin1String(AName));
+    const QString text = value.isString() ? value.toString() : QString();
+    return text.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0 ? QString() : text;
+}
+
+bool GuestAllowed(const QJsonObject& AObject)
+{
+    return AObject.value(QLatin1String("jobTypeData")).toObject().value(QLatin1String("assignableToGuest")).toBool();
+}
+
+// The members a job type and its linked job share.
+void FillJob(TkbmMemTable* ATable, const QJsonObject& AObject)
+{
+    for (const auto& [field, member] : {std::pair{"JOB_TYPE", "jobType"}, std::pair{"JOB_NAME", "jobName"},
+                                        std::pair{"LOCATION_ID", "locationId"}, std::pair{"ENTITY_ID", "entityId"},
+                                        std::pair{"SECONDARY_ENTITY_ID", "secondaryEntityId"},
+                                        std::pair{"CUSTOM_JOB_TYPE", "customJobType"}})
+        ATable->FieldByName(QString::fromLatin1(field))->SetAsString(JsonText(AObject, member));
+    ATable->FieldByName(QStringLiteral("GUEST_USER_ALLOWED"))->SetAsBoolean(GuestAllowed(AObject));
+}
 
 } // namespace
 
@@ -143,6 +175,128 @@ bool TWEXMobile::DeletePendingMobileJobsForEntity(const QString& AEntityId, TMob
         AMessage = reply->GetBody();
     }
     return false;
+}
+
+bool TWEXMobile::GetNewEntityJobs(const QString& AEntityId, TMobileEntityType AType, const QString& AStage, TMobileJob& ALinkedJobs,
+                                  TMobileJob& AJobTypes)
+{
+    TMobileHTTP http(true);
+    QString url = URL({QStringLiteral("mobile"), QStringLiteral("newEntityJobs"), EntityTypeName(AType), EncodeKey(AEntityId)});
+    if (!AStage.isEmpty())
+        url = THTTPBuilder::AddQueryParam(url, QStringLiteral("stage"), AStage);
+    const TIntf<IHTTPBuilderResponse> reply = http.Get(url);
+    if (!reply || !reply->IsOK())
+        return false;
+    ReadEntityJobs(reply->GetBody().toUtf8(), ALinkedJobs, AJobTypes);
+    return true;
+}
+
+void TWEXMobile::ReadEntityJobs(const QByteArray& AReply, TMobileJob& ALinkedJobs, TMobileJob& AJobTypes)
+{
+    const QJsonArray types = QJsonDocument::fromJson(AReply).array();
+    TkbmMemTable* jobs = AJobTypes.Table();
+    TkbmMemTable* linked = ALinkedJobs.Table();
+    for (int i = 0; i < types.size(); ++i) {
+        const QJsonObject type = types[i].toObject();
+        const QJsonValue linkedValue = type.value(QLatin1String("linkedJobParameters"));
+        const bool hasLinked = linkedValue.isObject();
+        const int duration = type.value(QLatin1String("expectedDurationMinutes")).toInt();
+        AJobTypes.Append();
+        FillJob(jobs, type);
+        jobs->FieldByName(QStringLiteral("HAS_RA"))->SetAsBoolean(type.value(QLatin1String("rentAgreement")).toBool());
+        jobs->FieldByName(QStringLiteral("ORDER"))->SetAsInteger(i);
+        jobs->FieldByName(QStringLiteral("HAS_LINKED_JOB"))->SetAsBoolean(hasLinked);
+        jobs->FieldByName(QStringLiteral("EXPECTED_DURATION_MINUTES"))->SetAsInteger(duration);
+        const QString parentId = jobs->FieldByName(QStringLiteral("ID"))->AsString();
+        jobs->Post();
+        if (!hasLinked)
+            continue;
+        const QJsonObject link = linkedValue.toObject();
+        ALinkedJobs.Append();
+        FillJob(linked, link);
+        // A rental agreement job is one whatever its own flag says.
+        linked->FieldByName(QStringLiteral("HAS_RA"))
+            ->SetAsBoolean(link.value(QLatin1String("rentAgreement")).toBool() || JsonText(link, "jobType") == u"RENT_AGREEMENT");
+        linked->FieldByName(QStringLiteral("ORDER"))->SetAsInteger(i);
+        linked->FieldByName(QStringLiteral("EXPECTED_DURATION_MINUTES"))->SetAsInteger(duration);
+        linked->FieldByName(QStringLiteral("LINKED_ID"))->SetAsString(parentId);
+        linked->Post();
+    }
+    // Appended in the portal's order, which the ORDER column keeps.
+    AJobTypes.Table()->First();
+}
+
+QString TWEXMobile::FormatDue(TDateTime ADue)
+{
+    const QDateTime local = ADue.ToQDateTime();
+    const int hours = local.offsetFromUtc() / 3600;
+    return local.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + (local.offsetFromUtc() < 0 ? u'-' : u'+')
+           + QStringLiteral("%1:00").arg(qAbs(hours), 2, 10, QLatin1Char('0'));
+}
+
+QByteArray TWEXMobile::CreateJobBody(const TCreateJobRequest& ARequest, const TCreateJobRequest* ALinkedRequest,
+                                     const QString& ACreatedUserId)
+{
+    const auto object = [this](const TCreateJobRequest& ARequestOf) {
+        QJsonObject o{{QStringLiteral("hireCompanyId"), GetCompanyID()},
+                      {QStringLiteral("entityId"), EncodeKey(ARequestOf.EntityId)},
+                      {QStringLiteral("secondaryEntityId"), ARequestOf.SecondaryEntityId},
+                      {QStringLiteral("jobType"), ARequestOf.JobType},
+                      {QStringLiteral("jobName"), ARequestOf.JobName},
+                      {QStringLiteral("expectedDurationMinutes"), ARequestOf.ExpectedDurationMinutes}};
+        const auto optional = [&o](const char* AName, const QString& AValue) {
+            if (!AValue.isEmpty())
+                o.insert(QLatin1String(AName), AValue);
+        };
+        if (!ARequestOf.LocationId.isEmpty())
+            o.insert(QStringLiteral("locationId"), EncodeKey(ARequestOf.LocationId));
+        optional("assignedUserId", ARequestOf.AssignedUserId);
+        if (ARequestOf.Due.Value() > 0)
+            o.insert(QStringLiteral("due"), FormatDue(ARequestOf.Due));
+        optional("customJobType", ARequestOf.CustomJobType);
+        optional("assignedEmailAddress", ARequestOf.AssignedEmailAddress);
+        optional("schemeId", ARequestOf.SchemeId);
+        return o;
+    };
+    QJsonObject body = object(ARequest);
+    if (!ACreatedUserId.isEmpty())
+        body.insert(QStringLiteral("createdUserId"), ACreatedUserId);
+    if (ALinkedRequest)
+        body.insert(QStringLiteral("linkedRequest"), object(*ALinkedRequest));
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+void TWEXMobile::CreateJob(const TCreateJobRequest& ARequest, const TCreateJobRequest* ALinkedRequest, TMobileJobCreateResult& AResult,
+                           const QString& ACreatedUserId)
+{
+    TMobileHTTP http(true);
+    const TIntf<IHTTPBuilderResponse> reply = http.Post(URL({QStringLiteral("mobile"), QStringLiteral("createJob")}),
+                                                        QString::fromUtf8(CreateJobBody(ARequest, ALinkedRequest, ACreatedUserId)));
+    AResult.Success = reply && reply->IsOK();
+    AResult.Reply = reply ? reply->GetBody() : NoAnswer;
+}
+
+void TWEXMobile::GetUsersForJob(const QString& AJobType, TkbmMemTable& AUsers)
+{
+    TMobileHTTP http(true);
+    const TIntf<IHTTPBuilderResponse> reply = http.Get(URL({QStringLiteral("mobile"), QStringLiteral("getUserForJob"), AJobType}));
+    if (!reply)
+        throw EWEXMobile(NoAnswer);
+    if (!reply->IsOK())
+        throw EWEXMobile(QStringLiteral("Failed to Get Users : %1 - %2").arg(reply->GetStatusCode()).arg(reply->GetBody()));
+    if (AUsers.FieldDefs().Count() == 0) {
+        AUsers.FieldDefs().Add(QStringLiteral("ID"), ftString, 255);
+        AUsers.FieldDefs().Add(QStringLiteral("VALUE"), ftString, 255);
+    }
+    if (AUsers.Active())
+        AUsers.EmptyTable();
+    else
+        AUsers.Open();
+    const QString body = reply->GetBody().trimmed();
+    if (body.isEmpty())
+        return;
+    for (const QJsonValue& user : QJsonDocument::fromJson(body.toUtf8()).array())
+        AUsers.AppendRecord({user.toObject().value(QLatin1String("id")).toString(), user.toObject().value(QLatin1String("username")).toString()});
 }
 
 void TWEXMobile::DisplayMobileJobList(const QString& ACompanyId, const QString& AEntityId, TMobileEntityType AType)

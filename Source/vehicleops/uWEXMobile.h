@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 
 #include <QString>
@@ -7,6 +8,10 @@
 #include <memory>
 
 class TMWClientQuery;
+class TMobileJob;
+class TkbmMemTable;
+struct TCreateJobRequest;
+struct TMobileJobCreateResult;
 
 // A mobile call that could not be made or was refused.
 VCL_DECLARE_EXCEPTION(EWEXMobile, Exception)
@@ -36,6 +41,21 @@ public:
     bool HasCurrentJobs(const QString& AEntityId, TMobileEntityType AType, const QString& AMessage);
     // False with the reason in AMessage when the portal refused.
     bool DeletePendingMobileJobsForEntity(const QString& AEntityId, TMobileEntityType AType, QString& AMessage);
+    // The job types the entity may have at AStage (none given: every stage) and the linked jobs
+    // they offer; false, with both lists empty, when the portal refused.
+    bool GetNewEntityJobs(const QString& AEntityId, TMobileEntityType AType, const QString& AStage, TMobileJob& ALinkedJobs,
+                          TMobileJob& AJobTypes);
+    // Reads the portal's job-type reply into the two lists.
+    static void ReadEntityJobs(const QByteArray& AReply, TMobileJob& ALinkedJobs, TMobileJob& AJobTypes);
+    // Sends the job, with its linked job when given, in one request.
+    void CreateJob(const TCreateJobRequest& ARequest, const TCreateJobRequest* ALinkedRequest, TMobileJobCreateResult& AResult,
+                   const QString& ACreatedUserId = QString());
+    // The JSON text CreateJob sends.
+    QByteArray CreateJobBody(const TCreateJobRequest& ARequest, const TCreateJobRequest* ALinkedRequest, const QString& ACreatedUserId);
+    // Local date and time with the whole hours of the local offset: "2027-01-31T10:30:00+01:00".
+    static QString FormatDue(TDateTime ADue);
+    // The mobile users who may take a job of the type (ID, VALUE); raises "Failed to Get Users : <status> - <body>".
+    void GetUsersForJob(const QString& AJobType, TkbmMemTable& AUsers);
     // The portal's page of the entity's jobs, in the browser.
     static void DisplayMobileJobList(const QString& ACompanyId, const QString& AEntityId, TMobileEntityType AType);
 

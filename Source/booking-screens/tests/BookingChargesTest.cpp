@@ -1,5 +1,7 @@
 #include "BookingScreensFixture.h"
 
+#include <QScopeGuard>
+
 #include "Common/qmConfigManager.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelConfigRepositoryNames.h"
@@ -209,6 +211,37 @@ TEST_F(BookingChargesTest, TheBookingsStateAndSiteDecideWhatCanBeChanged)
     });
 }
 
+TEST_F(BookingChargesTest, AFuelInvoiceNeedsAConfirmedBookingWhichIsSavedFirst)
+{
+    const struct
+    {
+        const char* Status;
+        bool Dialog;
+        const char* Message;
+    } cases[] = {{"BOOKING", true, ""}, {"ENQUIRY", false, "Payments cannot be taken on an unconfirmed booking."}};
+    QStringList asked;
+    TfrmBKCharges::FuelSundryInvoiceDialog() = [&asked](TCSBOOKING*, const QString& ARegistration, bool AChargeVat, double ALitres) {
+        asked << QStringLiteral("%1 %2 %3").arg(ARegistration).arg(AChargeVat).arg(ALitres);
+        return QStringLiteral("INV1");
+    };
+    const auto restore = qScopeGuard([] { TfrmBKCharges::FuelSundryInvoiceDialog() = nullptr; });
+    for (const auto& c : cases) {
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1', \"Charge VAT\" = -1").arg(QString::fromLatin1(c.Status)));
+        auto dm = Loaded();
+        TfrmBKCharges charges(dm.get());
+        asked.clear();
+        m_presenter.Messages.clear();
+        // An enquiry is not confirmed here: the question is answered No.
+        m_presenter.OnMessage = [](const TMessageRequest& ARequest) { return ARequest.Text.startsWith(u"Cannot create") ? mrNo : mrOk; };
+        charges.pbCreateFuelInvoice->click();
+        m_presenter.OnMessage = nullptr;
+        EXPECT_EQ(asked, c.Dialog ? QStringList{QStringLiteral("DM24 ABC 1 -1")} : QStringList()) << c.Status;
+        EXPECT_EQ(m_presenter.Messages.isEmpty() ? QString() : m_presenter.Messages.last().Text,
+                  c.Dialog ? QString() : QString::fromLatin1(c.Message))
+            << c.Status;
+    }
+}
+
 TEST_F(BookingChargesTest, EveryButtonOfTheseWindowsIsARightBothSeededRolesHold)
 {
     auto dm = Loaded();
@@ -223,7 +256,10 @@ TEST_F(BookingChargesTest, EveryButtonOfTheseWindowsIsARightBothSeededRolesHold)
     for (TQuorvelButton* b : {window.btnCheckOut, window.btnChargeDetails, window.btnRecalc, window.btnFixAll, window.btnCalculator,
                               window.btnNewPersonal, window.btnNewCompany, window.btnClientDetails, window.btnCheckLicence})
         items << window.objectName() + u'.' + b->objectName();
-    for (const char* driverButton : {"btnAssignDriver", "btnUnassignDriver", "btnDriverDetails", "btnSetPrimaryDriver", "pbCheckAddDriverLicence"})
+    items << window.objectName() + QStringLiteral(".btnRefresh") << window.objectName() + QStringLiteral(".chkPossibleExtension")
+          << QStringLiteral("frmBooking.PossibleExtension");
+    for (const char* driverButton : {"btnAssignDriver", "btnUnassignDriver", "btnDriverDetails", "btnSetPrimaryDriver", "pbCheckAddDriverLicence",
+                                     "btnAddContact", "btnEditContact", "btnDeleteContact", "pbReportRisk"})
         items << window.objectName() + u'.' + QString::fromLatin1(driverButton);
     items << QStringLiteral("95") << QStringLiteral("BookingValidateCheckOut.New Conflicting Bookings")
           << QStringLiteral("frmBookingValidateExtend.MOT Due Date");

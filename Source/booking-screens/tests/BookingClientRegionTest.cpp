@@ -10,9 +10,17 @@
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/DBCtrls.h"
+#include "ui/DataGrid.h"
+#include "ui/PageControl.h"
+#include "Source/organisation/UfrmContact.h"
+#include "Source/booking-screens/IBookingPhotoViewer.h"
+#include "memtable/kbmMemTable.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QLineEdit>
 
 namespace {
@@ -33,9 +41,19 @@ public:
         AChanged = false;
     }
     bool ValidateAdditionalDriver(const QString&, const QString&, bool, int, bool, int) override { return true; }
-    bool ShowAdditionalDriver(const QString&, const QString&, int) override { return false; }
+    QStringList Details;
+    bool ShowAdditionalDriver(const QString& ABookingNo, const QString& AAddDrvNo, int AMode) override
+    {
+        Details << QStringLiteral("%1 %2 mode %3").arg(ABookingNo, AAddDrvNo).arg(AMode);
+        return false;
+    }
     bool AssignAdditionalDrivers(const QString&, int, const QString&, bool) override { return false; }
     void RemoveAdditionalDriver(const QString&) override {}
+    QStringList Standing;
+    void AddStandingDriver(const QString& ABookingNo, const QString& ADriverClientNo, bool APrimary) override
+    {
+        Standing << QStringLiteral("%1 %2 %3").arg(ABookingNo, ADriverClientNo, APrimary ? QStringLiteral("primary") : QString());
+    }
 };
 
 class BookingClientRegionTest : public BookingScreensTest
@@ -89,6 +107,168 @@ TEST_F(BookingClientRegionTest, AClientsDiscountIsOfferedAndNoLeavesTheCharges)
         if (answer == mrNo)
             EXPECT_TRUE(window.btnNewPersonal->isEnabled()) << "new clients are offered after a search";
     }
+}
+
+TEST_F(BookingClientRegionTest, TheHirersDefaultDriversAreOfferedAfterTheSearch)
+{
+    const struct
+    {
+        const char* Name;
+        int DefaultDriver;
+        TModalResult Answer;
+        bool Asked;
+        bool Added;
+    } cases[] = {{"yes adds them", -1, mrYes, true, true}, {"no adds none", -1, mrNo, true, false},
+                 {"a standing driver that is no default is not offered", 0, mrYes, false, false}};
+    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C3', 'Driver', 'P')"));
+    for (const auto& c : cases) {
+        Exec(QStringLiteral("delete from CLIENT_ADDITIONAL_DRIVERS"));
+        Exec(QStringLiteral("insert into CLIENT_ADDITIONAL_DRIVERS (CLIENT_ADDITIONAL_DRIVERS_ID, CLIENT_ID, ADD_DRIVER_CLIENT_ID, "
+                            "DEFAULT_DRIVER, PRIMARY_DRIVER) values ('cad1', '#C1', '#C3', %1, 0)")
+                 .arg(c.DefaultDriver));
+        auto dm = Loaded();
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        m_clients.Standing.clear();
+        m_presenter.Messages.clear();
+        m_presenter.OnMessage = [&](const TMessageRequest& ARequest) {
+            return ARequest.Text == TBookingClientRegion::DefaultDriversQuestion ? c.Answer : mrOk;
+        };
+        try {
+            window.ClientRegion()->SearchClient(QStringLiteral("Hirer"));
+        } catch (const Exception&) {
+            // The seeded booking has no tariff to price the new drivers from.
+        }
+        m_presenter.OnMessage = nullptr;
+        const bool asked = std::any_of(m_presenter.Messages.begin(), m_presenter.Messages.end(), [](const TMessageRequest& AMessage) {
+            return AMessage.Text == TBookingClientRegion::DefaultDriversQuestion;
+        });
+        EXPECT_EQ(asked, c.Asked) << c.Name;
+        // The booking has no driver yet, so the one default driver becomes its primary.
+        EXPECT_EQ(m_clients.Standing, c.Added ? QStringList{QStringLiteral("B1 #C3 primary")} : QStringList()) << c.Name;
+    }
+}
+
+TEST_F(BookingClientRegionTest, ContactsAreAddedToThisBookingEditedAndDeleted)
+{
+    auto dm = Loaded();
+    TfrmBookingNew window(dm.get(), false);
+    window.show();
+    TBookingClientRegion* region = window.ClientRegion();
+    // Editing with no contacts opens nothing.
+    region->EditContact();
+    EXPECT_TRUE(m_presenter.Forms.isEmpty());
+    const auto typing = [this](const QString& AName, bool AKeep) {
+        m_presenter.OnForm = [AName, AKeep](TForm& AForm) {
+            auto& form = static_cast<TfrmContact&>(AForm);
+            form.edtName->setText(AName);
+            form.edtName->textEdited(AName);
+            (AKeep ? form.btnOK : form.btnCancel)->click();
+            return mrNone;
+        };
+    };
+    typing(QStringLiteral("Kept"), false);
+    region->AddContact();
+    TDataSet* contacts = dm->qBookingContacts();
+    EXPECT_EQ(contacts->RecordCount(), 0) << "a cancelled new contact is not added";
+    typing(QStringLiteral("Pat Companion"), true);
+    window.ClientRegion()->btnAddContact->click();
+    ASSERT_EQ(contacts->RecordCount(), 1);
+    EXPECT_EQ(contacts->FieldByName(QStringLiteral("CONTACT_NAME"))->AsString(), QStringLiteral("Pat Companion"));
+    EXPECT_EQ(contacts->FieldByName(QStringLiteral("BOOKING_NO"))->AsString(), QStringLiteral("B1"));
+    EXPECT_FALSE(contacts->FieldByName(QStringLiteral("BOOKING_CONTACT_ID"))->AsString().isEmpty());
+    typing(QStringLiteral("Pat Renamed"), true);
+    window.ClientRegion()->btnEditContact->click();
+    EXPECT_EQ(contacts->FieldByName(QStringLiteral("CONTACT_NAME"))->AsString(), QStringLiteral("Pat Renamed"));
+    window.ClientRegion()->btnDeleteContact->click();
+    EXPECT_EQ(contacts->RecordCount(), 0);
+}
+
+// The photo viewer of the client windows, recording what it was asked to show.
+class TPhotoViewer : public IBookingPhotoViewer
+{
+public:
+    QList<QByteArray> Shown;
+    void ShowPhoto(TDataSet* APhoto) override { Shown << APhoto->FieldByName(QStringLiteral("Mug Shot"))->AsBytes(); }
+};
+
+TEST_F(BookingClientRegionTest, ADoubleClickOnThePhotoShowsItLarger)
+{
+    const QByteArray picture("not really a picture");
+    const struct
+    {
+        const char* Name;
+        bool Photo;
+        bool Viewer;
+        bool Shown;
+        const char* Message;
+    } cases[] = {{"a photo", true, true, true, ""},
+                 {"no photo shows nothing", false, true, false, ""},
+                 {"no viewer says so", true, false, false, "The photo viewer is not available"}};
+    for (const auto& c : cases) {
+        auto dm = Loaded();
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        TPhotoViewer viewer;
+        if (c.Viewer)
+            TUIManagerRegistry::Register<IBookingPhotoViewer>([&viewer] { return &viewer; });
+        TkbmMemTable* photo = dm->memClientPhoto();
+        photo->Close();
+        photo->FieldDefs().Clear();
+        photo->FieldDefs().Add(QStringLiteral("CLIENTNO"), ftString, 10);
+        photo->FieldDefs().Add(QStringLiteral("Mug Shot"), ftBlob);
+        photo->Open();
+        if (c.Photo)
+            photo->AppendRecord({QStringLiteral("#C1"), picture});
+        m_presenter.Messages.clear();
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.ClientRegion()->cxDBImage1, &click);
+        TUIManagerRegistry::Unregister<IBookingPhotoViewer>();
+        EXPECT_EQ(viewer.Shown, c.Shown ? QList<QByteArray>{picture} : QList<QByteArray>()) << c.Name;
+        EXPECT_EQ(m_presenter.Messages.isEmpty() ? QString() : m_presenter.Messages.last().Text, QString::fromLatin1(c.Message)) << c.Name;
+    }
+}
+
+TEST_F(BookingClientRegionTest, SearchByPutsTheSearchSyntaxAroundTheTypedText)
+{
+    Exec(QStringLiteral("update \"Booking\" set \"Client No\" = null"));
+    const struct
+    {
+        const char* Item;
+        const char* Typed;
+        const char* Text;
+    } cases[] = {{"Licence No", nullptr, "'"}, {"Account No", "C10", "#C10"}, {"Surname  / Forename", "SMITH", "SMITH!"},
+                 {"Account No", "#C10", "#C10"}};
+    for (const auto& c : cases) {
+        auto dm = Loaded();
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        TBookingClientRegion* region = window.ClientRegion();
+        if (c.Typed)
+            window.edtClientName->setText(QString::fromLatin1(c.Typed));
+        QMenu* searchBy = nullptr;
+        for (QAction* a : region->mnClient->actions())
+            if (a->menu())
+                searchBy = a->menu();
+        ASSERT_TRUE(searchBy);
+        for (QAction* a : searchBy->actions())
+            if (a->text() == QLatin1String(c.Item))
+                a->trigger();
+        EXPECT_EQ(window.edtClientName->text(), QString::fromLatin1(c.Text)) << c.Item;
+    }
+}
+
+TEST_F(BookingClientRegionTest, ADoubleClickOnADriverOpensItsDetailsAsTheButtonDoes)
+{
+    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\", \"Client Type\") values ('#C2', 'Driver', 'Dee', 'P')"));
+    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D1', 'B1', '#C2')"));
+    auto dm = Loaded();
+    TfrmBookingNew window(dm.get(), false);
+    window.show();
+    window.pgeMisc->SetActivePage(window.tsAdditionalDrivers);
+    window.grdDrivers->RecordDoubleClicked(0);
+    window.ClientRegion()->btnDriverDetails->click();
+    EXPECT_EQ(m_clients.Details, (QStringList{QStringLiteral("B1 D1 mode 1"), QStringLiteral("B1 D1 mode 1")}));
 }
 
 TEST_F(BookingClientRegionTest, MoneyTakenOrARentalNumberLocksTheClient)

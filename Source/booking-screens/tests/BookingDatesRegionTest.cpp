@@ -11,6 +11,7 @@
 #include "middleware/mwClientQuery.h"
 #include "ui/DBCtrls.h"
 #include "ui/DBDateTimeEdit.h"
+#include "Source/vehicles/UdmVehicle.h"
 
 #include <QApplication>
 #include <QDate>
@@ -46,10 +47,12 @@ protected:
     {
         BookingScreensTest::SetUp();
         m_savedRight = TBookingDatesRegion::GroupRight();
+        m_savedExtensionRight = TBookingDatesRegion::PossibleExtensionRight();
     }
     void TearDown() override
     {
         TBookingDatesRegion::GroupRight() = m_savedRight;
+        TBookingDatesRegion::PossibleExtensionRight() = m_savedExtensionRight;
         BookingScreensTest::TearDown();
     }
     static void Enter(QWidget* AControl)
@@ -67,6 +70,7 @@ protected:
         return QString();
     }
     TBookingDatesRegion::TGroupRight m_savedRight;
+    TBookingDatesRegion::TPossibleExtensionRight m_savedExtensionRight;
 };
 
 TEST_F(BookingDatesRegionTest, TypedDaysMoveTheChargeToAndShowTheChargeableDays)
@@ -178,6 +182,60 @@ TEST_F(BookingDatesRegionTest, AGroupChangeNeedsItsRightAndARefusalPutsTheGroupB
         EXPECT_EQ(booking->FieldByName(QStringLiteral("Required Group"))->AsString().trimmed(), allowed ? u"B" : u"A") << allowed;
         EXPECT_EQ(dm->GetIsRecalcPending(), allowed) << allowed;
         Exec(QStringLiteral("update \"Booking\" set \"PendingReCalc\" = 0"));
+    }
+}
+
+TEST_F(BookingDatesRegionTest, PossibleExtensionFollowsItsRightAndARefusalPutsTheTickBack)
+{
+    const struct
+    {
+        const char* Name;
+        int Before;
+        int Answer;   // 1 allowed, 0 refused silently, -1 refused with a message
+        int After;
+    } cases[] = {{"allowed tick", 0, 1, -1}, {"allowed untick", -1, 1, 0}, {"refused tick", 0, 0, 0},
+                 {"refused untick with a message", -1, -1, -1}};
+    for (const auto& c : cases) {
+        Exec(QStringLiteral("update \"BookVehicle\" set \"Possible Extension\" = %1").arg(c.Before));
+        auto dm = Loaded();
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        ASSERT_TRUE(window.chkPossibleExtension->isEnabled()) << c.Name;
+        QStringList asked;
+        TBookingDatesRegion::PossibleExtensionRight() = [&](const QString& ABookingNo) {
+            asked << ABookingNo;
+            if (c.Answer < 0)
+                throw Exception(QStringLiteral("You do not have permission!"));
+            return c.Answer == 1;
+        };
+        m_presenter.Messages.clear();
+        window.chkPossibleExtension->click();
+        EXPECT_EQ(asked, QStringList{QStringLiteral("B1")}) << c.Name;
+        EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("Possible Extension"))->AsInteger(), c.After) << c.Name;
+        EXPECT_EQ(window.chkPossibleExtension->isChecked(), c.After == -1) << c.Name;
+        // Only an allowed change reaches the vehicle, whose seeded flag is 0.
+        TDataSet* stats = dm->Vehicle()->qVehicleStats();
+        const bool loaded = stats->Active() && !stats->IsEmpty();
+        const int flag = loaded ? stats->FieldByName(QStringLiteral("Possible Extension"))->AsInteger() : 0;
+        if (c.Answer == 1)
+            EXPECT_TRUE(loaded && flag == c.After) << c.Name;
+        else
+            EXPECT_EQ(flag, 0) << c.Name;
+        EXPECT_EQ(!m_presenter.Messages.isEmpty() && m_presenter.Messages.last().Text == u"You do not have permission!", c.Answer < 0)
+            << c.Name;
+    }
+}
+
+TEST_F(BookingDatesRegionTest, RefreshIsOfferedOnlyForPortalPricedBookings)
+{
+    for (const int system : {0, 2}) {
+        Exec(QStringLiteral("update \"Booking\" set TARIFF_SYSTEM = %1").arg(system));
+        auto dm = Loaded();
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        EXPECT_EQ(window.btnRefresh->isVisible(), system == 2) << system;
+        EXPECT_EQ(window.btnRefresh->isEnabled(), system == 2) << system;
+        EXPECT_EQ(window.dedGraceMinutes->isEnabled(), system != 2) << system;
     }
 }
 

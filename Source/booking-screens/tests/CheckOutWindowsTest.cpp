@@ -221,6 +221,35 @@ TEST_F(CheckOutWindowsTest, AMobileJobDecidesWhetherTheAgreementIsPrintedHereAnd
     }
 }
 
+TEST_F(CheckOutWindowsTest, TheMobileJobIsOfferedToTheHirerAndTheCompanionContacts)
+{
+    SetBool("CLIENT_SECOND_IDENTIFICATION_REQUIRED", false);
+    SetNextRentalNo(12);
+    Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'READY' where \"Registration No\" = 'DM24 ABC'"));
+    Exec(QStringLiteral("insert into BOOKING_CONTACT (BOOKING_CONTACT_ID, BOOKING_NO, CONTACT_NAME, CONTACT_EMAIL, COMPANION_CONTACT) "
+                        "values ('bc1', 'B1', 'Cody Companion', 'cody@example.com', -1)"));
+    Exec(QStringLiteral("insert into BOOKING_CONTACT (BOOKING_CONTACT_ID, BOOKING_NO, CONTACT_NAME, CONTACT_EMAIL, COMPANION_CONTACT) "
+                        "values ('bc2', 'B1', 'Otto Office', 'otto@example.com', 0)"));
+    const struct
+    {
+        const char* Client;
+        const char* Hirer;
+    } cases[] = {{"\"Client Type\" = 'P', \"Name2\" = 'Ada', \"Name\" = 'Hirer'", "Ada Hirer"},
+                 {"\"Client Type\" = 'C', \"Name\" = 'Northam Ltd', \"Contact Name\" = 'Sam Hollis'", "Sam Hollis"},
+                 {"\"Client Type\" = 'C', \"Name\" = 'Northam Ltd', \"Contact Name\" = null", "Northam Ltd"}};
+    for (const auto& c : cases) {
+        Exec(QStringLiteral("update \"Client\" set %1 where \"Client No\" = '#C1'").arg(QString::fromLatin1(c.Client)));
+        m_jobs.Answer = {false, false};
+        m_jobs.Recipients.clear();
+        auto dm = Module(true);
+        TfrmCheckOut form(dm.get());
+        form.Prepare();
+        form.show();
+        form.acCreateMobileJob->trigger();
+        EXPECT_EQ(m_jobs.Recipients, (QStringList{QString::fromLatin1(c.Hirer), QStringLiteral("Cody Companion")})) << c.Client;
+    }
+}
+
 TEST_F(CheckOutWindowsTest, ThePickupDialogBelongsToABookingAndResetsToThePickupShownAtOpening)
 {
     QString refusal;

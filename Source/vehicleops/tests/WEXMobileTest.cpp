@@ -1,5 +1,6 @@
 #include "InProcessAppClient.h"
 #include "LocalHttpServer.h"
+#include "MobilePortalFixture.h"
 
 #include "ClientCommon/uOnlineServiceSettings.h"
 #include "Common/uQuorvelApplication.h"
@@ -22,32 +23,7 @@ public:
     QString GetCurrentSiteID() const override { return QStringLiteral("HQ"); }
 };
 
-// The portal on 127.0.0.1 for company "c1" answering with Reply; its requests are kept.
-class WEXMobileTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_saved = OnlineServiceSettings();
-        OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("c1"); };
-        OnlineServiceSettings().WEXCompanySecret = [] { return QStringLiteral("s3cret"); };
-        OnlineServiceSettings().WEXRestServiceURL = [this] { return m_portal.Url(QStringLiteral("portal/")); };
-        m_presenterScope = std::make_unique<TDialogPresenterScope>(m_presenter);
-        m_presenter.OnMessage = [](const TMessageRequest&) { return mrNo; };
-    }
-    void TearDown() override
-    {
-        TWEXMobile::FreeInstance();
-        m_presenterScope.reset();
-        OnlineServiceSettings() = m_saved;
-    }
-
-    TLocalHttpServer::Reply Reply = TLocalHttpServer::Text("0");
-    TLocalHttpServer m_portal{[this](const TLocalHttpServer::Request&) { return Reply; }};
-    TOnlineServiceSettings m_saved;
-    TScriptedDialogPresenter m_presenter;
-    std::unique_ptr<TDialogPresenterScope> m_presenterScope;
-};
+using WEXMobileTest = MobilePortalTest;
 
 TEST_F(WEXMobileTest, TheJobCountIsReadFromTheEncodedEntityPathAndOffersTheListOnlyForJobs)
 {

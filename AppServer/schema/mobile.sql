@@ -1,0 +1,47 @@
+-- The online portal's mobile jobs as its stand-in keeps them: the job types it offers an entity
+-- kind at a stage (a type offered only as another's linked job has the stage LINKED), and the
+-- jobs created for an entity (PENDING until a device takes them, then IN_PROGRESS, DONE).
+CREATE TABLE IF NOT EXISTS portal_mobile_job_types (
+    job_type                  VARCHAR(40) NOT NULL PRIMARY KEY,
+    job_name                  VARCHAR(100) NOT NULL,
+    entity_type               VARCHAR(10) NOT NULL,
+    stage                     VARCHAR(20),
+    rent_agreement            SMALLINT NOT NULL,
+    assignable_to_guest       SMALLINT NOT NULL,
+    expected_duration_minutes INTEGER NOT NULL,
+    linked_job_type           VARCHAR(40),
+    display_order             INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS portal_mobile_jobs (
+    job_id                    VARCHAR(38) NOT NULL PRIMARY KEY,
+    company_id                VARCHAR(100) NOT NULL,
+    entity_type               VARCHAR(10) NOT NULL,
+    entity_id                 VARCHAR(150) NOT NULL,
+    job_type                  VARCHAR(40) NOT NULL,
+    job_name                  VARCHAR(100) NOT NULL,
+    assigned_user_id          VARCHAR(100),
+    assigned_email            VARCHAR(100),
+    due                       VARCHAR(30),
+    expected_duration_minutes INTEGER,
+    scheme_id                 VARCHAR(38),
+    linked_job_id             VARCHAR(38),
+    status                    VARCHAR(20) NOT NULL,
+    created_at                VARCHAR(30) NOT NULL
+);
+
+-- Mobile job types of the demonstration company.
+INSERT INTO portal_mobile_job_types (job_type, job_name, entity_type, stage, rent_agreement, assignable_to_guest, expected_duration_minutes, linked_job_type, display_order)
+    VALUES ('CHECK_OUT_INSPECTION', 'Check Out Inspection', 'BOOKING', 'CHECK_OUT', 0, 0, 30, 'RENT_AGREEMENT', 1) ON CONFLICT (job_type) DO NOTHING;
+INSERT INTO portal_mobile_job_types (job_type, job_name, entity_type, stage, rent_agreement, assignable_to_guest, expected_duration_minutes, linked_job_type, display_order)
+    VALUES ('CHECK_OUT_HANDOVER', 'Handover with Agreement', 'BOOKING', 'CHECK_OUT', -1, -1, 45, NULL, 2) ON CONFLICT (job_type) DO NOTHING;
+INSERT INTO portal_mobile_job_types (job_type, job_name, entity_type, stage, rent_agreement, assignable_to_guest, expected_duration_minutes, linked_job_type, display_order)
+    VALUES ('RENT_AGREEMENT', 'Rental Agreement Signing', 'BOOKING', 'LINKED', 0, -1, 15, NULL, 3) ON CONFLICT (job_type) DO NOTHING;
+INSERT INTO portal_mobile_job_types (job_type, job_name, entity_type, stage, rent_agreement, assignable_to_guest, expected_duration_minutes, linked_job_type, display_order)
+    VALUES ('CHECK_IN_INSPECTION', 'Check In Inspection', 'BOOKING', 'CHECK_IN', 0, 0, 30, NULL, 4) ON CONFLICT (job_type) DO NOTHING;
+INSERT INTO portal_mobile_job_types (job_type, job_name, entity_type, stage, rent_agreement, assignable_to_guest, expected_duration_minutes, linked_job_type, display_order)
+    VALUES ('EXTENSION_SIGNATURE', 'Extension Signature', 'BOOKING', 'EXTENSION', 0, -1, 10, NULL, 5) ON CONFLICT (job_type) DO NOTHING;
+INSERT INTO portal_mobile_job_types (job_type, job_name, entity_type, stage, rent_agreement, assignable_to_guest, expected_duration_minutes, linked_job_type, display_order)
+    VALUES ('VEHICLE_CHANGEOVER', 'Vehicle Changeover', 'BOOKING', 'CHANGEOVER', 0, 0, 60, NULL, 6) ON CONFLICT (job_type) DO NOTHING;
+INSERT INTO portal_mobile_job_types (job_type, job_name, entity_type, stage, rent_agreement, assignable_to_guest, expected_duration_minutes, linked_job_type, display_order)
+    VALUES ('VEHICLE_INSPECTION', 'Vehicle Inspection', 'VEHICLE', NULL, 0, 0, 30, NULL, 7) ON CONFLICT (job_type) DO NOTHING;

@@ -1,0 +1,339 @@
+#include "InProcessAppClient.h"
+#include "LocalHttpServer.h"
+#include "MobilePortalFixture.h"
+#include "ServerFixture.h"
+#include "HttpListeningServer.h"
+
+#include "AppServer/PortalUserService.h"
+#include "ClientCommon/uOnlineServiceSettings.h"
+#include "Source/vehicleops/UfrmCreateMobileJob.h"
+#include "Source/vehicleops/uMobileJob.h"
+#include "Source/vehicleops/uMobileJobCreationBuilder.h"
+#include "Source/vehicleops/uWEXMobile.h"
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "portal/uWEXPkey.h"
+#include "ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSqlDatabase>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+
+namespace {
+
+QString Field(TMobileJob& AList, const char* AName)
+{
+    return AList.Table()->FieldByName(QString::fromLatin1(AName))->AsString();
+}
+
+TEST(MobileJobRecordsTest, JobTypesAndTheirLinkedJobsAreReadAsThePortalDescribesThem)
+{
+    const QByteArray reply = R"([
+        {"jobType": "CHECK_OUT_INSPECTION", "jobName": "Inspection", "customJobType": "NULL", "rentAgreement": false,
+         "expectedDurationMinutes": 30, "jobTypeData": {"assignableToGuest": true},
+         "linkedJobParameters": {"jobType": "RENT_AGREEMENT", "jobName": "Agreement", "rentAgreement": false,
+                                 "expectedDurationMinutes": 99, "customJobType": "null"}},
+        {"jobType": "RENT_AGREEMENT", "jobName": "Agreement only", "rentAgreement": false, "linkedJobParameters": null,
+         "customJobType": "SPECIAL"},
+        {"jobType": "HANDOVER", "jobName": "Handover", "rentAgreement": true}
+    ])";
+    TMobileJob types, linked;
+    TWEXMobile::ReadEntityJobs(reply, linked, types);
+    const struct
+    {
+        const char* Name;
+        const char* Custom;
+        bool HasRA, HasLinked, Guest;
+        int Order, Duration;
+    } cases[] = {{"Inspection", "", false, true, true, 0, 30},
+                 // A job type named like a rental agreement is not one unless it says so.
+                 {"Agreement only", "SPECIAL", false, false, false, 1, 0},
+                 {"Handover", "", true, false, false, 2, 0}};
+    ASSERT_EQ(types.Table()->RecordCount(), 3);
+    for (const auto& c : cases) {
+        ASSERT_TRUE(types.LocateJobName(QString::fromLatin1(c.Name))) << c.Name;
+        EXPECT_EQ(Field(types, "CUSTOM_JOB_TYPE"), QString::fromLatin1(c.Custom)) << c.Name;
+        EXPECT_EQ(types.Table()->FieldByName(QStringLiteral("HAS_RA"))->AsBoolean(), c.HasRA) << c.Name;
+        EXPECT_EQ(types.Table()->FieldByName(QStringLiteral("HAS_LINKED_JOB"))->AsBoolean(), c.HasLinked) << c.Name;
+        EXPECT_EQ(types.Table()->FieldByName(QStringLiteral("GUEST_USER_ALLOWED"))->AsBoolean(), c.Guest) << c.Name;
+        EXPECT_EQ(types.Table()->FieldByName(QStringLiteral("ORDER"))->AsInteger(), c.Order) << c.Name;
+        EXPECT_EQ(types.Table()->FieldByName(QStringLiteral("EXPECTED_DURATION_MINUTES"))->AsInteger(), c.Duration) << c.Name;
+    }
+    // One linked row, under its parent, with the parent's duration, a rental agreement by its type.
+    ASSERT_EQ(linked.Table()->RecordCount(), 1);
+    ASSERT_TRUE(types.LocateJobName(QStringLiteral("Inspection")));
+    linked.Table()->First();
+    EXPECT_EQ(Field(linked, "LINKED_ID"), Field(types, "ID"));
+    EXPECT_EQ(linked.Table()->FieldByName(QStringLiteral("EXPECTED_DURATION_MINUTES"))->AsInteger(), 30);
+    EXPECT_TRUE(linked.Table()->FieldByName(QStringLiteral("HAS_RA"))->AsBoolean());
+    EXPECT_EQ(Field(linked, "CUSTOM_JOB_TYPE"), QString());
+    EXPECT_NE(Field(types, "ID"), Field(linked, "ID"));
+}
+
+TEST(MobileJobRecordsTest, TheProposedDueIsTheHalfHourAfterTheNextThirtyOneMinutes)
+{
+    const struct
+    {
+        QTime Now;
+        int DaysLater;
+        QTime Due;
+    } cases[] = {{QTime(9, 50), 0, QTime(10, 30)}, {QTime(10, 10), 0, QTime(10, 30)}, {QTime(23, 50), 1, QTime(0, 30)},
+                 // 23:45 is half way: the even half hour is midnight, which is the next day.
+                 {QTime(23, 14), 1, QTime(0, 0)},   {QTime(8, 59), 0, QTime(9, 30)}};
+    const QDate today(2027, 3, 10);
+    for (const auto& c : cases) {
+        const QDateTime due = TfrmCreateMobileJob::ProposedDue(TDateTime::FromQDateTime(QDateTime(today, c.Now))).ToQDateTime();
+        EXPECT_EQ(due.date(), today.addDays(c.DaysLater)) << c.Now.toString().toStdString();
+        EXPECT_EQ(due.time().toString(QStringLiteral("HH:mm")), c.Due.toString(QStringLiteral("HH:mm"))) << c.Now.toString().toStdString();
+    }
+}
+
+// Each call of the create-job road answers by its path.
+class MobileJobFlowTest : public MobilePortalTest
+{
+protected:
+    MobileJobFlowTest()
+    {
+        MessageAnswer = mrOk;
+        Route = [this](const TLocalHttpServer::Request& ARequest) {
+            if (ARequest.Target.contains("/mobile/newEntityJobs/"))
+                return TLocalHttpServer::Text(Types);
+            if (ARequest.Target.contains("/mobile/getUserForJob/"))
+                return TLocalHttpServer::Text(R"([{"id": "u2", "username": "Zed"}, {"id": "u1", "username": "Amy"}])");
+            return TLocalHttpServer::Text(R"({"jobId": "j1"})", CreateStatus);
+        };
+    }
+    QJsonObject SentJob() const
+    {
+        const QList<TLocalHttpServer::Request> requests = m_portal.Requests();
+        for (auto r = requests.rbegin(); r != requests.rend(); ++r)
+            if (r->Target.contains("/mobile/createJob"))
+                return QJsonDocument::fromJson(r->Body).object();
+        return {};
+    }
+
+    QByteArray Types = R"([{"jobType": "INSPECT", "jobName": "Inspection", "rentAgreement": false, "expectedDurationMinutes": 45,
+                            "jobTypeData": {"assignableToGuest": true},
+                            "linkedJobParameters": {"jobType": "RENT_AGREEMENT", "jobName": "Agreement"}},
+                           {"jobType": "HANDOVER", "jobName": "Handover", "rentAgreement": true}])";
+    int CreateStatus = 200;
+};
+
+TEST_F(MobileJobFlowTest, WithNoJobTypesTheUserIsToldAndNoWindowOpens)
+{
+    for (const QByteArray reply : {QByteArray("[]"), QByteArray("")}) {
+        Types = reply;
+        m_presenter.Messages.clear();
+        EXPECT_FALSE(TMobileJobCreationBuilder::CreateMobileJob(TWEXMobile::metBooking, QStringLiteral("B1"), QString(), TDateTime(0)));
+        ASSERT_EQ(m_presenter.Messages.size(), 1);
+        EXPECT_EQ(m_presenter.Messages[0].Text, QStringLiteral("There are no mobile jobs available"));
+        EXPECT_TRUE(m_presenter.Forms.isEmpty());
+    }
+}
+
+TEST_F(MobileJobFlowTest, TheChosenJobIsSentAndSaysWhetherItBringsTheAgreement)
+{
+    const struct
+    {
+        const char* Job;
+        bool Linked;
+        bool Guest;
+        bool Agreement;
+    } cases[] = {{"Handover", false, false, true},
+                 // The inspection's linked agreement job brings the agreement; a guest takes the job.
+                 {"Inspection", true, true, true},
+                 {"Inspection", false, false, false}};
+    const TDateTime due = TDateTime::FromQDateTime(QDateTime(QDate(2027, 3, 10), QTime(14, 0)));
+    for (const auto& c : cases) {
+        TMobileJobCreationBuilder builder(TWEXMobile::metBooking, QStringLiteral("#B 1"), QStringLiteral("sch-north"));
+        builder.SetStage(QStringLiteral("CHECK_OUT"));
+        builder.SetDue(due);
+        builder.AddContact(QStringLiteral("Ada Hirer"), QStringLiteral("ada@example.com"));
+        QString payload;
+        builder.SetBeforeCreate([&payload](const QString& APayload) { payload = APayload; }, QStringLiteral("{\"reason\": \"x\"}"));
+        m_presenter.OnForm = [&](TForm& AForm) {
+            auto& window = static_cast<TfrmCreateMobileJob&>(AForm);
+            EXPECT_EQ(window.edDate->text(), QStringLiteral("10/03/2027"));
+            EXPECT_EQ(window.edTime->text(), QStringLiteral("14:00"));
+            window.cbSelectJob->setCurrentText(QString::fromLatin1(c.Job));
+            EXPECT_EQ(window.ckCreateLinkedJob->isEnabled(), QByteArray(c.Job) == "Inspection");
+            window.ckCreateLinkedJob->setChecked(c.Linked);
+            if (c.Linked)
+                window.cbLinkedJobAssignedTo->setCurrentIndex(window.cbLinkedJobAssignedTo->findData(QStringLiteral("u2")));
+            if (c.Guest) {
+                window.acAssignToGuest->trigger();
+                window.edGuestEmail->setCurrentText(QStringLiteral("ada@example.com"));
+            } else {
+                window.cbUsers->setCurrentIndex(window.cbUsers->findData(QStringLiteral("u1")));
+            }
+            window.acCreateMobileJob->trigger();
+            return mrNone;
+        };
+        EXPECT_TRUE(builder.Execute()) << c.Job;
+        EXPECT_EQ(builder.HasRentalAgreement(), c.Agreement) << c.Job;
+        EXPECT_EQ(payload, QStringLiteral("{\"reason\": \"x\"}"));
+        const QJsonObject sent = SentJob();
+        EXPECT_EQ(sent.value(QStringLiteral("jobName")).toString(), QString::fromLatin1(c.Job));
+        EXPECT_EQ(sent.value(QStringLiteral("entityId")).toString(), TWEXPkey::EncodePkeyWithSuffix(QStringLiteral("#B 1"), QStringLiteral("c1")));
+        EXPECT_EQ(sent.value(QStringLiteral("schemeId")).toString(), QStringLiteral("sch-north"));
+        EXPECT_EQ(sent.value(QStringLiteral("due")).toString(), TWEXMobile::FormatDue(due));
+        EXPECT_EQ(sent.value(QStringLiteral("assignedUserId")).toString(), c.Guest ? QStringLiteral("GUEST") : QStringLiteral("u1"));
+        EXPECT_EQ(sent.contains(QStringLiteral("assignedEmailAddress")), c.Guest);
+        EXPECT_EQ(sent.contains(QStringLiteral("linkedRequest")), c.Linked) << c.Job;
+        if (c.Linked) {
+            const QJsonObject linked = sent.value(QStringLiteral("linkedRequest")).toObject();
+            EXPECT_EQ(linked.value(QStringLiteral("jobType")).toString(), QStringLiteral("RENT_AGREEMENT"));
+            EXPECT_EQ(linked.value(QStringLiteral("assignedUserId")).toString(), QStringLiteral("u2"));
+            EXPECT_FALSE(linked.contains(QStringLiteral("assignedEmailAddress"))) << "the main job's guest is not the linked job's";
+        }
+    }
+}
+
+TEST_F(MobileJobFlowTest, ARefusedJobKeepsTheWindowOpenAndCancelCreatesNone)
+{
+    CreateStatus = 500;
+    TMobileJobCreationBuilder builder(TWEXMobile::metBooking, QStringLiteral("B1"), QString());
+    m_presenter.OnForm = [&](TForm& AForm) {
+        auto& window = static_cast<TfrmCreateMobileJob&>(AForm);
+        window.acCreateMobileJob->trigger();
+        EXPECT_EQ(window.ModalResult(), mrNone) << "the user may correct the job";
+        EXPECT_EQ(m_presenter.Messages.last().Text, QStringLiteral("Failed to create mobile job."));
+        // Without a job name nothing is sent.
+        const int sent = m_portal.Requests().size();
+        window.edJobName->clear();
+        window.acCreateMobileJob->trigger();
+        EXPECT_EQ(m_portal.Requests().size(), sent);
+        EXPECT_EQ(m_presenter.Messages.last().Text, QStringLiteral("Check Mandatory Fields"));
+        window.acCancel->trigger();
+        return mrNone;
+    };
+    EXPECT_FALSE(builder.Execute());
+    EXPECT_FALSE(builder.HasRentalAgreement());
+}
+
+TEST(MobileJobRequestTest, OnlyTheMembersAJobHasAreSent)
+{
+    TWEXMobile* mobile = TWEXMobile::GetInstance();
+    const TCreateJobRequest bare(QStringLiteral("Job"), QStringLiteral("B1"), QString(), QStringLiteral("S2"), QStringLiteral("T"),
+                                 QString(), QString(), TDateTime(0), 15, QString());
+    const QJsonObject sent = QJsonDocument::fromJson(mobile->CreateJobBody(bare, nullptr, QString())).object();
+    for (const char* absent : {"locationId", "assignedUserId", "due", "customJobType", "assignedEmailAddress", "schemeId",
+                               "createdUserId", "linkedRequest"})
+        EXPECT_FALSE(sent.contains(QLatin1String(absent))) << absent;
+    EXPECT_EQ(sent.value(QStringLiteral("secondaryEntityId")).toString(), QStringLiteral("S2"));
+    EXPECT_EQ(sent.value(QStringLiteral("expectedDurationMinutes")).toInt(), 15);
+    TCreateJobRequest guest = bare;
+    guest.AssignedUserId = QStringLiteral("u1");
+    guest.AssignToGuestUser(QString());
+    EXPECT_EQ(guest.AssignedUserId, QStringLiteral("u1")) << "an empty address changes nothing";
+    guest.AssignToGuestUser(QStringLiteral("g@example.com"));
+    EXPECT_EQ(guest.AssignedUserId, QStringLiteral("GUEST"));
+    TWEXMobile::FreeInstance();
+}
+
+// The server's own portal stand-in answering the mobile calls of the demonstration company.
+class MobileStandInTest : public ServerTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_server->Stop();
+        m_server.reset();
+        m_server = NewHttpListeningServer(*m_db, m_key);
+        m_server->SeedDemoUsers();
+        const QString name = QStringLiteral("mobile-stand-in-test");
+        {
+            QSqlDatabase db = m_server->Database().Open(name);
+            const TResultSet rs = m_server->Database().RunNative(
+                db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = 'WEX_COMPANY_SECRET'"), {});
+            m_secret = rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString();
+        }
+        TServerDatabase::Close(name);
+        m_saved = OnlineServiceSettings();
+        OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("c1"); };
+        OnlineServiceSettings().WEXCompanySecret = [this] { return m_secret; };
+        const QString url = PortalUserServiceURL(QStringLiteral("127.0.0.1"), m_server->HttpPort());
+        OnlineServiceSettings().WEXRestServiceURL = [url] { return url; };
+        m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            TWEXMobile::FreeInstance();
+            m_scope.reset();
+            OnlineServiceSettings() = m_saved;
+        }
+        ServerTest::TearDown();
+    }
+    QString m_secret;
+    TOnlineServiceSettings m_saved;
+    TScriptedDialogPresenter m_presenter;
+    std::unique_ptr<TDialogPresenterScope> m_scope;
+};
+
+TEST_P(MobileStandInTest, AJobCreatedForABookingIsCountedUntilItsPendingJobsAreDeleted)
+{
+    ASSERT_FALSE(m_secret.isEmpty());
+    TWEXMobile* mobile = TWEXMobile::GetInstance();
+    TMobileJob types, linked;
+    ASSERT_TRUE(mobile->GetNewEntityJobs(QStringLiteral("#B1001"), TWEXMobile::metBooking, QStringLiteral("CHECK_OUT"), linked, types));
+    ASSERT_EQ(types.Table()->RecordCount(), 2) << "the check-out's types, not the linked agreement on its own";
+    ASSERT_TRUE(types.LocateJobName(QStringLiteral("Check Out Inspection")));
+    EXPECT_TRUE(types.Table()->FieldByName(QStringLiteral("HAS_LINKED_JOB"))->AsBoolean());
+    ASSERT_EQ(linked.Table()->RecordCount(), 1);
+    EXPECT_TRUE(linked.Table()->FieldByName(QStringLiteral("HAS_RA"))->AsBoolean());
+
+    EXPECT_FALSE(mobile->HasCurrentJobs(QStringLiteral("#B1001"), TWEXMobile::metBooking, QString()));
+    const TCreateJobRequest job(QStringLiteral("Check Out Inspection"), QStringLiteral("#B1001"), QString(), QString(),
+                                QStringLiteral("CHECK_OUT_INSPECTION"), QStringLiteral("HQ"), QString(), TDateTime(0), 30, QString());
+    const TCreateJobRequest agreement(QStringLiteral("Agreement"), QStringLiteral("#B1001"), QString(), QString(),
+                                      QStringLiteral("RENT_AGREEMENT"), QStringLiteral("HQ"), QString(), TDateTime(0), 15, QString());
+    TMobileJobCreateResult result;
+    mobile->CreateJob(job, &agreement, result);
+    ASSERT_TRUE(result.Success) << result.Reply.toStdString();
+    EXPECT_TRUE(mobile->HasCurrentJobs(QStringLiteral("#B1001"), TWEXMobile::metBooking, QString()));
+    EXPECT_FALSE(mobile->HasCurrentJobs(QStringLiteral("#B1002"), TWEXMobile::metBooking, QString())) << "another booking";
+
+    TCreateJobRequest unknown = job;
+    unknown.JobType = QStringLiteral("NO_SUCH_TYPE");
+    mobile->CreateJob(unknown, nullptr, result);
+    EXPECT_FALSE(result.Success);
+
+    // The status probe is answered without the company's credentials; nothing else is.
+    const QString base = OnlineServiceSettings().GetWEXRestServiceURL() + QStringLiteral("c1/mobile/");
+    const auto status = [](const QString& AUrl) {
+        QNetworkAccessManager manager;
+        QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(AUrl)));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->deleteLater();
+        return code;
+    };
+    EXPECT_EQ(status(base + QStringLiteral("serviceName")), 200);
+    EXPECT_EQ(status(base + QStringLiteral("countCurrentJobs/BOOKING/x")), 401);
+
+    QString reason;
+    EXPECT_TRUE(mobile->DeletePendingMobileJobsForEntity(QStringLiteral("#B1001"), TWEXMobile::metBooking, reason)) << reason.toStdString();
+    EXPECT_FALSE(mobile->HasCurrentJobs(QStringLiteral("#B1001"), TWEXMobile::metBooking, QString()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, MobileStandInTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         BackendName);
+
+} // namespace

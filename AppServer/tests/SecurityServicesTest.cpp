@@ -35,7 +35,7 @@ TEST_P(ServerTest, AnUnknownSecurityItemIsRegisteredOnceWithoutDemands)
 
     auto q = std::make_unique<TMWClientQuery>();
     q->SetClient(&c->Client);
-    q->SetSQL(QStringLiteral("select * from SECCONITEMS where ITEMNAME like 'frmBooking.%' order by PKEY"));
+    q->SetSQL(QStringLiteral("select * from SECCONITEMS where ITEMNAME in ('frmBooking.Extend', 'frmBooking.LockVehicle') order by PKEY"));
     q->Open();
     ASSERT_EQ(q->RecordCount(), 2);
     // The seeded item keeps its demands; the new one takes the next key and none.

@@ -342,8 +342,9 @@ private:
                 ++depth;
             else if (isPunct(in[r], ")") && depth-- == 0)
                 break;
-            else if (depth == 0 && boundary(in[r], {"and", "or", "not", "then", "else", "end", "when", "order",
-                                                    "group", "having", "union", "limit", "containing", "escape"}))
+            else if (depth == 0 && boundary(in[r], {"and", "or", "not", "then", "else", "end", "when", "from",
+                                                    "where", "as", "into", "order", "group", "having", "union",
+                                                    "limit", "containing"}))
                 break;
         }
         if (blankRange(in, at + 1, r))

@@ -308,6 +308,10 @@ TEST(SqlDialect, ContainingNeedsAValueOnEachSide)
         SCOPED_TRACE(sql);
         EXPECT_THROW(d.Translate(QString::fromUtf8(sql), TDateTime(0)), EDatabaseError);
     }
+    // In the select list the value ends where FROM begins.
+    const QString listed = d.Translate(QStringLiteral("select x containing 'a' from t"), TDateTime(0)).Sql;
+    EXPECT_TRUE(listed.contains(QLatin1String("instr(upper(")) && listed.endsWith(QLatin1String(")) > 0 from t")))
+        << listed.toStdString();
     // A word that only begins like the keyword stays a name.
     EXPECT_EQ(d.Translate(QStringLiteral("select containing_x from t"), TDateTime(0)).Sql,
               QStringLiteral("select containing_x from t"));

@@ -3,9 +3,9 @@
 #include <curl/curl.h>
 
 // The libcurl calls of the client's HTTP and FTP clients, reached through the library
-// loaded on first use rather than with the program: libcurl and the seventeen libraries it
-// brings (TLS, Kerberos, LDAP, SSH, IDN...) would otherwise be mapped and relocated before
-// every start, although most sessions make no such request. The calls are libcurl's own.
+// loaded on first use rather than with the program: libcurl and the sixteen libraries only it
+// brings (GnuTLS, LDAP, SSH, IDN...) would otherwise be mapped and relocated before the first
+// window of every start, which makes no such request. The calls are libcurl's own.
 struct TCurlLibrary
 {
     CURL* (*easy_init)();

@@ -235,6 +235,10 @@ public:
                 else if (isWord(tok, "where") || isWord(tok, "from") || isWord(tok, "returning"))
                     inSet = false;
             }
+            if (isWord(tok, "containing")) {
+                i = Containing(in, i, e, out);
+                continue;
+            }
             if (tok.kind == K::Word) {
                 const size_t open = nextSig(in, i + 1, e);
                 if (open < e && isPunct(in[open], "(")) {
@@ -291,6 +295,71 @@ public:
 private:
     void Append(Toks& out, const Toks& more) { out.insert(out.end(), more.begin(), more.end()); }
     void Text(Toks& out, const QString& s) { out.push_back(punct(s)); }
+
+    // "a [NOT] CONTAINING b": whether text a holds text b, letter case aside, without
+    // wildcards; a null on either side gives null, as for LIKE. a is what was written since
+    // the last boundary of the same depth (a comparison, AND, OR, NOT, a ',' or an open
+    // bracket, ...), b what follows up to the next one. Returns the last index consumed.
+    size_t Containing(const Toks& in, size_t at, size_t e, Toks& out)
+    {
+        auto sigEnd = [&out](size_t from) {
+            while (from > 0 && out[from - 1].kind == K::Space)
+                --from;
+            return from;
+        };
+        auto boundary = [](const Tok& t, std::initializer_list<const char*> words) {
+            static const char* const comparisons[] = {",", ";", "=", "<>", "!=", "<", ">", "<=", ">="};
+            for (const char* c : comparisons)
+                if (isPunct(t, c))
+                    return true;
+            for (const char* w : words)
+                if (isWord(t, w))
+                    return true;
+            return false;
+        };
+        bool negated = false;
+        size_t last = sigEnd(out.size());
+        if (last > 0 && isWord(out[last - 1], "not")) {
+            negated = true;
+            out.resize(last - 1);
+        }
+        size_t l = out.size();
+        for (int depth = 0; l > 0; --l) {
+            const Tok& t = out[l - 1];
+            if (isPunct(t, ")"))
+                ++depth;
+            else if (isPunct(t, "(") && depth-- == 0)
+                break;
+            else if (depth == 0 && boundary(t, {"and", "or", "not", "where", "on", "when", "then", "else", "having",
+                                                "select", "case", "set"}))
+                break;
+        }
+        if (sigEnd(out.size()) <= l)
+            throw EDatabaseError(QStringLiteral("CONTAINING without a value before it"));
+        size_t r = at + 1;
+        for (int depth = 0; r < e; ++r) {
+            if (isPunct(in[r], "("))
+                ++depth;
+            else if (isPunct(in[r], ")") && depth-- == 0)
+                break;
+            else if (depth == 0 && boundary(in[r], {"and", "or", "not", "then", "else", "end", "when", "from",
+                                                    "where", "as", "into", "order", "group", "having", "union",
+                                                    "limit", "containing"}))
+                break;
+        }
+        if (blankRange(in, at + 1, r))
+            throw EDatabaseError(QStringLiteral("CONTAINING without a value after it"));
+        const Toks left(out.begin() + qsizetype(l), out.end());
+        out.resize(l);
+        const Toks right = Walk(in, at + 1, r);
+        // SQLite's upper() folds ASCII letters only; PostgreSQL's folds every letter.
+        Text(out, m_backend == TSqlBackend::PostgreSQL ? QStringLiteral(" strpos(upper(") : QStringLiteral(" instr(upper("));
+        Append(out, left);
+        Text(out, QStringLiteral("), upper("));
+        Append(out, right);
+        Text(out, negated ? QStringLiteral(")) = 0 ") : QStringLiteral(")) > 0 "));
+        return r - 1;
+    }
 
     // A boolean column followed by = / <> / != and -1, 1 or 255: compared with "<> 0" (or
     // "= 0"), so every spelling of true matches. Returns the last index consumed.

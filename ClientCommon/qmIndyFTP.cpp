@@ -1,14 +1,12 @@
 #include "ClientCommon/qmIndyFTP.h"
 
+#include "ClientCommon/uCurlLibrary.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QUrl>
-
-#include <curl/curl.h>
-
-#include <mutex>
 
 namespace {
 
@@ -46,14 +44,12 @@ QString Quoted(const QString& AText) { return u'"' + AText + u'"'; }
 
 TqmIndyFTP::TqmIndyFTP(TComponent* AOwner) : TqmFTP(AOwner)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    m_curl = curl_easy_init();
+    m_curl = CurlLibrary().easy_init();
 }
 
 TqmIndyFTP::~TqmIndyFTP()
 {
-    curl_easy_cleanup(Handle(m_curl));
+    CurlLibrary().easy_cleanup(Handle(m_curl));
 }
 
 QByteArray TqmIndyFTP::Url(const QStringList& ADirectory, const QString& AFile) const
@@ -76,36 +72,36 @@ void TqmIndyFTP::Perform(const QByteArray& AUrl, const std::function<void(void*)
 {
     CURL* curl = Handle(m_curl);
     // A reset keeps the open control connection.
-    curl_easy_reset(curl);
+    CurlLibrary().easy_reset(curl);
     const QByteArray user = Username().toUtf8();
     QByteArray password = Password().toUtf8();
     auto wipe = qScopeGuard([&password] { password.fill('\0'); });
     char error[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_URL, AUrl.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, StallSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, StallSeconds);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    CurlLibrary().easy_setopt(curl, CURLOPT_URL, AUrl.constData());
+    CurlLibrary().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    CurlLibrary().easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+    CurlLibrary().easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    CurlLibrary().easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    CurlLibrary().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    CurlLibrary().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    CurlLibrary().easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    CurlLibrary().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    CurlLibrary().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeoutMs);
+    CurlLibrary().easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, StallSeconds);
+    CurlLibrary().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    CurlLibrary().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, StallSeconds);
+    CurlLibrary().easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
+    CurlLibrary().easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     ASetUp(curl);
-    const CURLcode rc = curl_easy_perform(curl);
+    const CURLcode rc = CurlLibrary().easy_perform(curl);
     if (rc != CURLE_OK)
-        throw EqmFTP(error[0] ? QString::fromUtf8(error).trimmed() : QString::fromUtf8(curl_easy_strerror(rc)));
+        throw EqmFTP(error[0] ? QString::fromUtf8(error).trimmed() : QString::fromUtf8(CurlLibrary().easy_strerror(rc)));
 }
 
 bool TqmIndyFTP::DoConnect()
 {
     m_directory.clear();
-    Perform(Url({}), [](void* c) { curl_easy_setopt(Handle(c), CURLOPT_NOBODY, 1L); });
+    Perform(Url({}), [](void* c) { CurlLibrary().easy_setopt(Handle(c), CURLOPT_NOBODY, 1L); });
     AfterLogin();
     return true;
 }
@@ -118,8 +114,8 @@ void TqmIndyFTP::AfterLogin()
 void TqmIndyFTP::DoDisconnect()
 {
     // Freeing the handle sends QUIT and closes the connection.
-    curl_easy_cleanup(Handle(m_curl));
-    m_curl = curl_easy_init();
+    CurlLibrary().easy_cleanup(Handle(m_curl));
+    m_curl = CurlLibrary().easy_init();
     m_directory.clear();
 }
 
@@ -130,7 +126,7 @@ bool TqmIndyFTP::DoChangeDir(const QString& ADirectory)
         target << part;
     try {
         CheckName(ADirectory);
-        Perform(Url(target), [](void* c) { curl_easy_setopt(Handle(c), CURLOPT_NOBODY, 1L); });
+        Perform(Url(target), [](void* c) { CurlLibrary().easy_setopt(Handle(c), CURLOPT_NOBODY, 1L); });
     } catch (const EqmFTP&) {
         throw EqmFTPInvalidRemoteDirectory(QStringLiteral("Invalid Remote Directory: %1").arg(ADirectory));
     }
@@ -146,10 +142,10 @@ bool TqmIndyFTP::DoUpload(const QString& ALocalFile, const QString& ARemoteName)
         throw EqmFTP(QStringLiteral("Cannot open file %1. %2").arg(Quoted(ALocalFile), file.errorString()));
     try {
         Perform(Url(m_directory, ARemoteName), [&file](void* c) {
-            curl_easy_setopt(Handle(c), CURLOPT_UPLOAD, 1L);
-            curl_easy_setopt(Handle(c), CURLOPT_READFUNCTION, ReadFile);
-            curl_easy_setopt(Handle(c), CURLOPT_READDATA, &file);
-            curl_easy_setopt(Handle(c), CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+            CurlLibrary().easy_setopt(Handle(c), CURLOPT_UPLOAD, 1L);
+            CurlLibrary().easy_setopt(Handle(c), CURLOPT_READFUNCTION, ReadFile);
+            CurlLibrary().easy_setopt(Handle(c), CURLOPT_READDATA, &file);
+            CurlLibrary().easy_setopt(Handle(c), CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
         });
     } catch (const EqmFTP& e) {
         throw EqmFTP(QStringLiteral("Unable to store %1 on %2: %3").arg(Quoted(ARemoteName), Quoted(Host()), e.Message()));
@@ -168,8 +164,8 @@ bool TqmIndyFTP::DoDownload(const QString& ARemoteName, const QString& ALocalFil
         throw EqmFTP(QStringLiteral("Cannot create file %1. %2").arg(Quoted(ALocalFile), file.errorString()));
     try {
         Perform(Url(m_directory, ARemoteName), [&file](void* c) {
-            curl_easy_setopt(Handle(c), CURLOPT_WRITEFUNCTION, WriteFile);
-            curl_easy_setopt(Handle(c), CURLOPT_WRITEDATA, &file);
+            CurlLibrary().easy_setopt(Handle(c), CURLOPT_WRITEFUNCTION, WriteFile);
+            CurlLibrary().easy_setopt(Handle(c), CURLOPT_WRITEDATA, &file);
         });
     } catch (const EqmFTP& e) {
         throw EqmFTP(QStringLiteral("Unable to fetch %1 from %2: %3").arg(Quoted(ARemoteName), Quoted(Host()), e.Message()));
@@ -183,13 +179,13 @@ bool TqmIndyFTP::DoRename(const QString& AOldName, const QString& ANewName)
 {
     CheckName(AOldName);
     CheckName(ANewName);
-    curl_slist* commands = curl_slist_append(nullptr, ("RNFR " + AOldName.toUtf8()).constData());
-    commands = curl_slist_append(commands, ("RNTO " + ANewName.toUtf8()).constData());
-    auto free = qScopeGuard([commands] { curl_slist_free_all(commands); });
+    curl_slist* commands = CurlLibrary().slist_append(nullptr, ("RNFR " + AOldName.toUtf8()).constData());
+    commands = CurlLibrary().slist_append(commands, ("RNTO " + ANewName.toUtf8()).constData());
+    auto free = qScopeGuard([commands] { CurlLibrary().slist_free_all(commands); });
     try {
         Perform(Url(m_directory), [commands](void* c) {
-            curl_easy_setopt(Handle(c), CURLOPT_NOBODY, 1L);
-            curl_easy_setopt(Handle(c), CURLOPT_POSTQUOTE, commands);
+            CurlLibrary().easy_setopt(Handle(c), CURLOPT_NOBODY, 1L);
+            CurlLibrary().easy_setopt(Handle(c), CURLOPT_POSTQUOTE, commands);
         });
     } catch (const EqmFTP& e) {
         throw EqmFTP(QStringLiteral("Unable to rename %1 to %2 on %3: %4")

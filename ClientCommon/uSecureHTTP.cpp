@@ -1,11 +1,10 @@
 #include "uSecureHTTP.h"
 
+#include "ClientCommon/uCurlLibrary.h"
 #include "vcl/StringList.h"
 
 #include <QIODevice>
 #include <QUrl>
-#include <curl/curl.h>
-#include <mutex>
 
 EHTTPProtocolError::EHTTPProtocolError(int AErrorCode, const QString& AMessage, const QByteArray& ABody)
     : Exception(AMessage), m_errorCode(AErrorCode), m_body(ABody)
@@ -70,12 +69,6 @@ QByteArray THTTPRequest::EncodedBody() const
 
 namespace {
 
-void GlobalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 size_t WriteBody(char* AData, size_t ASize, size_t ACount, void* AUser)
 {
     static_cast<QByteArray*>(AUser)->append(AData, qsizetype(ASize * ACount));
@@ -97,29 +90,32 @@ size_t WriteHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
 struct TSList
 {
     curl_slist* List = nullptr;
-    ~TSList() { curl_slist_free_all(List); }
-    void Add(const QString& ALine) { List = curl_slist_append(List, ALine.toUtf8().constData()); }
+    ~TSList() { CurlLibrary().slist_free_all(List); }
+    void Add(const QString& ALine) { List = CurlLibrary().slist_append(List, ALine.toUtf8().constData()); }
 };
 
 } // namespace
 
 TSecureHTTP::TSecureHTTP()
 {
-    GlobalInit();
-    m_curl = curl_easy_init();
+    try {
+        m_curl = CurlLibrary().easy_init();
+    } catch (const Exception& e) {
+        throw EHTTPTransportError(e.Message());
+    }
     if (!m_curl)
         throw EHTTPTransportError(QStringLiteral("Unable to initialise the HTTP client"));
 }
 
 TSecureHTTP::~TSecureHTTP()
 {
-    curl_easy_cleanup(static_cast<CURL*>(m_curl));
+    CurlLibrary().easy_cleanup(static_cast<CURL*>(m_curl));
 }
 
 QByteArray TSecureHTTP::Perform(const QString& AMethod, const QString& AURL, const THTTPRequest* ARequest)
 {
     CURL* curl = static_cast<CURL*>(m_curl);
-    curl_easy_reset(curl);
+    CurlLibrary().easy_reset(curl);
     m_statusCode = 0;
     m_responseHeader.clear();
 
@@ -142,61 +138,61 @@ QByteArray TSecureHTTP::Perform(const QString& AMethod, const QString& AURL, con
 
     QByteArray reply;
     char error[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, m_options.HttpsRedirectsOnly ? "https" : "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(m_timeOut));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_timeOut));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, m_options.AllowRedirects ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, long(m_options.MaxRedirects));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.List);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &m_responseHeader);
+    CurlLibrary().easy_setopt(curl, CURLOPT_URL, url.constData());
+    CurlLibrary().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    CurlLibrary().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, m_options.HttpsRedirectsOnly ? "https" : "http,https");
+    CurlLibrary().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    CurlLibrary().easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    CurlLibrary().easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(m_timeOut));
+    CurlLibrary().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_timeOut));
+    CurlLibrary().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    CurlLibrary().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    CurlLibrary().easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    CurlLibrary().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, m_options.AllowRedirects ? 1L : 0L);
+    CurlLibrary().easy_setopt(curl, CURLOPT_MAXREDIRS, long(m_options.MaxRedirects));
+    CurlLibrary().easy_setopt(curl, CURLOPT_HTTPHEADER, headers.List);
+    CurlLibrary().easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+    CurlLibrary().easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    CurlLibrary().easy_setopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
+    CurlLibrary().easy_setopt(curl, CURLOPT_HEADERDATA, &m_responseHeader);
     if (!agent.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.constData());
+        CurlLibrary().easy_setopt(curl, CURLOPT_USERAGENT, agent.constData());
     if (!userName.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
-        curl_easy_setopt(curl, CURLOPT_USERNAME, userName.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        CurlLibrary().easy_setopt(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+        CurlLibrary().easy_setopt(curl, CURLOPT_USERNAME, userName.constData());
+        CurlLibrary().easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     }
     if (!proxy.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.constData());
+        CurlLibrary().easy_setopt(curl, CURLOPT_PROXY, proxy.constData());
         if (m_options.ProxyPort > 0)
-            curl_easy_setopt(curl, CURLOPT_PROXYPORT, long(m_options.ProxyPort));
+            CurlLibrary().easy_setopt(curl, CURLOPT_PROXYPORT, long(m_options.ProxyPort));
         if (!proxyUser.isEmpty()) {
-            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser.constData());
-            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
+            CurlLibrary().easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser.constData());
+            CurlLibrary().easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
         }
     }
 
     if (method == "GET") {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        CurlLibrary().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     } else if (method == "HEAD") {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        CurlLibrary().easy_setopt(curl, CURLOPT_NOBODY, 1L);
     } else {
         if (method != "POST")
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.constData());
+            CurlLibrary().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.constData());
         if (method == "POST" || !body.isEmpty()) {
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
+            CurlLibrary().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+            CurlLibrary().easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
         }
     }
 
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = CurlLibrary().easy_perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    CurlLibrary().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     m_statusCode = int(status);
     // The address is left out of the message: it may carry a PIN or a key.
     if (result != CURLE_OK)
         throw EHTTPTransportError(QStringLiteral("HTTP request failed: %1")
-                                      .arg(QString::fromLatin1(*error ? error : curl_easy_strerror(result))));
+                                      .arg(QString::fromLatin1(*error ? error : CurlLibrary().easy_strerror(result))));
     if (!m_options.SilentHTTP && m_statusCode >= 400) {
         QString statusLine = m_responseHeader.isEmpty() ? QStringLiteral("HTTP %1").arg(m_statusCode)
                                                         : m_responseHeader.first();

@@ -166,6 +166,19 @@ TEST_P(SqlDialectBackends, ClientStatementsGiveTheSameRows)
         {"where 1 = 2", "select * from demo_items where 1 = 2", {}, {}, ""},
         {"currency and float columns", "select price, weight from demo_items where item_pkey = 'b2'", {}, {},
          "7.25|2.5"},
+        {"CONTAINING: a part of the text, letter case aside",
+         "select item_pkey from demo_items where \"Item Name\" containing 'AMM'", {}, {}, "c3"},
+        {"NOT CONTAINING",
+         "select item_pkey from demo_items where \"Item Name\" NOT CONTAINING 'L' order by 1", {}, {}, "b2;c3"},
+        {"CONTAINING a parameter, an expression before it, AND after it",
+         "select item_pkey from demo_items where ItemCode || category containing :part and quantity > 1 order by 1",
+         {"part"}, {QStringLiteral("lTo")}, "a1"},
+        {"CONTAINING inside brackets, on a function's value, beside OR",
+         "select item_pkey from demo_items where (upper(category) containing 'art' or quantity = 5) order by 1", {}, {},
+         "a1;c3"},
+        {"a null contains nothing; '%' is no wildcard",
+         "select item_pkey from demo_items where notes containing 'x' or notes containing '%' or notes is null "
+         "order by 1", {}, {}, "a1;b2"},
         {"bound date-time and currency values",
          "select item_pkey from demo_items where start_date = :d and price = :p", {"d", "p"},
          {QVariant::fromValue(TDateTime(serial(2024, 2, 1))), QVariant::fromValue(Currency(7.25))}, "b2"},
@@ -285,6 +298,23 @@ TEST(SqlDialect, DateLiteralsAndWhatIsNotOne)
         if (c.isDate)
             EXPECT_NEAR(s, c.serial, 1e-9);
     }
+}
+
+TEST(SqlDialect, ContainingNeedsAValueOnEachSide)
+{
+    const TSqlDialect d(TSqlBackend::SQLite);
+    for (const char* sql : {"select 1 from t where containing 'a'", "select 1 from t where x containing",
+                            "select 1 from t where (x containing) and y = 1", "select 1 from t where not containing 'a'"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_THROW(d.Translate(QString::fromUtf8(sql), TDateTime(0)), EDatabaseError);
+    }
+    // In the select list the value ends where FROM begins.
+    const QString listed = d.Translate(QStringLiteral("select x containing 'a' from t"), TDateTime(0)).Sql;
+    EXPECT_TRUE(listed.contains(QLatin1String("instr(upper(")) && listed.endsWith(QLatin1String(")) > 0 from t")))
+        << listed.toStdString();
+    // A word that only begins like the keyword stays a name.
+    EXPECT_EQ(d.Translate(QStringLiteral("select containing_x from t"), TDateTime(0)).Sql,
+              QStringLiteral("select containing_x from t"));
 }
 
 TEST(SqlDialect, ParametersInsideStringsAndCastsAreNotParameters)

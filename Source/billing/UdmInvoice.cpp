@@ -97,10 +97,12 @@ void TdmInvoice::LoadInvoice(const QString& AInvoiceID)
         consolidated->LoadComponentInvoices();
 }
 
-void TdmInvoice::CreateEditor()
+TfrmInvoice* TdmInvoice::CreateEditor()
 {
     delete m_editor;
+    m_editor = nullptr;
     m_editor = new TfrmInvoice(this);
+    return m_editor;
 }
 
 QString TdmInvoice::ShowEditorAndFree()

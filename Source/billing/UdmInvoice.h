@@ -136,11 +136,12 @@ public:
     bool UsePortalPayments() const { return m_usePortalPayments; }
 
     TfrmInvoice* Editor() const { return m_editor; }
+    // A new editor on this module, owned by it (replacing one open before).
+    TfrmInvoice* CreateEditor();
     void SetEditor(TfrmInvoice* AEditor) { m_editor = AEditor; }
 
 private:
     QString GetNextID();
-    void CreateEditor();
     QString ShowEditorAndFree();
     // The price handler: the user changed a price, quantity or rate.
     void PriceChanged(TField* ASender);

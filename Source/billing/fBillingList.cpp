@@ -248,6 +248,7 @@ void TfrmBillingList::actSearchExecute()
     q->SetSQL(sql);
     QuorvelDataLayer()->OpenQuery(q, {RowCap}, true, 0);
     dsList->SetDataSet(q);
+    grdListView->FullExpand();
     const int count = q->RecordCount();
     QString status = QStringLiteral("  %1 %2 Found. ").arg(count).arg(m_helper->GetCaption());
     if (count == RowCap) status += QStringLiteral("Max records (%1) reached - refine Search Criteria.").arg(RowCap);

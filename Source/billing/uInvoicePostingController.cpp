@@ -62,8 +62,11 @@ void TSageInvoicePostingController::VerifyInvoice(const QString& AInvoiceID)
     TQuorvelBusinessObject::GeneratePkey(key);
     TQuorvelDataLayer* layer = QuorvelDataLayer();
     std::unique_ptr<TMWClientQuery> insert(layer->CreateQuery(nullptr, QStringLiteral("TSageInvoicePostingController.InsertInvoiceDifference")));
-    layer->ExecQuery(insert.get(),
-                     {key, AInvoiceID, invoice->GetInvoiceNo(), invoice->GetInvoiceNo(), found ? posted.OldInvoiceNumber : QString(),
-                      invoice->GetBookingNo(), type, net.ToDouble(), vat.ToDouble(), found ? -1 : 0, info},
-                     false, 0);
+    const QList<QPair<const char*, QVariant>> values = {
+        {"ID", key}, {"INVOICE_ID", AInvoiceID}, {"INVOICE_NO", invoice->GetInvoiceNo()}, {"INVOICE_NO2", invoice->GetInvoiceNo()},
+        {"OLD_INVOICE_NUMBER", found ? posted.OldInvoiceNumber : QString()}, {"BOOKING_ID", invoice->GetBookingNo()},
+        {"INVOICE_TYPE", type}, {"NET_DIFFERENCE", net.ToDouble()}, {"VAT_DIFFERENCE", vat.ToDouble()},
+        {"IS_IN_ACCOUNTING_PACKAGE", found ? -1 : 0}, {"ADDITIONAL_INFO", info}};
+    for (const auto& [name, value] : values) insert->ParamByName(QString::fromLatin1(name)).Value = value;
+    layer->ExecQuery(insert.get(), {}, false, 0);
 }

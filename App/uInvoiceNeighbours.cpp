@@ -2,6 +2,7 @@
 
 #include "Common/uQuorvelApplication.h"
 #include "Source/billing/IInvoiceNeighbours.h"
+#include "Source/billing/fInvoiceTemplates.h"
 #include "Source/billing/qmPostingManager.h"
 #include "Source/billing/uBillingUIManager.h"
 #include "Source/billing/uInvoicePostingController.h"
@@ -150,6 +151,7 @@ void RegisterInvoiceEntryPoints()
                                                        {"acSundryInvoicing_CreateSundryCreditNote", 12},
                                                        {"acSundryInvoicing_CreateSundryPurchaseInvoice", 17},
                                                        {"acSundryInvoicing_CreateSundryPurchaseCreditNote", 18}};
+    entries.Register(QStringLiteral("acInv_TemplateInvoicing"), [](QWidget*) { TfrmInvoiceTemplates::ShowTemplates(); });
     for (const auto& [action, type] : newInvoices) {
         const int t = type;
         entries.Register(QString::fromLatin1(action), [t](QWidget*) { TBillingUIManager::GetInstance()->ShowInvoice(t, QString()); });

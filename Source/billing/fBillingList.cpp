@@ -22,6 +22,7 @@
 #include "middleware/mwClientQuery.h"
 #include "ui/Bars.h"
 #include "ui/DataGrid.h"
+#include "Source/billing/uBillingDialogs.h"
 #include "ui/Dialogs.h"
 
 #include <QAction>
@@ -36,15 +37,6 @@
 
 namespace {
 
-template <typename F>
-void Showing(F AAction)
-{
-    try {
-        AAction();
-    } catch (const Exception& e) {
-        MessageDlg(e.Message(), mtError, {mbOK});
-    }
-}
 
 QString ReportLayout(int AType, bool AOriginal)
 {
@@ -164,7 +156,7 @@ TfrmBillingList::TfrmBillingList(int AKind, QWidget* AOwner)
     layout->addWidget(StatusBar);
 
     auto on = [this](QAction* AAction, auto AWork) {
-        connect(AAction, &QAction::triggered, this, [this, AWork] { Showing([this, AWork] { AWork(this); }); });
+        connect(AAction, &QAction::triggered, this, ShowingErrors([this, AWork] { AWork(this); }));
     };
     on(actSearch, [](TfrmBillingList* f) { f->actSearchExecute(); });
     connect(btnSearch, &QPushButton::clicked, actSearch, &QAction::trigger);
@@ -194,7 +186,7 @@ TfrmBillingList::TfrmBillingList(int AKind, QWidget* AOwner)
     on(actViewVerificationResults, [](TfrmBillingList* f) { f->ViewVerificationResults(); });
     connect(actShowHideSearch, &QAction::toggled, this, [this](bool AOn) { SetSearchVisible(AOn); });
     connect(actClose, &QAction::triggered, this, [this] { SetModalResult(mrOk); });
-    connect(grdListView, &TDataGrid::RecordDoubleClicked, this, [this](int) { Showing([this] { OpenInvoice(); }); });
+    connect(grdListView, &TDataGrid::RecordDoubleClicked, this, ShowingErrors([this] { OpenInvoice(); }));
     connect(grdListView, &TDataGrid::SelectionChanged, this, [this] { m_helper->UpdateSelectionActions(); });
 
     m_helper = TBillingListUIHelper::Create(m_kind, this);

@@ -11,6 +11,7 @@
 #include "middleware/mwClientQuery.h"
 #include "ui/Bars.h"
 #include "ui/DataGrid.h"
+#include "Source/billing/uBillingDialogs.h"
 #include "ui/Dialogs.h"
 
 #include <QAction>
@@ -19,15 +20,6 @@
 
 namespace {
 
-template <typename F>
-void Showing(F AAction)
-{
-    try {
-        AAction();
-    } catch (const Exception& e) {
-        MessageDlg(e.Message(), mtError, {mbOK});
-    }
-}
 
 } // namespace
 
@@ -79,10 +71,10 @@ TfrmDryRunResults::TfrmDryRunResults(QWidget* AOwner) : TfrmQuorvelForm(AOwner),
     layout->addWidget(grdDryRunResultsView, 1);
     layout->addWidget(StatusBar);
 
-    connect(actDeleteAll, &QAction::triggered, this, [this] { Showing([this] { actDeleteAllExecute(); }); });
-    connect(actExport, &QAction::triggered, this, [this] { Showing([this] { actExportExecute(); }); });
-    connect(actViewInvoice, &QAction::triggered, this, [this] { Showing([this] { actViewInvoiceExecute(); }); });
-    connect(actViewBooking, &QAction::triggered, this, [this] { Showing([this] { actViewBookingExecute(); }); });
+    connect(actDeleteAll, &QAction::triggered, this, ShowingErrors([this] { actDeleteAllExecute(); }));
+    connect(actExport, &QAction::triggered, this, ShowingErrors([this] { actExportExecute(); }));
+    connect(actViewInvoice, &QAction::triggered, this, ShowingErrors([this] { actViewInvoiceExecute(); }));
+    connect(actViewBooking, &QAction::triggered, this, ShowingErrors([this] { actViewBookingExecute(); }));
     connect(actClose, &QAction::triggered, this, [this] { SetModalResult(mrOk); });
 }
 

@@ -1,5 +1,6 @@
 #include "Source/billing/fInvoice.h"
 
+#include "Common/qmSecurityAction.h"
 #include "Common/uInterimBillingConfigGroup.h"
 #include "Common/uInvoiceConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
@@ -27,6 +28,7 @@
 #include "ui/DBCtrls.h"
 #include "ui/DBDateTimeEdit.h"
 #include "ui/DataGrid.h"
+#include "Source/billing/uBillingDialogs.h"
 #include "ui/Dialogs.h"
 #include "ui/PageControl.h"
 #include "vcl/DateTimeFormat.h"
@@ -95,19 +97,11 @@ public:
         if (AEvent->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(AEvent)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                ShowingErrors(m_action);
+                ShowingErrors(m_action)();
                 return true;
             }
         }
         return QObject::eventFilter(AWatched, AEvent);
-    }
-    static void ShowingErrors(const std::function<void()>& AAction)
-    {
-        try {
-            AAction();
-        } catch (const Exception& e) {
-            MessageDlg(e.Message(), mtError, {mbOK});
-        }
     }
 
 private:
@@ -123,7 +117,7 @@ public:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override
     {
         if (AEvent->type() == QEvent::FocusIn && m_enter) m_enter();
-        if (AEvent->type() == QEvent::FocusOut && m_leave) TReturnFilter::ShowingErrors(m_leave);
+        if (AEvent->type() == QEvent::FocusOut && m_leave) ShowingErrors(m_leave)();
         return QObject::eventFilter(AWatched, AEvent);
     }
 
@@ -214,8 +208,10 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     pair(3, 0, label(QStringLiteral("From")), dtFromDate);
     pair(4, 0, label(QStringLiteral("To")), dtToDate);
     pair(5, 0, label(QStringLiteral("Site")), edtSiteID);
-    pair(0, 1, label(QStringLiteral("Client Name")), edtClientName);
-    pair(1, 1, label(QStringLiteral("Supplier Name")), edtSupplierName);
+    lblClientName = label(QStringLiteral("Client Name"));
+    lblSupplierName = label(QStringLiteral("Supplier Name"));
+    pair(0, 1, lblClientName, edtClientName);
+    pair(1, 1, lblSupplierName, edtSupplierName);
     auto* partyButtons = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(btnNP), static_cast<QWidget*>(btnNC), static_cast<QWidget*>(btnClientDetails),
                        static_cast<QWidget*>(btnNewSupplier), static_cast<QWidget*>(btnSupplierDetails)})
@@ -305,7 +301,7 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     pbViewPayments = Button(this, "pbViewPayments", QStringLiteral("View Payments"));
     btnPaymentsMenu = Named<QToolButton>(this, "btnPaymentsMenu");
     auto* paymentsMenu = new QMenu(btnPaymentsMenu);
-    paymentsMenu->addAction(QStringLiteral("Refresh Payments"), this, [this] { TReturnFilter::ShowingErrors([this] { RefreshPayments(); }); });
+    paymentsMenu->addAction(QStringLiteral("Refresh Payments"), this, [this] { ShowingErrors([this] { RefreshPayments(); })(); });
     btnPaymentsMenu->setMenu(paymentsMenu);
     btnPaymentsMenu->setPopupMode(QToolButton::InstantPopup);
     btnOk = Button(this, "btnOk", QStringLiteral("&OK"));
@@ -334,7 +330,7 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
 
     // --- behaviour
     auto on = [this](TQuorvelButton* AButton, void (TfrmInvoice::*AAction)()) {
-        connect(AButton, &TQuorvelButton::Click, this, [this, AAction] { TReturnFilter::ShowingErrors([this, AAction] { (this->*AAction)(); }); });
+        connect(AButton, &TQuorvelButton::Click, this, [this, AAction] { ShowingErrors([this, AAction] { (this->*AAction)(); })(); });
     };
     on(btnOk, &TfrmInvoice::btnOkClick);
     on(btnCancel, &TfrmInvoice::btnCancelClick);
@@ -356,6 +352,11 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     on(btnNew, &TfrmInvoice::AddLine);
     on(btnDelete, &TfrmInvoice::RemoveLine);
     on(btnPostInvoiceItem, &TfrmInvoice::PostLine);
+    actNewNote = new TqmSecurityAction(this);
+    actNewNote->setObjectName(QStringLiteral("actNewNote"));
+    actNewNote->setText(QStringLiteral("New Note"));
+    actNewNote->SetCheckSecurity(true);
+    actNewNote->SetForceNote(true);
     on(btnNewNote, &TfrmInvoice::NewNote);
     on(pbCreateNoteFromRemark, &TfrmInvoice::CopyRemarkToNote);
     on(pbViewNotes, &TfrmInvoice::btnViewNotesClick);
@@ -365,15 +366,15 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     });
     connect(popupInvoiceTemplate, &QMenu::triggered, this, [this](QAction* AAction) {
         if (auto* item = dynamic_cast<TInvoiceTemplateMenuItem*>(AAction))
-            TReturnFilter::ShowingErrors([this, key = item->TemplatePkey] { ApplyInvoiceTemplate(key); });
+            ShowingErrors([this, key = item->TemplatePkey] { ApplyInvoiceTemplate(key); })();
     });
     connect(chkReprintOriginal, &QCheckBox::toggled, this, [this] { UpdatePrintSecurity(); });
-    connect(cboInvoiceType, &QComboBox::currentIndexChanged, this, [this] { TReturnFilter::ShowingErrors([this] { InvoiceTypeChanged(); }); });
+    connect(cboInvoiceType, &QComboBox::currentIndexChanged, this, [this] { ShowingErrors([this] { InvoiceTypeChanged(); })(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int AIndex) {
         if (PageControl1->widget(AIndex)->objectName() == QLatin1String("tsInvoiceLog"))
-            TReturnFilter::ShowingErrors([this] { ShowInvoiceLog(); });
+            ShowingErrors([this] { ShowInvoiceLog(); })();
     });
-    connect(grdInvoiceItems, &TDataGrid::RecordDoubleClicked, this, [this](int) { TReturnFilter::ShowingErrors([this] { m_helper->GridDblClick(); }); });
+    connect(grdInvoiceItems, &TDataGrid::RecordDoubleClicked, this, [this](int) { ShowingErrors([this] { m_helper->GridDblClick(); })(); });
     connect(memRemarks, &QPlainTextEdit::textChanged, this, [this] { WriteRemarks(); });
     edtBookingNo->installEventFilter(new TFocusFilter(this, [this] { BookingNoEntered(); }, [this] { BookingNoLeft(); }));
     edtRegistrationNo->installEventFilter(new TFocusFilter(this, [this] { RegistrationEntered(); }, [this] { RegistrationLeft(); }));
@@ -416,8 +417,8 @@ QString TfrmInvoice::ShowEditor()
     m_helper->UpdateFields();
     edtClientName->setText(m_module->GetClientName());
     edtSupplierName->setText(m_module->GetSupplierName());
-    m_helper->Refresh();
-    TReturnFilter::ShowingErrors([this] { BuildTemplateMenu(); });
+    RefreshAll();
+    ShowingErrors([this] { BuildTemplateMenu(); })();
     m_module->HookPriceHandlers();
     m_module->HookItemRefHandler();
     SecurityData()->Reference = m_module->Invoice()->GetInvoiceID();
@@ -830,6 +831,7 @@ void TfrmInvoice::NewPrivateClient()
         btnNew->setFocus();
     }
     m_helper->Refresh();
+    m_helper->UpdateFields();
 }
 
 void TfrmInvoice::NewCompanyClient()
@@ -840,6 +842,7 @@ void TfrmInvoice::NewCompanyClient()
         btnNew->setFocus();
     }
     m_helper->Refresh();
+    m_helper->UpdateFields();
 }
 
 void TfrmInvoice::btnClientDetailsClick() { m_module->ShowClientDetails(); }
@@ -850,6 +853,7 @@ void TfrmInvoice::SupplierNameReturn()
     if (text.isEmpty()) return;
     edtSupplierName->setText(m_module->FindSupplier(text));
     m_helper->Refresh();
+    m_helper->UpdateFields();
 }
 
 void TfrmInvoice::NewSupplier()
@@ -857,6 +861,7 @@ void TfrmInvoice::NewSupplier()
     const QString name = m_module->NewSupplier();
     if (!name.isEmpty()) edtSupplierName->setText(name);
     m_helper->Refresh();
+    m_helper->UpdateFields();
 }
 
 void TfrmInvoice::btnSupplierDetailsClick() { m_module->ShowSupplierDetails(); }
@@ -941,28 +946,27 @@ void TfrmInvoice::InvoiceTypeChanged()
 
 // ------------------------------------------------------------------ notes and log
 
+bool TfrmInvoice::SavedForNote()
+{
+    if (m_module->State() != TdmInvoice::stNew) return true;
+    if (MessageDlg(QStringLiteral("Invoice needs to be saved to add note. Would you like to save the invoice?"), mtConfirmation,
+                   {mbYes, mbNo})
+        != mrYes)
+        return false;
+    if (!CheckVatRates()) return false;
+    SaveInvoice();
+    return true;
+}
+
+// The action's rights check asks the user for the note on this invoice; the action itself does nothing more.
 void TfrmInvoice::NewNote()
 {
-    if (m_module->State() == TdmInvoice::stNew) {
-        if (MessageDlg(QStringLiteral("Invoice needs to be saved to add note. Would you like to save the invoice?"),
-                       mtConfirmation, {mbYes, mbNo}) != mrYes)
-            return;
-        if (!CheckVatRates()) return;
-        SaveInvoice();
-    }
-    TUIManagerRegistry::Require<IInvoiceNotes>()->ShowEntityNotes(m_module->Invoice()->GetInvoiceID());
+    if (SavedForNote()) actNewNote->Execute();
 }
 
 void TfrmInvoice::CopyRemarkToNote()
 {
-    if (m_module->State() == TdmInvoice::stNew) {
-        if (MessageDlg(QStringLiteral("Invoice needs to be saved to add note. Would you like to save the invoice?"),
-                       mtConfirmation, {mbYes, mbNo}) != mrYes)
-            return;
-        if (!CheckVatRates()) return;
-        SaveInvoice();
-    }
-    m_module->CreateNoteFromRemark();
+    if (SavedForNote()) m_module->CreateNoteFromRemark();
 }
 
 void TfrmInvoice::btnViewNotesClick() { m_module->ShowNotes(); }

@@ -110,7 +110,7 @@ public:
         *edtCurrentRegNo, *edtMileage, *edtSiteID;
     TDBDateTimeEdit *dtFromDate, *dtToDate, *dtInvoiceDate;
     QLineEdit *edtPrinted, *edtOrderNumber, *edtClientName, *edtSupplierName, *edtBalance;
-    QLabel *lblInvoiceNo, *lblInvoiceDate, *lblClientNo, *lblBalance, *lblInfo, *lblNet, *lblVat, *lblGross, *lblTotalPayment;
+    QLabel *lblClientName, *lblSupplierName, *lblInvoiceNo, *lblInvoiceDate, *lblClientNo, *lblBalance, *lblInfo, *lblNet, *lblVat, *lblGross, *lblTotalPayment;
     QLineEdit *edtNet, *edtVat, *edtGross, *edtTotalPayment;
     TQuorvelCheckBox *ckCanBeConsolidated, *chkReprintOriginal;
     QWidget* lciCanBeConsolidated;
@@ -128,12 +128,15 @@ public:
         *pbEmailInvoice, *pbViewPayments, *btnOk, *btnCancel, *pbViewNotes, *btnNewNote, *btnPlaceOnHold;
     QToolButton* btnPaymentsMenu;
     QMenu* popupInvoiceTemplate;
+    class TqmSecurityAction* actNewNote;
 
     // The sources the window binds: header, lines, party, booking, component invoices.
     TDataSource *dsInvoice, *dsLines, *dsParty, *dsComponents;
 
 private:
     void RefreshAll();
+    // A new invoice is saved first, when the user agrees and its VAT rates are sound.
+    bool SavedForNote();
     void ShowTotals();
     void ShowAdditional();
     void WriteRemarks();

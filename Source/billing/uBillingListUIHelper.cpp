@@ -12,6 +12,7 @@
 #include "ui/DataGrid.h"
 
 #include <QAction>
+#include <QWidget>
 #include <QLabel>
 #include <QMenu>
 
@@ -68,8 +69,12 @@ void TBillingListUIHelper::Initialise()
     for (const char* money : {"NetTotal", "VATAmount", "GrossTotal"})
         grid->AddFooterSummary(ColumnNameForField(QString::fromLatin1(money)), QString::fromLatin1(money), skSum, QStringLiteral("0.00"));
     grid->AddGroupSummary(QStringLiteral("INVOICE_ID"), skCount);
-    m_form->pnlSearch->setFixedHeight(GetSearchPanelHeight());
     Criteria()->BuildControls(m_form->pnlSearch, 5);
+    // At least the kind's height, and as much as the criteria controls take.
+    int bottom = 0;
+    for (QWidget* w : m_form->pnlSearch->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        bottom = qMax(bottom, w->geometry().bottom());
+    m_form->pnlSearch->setMinimumHeight(qMax(GetSearchPanelHeight(), bottom + 8));
     if (QuorvelConfigManager()->InvoiceConfigGroup()->GetInvoiceDefaultSearchToLoggedInSite())
         Criteria()->SetItemValue(QStringLiteral("SiteID"), QuorvelApplication()->GetCurrentSiteID());
     SetActionVisibility();

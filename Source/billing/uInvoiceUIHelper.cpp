@@ -80,11 +80,11 @@ void TInvoiceUIHelper::ApplyTypeCaptions()
     m_form->lblGross->setText(QStringLiteral("Gross ") + symbol);
     m_form->lblTotalPayment->setText(QStringLiteral("Total Payment ") + symbol);
     const bool purchase = m_module->IsPurchaseInvoice();
-    for (QWidget* w : {static_cast<QWidget*>(m_form->edtSupplierName), static_cast<QWidget*>(m_form->btnNewSupplier),
-                       static_cast<QWidget*>(m_form->btnSupplierDetails)})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_form->lblSupplierName, m_form->edtSupplierName, m_form->btnNewSupplier,
+                                                       m_form->btnSupplierDetails})
         w->setVisible(purchase);
-    for (QWidget* w : {static_cast<QWidget*>(m_form->edtClientName), static_cast<QWidget*>(m_form->btnNC),
-                       static_cast<QWidget*>(m_form->btnNP), static_cast<QWidget*>(m_form->btnClientDetails)})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_form->lblClientName, m_form->edtClientName, m_form->btnNC, m_form->btnNP,
+                                                       m_form->btnClientDetails})
         w->setVisible(!purchase);
 }
 
@@ -103,6 +103,9 @@ void TInvoiceUIHelper::UpdateFields()
              m_form->edtRegistrationNo, m_form->edtMileage})
         w->setEnabled(e);
     m_form->memRemarks->setEnabled(true);
+    // A party chosen since the window opened brings its own record.
+    TDataSet* party = m_module->IsPurchaseInvoice() ? m_module->GetSupplierDataset() : m_module->GetClientDataset();
+    if (m_form->dsParty->DataSet() != party) m_form->dsParty->SetDataSet(party);
     m_form->ShowPartyName(m_module->IsPurchaseInvoice() ? m_module->GetSupplierName() : m_module->GetClientName());
     m_form->ckCanBeConsolidated->setEnabled(!e && m_module->CanBeConsolidated());
     m_form->ckCanBeConsolidated->setChecked(inv->GetConsolidateInvoice() == -1);

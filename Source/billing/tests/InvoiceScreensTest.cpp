@@ -8,6 +8,8 @@
 #include "Source/billing/fBillingList.h"
 #include "Source/billing/fDryRunResults.h"
 #include "Source/billing/fInvoice.h"
+#include "Source/billing/fInvoiceTemplates.h"
+#include "Source/billing/fraInvoiceTemplate.h"
 #include "Source/billing/fManualInvoiceNumberDialog.h"
 #include "Source/billing/qmPostingManager.h"
 #include "Source/billing/uBillingConfiguration.h"
@@ -29,6 +31,8 @@
 #include "middleware/mwClientQuery.h"
 #include "ui/DataGrid.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -613,4 +617,113 @@ TEST_F(InvoiceScreensTest, BillingConfigurationsAndSplitBillingRecords)
     EXPECT_EQ(charges->GetDataset()->RecordCount(), 2) << "the same line id of another booking is another row";
     EXPECT_EQ(charges->GetPkey(), key);
     EXPECT_EQ(charges->GetClientID(), QStringLiteral("#C1003"));
+}
+
+TEST_F(InvoiceScreensTest, AnEmailedInvoiceIsMarkedAndAFailureOffersPrinting)
+{
+    TdmInvoice dm(3);
+    dm.LoadInvoice(QStringLiteral("#DEMO-INV1"));
+    EXPECT_FALSE(dm.EmailInvoice());
+    EXPECT_EQ(dialogs.Shown.value(dialogs.Shown.size() - 1), QStringLiteral("Email Sent"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT EMAILED FROM \"Invoice Header\" WHERE INVOICE_ID = '#DEMO-INV1'")), QStringLiteral("-1"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM INVOICE_LOG WHERE INVOICE_ID = '#DEMO-INV1' AND LOG_TYPE = 1")),
+              QStringLiteral("1"));
+
+    // Nowhere to send it: the reason, and printing instead when the user wants it.
+    Sql(QStringLiteral("UPDATE \"Client\" SET \"EMail\" = '' WHERE \"Client No\" = '#C1002'"));
+    Sql(QStringLiteral("UPDATE \"Account\" SET EMAIL_ADDRESS = '' WHERE \"Client No\" = '#C1002'"));
+    TdmInvoice credit(11);
+    credit.LoadInvoice(QStringLiteral("#DEMO-INV3"));
+    EXPECT_TRUE(credit.EmailInvoice());
+    EXPECT_EQ(dialogs.Shown.value(dialogs.Shown.size() - 1),
+              QStringLiteral("Invoice 1002: no e-mail address\r\nDo you wish to print?"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT EMAILED FROM \"Invoice Header\" WHERE INVOICE_ID = '#DEMO-INV3'")), QStringLiteral("0"));
+}
+
+TEST_F(InvoiceScreensTest, TheTemplateWindowRefusesIncompleteRowsAndSavesInOneGo)
+{
+    TfrmInvoiceTemplates window;
+    TframeInvoiceTemplate* frame = window.frameInvoiceTemplate;
+    frame->Prepare();
+    frame->Reload();
+    EXPECT_EQ(frame->Templates()->RecordCount(), 3);
+    EXPECT_FALSE(frame->ChangesPending());
+
+    struct TCase
+    {
+        const char* Title;
+        std::function<void()> Fill;
+        QString Refusal;
+    };
+    TMWClientQuery* templates = frame->Templates();
+    TMWClientQuery* items = frame->Items();
+    const QList<TCase> cases = {
+        {"template without a name", [&] { frame->NewTemplate(); }, QStringLiteral("You must fill in the Template Name.")},
+        {"template without a type",
+         [&] {
+             frame->NewTemplate();
+             templates->FieldByName(QStringLiteral("INVOICE_TEMPLATE_NAME"))->SetValue(QStringLiteral("Tyres"));
+         },
+         QStringLiteral("You must fill in the Template Type.")},
+        {"item without a description", [&] { frame->NewTemplateItem(); }, QStringLiteral("You must fill in the template Item Description")},
+        {"item without a charge item",
+         [&] {
+             frame->NewTemplateItem();
+             items->FieldByName(QStringLiteral("DESCRIPTION"))->SetValue(QStringLiteral("Tyre"));
+         },
+         QStringLiteral("You must fill in the template Item Charge Ref.")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Title);
+        templates->First();
+        c.Fill();
+        TMWClientQuery* editing = items->State() == dsInsert ? items : templates;
+        try {
+            editing->Post();
+            ADD_FAILURE() << "posted";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.Refusal);
+        }
+        EXPECT_EQ(editing->State(), dsInsert) << "the row stays in edit";
+        editing->Cancel();
+    }
+
+    frame->NewTemplate();
+    templates->FieldByName(QStringLiteral("INVOICE_TEMPLATE_NAME"))->SetValue(QStringLiteral("Tyres"));
+    templates->FieldByName(QStringLiteral("INVOICE_TEMPLATE_TYPE_PKEY"))->SetValue(QStringLiteral("#TT-SERVICE"));
+    frame->NewTemplateItem();
+    items->FieldByName(QStringLiteral("DESCRIPTION"))->SetValue(QStringLiteral("Tyre, each"));
+    items->FieldByName(QStringLiteral("ITEM_REF"))->SetValue(QStringLiteral("ADMIN"));
+    EXPECT_TRUE(frame->ChangesPending());
+    frame->Save();
+    EXPECT_FALSE(frame->ChangesPending());
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM INVOICE_TEMPLATE_DETAIL d JOIN invoice_template t ON t.INVOICE_TEMPLATE_PKEY = "
+                                 "d.INVOICE_TEMPLATE_PKEY WHERE t.INVOICE_TEMPLATE_NAME = 'Tyres'")),
+              QStringLiteral("1"));
+
+    // Closing with unsaved changes and answering No discards them.
+    frame->NewTemplate();
+    templates->FieldByName(QStringLiteral("INVOICE_TEMPLATE_NAME"))->SetValue(QStringLiteral("Unsaved"));
+    dialogs.Presenter.OnMessage = [](const TMessageRequest&) { return mrNo; };
+    window.CloseWindow();
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM invoice_template WHERE INVOICE_TEMPLATE_NAME = 'Unsaved'")), QStringLiteral("0"));
+}
+
+TEST_F(InvoiceScreensTest, TheEditorAndTheListDrawTheirInvoices)
+{
+    const QString folder = QCoreApplication::applicationDirPath();
+    Edit(3, QStringLiteral("#DEMO-INV1"), [&](TfrmInvoice& AEditor) {
+        AEditor.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(AEditor.edtGross->text(), QStringLiteral("120.00"));
+        EXPECT_EQ(AEditor.edtPrinted->text(), QStringLiteral("Yes"));
+        EXPECT_EQ(AEditor.grdInvoiceItems->CellText(0, AEditor.grdInvoiceItems->ColumnForField(QStringLiteral("Description"))),
+                  QStringLiteral("Van hire, 2 days"));
+        EXPECT_TRUE(AEditor.grab().save(QDir(folder).filePath(QStringLiteral("invoice-editor.png"))));
+    });
+    TfrmBillingList list(blkInvoices);
+    list.PrepareList(true, {});
+    list.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list.grab().save(QDir(folder).filePath(QStringLiteral("invoice-list.png"))));
 }

@@ -9,5 +9,6 @@ select first :RecordLimit ih.*, c."Client No" as CLIENT_NO, c."Account No" as CL
   from "Invoice Header" ih
   left join "Client" c on c."Client No" = ih."ClientNo"
   left join "Account" a on a."Client No" = ih."ClientNo"
-  left join SUPPLIER s on s.SUPPLIER_ID = ih."SUPPLIER_ID"
+  left join invoice_header_supplier ihs on ihs.HEADER_INVOICE_ID = ih.INVOICE_ID
+  left join SUPPLIER s on s.SUPPLIER_ID = ihs.HEADER_SUPPLIER_ID
   left join "Booking" b on b."Booking No" = ih."BookingNo"

@@ -61,3 +61,9 @@ INSERT INTO recharge_category (RECHARGE_CATEGORY_ID, RECHARGE_CATEGORY_NAME, REC
     VALUES ('#RC-BODY', 'Bodywork', 'Body shop work recharged to the hirer') ON CONFLICT (RECHARGE_CATEGORY_ID) DO NOTHING;
 INSERT INTO recharge_category (RECHARGE_CATEGORY_ID, RECHARGE_CATEGORY_NAME, RECHARGE_CATEGORY_DECSRIPTION)
     VALUES ('#RC-GLASS', 'Glass', 'Windscreens and windows') ON CONFLICT (RECHARGE_CATEGORY_ID) DO NOTHING;
+
+-- The supplier of each invoice header as the invoice list joins it. The header's column is
+-- created with a quoted upper-case name, which queries cannot name on PostgreSQL (they fold
+-- such names to lower case); this view names it once, as the database has it.
+DROP VIEW IF EXISTS invoice_header_supplier;
+CREATE VIEW invoice_header_supplier AS SELECT INVOICE_ID AS HEADER_INVOICE_ID, "SUPPLIER_ID" AS HEADER_SUPPLIER_ID FROM "Invoice Header";

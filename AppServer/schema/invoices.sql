@@ -37,7 +37,7 @@ INSERT INTO INVOICE_LOG (ID, INVOICE_ID, LOG_TS, LOG_TYPE, NOTES)
     ON CONFLICT (ID) DO NOTHING;
 
 -- Invoice screens: an interim bill of the booking DB1001 waiting to be accepted, from a billing
--- run of 14/02/2025, and an unnumbered sundry purchase invoice of the supplier #1001.
+-- run of 14/02/2025.
 INSERT INTO scheduled_event (SCHEDULED_EVENT_ID, SCHEDULE_ID, SCHEDULED_EVENT_DATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE)
     VALUES ('5f0c1e7a-9b2d-4c61-a8e3-000000000021', '', 45702, 'DB1001', 'BOOKING')
     ON CONFLICT (SCHEDULED_EVENT_ID) DO NOTHING;
@@ -47,17 +47,7 @@ INSERT INTO "Invoice Header" (INVOICE_ID, "InvoiceNo", "Type", "BookingNo", "Cli
     VALUES ('#DEMO-INV4', '', 1, 'DB1001', '#C1002', 'HQ', 45702, 45695, 45702, 7, 315, 63, 378, 0, 'N', 0, -1, 0, 0, -1, 0, 0, 'vp-2011',
             'First week of hire', '5f0c1e7a-9b2d-4c61-a8e3-000000000021', 45702)
     ON CONFLICT (INVOICE_ID) DO NOTHING;
-INSERT INTO "Invoice Header" (INVOICE_ID, "InvoiceNo", "Type", "SUPPLIER_ID", "Site_ID", "InvoiceDate", "FromDate", "ToDate", "NoDays",
-    "NetTotal", "VATAmount", "GrossTotal", "TotalPayment", "Printed", "Invs Posted", interim_billed, consolidate_invoice, "FinalPBInv",
-    "Cust is an Account", FINALISED, EMAILED, VAT_PERIOD_ID, "Notes", CREATED_DT)
-    VALUES ('#DEMO-INV5', '', 17, '7a1e2b3c-4d5e-4f60-8172-000000000201', 'HQ', 45706, 45706, 45706, 0, 240, 48, 288, 0, 'N', 0, 0, 0, 0,
-            -1, 0, 0, 'vp-2011', 'Windscreen for DM25 HAT', 45706)
-    ON CONFLICT (INVOICE_ID) DO NOTHING;
 INSERT INTO "Invoice Item" ("InvoiceItem", "InvoiceNo", "Item_Ref", "Description", "NoOfItems", "NetPerItem", "NetTotal", "VatAmount",
     "GrossTotal", "VATRate", VAT_AMOUNT_MODIFIED, "VAT_Adjusted", RECHARGE_NET_TOTAL)
     VALUES ('5f0c1e7a9b2d4c61a8e3000000000004', '#DEMO-INV4', 'RENT', 'Van hire, 7 days', 7, 45, 315, 63, 378, 20, 0, 0, 0)
-    ON CONFLICT ("InvoiceItem") DO NOTHING;
-INSERT INTO "Invoice Item" ("InvoiceItem", "InvoiceNo", "Item_Ref", "Description", "NoOfItems", "NetPerItem", "NetTotal", "VatAmount",
-    "GrossTotal", "VATRate", VAT_AMOUNT_MODIFIED, "VAT_Adjusted", RECHARGE_NET_TOTAL, RECHARGE_CATEGORY_ID)
-    VALUES ('5f0c1e7a9b2d4c61a8e3000000000005', '#DEMO-INV5', 'RENT', 'Windscreen replacement', 1, 240, 240, 48, 288, 20, 0, 0, 0, '#RC-GLASS')
     ON CONFLICT ("InvoiceItem") DO NOTHING;

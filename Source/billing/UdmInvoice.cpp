@@ -507,6 +507,14 @@ void TdmInvoice::SaveInvoice()
     m_invoice->DeleteArchivedReports();
     m_invoice->Save();
     m_state = stSaved;
+    m_wasSaved = true;
+}
+
+void TdmInvoice::FinaliseInvoice(const QString& AManualNumber)
+{
+    m_invoice->Finalise(AManualNumber, true, false, true, true, true);
+    m_state = stSaved;
+    m_wasSaved = true;
 }
 
 void TdmInvoice::CancelInvoice()

@@ -54,6 +54,10 @@ public:
     void CancelInvoice();
     void ApplyOrderNumber();
     void MarkPrinted();
+    // Numbers and saves the invoice as its final invoice (the manual number when given).
+    void FinaliseInvoice(const QString& AManualNumber);
+    // The invoice has reached the server since the module made or opened it.
+    bool WasSaved() const { return m_wasSaved; }
 
     // --- booking
     bool LoadBooking(const QString& ABookingNo);
@@ -163,6 +167,7 @@ private:
     bool m_priceHooked = false;
     bool m_itemHooked = false;
     bool m_vatHooked = false;
+    bool m_wasSaved = false;
     QString m_chosenSupplier;
     TfrmInvoice* m_editor = nullptr;
 };

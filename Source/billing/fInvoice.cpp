@@ -41,6 +41,7 @@
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,12 +118,21 @@ public:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override
     {
         if (AEvent->type() == QEvent::FocusIn && m_enter) m_enter();
-        if (AEvent->type() == QEvent::FocusOut && m_leave) ShowingErrors(m_leave)();
+        // Another window taking the focus (the refusal's own message box among them) is not leaving.
+        if (AEvent->type() == QEvent::FocusOut && m_leave && !m_leaving) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(AEvent)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                m_leaving = true;
+                ShowingErrors(m_leave)();
+                m_leaving = false;
+            }
+        }
         return QObject::eventFilter(AWatched, AEvent);
     }
 
 private:
     std::function<void()> m_enter, m_leave;
+    bool m_leaving = false;
 };
 
 } // namespace
@@ -584,7 +594,7 @@ void TfrmInvoice::FinaliseInvoice()
                                          "Would you like to continue finalising the Invoice?"),
                           mtConfirmation, {mbYes, mbNo}) != mrYes)
             return;
-        inv->Finalise(manualNumber, true, false, true, true, true);
+        m_module->FinaliseInvoice(manualNumber);
     }
     if (inv->IsNumberedOrFinalised()) {
         m_helper->UpdateFields();

@@ -116,6 +116,13 @@ protected:
     TNoSumOfBills bookings;
 };
 
+// The tests whose server side differs by database.
+class InvoiceScreensBackendTest : public InvoiceScreensTest, public testing::WithParamInterface<TSqlBackend>
+{
+protected:
+    TSqlBackend Backend() const override { return GetParam(); }
+};
+
 QStringList MenuTexts(QMenu* AMenu)
 {
     QStringList texts;
@@ -130,7 +137,7 @@ QStringList MenuTexts(QMenu* AMenu)
 
 } // namespace
 
-TEST_F(InvoiceScreensTest, TemplateMenuGroupsByTypeAndATemplateReplacesTheLines)
+TEST_P(InvoiceScreensBackendTest, TemplateMenuGroupsByTypeAndATemplateReplacesTheLines)
 {
     QMenu menu;
     menu.addAction(QStringLiteral("left over"));
@@ -165,8 +172,9 @@ TEST_F(InvoiceScreensTest, TemplateMenuGroupsByTypeAndATemplateReplacesTheLines)
     EXPECT_EQ(found, (QStringList{QStringLiteral("ADMIN Damage handling fee 1 25 20"), QStringLiteral("RENT Old item 2 7.5 20"),
                                   QStringLiteral("RENT Scratch repair, per panel 1 85 20")}));
 
-    // Lines are deleted only once the template's items loaded.
-    Sql(QStringLiteral("DROP TABLE INVOICE_TEMPLATE_DETAIL"));
+    // Lines are deleted only once the template's items loaded (the table taken away, on one database).
+    if (Backend() != TSqlBackend::SQLite) return;
+    Sql(QStringLiteral("ALTER TABLE INVOICE_TEMPLATE_DETAIL RENAME TO template_detail_gone"));
     EXPECT_THROW(TInvoiceTemplateManager::GetInstance()->ApplyTemplate(dm.Invoice(), QStringLiteral("#TPL-SCRATCH")), Exception);
     EXPECT_EQ(lines->RecordCount(), 3);
 }
@@ -290,7 +298,7 @@ TEST_F(InvoiceScreensTest, LinesOfOneItemMustShareTheirVatRate)
     }
 }
 
-TEST_F(InvoiceScreensTest, PaymentsAreAskedForWithTheInvoicesOwnArguments)
+TEST_P(InvoiceScreensBackendTest, PaymentsAreAskedForWithTheInvoicesOwnArguments)
 {
     Header(QStringLiteral("#S3"), 3, QStringLiteral(", \"BookingNo\", interim_billed"), QStringLiteral(", 'DB1001', 0"));
     Header(QStringLiteral("#S3I"), 3, QStringLiteral(", \"BookingNo\", interim_billed"), QStringLiteral(", 'DB1001', -1"));
@@ -333,7 +341,7 @@ TEST_F(InvoiceScreensTest, AFailedInsuranceChargeReadIsReportedNotTakenAsNothing
     TdmInvoice dm(3);
     dm.LoadInvoice(QStringLiteral("#DEMO-INV1"));
     EXPECT_EQ(dm.GetInsuranceCharge(), Currency()) << "no insurance lines";
-    Sql(QStringLiteral("DROP TABLE DESCITEM"));
+    Sql(QStringLiteral("ALTER TABLE DESCITEM RENAME TO descitem_gone"));
     EXPECT_THROW(dm.GetInsuranceCharge(), EdmInvoice);
 }
 
@@ -482,7 +490,7 @@ TEST_F(InvoiceScreensTest, TheBillingListSearchesPrintsAndMailsWithinItsLimits)
     EXPECT_TRUE(ids.contains(QStringLiteral("#DEMO-CINV1")));
 }
 
-TEST_F(InvoiceScreensTest, TheInterimBillListIgnoresPresetsItsSetLacks)
+TEST_P(InvoiceScreensBackendTest, TheInterimBillListIgnoresPresetsItsSetLacks)
 {
     TfrmBillingList list(blkInterimBills);
     list.PrepareList(true, {{QStringLiteral("SiteID"), QStringLiteral("'HQ'")}, {QStringLiteral("Finalised"), QStringLiteral("Yes")}});
@@ -507,7 +515,7 @@ TEST_F(InvoiceScreensTest, TheInterimBillListIgnoresPresetsItsSetLacks)
     EXPECT_TRUE(list.Helper()->Criteria()->FindItem(QStringLiteral("Finalised")));
 }
 
-TEST_F(InvoiceScreensTest, PostedVerificationStoresOneResultPerInvoice)
+TEST_P(InvoiceScreensBackendTest, PostedVerificationStoresOneResultPerInvoice)
 {
     TTestPackage package;
     PostingManager()->SetInvoicePostingController(std::make_unique<TSageInvoicePostingController>(&package));
@@ -529,9 +537,13 @@ TEST_F(InvoiceScreensTest, PostedVerificationStoresOneResultPerInvoice)
     list.VerifySelectedInSage();
     EXPECT_TRUE(dialogs.Shown.contains(QStringLiteral("1 Invoice(s) Compared in Sage")));
     EXPECT_TRUE(PostingManager()->DryRun);
-    EXPECT_EQ(Sql(QStringLiteral("SELECT NET_DIFFERENCE || '/' || VAT_DIFFERENCE || '/' || IS_IN_ACCOUNTING_PACKAGE "
-                                 "FROM INVOICE_POSTING_VERIFICATION WHERE INVOICE_ID = '#DEMO-INV1'")),
-              QStringLiteral("10/0/-1"));
+    auto stored = [this](const char* AColumn) {
+        return Sql(QStringLiteral("SELECT CAST(%1 AS VARCHAR(20)) AS STORED_TEXT FROM INVOICE_POSTING_VERIFICATION WHERE INVOICE_ID = '#DEMO-INV1'")
+                       .arg(QString::fromLatin1(AColumn)));
+    };
+    EXPECT_EQ(stored("NET_DIFFERENCE").toDouble(), 10) << "100 here, 90 in the package";
+    EXPECT_EQ(stored("VAT_DIFFERENCE").toDouble(), 0);
+    EXPECT_EQ(stored("IS_IN_ACCOUNTING_PACKAGE").toDouble(), -1);
     EXPECT_EQ(shownWindows.last(), QStringLiteral("  1 Results. "));
 
     Header(QStringLiteral("#K13"), 13);
@@ -619,6 +631,7 @@ TEST_F(InvoiceScreensTest, BillingConfigurationsAndSplitBillingRecords)
     EXPECT_EQ(charges->GetClientID(), QStringLiteral("#C1003"));
 }
 
+// The server's mail goes to its outbox beside a SQLite database; a PostgreSQL server needs a relay.
 TEST_F(InvoiceScreensTest, AnEmailedInvoiceIsMarkedAndAFailureOffersPrinting)
 {
     TdmInvoice dm(3);
@@ -727,3 +740,8 @@ TEST_F(InvoiceScreensTest, TheEditorAndTheListDrawTheirInvoices)
     QCoreApplication::processEvents();
     EXPECT_TRUE(list.grab().save(QDir(folder).filePath(QStringLiteral("invoice-list.png"))));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, InvoiceScreensBackendTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
+                         [](const testing::TestParamInfo<TSqlBackend>& AInfo) {
+                             return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite") : std::string("PostgreSQL");
+                         });

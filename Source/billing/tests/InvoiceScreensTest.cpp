@@ -734,6 +734,18 @@ TEST_F(InvoiceScreensTest, TheEditorAndTheListDrawTheirInvoices)
                   QStringLiteral("Van hire, 2 days"));
         EXPECT_TRUE(AEditor.grab().save(QDir(folder).filePath(QStringLiteral("invoice-editor.png"))));
     });
+    Edit(1, QStringLiteral("#DEMO-INV4"), [&](TfrmInvoice& AEditor) {
+        AEditor.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(AEditor.btnAcceptInterimBill->isVisible());
+        EXPECT_EQ(AEditor.lblBalance->text(), QStringLiteral("Booking Balance"));
+        EXPECT_TRUE(AEditor.grab().save(QDir(folder).filePath(QStringLiteral("interim-bill.png"))));
+    });
+    TfrmInvoiceTemplates templates;
+    templates.frameInvoiceTemplate->Reload();
+    templates.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(templates.grab().save(QDir(folder).filePath(QStringLiteral("invoice-templates.png"))));
     TfrmBillingList list(blkInvoices);
     list.PrepareList(true, {});
     list.show();

@@ -757,3 +757,42 @@ INSTANTIATE_TEST_SUITE_P(Backends, InvoiceScreensBackendTest, testing::Values(TS
                          [](const testing::TestParamInfo<TSqlBackend>& AInfo) {
                              return AInfo.param == TSqlBackend::SQLite ? std::string("SQLite") : std::string("PostgreSQL");
                          });
+
+TEST_F(InvoiceScreensTest, TheDiaryListsSearchWithTheirPresets)
+{
+    Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"Printed\" = 'N' WHERE INVOICE_ID = '#DEMO-INV1'"));
+    Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"Invs Posted\" = -1 WHERE INVOICE_ID = '#DEMO-INV3'"));
+    QStringList listed;
+    dialogs.Presenter.OnForm = [&](TForm& AForm) {
+        if (auto* list = qobject_cast<TfrmBillingList*>(&AForm)) {
+            list->grdListView->SelectAll();
+            listed = list->SelectedInvoiceIDs();
+        }
+        return mrOk;
+    };
+    struct TCase
+    {
+        const char* Title;
+        std::function<void()> Show;
+        QStringList In, Out;
+    };
+    const QList<TCase> cases = {
+        {"unposted: numbered and not posted, at the site",
+         [] { TBillingUIManager::GetInstance()->ShowUnpostedInvoices(QStringLiteral("HQ")); },
+         {QStringLiteral("#DEMO-INV1")}, {QStringLiteral("#DEMO-INV2"), QStringLiteral("#DEMO-INV3")}},
+        {"unprinted: numbered, not printed and not e-mailed",
+         [] { TBillingUIManager::GetInstance()->ShowUnprintedInvoices(QStringLiteral("HQ")); },
+         {QStringLiteral("#DEMO-INV1")}, {QStringLiteral("#DEMO-INV2"), QStringLiteral("#DEMO-INV3")}},
+        {"another site's", [] { TBillingUIManager::GetInstance()->ShowUnpostedInvoices(QStringLiteral("NTH")); }, {},
+         {QStringLiteral("#DEMO-INV1")}},
+        {"a booking's invoices", [] { TBillingUIManager::GetInstance()->ShowBookingInvoices(QStringLiteral("DB1001"), false); },
+         {QStringLiteral("#DEMO-INV4")}, {QStringLiteral("#DEMO-INV1")}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Title);
+        listed.clear();
+        c.Show();
+        for (const QString& id : c.In) EXPECT_TRUE(listed.contains(id)) << id.toStdString();
+        for (const QString& id : c.Out) EXPECT_FALSE(listed.contains(id)) << id.toStdString();
+    }
+}

@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -795,4 +796,68 @@ TEST_F(InvoiceScreensTest, TheDiaryListsSearchWithTheirPresets)
         for (const QString& id : c.In) EXPECT_TRUE(listed.contains(id)) << id.toStdString();
         for (const QString& id : c.Out) EXPECT_FALSE(listed.contains(id)) << id.toStdString();
     }
+}
+
+namespace {
+
+// The booking list and vehicle list as a user picks from them.
+class TPickedFromLists : public IInvoiceBookingScreens, public IInvoiceVehicles
+{
+public:
+    QString Booking;
+    TChosenVehicle Vehicle;
+    QStringList Vehicles;
+    void DisplayBooking(const QString&) override {}
+    QString ChooseBooking() override { return Booking; }
+    void RecalculatePaymentTotals(const QString&) override {}
+    bool SelectVehicle(TChosenVehicle& AVehicle) override
+    {
+        AVehicle = Vehicle;
+        return !Vehicle.RegistrationNo.isEmpty();
+    }
+    bool FindVehicle(const QString& ARegistrationNo, QString& ACurrentRegNo) override
+    {
+        ACurrentRegNo = ARegistrationNo + QStringLiteral(" NOW");
+        return Vehicles.contains(ARegistrationNo);
+    }
+};
+
+} // namespace
+
+TEST_F(InvoiceScreensTest, ABookingOrVehicleChosenFromItsListJoinsTheInvoice)
+{
+    Sql(QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Order Ref\", TARIFF_SYSTEM, OUTSTANDING_BALANCE) "
+                       "VALUES ('BK-T1', 'ON HIRE', '#C1001', 'PO-77', 0, 42)"));
+    TPickedFromLists lists;
+    lists.Vehicles = {QStringLiteral("DM25 HAT")};
+    TUIManagerRegistry::Register<IInvoiceBookingScreens>([&] { return &lists; });
+    TUIManagerRegistry::Register<IInvoiceVehicles>([&] { return &lists; });
+    const auto unregister = qScopeGuard([] {
+        TUIManagerRegistry::Unregister<IInvoiceBookingScreens>();
+        TUIManagerRegistry::Unregister<IInvoiceVehicles>();
+    });
+    TdmInvoice dm(10);
+    dm.CreateNewInvoice(QString(), QStringLiteral("#C1002"), QString(), false, QString(), QString(), QString());
+    TInvoice* inv = dm.Invoice();
+
+    lists.Booking = QStringLiteral("BK-T1");
+    dm.ChooseBooking();
+    EXPECT_EQ(inv->GetBookingNo(), QStringLiteral("BK-T1"));
+    EXPECT_EQ(dm.OutstandingBalance(), Currency(42));
+    EXPECT_EQ(dialogs.Shown.value(0), QStringLiteral("Would you like to use the Client Name from the Booking on this Invoice?"));
+    EXPECT_EQ(inv->GetClientNo(), QStringLiteral("#C1001")) << "answered Yes";
+    lists.Booking = QStringLiteral("NOPE");
+    dm.ChooseBooking();
+    EXPECT_TRUE(inv->GetBookingNo().isEmpty()) << "a number that loads no booking is cleared";
+
+    lists.Vehicle = {QStringLiteral("DM25 HAT"), QStringLiteral("HQ"), QStringLiteral("DM25 HAT"), 15000};
+    dm.ChooseVehicle();
+    EXPECT_EQ(inv->GetRegistrationNo(), QStringLiteral("DM25 HAT"));
+    EXPECT_EQ(inv->GetVehicleMileage(), 15000);
+    lists.Vehicle = {QStringLiteral("GONE 1"), QString(), QString(), 0};
+    dm.ChooseVehicle();
+    EXPECT_TRUE(inv->GetRegistrationNo().isEmpty()) << "a vehicle that cannot be found is not kept";
+    EXPECT_TRUE(dm.SetRegistrationNo(QStringLiteral("DM25 HAT")));
+    EXPECT_EQ(inv->GetCurrentRegNo(), QStringLiteral("DM25 HAT NOW"));
+    EXPECT_FALSE(dm.SetRegistrationNo(QString()));
 }

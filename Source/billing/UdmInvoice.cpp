@@ -484,7 +484,8 @@ bool TdmInvoice::CheckLineVatRates()
 bool TdmInvoice::HasRequiredDetails()
 {
     TDataSet* header = GetInvoiceDataset();
-    if (!header || !header->Active() || header->IsEmpty()) return false;
+    // A new invoice's header is still being inserted.
+    if (!header || !header->Active() || (header->IsEmpty() && header->State() != dsInsert)) return false;
     const QString party = IsPurchaseInvoice() ? m_invoice->GetSupplierID() : m_invoice->GetClientNo();
     TDataSet* lines = GetInvoiceLinesDataset();
     return !party.isEmpty() && lines && lines->Active() && !lines->IsEmpty() && !m_invoice->GetSiteID().isEmpty();

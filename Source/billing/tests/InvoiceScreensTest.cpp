@@ -861,3 +861,46 @@ TEST_F(InvoiceScreensTest, ABookingOrVehicleChosenFromItsListJoinsTheInvoice)
     EXPECT_EQ(inv->GetCurrentRegNo(), QStringLiteral("DM25 HAT NOW"));
     EXPECT_FALSE(dm.SetRegistrationNo(QString()));
 }
+
+TEST_F(InvoiceScreensTest, ANewInvoiceIsSavedFromTheEditorAndFinalisedWithItsNumber)
+{
+    Sql(QStringLiteral("UPDATE Setup SET \"PBInvType\" = 'S', \"SundInvInvType\" = 'S', SALES_INV_INV_TYPE = 'S'"));
+    ReloadSettings();
+    QString id;
+    dialogs.Presenter.OnForm = [&](TForm& AForm) {
+        auto* editor = qobject_cast<TfrmInvoice*>(&AForm);
+        if (!editor) return mrCancel;
+        EXPECT_FALSE(editor->btnOk->isEnabled()) << "no line yet";
+        editor->AddLine();
+        TDataSet* lines = editor->Module()->GetInvoiceLinesDataset();
+        lines->FieldByName(QStringLiteral("Item_Ref"))->SetValue(QStringLiteral("FUEL"));
+        if (lines->State() == dsBrowse) lines->Edit();
+        lines->FieldByName(QStringLiteral("NetPerItem"))->SetValue(25.0);
+        editor->PostLine();
+        EXPECT_TRUE(editor->btnOk->isEnabled());
+        EXPECT_EQ(editor->edtGross->text(), QStringLiteral("30.00"));
+        editor->btnOkClick();
+        EXPECT_EQ(editor->ModalResult(), mrOk);
+        return mrOk;
+    };
+    {
+        TdmInvoice dm(10);
+        id = dm.CreateNewInvoice(QString(), QStringLiteral("#C1002"), QString(), true, QString(), QString(), QString());
+        EXPECT_TRUE(dm.WasSaved());
+    }
+    EXPECT_EQ(Sql(QStringLiteral("SELECT \"GrossTotal\" * 1 AS G FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(id)).toDouble(), 30);
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Item\" WHERE \"InvoiceNo\" = '%1'").arg(id)), QStringLiteral("1"));
+
+    dialogs.Presenter.OnForm = [&](TForm& AForm) {
+        if (auto* editor = qobject_cast<TfrmInvoice*>(&AForm)) {
+            EXPECT_TRUE(editor->btnFinaliseInvoice->isEnabled());
+            editor->FinaliseInvoice();
+            EXPECT_FALSE(editor->Module()->Invoice()->GetInvoiceNo().isEmpty());
+            EXPECT_FALSE(editor->Helper()->CanEdit()) << "a final invoice is no longer edited";
+        }
+        return mrOk;
+    };
+    TdmInvoice dm(10);
+    dm.EditInvoice(id);
+    EXPECT_FALSE(Sql(QStringLiteral("SELECT \"InvoiceNo\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(id)).isEmpty());
+}

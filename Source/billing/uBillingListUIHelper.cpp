@@ -4,10 +4,12 @@
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
+#include "Source/billing/IInvoiceNeighbours.h"
 #include "Source/billing/fBillingList.h"
 #include "Source/billing/uInvoice.h"
 #include "Source/billing/uInvoiceManager.h"
 #include "Source/criteria/uQuorvelClientCriteria.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/DataGrid.h"
 
@@ -94,8 +96,10 @@ void TBillingListUIHelper::UpdateSelectionActions()
     const bool numbered = !rows.isEmpty() && ds && ds->Active() && !ds->IsEmpty()
                           && ds->FindField(QStringLiteral("InvoiceNo"))
                           && !ds->FieldByName(QStringLiteral("InvoiceNo"))->AsString().trimmed().isEmpty();
-    for (QAction* a : {m_form->actPrint, m_form->actPrintOriginals, m_form->acEmailSelected, m_form->acEmailSelectedOriginals})
-        a->setEnabled(numbered);
+    for (QAction* a : {m_form->acEmailSelected, m_form->acEmailSelectedOriginals}) a->setEnabled(numbered);
+    // Printing waits for the report printer to be installed.
+    const bool reports = TUIManagerRegistry::Find<IInvoiceReports>() != nullptr;
+    for (QAction* a : {m_form->actPrint, m_form->actPrintOriginals}) a->setEnabled(numbered && reports);
     UpdateActions();
 }
 

@@ -2,12 +2,14 @@
 
 #include "Common/uInvoiceConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
+#include "Source/billing/IInvoiceNeighbours.h"
 #include "Source/billing/UdmInvoice.h"
 #include "Source/billing/fInvoice.h"
 #include "Source/billing/uInvoice.h"
 #include "Source/billing/uInvoiceManager.h"
 #include "Source/controls/uQuorvelButton.h"
 #include "Source/controls/uQuorvelCheckBox.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "ui/DBCtrls.h"
@@ -149,13 +151,15 @@ void TInvoiceUIHelper::UpdateButtons()
     m_form->btnOk->setEnabled(r || type == itConsolidatedInvoice);
     m_form->btnNewNote->setEnabled(r);
     m_form->pbCreateNoteFromRemark->setEnabled(r);
-    m_form->btnPrintQuote->setEnabled(r || type == itConsolidatedInvoice);
+    m_form->btnPrintQuote->setEnabled((r || type == itConsolidatedInvoice) && TUIManagerRegistry::Find<IInvoiceReports>());
     m_form->btnViewBooking->setEnabled(!inv->GetBookingNo().isEmpty());
     m_form->btnFinaliseInvoice->setEnabled(!f && p && r && type != itInterimBill && type != itContractHire
                                            && type != itComponentInvoice);
     m_form->pbViewPayments->setEnabled(r && numbered);
-    m_form->btnPrintInvoice->setEnabled(((r && numbered) || type == itConsolidatedInvoice) && type != itComponentInvoice
-                                        && inv->GetConsolidateInvoice() != -1);
+    // Printing waits for the report printer to be installed.
+    const bool reports = TUIManagerRegistry::Find<IInvoiceReports>() != nullptr;
+    m_form->btnPrintInvoice->setEnabled(reports && ((r && numbered) || type == itConsolidatedInvoice)
+                                        && type != itComponentInvoice && inv->GetConsolidateInvoice() != -1);
     TDataSet* lines = m_module->GetInvoiceLinesDataset();
     m_form->btnPostInvoiceItem->setEnabled(lines && (lines->State() == dsEdit || lines->State() == dsInsert));
     m_form->btnAcceptInterimBill->setVisible(m_module->IsInterimBill());

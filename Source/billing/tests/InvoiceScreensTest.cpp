@@ -67,6 +67,21 @@ public:
     }
 };
 
+// The report printer: what it was asked to print.
+class TRecordedReports : public IInvoiceReports
+{
+public:
+    QStringList Printed;
+    void PrintInvoices(const QList<TReportItem>& AItems, bool, bool, const QString&) override
+    {
+        for (const TReportItem& item : AItems) Printed << item.InvoiceID + u' ' + item.Layout;
+    }
+    void RunServerReport(const QString& ALayout, const QString& ARelatedItemID, const QString&) override
+    {
+        Printed << ARelatedItemID + u' ' + ALayout;
+    }
+};
+
 class InvoiceScreensTest : public InvoiceRecordsTest
 {
 protected:
@@ -75,11 +90,13 @@ protected:
         InvoiceRecordsTest::SetUp();
         dialogs.Install();
         TUIManagerRegistry::Register<IInvoiceBookings>([this] { return &bookings; });
+        TUIManagerRegistry::Register<IInvoiceReports>([this] { return &reports; });
         RegisterQuorvelCriteriaUnit();
     }
     void TearDown() override
     {
         UnregisterQuorvelCriteriaUnit();
+        TUIManagerRegistry::Unregister<IInvoiceReports>();
         TUIManagerRegistry::Unregister<IInvoiceBookings>();
         TqmPostingManager::FreeInstance();
         dialogs.Remove();
@@ -115,6 +132,7 @@ protected:
 
     TRecordedDialogs dialogs;
     TNoSumOfBills bookings;
+    TRecordedReports reports;
 };
 
 // The tests whose server side differs by database.
@@ -398,6 +416,17 @@ TEST_F(InvoiceScreensTest, TheEditorsRulesFollowTypeAndState)
         EXPECT_EQ(AEditor.PrintLayout(), QStringLiteral("invoice\\original.fr3"));
         EXPECT_EQ(AEditor.btnPrintInvoice->GetItemName(), QStringLiteral("btnPrintInvoice.INVOICE_PRINTED"));
         EXPECT_EQ(AEditor.windowTitle(), QStringLiteral("Sales Invoice"));
+    });
+
+    // A first print takes the original and marks the invoice printed; without a printer nothing prints.
+    Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"InvoiceNo\" = '7002' WHERE INVOICE_ID = '#T3'"));
+    Edit(3, QStringLiteral("#T3"), [](TfrmInvoice& AEditor) { AEditor.PrintInvoice(); });
+    EXPECT_EQ(reports.Printed, QStringList{QStringLiteral("#T3 invoice\\original.fr3")});
+    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Printed\" FROM \"Invoice Header\" WHERE INVOICE_ID = '#T3'")), QStringLiteral("P"));
+    TUIManagerRegistry::Unregister<IInvoiceReports>();
+    Edit(3, QStringLiteral("#TP"), [](TfrmInvoice& AEditor) {
+        EXPECT_FALSE(AEditor.btnPrintInvoice->isEnabled());
+        EXPECT_FALSE(AEditor.btnPrintQuote->isEnabled());
     });
 }
 

@@ -52,6 +52,7 @@
 #include "Source/vehicles/UfrmFixVehicleStatus.h"
 #include "uVehicleNeighbours.h"
 #include "uPaymentNeighbours.h"
+#include "uInvoiceNeighbours.h"
 #include "Source/clients/UdmClient.h"
 #include "Source/clients/uClientUIManager.h"
 #include "Source/clients/uClientWindowFactory.h"
@@ -573,6 +574,8 @@ void RegisterEntryPoints()
                      [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffTemplateList(); });
     RegisterVehicleNeighbours();
     RegisterPaymentNeighbours();
+    // The invoice editor, the billing lists and the posted verification, for their callers.
+    RegisterInvoiceNeighbours();
     // The booking window and the quick new booking.
     TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
     // The check-out road's validation window (conflicting bookings, vehicle exit and service dates).
@@ -665,6 +668,7 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<IBookingDetailWindows>();
     TUIManagerRegistry::Unregister<IBookingScreens>();
     UnregisterPaymentNeighbours();
+    UnregisterInvoiceNeighbours();
     FreeHelpSystem();
     TFileStorageHelper::ReleaseInstance();
     TWexBrokerHTTP::FreeInstance();

@@ -4,6 +4,7 @@
 #include "Source/billing/IBillingPostcodes.h"
 #include "Source/organisation/UdmPostcodes.h"
 #include "Source/billing/UdmPayments.h"
+#include "Source/billing/uBillingUIManager.h"
 #include "Source/billing/uCreditCards.h"
 #include "Source/billing/uPayments.h"
 #include "Source/billing/uPaymentsServiceHelper.h"
@@ -35,9 +36,9 @@ public:
     {
         TPaymentManager::GetInstance()->UpdateInvoicePaymentTotals(ABookingNo);
     }
-    void ShowInvoice(int, const QString&) override
+    void ShowInvoice(int AInvoiceType, const QString& AInvoiceId) override
     {
-        throw EQVException(QStringLiteral("The invoice window is not available yet"));
+        TBillingUIManager::GetInstance()->ShowInvoice(AInvoiceType, AInvoiceId);
     }
     QString DecipherCardText(const QString& AStored) override
     {

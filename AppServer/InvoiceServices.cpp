@@ -1,4 +1,5 @@
 #include "AppServer/InvoiceServices.h"
+#include "AppServer/InvoiceEmailServices.h"
 #include "AppServer/QuotedValueList.h"
 #include "AppServer/ServiceArgs.h"
 
@@ -274,4 +275,6 @@ void RegisterInvoiceServices(TAppServer& AServer)
     services.Register(QStringLiteral("CONFIRM_PART_BILLS_SERVICE"), QString(), confirmPartBills, true);
     services.Register(QStringLiteral("REJECT_PART_BILLS_SERVICE"), QString(), rejectPartBills, true);
     services.Register(QStringLiteral("RESET_SCHEDULE"), QString(), resetSchedule, true);
+    // Invoices e-mailed by the server.
+    RegisterInvoiceEmailServices(AServer);
 }

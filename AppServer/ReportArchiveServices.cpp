@@ -114,3 +114,8 @@ void RegisterReportArchiveServices(TAppServer& AServer)
     services.Register(QStringLiteral("TQuorvelReportGenerationService"), QString(), generateReport, true);
     services.Register(QStringLiteral("DELETE_REPORT_BY_RELATED_ITEM_ID_AND_TYPE_SERVICE"), QString(), deleteReports, true);
 }
+
+QByteArray RenderInvoiceReport(TServiceContext& ctx, const QString& AInvoiceID)
+{
+    return RenderInvoice(ctx, AInvoiceID);
+}

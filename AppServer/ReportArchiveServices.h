@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QString>
+
 class TAppServer;
+struct TServiceContext;
 
 // The stored copies of generated reports, table REPORT_ARCHIVE, one per related item and report.
 // "TQuorvelReportGenerationService" (key field, related item id, report file, two flags, export
@@ -12,3 +16,6 @@ class TAppServer;
 //   -> 0 when the stored copies of every pair are deleted (one transaction), 1 for a list that
 //   is not such pairs, and then nothing is deleted.
 void RegisterReportArchiveServices(TAppServer& AServer);
+
+// The invoice as the report service renders it (a PDF); empty when there is no such invoice.
+QByteArray RenderInvoiceReport(TServiceContext& ctx, const QString& AInvoiceID);

@@ -1,5 +1,7 @@
 #include "Common/uQuorvelReportServiceHelper.h"
 
+#include "memtable/kbmMemTable.h"
+
 #include <QVariantList>
 
 QString TQuorvelReportServiceHelper::GenerateReport(const QString& AKeyFieldName, const QString& ARelatedItemID,
@@ -24,4 +26,13 @@ bool TQuorvelReportServiceHelper::DeleteReports(const QList<QPair<QString, QStri
     bool ok = false;
     const int code = reply.toInt(&ok);
     return ok && code == 0;
+}
+
+QString TQuorvelReportServiceHelper::EmailInvoiceReports(TkbmCustomMemTable* AInvoices)
+{
+    const QVariantList reply =
+        Call(QStringLiteral("EMAIL_INVOICE_REPORTS"), QString(), QString(), {SaveToVariant(AInvoices)}).toList();
+    if (reply.size() < 2) throw EQuorvelReportServiceHelper(QStringLiteral("The e-mail service sent no answer"));
+    LoadFromVariant(AInvoices, reply.at(1));
+    return reply.at(0).toString();
 }

@@ -26,4 +26,7 @@ public:
     // Service "DELETE_REPORT_BY_RELATED_ITEM_ID_AND_TYPE_SERVICE" with the pairs (related item
     // id, report file); true when the reply is 0.
     bool DeleteReports(const QList<QPair<QString, QString>>& APairs);
+    // Service "EMAIL_INVOICE_REPORTS" with the invoices-to-e-mail table: the table comes back
+    // with EMAILED of each row set. The failures' message, empty when every invoice was sent.
+    QString EmailInvoiceReports(class TkbmCustomMemTable* AInvoices);
 };

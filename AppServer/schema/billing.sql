@@ -119,7 +119,9 @@ CREATE TABLE IF NOT EXISTS "Invoice Item" (
     "VATRate"            DOUBLE PRECISION,
     VAT_AMOUNT_MODIFIED  SMALLINT,
     "VAT_Adjusted"       SMALLINT,
-    RECHARGE_NET_TOTAL   CURRENCY
+    RECHARGE_NET_TOTAL   CURRENCY,
+    -- The recharge category of a purchase line.
+    RECHARGE_CATEGORY_ID VARCHAR(38)
 );
 CREATE INDEX IF NOT EXISTS invoice_item_invoice ON "Invoice Item" ("InvoiceNo");
 
@@ -148,7 +150,16 @@ CREATE TABLE IF NOT EXISTS INVOICE_POSTING_VERIFICATION (
     INVOICE_ID   VARCHAR(38),
     "InvoiceNo"  VARCHAR(30),
     DIFFERENCE   VARCHAR(255),
-    VERIFIED_TS  DATETIME
+    VERIFIED_TS  DATETIME,
+    -- One row of a dry-run comparison with the accounting package.
+    INVOICE_NO               VARCHAR(30),
+    OLD_INVOICE_NUMBER       VARCHAR(30),
+    BOOKING_ID               VARCHAR(10),
+    INVOICE_TYPE             SMALLINT,
+    NET_DIFFERENCE           CURRENCY,
+    VAT_DIFFERENCE           CURRENCY,
+    IS_IN_ACCOUNTING_PACKAGE SMALLINT,
+    ADDITIONAL_INFO          VARCHAR(500)
 );
 
 -- Tax codes T3, T4, T6, T7 and T8 complete the ten the VAT editor shows.

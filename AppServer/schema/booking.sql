@@ -469,6 +469,11 @@ CREATE TABLE IF NOT EXISTS "Invoice Header" (
     EMAILED                         SMALLINT,
     EXPORT_FILENAME                 VARCHAR(255),
     EXPORTED_TS                     DATETIME,
-    SCHEDULED_EVENT_ID              VARCHAR(38)
+    SCHEDULED_EVENT_ID              VARCHAR(38),
+    -- The invoice editor's "Additional" tab and duration memo.
+    CREATED_DT                      DATETIME,
+    GIVEN_INVOICE_NO_TS             DATETIME,
+    EMAILED_TS                      DATETIME,
+    DURATION_DESCRIPTION            VARCHAR(2000)
 );
 CREATE INDEX IF NOT EXISTS invoice_header_booking ON "Invoice Header" ("BookingNo");

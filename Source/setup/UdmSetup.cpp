@@ -145,3 +145,29 @@ void TdmSetup::SaveCategories()
         m_category->CheckPoint();
     }
 }
+
+TMWClientQuery* TdmSetup::RechargeCategory()
+{
+    auto* query = findChild<TMWClientQuery*>(QStringLiteral("qRechargeCategory"), Qt::FindDirectChildrenOnly);
+    if (!query)
+        query = NewQuery(QStringLiteral("qRechargeCategory"), QStringLiteral("select * from recharge_category rc"),
+                         QStringLiteral("recharge_category"), QStringLiteral("RECHARGE_CATEGORY_ID"));
+    OpenOnce(query);
+    return query;
+}
+
+void TdmSetup::CancelRechargeCategory()
+{
+    TMWClientQuery* query = RechargeCategory();
+    if (query->State() == dsEdit || query->State() == dsInsert) query->Cancel();
+}
+
+void TdmSetup::SaveRechargeCategories()
+{
+    TMWClientQuery* query = RechargeCategory();
+    PostDataset(query);
+    if (query->HasChanges()) {
+        QuorvelDataLayer()->ResolveDatasets({query});
+        query->CheckPoint();
+    }
+}

@@ -43,6 +43,14 @@ public:
     // The category changes in one transaction.
     void SaveCategories();
 
+    // The recharge categories of purchase lines ("select * from recharge_category rc"),
+    // opened on first use.
+    TMWClientQuery* RechargeCategory();
+    // Drops the pending change: an inserted row is removed, an edit cancelled.
+    void CancelRechargeCategory();
+    // Posts and applies the recharge category changes.
+    void SaveRechargeCategories();
+
 private:
     TMWClientQuery* NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys);
 

@@ -1,5 +1,6 @@
 #include "InvoiceRecordsFixture.h"
 
+#include "Common/uQuorvelDataLayer.h"
 #include "Source/billing/uConsolidatedInvoice.h"
 #include "Source/billing/uInvoice.h"
 #include "Source/billing/uInvoiceScheduledEvent.h"
@@ -373,7 +374,7 @@ TEST_F(InvoiceRecordsTest, LoadsByBookingClientAndBoundIds)
 
     invoice.ResetInvoiceSearchQuery();
     EXPECT_FALSE(invoice.GetSearchDataset()->Active());
-    invoice.GetSearchDataset()->Open();
+    QuorvelDataLayer()->OpenQuery(invoice.GetSearchDataset(), {3000}, true, 0);
     EXPECT_GE(invoice.GetSearchDataset()->RecordCount(), 4);
     invoice.ResetPartBillSearchQuery();
     EXPECT_FALSE(invoice.GetSearchDataset()->Active());

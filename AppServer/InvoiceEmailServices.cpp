@@ -1,0 +1,90 @@
+#include "AppServer/InvoiceEmailServices.h"
+
+#include "AppServer/AppServer.h"
+#include "AppServer/MailDelivery.h"
+#include "AppServer/MailMessage.h"
+#include "AppServer/MailerServices.h"
+#include "AppServer/ReportArchiveServices.h"
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "memtable/kbmStreamFormat.h"
+#include "vcl/DateTime.h"
+#include "vcl/Exceptions.h"
+
+#include <QUuid>
+
+namespace {
+
+TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
+{
+    TParamValues params;
+    params.Values = values;
+    return ctx.Server.Database().Run(ctx.Db, sql, params);
+}
+
+QString Text(TDataSet& ATable, const char* AName)
+{
+    TField* f = ATable.FindField(QString::fromLatin1(AName));
+    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
+}
+
+// Sends one row's invoice; the reason it was not sent otherwise.
+QString SendInvoice(TServiceContext& ctx, const TMailDeliveryOptions& ADelivery, const TMailbox& AFrom, TDataSet& ARow)
+{
+    const QString id = Text(ARow, "INVOICE_ID");
+    const QString number = Text(ARow, "INVOICE_NO").isEmpty() ? id : Text(ARow, "INVOICE_NO");
+    if (Text(ARow, "EMAIL").isEmpty()) return QStringLiteral("Invoice %1: no e-mail address").arg(number);
+    const QByteArray pdf = RenderInvoiceReport(ctx, id);
+    if (pdf.isEmpty()) return QStringLiteral("Invoice %1: not found").arg(number);
+    try {
+        TMailMessage m;
+        m.From = AFrom;
+        m.To = TMailMessage::ParseAddressList(Text(ARow, "EMAIL"));
+        m.Cc = TMailMessage::ParseAddressList(Text(ARow, "CC_EMAIL"));
+        m.Subject = QStringLiteral("Invoice %1").arg(number);
+        m.Content = QStringLiteral("Please find attached invoice %1.").arg(number);
+        m.Attachments.append({QStringLiteral("Invoice %1.pdf").arg(number), pdf});
+        TMailDelivery(ADelivery).Deliver(m);
+    } catch (const Exception& e) {
+        return QStringLiteral("Invoice %1: %2").arg(number, e.Message());
+    }
+    const double now = Now().Value();
+    run(ctx, QStringLiteral("update \"Invoice Header\" set EMAILED = -1, EMAILED_TS = :ts where INVOICE_ID = :id"), {now, id});
+    run(ctx, QStringLiteral("insert into INVOICE_LOG (ID, INVOICE_ID, LOG_TS, LOG_TYPE, NOTES) values (:id, :inv, :ts, 1, :n)"),
+        {QUuid::createUuid().toString(QUuid::WithoutBraces), id, now, QStringLiteral("E-mailed to %1").arg(Text(ARow, "EMAIL"))});
+    return QString();
+}
+
+} // namespace
+
+void RegisterInvoiceEmailServices(TAppServer& AServer)
+{
+    const TMailDeliveryOptions delivery = ServerMailDelivery(AServer);
+    AServer.Services().Register(
+        QStringLiteral("EMAIL_INVOICE_REPORTS"), QString(),
+        [delivery](TServiceContext& ctx, const QVariantList& args) -> QVariant {
+            if (args.isEmpty()) throw Exception(QStringLiteral("EMAIL_INVOICE_REPORTS expects the invoices to e-mail"));
+            TkbmBinaryStreamFormat format;
+            TkbmMemTable table;
+            table.SetAllDataFormat(&format);
+            table.LoadFromVariant(args.at(0));
+            const TResultSet company =
+                run(ctx, QStringLiteral("select COMPANY_NAME, COMPANY_EMAIL_ADDRESS from COMPANY_DETAILS order by COMPANY_DETAILS_PKEY"), {});
+            TMailbox from;
+            if (!company.Rows.isEmpty()) {
+                from.Name = company.Rows.first().value(0).toString();
+                from.Address = company.Rows.first().value(1).toString();
+            }
+            QStringList failures;
+            if (table.Active())
+                for (table.First(); !table.Eof(); table.Next()) {
+                    const QString failure = SendInvoice(ctx, delivery, from, table);
+                    table.Edit();
+                    table.FieldByName(QStringLiteral("EMAILED"))->SetValue(failure.isEmpty());
+                    table.Post();
+                    if (!failure.isEmpty()) failures << failure;
+                }
+            return QVariantList{failures.join(QStringLiteral("\r\n")), table.SaveToVariant()};
+        },
+        true);
+}

@@ -1,0 +1,4 @@
+-- resolve_table: INVOICE_TEMPLATE_DETAIL
+-- resolve_keys: INVOICE_TEMPLATE_DETAIL_PKEY
+-- dev_completed: -1
+select * from INVOICE_TEMPLATE_DETAIL where INVOICE_TEMPLATE_PKEY = :TemplatePkey order by DESCRIPTION, INVOICE_TEMPLATE_DETAIL_PKEY

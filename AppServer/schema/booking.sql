@@ -449,7 +449,7 @@ CREATE TABLE IF NOT EXISTS "Invoice Header" (
     interim_billed                  SMALLINT,
     consolidate_invoice             SMALLINT,
     "FinalPBInv"                    SMALLINT,
-    "SUPPLIER_ID"                   VARCHAR(20),
+    "SUPPLIER_ID"                   VARCHAR(38),
     "FromDate"                      DATETIME,
     "ToDate"                        DATETIME,
     "NoDays"                        INTEGER,

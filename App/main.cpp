@@ -100,6 +100,7 @@
 #include "Source/booking/IBookingClients.h"
 #include "Source/documents/UdmReportRA.h"
 #include "Source/booking/IBookingDetailWindows.h"
+#include "Source/booking/IBookingAlertNotes.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/booking/IBookingInsuranceQuestions.h"
 #include "Source/insurance/uBookingInsuranceQuestions.h"
@@ -338,6 +339,16 @@ private:
 TAccountLimitDialogs accountLimitDialogs;
 // The booking documents printer (rental agreement, quotation).
 TdmReportRA reportRA;
+// The alert notes of a booking, its hirer and its vehicle, as the booking engine pops them up.
+class TBookingAlertNotes : public IBookingAlertNotes
+{
+public:
+    void ShowBookingAlertNotes(const QString& ABookingNo, const QString& AClientNo, const QString& ARegistrationNo) override
+    {
+        ::ShowBookingAlertNotes(ABookingNo, AClientNo, ARegistrationNo, 0);
+    }
+};
+TBookingAlertNotes bookingAlertNotes;
 // The booking's own detail windows.
 class TBookingDetailWindows : public IBookingDetailWindows
 {
@@ -421,6 +432,8 @@ public:
 TInvoiceBookings invoiceBookings;
 // Fix All's balancing invoice, made by the invoice manager.
 TBookingInvoicing bookingInvoicing;
+// A web-portal booking's final invoice, made by the invoice manager from its charge lines.
+TBookingChargeLineInvoicing bookingChargeLineInvoicing;
 // The return of a booking the vehicle module finds its vehicle still on hire to.
 TBookingReturns bookingReturns;
 
@@ -528,6 +541,8 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<IFuelPriceSites>([] { return &fuelPriceSites; });
     TUIManagerRegistry::Register<IBookingInvoicing>([] { return &bookingInvoicing; });
     TUIManagerRegistry::Register<ICSBooking>([] { return &bookingReturns; });
+    TUIManagerRegistry::Register<IBookingAlertNotes>([] { return &bookingAlertNotes; });
+    TUIManagerRegistry::Register<IBookingChargeLineInvoicing>([] { return &bookingChargeLineInvoicing; });
     entries.Register(QStringLiteral("acKTN_AutoSchemeSetup"),
                      [](QWidget*) { TKTNAutoSchemeManager::GetInstance()->ShowAutoSchemeSetup(); });
     entries.Register(QStringLiteral("acTariffs"), [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffs(); });
@@ -621,6 +636,8 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<IMakeModelSelection>();
     TUIManagerRegistry::Unregister<IBookingInvoicing>();
     TUIManagerRegistry::Unregister<ICSBooking>();
+    TUIManagerRegistry::Unregister<IBookingAlertNotes>();
+    TUIManagerRegistry::Unregister<IBookingChargeLineInvoicing>();
     TUIManagerRegistry::Unregister<IBookingClients>();
     TUIManagerRegistry::Unregister<IAccountLimitDialogs>();
     TUIManagerRegistry::Unregister<IdmReportRA>();

@@ -4,11 +4,13 @@
 #include "Source/billing/IBillingPostcodes.h"
 #include "Source/organisation/UdmPostcodes.h"
 #include "Source/billing/UdmPayments.h"
+#include "Source/billing/UfrmListCreditCards.h"
 #include "Source/billing/uCreditCards.h"
 #include "Source/billing/uPayments.h"
 #include "Source/billing/uPaymentsServiceHelper.h"
 #include "Source/booking/IBookingPayments.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
+#include "ui/Dialogs.h"
 
 namespace {
 
@@ -46,6 +48,11 @@ public:
     QString MaskCardNumber(const QString& ANumber) override
     {
         return TCreditCardManager::MaskCardNumber(ANumber);
+    }
+    void ShowCreditCards(const QString& ABookingNo, TDataSet* ACards) override
+    {
+        TfrmListCreditCards list(ABookingNo, ACards, nullptr);
+        DialogPresenter().ShowModalForm(list);
     }
 };
 

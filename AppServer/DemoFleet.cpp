@@ -72,6 +72,38 @@ const TDemoBooking Bookings[] = {
     {"DB1009", "BOOKING", "", 4, "09:00", 7, "09:00", "HQ", "HQ", 0, 95, 0},
 };
 
+// Hires to bring back: DB1001 (a cash hire of Anna Parker) is due back tonight, DB1004 (the
+// account of Northam Logistics) came back and waits to be finalised, and DB1003 has its van
+// changed for DM25 NTH in two days. Each gets its hirer, rental number, tariff and the readings
+// the counter took; nothing is written twice.
+void SeedDemoReturns(QSqlDatabase& ADb, double AToday)
+{
+    const char* const hirers[][4] = {{"DB1001", "#C1001", "0", "A"}, {"DB1004", "#C1002", "-1", "C"}, {"DB1003", "#C1002", "-1", "LWB"}};
+    for (const auto& [booking, client, account, group] : hirers)
+        Run(ADb,
+            QStringLiteral("UPDATE \"Booking\" SET \"Client No\" = ?, \"Cust is an Account\" = ?, \"Rental No\" = 'RA' || SUBSTR(\"Booking No\", 3), "
+                           "\"Required Group\" = ?, \"Required Rate\" = 'STD', \"Tariff No Used\" = ? "
+                           "WHERE \"Booking No\" = ? AND \"Client No\" = ''"),
+            {QString::fromLatin1(client), QString::fromLatin1(account).toInt(), QString::fromLatin1(group),
+             QStringLiteral("tf-std-") + QString::fromLatin1(group).toLower(), QString::fromLatin1(booking)});
+    Run(ADb, QStringLiteral("UPDATE \"BookVehicle\" SET \"PR Current Mileage\" = 15000, \"PR Fuel Level\" = 'Full', \"PR Condition\" = 'Clean', "
+                            "\"PR Spare Wheel\" = -1, \"PR Radio\" = -1, \"PR Tools\" = -1, \"PR Others\" = 0, \"Current Site\" = \"PUSite\" "
+                            "WHERE \"BKVeh\" IN ('bv-db1001', 'bv-db1003', 'bv-db1004') AND \"PR Current Mileage\" IS NULL"));
+    Run(ADb, QStringLiteral("UPDATE \"BookVehicle\" SET \"CI Mileage\" = 15420, ci_fuel_level = 'Full', \"CI Condition\" = 'Clean', "
+                            "\"CI Spare Wheel\" = -1, \"CI Radio\" = -1, \"CI Tools\" = -1, \"CI Others\" = 0 "
+                            "WHERE \"BKVeh\" = 'bv-db1004' AND \"CI Mileage\" IS NULL"));
+    // DB1003's van comes back in two days at 10:00, when DM25 NTH takes over to the end of the hire.
+    Run(ADb, QStringLiteral("UPDATE \"BookVehicle\" SET \"ReturnDate\" = ?, \"ReturnTime\" = '10:00' WHERE \"BKVeh\" = 'bv-db1003' "
+                            "AND \"ReturnDate\" = ?"),
+        {AToday + 2, AToday + 5});
+    Run(ADb,
+        QStringLiteral("INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", CURRENT_REG_NO, \"Status\", "
+                       "\"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\") "
+                       "VALUES ('bv-db1003-2', 'DB1003', -1, 'DM25 NTH', 'DM25 NTH', 'BOOKING', ?, '10:00', ?, '17:00', 'STH', 'STH') "
+                       "ON CONFLICT (\"BKVeh\") DO NOTHING"),
+        {AToday + 2, AToday + 5});
+}
+
 } // namespace
 
 void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
@@ -153,4 +185,5 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
     // One broker booking, under the tariff scheme the portal names.
     Run(ADb, QStringLiteral("UPDATE \"Booking\" SET BROKER_BOOKING_ID = 'BRK-1009', KTN_SCHEME_PKEY = 'sch-north' "
                             "WHERE \"Booking No\" = 'DB1009' AND BROKER_BOOKING_ID IS NULL"));
+    SeedDemoReturns(ADb, today);
 }

@@ -368,7 +368,12 @@ void TCSBOOKING::HandleEvent999(const QString& APayload)
 void TCSBOOKING::HandleEvent998(const QString& APayload)
 {
     const QString no = BookingNoOf(APayload);
-    if (!no.isEmpty() && no == BookingText(QStringLiteral("Booking No")) && OnPaymentsChanged)
+    if (no.isEmpty() || no != BookingText(QStringLiteral("Booking No")))
+        return;
+    // Another window took the payment: the totals follow it without saving this booking's edits.
+    RereadBookingTotals();
+    WritePaymentTotals();
+    if (OnPaymentsChanged)
         OnPaymentsChanged();
 }
 

@@ -16,6 +16,7 @@
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
+#include "Eventing/quorvel.eventing.engine.h"
 
 #include <QMap>
 
@@ -1086,6 +1087,124 @@ TEST_F(BookingCheckInTest, ASiteTransferKeepsWhatTheWindowWasLeftWith)
                   ok ? QStringLiteral("/NTH") : QStringLiteral("DM24 ABC/HQ"));
     }
     TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
+}
+
+TEST_F(BookingCheckInTest, AMobileJobGoesToTheHirerAndTheCompanionContactsOnly)
+{
+    Exec(QStringLiteral("update \"Client\" set \"Name\" = 'Hirer', \"Name2\" = 'Ada', \"EMail\" = 'ada@example.com' where \"Client No\" = '#C1'"));
+    struct TCase
+    {
+        const char* Name;
+        const char* Contacts;   // name:e-mail:companion, comma separated
+        QStringList Recipients;
+    };
+    const TCase cases[] = {
+        {"no contacts", "", {QStringLiteral("Ada Hirer <ada@example.com>")}},
+        {"companions only", "Cy:cy@example.com:-1,Di:di@example.com:0,Ed::-1",
+         {QStringLiteral("Ada Hirer <ada@example.com>"), QStringLiteral("Cy <cy@example.com>"), QStringLiteral("Ed <>")}},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("delete from BOOKING_CONTACT"));
+        int n = 0;
+        for (const QString& entry : QString::fromLatin1(c.Contacts).split(u',', Qt::SkipEmptyParts)) {
+            const QStringList part = entry.split(u':');
+            Exec(QStringLiteral("insert into BOOKING_CONTACT (BOOKING_CONTACT_ID, BOOKING_NO, CONTACT_NAME, CONTACT_EMAIL, COMPANION_CONTACT) "
+                                "values ('BC%1', 'B1', '%2', '%3', %4)")
+                     .arg(++n)
+                     .arg(part[0], part[1], part[2]));
+        }
+        auto dm = Module(At(ReturnDay, 9));
+        QStringList recipients;
+        dm->AddMobileJobRecipients([&recipients](const QString& AName, const QString& AEMail) {
+            recipients << QStringLiteral("%1 <%2>").arg(AName, AEMail);
+        });
+        EXPECT_EQ(recipients, c.Recipients) << c.Name;
+        EXPECT_NO_THROW(dm->AddMobileJobRecipients({})) << c.Name << ": no job being built";
+    }
+}
+
+namespace {
+
+// The payments subsystem's card list and invoice editor as a user leaves them.
+class TCardsAndEditor : public TBookingPaymentsStub
+{
+public:
+    QStringList Calls;
+    TDataSet* Cards = nullptr;
+    bool HandledDuringEditor = true;
+    bool EditorFails = false;
+    void ShowCreditCards(const QString& ABookingNo, TDataSet* ACards) override
+    {
+        Calls << QStringLiteral("cards ") + ABookingNo;
+        Cards = ACards;
+    }
+    QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString& AClientNo) override
+    {
+        Calls << QStringLiteral("new %1 %2 %3").arg(AInvoiceType).arg(ABookingNo, AClientNo);
+        HandledDuringEditor = TEventEngine::GetInstance()->HasHandler(998);
+        if (EditorFails)
+            throw Exception(QStringLiteral("The invoice could not be saved"));
+        return QStringLiteral("#77");
+    }
+};
+
+} // namespace
+
+TEST_F(BookingCheckInTest, TheStoredCardsAreListedForTheBooking)
+{
+    TCardsAndEditor payments;
+    TUIManagerRegistry::Register<IBookingPayments>([&payments] { return &payments; });
+    auto dm = Module(At(ReturnDay, 9));
+    dm->ShowCreditCards();
+    EXPECT_EQ(payments.Calls, QStringList{QStringLiteral("cards B1")});
+    ASSERT_EQ(payments.Cards, dm->qryCreditCards());
+    EXPECT_TRUE(payments.Cards->Active());
+    EXPECT_EQ(dm->qryCreditCards()->ParamByName(QStringLiteral("pBookingNumber")).Value.toString(), QStringLiteral("B1"));
+}
+
+TEST_F(BookingCheckInTest, ANewInvoiceIsMadeWithThePaymentsEventSuspendedAndListenedToAgain)
+{
+    TCardsAndEditor payments;
+    TUIManagerRegistry::Register<IBookingPayments>([&payments] { return &payments; });
+    for (const bool fails : {false, true}) {
+        payments.Calls.clear();
+        payments.EditorFails = fails;
+        auto dm = Module(At(ReturnDay, 9));
+        ASSERT_TRUE(dm->EventHandler998());
+        QString invoiceId;
+        const QString refusal = Refusal([&] { dm->CreateNewInvoiceForBooking(3, QStringLiteral("B1"), invoiceId, QStringLiteral("#C1")); });
+        EXPECT_EQ(payments.Calls, QStringList{QStringLiteral("new 3 B1 #C1")}) << fails;
+        EXPECT_FALSE(payments.HandledDuringEditor) << fails;
+        EXPECT_TRUE(dm->EventHandler998()) << fails << ": listened to again";
+        EXPECT_EQ(refusal, fails ? QStringLiteral("The invoice could not be saved") : QString());
+        EXPECT_EQ(invoiceId, fails ? QString() : QStringLiteral("#77"));
+    }
+}
+
+TEST_F(BookingCheckInTest, APaymentTakenElsewhereReachesTheBookingThroughItsEvent)
+{
+    struct TCase
+    {
+        const char* Payload;
+        double TotalPayment;
+        int Notified;
+    };
+    const TCase cases[] = {
+        {"{\"bookingNo\":\"B1\"}", 50, 1},
+        {"{\"bookingNo\":\"b1\"}", 0, 0},
+        {"", 0, 0},
+    };
+    for (const TCase& c : cases) {
+        Reset();
+        Exec(QStringLiteral("update \"Booking\" set \"Total Payment\" = 0"));
+        auto dm = Module(At(ReturnDay, 9));
+        int notified = 0;
+        dm->OnPaymentsChanged = [&notified] { ++notified; };
+        AddPayment(QStringLiteral("R1"), 50);
+        dm->HandleEvent998(QString::fromLatin1(c.Payload));
+        EXPECT_DOUBLE_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Total Payment"))->AsFloat(), c.TotalPayment) << c.Payload;
+        EXPECT_EQ(notified, c.Notified) << c.Payload;
+    }
 }
 
 } // namespace

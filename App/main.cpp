@@ -101,6 +101,9 @@
 #include "Source/documents/UdmReportRA.h"
 #include "Source/booking/IBookingDetailWindows.h"
 #include "Source/booking/IBookingAlertNotes.h"
+#include "Source/booking/IBookingVISCover.h"
+#include "Source/insurance/uVISUIManager.h"
+#include "Source/insurance/uVIS_ServiceHelper.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/booking/IBookingInsuranceQuestions.h"
 #include "Source/insurance/uBookingInsuranceQuestions.h"
@@ -349,6 +352,13 @@ public:
     }
 };
 TBookingAlertNotes bookingAlertNotes;
+// The insurance scheme's end of a booking's cover, as return and back-up end it.
+class TBookingVISCover : public IBookingVISCover
+{
+public:
+    void EndCover(const QString& ABookingNo) override { TVISUIManager::TerminateInsurance(ABookingNo); }
+};
+TBookingVISCover bookingVISCover;
 // The booking's own detail windows.
 class TBookingDetailWindows : public IBookingDetailWindows
 {
@@ -543,6 +553,7 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<ICSBooking>([] { return &bookingReturns; });
     TUIManagerRegistry::Register<IBookingAlertNotes>([] { return &bookingAlertNotes; });
     TUIManagerRegistry::Register<IBookingChargeLineInvoicing>([] { return &bookingChargeLineInvoicing; });
+    TUIManagerRegistry::Register<IBookingVISCover>([] { return &bookingVISCover; });
     entries.Register(QStringLiteral("acKTN_AutoSchemeSetup"),
                      [](QWidget*) { TKTNAutoSchemeManager::GetInstance()->ShowAutoSchemeSetup(); });
     entries.Register(QStringLiteral("acTariffs"), [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffs(); });
@@ -638,6 +649,7 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<ICSBooking>();
     TUIManagerRegistry::Unregister<IBookingAlertNotes>();
     TUIManagerRegistry::Unregister<IBookingChargeLineInvoicing>();
+    TUIManagerRegistry::Unregister<IBookingVISCover>();
     TUIManagerRegistry::Unregister<IBookingClients>();
     TUIManagerRegistry::Unregister<IAccountLimitDialogs>();
     TUIManagerRegistry::Unregister<IdmReportRA>();
@@ -659,6 +671,7 @@ void UnregisterUnits()
     TQuorvelBusinessObjectRetrievalServiceHelper::FreeInstance();
     TAuditServiceHelper::FreeInstance();
     TBooking_ServiceHelper::FreeInstance();
+    TVIS_ServiceHelper::FreeInstance();
     TKTNUploadServiceHelper::FreeInstance();
     TKTNBookingQuoteServiceHelper::FreeInstance();
     TBookingQuoteServiceHelper::FreeInstance();

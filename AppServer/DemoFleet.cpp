@@ -81,11 +81,16 @@ void SeedDemoReturns(QSqlDatabase& ADb, double AToday)
     const char* const hirers[][4] = {{"DB1001", "#C1001", "0", "A"}, {"DB1004", "#C1002", "-1", "C"}, {"DB1003", "#C1002", "-1", "LWB"}};
     for (const auto& [booking, client, account, group] : hirers)
         Run(ADb,
-            QStringLiteral("UPDATE \"Booking\" SET \"Client No\" = ?, \"Cust is an Account\" = ?, \"Rental No\" = 'RA' || SUBSTR(\"Booking No\", 3), "
+            QStringLiteral("UPDATE \"Booking\" SET \"Client No\" = ?, \"Cust is an Account\" = ?, \"Rental No\" = 'RA' || SUBSTR(\"Booking No\", 3), \"Order Ref\" = 'PO-' || SUBSTR(\"Booking No\", 3), "
                            "\"Required Group\" = ?, \"Required Rate\" = 'STD', \"Tariff No Used\" = ? "
                            "WHERE \"Booking No\" = ? AND \"Client No\" = ''"),
             {QString::fromLatin1(client), QString::fromLatin1(account).toInt(), QString::fromLatin1(group),
              QStringLiteral("tf-std-") + QString::fromLatin1(group).toLower(), QString::fromLatin1(booking)});
+    // The lines' daily rates and days, so that the final charges price as the hire was quoted.
+    const char* const lines[][3] = {{"DB1001-1", "45.00", "3"}, {"DB1001-2", "10.00", "3"}, {"DB1004-1", "40.00", "4"}, {"DB1004-2", "5.00", "4"}};
+    for (const auto& [line, rate, days] : lines)
+        Run(ADb, QStringLiteral("UPDATE CHRGLINE SET Rate1 = ?, No_Units = ?, No_Items = 1 WHERE Charge_Line_Rec_ID = ? AND Rate1 IS NULL"),
+            {QString::fromLatin1(rate), QString::fromLatin1(days).toInt(), QString::fromLatin1(line)});
     Run(ADb, QStringLiteral("UPDATE \"BookVehicle\" SET \"PR Current Mileage\" = 15000, \"PR Fuel Level\" = 'Full', \"PR Condition\" = 'Clean', "
                             "\"PR Spare Wheel\" = -1, \"PR Radio\" = -1, \"PR Tools\" = -1, \"PR Others\" = 0, \"Current Site\" = \"PUSite\" "
                             "WHERE \"BKVeh\" IN ('bv-db1001', 'bv-db1003', 'bv-db1004') AND \"PR Current Mileage\" IS NULL"));
@@ -99,7 +104,7 @@ void SeedDemoReturns(QSqlDatabase& ADb, double AToday)
     Run(ADb,
         QStringLiteral("INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", CURRENT_REG_NO, \"Status\", "
                        "\"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\") "
-                       "VALUES ('bv-db1003-2', 'DB1003', -1, 'DM25 NTH', 'DM25 NTH', 'BOOKING', ?, '10:00', ?, '17:00', 'STH', 'STH') "
+                       "VALUES ('bv-db1003p', 'DB1003', -1, 'DM25 NTH', 'DM25 NTH', 'BOOKING', ?, '10:00', ?, '17:00', 'STH', 'STH') "
                        "ON CONFLICT (\"BKVeh\") DO NOTHING"),
         {AToday + 2, AToday + 5});
 }

@@ -793,11 +793,7 @@ void TCSBOOKING::NewVehicleChangeover(bool ACopyCollection)
     GotoFirstBookVehicle();
     const IdmChangeover::TResult result =
         changeover->NewVehicleChangeover(Text(m_bookVehicle, QStringLiteral("BKVeh")), ACopyCollection);
-    if (!result.ChangeoverMade)
-        return;
-    RefreshBookVehicles();
-    if (result.NewRowMade)
-        m_bookVehicle->Locate(QStringLiteral("BKVeh"), result.NewRowKey);
+    AfterChangeover(result);
 }
 
 void TCSBOOKING::PerformPlannedChangeover()
@@ -807,11 +803,21 @@ void TCSBOOKING::PerformPlannedChangeover()
     SaveBooking();
     GotoFirstBookVehicle();
     const IdmChangeover::TResult result = changeover->PerformPlannedChangeover(Text(m_bookVehicle, QStringLiteral("BKVeh")));
-    if (!result.ChangeoverMade)
+    AfterChangeover(result);
+}
+
+void TCSBOOKING::AfterChangeover(const IdmChangeover::TResult& AResult)
+{
+    if (!AResult.ChangeoverMade)
         return;
     RefreshBookVehicles();
-    if (result.NewRowMade)
-        m_bookVehicle->Locate(QStringLiteral("BKVeh"), result.NewRowKey);
+    // The replaced vehicle's check-in follows at once when the window asked for it.
+    if (AResult.FullyCheckInPrevious && m_bookVehicle->Locate(QStringLiteral("BKVeh"), AResult.ReplacedRowKey)) {
+        ShowChangeoverDetails();
+        RefreshBookVehicles();
+    }
+    if (AResult.NewRowMade)
+        m_bookVehicle->Locate(QStringLiteral("BKVeh"), AResult.NewRowKey);
 }
 
 // --- getters

@@ -2,6 +2,7 @@
 
 #include "ClientCommon/UdmBaseDataClass.h"
 #include "Source/booking/IBookingScreens.h"
+#include "Source/booking/IdmChangeover.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
@@ -153,6 +154,8 @@ public:
     // until that is registered.
     void NewVehicleChangeover(bool ACopyCollection);
     void PerformPlannedChangeover();
+    // The rows read again after a changeover; the replaced row checked in when asked, then the new row current.
+    void AfterChangeover(const IdmChangeover::TResult& AResult);
     int RegisterListener(TReloadListener AListener);
     void UnregisterListener(int AId);
     // The conflict dialog of a refused booking or vehicle row.

@@ -1,0 +1,11 @@
+#pragma once
+
+class TAppServer;
+
+// The insurance scheme's service "VISHIRE_SERVICE" as the program's own stand-in of the scheme.
+// "CONST_VISHIRE_SEND_TERMINATION_INSURANCE_INSTRUCTION_XML" (TerminateInsuranceRequest text):
+//   [true, TerminateInsuranceResponse text] ending the named policy of the booking now at its
+//   quoted cost, Success false for a policy the booking does not hold or one already ended;
+//   [false, message] for a text that is not such a request. The history rows are the client's
+//   to write.
+void RegisterVISHireServices(TAppServer& AServer);

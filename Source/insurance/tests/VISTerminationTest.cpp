@@ -1,0 +1,167 @@
+#include "ClientServerTest.h"
+
+#include "AppServer/ServerValues.h"
+
+#include "Source/insurance/UfrmVISTerminateInsurance.h"
+#include "Source/insurance/uVISRiskCheck.h"
+#include "Source/insurance/uVISUIManager.h"
+#include "Source/insurance/uVIS_ServiceHelper.h"
+#include "ui/Dialogs.h"
+#include "vcl/Exceptions.h"
+
+#include <QPushButton>
+
+namespace {
+
+// The insurance scheme's history of booking B1 as each test writes it; every message is
+// answered OK.
+class VISServerTest : public ClientServerTest
+{
+protected:
+    bool UsesSettingGroups() const override { return true; }
+    void SetUp() override
+    {
+        ClientServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
+        m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
+            Messages << ARequest.Text;
+            return mrOk;
+        };
+    }
+    void TearDown() override
+    {
+        m_scope.reset();
+        TVIS_ServiceHelper::FreeInstance();
+        ClientServerTest::TearDown();
+    }
+    void AddHistory(const char* AKey, int AType, double AQuoted, double AQuoteDay)
+    {
+        Sql(QStringLiteral("insert into BOOKING_VIS_HISTORY (BOOKING_VIS_HISTORY_PKEY, BOOKING_VIS_HISTORY_TYPE, BOOKING_NO, QUOTE_DT, "
+                           "FROM_DT, TO_DT, OUTCOME, INSURANCE_COST) values (?, ?, 'B1', ?, 46000, 46010, 1, ?)"),
+            {QString::fromLatin1(AKey), AType, AQuoteDay, AQuoted});
+    }
+    QString Policy(const char* AKey)
+    {
+        const QList<QVariantList> rows =
+            SelectRows(QStringLiteral("select BOOKING_VIS_HISTORY_TYPE, INSURANCE_COST, TO_DT from BOOKING_VIS_HISTORY where "
+                                      "BOOKING_VIS_HISTORY_PKEY = ?"),
+                       {QString::fromLatin1(AKey)});
+        if (rows.isEmpty())
+            return QStringLiteral("<none>");
+        const bool endedToday = qAbs(rows[0].value(2).value<TDateTime>().Value() - Now().Value()) < 0.01;
+        return QStringLiteral("%1|%2|%3").arg(rows[0].value(0).toInt()).arg(MoneyValue(rows[0].value(1))).arg(endedToday ? "now" : "kept");
+    }
+
+    TScriptedDialogPresenter m_presenter;
+    std::unique_ptr<TDialogPresenterScope> m_scope;
+    QStringList Messages;
+};
+
+using VISTerminationTest = ClientServerBackendTest<VISServerTest>;
+
+TEST_P(VISTerminationTest, TheCurrentPolicyEndsNowAtItsFinalCost)
+{
+    AddHistory("p-old", 1, 30, 46001);
+    AddHistory("p-current", 2, 48.5, 46002);
+    AddHistory("g-card", 999, 0, 46003);
+    TVISRiskCheck check;
+    EXPECT_EQ(check.TerminateInsurance(QStringLiteral("B1")), Currency(48.5));
+    EXPECT_EQ(Policy("p-current"), QStringLiteral("4|48.5|now"));
+    EXPECT_EQ(Policy("p-old"), QStringLiteral("1|30|kept"));
+    // The cover ends once: the scheme declines the second time and the older quote stays as it was.
+    QString refusal;
+    try {
+        check.TerminateInsurance(QStringLiteral("B1"));
+    } catch (const Exception& e) {
+        refusal = e.Message();
+    }
+    EXPECT_EQ(refusal, QStringLiteral("Cannot terminate the insurance."));
+    EXPECT_EQ(Policy("p-old"), QStringLiteral("1|30|kept"));
+}
+
+TEST_P(VISTerminationTest, WithoutAPolicyTheSchemeDeclinesAndNothingIsWritten)
+{
+    AddHistory("g-card", 999, 0, 46003);
+    TVISRiskCheck check;
+    QString refusal;
+    try {
+        check.TerminateInsurance(QStringLiteral("B1"));
+    } catch (const Exception& e) {
+        refusal = e.Message();
+    }
+    EXPECT_EQ(refusal, QStringLiteral("Cannot terminate the insurance."));
+    EXPECT_EQ(Policy("g-card"), QStringLiteral("999|0|kept"));
+}
+
+TEST_P(VISTerminationTest, TheEndOfCoverWindowShowsTheCostOrStaysOpenOnAFailure)
+{
+    AddHistory("p-current", 1, 12.5, 46002);
+    struct TCase
+    {
+        const char* Name;
+        const char* Booking;
+        bool Cancel;
+        const char* Raised;
+        QStringList Messages;
+    };
+    const TCase cases[] = {
+        {"continued", "B1", false, "", {QStringLiteral("The insurance cover has now ended. \r\nThe final cost is  12.50")}},
+        {"cancelled", "B1", true, "Insurance termination has been cancelled.  Check in has been cancelled.", {}},
+        // The refusal is shown and the window stays open until the user cancels.
+        {"refused, then cancelled", "B2", false, "Insurance termination has been cancelled.  Check in has been cancelled.",
+         {QStringLiteral("Cannot terminate the insurance.")}},
+    };
+    for (const TCase& c : cases) {
+        Messages.clear();
+        m_presenter.OnForm = [&c](TForm& AForm) {
+            auto& dialog = static_cast<TfrmVISTerminateInsurance&>(AForm);
+            EXPECT_EQ(dialog.Caption(), QStringLiteral("Tarnway insurance termination"));
+            if (!c.Cancel)
+                dialog.btnContinue->click();
+            if (dialog.ModalResult() == mrNone)
+                dialog.btnCancel->click();
+            return dialog.ModalResult();
+        };
+        QString raised;
+        try {
+            TVISUIManager::TerminateInsurance(QString::fromLatin1(c.Booking));
+        } catch (const Exception& e) {
+            raised = e.Message();
+        }
+        EXPECT_EQ(raised, QString::fromLatin1(c.Raised)) << c.Name;
+        EXPECT_EQ(Messages, c.Messages) << c.Name;
+    }
+}
+
+TEST(VISTerminationMessages, TheResponseIsReadByNameAndItsMomentByPosition)
+{
+    const TVISRiskCheck::TTerminateInsuranceResponse read = TVISRiskCheck::ReadTerminateInsuranceResponse(QStringLiteral(
+        "<TerminateInsuranceResponse><Success>true</Success><Extra>x</Extra><ToDT> 2026-03-04T05:06:07 </ToDT>"
+        "<FinalInsuranceCost><Unadjusted>9</Unadjusted><Adjustment>10.123456</Adjustment></FinalInsuranceCost>"
+        "<PolicyPkey>p1</PolicyPkey></TerminateInsuranceResponse>"));
+    EXPECT_TRUE(read.Success);
+    EXPECT_EQ(read.Adjustment, Currency(10.1235));
+    EXPECT_EQ(read.PolicyPkey, QStringLiteral("p1"));
+    EXPECT_EQ(read.ToDT.ToQDateTime(), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    EXPECT_FALSE(TVISRiskCheck::ReadTerminateInsuranceResponse(QStringLiteral("<Other><Success>true</Success></Other>")).Success);
+    EXPECT_FALSE(TVISRiskCheck::ReadTerminateInsuranceResponse(QStringLiteral("not xml")).Success);
+    const struct {
+        const char* Text;
+        QDateTime Moment;
+    } moments[] = {
+        {"2026-03-04", QDateTime(QDate(2026, 3, 4), QTime(0, 0))},
+        {"2026/03/04 05:06", QDateTime(QDate(2026, 3, 4), QTime(5, 6))},
+        {"2026-03-04T05:06:07.250Z", QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))},
+    };
+    for (const auto& m : moments)
+        EXPECT_EQ(TVISRiskCheck::SchemeDateTime(QString::fromLatin1(m.Text)).ToQDateTime(), m.Moment) << m.Text;
+    const QString request = TVISRiskCheck::TerminateInsuranceRequest(QStringLiteral("co<1>"), QStringLiteral("B1"), QString());
+    EXPECT_EQ(request, QStringLiteral("<TerminateInsuranceRequest><CompanyPkey>co&lt;1&gt;</CompanyPkey><BookingNo>B1</BookingNo>"
+                                      "<PolicyPkey></PolicyPkey></TerminateInsuranceRequest>"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, VISTerminationTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+
+} // namespace

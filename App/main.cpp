@@ -103,6 +103,8 @@
 #include "Source/booking/IBookingAlertNotes.h"
 #include "Source/booking/IBookingVISCover.h"
 #include "Source/insurance/uVISUIManager.h"
+#include "Source/insurance/UfrmMakeVISClaim.h"
+#include "Source/booking/IBookingVISClaim.h"
 #include "Source/insurance/uVIS_ServiceHelper.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/booking/IBookingInsuranceQuestions.h"
@@ -359,6 +361,18 @@ public:
     void EndCover(const QString& ABookingNo) override { TVISUIManager::TerminateInsurance(ABookingNo); }
 };
 TBookingVISCover bookingVISCover;
+// The insurance scheme's claim window for a booking.
+class TBookingVISClaim : public IBookingVISClaim
+{
+public:
+    bool ShowMakeVISClaim(const QString& ABookingNo, const QString& ARentalNo, int ADriverCount, TDataSet* ARentalAgreements,
+                          TDataSet* ABookVehicles) override
+    {
+        TMakeClaimData claim;
+        return TfrmMakeVISClaim::ShowMakeVISClaim(ABookingNo, ARentalNo, ABookVehicles, ARentalAgreements, ADriverCount, claim);
+    }
+};
+TBookingVISClaim bookingVISClaim;
 // The booking's own detail windows.
 class TBookingDetailWindows : public IBookingDetailWindows
 {
@@ -554,6 +568,7 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<IBookingAlertNotes>([] { return &bookingAlertNotes; });
     TUIManagerRegistry::Register<IBookingChargeLineInvoicing>([] { return &bookingChargeLineInvoicing; });
     TUIManagerRegistry::Register<IBookingVISCover>([] { return &bookingVISCover; });
+    TUIManagerRegistry::Register<IBookingVISClaim>([] { return &bookingVISClaim; });
     entries.Register(QStringLiteral("acKTN_AutoSchemeSetup"),
                      [](QWidget*) { TKTNAutoSchemeManager::GetInstance()->ShowAutoSchemeSetup(); });
     entries.Register(QStringLiteral("acTariffs"), [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffs(); });
@@ -650,6 +665,7 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<IBookingAlertNotes>();
     TUIManagerRegistry::Unregister<IBookingChargeLineInvoicing>();
     TUIManagerRegistry::Unregister<IBookingVISCover>();
+    TUIManagerRegistry::Unregister<IBookingVISClaim>();
     TUIManagerRegistry::Unregister<IBookingClients>();
     TUIManagerRegistry::Unregister<IAccountLimitDialogs>();
     TUIManagerRegistry::Unregister<IdmReportRA>();

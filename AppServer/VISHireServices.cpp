@@ -71,10 +71,27 @@ QVariant sendTermination(TServiceContext& ctx, const QVariantList& args)
     return QVariantList{true, terminationResponse(policyKey, MoneyValue(policy.Rows[0].value(0)), now, true)};
 }
 
+// The scheme takes the claim of a vehicle row of a known booking under a reference of up to
+// seven characters.
+QVariant sendClaimDocuments(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString bookingNo = TextArg(args, 0).trimmed();
+    const QString bkVeh = TextArg(args, 1).trimmed();
+    const QString reference = TextArg(args, 5).trimmed();
+    if (reference.isEmpty() || reference.size() > 7)
+        return QVariantList{false, QStringLiteral("The claim reference must have one to seven characters")};
+    const TResultSet row = run(ctx, QStringLiteral("select 1 from \"BookVehicle\" where \"BookingNo\" = :b and \"BKVeh\" = :v"),
+                               {bookingNo, bkVeh});
+    if (row.Rows.isEmpty())
+        return QVariantList{false, QStringLiteral("Booking %1 has no vehicle row %2").arg(bookingNo, bkVeh)};
+    return QVariantList{true, QString()};
+}
+
 } // namespace
 
 void RegisterVISHireServices(TAppServer& AServer)
 {
     AServer.Services().Register(VISHireService, QStringLiteral("CONST_VISHIRE_SEND_TERMINATION_INSURANCE_INSTRUCTION_XML"),
                                 sendTermination, true);
+    AServer.Services().Register(VISHireService, QStringLiteral("VISHIRE_SEND_CLAIM_DOCUMENTS"), sendClaimDocuments, true);
 }

@@ -8,4 +8,7 @@ class TAppServer;
 //   quoted cost, Success false for a policy the booking does not hold or one already ended;
 //   [false, message] for a text that is not such a request. The history rows are the client's
 //   to write.
+// "VISHIRE_SEND_CLAIM_DOCUMENTS" (booking, vehicle row, rental agreement file, registration, rental
+//   number, claim reference, driver count, vehicle changes): [true, ""] for a vehicle row of the
+//   booking and a reference of one to seven characters, else [false, reason].
 void RegisterVISHireServices(TAppServer& AServer);

@@ -665,6 +665,8 @@ public:
     bool GetHasVISHistoryType999();
     // Before hire only: saves, asks the scheme for a quote over the booking's period, reads the history again.
     void QuoteVISNow();
+    // The scheme's claim window over the booking's vehicle rows and the installation's rental agreements.
+    bool MakeVISClaim();
     const QStringList& GetPendingAdditionalDrivers() const { return m_pendingDrivers; }
     int DriverCountBeforeChange() const { return m_driverCountBefore; }
 

@@ -1,4 +1,5 @@
 #include "Source/booking/UCSBOOKING.h"
+#include "ClientCommon/uGlobalCC.h"
 
 #include "Common/uQVExceptions.h"
 #include "Common/uQuorvelConfigManager.h"
@@ -12,6 +13,7 @@
 #include "Source/booking/IBookingDetailWindows.h"
 #include "Source/booking/IBookingPayments.h"
 #include "Source/booking/IBookingAlertNotes.h"
+#include "Source/booking/IBookingVISClaim.h"
 #include "Source/booking/IBookingVIS.h"
 #include "Source/booking/uAdditionalDriver.h"
 #include "Source/risk/uRiskCheck.h"
@@ -778,3 +780,11 @@ TRiskCheck* TCSBOOKING::GetRiskCheck()
 }
 
 void TCSBOOKING::RunRiskCheck(const QString& AContext) { GetRiskCheck()->Report(GetBookingNo(), AContext); }
+
+bool TCSBOOKING::MakeVISClaim()
+{
+    CheckBookVehicleOpen();
+    IBookingVISClaim* claims = TUIManagerRegistry::Require<IBookingVISClaim>();
+    return claims->ShowMakeVISClaim(GetBookingNo(), BookingText(QStringLiteral("Rental No")).trimmed(), GetAdditionalDriverCount(),
+                                    GlobalCC()->mtRAs, m_bookVehicle);
+}

@@ -11,3 +11,12 @@ QVariant TVIS_ServiceHelper::SendTerminationInstructionXML(const QString& AReque
     return Call(QStringLiteral("VISHIRE_SERVICE"), QString(), QStringLiteral("CONST_VISHIRE_SEND_TERMINATION_INSURANCE_INSTRUCTION_XML"),
                 {ARequest});
 }
+
+QVariant TVIS_ServiceHelper::SendClaimDocuments(const QString& ABookingNo, const QString& ABKVeh, const QString& ARentalAgreementFile,
+                                                const QString& ARegistrationNo, const QString& ARentalNo, const QString& AClaimReference,
+                                                int ADriverCount, int AVehicleChanges)
+{
+    return Call(QStringLiteral("VISHIRE_SERVICE"), QString(), QStringLiteral("VISHIRE_SEND_CLAIM_DOCUMENTS"),
+                {ABookingNo, ABKVeh, ARentalAgreementFile, ARegistrationNo, ARentalNo, AClaimReference, qint32(ADriverCount),
+                 qint32(AVehicleChanges)});
+}

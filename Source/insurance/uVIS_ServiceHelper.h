@@ -14,6 +14,10 @@ public:
     ~TVIS_ServiceHelper() override;
 
     QVariant SendTerminationInstructionXML(const QString& ARequest);
+    // The claim documents of one vehicle row; AVehicleChanges is the booking's vehicle rows less one.
+    QVariant SendClaimDocuments(const QString& ABookingNo, const QString& ABKVeh, const QString& ARentalAgreementFile,
+                                const QString& ARegistrationNo, const QString& ARentalNo, const QString& AClaimReference,
+                                int ADriverCount, int AVehicleChanges);
 };
 
 TVIS_ServiceHelper* VIS_ServiceHelper();

@@ -12,6 +12,8 @@
 #include "Source/booking/IBookingPayments.h"
 #include "Source/booking/IBookingVISCover.h"
 #include "Source/booking/IdmChangeover.h"
+#include "Source/booking/IBookingVISClaim.h"
+#include "ClientCommon/uGlobalCC.h"
 #include "Source/booking/uAutoCheckInBooking.h"
 #include "Source/booking/uBooking.h"
 #include "Source/booking/uBookingInvoicing.h"
@@ -1357,6 +1359,40 @@ TEST_F(BookingCheckInTest, AChangeoverChecksTheReplacedVehicleInWhenTheWindowAsk
         EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("BKVeh"))->AsString(), QLatin1String(c.CurrentRow)) << c.Name;
     }
     TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
+}
+
+namespace {
+
+class TClaimWindow : public IBookingVISClaim
+{
+public:
+    QStringList Calls;
+    bool ShowMakeVISClaim(const QString& ABookingNo, const QString& ARentalNo, int ADriverCount, TDataSet* ARentalAgreements,
+                          TDataSet* ABookVehicles) override
+    {
+        Calls << QStringLiteral("%1|%2|%3 drivers|%4|%5 rows")
+                     .arg(ABookingNo, ARentalNo)
+                     .arg(ADriverCount)
+                     .arg(ARentalAgreements == GlobalCC()->mtRAs ? QStringLiteral("the rental agreements") : QStringLiteral("?"))
+                     .arg(ABookVehicles->RecordCount());
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(BookingCheckInTest, TheClaimWindowGetsTheBookingsVehicleRowsDriversAndRentalAgreements)
+{
+    TClaimWindow window;
+    TUIManagerRegistry::Register<IBookingVISClaim>([&window] { return &window; });
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingVISClaim>(); });
+    Exec(QStringLiteral("update \"Booking\" set \"Rental No\" = ' RA77 '"));
+    for (const char* driver : {"D1", "D2"})
+        Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('%1', 'B1', '#C1')")
+                 .arg(QLatin1String(driver)));
+    auto dm = Module(At(ReturnDay, 9));
+    EXPECT_TRUE(dm->MakeVISClaim());
+    EXPECT_EQ(window.Calls, QStringList{QStringLiteral("B1|RA77|2 drivers|the rental agreements|1 rows")});
 }
 
 } // namespace

@@ -2,14 +2,19 @@
 
 #include "AppServer/ServerValues.h"
 
+#include "Source/insurance/UfrmMakeVISClaim.h"
 #include "Source/insurance/UfrmVISTerminateInsurance.h"
+#include "memtable/kbmMemTable.h"
 #include "Source/insurance/uVISRiskCheck.h"
 #include "Source/insurance/uVISUIManager.h"
 #include "Source/insurance/uVIS_ServiceHelper.h"
 #include "ui/Dialogs.h"
 #include "vcl/Exceptions.h"
 
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -160,6 +165,70 @@ TEST(VISTerminationMessages, TheResponseIsReadByNameAndItsMomentByPosition)
     const QString request = TVISRiskCheck::TerminateInsuranceRequest(QStringLiteral("co<1>"), QStringLiteral("B1"), QString());
     EXPECT_EQ(request, QStringLiteral("<TerminateInsuranceRequest><CompanyPkey>co&lt;1&gt;</CompanyPkey><BookingNo>B1</BookingNo>"
                                       "<PolicyPkey></PolicyPkey></TerminateInsuranceRequest>"));
+}
+
+namespace {
+
+std::unique_ptr<TkbmMemTable> Table(const QStringList& AFields, const QList<QVariantList>& ARows)
+{
+    auto table = std::make_unique<TkbmMemTable>();
+    for (const QString& field : AFields)
+        table->FieldDefs().Add(field, ftString, 100);
+    table->Open();
+    for (const QVariantList& row : ARows)
+        table->AppendRecord(row);
+    table->First();
+    return table;
+}
+
+} // namespace
+
+TEST_P(VISTerminationTest, AClaimIsSentForTheChosenVehicleRowAndAgreementOrTheWindowStaysOpen)
+{
+    Sql(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\") values ('V1', 'B1', 1, 'AB12 CDE')"));
+    const auto vehicles = Table({QStringLiteral("BKVeh"), QStringLiteral("RegistrationNo"), QStringLiteral("PUDate"), QStringLiteral("ReturnDate")},
+                                {{QStringLiteral("V1"), QStringLiteral("AB12 CDE"), QStringLiteral("01/03/2026"), QStringLiteral("05/03/2026")}});
+    const auto one = Table({QStringLiteral("RENTAL_AGREEMENT_DESCRIPTION"), QStringLiteral("RENTAL_AGREEMENT_FILENAME")},
+                           {{QStringLiteral("Standard agreement"), QStringLiteral("standard.rav")}});
+    const auto two = Table({QStringLiteral("RENTAL_AGREEMENT_DESCRIPTION"), QStringLiteral("RENTAL_AGREEMENT_FILENAME")},
+                           {{QStringLiteral("Standard agreement"), QStringLiteral("standard.rav")},
+                            {QStringLiteral("Van agreement"), QStringLiteral("van.rav")}});
+    const QString wait = QStringLiteral("It will take a few seconds to send the claim information. \r\nClick Ok to continue and please wait.");
+    struct TCase
+    {
+        const char* Name;
+        const char* Booking;
+        const char* Typed;
+        TkbmMemTable* Agreements;
+        bool AgreementsShown;
+        QStringList Messages;
+        bool Sent;
+    };
+    const TCase cases[] = {
+        {"no reference", "B1", "", one.get(), false, {QStringLiteral("Please enter a claim reference no.")}, false},
+        {"sent, one agreement", "B1", "CL-1", one.get(), false, {wait, QStringLiteral("The claim documents have been submitted.")}, true},
+        {"sent, two agreements", "B1", "CL-2", two.get(), true, {wait, QStringLiteral("The claim documents have been submitted.")}, true},
+        {"not recorded", "B9", "CL-3", one.get(), false,
+         {wait, QStringLiteral("The claim has not been recorded - there was an error.\r\nBooking B9 has no vehicle row V1")}, false},
+    };
+    for (const TCase& c : cases) {
+        Messages.clear();
+        TfrmMakeVISClaim dialog(QString::fromLatin1(c.Booking), QStringLiteral("RA9"), vehicles.get(), c.Agreements, 2);
+        EXPECT_EQ(dialog.Caption(), QStringLiteral("Tarnway Claim"));
+        EXPECT_EQ(!dialog.grpRentalAgreements->isHidden(), c.AgreementsShown) << c.Name;
+        dialog.edtClaimReference->setText(QString::fromLatin1(c.Typed));
+        dialog.btnOK->click();
+        EXPECT_EQ(Messages, c.Messages) << c.Name;
+        EXPECT_EQ(dialog.ModalResult() == mrOk, c.Sent) << c.Name;
+    }
+    // The data of a sent claim is that of the current rows; a long reference is cut to seven characters.
+    two->Last();
+    TfrmMakeVISClaim dialog(QStringLiteral("B1"), QStringLiteral("RA9"), vehicles.get(), two.get(), 2);
+    dialog.edtClaimReference->setFocus();
+    QTest::keyClicks(dialog.edtClaimReference, QStringLiteral("ABCDEFGHIJ"));
+    const TMakeClaimData data = dialog.ClaimData();
+    EXPECT_EQ(QStringList({data.ClaimReferenceNo, data.RentalAgreementFileName, data.BKVeh, data.RegistrationNo}),
+              QStringList({QStringLiteral("ABCDEFG"), QStringLiteral("van.rav"), QStringLiteral("V1"), QStringLiteral("AB12 CDE")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, VISTerminationTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);

@@ -31,6 +31,7 @@ TfrmVISTerminateInsurance::TfrmVISTerminateInsurance(const QString& ABookingNo, 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblText);
     layout->addLayout(buttons);
+    resize(380, 120);
     connect(btnContinue, &QPushButton::clicked, this, [this] { Continue(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }

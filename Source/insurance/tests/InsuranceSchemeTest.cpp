@@ -47,6 +47,16 @@ protected:
                            "FROM_DT, TO_DT, OUTCOME, INSURANCE_COST) values (?, ?, 'B1', ?, 46000, 46010, 1, ?)"),
             {QString::fromLatin1(AKey), AType, AQuoteDay, AQuoted});
     }
+    // The message the operation raises; empty when it raises nothing.
+    static QString RefusalOf(const std::function<void()>& AOperation)
+    {
+        try {
+            AOperation();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return QString();
+    }
     QString Policy(const char* AKey)
     {
         const QList<QVariantList> rows =
@@ -76,13 +86,7 @@ TEST_P(VISTerminationTest, TheCurrentPolicyEndsNowAtItsFinalCost)
     EXPECT_EQ(Policy("p-current"), QStringLiteral("4|48.5|now"));
     EXPECT_EQ(Policy("p-old"), QStringLiteral("1|30|kept"));
     // The cover ends once: the scheme declines the second time and the older quote stays as it was.
-    QString refusal;
-    try {
-        check.TerminateInsurance(QStringLiteral("B1"));
-    } catch (const Exception& e) {
-        refusal = e.Message();
-    }
-    EXPECT_EQ(refusal, QStringLiteral("Cannot terminate the insurance."));
+    EXPECT_EQ(RefusalOf([&] { check.TerminateInsurance(QStringLiteral("B1")); }), QStringLiteral("Cannot terminate the insurance."));
     EXPECT_EQ(Policy("p-old"), QStringLiteral("1|30|kept"));
 }
 
@@ -90,13 +94,7 @@ TEST_P(VISTerminationTest, WithoutAPolicyTheSchemeDeclinesAndNothingIsWritten)
 {
     AddHistory("g-card", 999, 0, 46003);
     TVISRiskCheck check;
-    QString refusal;
-    try {
-        check.TerminateInsurance(QStringLiteral("B1"));
-    } catch (const Exception& e) {
-        refusal = e.Message();
-    }
-    EXPECT_EQ(refusal, QStringLiteral("Cannot terminate the insurance."));
+    EXPECT_EQ(RefusalOf([&] { check.TerminateInsurance(QStringLiteral("B1")); }), QStringLiteral("Cannot terminate the insurance."));
     EXPECT_EQ(Policy("g-card"), QStringLiteral("999|0|kept"));
 }
 
@@ -129,13 +127,8 @@ TEST_P(VISTerminationTest, TheEndOfCoverWindowShowsTheCostOrStaysOpenOnAFailure)
                 dialog.btnCancel->click();
             return dialog.ModalResult();
         };
-        QString raised;
-        try {
-            TVISUIManager::TerminateInsurance(QString::fromLatin1(c.Booking));
-        } catch (const Exception& e) {
-            raised = e.Message();
-        }
-        EXPECT_EQ(raised, QString::fromLatin1(c.Raised)) << c.Name;
+        EXPECT_EQ(RefusalOf([&] { TVISUIManager::TerminateInsurance(QString::fromLatin1(c.Booking)); }), QString::fromLatin1(c.Raised))
+            << c.Name;
         EXPECT_EQ(Messages, c.Messages) << c.Name;
     }
 }

@@ -105,6 +105,8 @@
 #include "Source/insurance/uVISUIManager.h"
 #include "Source/insurance/UfrmMakeVISClaim.h"
 #include "Source/booking/IBookingVISClaim.h"
+#include "Source/booking/IBookingAuditHistory.h"
+#include "Source/security/UfrmAuditHistory.h"
 #include "Source/insurance/uVIS_ServiceHelper.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/booking/IBookingInsuranceQuestions.h"
@@ -373,6 +375,13 @@ public:
     }
 };
 TBookingVISClaim bookingVISClaim;
+// The audit history window of a booking.
+class TBookingAuditHistory : public IBookingAuditHistory
+{
+public:
+    void ShowAuditHistory(const QString& ACategory, const QString& AKey) override { TfrmAuditHistory::ShowAuditHistory(ACategory, AKey); }
+};
+TBookingAuditHistory bookingAuditHistory;
 // The booking's own detail windows.
 class TBookingDetailWindows : public IBookingDetailWindows
 {
@@ -569,6 +578,7 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<IBookingChargeLineInvoicing>([] { return &bookingChargeLineInvoicing; });
     TUIManagerRegistry::Register<IBookingVISCover>([] { return &bookingVISCover; });
     TUIManagerRegistry::Register<IBookingVISClaim>([] { return &bookingVISClaim; });
+    TUIManagerRegistry::Register<IBookingAuditHistory>([] { return &bookingAuditHistory; });
     entries.Register(QStringLiteral("acKTN_AutoSchemeSetup"),
                      [](QWidget*) { TKTNAutoSchemeManager::GetInstance()->ShowAutoSchemeSetup(); });
     entries.Register(QStringLiteral("acTariffs"), [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffs(); });
@@ -666,6 +676,7 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<IBookingChargeLineInvoicing>();
     TUIManagerRegistry::Unregister<IBookingVISCover>();
     TUIManagerRegistry::Unregister<IBookingVISClaim>();
+    TUIManagerRegistry::Unregister<IBookingAuditHistory>();
     TUIManagerRegistry::Unregister<IBookingClients>();
     TUIManagerRegistry::Unregister<IAccountLimitDialogs>();
     TUIManagerRegistry::Unregister<IdmReportRA>();

@@ -62,13 +62,15 @@ QVariant sendTermination(TServiceContext& ctx, const QVariantList& args)
     if (bookingNo.isEmpty())
         return QVariantList{false, QStringLiteral("The insurance scheme could not read the termination request")};
     const TResultSet policy = run(ctx,
-                                  QStringLiteral("select INSURANCE_COST, BOOKING_VIS_HISTORY_TYPE from BOOKING_VIS_HISTORY "
+                                  QStringLiteral("select INSURANCE_COST, BOOKING_VIS_HISTORY_TYPE, TO_DT from BOOKING_VIS_HISTORY "
                                                  "where BOOKING_VIS_HISTORY_PKEY = :p and BOOKING_NO = :b"),
                                   {policyKey, bookingNo});
-    const TDateTime now = Now();
-    if (policy.Rows.isEmpty() || policy.Rows[0].value(1).toInt() == CoverEnded)
-        return QVariantList{true, terminationResponse(policyKey, 0, now, false)};
-    return QVariantList{true, terminationResponse(policyKey, MoneyValue(policy.Rows[0].value(0)), now, true)};
+    if (policy.Rows.isEmpty())
+        return QVariantList{true, terminationResponse(policyKey, 0, Now(), false)};
+    // Ending a cover that has ended answers its end again, so a return stopped after the end can be repeated.
+    const QVariantList& row = policy.Rows[0];
+    const TDateTime end = row.value(1).toInt() == CoverEnded ? row.value(2).value<TDateTime>() : Now();
+    return QVariantList{true, terminationResponse(policyKey, MoneyValue(row.value(0)), end, true)};
 }
 
 // The scheme takes the claim of a vehicle row of a known booking under a reference of up to

@@ -5,7 +5,8 @@ class TAppServer;
 // The insurance scheme's service "VISHIRE_SERVICE" as the program's own stand-in of the scheme.
 // "CONST_VISHIRE_SEND_TERMINATION_INSURANCE_INSTRUCTION_XML" (TerminateInsuranceRequest text):
 //   [true, TerminateInsuranceResponse text] ending the named policy of the booking now at its
-//   quoted cost, Success false for a policy the booking does not hold or one already ended;
+//   quoted cost (a policy already ended answers its end again), Success false for a policy the
+//   booking does not hold;
 //   [false, message] for a text that is not such a request. The history rows are the client's
 //   to write.
 // "VISHIRE_SEND_CLAIM_DOCUMENTS" (booking, vehicle row, rental agreement file, registration, rental

@@ -85,8 +85,13 @@ TEST_P(VISTerminationTest, TheCurrentPolicyEndsNowAtItsFinalCost)
     EXPECT_EQ(check.TerminateInsurance(QStringLiteral("B1")), Currency(48.5));
     EXPECT_EQ(Policy("p-current"), QStringLiteral("4|48.5|now"));
     EXPECT_EQ(Policy("p-old"), QStringLiteral("1|30|kept"));
-    // The cover ends once: the scheme declines the second time and the older quote stays as it was.
-    EXPECT_EQ(RefusalOf([&] { check.TerminateInsurance(QStringLiteral("B1")); }), QStringLiteral("Cannot terminate the insurance."));
+    // Ending again (a return repeated after it stopped) answers the same end; the older quote stays as it was.
+    Sql(QStringLiteral("update BOOKING_VIS_HISTORY set TO_DT = 46011 where BOOKING_VIS_HISTORY_PKEY = 'p-current'"));
+    EXPECT_EQ(check.TerminateInsurance(QStringLiteral("B1")), Currency(48.5));
+    EXPECT_EQ(Policy("p-current"), QStringLiteral("4|48.5|kept"));
+    EXPECT_DOUBLE_EQ(SelectRows(QStringLiteral("select TO_DT from BOOKING_VIS_HISTORY where BOOKING_VIS_HISTORY_PKEY = 'p-current'"))
+                         .value(0).value(0).value<TDateTime>().Value(),
+                     46011);
     EXPECT_EQ(Policy("p-old"), QStringLiteral("1|30|kept"));
 }
 

@@ -373,6 +373,7 @@ void TCSBOOKING::HandleEvent998(const QString& APayload)
     // Another window took the payment: the totals follow it without saving this booking's edits.
     RereadBookingTotals();
     WritePaymentTotals();
+    PostIfEditing(m_booking);
     if (OnPaymentsChanged)
         OnPaymentsChanged();
 }

@@ -1210,6 +1210,10 @@ TEST_F(BookingCheckInTest, APaymentTakenElsewhereReachesTheBookingThroughItsEven
         dm->HandleEvent998(QString::fromLatin1(c.Payload));
         EXPECT_DOUBLE_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Total Payment"))->AsFloat(), c.TotalPayment) << c.Payload;
         EXPECT_EQ(notified, c.Notified) << c.Payload;
+        // Posted, not saved: the user's own edits are saved by the user.
+        EXPECT_NE(dm->qryBooking()->State(), dsEdit) << c.Payload;
+        EXPECT_DOUBLE_EQ(Value(QStringLiteral("select \"Total Payment\" from \"Booking\" where \"Booking No\" = 'B1'")).toDouble(), 0)
+            << c.Payload;
     }
 }
 

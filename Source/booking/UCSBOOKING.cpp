@@ -124,7 +124,7 @@ TCSBOOKING::TCSBOOKING(TComponent* AOwner, TMWPooledSimpleClient* AClient) : Tdm
     m_newBkVehicle = NewQuery(QStringLiteral("qryNewBkVehicle"), QStringLiteral("SELECT * FROM \"BookVehicle\" WHERE 1 = 2"),
                               QStringLiteral("BookVehicle"), QStringLiteral("BKVeh"));
     m_newBkVehicle->SetAutoPopulateOnOpen(false);
-    m_chargeLines = NewQuery(QStringLiteral("qryCHRGLINE"), QStringLiteral("SELECT * FROM \"CHRGLINE\"  WHERE \"Booking_No\" = :BOOKNO"),
+    m_chargeLines = NewQuery(QStringLiteral("qryCHRGLINE"), QStringLiteral("SELECT * FROM CHRGLINE WHERE Booking_No = :BOOKNO"),
                              QStringLiteral("CHRGLINE"), QStringLiteral("Charge_Line_Rec_ID"));
     m_extensions = NewQuery(QStringLiteral("qryBKExtension"), QStringLiteral("SELECT * FROM \"BookingExtensions\" WHERE \"Booking No\" = :BKNO"),
                             QStringLiteral("BookingExtensions"), QStringLiteral("ExtensionNo"));

@@ -102,6 +102,14 @@
 #include "Source/booking/IBookingClients.h"
 #include "Source/documents/UdmReportRA.h"
 #include "Source/booking/IBookingDetailWindows.h"
+#include "Source/booking/IBookingAlertNotes.h"
+#include "Source/booking/IBookingVISCover.h"
+#include "Source/insurance/uVISUIManager.h"
+#include "Source/insurance/UfrmMakeVISClaim.h"
+#include "Source/booking/IBookingVISClaim.h"
+#include "Source/booking/IBookingAuditHistory.h"
+#include "Source/security/UfrmAuditHistory.h"
+#include "Source/insurance/uVIS_ServiceHelper.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/booking/IBookingInsuranceQuestions.h"
 #include "Source/insurance/uBookingInsuranceQuestions.h"
@@ -375,6 +383,42 @@ private:
 TAccountLimitDialogs accountLimitDialogs;
 // The booking documents printer (rental agreement, quotation).
 TdmReportRA reportRA;
+// The alert notes of a booking, its hirer and its vehicle, as the booking engine pops them up.
+class TBookingAlertNotes : public IBookingAlertNotes
+{
+public:
+    void ShowBookingAlertNotes(const QString& ABookingNo, const QString& AClientNo, const QString& ARegistrationNo) override
+    {
+        ::ShowBookingAlertNotes(ABookingNo, AClientNo, ARegistrationNo, 0);
+    }
+};
+TBookingAlertNotes bookingAlertNotes;
+// The insurance scheme's end of a booking's cover, as return and back-up end it.
+class TBookingVISCover : public IBookingVISCover
+{
+public:
+    void EndCover(const QString& ABookingNo) override { TVISUIManager::TerminateInsurance(ABookingNo); }
+};
+TBookingVISCover bookingVISCover;
+// The insurance scheme's claim window for a booking.
+class TBookingVISClaim : public IBookingVISClaim
+{
+public:
+    bool ShowMakeVISClaim(const QString& ABookingNo, const QString& ARentalNo, int ADriverCount, TDataSet* ARentalAgreements,
+                          TDataSet* ABookVehicles) override
+    {
+        TMakeClaimData claim;
+        return TfrmMakeVISClaim::ShowMakeVISClaim(ABookingNo, ARentalNo, ABookVehicles, ARentalAgreements, ADriverCount, claim);
+    }
+};
+TBookingVISClaim bookingVISClaim;
+// The audit history window of a booking.
+class TBookingAuditHistory : public IBookingAuditHistory
+{
+public:
+    void ShowAuditHistory(const QString& ACategory, const QString& AKey) override { TfrmAuditHistory::ShowAuditHistory(ACategory, AKey); }
+};
+TBookingAuditHistory bookingAuditHistory;
 // The booking's own detail windows.
 class TBookingDetailWindows : public IBookingDetailWindows
 {
@@ -458,6 +502,8 @@ public:
 TInvoiceBookings invoiceBookings;
 // Fix All's balancing invoice, made by the invoice manager.
 TBookingInvoicing bookingInvoicing;
+// A web-portal booking's final invoice, made by the invoice manager from its charge lines.
+TBookingChargeLineInvoicing bookingChargeLineInvoicing;
 // The return of a booking the vehicle module finds its vehicle still on hire to.
 TBookingReturns bookingReturns;
 
@@ -567,6 +613,11 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<IFuelPriceSites>([] { return &fuelPriceSites; });
     TUIManagerRegistry::Register<IBookingInvoicing>([] { return &bookingInvoicing; });
     TUIManagerRegistry::Register<ICSBooking>([] { return &bookingReturns; });
+    TUIManagerRegistry::Register<IBookingAlertNotes>([] { return &bookingAlertNotes; });
+    TUIManagerRegistry::Register<IBookingChargeLineInvoicing>([] { return &bookingChargeLineInvoicing; });
+    TUIManagerRegistry::Register<IBookingVISCover>([] { return &bookingVISCover; });
+    TUIManagerRegistry::Register<IBookingVISClaim>([] { return &bookingVISClaim; });
+    TUIManagerRegistry::Register<IBookingAuditHistory>([] { return &bookingAuditHistory; });
     entries.Register(QStringLiteral("acKTN_AutoSchemeSetup"),
                      [](QWidget*) { TKTNAutoSchemeManager::GetInstance()->ShowAutoSchemeSetup(); });
     entries.Register(QStringLiteral("acTariffs"), [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffs(); });
@@ -662,6 +713,11 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<IMakeModelSelection>();
     TUIManagerRegistry::Unregister<IBookingInvoicing>();
     TUIManagerRegistry::Unregister<ICSBooking>();
+    TUIManagerRegistry::Unregister<IBookingAlertNotes>();
+    TUIManagerRegistry::Unregister<IBookingChargeLineInvoicing>();
+    TUIManagerRegistry::Unregister<IBookingVISCover>();
+    TUIManagerRegistry::Unregister<IBookingVISClaim>();
+    TUIManagerRegistry::Unregister<IBookingAuditHistory>();
     TUIManagerRegistry::Unregister<IBookingClients>();
     TUIManagerRegistry::Unregister<IAccountLimitDialogs>();
     TUIManagerRegistry::Unregister<IdmReportRA>();
@@ -684,6 +740,7 @@ void UnregisterUnits()
     TQuorvelBusinessObjectRetrievalServiceHelper::FreeInstance();
     TAuditServiceHelper::FreeInstance();
     TBooking_ServiceHelper::FreeInstance();
+    TVIS_ServiceHelper::FreeInstance();
     TKTNUploadServiceHelper::FreeInstance();
     TKTNBookingQuoteServiceHelper::FreeInstance();
     TBookingQuoteServiceHelper::FreeInstance();

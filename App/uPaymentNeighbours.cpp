@@ -5,11 +5,14 @@
 #include "Source/organisation/UdmPostcodes.h"
 #include "Source/billing/UdmPayments.h"
 #include "Source/billing/uBillingUIManager.h"
+#include "Source/billing/UdmInvoice.h"
+#include "Source/billing/UfrmListCreditCards.h"
 #include "Source/billing/uCreditCards.h"
 #include "Source/billing/uPayments.h"
 #include "Source/billing/uPaymentsServiceHelper.h"
 #include "Source/booking/IBookingPayments.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
+#include "ui/Dialogs.h"
 
 namespace {
 
@@ -17,6 +20,13 @@ namespace {
 class TBookingPayments : public IBookingPayments
 {
 public:
+    QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString& AClientNo) override
+    {
+        TdmInvoice invoice(AInvoiceType);
+        const QString id = invoice.CreateNewInvoice(ABookingNo, AClientNo, QString(), true, QString(), QString(), QString());
+        // Empty when the user left the editor without saving or finalising.
+        return invoice.WasSaved() ? id : QString();
+    }
     TPaymentsResult ShowPayments(const TPaymentsRequest& ARequest) override
     {
         TdmPayments payments(nullptr, ARequest.InvoiceSite);
@@ -47,6 +57,11 @@ public:
     QString MaskCardNumber(const QString& ANumber) override
     {
         return TCreditCardManager::MaskCardNumber(ANumber);
+    }
+    void ShowCreditCards(const QString& ABookingNo, TDataSet* ACards) override
+    {
+        TfrmListCreditCards list(ABookingNo, ACards, nullptr);
+        DialogPresenter().ShowModalForm(list);
     }
 };
 

@@ -24,6 +24,7 @@
 #include "AppServer/KTNServices.h"
 #include "AppServer/InvoiceServices.h"
 #include "AppServer/BookingInvoiceServices.h"
+#include "AppServer/VISHireServices.h"
 #include "AppServer/ReportArchiveServices.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/QueryService.h"
@@ -156,6 +157,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterBookingPricingServices(*this);
     RegisterInvoiceServices(*this);
     RegisterBookingInvoiceServices(*this);
+    RegisterVISHireServices(*this);
     RegisterReportArchiveServices(*this);
     RegisterNoteEmailServices(*this);
     RegisterPaymentServices(*this);

@@ -72,6 +72,53 @@ const TDemoBooking Bookings[] = {
     {"DB1009", "BOOKING", "", 4, "09:00", 7, "09:00", "HQ", "HQ", 0, 95, 0},
 };
 
+// Hires to bring back: DB1001 (Sam Hollis) is due back tonight, DB1004 (David Okafor, paid in full
+// at the counter) came back and waits to be finalised, and DB1003 (David Okafor) has its van
+// changed for DM25 NTH in two days. Each gets its hirer, rental number, tariff and the readings
+// the counter took; nothing is written twice.
+void SeedDemoReturns(QSqlDatabase& ADb, double AToday)
+{
+    const char* const hirers[][3] = {{"DB1001", "#C1003", "A"}, {"DB1004", "#C1004", "C"}, {"DB1003", "#C1004", "LWB"}};
+    for (const auto& [booking, client, group] : hirers)
+        Run(ADb,
+            QStringLiteral("UPDATE \"Booking\" SET \"Client No\" = ?, \"Cust is an Account\" = 0, \"Rental No\" = 'RA' || SUBSTR(\"Booking No\", 3), "
+                           "\"Required Group\" = ?, \"Required Rate\" = 'STD', \"Tariff No Used\" = ? "
+                           "WHERE \"Booking No\" = ? AND \"Client No\" = ''"),
+            {QString::fromLatin1(client), QString::fromLatin1(group), QStringLiteral("tf-std-") + QString::fromLatin1(group).toLower(),
+             QString::fromLatin1(booking)});
+    // The lines' daily rates and days, so that the final charges price as the hire was quoted.
+    const char* const lines[][3] = {{"DB1001-1", "45.00", "3"}, {"DB1001-2", "10.00", "3"}, {"DB1004-1", "40.00", "4"}, {"DB1004-2", "5.00", "4"}};
+    for (const auto& [line, rate, days] : lines)
+        Run(ADb, QStringLiteral("UPDATE CHRGLINE SET Rate1 = ?, No_Units = ?, No_Items = 1 WHERE Charge_Line_Rec_ID = ? AND Rate1 IS NULL"),
+            {QString::fromLatin1(rate), QString::fromLatin1(days).toInt(), QString::fromLatin1(line)});
+    // DB1004's 216.00 (180.00 and its VAT), paid in cash when the car came back.
+    Run(ADb,
+        QStringLiteral("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Status\", \"Client No\", \"Date\", \"Method of Payment\", \"Card No\", "
+                       "\"Authorisation Code\", \"Payment\", \"Paid On\", \"Taken at Site\", \"Banking Sheet Ref\", \"Posted_to_Accounts\", "
+                       "ONLINE_PAYMENT) VALUES ('#DP1014', 'Payment', '', '#C1004', ?, 'CASH', '', '', 216, ?, 'HQ', '', 0, 0) "
+                       "ON CONFLICT (\"Receipt No\") DO NOTHING"),
+        {AToday + 0.3, AToday + 0.3});
+    Run(ADb, QStringLiteral("INSERT INTO \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\", invoice_id) "
+                            "VALUES ('#DA1014', '#DP1014', 'DB1004', 216, '') ON CONFLICT (\"Payment Assignment No\") DO NOTHING"));
+    Run(ADb, QStringLiteral("UPDATE \"Booking\" SET \"Total Payment\" = 216 WHERE \"Booking No\" = 'DB1004' AND COALESCE(\"Total Payment\", 0) = 0"));
+    Run(ADb, QStringLiteral("UPDATE \"BookVehicle\" SET \"PR Current Mileage\" = 15000, \"PR Fuel Level\" = 'Full', \"PR Condition\" = 'Clean', "
+                            "\"PR Spare Wheel\" = -1, \"PR Radio\" = -1, \"PR Tools\" = -1, \"PR Others\" = 0, \"Current Site\" = \"PUSite\" "
+                            "WHERE \"BKVeh\" IN ('bv-db1001', 'bv-db1003', 'bv-db1004') AND \"PR Current Mileage\" IS NULL"));
+    Run(ADb, QStringLiteral("UPDATE \"BookVehicle\" SET \"CI Mileage\" = 15420, ci_fuel_level = 'Full', \"CI Condition\" = 'Clean', "
+                            "\"CI Spare Wheel\" = -1, \"CI Radio\" = -1, \"CI Tools\" = -1, \"CI Others\" = 0 "
+                            "WHERE \"BKVeh\" = 'bv-db1004' AND \"CI Mileage\" IS NULL"));
+    // DB1003's van comes back in two days at 10:00, when DM25 NTH takes over to the end of the hire.
+    Run(ADb, QStringLiteral("UPDATE \"BookVehicle\" SET \"ReturnDate\" = ?, \"ReturnTime\" = '10:00' WHERE \"BKVeh\" = 'bv-db1003' "
+                            "AND \"ReturnDate\" = ?"),
+        {AToday + 2, AToday + 5});
+    Run(ADb,
+        QStringLiteral("INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", CURRENT_REG_NO, \"Status\", "
+                       "\"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\") "
+                       "VALUES ('bv-db1003p', 'DB1003', -1, 'DM25 NTH', 'DM25 NTH', 'BOOKING', ?, '10:00', ?, '17:00', 'STH', 'STH') "
+                       "ON CONFLICT (\"BKVeh\") DO NOTHING"),
+        {AToday + 2, AToday + 5});
+}
+
 } // namespace
 
 void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
@@ -153,4 +200,5 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
     // One broker booking, under the tariff scheme the portal names.
     Run(ADb, QStringLiteral("UPDATE \"Booking\" SET BROKER_BOOKING_ID = 'BRK-1009', KTN_SCHEME_PKEY = 'sch-north' "
                             "WHERE \"Booking No\" = 'DB1009' AND BROKER_BOOKING_ID IS NULL"));
+    SeedDemoReturns(ADb, today);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Common/uQVExceptions.h"
 #include "vcl/Currency.h"
 
 #include <QString>
+
+class TDataSet;
 
 // What the booking engine uses of the payments subsystem: its payments window and balance,
 // the invoices' paid amounts, the invoice editor and the stored-card cipher. Registered in the
@@ -40,4 +43,18 @@ public:
     virtual QString DecipherCardText(const QString& AStored) = 0;
     // The card number as shown: digits only, the first and last four kept, the rest "x".
     virtual QString MaskCardNumber(const QString& ANumber) = 0;
+
+    // The "Credit Cards" list of the booking over its stored cards, shown modally.
+    virtual void ShowCreditCards(const QString& ABookingNo, TDataSet* ACards)
+    {
+        (void)ABookingNo, (void)ACards;
+        throw EQVException(QStringLiteral("The Credit Cards window is not available yet"));
+    }
+    // A new invoice of AInvoiceType for the booking and client, started in the invoice editor;
+    // answers its id, empty when the editor made none.
+    virtual QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString& AClientNo)
+    {
+        (void)AInvoiceType, (void)ABookingNo, (void)AClientNo;
+        throw EQVException(QStringLiteral("The invoice window is not available yet"));
+    }
 };

@@ -12,6 +12,9 @@ public:
         bool ChangeoverMade = false;
         bool NewRowMade = false;
         QString NewRowKey;
+        // "Fully Check In Previous Vehicle": the replaced row ReplacedRowKey is checked in at once.
+        bool FullyCheckInPrevious = false;
+        QString ReplacedRowKey;
     };
     virtual ~IdmChangeover() = default;
     virtual TResult NewVehicleChangeover(const QString& ABKVeh, bool ACopyCollection) = 0;

@@ -124,7 +124,7 @@ TCSBOOKING::TCSBOOKING(TComponent* AOwner, TMWPooledSimpleClient* AClient) : Tdm
     m_newBkVehicle = NewQuery(QStringLiteral("qryNewBkVehicle"), QStringLiteral("SELECT * FROM \"BookVehicle\" WHERE 1 = 2"),
                               QStringLiteral("BookVehicle"), QStringLiteral("BKVeh"));
     m_newBkVehicle->SetAutoPopulateOnOpen(false);
-    m_chargeLines = NewQuery(QStringLiteral("qryCHRGLINE"), QStringLiteral("SELECT * FROM \"CHRGLINE\"  WHERE \"Booking_No\" = :BOOKNO"),
+    m_chargeLines = NewQuery(QStringLiteral("qryCHRGLINE"), QStringLiteral("SELECT * FROM CHRGLINE WHERE Booking_No = :BOOKNO"),
                              QStringLiteral("CHRGLINE"), QStringLiteral("Charge_Line_Rec_ID"));
     m_extensions = NewQuery(QStringLiteral("qryBKExtension"), QStringLiteral("SELECT * FROM \"BookingExtensions\" WHERE \"Booking No\" = :BKNO"),
                             QStringLiteral("BookingExtensions"), QStringLiteral("ExtensionNo"));
@@ -368,7 +368,13 @@ void TCSBOOKING::HandleEvent999(const QString& APayload)
 void TCSBOOKING::HandleEvent998(const QString& APayload)
 {
     const QString no = BookingNoOf(APayload);
-    if (!no.isEmpty() && no == BookingText(QStringLiteral("Booking No")) && OnPaymentsChanged)
+    if (no.isEmpty() || no != BookingText(QStringLiteral("Booking No")))
+        return;
+    // Another window took the payment: the totals follow it without saving this booking's edits.
+    RereadBookingTotals();
+    WritePaymentTotals();
+    PostIfEditing(m_booking);
+    if (OnPaymentsChanged)
         OnPaymentsChanged();
 }
 
@@ -788,11 +794,7 @@ void TCSBOOKING::NewVehicleChangeover(bool ACopyCollection)
     GotoFirstBookVehicle();
     const IdmChangeover::TResult result =
         changeover->NewVehicleChangeover(Text(m_bookVehicle, QStringLiteral("BKVeh")), ACopyCollection);
-    if (!result.ChangeoverMade)
-        return;
-    RefreshBookVehicles();
-    if (result.NewRowMade)
-        m_bookVehicle->Locate(QStringLiteral("BKVeh"), result.NewRowKey);
+    AfterChangeover(result);
 }
 
 void TCSBOOKING::PerformPlannedChangeover()
@@ -802,11 +804,21 @@ void TCSBOOKING::PerformPlannedChangeover()
     SaveBooking();
     GotoFirstBookVehicle();
     const IdmChangeover::TResult result = changeover->PerformPlannedChangeover(Text(m_bookVehicle, QStringLiteral("BKVeh")));
-    if (!result.ChangeoverMade)
+    AfterChangeover(result);
+}
+
+void TCSBOOKING::AfterChangeover(const IdmChangeover::TResult& AResult)
+{
+    if (!AResult.ChangeoverMade)
         return;
     RefreshBookVehicles();
-    if (result.NewRowMade)
-        m_bookVehicle->Locate(QStringLiteral("BKVeh"), result.NewRowKey);
+    // The replaced vehicle's check-in follows at once when the window asked for it.
+    if (AResult.FullyCheckInPrevious && m_bookVehicle->Locate(QStringLiteral("BKVeh"), AResult.ReplacedRowKey)) {
+        ShowChangeoverDetails();
+        RefreshBookVehicles();
+    }
+    if (AResult.NewRowMade)
+        m_bookVehicle->Locate(QStringLiteral("BKVeh"), AResult.NewRowKey);
 }
 
 // --- getters

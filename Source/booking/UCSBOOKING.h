@@ -2,6 +2,7 @@
 
 #include "ClientCommon/UdmBaseDataClass.h"
 #include "Source/booking/IBookingScreens.h"
+#include "Source/booking/IdmChangeover.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
@@ -153,6 +154,8 @@ public:
     // until that is registered.
     void NewVehicleChangeover(bool ACopyCollection);
     void PerformPlannedChangeover();
+    // The rows read again after a changeover; the replaced row checked in when asked, then the new row current.
+    void AfterChangeover(const IdmChangeover::TResult& AResult);
     int RegisterListener(TReloadListener AListener);
     void UnregisterListener(int AId);
     // The conflict dialog of a refused booking or vehicle row.
@@ -535,6 +538,8 @@ public:
     Currency GetOutstandingBalance();
     void DisplayPayments();
     void UpdatePaymentTotals();
+    // Payments reopened and their totals written to the booking row, unsaved.
+    void WritePaymentTotals();
     bool GetHasPayments();
     bool GetCashHire();
     void ExtensionPaymentPrompt();
@@ -544,6 +549,8 @@ public:
     void OpenCreditCards();
     void qryCreditCardsCalcFields(TDataSet* ADataSet);
     void RefreshBookingFinancials();
+    // The booking's totals as the server holds them; the charge lines stay as they are.
+    void RereadBookingTotals();
     // Tariff system 2 only: the portal refreshes the booking, then totals, lines and payments are re-read.
     void RefreshPortalTotals();
     double GetVATRateIfCharged(const QString& AVatPeriodId, const QString& ATaxCode);
@@ -658,6 +665,8 @@ public:
     bool GetHasVISHistoryType999();
     // Before hire only: saves, asks the scheme for a quote over the booking's period, reads the history again.
     void QuoteVISNow();
+    // The scheme's claim window over the booking's vehicle rows and the installation's rental agreements.
+    bool MakeVISClaim();
     const QStringList& GetPendingAdditionalDrivers() const { return m_pendingDrivers; }
     int DriverCountBeforeChange() const { return m_driverCountBefore; }
 
@@ -693,6 +702,13 @@ public:
     void CopyDeliveryToCollection();
     bool GetHasCheckInInspection();
     int GetNoteCount();
+    // The vehicle's exit and service warnings over the period in "Vehicle Service & Exit
+    // Details"; nothing to show stays quiet under BOOKING_DONT_DISPLAY_MOT_IF_ALL_OK.
+    void ShowVehicleWarnings(const QString& ARegistrationNo, TDateTime APickup, TDateTime AReturn);
+    // The vehicle window for the allocated vehicle (mode 2 during hire, 1 otherwise); nothing without one.
+    void ShowVehicleDetails();
+    // The audit history of the booking ("View History"), when the security screens provide it.
+    void ViewAuditHistory();
 
     // --- check-out support (UCSBOOKINGCheckOut.cpp)
     // EQVException when BOOKING_MAX_LENGTH_IN_DAYS is set and the period is longer; the
@@ -767,8 +783,9 @@ private:
     void CheckOutChain();
     // The driver list read again for this booking; its row count.
     int ReopenDriverList();
-    // The hirer's standing drivers (CLIENT_ADDITIONAL_DRIVERS), freshly read.
-    std::unique_ptr<TMWClientQuery> OpenStandingDrivers();
+    // Owned by the module; m_clientDriversFor is the hirer it was read for.
+    TMWClientQuery* m_clientDrivers = nullptr;
+    QString m_clientDriversFor;
     // During hire with the insurance product: the scheme's open policy must accept the new
     // drivers, or they are taken off the booking again.
     void CheckPendingDriversWithScheme(const QString& ARegistrationNo);
@@ -915,6 +932,13 @@ public:
     QString GetClientDisplayName();
     bool GetZeroAuthorisedDrivers();
     void RefreshPayments();
+    // The hirer's standing drivers (CLIENT_ADDITIONAL_DRIVERS), kept and read again for another hirer.
+    TMWClientQuery* GetClientAdditionalDrivers();
+    // The hirer, then the booking's companion contacts, as recipients of a mobile job being
+    // built; nothing without a builder.
+    void AddMobileJobRecipients(const std::function<void(const QString& AName, const QString& AEMail)>& AAddRecipient);
+    // The booking's stored cards in the "Credit Cards" list.
+    void ShowCreditCards();
 
     // 0 created or nothing to do, 1 a zero-value booking; raises "Unable to create Booking Invoice: %s".
     int CreateFinalBookingInvoice();
@@ -930,6 +954,9 @@ public:
     // The booking's final invoice in the invoice editor; a sum-of-bills one not yet finalised
     // needs the booking saved first.
     void ViewFinalInvoice();
+    // A new invoice of AInvoiceType for the booking and AClientNo in the invoice editor; the
+    // payments-changed event is not handled while the editor runs. AInvoiceId: the new invoice.
+    void CreateNewInvoiceForBooking(int AInvoiceType, const QString& ABookingNo, QString& AInvoiceId, const QString& AClientNo);
     // The two retired entries of the final-invoice run.
     static void CreateFinalBookingInvoicesAction();
     static void GenerateFinalInvoiceForSpecificBooking();

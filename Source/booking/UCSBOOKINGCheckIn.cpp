@@ -4,6 +4,7 @@
 #include "Common/uQVExceptions.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uSetupTableSettingsGroup.h"
+#include "Source/booking/IBookingPayments.h"
 #include "Source/booking/IBookingScreens.h"
 #include "Source/billing/uInvoiceScheduledEvent.h"
 #include "Source/billing/uSchedule.h"
@@ -138,6 +139,25 @@ void TCSBOOKING::RefreshPayments()
 {
     OpenPayments(true);
     UpdatePaymentTotals();
+}
+
+void TCSBOOKING::AddMobileJobRecipients(const std::function<void(const QString& AName, const QString& AEMail)>& AAddRecipient)
+{
+    if (!AAddRecipient)
+        return;
+    AAddRecipient(GetClientDisplayName(), RowText(m_client, QStringLiteral("EMail")));
+    OpenBookingContacts();
+    for (m_bookingContacts->First(); !m_bookingContacts->Eof(); m_bookingContacts->Next())
+        if (RowInt(m_bookingContacts, QStringLiteral("COMPANION_CONTACT")) == -1)
+            AAddRecipient(RowText(m_bookingContacts, QStringLiteral("CONTACT_NAME")),
+                          RowText(m_bookingContacts, QStringLiteral("CONTACT_EMAIL")));
+}
+
+void TCSBOOKING::ShowCreditCards()
+{
+    IBookingPayments* payments = TUIManagerRegistry::Require<IBookingPayments>();
+    OpenCreditCards();
+    payments->ShowCreditCards(GetBookingNo(), m_creditCards);
 }
 
 void TCSBOOKING::DropPlannedChangeovers()

@@ -1,4 +1,5 @@
 #include "Source/booking/UCSBOOKING.h"
+#include "ClientCommon/uGlobalCC.h"
 
 #include "Common/uQVExceptions.h"
 #include "Common/uQuorvelConfigManager.h"
@@ -11,6 +12,8 @@
 #include "Source/booking/IBookingClients.h"
 #include "Source/booking/IBookingDetailWindows.h"
 #include "Source/booking/IBookingPayments.h"
+#include "Source/booking/IBookingAlertNotes.h"
+#include "Source/booking/IBookingVISClaim.h"
 #include "Source/booking/IBookingVIS.h"
 #include "Source/booking/uAdditionalDriver.h"
 #include "Source/risk/uRiskCheck.h"
@@ -103,6 +106,9 @@ void TCSBOOKING::AssignClient(const QString& AClientNo)
     if (changed)
         CopyClientContacts(newClient);
     LoadBookingClient(newClient);
+    // The hirer's standing drivers are read again with the hirer.
+    if (m_clientDrivers)
+        m_clientDrivers->Close();
     SetChargeVAT(IntOf(m_client, QStringLiteral("NoVATClient")) != -1);
 
     if (changed) {
@@ -446,6 +452,8 @@ void TCSBOOKING::SelectClient(const QString& ASearchText)
     m_booking->FieldByName(QStringLiteral("Cust is an Account"))->SetAsInteger(GetIsAccountClient() ? -1 : 0);
     m_booking->Post();
     CheckClientDefFields();
+    if (IBookingAlertNotes* notes = TUIManagerRegistry::Find<IBookingAlertNotes>())
+        notes->ShowBookingAlertNotes(GetBookingNo(), chosen, GetRegistrationNo());
 }
 
 void TCSBOOKING::CheckClientDefFields()
@@ -554,8 +562,7 @@ void TCSBOOKING::AssignDriver()
         if (GetStatusIsDuringHire())
             mode = GetIsRivalCover() ? 3 : 2;
         // The hirer's standing drivers are offered first when it has any.
-        const std::unique_ptr<TMWClientQuery> own = OpenStandingDrivers();
-        const QString hirer = own->IsEmpty() ? QString() : GetTrimmedClientNo();
+        const QString hirer = GetClientAdditionalDrivers()->IsEmpty() ? QString() : GetTrimmedClientNo();
         TUIManagerRegistry::Require<IBookingClients>()->AssignAdditionalDrivers(GetBookingNo(), mode, hirer, before.isEmpty());
         OpenAdditionalDriverList(true);
         for (m_addDrvList->First(); !m_addDrvList->Eof(); m_addDrvList->Next()) {
@@ -567,28 +574,35 @@ void TCSBOOKING::AssignDriver()
     RefreshDriverCharges(true, true);
 }
 
-std::unique_ptr<TMWClientQuery> TCSBOOKING::OpenStandingDrivers()
+TMWClientQuery* TCSBOOKING::GetClientAdditionalDrivers()
 {
-    std::unique_ptr<TMWClientQuery> own(
-        QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TClientAdditionalDrivers.LoadClientAdditionalDrivers")));
-    QuorvelDataLayer()->OpenQuery(own.get(), {GetTrimmedClientNo()}, true, 0);
-    return own;
+    if (!m_clientDrivers) {
+        m_clientDrivers = QuorvelDataLayer()->CreateQuery(this, QStringLiteral("TClientAdditionalDrivers.LoadClientAdditionalDrivers"));
+        m_clientDrivers->setObjectName(QStringLiteral("qClientAdditionalDrivers"));
+    }
+    const QString hirer = GetTrimmedClientNo();
+    if (!m_clientDrivers->Active() || m_clientDriversFor != hirer) {
+        m_clientDrivers->Close();
+        QuorvelDataLayer()->OpenQuery(m_clientDrivers, {hirer}, true, 0);
+        m_clientDriversFor = hirer;
+    }
+    return m_clientDrivers;
 }
 
 void TCSBOOKING::AddClientDefaultDrivers()
 {
     CheckBookingOpen();
     int count = m_addDrvList->Active() ? m_addDrvList->RecordCount() : 0;
-    const std::unique_ptr<TMWClientQuery> own = OpenStandingDrivers();
+    TMWClientQuery* own = GetClientAdditionalDrivers();
     bool hasPrimary = false;
     for (own->First(); !own->Eof(); own->Next())
-        hasPrimary = hasPrimary || IntOf(own.get(), QStringLiteral("PRIMARY_DRIVER")) != 0;
+        hasPrimary = hasPrimary || IntOf(own, QStringLiteral("PRIMARY_DRIVER")) != 0;
     IBookingClients* clients = TUIManagerRegistry::Require<IBookingClients>();
     for (own->First(); !own->Eof(); own->Next()) {
-        if (IntOf(own.get(), QStringLiteral("DEFAULT_DRIVER")) == 0)
+        if (IntOf(own, QStringLiteral("DEFAULT_DRIVER")) == 0)
             continue;
-        const bool primary = hasPrimary ? IntOf(own.get(), QStringLiteral("PRIMARY_DRIVER")) != 0 : count == 0;
-        clients->AddStandingDriver(GetBookingNo(), TextOf(own.get(), QStringLiteral("ADD_DRIVER_CLIENT_ID")), primary);
+        const bool primary = hasPrimary ? IntOf(own, QStringLiteral("PRIMARY_DRIVER")) != 0 : count == 0;
+        clients->AddStandingDriver(GetBookingNo(), TextOf(own, QStringLiteral("ADD_DRIVER_CLIENT_ID")), primary);
         ++count;
     }
     RefreshDriverCharges(true, true);
@@ -766,3 +780,11 @@ TRiskCheck* TCSBOOKING::GetRiskCheck()
 }
 
 void TCSBOOKING::RunRiskCheck(const QString& AContext) { GetRiskCheck()->Report(GetBookingNo(), AContext); }
+
+bool TCSBOOKING::MakeVISClaim()
+{
+    CheckBookVehicleOpen();
+    IBookingVISClaim* claims = TUIManagerRegistry::Require<IBookingVISClaim>();
+    return claims->ShowMakeVISClaim(GetBookingNo(), BookingText(QStringLiteral("Rental No")).trimmed(), GetAdditionalDriverCount(),
+                                    GlobalCC()->mtRAs, m_bookVehicle);
+}

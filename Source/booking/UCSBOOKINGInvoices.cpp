@@ -1,10 +1,12 @@
 #include "Source/booking/UCSBOOKING.h"
 
 #include "Common/uQVExceptions.h"
+#include "Eventing/quorvel.eventing.engine.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelServiceHelper.h"
 #include "Source/billing/uInvoiceLine.h"
 #include "Source/booking/IBookingChargeLineInvoicing.h"
+#include "Source/booking/IBookingPayments.h"
 #include "Source/booking/uBookingUIManager.h"
 #include "Source/booking/uBooking_ServiceHelper.h"
 #include "Source/booking/uCheckInSupport.h"
@@ -113,6 +115,18 @@ bool TCSBOOKING::GetIsPostedToAccounts()
 {
     TField* posted = m_booking->FindField(QStringLiteral("Posted to Accounts"));
     return posted && !posted->IsNull() && posted->AsInteger() != 0;
+}
+
+void TCSBOOKING::CreateNewInvoiceForBooking(int AInvoiceType, const QString& ABookingNo, QString& AInvoiceId, const QString& AClientNo)
+{
+    IBookingPayments* payments = TUIManagerRegistry::Require<IBookingPayments>();
+    // The editor's own payments must not reload this booking underneath it.
+    if (m_handles998) {
+        TEventEngine::GetInstance()->UnregisterHandler(998);
+        m_handles998 = false;
+    }
+    const auto listenAgain = ScopeExit([this] { SubscribeToEvents(); });
+    AInvoiceId = payments->CreateNewInvoice(AInvoiceType, ABookingNo, AClientNo);
 }
 
 void TCSBOOKING::ViewFinalInvoice()

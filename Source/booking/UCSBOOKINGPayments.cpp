@@ -213,6 +213,12 @@ void TCSBOOKING::DisplayPayments()
 
 void TCSBOOKING::UpdatePaymentTotals()
 {
+    WritePaymentTotals();
+    SaveBooking();
+}
+
+void TCSBOOKING::WritePaymentTotals()
+{
     CheckBookingOpen();
     OpenPayments(true);
     TPaymentSummary summary;
@@ -222,7 +228,6 @@ void TCSBOOKING::UpdatePaymentTotals()
         TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("Total Payment"), QVariant(double(summary.Payments)), false);
         TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("Total Deposit"), QVariant(double(summary.Deposits)), false);
     }
-    SaveBooking();
 }
 
 bool TCSBOOKING::GetHasPayments()
@@ -323,6 +328,15 @@ void TCSBOOKING::qryCreditCardsCalcFields(TDataSet* ADataSet)
 
 void TCSBOOKING::RefreshBookingFinancials()
 {
+    RereadBookingTotals();
+    m_chargeLines->Close();
+    m_chargeLines->ParamByName(QStringLiteral("BOOKNO")).Value = GetBookingNo();
+    m_chargeLines->SetAutoPopulateOnOpen(true);
+    m_chargeLines->Open();
+}
+
+void TCSBOOKING::RereadBookingTotals()
+{
     CheckBookingOpen();
     m_financials->Close();
     m_financials->ParamByName(QStringLiteral("booking_no")).Value = GetBookingNo();
@@ -334,10 +348,6 @@ void TCSBOOKING::RefreshBookingFinancials()
                 TQuorvelDataLayer::SetReadOnlyFieldValue(m_booking, source->FieldName(), source->AsVariant(), false);
     if (m_booking->State() == dsEdit)
         m_booking->Post();
-    m_chargeLines->Close();
-    m_chargeLines->ParamByName(QStringLiteral("BOOKNO")).Value = GetBookingNo();
-    m_chargeLines->SetAutoPopulateOnOpen(true);
-    m_chargeLines->Open();
 }
 
 void TCSBOOKING::RefreshPortalTotals()

@@ -8,7 +8,9 @@
 #include "Common/uRivalConfigGroup.h"
 #include "Common/uVISSettingsConfigGroup.h"
 #include "Common/uBookingConfigGroup.h"
+#include "Source/booking/IBookingAuditHistory.h"
 #include "Source/booking/IBookingDetailWindows.h"
+#include "Source/booking/uBookingUIManager.h"
 #include "Source/organisation/UdmPostcodes.h"
 #include "Source/tariffs/uTariff.h"
 #include "Source/tariffs/uTariffManager.h"
@@ -421,4 +423,31 @@ void TCSBOOKING::WriteRowAddress(const QString& APrefix, const TPostcodeAddress&
     row->FieldByName(APrefix + QStringLiteral("TOWN"))->SetAsString(AAddress.Town);
     row->FieldByName(APrefix + QStringLiteral("COUNTY"))->SetAsString(AAddress.County);
     row->FieldByName(APrefix + QStringLiteral("POSTCODE"))->SetAsString(AAddress.Postcode);
+}
+
+// ---------------------------------------------------------------- vehicle and history windows
+
+void TCSBOOKING::ShowVehicleWarnings(const QString& ARegistrationNo, TDateTime APickup, TDateTime AReturn)
+{
+    const QString registration = ARegistrationNo.trimmed();
+    QString exitWarnings, serviceWarnings;
+    m_vehicle->GetVehicleExitWarnings(registration, exitWarnings, APickup);
+    m_vehicle->GetVehicleWarningsText(registration, serviceWarnings, AReturn, APickup);
+    if (exitWarnings.isEmpty() && serviceWarnings.isEmpty()
+        && QuorvelConfigManager()->BookingConfigGroup()->GetBookingDontDisplayMOTIfAllOK())
+        return;
+    TBookingUIManager::GetInstance()->ShowVehicleServiceDetails(this, exitWarnings, serviceWarnings);
+}
+
+void TCSBOOKING::ShowVehicleDetails()
+{
+    const QString registration = GetRegistrationNo().trimmed();
+    if (!registration.isEmpty())
+        m_vehicle->EditVehicle(registration, 0, 2);
+}
+
+void TCSBOOKING::ViewAuditHistory()
+{
+    if (IBookingAuditHistory* history = TUIManagerRegistry::Find<IBookingAuditHistory>())
+        history->ShowAuditHistory(QStringLiteral("Booking"), GetBookingNo());
 }

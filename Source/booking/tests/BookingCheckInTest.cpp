@@ -11,13 +11,20 @@
 #include "Common/uSetupTableSettingsGroup.h"
 #include "Source/booking/IBookingPayments.h"
 #include "Source/booking/IBookingVISCover.h"
+#include "Source/booking/IdmChangeover.h"
+#include "Source/booking/IBookingVISClaim.h"
+#include "ClientCommon/uGlobalCC.h"
 #include "Source/booking/uAutoCheckInBooking.h"
 #include "Source/booking/uBooking.h"
+#include "Source/booking/uBookingInvoicing.h"
+#include "Source/billing/uInvoiceManager.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
+#include "Eventing/quorvel.eventing.engine.h"
 
 #include <QMap>
+#include <QScopeGuard>
 
 namespace {
 
@@ -102,12 +109,12 @@ protected:
         Answers.clear();
     }
 
-    std::unique_ptr<TCSBOOKING> Module(TDateTime ANow)
+    std::unique_ptr<TCSBOOKING> Module(TDateTime ANow, const QString& ABookingNo = QStringLiteral("B1"))
     {
         QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();
         m_cache.reset();
         m_cache = std::make_unique<TLookupCache>(&m_app->Client(), QStringLiteral("HQ"));
-        auto dm = Loaded();
+        auto dm = Loaded(ABookingNo);
         dm->Clock = [ANow] { return ANow; };
         Asked.clear();
         return dm;
@@ -1086,6 +1093,310 @@ TEST_F(BookingCheckInTest, ASiteTransferKeepsWhatTheWindowWasLeftWith)
                   ok ? QStringLiteral("/NTH") : QStringLiteral("DM24 ABC/HQ"));
     }
     TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
+}
+
+TEST_F(BookingCheckInTest, AMobileJobGoesToTheHirerAndTheCompanionContactsOnly)
+{
+    Exec(QStringLiteral("update \"Client\" set \"Name\" = 'Hirer', \"Name2\" = 'Ada', \"EMail\" = 'ada@example.com' where \"Client No\" = '#C1'"));
+    struct TCase
+    {
+        const char* Name;
+        const char* Contacts;   // name:e-mail:companion, comma separated
+        QStringList Recipients;
+    };
+    const TCase cases[] = {
+        {"no contacts", "", {QStringLiteral("Ada Hirer <ada@example.com>")}},
+        {"companions only", "Cy:cy@example.com:-1,Di:di@example.com:0,Ed::-1",
+         {QStringLiteral("Ada Hirer <ada@example.com>"), QStringLiteral("Cy <cy@example.com>"), QStringLiteral("Ed <>")}},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("delete from BOOKING_CONTACT"));
+        int n = 0;
+        for (const QString& entry : QString::fromLatin1(c.Contacts).split(u',', Qt::SkipEmptyParts)) {
+            const QStringList part = entry.split(u':');
+            Exec(QStringLiteral("insert into BOOKING_CONTACT (BOOKING_CONTACT_ID, BOOKING_NO, CONTACT_NAME, CONTACT_EMAIL, COMPANION_CONTACT) "
+                                "values ('BC%1', 'B1', '%2', '%3', %4)")
+                     .arg(++n)
+                     .arg(part[0], part[1], part[2]));
+        }
+        auto dm = Module(At(ReturnDay, 9));
+        QStringList recipients;
+        dm->AddMobileJobRecipients([&recipients](const QString& AName, const QString& AEMail) {
+            recipients << QStringLiteral("%1 <%2>").arg(AName, AEMail);
+        });
+        EXPECT_EQ(recipients, c.Recipients) << c.Name;
+        EXPECT_NO_THROW(dm->AddMobileJobRecipients({})) << c.Name << ": no job being built";
+    }
+}
+
+namespace {
+
+// The payments subsystem's card list and invoice editor as a user leaves them.
+class TCardsAndEditor : public TBookingPaymentsStub
+{
+public:
+    QStringList Calls;
+    TDataSet* Cards = nullptr;
+    bool HandledDuringEditor = true;
+    bool EditorFails = false;
+    void ShowCreditCards(const QString& ABookingNo, TDataSet* ACards) override
+    {
+        Calls << QStringLiteral("cards ") + ABookingNo;
+        Cards = ACards;
+    }
+    QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString& AClientNo) override
+    {
+        Calls << QStringLiteral("new %1 %2 %3").arg(AInvoiceType).arg(ABookingNo, AClientNo);
+        HandledDuringEditor = TEventEngine::GetInstance()->HasHandler(998);
+        if (EditorFails)
+            throw Exception(QStringLiteral("The invoice could not be saved"));
+        return QStringLiteral("#77");
+    }
+};
+
+} // namespace
+
+TEST_F(BookingCheckInTest, TheStoredCardsAreListedForTheBooking)
+{
+    TCardsAndEditor payments;
+    TUIManagerRegistry::Register<IBookingPayments>([&payments] { return &payments; });
+    auto dm = Module(At(ReturnDay, 9));
+    dm->ShowCreditCards();
+    EXPECT_EQ(payments.Calls, QStringList{QStringLiteral("cards B1")});
+    ASSERT_EQ(payments.Cards, dm->qryCreditCards());
+    EXPECT_TRUE(payments.Cards->Active());
+    EXPECT_EQ(dm->qryCreditCards()->ParamByName(QStringLiteral("pBookingNumber")).Value.toString(), QStringLiteral("B1"));
+}
+
+TEST_F(BookingCheckInTest, ANewInvoiceIsMadeWithThePaymentsEventSuspendedAndListenedToAgain)
+{
+    TCardsAndEditor payments;
+    TUIManagerRegistry::Register<IBookingPayments>([&payments] { return &payments; });
+    for (const bool fails : {false, true}) {
+        payments.Calls.clear();
+        payments.EditorFails = fails;
+        auto dm = Module(At(ReturnDay, 9));
+        ASSERT_TRUE(dm->EventHandler998());
+        QString invoiceId;
+        const QString refusal = Refusal([&] { dm->CreateNewInvoiceForBooking(3, QStringLiteral("B1"), invoiceId, QStringLiteral("#C1")); });
+        EXPECT_EQ(payments.Calls, QStringList{QStringLiteral("new 3 B1 #C1")}) << fails;
+        EXPECT_FALSE(payments.HandledDuringEditor) << fails;
+        EXPECT_TRUE(dm->EventHandler998()) << fails << ": listened to again";
+        EXPECT_EQ(refusal, fails ? QStringLiteral("The invoice could not be saved") : QString());
+        EXPECT_EQ(invoiceId, fails ? QString() : QStringLiteral("#77"));
+    }
+}
+
+TEST_F(BookingCheckInTest, APaymentTakenElsewhereReachesTheBookingThroughItsEvent)
+{
+    struct TCase
+    {
+        const char* Payload;
+        double TotalPayment;
+        int Notified;
+    };
+    const TCase cases[] = {
+        {"{\"bookingNo\":\"B1\"}", 50, 1},
+        {"{\"bookingNo\":\"b1\"}", 0, 0},
+        {"", 0, 0},
+    };
+    for (const TCase& c : cases) {
+        Reset();
+        Exec(QStringLiteral("update \"Booking\" set \"Total Payment\" = 0"));
+        auto dm = Module(At(ReturnDay, 9));
+        int notified = 0;
+        dm->OnPaymentsChanged = [&notified] { ++notified; };
+        AddPayment(QStringLiteral("R1"), 50);
+        dm->HandleEvent998(QString::fromLatin1(c.Payload));
+        EXPECT_DOUBLE_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Total Payment"))->AsFloat(), c.TotalPayment) << c.Payload;
+        EXPECT_EQ(notified, c.Notified) << c.Payload;
+        // Posted, not saved: the user's own edits are saved by the user.
+        EXPECT_NE(dm->qryBooking()->State(), dsEdit) << c.Payload;
+        EXPECT_DOUBLE_EQ(Value(QStringLiteral("select \"Total Payment\" from \"Booking\" where \"Booking No\" = 'B1'")).toDouble(), 0)
+            << c.Payload;
+    }
+}
+
+TEST_F(BookingCheckInTest, AWebPortalBookingsFinalInvoiceIsMadeFromItsChargeLinesAndNumberedByTheSetup)
+{
+    struct TCase
+    {
+        const char* NumberSource;   // the Setup's SALES_INV_INV_TYPE
+        bool RentalNumber;          // numbered with the booking's rental number
+    };
+    const TCase cases[] = {{"R", true}, {"S", false}};
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("delete from \"Invoice Item\""));
+        Exec(QStringLiteral("delete from \"Invoice Header\""));
+        Exec(QStringLiteral("update \"Booking\" set \"Rental No\" = 'RA77'"));
+        Exec(QStringLiteral("update \"BookVehicle\" set CURRENT_REG_NO = 'PLATE 1'"));
+        Exec(QStringLiteral("update Setup set SALES_INV_INV_TYPE = '%1'").arg(QLatin1String(c.NumberSource)));
+        auto dm = Module(At(ReturnDay + 1, 9));
+        dm->GotoFirstBookVehicle();
+        TBookingChargeLineInvoicing invoicing;
+        const QString number = invoicing.CreateSalesInvoiceFromChargeLines(dm.get());
+        ASSERT_FALSE(number.trimmed().isEmpty()) << c.NumberSource;
+        // The rental number goes through the site's prefix rule as every invoice number does.
+        EXPECT_EQ(number == InvoiceManager()->ApplySitePrefix(QStringLiteral("RA77"), QStringLiteral("HQ")), c.RentalNumber)
+            << number.toStdString();
+        const QString where = QStringLiteral(" from \"Invoice Header\" where \"InvoiceNo\" = '%1'").arg(number);
+        EXPECT_EQ(Value(QStringLiteral("select \"Type\" || '|' || \"BookingNo\" || '|' || \"ClientNo\" || '|' || \"Site_ID\" || '|' || "
+                                       "REGISTRATION_NO || '|' || CURRENT_REG_NO") + where),
+                  QStringLiteral("3|B1|#C1|HQ|DM24 ABC|PLATE 1"))
+            << c.NumberSource;
+        EXPECT_DOUBLE_EQ(Value(QStringLiteral("select \"NetTotal\"") + where).toDouble(), 110) << c.NumberSource;
+        EXPECT_DOUBLE_EQ(Value(QStringLiteral("select \"VATAmount\"") + where).toDouble(), 22) << c.NumberSource;
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Item\" i join \"Invoice Header\" h on h.INVOICE_ID = i.\"InvoiceNo\" "
+                                       "where h.\"InvoiceNo\" = '%1'").arg(number)),
+                  QStringLiteral("2"))
+            << c.NumberSource;
+    }
+}
+
+TEST_F(BookingCheckInTest, TheDemonstrationHiresCanBeReturnedFinalisedAndChangedOver)
+{
+    m_app->Server().SeedDemoFleet();
+    const TDateTime today(std::floor(Now().Value()));
+    // DB1004 came back: it finalises with its final invoice and completes.
+    {
+        auto dm = Module(Now(), QStringLiteral("DB1004"));
+        dm->CheckReturnAgainstChargeTo();
+        dm->CreateInvoiceOnFinalise = true;
+        dm->FinaliseCheckIn();
+        dm->CompleteBooking();
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" || '|' || FINALINVOICED from \"Booking\" where \"Booking No\" = 'DB1004'")),
+                  QStringLiteral("CHECKED IN|-1"));
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" = 'DB1004' and \"Type\" = 3")),
+                  QStringLiteral("1"));
+    }
+    // DB1001 is due back tonight: it is returned now.
+    {
+        auto dm = Module(TDateTime(today.Value() + 0.75), QStringLiteral("DB1001"));
+        dm->ReturnBooking();
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'DB1001'")), QStringLiteral("RETURNED"));
+    }
+    // DB1003's van is to be changed in two days; cancelling the plan keeps the van to the end.
+    {
+        auto dm = Module(Now(), QStringLiteral("DB1003"));
+        EXPECT_EQ(dm->qryBookVehicle()->RecordCount(), 2);
+        dm->CancelPlannedChangeover();
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookVehicle\" where \"BookingNo\" = 'DB1003'")), QStringLiteral("1"));
+        EXPECT_DOUBLE_EQ(Value(QStringLiteral("select \"ReturnDate\" * 1 from \"BookVehicle\" where \"BKVeh\" = 'bv-db1003'")).toDouble(),
+                         today.Value() + 5);
+    }
+}
+
+namespace {
+
+// The changeover window: the new vehicle DM24 XYZ takes over from row V1 as row V2.
+class TChangeoverWindow : public IdmChangeover
+{
+public:
+    std::function<void(const QString&)> Exec;
+    bool Made = true, FullyCheckIn = false;
+    TResult NewVehicleChangeover(const QString& ABKVeh, bool) override { return Changeover(ABKVeh); }
+    TResult PerformPlannedChangeover(const QString& ABKVeh) override { return Changeover(ABKVeh); }
+
+private:
+    TResult Changeover(const QString& ABKVeh)
+    {
+        if (!Made)
+            return {};
+        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", "
+                            "\"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\") values ('V2', 'B1', 2, 'ON HIRE', "
+                            "'DM24 XYZ', 60010, '09:00', 60030, '17:00', 'HQ', 'HQ')"));
+        TResult result;
+        result.ChangeoverMade = true;
+        result.NewRowMade = true;
+        result.NewRowKey = QStringLiteral("V2");
+        result.FullyCheckInPrevious = FullyCheckIn;
+        result.ReplacedRowKey = ABKVeh;
+        return result;
+    }
+};
+
+class TChangeoverScreens : public TScreens
+{
+public:
+    QStringList DetailsOf;
+    bool ShowChangeoverDetails(TCSBOOKING* ABooking, bool) override
+    {
+        DetailsOf << ABooking->qryBookVehicle()->FieldByName(QStringLiteral("BKVeh"))->AsString();
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(BookingCheckInTest, AChangeoverChecksTheReplacedVehicleInWhenTheWindowAskedAndEndsOnTheNewRow)
+{
+    TChangeoverWindow window;
+    window.Exec = [this](const QString& ASql) { Exec(ASql); };
+    TChangeoverScreens screens;
+    TUIManagerRegistry::Register<IdmChangeover>([&window] { return &window; });
+    TUIManagerRegistry::Register<IBookingScreens>([&screens] { return &screens; });
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IdmChangeover>(); });
+    struct TCase
+    {
+        const char* Name;
+        bool Made, FullyCheckIn, Planned;
+        QStringList DetailsOf;
+        const char* CurrentRow;
+    };
+    const TCase cases[] = {
+        {"fully checked in", true, true, false, {QStringLiteral("V1")}, "V2"},
+        {"planned, fully checked in", true, true, true, {QStringLiteral("V1")}, "V2"},
+        {"not asked", true, false, false, {}, "V2"},
+        {"cancelled", false, true, false, {}, "V1"},
+    };
+    for (const TCase& c : cases) {
+        Reset();
+        window.Made = c.Made;
+        window.FullyCheckIn = c.FullyCheckIn;
+        screens.DetailsOf.clear();
+        auto dm = Module(At(60010, 9));
+        if (c.Planned)
+            dm->PerformPlannedChangeover();
+        else
+            dm->NewVehicleChangeover(false);
+        EXPECT_EQ(screens.DetailsOf, c.DetailsOf) << c.Name;
+        EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("BKVeh"))->AsString(), QLatin1String(c.CurrentRow)) << c.Name;
+    }
+    TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
+}
+
+namespace {
+
+class TClaimWindow : public IBookingVISClaim
+{
+public:
+    QStringList Calls;
+    bool ShowMakeVISClaim(const QString& ABookingNo, const QString& ARentalNo, int ADriverCount, TDataSet* ARentalAgreements,
+                          TDataSet* ABookVehicles) override
+    {
+        Calls << QStringLiteral("%1|%2|%3 drivers|%4|%5 rows")
+                     .arg(ABookingNo, ARentalNo)
+                     .arg(ADriverCount)
+                     .arg(ARentalAgreements == GlobalCC()->mtRAs ? QStringLiteral("the rental agreements") : QStringLiteral("?"))
+                     .arg(ABookVehicles->RecordCount());
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(BookingCheckInTest, TheClaimWindowGetsTheBookingsVehicleRowsDriversAndRentalAgreements)
+{
+    TClaimWindow window;
+    TUIManagerRegistry::Register<IBookingVISClaim>([&window] { return &window; });
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingVISClaim>(); });
+    Exec(QStringLiteral("update \"Booking\" set \"Rental No\" = ' RA77 '"));
+    for (const char* driver : {"D1", "D2"})
+        Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('%1', 'B1', '#C1')")
+                 .arg(QLatin1String(driver)));
+    auto dm = Module(At(ReturnDay, 9));
+    EXPECT_TRUE(dm->MakeVISClaim());
+    EXPECT_EQ(window.Calls, QStringList{QStringLiteral("B1|RA77|2 drivers|the rental agreements|1 rows")});
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include "Source/booking/IBookingAlertNotes.h"
 #include "Source/booking/IBookingClients.h"
 #include "Source/booking/IBookingPayments.h"
 #include "Source/booking/IBookingVIS.h"
@@ -74,6 +75,17 @@ public:
     {
         Calls << QStringLiteral("remove ") + AAddDrvNo;
         Exec(QStringLiteral("delete from \"Additional Driver\" where \"AddDrv No\" = '%1'").arg(AAddDrvNo));
+    }
+};
+
+// The alert notes popped up on entering a booking.
+class TAlertNotesDouble : public IBookingAlertNotes
+{
+public:
+    QStringList Shown;
+    void ShowBookingAlertNotes(const QString& ABookingNo, const QString& AClientNo, const QString& ARegistrationNo) override
+    {
+        Shown << QStringList{ABookingNo, AClientNo, ARegistrationNo}.join(u'|');
     }
 };
 
@@ -227,13 +239,18 @@ TEST_F(BookingDriverAssignmentTest, TheChosenClientBringsItsSourceReferrerAndAcc
 {
     Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\", \"Account No\", RETAIL_CLIENT) "
                         "values ('#C2', 'Bo Renter', 'P', 'ACC2', -1)"));
+    TAlertNotesDouble alerts;
+    TUIManagerRegistry::Register<IBookingAlertNotes>([&alerts] { return &alerts; });
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingAlertNotes>(); });
     struct TCase
     {
         const char* Chosen;
         const char* Stored;   // client, source, referrer, retail, account
+        QStringList Alerts;   // booking|client|registration
     };
-    const TCase cases[] = {{"", "#C1|||0|0"}, {"#C2", "#C2|PREV|REF-9|-1|-1"}};
+    const TCase cases[] = {{"", "#C1|||0|0", {}}, {"#C2", "#C2|PREV|REF-9|-1|-1", {QStringLiteral("B1|#C2|DM24 ABC")}}};
     for (const TCase& c : cases) {
+        alerts.Shown.clear();
         Exec(QStringLiteral("update \"Booking\" set \"Client No\" = '#C1', \"Source Abrev\" = null, REFERRER_ID = null, \"RetailClient\" = 0, "
                             "\"Cust is an Account\" = 0"));
         auto dm = Loaded();
@@ -244,7 +261,30 @@ TEST_F(BookingDriverAssignmentTest, TheChosenClientBringsItsSourceReferrerAndAcc
                                        "|| \"RetailClient\" || '|' || \"Cust is an Account\" from \"Booking\" where \"Booking No\" = 'B1'")),
                   QString::fromLatin1(c.Stored))
             << c.Chosen;
+        EXPECT_EQ(alerts.Shown, c.Alerts) << c.Chosen;
     }
+}
+
+TEST_F(BookingDriverAssignmentTest, TheHirersStandingDriversAreKeptUntilTheHirerChanges)
+{
+    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C2', 'Bo Renter', 'P')"));
+    const auto standing = [this](const char* AKey, const char* AClient) {
+        Exec(QStringLiteral("insert into CLIENT_ADDITIONAL_DRIVERS (CLIENT_ADDITIONAL_DRIVERS_ID, CLIENT_ID, ADD_DRIVER_CLIENT_ID, "
+                            "DEFAULT_DRIVER, PRIMARY_DRIVER) values ('%1', '%2', '#C9', 0, 0)")
+                 .arg(QLatin1String(AKey), QLatin1String(AClient)));
+    };
+    standing("CAD1", "#C1");
+    standing("CAD2", "#C2");
+    standing("CAD3", "#C2");
+    auto dm = Loaded();
+    TMWClientQuery* drivers = dm->GetClientAdditionalDrivers();
+    EXPECT_EQ(drivers->RecordCount(), 1);
+    standing("CAD4", "#C1");
+    EXPECT_EQ(dm->GetClientAdditionalDrivers(), drivers);
+    EXPECT_EQ(dm->GetClientAdditionalDrivers()->RecordCount(), 1) << "kept, not read again";
+    dm->AssignClient(QStringLiteral("#C2"));
+    EXPECT_EQ(dm->GetClientAdditionalDrivers()->RecordCount(), 2) << "read for the new hirer";
+    EXPECT_EQ(dm->GetClientAdditionalDrivers()->FieldByName(QStringLiteral("CLIENT_ID"))->AsString(), QStringLiteral("#C2"));
 }
 
 TEST_F(BookingDriverAssignmentTest, AChosenClientsSpecialNotesAreShownWhenAnyIsFilledIn)

@@ -25,6 +25,11 @@ void BookingModuleTest::SetUp()
     RegisterQuorvelApplicationClass(&TBookingTestApplication::staticMetaObject);
     m_presenterScope = std::make_unique<TDialogPresenterScope>(m_presenter);
     m_presenter.OnMessage = [](const TMessageRequest&) { return mrOk; };
+    SeedBooking();
+}
+
+void BookingModuleTest::SeedBooking()
+{
     Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\", \"Contact Name\") values ('#C1', 'Ada Hirer', 'P', 'Ada')"));
     Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Contact Name\", \"Required CO Date\", "
                         "\"Required CO Time\", \"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"InvoiceSite\", TARIFF_PERIOD_ID, \"Sub Total\", \"Vat Amount\", \"Gross Total\", \"Net Total\") "

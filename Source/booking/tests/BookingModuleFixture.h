@@ -21,6 +21,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The client, booking, vehicle row and charge lines described above.
+    void SeedBooking();
     std::unique_ptr<TCSBOOKING> Loaded(const QString& ANo = QStringLiteral("B1"));
     void Exec(const QString& ASql);
     // The message the operation raises; empty when it raises nothing.

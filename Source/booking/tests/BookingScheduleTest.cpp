@@ -163,4 +163,19 @@ TEST_F(BookingScheduleTest, TheSaveStartsTheScheduleOfAHireAndCompletingClosesIt
     EXPECT_EQ(Loaded()->GetBookingContractAs(), 1) << "a blank tariff period bills as the sum of bills";
 }
 
+TEST_F(BookingScheduleTest, ABookingWithoutAScheduleHasNothingToCloseAfterAReloadOrASave)
+{
+    const std::pair<const char*, std::function<void(TCSBOOKING&)>> cases[] = {
+        {"as loaded", [](TCSBOOKING&) {}},
+        {"after a reload", [](TCSBOOKING& ADm) { ADm.ReloadBooking(); }},
+        {"after a save", [](TCSBOOKING& ADm) { ADm.SaveBooking(); }},
+    };
+    for (const auto& [name, before] : cases) {
+        auto dm = Loaded();
+        before(*dm);
+        EXPECT_EQ(RefusalOf([&] { dm->CloseBillingSchedule(); }), QString()) << name;
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from schedule where RELATED_ITEM_ID = 'B1'")), QStringLiteral("0")) << name;
+    }
+}
+
 }  // namespace

@@ -4,7 +4,13 @@
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uRivalConfigGroup.h"
 #include "Common/uVISSettingsConfigGroup.h"
+#include "Source/booking/IBookingAuditHistory.h"
 #include "Source/booking/IBookingDetailWindows.h"
+#include "Source/vehicles/IVehicleWindowFactory.h"
+#include "Source/vehicles/UdmVehicle.h"
+#include "Common/uSetupTableSettingsGroup.h"
+#include "ui/Forms.h"
+#include "BookingScreensStub.h"
 #include "Source/organisation/UdmPostcodes.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
@@ -321,6 +327,114 @@ TEST_F(BookingWindowSupportTest, ThePolicyWindowPutsANewPolicyOnTheClientsCoverU
                       QStringLiteral("P-NEW")) << c.Name;
         }
     }
+}
+
+namespace {
+
+// The booking screens' "Vehicle Service & Exit Details", the vehicle windows and the audit
+// history as the engine opens them.
+class TVehicleWindowsDouble : public TBookingScreensStub, public IVehicleWindowFactory, public IBookingAuditHistory
+{
+public:
+    QStringList Shown;
+    void ShowVehicleServiceDetails(TCSBOOKING*, const QString& AExitText, const QString& AServiceText) override
+    {
+        Shown << QStringLiteral("details [%1] [%2]").arg(AExitText, AServiceText);
+    }
+    TForm* CreateVehicleWindow(const QString& AClassName, TdmVehicle* ADataModule, const QVariantMap& AArgs) override
+    {
+        Shown << QStringLiteral("%1 %2 access %3").arg(AClassName, ADataModule->GetRegistrationNo()).arg(AArgs.value(QStringLiteral("AccessMode")).toInt());
+        auto* form = new TForm;
+        form->setObjectName(AClassName);
+        return form;
+    }
+    void ShowAuditHistory(const QString& ACategory, const QString& AKey) override { Shown << QStringLiteral("history %1 %2").arg(ACategory, AKey); }
+};
+
+class BookingVehicleWindowsTest : public BookingWindowSupportTest
+{
+protected:
+    void SetUp() override
+    {
+        BookingWindowSupportTest::SetUp();
+        TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_vehicleWindows; });
+        TUIManagerRegistry::Register<IVehicleWindowFactory>([this] { return &m_vehicleWindows; });
+        m_presenter.OnForm = [](TForm&) { return mrCancel; };
+    }
+    void TearDown() override
+    {
+        TUIManagerRegistry::Unregister<IBookingScreens>();
+        TUIManagerRegistry::Unregister<IVehicleWindowFactory>();
+        TUIManagerRegistry::Unregister<IBookingAuditHistory>();
+        BookingWindowSupportTest::TearDown();
+    }
+    static void SetBool(const char* AKey, bool AValue)
+    {
+        QuorvelConfigManager()->FindRepository(QuorvelDBSettings())->WriteBool(QString::fromLatin1(AKey), nullptr, AValue);
+    }
+
+    TVehicleWindowsDouble m_vehicleWindows;
+};
+
+} // namespace
+
+TEST_F(BookingVehicleWindowsTest, TheVehicleWarningsShowUnlessAllIsWellAndThatIsSetToStayQuiet)
+{
+    const QString passesExit = QStringLiteral("This vehicle (DM24 ABC) will have passed its exit date before the booking is checked in.\r\n");
+    struct TCase
+    {
+        const char* Name;
+        bool HasExitDate;   // the seeded exit date lies before the hire
+        bool ChecksEnabled;
+        bool QuietWhenWell;
+        int Shown;
+        bool ExitText, ServiceText;
+    };
+    const TCase cases[] = {
+        {"exit date and service checks", true, true, false, 1, true, true},
+        {"exit date only, quiet setting on", true, false, true, 1, true, false},
+        {"nothing to warn of", false, false, false, 1, false, false},
+        {"nothing to warn of, quiet setting on", false, false, true, 0, false, false},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("update \"Vehicle\" set \"Exit Date\" = %1, \"Exit Mileage\" = null where \"Registration No\" = 'DM24 ABC'")
+                 .arg(c.HasExitDate ? QStringLiteral("46508") : QStringLiteral("null")));
+        Exec(QStringLiteral("update Setup set VEHICLE_CHECKS_ENABLED = %1").arg(c.ChecksEnabled ? -1 : 0));
+        QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();
+        SetBool("BOOKING_DONT_DISPLAY_MOT_IF_ALL_OK", c.QuietWhenWell);
+        m_vehicleWindows.Shown.clear();
+        auto dm = Loaded();
+        dm->ShowVehicleWarnings(QStringLiteral(" DM24 ABC "), TDateTime(60000.375), TDateTime(60030.7));
+        ASSERT_EQ(m_vehicleWindows.Shown.size(), c.Shown) << c.Name;
+        if (!c.Shown)
+            continue;
+        const QString shown = m_vehicleWindows.Shown[0];
+        EXPECT_EQ(shown.startsWith(QStringLiteral("details [") + passesExit + u']'), c.ExitText) << c.Name << ": " << shown.toStdString();
+        EXPECT_EQ(shown.contains(QStringLiteral("The proposed exit date (")), c.ServiceText) << c.Name << ": " << shown.toStdString();
+    }
+}
+
+TEST_F(BookingVehicleWindowsTest, TheVehicleWindowOpensOnlyForAnAllocatedVehicle)
+{
+    for (const char* registration : {"DM24 ABC", ""}) {
+        Exec(QStringLiteral("update \"BookVehicle\" set \"RegistrationNo\" = '%1'").arg(QLatin1String(registration)));
+        m_vehicleWindows.Shown.clear();
+        auto dm = Loaded();
+        dm->ShowVehicleDetails();
+        EXPECT_EQ(m_vehicleWindows.Shown,
+                  *registration ? QStringList{QStringLiteral("TfrmVehicleDetails DM24 ABC access 0")} : QStringList())
+            << registration;
+    }
+}
+
+TEST_F(BookingVehicleWindowsTest, TheAuditHistoryIsTheBookingsWhenTheSecurityScreensProvideIt)
+{
+    auto dm = Loaded();
+    dm->ViewAuditHistory();
+    EXPECT_TRUE(m_vehicleWindows.Shown.isEmpty());
+    TUIManagerRegistry::Register<IBookingAuditHistory>([this] { return &m_vehicleWindows; });
+    dm->ViewAuditHistory();
+    EXPECT_EQ(m_vehicleWindows.Shown, QStringList{QStringLiteral("history Booking B1")});
 }
 
 } // namespace

@@ -1,0 +1,99 @@
+#include "AppServer/VISHireServices.h"
+
+#include "AppServer/AppServer.h"
+#include "AppServer/QueryService.h"
+#include "AppServer/ServerValues.h"
+#include "AppServer/ServiceArgs.h"
+#include "vcl/DateTime.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <cmath>
+
+namespace {
+
+const QString VISHireService = QStringLiteral("VISHIRE_SERVICE");
+constexpr int CoverEnded = 4;
+
+TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
+{
+    TParamValues params;
+    params.Values = values;
+    return ctx.Server.Database().Run(ctx.Db, sql, params);
+}
+
+// The children of the root element by name; empty when the text is not XML under ARoot.
+QHash<QString, QString> childTexts(const QString& AXml, const QString& ARoot)
+{
+    QHash<QString, QString> texts;
+    QXmlStreamReader reader(AXml);
+    if (!reader.readNextStartElement() || reader.name() != ARoot)
+        return texts;
+    while (reader.readNextStartElement())
+        texts.insert(reader.name().toString(), reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed());
+    if (reader.hasError())
+        texts.clear();
+    return texts;
+}
+
+QString terminationResponse(const QString& APolicyKey, double ACost, TDateTime AEnd, bool ASuccess)
+{
+    QString xml;
+    QXmlStreamWriter writer(&xml);
+    writer.writeStartElement(QStringLiteral("TerminateInsuranceResponse"));
+    writer.writeTextElement(QStringLiteral("PolicyPkey"), APolicyKey);
+    writer.writeStartElement(QStringLiteral("FinalInsuranceCost"));
+    const QString cost = QString::number(ACost, 'f', 4);
+    writer.writeTextElement(QStringLiteral("Adjustment"), cost);
+    writer.writeTextElement(QStringLiteral("Unadjusted"), cost);
+    writer.writeEndElement();
+    writer.writeTextElement(QStringLiteral("ToDT"), AEnd.ToQDateTime().toString(Qt::ISODate));
+    writer.writeTextElement(QStringLiteral("Success"), ASuccess ? QStringLiteral("true") : QStringLiteral("false"));
+    writer.writeEndElement();
+    return xml;
+}
+
+QVariant sendTermination(TServiceContext& ctx, const QVariantList& args)
+{
+    const QHash<QString, QString> request = childTexts(TextArg(args, 0), QStringLiteral("TerminateInsuranceRequest"));
+    const QString bookingNo = request.value(QStringLiteral("BookingNo"));
+    const QString policyKey = request.value(QStringLiteral("PolicyPkey"));
+    if (bookingNo.isEmpty())
+        return QVariantList{false, QStringLiteral("The insurance scheme could not read the termination request")};
+    const TResultSet policy = run(ctx,
+                                  QStringLiteral("select INSURANCE_COST, BOOKING_VIS_HISTORY_TYPE, TO_DT from BOOKING_VIS_HISTORY "
+                                                 "where BOOKING_VIS_HISTORY_PKEY = :p and BOOKING_NO = :b"),
+                                  {policyKey, bookingNo});
+    if (policy.Rows.isEmpty())
+        return QVariantList{true, terminationResponse(policyKey, 0, Now(), false)};
+    // Ending a cover that has ended answers its end again, so a return stopped after the end can be repeated.
+    const QVariantList& row = policy.Rows[0];
+    const TDateTime end = row.value(1).toInt() == CoverEnded ? row.value(2).value<TDateTime>() : Now();
+    return QVariantList{true, terminationResponse(policyKey, MoneyValue(row.value(0)), end, true)};
+}
+
+// The scheme takes the claim of a vehicle row of a known booking under a reference of up to
+// seven characters.
+QVariant sendClaimDocuments(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString bookingNo = TextArg(args, 0).trimmed();
+    const QString bkVeh = TextArg(args, 1).trimmed();
+    const QString reference = TextArg(args, 5).trimmed();
+    if (reference.isEmpty() || reference.size() > 7)
+        return QVariantList{false, QStringLiteral("The claim reference must have one to seven characters")};
+    const TResultSet row = run(ctx, QStringLiteral("select 1 from \"BookVehicle\" where \"BookingNo\" = :b and \"BKVeh\" = :v"),
+                               {bookingNo, bkVeh});
+    if (row.Rows.isEmpty())
+        return QVariantList{false, QStringLiteral("Booking %1 has no vehicle row %2").arg(bookingNo, bkVeh)};
+    return QVariantList{true, QString()};
+}
+
+} // namespace
+
+void RegisterVISHireServices(TAppServer& AServer)
+{
+    AServer.Services().Register(VISHireService, QStringLiteral("CONST_VISHIRE_SEND_TERMINATION_INSURANCE_INSTRUCTION_XML"),
+                                sendTermination, true);
+    AServer.Services().Register(VISHireService, QStringLiteral("VISHIRE_SEND_CLAIM_DOCUMENTS"), sendClaimDocuments, true);
+}

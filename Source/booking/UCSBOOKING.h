@@ -1017,6 +1017,8 @@ public:
     int ShowChangeCheckIn();
     // A signed mobile extension: the JSON request's "date" (a date-time number) and "reason".
     void ApplyMobileExtension(const QString& ALinkedRequest);
+    // The internal extension event carries the same request.
+    void OnExtendEvent(const QString& APayload) { ApplyMobileExtension(APayload); }
 
 private:
     void ApplyStandardCancellation();
@@ -1026,4 +1028,6 @@ private:
     void DeletePlannedChangeoversAfter(TDateTime AMoment);
     QString m_deletedContactId;
     bool m_contactHandlersAttached = false;
+    // The brokered run extends the module (UCSBOOKINGBroker.cpp).
+    friend class TCSBookingHelperBrokeredBooking;
 };

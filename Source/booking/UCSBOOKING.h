@@ -1026,6 +1026,9 @@ private:
     bool OfferCancellationCharge();
     void TouchCancelledVehicle(const QString& ARegistrationNo);
     void DeletePlannedChangeoversAfter(TDateTime AMoment);
+    // The right AItem to override a client's on-stop flag (audited as "Override On Stop"); any
+    // failure of the check counts as a refusal.
+    bool HasOnStopOverrideRight(const QString& AItem);
     QString m_deletedContactId;
     bool m_contactHandlersAttached = false;
     // The brokered run extends the module (UCSBOOKINGBroker.cpp).

@@ -56,21 +56,7 @@ void TCSBOOKING::ValidateNewBkCheckIn(TDateTime ANewDate, TDateTime ANewTime)
             CheckClientInsuranceCover(ReadIntSetting("MIN_LENGTH_OF_COI_EXTENSION", -1), old, moment);
         if (GetClientOnStop()) {
             MessageDlg(QStringLiteral("This client is on stop and a security check is needed!"), mtWarning, {mbOK});
-            bool allowed = false;
-            try {
-                const QString item = QStringLiteral("frmBooking.ON_STOP");
-                if (CheckOnStopOverrideRight) {
-                    allowed = CheckOnStopOverrideRight(item);
-                } else if (TdmSecurity* security = GetSecurity()) {
-                    const QString site = CurrentSite();
-                    allowed = security->CheckSecurityItem(item, site, QStringLiteral("ON STOP"), QStringLiteral("Booking/Rental :"), GetBookingNo(),
-                                                          site, false, false, false, QStringLiteral("Booking/OnStop"),
-                                                          QStringLiteral("Override On Stop"));
-                }
-            } catch (const std::exception&) {
-                allowed = false;
-            }
-            if (!allowed)
+            if (!HasOnStopOverrideRight(QStringLiteral("frmBooking.ON_STOP")))
                 throw EQVException(OnStopRefusal);
         }
     }
@@ -87,6 +73,21 @@ void TCSBOOKING::ValidateNewBkCheckIn(TDateTime ANewDate, TDateTime ANewTime)
                    != mrYes)
             throw EQVException(QStringLiteral("Cancelling out of Extension due to clash with planned changeovers."));
     }
+}
+
+bool TCSBOOKING::HasOnStopOverrideRight(const QString& AItem)
+{
+    try {
+        if (CheckOnStopOverrideRight)
+            return CheckOnStopOverrideRight(AItem);
+        if (TdmSecurity* security = GetSecurity()) {
+            const QString site = CurrentSite();
+            return security->CheckSecurityItem(AItem, site, QStringLiteral("ON STOP"), QStringLiteral("Booking/Rental :"), GetBookingNo(), site,
+                                               false, false, false, QStringLiteral("Booking/OnStop"), QStringLiteral("Override On Stop"));
+        }
+    } catch (const std::exception&) {
+    }
+    return false;
 }
 
 void TCSBOOKING::ExtendBooking(const QString& ANotes, TDateTime ANewChargeTo)

@@ -1,7 +1,6 @@
-#include "BookingModuleFixture.h"
+#include "BookingCommandFixture.h"
 #include "BookingPaymentsStub.h"
 #include "BookingScreensStub.h"
-#include "LookupCache.h"
 
 #include "ClientCommon/uOnlineServiceSettings.h"
 #include "ClientCommon/uWexBrokerHTTP.h"
@@ -63,66 +62,27 @@ public:
     Currency GetPaymentBalance(const QString&, const QString&) override { return Balance; }
 };
 
-// B1 of client #C1 on "DM24 ABC", with every question answered Yes unless a test answers otherwise.
-class BookingCancelTest : public BookingModuleTest
+// B1 of client #C1 on "DM24 ABC", signed in at NTH unless a test says otherwise.
+class BookingCancelTest : public BookingCommandTest
 {
 protected:
     void SetUp() override
     {
-        BookingModuleTest::SetUp();
-        RegisterBookingManagerUnit();
+        BookingCommandTest::SetUp();
         TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
         TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
-        m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
-            Asked << ARequest.Text;
-            for (auto it = Answers.cbegin(); it != Answers.cend(); ++it)
-                if (ARequest.Text.contains(it.key()))
-                    return it.value();
-            return ARequest.Buttons.Contains(mbYes) ? mrYes : mrOk;
-        };
-        Exec(QStringLiteral("update \"Booking\" set \"Tariff No Used\" = 'tf-std-a', \"Required Group\" = 'A', \"Required Rate\" = 'STD', "
-                            "\"Cust is an Account\" = 0, \"Required Deposit\" = 0"));
     }
     void TearDown() override
     {
-        m_cache.reset();
         TUIManagerRegistry::Unregister<IBookingScreens>();
         TUIManagerRegistry::Unregister<IBookingPayments>();
-        TUIManagerRegistry::Unregister<IBookingManager>();
-        TUIManagerRegistry::Unregister<IBookingsOfTariff>();
-        BookingModuleTest::TearDown();
+        BookingCommandTest::TearDown();
     }
-
-    std::unique_ptr<TCSBOOKING> Module(const QString& ASite = QStringLiteral("NTH"))
-    {
-        QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();
-        m_cache.reset();
-        m_cache = std::make_unique<TLookupCache>(&m_app->Client(), ASite);
-        auto dm = Loaded();
-        dm->Clock = [] { return TDateTime(59990.5); };
-        Asked.clear();
-        return dm;
-    }
-    void Run(const QString& ASql)
-    {
-        for (const QString& statement : ASql.split(QStringLiteral("; "), Qt::SkipEmptyParts))
-            Exec(statement);
-    }
-    static void SetBool(const char* AKey, bool AValue)
-    {
-        QuorvelConfigManager()->FindRepository(QuorvelDBSettings())->WriteBool(QString::fromLatin1(AKey), nullptr, AValue);
-    }
-    bool WasAsked(const QString& AFragment) const
-    {
-        return std::any_of(Asked.cbegin(), Asked.cend(), [&](const QString& t) { return t.contains(AFragment); });
-    }
+    std::unique_ptr<TCSBOOKING> Module(const QString& ASite = QStringLiteral("NTH")) { return BookingCommandTest::Module(ASite, TDateTime(59990.5)); }
     QString Status() { return Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")); }
 
-    QMap<QString, TModalResult> Answers;
-    QStringList Asked;
     TScreens m_screens;
     TPayments m_payments;
-    std::unique_ptr<TLookupCache> m_cache;
 };
 
 TEST_F(BookingCancelTest, AConfirmedBookingIsCancelledToAnEnquiryOrRefusedWithNothingChanged)

@@ -1,7 +1,6 @@
-#include "BookingModuleFixture.h"
+#include "BookingCommandFixture.h"
 #include "BookingPaymentsStub.h"
 #include "BookingScreensStub.h"
-#include "LookupCache.h"
 
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelConfigRepositoryNames.h"
@@ -78,64 +77,33 @@ public:
     void AddRequestNote(const TBookingRequestNote& ANote) override { Notes << ANote; }
 };
 
-// B1 of client #C1 on "DM24 ABC", charged from day 60000 09:00 to day 60030 17:00.
-class BookingExtensionTest : public BookingModuleTest
+// B1 of client #C1 on "DM24 ABC", charged from day 60000 09:00 to day 60030 17:00, signed in at HQ.
+class BookingExtensionTest : public BookingCommandTest
 {
 protected:
     void SetUp() override
     {
-        BookingModuleTest::SetUp();
-        RegisterBookingManagerUnit();
+        BookingCommandTest::SetUp();
         TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
         TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
         TUIManagerRegistry::Register<IBookingRequestNotes>([this] { return &m_notes; });
         TUIManagerRegistry::Register<IBookingValidationDialog>([this] { return &m_validation; });
         TUIManagerRegistry::Register<IBookingClientTags>([this] { return &m_tags; });
-        m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
-            Asked << ARequest.Text;
-            for (auto it = Answers.cbegin(); it != Answers.cend(); ++it)
-                if (ARequest.Text.contains(it.key()))
-                    return it.value();
-            return ARequest.Buttons.Contains(mbYes) ? mrYes : mrOk;
-        };
-        Exec(QStringLiteral("update \"Booking\" set \"Tariff No Used\" = 'tf-std-a', \"Required Group\" = 'A', \"Required Rate\" = 'STD', "
-                            "\"Cust is an Account\" = 0, \"Required Deposit\" = 0, PendingReCalc = 0"));
     }
     void TearDown() override
     {
-        m_cache.reset();
         TUIManagerRegistry::Unregister<IBookingScreens>();
         TUIManagerRegistry::Unregister<IBookingPayments>();
         TUIManagerRegistry::Unregister<IBookingRequestNotes>();
         TUIManagerRegistry::Unregister<IBookingValidationDialog>();
         TUIManagerRegistry::Unregister<IBookingClientTags>();
-        TUIManagerRegistry::Unregister<IBookingManager>();
-        TUIManagerRegistry::Unregister<IBookingsOfTariff>();
-        BookingModuleTest::TearDown();
+        BookingCommandTest::TearDown();
     }
     std::unique_ptr<TCSBOOKING> Module(TDateTime ANow = At(59990, 12))
     {
-        QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();
-        m_cache.reset();
-        m_cache = std::make_unique<TLookupCache>(&m_app->Client(), QStringLiteral("HQ"));
-        auto dm = Loaded();
-        dm->Clock = [ANow] { return ANow; };
+        auto dm = BookingCommandTest::Module(QStringLiteral("HQ"), ANow);
         dm->LoadBookingClient(QStringLiteral("#C1"));
-        Asked.clear();
         return dm;
-    }
-    void Run(const QString& ASql)
-    {
-        for (const QString& statement : ASql.split(QStringLiteral("; "), Qt::SkipEmptyParts))
-            Exec(statement);
-    }
-    static void SetBool(const char* AKey, bool AValue)
-    {
-        QuorvelConfigManager()->FindRepository(QuorvelDBSettings())->WriteBool(QString::fromLatin1(AKey), nullptr, AValue);
-    }
-    bool WasAsked(const QString& AFragment) const
-    {
-        return std::any_of(Asked.cbegin(), Asked.cend(), [&](const QString& t) { return t.contains(AFragment); });
     }
     double Number(const QString& ASql)
     {
@@ -153,14 +121,11 @@ protected:
                  .arg(APickupDay));
     }
 
-    QMap<QString, TModalResult> Answers;
-    QStringList Asked;
     TScreens m_screens;
     TBookingPaymentsStub m_payments;
     TRequestNotes m_notes;
     TValidation m_validation;
     TClientTags m_tags;
-    std::unique_ptr<TLookupCache> m_cache;
 };
 
 TEST_F(BookingExtensionTest, TheNewCheckInMomentIsValidatedAgainstTheBookingsPeriodClientAndPlannedChangeovers)

@@ -81,6 +81,7 @@ TfrmBookCresAction::TfrmBookCresAction(TCSBOOKING* ABooking, int AMode, QWidget*
     layout->addLayout(form);
     layout->addLayout(buttons);
     MarkTaggedMandatoryFields(1);
+    resize(460, 300);
 
     Authenticate = [] {
         TdmSecurity* security = GetSecurity();

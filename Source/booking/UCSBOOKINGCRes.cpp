@@ -72,7 +72,9 @@ void TCSBOOKING::AddCResAction(int AMode, const QString& ABookingNo, TDateTime A
     m_cresAction->Open();
     m_cresAction->Append();
     m_cresAction->FieldByName(QStringLiteral("BOOKCRESID"))->SetAsString(GetNextID());
-    m_cresAction->FieldByName(QStringLiteral("OFFERED_DT"))->SetAsDateTime(AOfferedAt);
+    // A booking never offered (no first offer time) has no offer moment.
+    if (AOfferedAt.Value() != 0)
+        m_cresAction->FieldByName(QStringLiteral("OFFERED_DT"))->SetAsDateTime(AOfferedAt);
     m_cresAction->FieldByName(QStringLiteral("REPLY_DT"))->SetAsDateTime(Clock());
     m_cresAction->FieldByName(QStringLiteral("BOOKING_NO"))->SetAsString(ABookingNo);
     m_cresAction->FieldByName(QStringLiteral("OFFERED_SITE"))->SetAsString(CurrentSite());

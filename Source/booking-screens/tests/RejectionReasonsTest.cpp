@@ -54,6 +54,10 @@ TEST_F(RejectionReasonsTest, OkNeedsAReasonAndTheUsersPasswordAndStoresWhoReject
             if (*c.Reason)
                 window->cbReason->SetKeyValue(QString::fromLatin1(c.Reason));
             window->Authenticate = [&] { return QString::fromLatin1(c.User); };
+            if (const QString path = qEnvironmentVariable("QUORVEL_REJECTION_SCREENSHOT"); !path.isEmpty()) {
+                window->show();
+                EXPECT_TRUE(window->grab().save(path));
+            }
             window->OK();
             // A refused OK leaves the window open; the user then gives up.
             return window->ModalResult() == mrOk ? mrOk : mrCancel;

@@ -135,6 +135,7 @@
 #include "ClientCommon/uWexBrokerHTTP.h"
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "Source/booking-screens/uBookingScreens.h"
+#include "Source/booking-screens/uBookingRequestNotes.h"
 #include "Source/insurance/UfrmBookInsurance.h"
 #include "middleware/mwClientQuery.h"
 #include "Source/booking-screens/uBookingValidationDialog.h"
@@ -629,6 +630,8 @@ void RegisterEntryPoints()
     RegisterInvoiceNeighbours();
     // The booking window and the quick new booking.
     TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
+    // Extension and termination requests to a booking's supplier.
+    TUIManagerRegistry::Register<IBookingRequestNotes>([] { return TBookingRequestNotes::GetInstance(); });
     // The check-out road's validation window (conflicting bookings, vehicle exit and service dates).
     TUIManagerRegistry::Register<IBookingValidationDialog>([] { return TBookingValidationDialog::GetInstance(); });
     entries.Register(QStringLiteral("acNewBooking"), [](QWidget* AMainWindow) { ShowNewBooking(AMainWindow); });

@@ -85,12 +85,15 @@ TResultSet bookingStatusUpdater(TServiceContext& ctx, const QVariantList& args)
 
     const TResultSet current = run(ctx,
                                    QStringLiteral("select \"Status\", \"Required CO Date\", \"Required CO Time\", "
-                                                  "\"Required CI Date\", \"Required CI Time\" from \"Booking\" where \"Booking No\" = :b"),
+                                                  "\"Required CI Date\", \"Required CI Time\", \"CResAssignStatus\" from \"Booking\" "
+                                                  "where \"Booking No\" = :b"),
                                    {bookingNo});
     if (current.Rows.isEmpty()) throw Exception(QStringLiteral("Booking %1 not found").arg(bookingNo));
     const QVariantList& row = current.Rows[0];
     const QString from = lifeCycleStatus(row.value(0).toString());
-    if (!isAllowedMove(from, status))
+    // A booking whose vehicle comes from a broker goes on hire straight from an enquiry.
+    const bool brokeredVehicle = row.value(5).toString().trimmed() == QLatin1String("B");
+    if (!isAllowedMove(from, status) && !(brokeredVehicle && from == QLatin1String("ENQUIRY") && status == QLatin1String("ON HIRE")))
         throw Exception(QStringLiteral("Booking %1 cannot go from %2 to %3")
                             .arg(bookingNo, from.isEmpty() ? QStringLiteral("no status") : from, status));
 

@@ -201,4 +201,28 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
     Run(ADb, QStringLiteral("UPDATE \"Booking\" SET BROKER_BOOKING_ID = 'BRK-1009', KTN_SCHEME_PKEY = 'sch-north' "
                             "WHERE \"Booking No\" = 'DB1009' AND BROKER_BOOKING_ID IS NULL"));
     SeedDemoReturns(ADb, today);
+
+    // Brokered bookings: DB1010 is placed with a supplier and its vehicle comes from the broker, ready to be
+    // completed in one run or cancelled (the supplier is let go first); its contact is shared with the broker network.
+    Run(ADb,
+        QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Client No\", RIVAL_INSURANCE, VOR, TARIFF_SYSTEM, "
+                       "\"Required CO Date\", \"Required CO Time\", \"Required CI Date\", \"Required CI Time\", \"InvoiceSite\", "
+                       "\"OriginatingSite\", \"Sub Total\", \"Vat Amount\", \"Gross Total\", \"Vat Rate\", \"Net Total\", \"CResAssignStatus\", "
+                       "BROKER_BOOKING_ID, SUPPLIER_ID, SUPPLIER_LOCATION_ID, \"Required Group\", \"Required Rate\", \"Tariff No Used\") "
+                       "VALUES ('DB1010', 'BOOKING', '#C1003', 0, 0, 0, ?, '09:00', ?, '17:00', 'NTH', 'NTH', 80, 16, 96, 20, 80, 'B', "
+                       "'BRK-1010', 'SUP-NORTH', 'LOC-1', 'A', 'STD', 'tf-std-a') ON CONFLICT (\"Booking No\") DO NOTHING"),
+        {today, today + 2});
+    Run(ADb,
+        QStringLiteral("INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", CURRENT_REG_NO, \"Status\", "
+                       "\"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\") "
+                       "VALUES ('bv-db1010', 'DB1010', 1, 'DM25 NTH', 'DM25 NTH', 'BOOKING', ?, '09:00', ?, '17:00', 'NTH', 'NTH') "
+                       "ON CONFLICT (\"BKVeh\") DO NOTHING"),
+        {today, today + 2});
+    Run(ADb,
+        QStringLiteral("INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) "
+                       "VALUES ('DB1010-1', 'DB1010', 1, 'RENT', 80, 16) ON CONFLICT (Charge_Line_Rec_ID) DO NOTHING"));
+    Run(ADb,
+        QStringLiteral("INSERT INTO BOOKING_CONTACT (BOOKING_CONTACT_ID, BOOKING_NO, CONTACT_NAME, CONTACT_EMAIL, CONTACT_PHONE, "
+                       "COMPANION_CONTACT) VALUES ('#BC1010', 'DB1010', 'Dana Fleet', 'dana@example.com', '01632 960010', 0) "
+                       "ON CONFLICT (BOOKING_CONTACT_ID) DO NOTHING"));
 }

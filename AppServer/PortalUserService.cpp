@@ -336,6 +336,10 @@ struct TService
         if (AGroup == QLatin1String("broker") && ARequest.Method == "GET" &&
             function == QLatin1String("getSchemeDetailsForBooking") && AArguments.size() == 2)
             return SchemeDetails(AArguments[1]);
+        // The broker network lets the supplier of a booking go: <key>/<supplier>.
+        if (AGroup == QLatin1String("broker") && ARequest.Method == "POST" &&
+            function == QLatin1String("removeBookingFromSupplier") && AArguments.size() == 3)
+            return Status(200, "");
         return Status(404, "Not found");
     }
 

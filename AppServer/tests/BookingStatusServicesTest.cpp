@@ -214,6 +214,25 @@ TEST_P(BookingStatusServicesTest, ContractAsFollowsTheBookingsBillingChoice)
     }
 }
 
+// A booking whose vehicle comes from a broker goes on hire straight from an enquiry; others do not.
+TEST_P(BookingStatusServicesTest, OnlyABrokeredVehicleBookingGoesOnHireFromAnEnquiry)
+{
+    struct TCase
+    {
+        const char* Letter;
+        bool Allowed;
+    };
+    const TCase cases[] = {{"B", true}, {"E", false}, {"", false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Letter);
+        AddBooking(QStringLiteral("ENQUIRY"));
+        Exec(QStringLiteral("update \"Booking\" set \"CResAssignStatus\" = '%1'").arg(QLatin1String(c.Letter)));
+        const QString error = ServerError([&] { Update(QStringLiteral("ON HIRE")); });
+        EXPECT_EQ(error.isEmpty(), c.Allowed) << error.toStdString();
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"BookVehicle\"")), c.Allowed ? QStringLiteral("ON HIRE") : QStringLiteral("ENQUIRY"));
+    }
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Backends, BookingStatusServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),

@@ -12,6 +12,7 @@
 #include "Source/booking-screens/fChooseQuote.h"
 #include "Source/booking-screens/fCreateBooking.h"
 #include "Source/booking/UCSBOOKING.h"
+#include "Source/booking-screens/UfrmBookingCResAction.h"
 #include "middleware/mwClientQuery.h"
 
 #include <memory>
@@ -105,4 +106,15 @@ int ShowBookingCharges(TCSBOOKING* ABooking, IBookingScreens::TChargesWindowMode
     if (checkedIn && AMode == IBookingScreens::TChargesWindowMode::ReadOnly)
         window.SetDisplayMode(TfrmBKCharges::ModeFinalInvoiced);
     return window.Execute() == mrOk ? IBookingScreens::ChargesWindowOk : mrCancel;
+}
+
+// ---------------------------------------------------------------- central reservations
+
+bool TBookingScreens::ShowRejectionReasons(TCSBOOKING* ABooking, int AMode, QString& AUserName)
+{
+    TfrmBookCresAction window(ABooking, AMode);
+    if (window.ShowModal() != mrOk)
+        return false;
+    AUserName = window.UserId();
+    return true;
 }

@@ -29,6 +29,9 @@ public:
     int ShowCheckOut(TCSBOOKING* ABooking, bool& APrintAgreement) override;
     int ShowCheckOutValidation(TCSBOOKING* ABooking) override;
     bool ShowConflictingBookings(TCSBOOKING* ABooking) override;
+
+    // --- central reservations: "Rejection Reasons"
+    bool ShowRejectionReasons(TCSBOOKING* ABooking, int AMode, QString& AUserName) override;
 };
 
 // The front screen's "New Booking": "Create Booking" over a fresh booking module, which then

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TBillingConfiguration;
 class TCSBOOKING;
 class TComponent;
@@ -120,5 +122,53 @@ public:
     {
         (void)ABooking;
         throw EQVException(QStringLiteral("The Pre Hire Transfer window is not available yet"));
+    }
+
+    // --- vehicle rows: cancellation fee; until the screens build it, it refuses with "not available yet".
+    // "Cancellation Charge" for a booking being cancelled. "Charge Cancellation Fee" hands the fee
+    // to AApplyFee (the engine's ApplyCancellationCharge; an exception keeps the dialog open) and
+    // answers CancellationFeeCharged; "Standard Cancel Booking" answers CancellationStandard (go on
+    // with the ordinary cancellation); "Abort Cancellation" or closing answers CancellationAborted.
+    struct TCancellationFee
+    {
+        QString Item;   // BOOKING_CANCELLATION_CHARGE_DESC_ITEM
+        double Net = 0;
+        double Vat = 0;
+    };
+    static constexpr int CancellationFeeCharged = 1;
+    static constexpr int CancellationStandard = 2;
+    static constexpr int CancellationAborted = 3;
+    virtual int ShowCancellationCharge(TCSBOOKING* ABooking, const std::function<void(const TCancellationFee&)>& AApplyFee)
+    {
+        (void)ABooking, (void)AApplyFee;
+        throw EQVException(QStringLiteral("The Cancellation Charge window is not available yet"));
+    }
+
+    // --- extensions, central reservations and brokered vehicles; until the screens build them
+    //     each refuses with "not available yet".
+    // "Change Check In" over the booking, modal; its modal result.
+    virtual int ShowBkExtension(TCSBOOKING* ABooking)
+    {
+        (void)ABooking;
+        throw EQVException(QStringLiteral("The Change Check In window is not available yet"));
+    }
+    // "Rejection Reasons" over the module's new BOOK_CRES_ACTION row (qCresAction): true on OK,
+    // with AUserName the user who confirmed their identity.
+    virtual bool ShowRejectionReasons(TCSBOOKING* ABooking, int AMode, QString& AUserName)
+    {
+        (void)ABooking, (void)AMode, (void)AUserName;
+        throw EQVException(QStringLiteral("The Rejection Reasons window is not available yet"));
+    }
+    // A broker-supplied vehicle checked before it goes out (READY with its statistics' mileage and
+    // fuel), and taken off the fleet again at AAt; each raises its own refusal.
+    virtual void PreCheckBrokeredVehicle(TCSBOOKING* ABooking, const QString& ARegistrationNo)
+    {
+        (void)ABooking, (void)ARegistrationNo;
+        throw EQVException(QStringLiteral("The brokered vehicle check is not available yet"));
+    }
+    virtual void RemoveBrokeredVehicleFromFleet(TCSBOOKING* ABooking, const QString& ARegistrationNo, TDateTime AAt)
+    {
+        (void)ABooking, (void)ARegistrationNo, (void)AAt;
+        throw EQVException(QStringLiteral("The brokered vehicle removal is not available yet"));
     }
 };

@@ -243,6 +243,7 @@ TCSBOOKING::TCSBOOKING(TComponent* AOwner, TMWPooledSimpleClient* AClient) : Tdm
     ChargeEditorOpen = false;
     m_chargeVATFlag = true;
     SubscribeToEvents();
+    AttachBookingContactHandlers();
 }
 
 TCSBOOKING::~TCSBOOKING()

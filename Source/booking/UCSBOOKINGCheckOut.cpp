@@ -480,20 +480,7 @@ bool TCSBOOKING::CheckOnStopAllowed()
         return false;
     const QString item = FieldText(m_client, "Client Type") == QLatin1String("C") ? QStringLiteral("frmCompanyClient.btnOnStop")
                                                                                   : QStringLiteral("frmClientPersonal.btnOnStop");
-    bool allowed = false;
-    try {
-        if (CheckOnStopOverrideRight) {
-            allowed = CheckOnStopOverrideRight(item);
-        } else if (TdmSecurity* security = GetSecurity()) {
-            const QString site = QuorvelApplicationClass() ? QuorvelApplication()->GetCurrentSiteID() : QString();
-            allowed = security->CheckSecurityItem(item, site, QStringLiteral("ON STOP"), QStringLiteral("Booking/Rental :"), GetBookingNo(),
-                                                  site, false, false, false, QStringLiteral("Booking/OnStop"),
-                                                  QStringLiteral("Override On Stop"));
-        }
-    } catch (const std::exception&) {
-        allowed = false;
-    }
-    if (!allowed)
+    if (!HasOnStopOverrideRight(item))
         throw EQVException(
             QStringLiteral("You have either entered an incorrect password or you do not have sufficient access to override ONSTOP!"));
     return true;

@@ -336,15 +336,7 @@ bool TCSBOOKING::ExtendToDateTime(const QString& ANotes, TDateTime ANewChargeTo)
             ->SetAsInteger(cache->GetEstimatedMileage(GetRequiredGroup(), pickup, ANewChargeTo));
     m_bookVehicle->Post();
 
-    OpenBookingExtensions(false);
-    m_extensions->Append();
-    m_extensions->FieldByName(QStringLiteral("ExtensionNo"))->SetAsString(GetNextID());
-    m_extensions->FieldByName(QStringLiteral("Booking No"))->SetAsString(m_bookingNo);
-    m_extensions->FieldByName(QStringLiteral("ExtendedAtDT"))->SetAsString(DateTimeToStr(Clock()));
-    m_extensions->FieldByName(QStringLiteral("ExtendedFromDT"))->SetAsString(DateTimeToStr(oldChargeTo));
-    m_extensions->FieldByName(QStringLiteral("ExtendedToDT"))->SetAsString(DateTimeToStr(ANewChargeTo));
-    m_extensions->FieldByName(QStringLiteral("Notes"))->SetAsString(ANotes.left(100));
-    m_extensions->Post();
+    AddBookingExtensionRow(ANotes, oldChargeTo, ANewChargeTo);
 
     RecalcQuote(true, false, false, TDateTime(0));
     SaveBooking();

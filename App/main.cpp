@@ -50,6 +50,7 @@
 #include "Source/setup/UfrmSetup.h"
 #include "Source/vehicles/UfrmFixVehicleStatus.h"
 #include "uVehicleNeighbours.h"
+#include "Source/booking-screens/uTemplateEmailDialog.h"
 #include "uPaymentNeighbours.h"
 #include "Source/clients/UdmClient.h"
 #include "Source/clients/uClientUIManager.h"
@@ -537,6 +538,8 @@ void RegisterEntryPoints()
     RegisterPaymentNeighbours();
     // The booking window and the quick new booking.
     TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
+    // The quote e-mail's template e-mail dialog.
+    TUIManagerRegistry::Register<ITemplateEmailDialog>([] { return TTemplateEmailDialog::GetInstance(); });
     // The check-out road's validation window (conflicting bookings, vehicle exit and service dates).
     TUIManagerRegistry::Register<IBookingValidationDialog>([] { return TBookingValidationDialog::GetInstance(); });
     entries.Register(QStringLiteral("acNewBooking"), [](QWidget* AMainWindow) { ShowNewBooking(AMainWindow); });

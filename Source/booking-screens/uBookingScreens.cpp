@@ -3,14 +3,21 @@
 #include "ClientCommon/uGlobalCC.h"
 #include "Common/uQVExceptions.h"
 #include "Source/booking-screens/UfrmBKCharges.h"
+#include "Source/booking-screens/UfrmBkExtension.h"
+#include "Source/booking-screens/UfrmBookingCheckInDates.h"
 #include "Source/booking-screens/UfrmBookingCheckOutDates.h"
 #include "Source/booking-screens/BookListDataMod.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
+#include "Source/booking-screens/UdmQuote.h"
 #include "Source/booking-screens/UfrmBookingValidate.h"
 #include "Source/booking-screens/UfrmCheckOut.h"
 #include "Source/booking-screens/UfrmCheckOutValidation.h"
 #include "Source/booking-screens/fChooseQuote.h"
+#include "Source/booking-screens/fCheckIn.h"
+#include "Source/booking-screens/fCheckInNew.h"
 #include "Source/booking-screens/fCreateBooking.h"
+#include "Source/booking-screens/uBookingVehicleServiceDetails.h"
+#include "Source/booking-screens/uCheckInItem.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "middleware/mwClientQuery.h"
 
@@ -40,11 +47,11 @@ void TBookingScreens::ShowBookingWindow(TCSBOOKING* ABooking, TBookingFormStyle 
 
 void TBookingScreens::ShowCResPendingBookings() { TdmBookList().ShowCResPendingBookings(); }
 void TBookingScreens::ShowUnallocatedBookings() { TdmBookList().ShowUnallocatedBookings(); }
-bool TBookingScreens::ConfirmCheckInDates(TCSBOOKING*) { NotAvailable("\"Booking Return Dates\""); }
+bool TBookingScreens::ConfirmCheckInDates(TCSBOOKING* ABooking) { return TfrmBookingCheckInDates(ABooking).ShowDates() == mrOk; }
 bool TBookingScreens::ConfirmCheckOutDates(TCSBOOKING* ABooking) { return TfrmBookingCheckOutDates(ABooking).ShowDates() == mrOk; }
-void TBookingScreens::ShowVehicleServiceDetails(TCSBOOKING*, const QString&, const QString&)
+void TBookingScreens::ShowVehicleServiceDetails(TCSBOOKING* ABooking, const QString& AExitText, const QString& AServiceText)
 {
-    NotAvailable("\"Vehicle Service & Exit Details\"");
+    TBookingVehicleServiceDetails(ABooking).ShowDetails(AExitText, AServiceText);
 }
 bool TBookingScreens::ShowBillingSchedule(TCSBOOKING*, TScheduleConfiguration*, TScheduleConfiguration*, bool, TBillingConfiguration*,
                                           TBillingConfiguration*, TBillingConfiguration*, TScheduleConfiguration*)
@@ -105,4 +112,30 @@ int ShowBookingCharges(TCSBOOKING* ABooking, IBookingScreens::TChargesWindowMode
     if (checkedIn && AMode == IBookingScreens::TChargesWindowMode::ReadOnly)
         window.SetDisplayMode(TfrmBKCharges::ModeFinalInvoiced);
     return window.Execute() == mrOk ? IBookingScreens::ChargesWindowOk : mrCancel;
+}
+
+// ---------------------------------------------------------------- check-in windows
+
+void TBookingScreens::ShowCheckIn(TCSBOOKING* ABooking, bool ANewStyle, bool AStartMobileCheck)
+{
+    if (!ANewStyle) {
+        std::unique_ptr<TfrmCheckIn> window(TfrmCheckIn::CreateForBooking(ABooking));
+        window->ShowModal();
+        return;
+    }
+    ABooking->GotoFirstBookVehicle();
+    std::unique_ptr<TCheckInItem> item = TCheckInManager::GetInstance()->CreateCheckInItem(ABooking, ABooking->GetRegistrationNo());
+    item->CreateFields(ABooking->qryBookVehicle());
+    item->PopulateData(ABooking->qryBookVehicle(), !ABooking->GetStatusIsAfterHire());
+    std::unique_ptr<TfrmCheckInNew> window(TfrmCheckInNew::CreateForBooking(ABooking, item.get(), AStartMobileCheck));
+    window->ShowCheckIn();
+}
+
+int TBookingScreens::ShowBkExtension(TCSBOOKING* ABooking) { return TfrmBkExtension::ShowBkExtension(ABooking); }
+
+// ---------------------------------------------------------------- quote e-mail
+
+bool TBookingScreens::SendBookingEmail(const QString& ABookingNo, bool AAccept, bool AWeb)
+{
+    return TdmQuote().SendBookingEmail(ABookingNo, AAccept, AWeb);
 }

@@ -153,4 +153,11 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
     // One broker booking, under the tariff scheme the portal names.
     Run(ADb, QStringLiteral("UPDATE \"Booking\" SET BROKER_BOOKING_ID = 'BRK-1009', KTN_SCHEME_PKEY = 'sch-north' "
                             "WHERE \"Booking No\" = 'DB1009' AND BROKER_BOOKING_ID IS NULL"));
+    // The hires on the road went out with a check sheet; the returned one came back with its own.
+    Run(ADb, QStringLiteral("UPDATE \"BookVehicle\" SET \"PR Current Mileage\" = 18250, \"PR Fuel Level\" = 'Full', \"PR Condition\" = 'Clean', "
+                            "\"PR Spare Wheel\" = -1, \"PR Radio\" = -1, \"PR Tools\" = -1, \"PR Others\" = 0 "
+                            "WHERE \"BKVeh\" IN ('bv-db1001', 'bv-db1002', 'bv-db1003', 'bv-db1004') AND \"PR Current Mileage\" IS NULL"));
+    Run(ADb, QStringLiteral("UPDATE \"BookVehicle\" SET \"CI Mileage\" = 18612, ci_fuel_level = '3/4', \"CI Condition\" = 'Acceptable', "
+                            "\"CI Spare Wheel\" = -1, \"CI Radio\" = -1, \"CI Tools\" = 0, \"CI Others\" = 0 "
+                            "WHERE \"BKVeh\" = 'bv-db1004' AND \"CI Mileage\" IS NULL"));
 }

@@ -4,6 +4,8 @@
 #include "AppServer/MailDelivery.h"
 #include "AppServer/MailMessage.h"
 #include "AppServer/MailerServices.h"
+#include "vcl/Currency.h"
+#include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 
 #include <QRegularExpression>
@@ -43,7 +45,14 @@ QString Render(const QString& AText, const TResultSet& ARow)
         for (int c = 0; c < ARow.Columns.size(); ++c)
             if (ARow.Columns[c].Name.compare(m.captured(1).trimmed(), Qt::CaseInsensitive) == 0) {
                 const QVariant v = ARow.Rows.value(0).value(c);
-                value = v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("dd/MM/yyyy")) : v.toString().trimmed();
+                if (v.metaType() == QMetaType::fromType<TDateTime>())
+                    value = v.value<TDateTime>().ToQDate().toString(QStringLiteral("dd/MM/yyyy"));
+                else if (v.metaType() == QMetaType::fromType<Currency>())
+                    value = QString::number(v.value<Currency>().ToDouble(), 'f', 2);
+                else if (v.typeId() == QMetaType::QDateTime)
+                    value = v.toDateTime().toString(QStringLiteral("dd/MM/yyyy"));
+                else
+                    value = v.toString().trimmed();
             }
         out += value;
         at = m.capturedEnd();

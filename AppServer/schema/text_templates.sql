@@ -31,3 +31,9 @@ INSERT INTO TEXT_TEMPLATE (TEXT_TEMPLATE_NAME, TEXT_TEMPLATE_TEXT) VALUES ('REJE
 We are sorry that we cannot take booking request {{Booking No}} for the dates asked.
 
 {{Site Name}}, telephone {{Telephone No}}') ON CONFLICT DO NOTHING;
+
+-- The senders of those e-mails when the signed-in site gives none.
+INSERT INTO configuration (configuration_name, configuration_value) VALUES ('EMAIL_DEFAULT_FROM_EMAIL_ADDRESS',
+    'bookings@quorvel-hire.example') ON CONFLICT DO NOTHING;
+INSERT INTO configuration (configuration_name, configuration_value) VALUES ('EMAIL_WEB_BOOKINGS_FROM_EMAIL_ADDRESS',
+    'web@quorvel-hire.example') ON CONFLICT DO NOTHING;

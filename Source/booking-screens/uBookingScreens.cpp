@@ -3,25 +3,27 @@
 #include "ClientCommon/uGlobalCC.h"
 #include "Common/uQVExceptions.h"
 #include "Source/booking-screens/UfrmBKCharges.h"
-#include "Source/booking-screens/UfrmBkExtension.h"
-#include "Source/booking-screens/UfrmBookingCheckInDates.h"
 #include "Source/booking-screens/UfrmBookingCheckOutDates.h"
 #include "Source/booking-screens/BookListDataMod.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
-#include "Source/booking-screens/UdmQuote.h"
 #include "Source/booking-screens/UfrmBookingValidate.h"
 #include "Source/booking-screens/UfrmCheckOut.h"
 #include "Source/booking-screens/UfrmCheckOutValidation.h"
 #include "Source/booking-screens/fChooseQuote.h"
-#include "Source/booking-screens/fCheckIn.h"
-#include "Source/booking-screens/fCheckInNew.h"
 #include "Source/booking-screens/fCreateBooking.h"
-#include "Source/booking-screens/uBookingVehicleServiceDetails.h"
-#include "Source/booking-screens/uCheckInItem.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "middleware/mwClientQuery.h"
 
 #include <memory>
+
+// check-in, return dates, service details, extending one booking, quote e-mail
+#include "Source/booking-screens/UdmQuote.h"
+#include "Source/booking-screens/UfrmBkExtension.h"
+#include "Source/booking-screens/UfrmBookingCheckInDates.h"
+#include "Source/booking-screens/fCheckIn.h"
+#include "Source/booking-screens/fCheckInNew.h"
+#include "Source/booking-screens/uBookingVehicleServiceDetails.h"
+#include "Source/booking-screens/uCheckInItem.h"
 
 namespace {
 

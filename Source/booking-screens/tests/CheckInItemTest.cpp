@@ -134,27 +134,27 @@ TEST_F(CheckInItemTest, MilesAndKilometresMoveTogetherAndTheDistanceIsNeverNegat
 
 TEST_F(CheckInItemTest, AttributePairsShareOneFieldAndOnlyFilledValuesAreStored)
 {
-    for (const auto& [key, name] : {std::pair{"PRTYRES", "Tyres"}, std::pair{"CITYRES", "Tyres"}, std::pair{"PRWASH / VALET?", "Wash"},
+    for (const auto& [key, name] : {std::pair{"PRTREAD", "Tread"}, std::pair{"CITREAD", "Tread"}, std::pair{"PRWASH / VALET?", "Wash"},
                                     std::pair{"CIWASH / VALET?", "Wash"}, std::pair{"XXKEYS", "Keys"}})
         Exec(QStringLiteral("insert into ATTRIBUTE_DEFINITION (ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_NAME, ATTRIBUTE_DATA_TYPE, ATTRIBUTE_GROUP, "
                             "MANDATORY, ENTITY_TYPE) values ('%1', '%2', 1, 0, 0, 'BOOK_VEHICLE')")
                  .arg(QString::fromLatin1(key), QString::fromLatin1(name)));
-    for (const auto& [id, key, value] : {std::tuple{"a1", "PRTYRES", "Good"}, std::tuple{"a2", "PRWASH / VALET?", "Yes"}, std::tuple{"a3", "XXKEYS", "2"}})
+    for (const auto& [id, key, value] : {std::tuple{"a1", "PRTREAD", "Good"}, std::tuple{"a2", "PRWASH / VALET?", "Yes"}, std::tuple{"a3", "XXKEYS", "2"}})
         Exec(QStringLiteral("insert into ATTRIBUTE_VALUES (ATTRIBUTE_VALUE_ID, ATTRIBUTE_DEFINITION_ID, ENTITY_ID, ENTITY_TYPE, ATTRIBUTE_VALUE) "
                             "values ('%1', '%2', 'V1', 'BOOK_VEHICLE', '%3')")
                  .arg(QString::fromLatin1(id), QString::fromLatin1(key), QString::fromLatin1(value)));
     auto dm = Loaded();
     auto item = Item(dm.get());
-    const TDisplayDataVehicleCheck* tyres = item->GetFieldList()->Find(QStringLiteral("TYRES"));
+    const TDisplayDataVehicleCheck* tyres = item->GetFieldList()->Find(QStringLiteral("TREAD"));
     ASSERT_NE(tyres, nullptr);
     EXPECT_EQ(tyres->CategoryID, QStringLiteral("Misc"));
-    EXPECT_EQ(tyres->FirstCheckFieldName, QStringLiteral("PRTYRES"));
-    EXPECT_EQ(tyres->SecondCheckFieldName, QStringLiteral("CITYRES"));
+    EXPECT_EQ(tyres->FirstCheckFieldName, QStringLiteral("PRTREAD"));
+    EXPECT_EQ(tyres->SecondCheckFieldName, QStringLiteral("CITREAD"));
     EXPECT_NE(item->GetFieldList()->Find(QStringLiteral("WASHVALET")), nullptr);
     // A key with neither prefix makes no field.
     EXPECT_EQ(item->GetFieldList()->Find(QStringLiteral("KEYS")), nullptr);
-    EXPECT_EQ(Cell(item.get(), 0, "tyres")->AsString(), QStringLiteral("Good"));
-    EXPECT_TRUE(Cell(item.get(), 1, "tyres")->IsNull());
+    EXPECT_EQ(Cell(item.get(), 0, "tread")->AsString(), QStringLiteral("Good"));
+    EXPECT_TRUE(Cell(item.get(), 1, "tread")->IsNull());
 
     const struct
     {
@@ -162,15 +162,15 @@ TEST_F(CheckInItemTest, AttributePairsShareOneFieldAndOnlyFilledValuesAreStored)
         QString Stored;
     } cases[] = {{QVariant(), QStringLiteral("0")}, {QStringLiteral(""), QStringLiteral("0")}, {QStringLiteral("Worn"), QStringLiteral("1")}};
     for (const auto& c : cases) {
-        Set(item.get(), 1, "tyres", c.CheckInTyres);
+        Set(item.get(), 1, "tread", c.CheckInTyres);
         item->SaveValues();
-        EXPECT_EQ(Value(QStringLiteral("select count(*) from ATTRIBUTE_VALUES where ATTRIBUTE_DEFINITION_ID = 'CITYRES'")), c.Stored)
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from ATTRIBUTE_VALUES where ATTRIBUTE_DEFINITION_ID = 'CITREAD'")), c.Stored)
             << c.CheckInTyres.toString().toStdString();
     }
-    EXPECT_EQ(Value(QStringLiteral("select ATTRIBUTE_VALUE from ATTRIBUTE_VALUES where ATTRIBUTE_DEFINITION_ID = 'CITYRES' and ENTITY_ID = 'V1' "
+    EXPECT_EQ(Value(QStringLiteral("select ATTRIBUTE_VALUE from ATTRIBUTE_VALUES where ATTRIBUTE_DEFINITION_ID = 'CITREAD' and ENTITY_ID = 'V1' "
                                    "and ENTITY_TYPE = 'BOOK_VEHICLE'")),
               QStringLiteral("Worn"));
-    Set(item.get(), 0, "tyres", QStringLiteral("Fair"));
+    Set(item.get(), 0, "tread", QStringLiteral("Fair"));
     item->SaveValues();
     EXPECT_EQ(Value(QStringLiteral("select ATTRIBUTE_VALUE from ATTRIBUTE_VALUES where ATTRIBUTE_VALUE_ID = 'a1'")), QStringLiteral("Fair"));
 }

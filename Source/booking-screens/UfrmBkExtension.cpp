@@ -7,6 +7,7 @@
 #include "Source/controls/uQuorvelButton.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
+#include "ui/ControlColor.h"
 #include "ui/Dialogs.h"
 #include "vcl/DateTimeFormat.h"
 
@@ -71,8 +72,7 @@ TfrmBkExtension::TfrmBkExtension(TCSBOOKING* ABooking, QWidget* AParent) : TfrmB
     edNotes = Edit(this, "edNotes", false);
     edNotes->setMaxLength(100);
     for (QLineEdit* mandatory : {edNewChargeToDate, edNewChargeToTime, edNotes}) {
-        mandatory->setProperty("Tag", 1);
-        mandatory->setStyleSheet(QStringLiteral("QLineEdit { background: yellow; }"));
+        SetControlColor(mandatory, clYellow);
     }
     cbRequest = new QComboBox(this);
     cbRequest->setObjectName(QStringLiteral("cbRequest"));

@@ -87,6 +87,7 @@ TfrmBookingCheckInDates::TfrmBookingCheckInDates(TComponent* AOwner, QWidget* AP
     retLayout->addWidget(edOriginalReturnTime);
     ret->setVisible(false);
     outer->addWidget(ret);
+    outer->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     btnOK = NewButton(this, "btnOK", QStringLiteral("OK"));

@@ -103,7 +103,7 @@ TfrmCheckIn::TfrmCheckIn(TCSBOOKING* ABooking, QWidget* AParent) : TCheckInWindo
     lblMilesDriven = new QLabel(gbCheckIn);
     ciForm->insertRow(1, QStringLiteral("Miles Driven:"), lblMilesDriven);
     dedLitres = BoundEdit(gbCheckIn, "dedLitres", dsBookVehicle, QStringLiteral("Fuel_No_Litres"), false);
-    dedLitres->setProperty("Tag", 1);
+    SetControlColor(dedLitres, clYellow);
     ciForm->addRow(QStringLiteral("Fuel Used (In Litres)"), dedLitres);
     ciForm->addRow(QStringLiteral("Actual Return Location"), BoundEdit(gbCheckIn, "dedActualReturn", dsBookVehicle, QStringLiteral("ACTUALCILOC"), false));
     groups->addWidget(gbCheckOut);

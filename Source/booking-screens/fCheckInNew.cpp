@@ -100,8 +100,9 @@ TfrmCheckInNew::TfrmCheckInNew(TCSBOOKING* ABooking, TCheckInItem* AItem, bool A
     lblTrackerNotFitted = new QLabel(QStringLiteral("Tracker Not Fitted"), figures);
     lblTrackerDistance = new QLabel(figures);
     lblTrackerCurrent = new QLabel(figures);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblDistanceDriven, lblAllowance, lblDistanceToCharge, recalc, edLitres, lblTrackerNotFitted,
-                                                      lblTrackerDistance, lblTrackerCurrent})
+    auto* litresLabel = new QLabel(QStringLiteral("Charge Fuel (No. of litres)"), figures);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblDistanceDriven, lblAllowance, lblDistanceToCharge, recalc, litresLabel, edLitres,
+                                                      lblTrackerNotFitted, lblTrackerDistance, lblTrackerCurrent})
         form->addWidget(w);
     bottom->addWidget(figures);
     outer->addLayout(bottom);

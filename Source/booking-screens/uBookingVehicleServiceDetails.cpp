@@ -33,7 +33,7 @@ TBookingVehicleServiceDetails::TBookingVehicleServiceDetails(TComponent* AOwner,
         return layout;
     };
     section(QStringLiteral("Vehicle Exit Details"), lblExit, &mmExit);
-    section(QStringLiteral("Vehicle Services, MOTs, Tax & Inspections"), lblServices, &mmServices);
+    section(QStringLiteral("Vehicle Services, MOTs, Tax && Inspections"), lblServices, &mmServices);
     QVBoxLayout* future = section(QStringLiteral("Disassociate Future Bookings"), lblFutureBookings, nullptr);
     lblFutureBookings->setText(
         QStringLiteral("There is no need to disassociate future bookings as the Pickup & Return Sites are the same."));

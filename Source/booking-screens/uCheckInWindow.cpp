@@ -11,6 +11,7 @@
 #include "Source/controls/uQuorvelButton.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
+#include "ui/ControlColor.h"
 #include "ui/Dialogs.h"
 #include "vcl/DateTimeFormat.h"
 
@@ -64,8 +65,7 @@ TCheckInWindow::TCheckInWindow(TCSBOOKING* ABooking, QWidget* AParent) : TfrmBas
     for (QLineEdit** e : {&edChargeToDate, &edChargeToTime, &edReturnDate, &edReturnTime}) {
         *e = new QLineEdit(this);
         (*e)->installEventFilter(this);
-        (*e)->setProperty("Tag", 1);
-        (*e)->setStyleSheet(QStringLiteral("QLineEdit { background: yellow; }"));
+        SetControlColor(*e, clYellow);
     }
     edChargeToDate->setObjectName(QStringLiteral("dedChargeTo"));
     edChargeToTime->setObjectName(QStringLiteral("edtChargeToTime"));

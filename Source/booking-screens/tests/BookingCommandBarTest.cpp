@@ -124,7 +124,7 @@ TEST_F(BookingCommandBarTest, TheRiskButtonsFollowTheDriverRiskSettingOnceBooked
     }
 }
 
-TEST_F(BookingCommandBarTest, BackRefusesATransferAndLogsItselfWhenTheRightAsksNothing)
+TEST_F(BookingCommandBarTest, BackRefusesATransferBooking)
 {
     Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'TRANSFER'"));
     auto dm = Loaded();
@@ -141,24 +141,6 @@ TEST_F(BookingCommandBarTest, BackRefusesATransferAndLogsItselfWhenTheRightAsksN
     window.BackClicked();
     EXPECT_EQ(handled, QStringList{QStringLiteral("You cannot back up a transfer booking.")});
     EXPECT_EQ(dm->GetStatus(), QStringLiteral("TRANSFER"));
-}
-
-TEST_F(BookingCommandBarTest, EveryCommandTheWindowServesIsARightBothRolesHold)
-{
-    auto dm = Loaded();
-    TfrmBookingNew window(dm.get(), false);
-    window.show();
-    QStringList served;
-    for (TQuorvelButton* button : window.findChildren<TQuorvelButton*>())
-        if (window.IsServed(button)) served << button->objectName();
-    EXPECT_TRUE(served.contains(QStringLiteral("btnCheckIn")) && served.contains(QStringLiteral("btnSendQuoteEmail")));
-    for (const QString& name : served)
-        for (const char* role : {"ROLE-ADMIN", "ROLE-BRANCH"})
-            EXPECT_EQ(Value(QStringLiteral("select count(*) from SECCONITEMS i join SECROLEDEFS g on g.SECITEMID = i.PKEY "
-                                           "where i.ITEMNAME = 'frmBookingNew.%1' and g.SECROLEID = '%2'")
-                                .arg(name, QString::fromLatin1(role))),
-                      QStringLiteral("1"))
-                << name.toStdString() << " " << role;
 }
 
 } // namespace

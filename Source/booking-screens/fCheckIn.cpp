@@ -129,9 +129,6 @@ TfrmCheckIn::TfrmCheckIn(TCSBOOKING* ABooking, QWidget* AParent) : TCheckInWindo
     for (const auto& a : actions) buttons->addWidget(AddAction(a.Action, a.Name, QString::fromLatin1(a.Caption)));
     outer->addLayout(buttons);
 
-    connect(ActionButton(caReturn), &TQuorvelButton::Click, this, [this] { ReturnClicked(); });
-    connect(ActionButton(caFinalise), &TQuorvelButton::Click, this, [this] { FinaliseClicked(); });
-    connect(ActionButton(caComplete), &TQuorvelButton::Click, this, [this] { CompleteClicked(); });
     connect(ActionButton(caClose), &TQuorvelButton::Click, this, [this] { SetModalResult(mrOk); });
     connect(ActionButton(caCharges), &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { Booking()->DisplayCharges(); }); });
     connect(ActionButton(caPayments), &TQuorvelButton::Click, this, [this] {

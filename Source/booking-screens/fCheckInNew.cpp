@@ -118,9 +118,6 @@ TfrmCheckInNew::TfrmCheckInNew(TCSBOOKING* ABooking, TCheckInItem* AItem, bool A
         TQuorvelDataLayer::SetFieldValue(Booking()->qryBookVehicle(), QStringLiteral("Fuel_No_Litres"), ok ? QVariant(litres) : QVariant(), true);
         if (ok) LitresLeft(litres);
     });
-    connect(ActionButton(caReturn), &TQuorvelButton::Click, this, [this] { ReturnClicked(); });
-    connect(ActionButton(caFinalise), &TQuorvelButton::Click, this, [this] { FinaliseClicked(); });
-    connect(ActionButton(caComplete), &TQuorvelButton::Click, this, [this] { CompleteClicked(); });
     connect(ActionButton(caMobileJob), &TQuorvelButton::Click, this, [this] { MobileJobClicked(); });
     connect(ActionButton(caClose), &TQuorvelButton::Click, this, [this] {
         ShowingFailure([this] {

@@ -81,6 +81,10 @@ TQuorvelButton* TCheckInWindow::AddAction(TAction AAction, const char* AName, co
     b->setObjectName(QString::fromLatin1(AName));
     b->setText(ACaption);
     m_buttons.insert(AAction, b);
+    // The status actions are the same in both layouts.
+    if (AAction == caReturn) connect(b, &TQuorvelButton::Click, this, &TCheckInWindow::ReturnClicked);
+    else if (AAction == caFinalise) connect(b, &TQuorvelButton::Click, this, &TCheckInWindow::FinaliseClicked);
+    else if (AAction == caComplete) connect(b, &TQuorvelButton::Click, this, &TCheckInWindow::CompleteClicked);
     return b;
 }
 

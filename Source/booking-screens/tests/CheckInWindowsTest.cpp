@@ -5,6 +5,8 @@
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelNetworkConfigGroup.h"
 #include "Source/booking-screens/UfrmBookingCheckInDates.h"
+#include "Source/booking-screens/UfrmBookingNew.h"
+#include "Common/uSetupTableSettingsGroup.h"
 #include "Source/booking-screens/fCheckIn.h"
 #include "Source/booking-screens/fCheckInNew.h"
 #include "Source/booking-screens/fraCheckIn.h"
@@ -256,6 +258,46 @@ TEST_F(CheckInWindowsTest, FuelLitresAreAddedOnlyWhenTheUserSaysSo)
     TfrmCheckIn ktnWindow(ktn.get());
     ktnWindow.LitresLeft(5);
     EXPECT_EQ(LastMessage(), QStringLiteral("This is a KTN Acccount Booking.  Fuel must be charged in a Sundry Invoice."));
+}
+
+TEST_F(CheckInWindowsTest, TheBookingWindowChecksAHireInToTheEndInEitherLayout)
+{
+    for (const bool newStyle : {false, true}) {
+        Exec(QStringLiteral("delete from \"Invoice Item\" where \"BookingNo\" = 'B1'"));
+        Exec(QStringLiteral("delete from \"Invoice Header\" where \"BookingNo\" = 'B1'"));
+        Exec(QStringLiteral("update Setup set finish_outstanding_balance = -1, \"NoOutstandingCCBalances\" = 0"));
+        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'ON HIRE' where \"Registration No\" = 'DM24 ABC'"));
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ON HIRE', GRACE_MINUTES = 0, FINALINVOICED = 0, FINAL_INVOICE_NO = '', "
+                            "PendingReCalc = 0, \"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No Used\" = 'tf-std-a'"));
+        Exec(QStringLiteral("update CHRGLINE set Rate1 = '40', No_Units = 3, No_Items = 1 where Charge_Line_Rec_ID = 'L1'"));
+        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ON HIRE', \"CI Mileage\" = 12100, \"PR Radio\" = -1, \"CI Radio\" = -1, \"Fuel_No_Litres\" = 0, \"CI Condition\" = 'Clean'"));
+        SetBool("BOOKING_USE_NEW_STYLE_CHECK_IN", newStyle);
+        QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();
+        m_cache.reset();
+        m_cache = std::make_unique<TLookupCache>(&m_app->Client(), QStringLiteral("HQ"));
+        auto dm = Loaded();
+        // After the planned return: no return dates to confirm.
+        dm->Clock = [] { return TDateTime(60030.75); };
+        QStringList forms;
+        m_presenter.OnMessage = [](const TMessageRequest& R) { return R.Buttons.Contains(mbYes) ? mrYes : mrOk; };
+        m_presenter.OnForm = [&forms](TForm& AForm) {
+            forms << AForm.Caption();
+            if (auto* window = dynamic_cast<TCheckInWindow*>(&AForm)) {
+                window->ReturnClicked();
+                window->CompleteClicked();
+            }
+            return mrOk;
+        };
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        ASSERT_TRUE(window.btnCheckIn->isEnabled()) << newStyle;
+        window.btnCheckIn->click();
+        EXPECT_EQ(forms, QStringList{newStyle ? QStringLiteral("Check In New") : QStringLiteral("Check In")});
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("CHECKED IN"))
+            << newStyle << " " << Asked().join(u'|').toStdString();
+        EXPECT_EQ(Value(QStringLiteral("select \"CI Mileage\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), QStringLiteral("12100"));
+        window.close();
+    }
 }
 
 // ---------------------------------------------------------------- return dates

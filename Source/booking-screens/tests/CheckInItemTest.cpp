@@ -175,6 +175,30 @@ TEST_F(CheckInItemTest, AttributePairsShareOneFieldAndOnlyFilledValuesAreStored)
     EXPECT_EQ(Value(QStringLiteral("select ATTRIBUTE_VALUE from ATTRIBUTE_VALUES where ATTRIBUTE_VALUE_ID = 'a1'")), QStringLiteral("Fair"));
 }
 
+TEST_F(CheckInItemTest, AVehicleWithASecondaryFuelHasItsLevelOnTheSheet)
+{
+    const struct
+    {
+        const char* FuelType;
+        bool Field;
+    } cases[] = {{"NULL", false}, {"'LPG'", true}};
+    for (const auto& c : cases) {
+        Exec(QStringLiteral("update \"Vehicle\" set SECONDARY_FUEL_TYPE = %1 where \"Registration No\" = 'DM24 ABC'").arg(QString::fromLatin1(c.FuelType)));
+        Exec(QStringLiteral("update \"BookVehicle\" set PR_SECONDARY_FUEL_LEVEL = '1/2', CI_SECONDARY_FUEL_LEVEL = NULL"));
+        auto dm = Loaded();
+        auto item = Item(dm.get());
+        const TDisplayDataVehicleCheck* level = item->GetFieldList()->Find(QStringLiteral("SECONDARY_FUEL_LEVEL"));
+        ASSERT_EQ(level != nullptr, c.Field) << c.FuelType;
+        if (!level) continue;
+        EXPECT_EQ(level->DisplayName, QStringLiteral("LPG"));
+        EXPECT_EQ(Cell(item.get(), 0, "secondary_fuel_level")->AsString(), QStringLiteral("1/2"));
+        Set(item.get(), 1, "secondary_fuel_level", QStringLiteral("1/4"));
+        item->SaveValues();
+        dm->GotoFirstBookVehicle();
+        EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("CI_SECONDARY_FUEL_LEVEL"))->AsString(), QStringLiteral("1/4"));
+    }
+}
+
 TEST_F(CheckInItemTest, ValidationNamesTheEmptyMandatoryFieldsOfTheCheckInRecord)
 {
     auto dm = Loaded();

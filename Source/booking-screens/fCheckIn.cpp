@@ -111,22 +111,15 @@ TfrmCheckIn::TfrmCheckIn(TCSBOOKING* ABooking, QWidget* AParent) : TCheckInWindo
     outer->addLayout(groups);
     outer->addWidget(BuildDatesGroup());
 
-    auto* buttons = new QHBoxLayout;
-    const struct
-    {
-        TAction Action;
-        const char* Name;
-        const char* Caption;
-    } actions[] = {{caCharges, "btnChargeDetails", "Charge Details"},
-                   {caPrint, "btnPrintRA", "Print Replacement Agreement"},
-                   {caReturn, "btnReturned", "Returned"},
-                   {caComplete, "btnFinished", "Finished"},
-                   {caFinalise, "btnFinaliseReturn", "Finalise Return"},
-                   {caPayments, "btnPayments", "Payments"},
-                   {caViewInvoice, "btnViewInvoice", "View Invoice"},
-                   {caRiskIncident, "btnReportRiskIncident", "Report Risk Incident"},
-                   {caClose, "btnDone", "Done"}};
-    for (const auto& a : actions) buttons->addWidget(AddAction(a.Action, a.Name, QString::fromLatin1(a.Caption)));
+    auto* buttons = ActionRow({{caCharges, "btnChargeDetails", "Charge Details"},
+                               {caPrint, "btnPrintRA", "Print Replacement Agreement"},
+                               {caReturn, "btnReturned", "Returned"},
+                               {caComplete, "btnFinished", "Finished"},
+                               {caFinalise, "btnFinaliseReturn", "Finalise Return"},
+                               {caPayments, "btnPayments", "Payments"},
+                               {caViewInvoice, "btnViewInvoice", "View Invoice"},
+                               {caRiskIncident, "btnReportRiskIncident", "Report Risk Incident"},
+                               {caClose, "btnDone", "Done"}});
     outer->addLayout(buttons);
 
     connect(ActionButton(caClose), &TQuorvelButton::Click, this, [this] { SetModalResult(mrOk); });

@@ -34,23 +34,16 @@ TfrmCheckInNew::TfrmCheckInNew(TCSBOOKING* ABooking, TCheckInItem* AItem, bool A
     SetNewLayout(true);
     if (AStartMobileCheck) ABooking->StartMobileStatusCheck({});
     auto* outer = new QVBoxLayout(this);
-    auto* ribbon = new QHBoxLayout;
-    const struct
-    {
-        TAction Action;
-        const char* Name;
-        const char* Caption;
-    } actions[] = {{caClose, "acClose", "Close"},
-                   {caCharges, "acChargeDetails", "Charge Details"},
-                   {caPayments, "acPayments", "Payments"},
-                   {caPrint, "acPrintRA", "Print RA"},
-                   {caRiskIncident, "acReportRiskIncident", "Report Risk Incident"},
-                   {caViewInvoice, "acViewInvoice", "View Invoice"},
-                   {caReturn, "acReturn", "Return"},
-                   {caMobileJob, "acMobileJob", "Mobile Job"},
-                   {caFinalise, "acFinaliseBooking", "Finalise Booking"},
-                   {caComplete, "acCompleteBooking", "Complete Booking"}};
-    for (const auto& a : actions) ribbon->addWidget(AddAction(a.Action, a.Name, QString::fromLatin1(a.Caption)));
+    auto* ribbon = ActionRow({{caClose, "acClose", "Close"},
+                              {caCharges, "acChargeDetails", "Charge Details"},
+                              {caPayments, "acPayments", "Payments"},
+                              {caPrint, "acPrintRA", "Print RA"},
+                              {caRiskIncident, "acReportRiskIncident", "Report Risk Incident"},
+                              {caViewInvoice, "acViewInvoice", "View Invoice"},
+                              {caReturn, "acReturn", "Return"},
+                              {caMobileJob, "acMobileJob", "Mobile Job"},
+                              {caFinalise, "acFinaliseBooking", "Finalise Booking"},
+                              {caComplete, "acCompleteBooking", "Complete Booking"}});
     ribbon->addStretch();
     outer->addLayout(ribbon);
 

@@ -17,6 +17,7 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +87,13 @@ TQuorvelButton* TCheckInWindow::AddAction(TAction AAction, const char* AName, co
     else if (AAction == caFinalise) connect(b, &TQuorvelButton::Click, this, &TCheckInWindow::FinaliseClicked);
     else if (AAction == caComplete) connect(b, &TQuorvelButton::Click, this, &TCheckInWindow::CompleteClicked);
     return b;
+}
+
+QHBoxLayout* TCheckInWindow::ActionRow(std::initializer_list<TActionButton> AButtons)
+{
+    auto* row = new QHBoxLayout;
+    for (const TActionButton& b : AButtons) row->addWidget(AddAction(b.Action, b.Name, QString::fromLatin1(b.Caption)));
+    return row;
 }
 
 QWidget* TCheckInWindow::BuildDatesGroup()

@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QString>
 
+#include <initializer_list>
+
+class QHBoxLayout;
 class QLineEdit;
 class TCSBOOKING;
 class TQuorvelButton;
@@ -50,6 +53,14 @@ public:
 
 protected:
     TQuorvelButton* AddAction(TAction AAction, const char* AName, const QString& ACaption);
+    // A row of the layout's action buttons, in order: its action, component name and caption.
+    struct TActionButton
+    {
+        TAction Action;
+        const char* Name;
+        const char* Caption;
+    };
+    QHBoxLayout* ActionRow(std::initializer_list<TActionButton> AButtons);
     // The group "Check In / Return Dates and Times".
     QWidget* BuildDatesGroup();
     // Before an action that leaves the window or reaches the engine: the layout's own values

@@ -156,7 +156,7 @@ TfrmCheckInNew::TfrmCheckInNew(TCSBOOKING* ABooking, TCheckInItem* AItem, bool A
         });
     });
     m_item->OnChange = [this] { ItemChanged(); };
-    ABooking->OnAfterRecalcQuote = [this] { RefreshDistances(); };
+    ABooking->OnAfterRecalcQuote = TDistanceRefresh{this};
     timBookingActions.setObjectName(QStringLiteral("timBookingActions"));
     timBookingActions.setSingleShot(false);
     connect(&timBookingActions, &QTimer::timeout, this, [this] {
@@ -170,7 +170,9 @@ TfrmCheckInNew::TfrmCheckInNew(TCSBOOKING* ABooking, TCheckInItem* AItem, bool A
 TfrmCheckInNew::~TfrmCheckInNew()
 {
     if (m_listenerId) Booking()->RemoveReloadListener(m_listenerId);
-    Booking()->OnAfterRecalcQuote = nullptr;
+    // Another window (the charges) may hold the slot now.
+    if (const auto* refresh = Booking()->OnAfterRecalcQuote.target<TDistanceRefresh>(); refresh && refresh->Window == this)
+        Booking()->OnAfterRecalcQuote = nullptr;
     m_item->OnChange = nullptr;
 }
 

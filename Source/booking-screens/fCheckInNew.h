@@ -51,6 +51,12 @@ protected:
     void FormShow() override;
 
 private:
+    // The module's after-recalculation slot while this window holds it.
+    struct TDistanceRefresh
+    {
+        TfrmCheckInNew* Window;
+        void operator()() const { Window->RefreshDistances(); }
+    };
     TCheckInItem* m_item;
     TframeCheckIn* m_frame;
     TQuorvelButton* m_recalc = nullptr;

@@ -228,6 +228,19 @@ TEST_F(CheckInWindowsTest, TheDistanceToChargeIsNeverNegative)
     EXPECT_EQ(classic.MilesDrivenText(), QStringLiteral("N/A"));
 }
 
+TEST_F(CheckInWindowsTest, ClosingTheWindowFreesOnlyTheRecalculationSlotItStillHolds)
+{
+    Status("RETURNED");
+    for (const bool taken : {false, true}) {
+        TNewWindow w = NewWindow();
+        EXPECT_TRUE(bool(w.Booking->OnAfterRecalcQuote));
+        int others = 0;
+        if (taken) w.Booking->OnAfterRecalcQuote = [&others] { ++others; };
+        w.Window.reset();
+        EXPECT_EQ(bool(w.Booking->OnAfterRecalcQuote), taken) << taken;
+    }
+}
+
 TEST_F(CheckInWindowsTest, TheComparisonShowsOnlyForACheckInInspection)
 {
     Status("RETURNED");

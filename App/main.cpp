@@ -51,6 +51,7 @@
 #include "Source/setup/UfrmSetup.h"
 #include "Source/vehicles/UfrmFixVehicleStatus.h"
 #include "uVehicleNeighbours.h"
+#include "Source/booking-screens/uTemplateEmailDialog.h"
 #include "uPaymentNeighbours.h"
 #include "uInvoiceNeighbours.h"
 #include "Source/clients/UdmClient.h"
@@ -632,6 +633,8 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
     // Extension and termination requests to a booking's supplier.
     TUIManagerRegistry::Register<IBookingRequestNotes>([] { return TBookingRequestNotes::GetInstance(); });
+    // The quote e-mail's template e-mail dialog.
+    TUIManagerRegistry::Register<ITemplateEmailDialog>([] { return TTemplateEmailDialog::GetInstance(); });
     // The check-out road's validation window (conflicting bookings, vehicle exit and service dates).
     TUIManagerRegistry::Register<IBookingValidationDialog>([] { return TBookingValidationDialog::GetInstance(); });
     entries.Register(QStringLiteral("acNewBooking"), [](QWidget* AMainWindow) { ShowNewBooking(AMainWindow); });

@@ -13,6 +13,7 @@
 #include "AppServer/PortalUserService.h"
 #include "AppServer/StorageService.h"
 #include "AppServer/MailerServices.h"
+#include "AppServer/QuoteEmailServices.h"
 #include "AppServer/NoteEmailServices.h"
 #include "AppServer/VehicleServices.h"
 #include "AppServer/OrganisationServices.h"
@@ -160,6 +161,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterVISHireServices(*this);
     RegisterReportArchiveServices(*this);
     RegisterNoteEmailServices(*this);
+    RegisterQuoteEmailServices(*this);
     RegisterPaymentServices(*this);
     RegisterBookingListServices(*this);
 }

@@ -225,4 +225,11 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
         QStringLiteral("INSERT INTO BOOKING_CONTACT (BOOKING_CONTACT_ID, BOOKING_NO, CONTACT_NAME, CONTACT_EMAIL, CONTACT_PHONE, "
                        "COMPANION_CONTACT) VALUES ('#BC1010', 'DB1010', 'Dana Fleet', 'dana@example.com', '01632 960010', 0) "
                        "ON CONFLICT (BOOKING_CONTACT_ID) DO NOTHING"));
+    // The hires on the road went out with a check sheet; the returned one came back with its own.
+    Run(ADb, QStringLiteral("UPDATE \"BookVehicle\" SET \"PR Current Mileage\" = 18250, \"PR Fuel Level\" = 'Full', \"PR Condition\" = 'Clean', "
+                            "\"PR Spare Wheel\" = -1, \"PR Radio\" = -1, \"PR Tools\" = -1, \"PR Others\" = 0 "
+                            "WHERE \"BKVeh\" IN ('bv-db1001', 'bv-db1002', 'bv-db1003', 'bv-db1004') AND \"PR Current Mileage\" IS NULL"));
+    Run(ADb, QStringLiteral("UPDATE \"BookVehicle\" SET \"CI Mileage\" = 18612, ci_fuel_level = '3/4', \"CI Condition\" = 'Acceptable', "
+                            "\"CI Spare Wheel\" = -1, \"CI Radio\" = -1, \"CI Tools\" = 0, \"CI Others\" = 0 "
+                            "WHERE \"BKVeh\" = 'bv-db1004' AND \"CI Mileage\" IS NULL"));
 }

@@ -53,6 +53,16 @@ bool TSendEmailServiceHelper::SendEmail(const QString& AFrom, const QString& ATo
     return SendEmailServiceHelper()->SendEmailRecord(&email, error);
 }
 
+bool TSendEmailServiceHelper::SendWebBookingEmail(const TBookingEmail& AEmail, QString& AMessage)
+{
+    const QVariantList args{AEmail.BookingNo,    AEmail.Accepted,  QString(),         AEmail.Recipient, AEmail.BodyText,
+                            AEmail.BlindCopy,    AEmail.SiteId,    AEmail.WebBooking, AEmail.Sender,    AEmail.SubjectTemplate,
+                            AEmail.BodyTemplate, AEmail.BookingNo, QStringLiteral("BOOKING")};
+    const QVariantList reply = Call(QStringLiteral("SendWebBookingEmail"), QString(), QString(), args).toList();
+    AMessage = reply.value(1).toString();
+    return reply.value(0).toString() == QLatin1String("OK");
+}
+
 TSendEmailServiceHelper* SendEmailServiceHelper()
 {
     return TSendEmailServiceHelper::GetInstance();

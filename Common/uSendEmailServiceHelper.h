@@ -26,6 +26,17 @@ public:
     bool SendEmail(const QString& AFrom, const QString& ATo, const QString& ASubject, const QString& AContent, bool AFlag,
                    const QString& AAttachmentFileName, const QString& ACC, const QString& ABCC, const QString& AFurtherFileName,
                    const QString& ASourceType);
+
+    // A booking's e-mail rendered by the server from the named templates ("SendWebBookingEmail").
+    struct TBookingEmail
+    {
+        QString BookingNo, Recipient, BodyText, SiteId, Sender, SubjectTemplate, BodyTemplate;
+        bool Accepted = true;
+        bool BlindCopy = false;
+        bool WebBooking = false;
+    };
+    // True when the server answers "OK"; AMessage holds the server's message either way.
+    bool SendWebBookingEmail(const TBookingEmail& AEmail, QString& AMessage);
 };
 
 TSendEmailServiceHelper* SendEmailServiceHelper();

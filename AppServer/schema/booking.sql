@@ -205,6 +205,8 @@ CREATE TABLE IF NOT EXISTS "BookVehicle" (
     ci_fuel_level                   VARCHAR(5),
     PR_INSPECTION_ID                VARCHAR(100),
     CI_INSPECTION_ID                VARCHAR(100),
+    PR_SECONDARY_FUEL_LEVEL         VARCHAR(5),
+    CI_SECONDARY_FUEL_LEVEL         VARCHAR(5),
     "Fuel_No_Litres"                DOUBLE PRECISION,
     "Possible Extension"            SMALLINT,
     "Expected Mileage"              INTEGER,

@@ -1,6 +1,9 @@
 #include "Source/booking-screens/UfrmBookingNew.h"
 
+#include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGlobalCC.h"
+#include "ClientCommon/uWEX.h"
+#include "ClientCommon/uWEXHttp.h"
 #include "ClientCommon/uWexBrokerHTTP.h"
 #include "Common/quorvel.common.logging.h"
 #include "Common/uBookingConfigGroup.h"
@@ -8,8 +11,12 @@
 #include "Common/uGeneralSettingsConfigGroup.h"
 #include "Common/uInvoiceConfigGroup.h"
 #include "Common/uQVExceptions.h"
+#include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelDataLayer.h"
+#include "Common/uVCLApplication.h"
 #include "Common/uQuorvelNetworkConfigGroup.h"
+#include "Source/booking-screens/ICheckOutMobileJobs.h"
 #include "Source/booking-screens/uBookingClientRegion.h"
 #include "Source/booking-screens/uBookingDatesRegion.h"
 #include "Source/booking-screens/uColourLegend.h"
@@ -18,6 +25,8 @@
 #include "Source/controls/uQuorvelDBCheckBox.h"
 #include "Source/records/uNoteUIManager.h"
 #include "Source/tariffs/uTariffManager.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "Source/vehicleops/uWEXMobile.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -617,12 +626,7 @@ void TfrmBookingNew::BuildFooterAndCommands()
     for (QWidget* b : {btnViewMobileJobs, btnCreateMobileJob, btnViewDocuments, btnCheckIn, btnCheckOut, btnCompleteBooking,
                        btnConfirm, btnAccept, btnReject, btnOK, btnCancel})
         lower->AddItem(b);
-    // OK and Cancel are served here.
-    btnOK->setEnabled(true);
-    btnCancel->setEnabled(true);
     btnOK->setDefault(true);
-    connect(btnOK, &TQuorvelButton::Click, this, &TfrmBookingNew::OK);
-    connect(btnCancel, &TQuorvelButton::Click, this, [this] { SetModalResult(mrCancel); });
 }
 
 void TfrmBookingNew::ApplySettingsAtCreate()
@@ -714,7 +718,7 @@ void TfrmBookingNew::FormShow()
     ShowRiskAndMobileStatus();
     // 13.
     btnRecalc->setVisible(m_booking->GetIsRecalcPending());
-    btnViewNotes->setText(QStringLiteral("View Notes (%1)").arg(m_booking->GetBookingExists() ? m_booking->GetNoteCount() : 0));
+    UpdateNotesCaption();
     log->StopTimer(stage, QStringLiteral("Booking Display Total"));
     // 14.
     if (!m_listenerId)
@@ -804,9 +808,17 @@ void TfrmBookingNew::UpdateClientGroup()
 }
 void TfrmBookingNew::UpdateCommandButtons()
 {
-    for (QWidget* w : lcgCommandButtons->Controls())
-        if (w != btnOK && w != btnCancel) w->setEnabled(false);
-    UpdateCheckOutCommand();
+    ConnectCommands();
+    btnVISClaim->setText(QStringLiteral("Make ") + m_booking->GetVISProductName() + QStringLiteral(" Claim"));
+    const QList<QWidget*> offered = OfferedCommands();
+    // Only the offered buttons show; one whose action is not served yet shows disabled.
+    for (QWidget* w : lcgCommandButtons->Controls()) {
+        const bool on = offered.contains(w);
+        w->setEnabled(on && IsServed(w));
+        w->setVisible(on);
+    }
+    const bool stored = m_booking->GetBookingExists();
+    for (QWidget* w : lcgFooter->Controls()) w->setEnabled(IsServed(w) && (stored || w == btnSendQuoteEmail));
 }
 void TfrmBookingNew::UpdateClientRequirements()
 {
@@ -1097,17 +1109,6 @@ void TfrmBookingNew::SummaryCaptionClicked(TLayoutItem* AItem)
 
 // ---------------------------------------------------------------- check-out road
 
-void TfrmBookingNew::UpdateCheckOutCommand()
-{
-    if (!m_checkOutConnected) {
-        m_checkOutConnected = true;
-        connect(btnCheckOut, &TQuorvelButton::Click, this, &TfrmBookingNew::CheckOutClicked);
-    }
-    const bool placedWithSupplier = Text(m_booking->qryBooking(), QStringLiteral("CResAssignStatus")).trimmed() == u"B";
-    btnCheckOut->setEnabled(m_booking->GetBookingExists() && (m_booking->GetStatusIsBooked() || m_booking->GetStatusIsCheckingOut())
-                            && !placedWithSupplier);
-}
-
 void TfrmBookingNew::CheckOutClicked()
 {
     try {
@@ -1119,6 +1120,10 @@ void TfrmBookingNew::CheckOutClicked()
     } catch (const EQVAddDriverNotAssignedException& e) {
         pgeMisc->SetActivePage(tsAdditionalDrivers);
         MessageDlg(e.Message(), mtError, {mbOK});
+    } catch (const uWEXHttp::EQVCarryOutCheckOutOnMobile&) {
+        m_booking->SaveBooking();
+        m_booking->CalculateSplitTotals();
+        MessageDlg(QStringLiteral("The Check Out will continue on the mobile"), mtInformation, {mbOK});
     } catch (const EQVHireNotCoveredException& e) {
         if (MessageDlg(e.Message() + QStringLiteral("\r\nDo you wish to view the insurance?"), mtWarning, {mbYes, mbNo}) == mrYes)
             try {
@@ -1153,4 +1158,248 @@ TBookingClientRegion* TfrmBookingNew::ClientRegion()
     if (!m_clientRegion)
         m_clientRegion = new TBookingClientRegion(this);
     return m_clientRegion;
+}
+
+// ---------------------------------------------------------------- command bar and footer
+
+namespace {
+
+const QString Central = QStringLiteral("CENTRAL");
+const QString Enquiry = QStringLiteral("ENQUIRY");
+const QString Unconfirmed = QStringLiteral("UNCONFIRMED");
+const QString CheckingOut = QStringLiteral("CHECKING OUT");
+const QString Returned = QStringLiteral("RETURNED");
+
+// Rival cover lets a hire be backed up only within a day of the moment.
+bool PastRivalBackUpDay(TCSBOOKING* ABooking, TDateTime AMoment)
+{
+    const int rival = ABooking->GetRivalInsurance();
+    return (rival == 1 || rival == -1) && ABooking->Clock().Value() - AMoment.Value() > 1.0;
+}
+
+} // namespace
+
+void TfrmBookingNew::Serve(TQuorvelButton* AButton, std::function<void()> AAction)
+{
+    m_served << AButton;
+    connect(AButton, &TQuorvelButton::Click, this, std::move(AAction));
+}
+
+void TfrmBookingNew::ServeShowingMessage(TQuorvelButton* AButton, std::function<void()> AAction)
+{
+    Serve(AButton, [AAction = std::move(AAction)] {
+        try {
+            AAction();
+        } catch (const Exception& e) {
+            ShowMessage(e.Message());
+        }
+    });
+}
+
+void TfrmBookingNew::ConnectCommands()
+{
+    if (m_commandsConnected) return;
+    m_commandsConnected = true;
+    Serve(btnOK, [this] { OK(); });
+    Serve(btnCancel, [this] { SetModalResult(mrCancel); });
+    Serve(btnCheckOut, [this] { CheckOutClicked(); });
+    Serve(btnConfirm, [this] { ConfirmClicked(); });
+    Serve(btnBack, [this] { BackClicked(); });
+    Serve(btnRiskCheck, [this] { RiskCheckClicked(); });
+    ServeShowingMessage(btnUnconfirmed, [this] {
+        m_booking->SaveUnconfirmed();
+        UpdateSummaryTab();
+    });
+    ServeShowingMessage(btnExtendHire, [this] { ExtendHireClicked(); });
+    ServeShowingMessage(btnCheckIn, [this] { CheckInClicked(); });
+    ServeShowingMessage(btnPrint, [this] { PrintClicked(); });
+    ServeShowingMessage(btnSaveAsEnquiry, [this] { SaveAsEnquiryClicked(); });
+    ServeShowingMessage(btnMakeRiskReport, [this] { m_booking->RunRiskCheck(m_booking->GetTrimmedClientNo()); });
+    ServeShowingMessage(btnViewMobileJobs, [this] {
+        TWEXMobile::DisplayMobileJobList(TWEXMobile::GetInstance()->GetCompanyID(), m_booking->GetBookingNo(), TWEXMobile::metBooking);
+    });
+    ServeShowingMessage(btnViewDocuments, [this] {
+        TDisplayWEXUI* portal = TDisplayWEXUI::GetInstance();
+        portal->DisplayPage(QStringLiteral("DISPLAY_DOCUMENTS"), QStringLiteral("Display Availability"), QString(), {},
+                            {QStringLiteral("SOURCE"), QStringLiteral("booking"), QStringLiteral("SOURCE_ID"),
+                             portal->EncodePkey(m_booking->GetBookingNo())});
+    });
+    // The mobile job window comes with vehicle operations' job builder, where one is registered.
+    if (TUIManagerRegistry::Find<ICheckOutMobileJobs>())
+        ServeShowingMessage(btnCreateMobileJob, [this] {
+            ICheckOutMobileJobs::TJobRequest request;
+            request.BookingNo = m_booking->GetBookingNo();
+            request.SchemeKey = m_booking->GetKtnSchemePKey();
+            request.Due = m_booking->Clock();
+            TUIManagerRegistry::Require<ICheckOutMobileJobs>()->CreateJob(request);
+        });
+    ServeShowingMessage(btnViewNotes, [this] { ViewNotesClicked(); });
+    ServeShowingMessage(btnNewTask, [this] {
+        TNoteUIManager::AddNote(QuorvelApplication()->GetCurrentSiteID(), m_booking->GetBookingNo(), 1);
+    });
+    ServeShowingMessage(btnSendQuoteEmail, [this] {
+        if (m_booking->EnsureBookingSaved()) m_booking->EmailQuote(true, false);
+    });
+}
+
+QList<QWidget*> TfrmBookingNew::OfferedCommands()
+{
+    QList<QWidget*> on;
+    const QString status = m_booking->GetStatus();
+    TGlobalCC* cache = GlobalCC();
+    const bool cresSite = cache && cache->ThisSiteIsCRes();
+    const bool cres = m_booking->GetIsCResBooking();
+    if (cres && cresSite) {
+        on << btnCancel;
+        if (status == Central || status == Enquiry) on << btnSaveAsBooking << btnSaveAsEnquiry;
+        else on << btnOK;
+        on << btnPrint;
+        if (status == CheckingOut) on << btnCancelBooking;
+        if (m_booking->GetStatusIsBooked()) {
+            on << btnCancelBooking;
+        } else if (m_booking->GetStatusIsCheckingOut()) {
+            on << btnBack;
+        } else if (m_booking->GetStatusIsDuringHire()) {
+            if (!m_booking->GetIsKtnAccountBooking()) on << btnExtendHire;
+            on << btnCheckIn;
+            if (m_booking->GetVehicleChangeCount() == 0) on << btnBack;
+        } else if (m_booking->GetStatusIsAfterHire()) {
+            on << btnCheckIn;
+        }
+    }
+    if (!cres || status != Central) on = EnableButtonsForStatus(status);
+    if (cres && status == Central && !cresSite) {
+        on = {btnAccept, btnReject, btnCancel};
+        RefreshBalance();
+        DatesRegion()->ClearRecalcPending();
+    }
+    on.removeAll(btnRiskCheck);
+    if (m_booking->GetStatusIsBooked() || m_booking->GetStatusIsDuringHire() || m_booking->GetStatusIsAfterHire()) {
+        if (!on.contains(btnPrint)) on << btnPrint;
+        if (m_booking->NetworkDriverRiskEnabled) on << btnRiskCheck << btnMakeRiskReport;
+        else on.removeAll(btnMakeRiskReport);
+    }
+    return on;
+}
+
+QList<QWidget*> TfrmBookingNew::EnableButtonsForStatus(const QString& AStatus)
+{
+    QList<QWidget*> on{btnCancel, btnOK, btnPrint, btnViewMobileJobs, btnViewDocuments};
+    if (AStatus == Unconfirmed) on << btnCancelBooking;
+    if (AStatus == Enquiry) on << btnUnconfirmed;
+    if (AStatus == Enquiry || AStatus == Unconfirmed) return on << btnConfirm;
+    const bool placedWithSupplier = Text(m_booking->qryBooking(), QStringLiteral("CResAssignStatus")).trimmed() == u"B";
+    const bool vis = m_booking->GetRivalInsurance() == 2;
+    if (m_booking->GetStatusIsBooked() || AStatus == CheckingOut) {
+        on << (placedWithSupplier ? btnCompleteBooking : btnCheckOut) << btnCancelBooking;
+        if (AStatus == CheckingOut) on << btnBack;
+    } else if (m_booking->GetStatusIsDuringHire()) {
+        on << btnCreateMobileJob;
+        TGlobalCC* cache = GlobalCC();
+        if (!m_booking->GetIsKtnAccountBooking() && (!m_booking->GetIsCResBooking() || (cache && cache->ThisSiteIsCRes())))
+            on << btnExtendHire;
+        on << btnCheckIn;
+        if (vis) on << btnVISClaim;
+        if (m_booking->GetVehicleChangeCount() == 0 && !PastRivalBackUpDay(m_booking, m_booking->GetPickupDateTime())) on << btnBack;
+    } else if (AStatus == Returned || AStatus == u"CHECKED IN" || AStatus == u"FINALISED") {
+        if (AStatus == Returned) on << btnCreateMobileJob;
+        if (!placedWithSupplier && !PastRivalBackUpDay(m_booking, m_booking->GetReturnDateTime())) on << btnBack;
+        if (!placedWithSupplier) on << btnCheckIn;
+        if (vis) on << btnVISClaim;
+    }
+    return on;
+}
+
+void TfrmBookingNew::ConfirmClicked()
+{
+    try {
+        m_booking->CheckAdditionalDriverCharge();
+        DatesRegion()->RecalcIfPending();
+        m_booking->ConfirmBooking();
+        m_booking->CalculateSplitTotals();
+    } catch (const EQVArchivedSite& e) {
+        pgeMisc->SetActivePage(tsAdditionalInfo);
+        MessageDlg(e.Message(), mtError, {mbOK});
+    } catch (const Exception& e) {
+        ShowMessage(e.Message());
+    }
+}
+
+void TfrmBookingNew::BackClicked()
+{
+    // Failures are the application's error handler's to show.
+    try {
+        if (m_booking->GetStatusIsTransfer()) throw EQVException(QStringLiteral("You cannot back up a transfer booking."));
+        const QString item = QStringLiteral("frmBooking.btnBack");
+        if (TdmSecurity* security = GetSecurity(); security && !security->IsAuditedOrPassworded(item))
+            security->AuditAction(item, QuorvelApplication()->GetCurrentSiteID(), QStringLiteral("Booking/Back"), m_booking->GetBookingNo(),
+                                  QStringLiteral("Back button auto logged"));
+        UpdateInvoicingTab();
+        m_booking->BackUpBooking(true);
+        RefreshBalance();
+        m_booking->CalculateSplitTotals();
+    } catch (...) {
+        Application().HandleException(std::current_exception());
+    }
+}
+
+void TfrmBookingNew::RiskCheckClicked()
+{
+    if (!m_booking->RiskSystemAvailable) {
+        MessageDlg(QStringLiteral("Quorvel Risk is not currently available"), mtError, {mbOK});
+        return;
+    }
+    try {
+        const bool risk = m_booking->DriverRiskCheck(true, 0);
+        btnRiskCheck->SetColor(risk ? clRed : clBtnFace);
+        if (!risk) MessageDlg(QStringLiteral("No risk information found for this booking."), mtInformation, {mbOK});
+    } catch (const Exception& e) {
+        ShowMessage(e.Message());
+    }
+}
+
+void TfrmBookingNew::ExtendHireClicked()
+{
+    TUIManagerRegistry::Require<IBookingScreens>()->ShowBkExtension(m_booking);
+    RefreshBalance();
+    ShowTimes();
+    m_booking->OpenBookingExtensions(true);
+    UpdateSummaryTab();
+    if (m_booking->BrokerSystem) UpdateNotesCaption();
+}
+
+void TfrmBookingNew::CheckInClicked()
+{
+    m_booking->CheckIn(false);
+    RefreshBalance();
+    m_booking->CalculateSplitTotals();
+    DoAllUI();
+    btnRecalc->setVisible(m_booking->GetIsRecalcPending());
+}
+
+void TfrmBookingNew::PrintClicked()
+{
+    if (!m_booking->EnsureBookingSaved()) return;
+    DatesRegion()->RecalcIfPending();
+    m_booking->CheckAdditionalDriverCharge();
+    m_booking->PrintRentalAgreement();
+    m_booking->CalculateSplitTotals();
+}
+
+void TfrmBookingNew::SaveAsEnquiryClicked()
+{
+    TQuorvelDataLayer::SetFieldValue(m_booking->qryBooking(), QStringLiteral("CResAssignStatus"), QStringLiteral("E"), true);
+    OK();
+}
+
+void TfrmBookingNew::ViewNotesClicked()
+{
+    TNoteUIManager::ShowEntityNotes(m_booking->GetBookingNo());
+    UpdateNotesCaption();
+}
+
+void TfrmBookingNew::UpdateNotesCaption()
+{
+    const int notes = m_booking->GetBookingExists() ? m_booking->GetNoteCount() : 0;
+    btnViewNotes->setText(notes > 0 ? QStringLiteral("View Notes : %1").arg(notes) : QStringLiteral("View Notes"));
 }

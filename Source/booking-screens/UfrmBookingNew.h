@@ -182,10 +182,33 @@ public:
     // The engine's check-out of this booking, its failures shown as the window handles them.
     void CheckOutClicked();
 
+
+    // --- command bar and footer
+public:
+    // The buttons the booking's status and kind offer (the command bar's rules, in order).
+    QList<QWidget*> OfferedCommands();
+    // The offered buttons of a booking that is not a central-reservation booking at its status.
+    QList<QWidget*> EnableButtonsForStatus(const QString& AStatus);
+    // Whether the button's action is served; an offered button that is not stays disabled.
+    bool IsServed(const QWidget* AButton) const { return m_served.contains(AButton); }
+    void BackClicked();
+    void RiskCheckClicked();
+
 private:
-    // "Check Out" for BOOKING, OVERDUE_PU and CHECKING OUT unless placed with a supplier.
-    void UpdateCheckOutCommand();
-    bool m_checkOutConnected = false;
+    void ConnectCommands();
+    // Connects a served button's press to its action; failures are shown as the action wants.
+    void Serve(TQuorvelButton* AButton, std::function<void()> AAction);
+    // A press whose failures the window shows as plain messages.
+    void ServeShowingMessage(TQuorvelButton* AButton, std::function<void()> AAction);
+    void ConfirmClicked();
+    void ExtendHireClicked();
+    void CheckInClicked();
+    void PrintClicked();
+    void SaveAsEnquiryClicked();
+    void ViewNotesClicked();
+    void UpdateNotesCaption();
+    QList<const QWidget*> m_served;
+    bool m_commandsConnected = false;
 
     // --- dates, days, charge group and recalculation
 public:

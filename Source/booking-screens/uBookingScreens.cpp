@@ -17,6 +17,15 @@
 
 #include <memory>
 
+// check-in, return dates, service details, extending one booking, quote e-mail
+#include "Source/booking-screens/UdmQuote.h"
+#include "Source/booking-screens/UfrmBkExtension.h"
+#include "Source/booking-screens/UfrmBookingCheckInDates.h"
+#include "Source/booking-screens/fCheckIn.h"
+#include "Source/booking-screens/fCheckInNew.h"
+#include "Source/booking-screens/uBookingVehicleServiceDetails.h"
+#include "Source/booking-screens/uCheckInItem.h"
+
 namespace {
 
 [[noreturn]] void NotAvailable(const char* AWindow)
@@ -41,11 +50,11 @@ void TBookingScreens::ShowBookingWindow(TCSBOOKING* ABooking, TBookingFormStyle 
 
 void TBookingScreens::ShowCResPendingBookings() { TdmBookList().ShowCResPendingBookings(); }
 void TBookingScreens::ShowUnallocatedBookings() { TdmBookList().ShowUnallocatedBookings(); }
-bool TBookingScreens::ConfirmCheckInDates(TCSBOOKING*) { NotAvailable("\"Booking Return Dates\""); }
+bool TBookingScreens::ConfirmCheckInDates(TCSBOOKING* ABooking) { return TfrmBookingCheckInDates(ABooking).ShowDates() == mrOk; }
 bool TBookingScreens::ConfirmCheckOutDates(TCSBOOKING* ABooking) { return TfrmBookingCheckOutDates(ABooking).ShowDates() == mrOk; }
-void TBookingScreens::ShowVehicleServiceDetails(TCSBOOKING*, const QString&, const QString&)
+void TBookingScreens::ShowVehicleServiceDetails(TCSBOOKING* ABooking, const QString& AExitText, const QString& AServiceText)
 {
-    NotAvailable("\"Vehicle Service & Exit Details\"");
+    TBookingVehicleServiceDetails(ABooking).ShowDetails(AExitText, AServiceText);
 }
 bool TBookingScreens::ShowBillingSchedule(TCSBOOKING*, TScheduleConfiguration*, TScheduleConfiguration*, bool, TBillingConfiguration*,
                                           TBillingConfiguration*, TBillingConfiguration*, TScheduleConfiguration*)
@@ -117,4 +126,30 @@ bool TBookingScreens::ShowRejectionReasons(TCSBOOKING* ABooking, int AMode, QStr
         return false;
     AUserName = window.UserId();
     return true;
+}
+
+// ---------------------------------------------------------------- check-in windows
+
+void TBookingScreens::ShowCheckIn(TCSBOOKING* ABooking, bool ANewStyle, bool AStartMobileCheck)
+{
+    if (!ANewStyle) {
+        std::unique_ptr<TfrmCheckIn> window(TfrmCheckIn::CreateForBooking(ABooking));
+        window->ShowModal();
+        return;
+    }
+    ABooking->GotoFirstBookVehicle();
+    std::unique_ptr<TCheckInItem> item = TCheckInManager::GetInstance()->CreateCheckInItem(ABooking, ABooking->GetRegistrationNo());
+    item->CreateFields(ABooking->qryBookVehicle());
+    item->PopulateData(ABooking->qryBookVehicle(), !ABooking->GetStatusIsAfterHire());
+    std::unique_ptr<TfrmCheckInNew> window(TfrmCheckInNew::CreateForBooking(ABooking, item.get(), AStartMobileCheck));
+    window->ShowCheckIn();
+}
+
+int TBookingScreens::ShowBkExtension(TCSBOOKING* ABooking) { return TfrmBkExtension::ShowBkExtension(ABooking); }
+
+// ---------------------------------------------------------------- quote e-mail
+
+bool TBookingScreens::SendBookingEmail(const QString& ABookingNo, bool AAccept, bool AWeb)
+{
+    return TdmQuote().SendBookingEmail(ABookingNo, AAccept, AWeb);
 }

@@ -32,6 +32,12 @@ public:
 
     // --- central reservations: "Rejection Reasons"
     bool ShowRejectionReasons(TCSBOOKING* ABooking, int AMode, QString& AUserName) override;
+    // --- check-in windows: "Check In" or "Check In New" by the engine's choice of layout
+    void ShowCheckIn(TCSBOOKING* ABooking, bool ANewStyle, bool AStartMobileCheck) override;
+    // --- extending one booking: "Change Check In"
+    int ShowBkExtension(TCSBOOKING* ABooking) override;
+    // --- the quote e-mail of a booking
+    bool SendBookingEmail(const QString& ABookingNo, bool AAccept, bool AWeb) override;
 };
 
 // The front screen's "New Booking": "Create Booking" over a fresh booking module, which then

@@ -495,9 +495,12 @@ TEST_F(BookingWindowTest, EveryButtonTheWindowServesIsARightBothRolesHold)
     TfrmBookingNew window(dm.get(), false);
     window.show();
     QStringList served;
+    // Enabled now, or served by the command bar for another status.
     for (TQuorvelButton* button : window.findChildren<TQuorvelButton*>())
-        if (button->isEnabled()) served << button->objectName();
-    EXPECT_TRUE(served.contains(QStringLiteral("btnOK")) && served.contains(QStringLiteral("btnRiskStatus"))) << served.join(u' ').toStdString();
+        if (button->isEnabled() || window.IsServed(button)) served << button->objectName();
+    EXPECT_TRUE(served.contains(QStringLiteral("btnOK")) && served.contains(QStringLiteral("btnRiskStatus")) &&
+                served.contains(QStringLiteral("btnCheckIn")) && served.contains(QStringLiteral("btnSendQuoteEmail")))
+        << served.join(u' ').toStdString();
     for (const QString& name : served)
         for (const char* role : {"ROLE-ADMIN", "ROLE-BRANCH"})
             EXPECT_EQ(Value(QStringLiteral("select count(*) from SECCONITEMS i join SECROLEDEFS g on g.SECITEMID = i.PKEY "

@@ -1,0 +1,171 @@
+#include "Source/booking-screens/UfrmBookingCheckInDates.h"
+
+#include "Common/uQVExceptions.h"
+#include "Source/booking-screens/uBookingScreenControls.h"
+#include "Source/booking/UCSBOOKING.h"
+#include "Source/booking/uCheckInSupport.h"
+#include "Source/controls/uQuorvelButton.h"
+#include "memtable/DataSource.h"
+#include "ui/DBCtrls.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+#include "vcl/DateTimeFormat.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace BookingScreenControls;
+using namespace CheckInSupport;
+
+namespace {
+
+TCSBOOKING* BookingOf(TComponent* AOwner)
+{
+    auto* booking = qobject_cast<TCSBOOKING*>(AOwner);
+    if (!booking) throw EQVException(QStringLiteral("AOwner must be TCSBooking"));
+    return booking;
+}
+
+QLineEdit* Disabled(QWidget* AParent, const char* AName)
+{
+    auto* e = new QLineEdit(AParent);
+    e->setObjectName(QString::fromLatin1(AName));
+    e->setEnabled(false);
+    return e;
+}
+
+} // namespace
+
+TfrmBookingCheckInDates::TfrmBookingCheckInDates(TComponent* AOwner, QWidget* AParent)
+    : TfrmBaseFormClass(AParent), m_booking(BookingOf(AOwner))
+{
+    setObjectName(QStringLiteral("frmBookingCheckInDates"));
+    SetCaption(QStringLiteral("Booking Return Dates"));
+    auto* outer = new QVBoxLayout(this);
+    lblQuestion = new QLabel(this);
+    lblQuestion->setWordWrap(true);
+    outer->addWidget(lblQuestion);
+    TDataSource* booking = Source(this, "dsBooking", m_booking->qryBooking());
+    TDataSource* vehicle = Source(this, "dsBookVehicle", m_booking->qryBookVehicle());
+    auto* details = new QGroupBox(QStringLiteral("Booking Details"), this);
+    auto* grid = new QGridLayout(details);
+    grid->addWidget(new QLabel(QStringLiteral("Booking No"), details), 0, 0);
+    grid->addWidget(BoundEdit(details, "dedBookingNo", booking, QStringLiteral("Booking No"), true), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Reg No"), details), 0, 2);
+    grid->addWidget(BoundEdit(details, "dedRegNo", vehicle, QStringLiteral("CURRENT_REG_NO"), true), 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Client Name"), details), 1, 0);
+    auto* client = new QLineEdit(m_booking->GetClientName(), details);
+    client->setReadOnly(true);
+    grid->addWidget(client, 1, 1, 1, 3);
+    edOriginalChargeToDate = Disabled(details, "edOriginalChargeToDate");
+    edOriginalChargeToTime = Disabled(details, "edOriginalChargeToTime");
+    grid->addWidget(new QLabel(QStringLiteral("Original"), details), 2, 0);
+    grid->addWidget(edOriginalChargeToDate, 2, 1);
+    grid->addWidget(edOriginalChargeToTime, 2, 2);
+    grid->addWidget(new QLabel(QStringLiteral("New"), details), 3, 0);
+    grid->addWidget(BoundEdit(details, "dedChargeToDate", booking, QStringLiteral("Required CI Date"), false), 3, 1);
+    grid->addWidget(BoundEdit(details, "dedChargeToTime", booking, QStringLiteral("Required CI Time"), false), 3, 2);
+    btnNow = NewButton(details, "btnNow", QStringLiteral("Set to Now"));
+    btnReturnDateTime = NewButton(details, "btnReturnDateTime", QStringLiteral("Set to Return Date && Time"));
+    btnReset = NewButton(details, "btnReset", QStringLiteral("Reset to Original Value"));
+    auto* row = new QHBoxLayout;
+    for (QWidget* b : {btnNow, btnReturnDateTime, btnReset}) row->addWidget(b);
+    grid->addLayout(row, 4, 0, 1, 4);
+    outer->addWidget(details);
+    // The return's own figures are kept for the record; the group is not offered.
+    auto* ret = new QGroupBox(QStringLiteral("Return Date Time"), this);
+    auto* retLayout = new QHBoxLayout(ret);
+    edOriginalReturnDate = Disabled(ret, "edOriginalReturnDate");
+    edOriginalReturnTime = Disabled(ret, "edOriginalReturnTime");
+    retLayout->addWidget(edOriginalReturnDate);
+    retLayout->addWidget(edOriginalReturnTime);
+    ret->setVisible(false);
+    outer->addWidget(ret);
+    outer->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnOK = NewButton(this, "btnOK", QStringLiteral("OK"));
+    btnCancel = NewButton(this, "btnCancel", QStringLiteral("Cancel"));
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    outer->addLayout(buttons);
+    connect(btnNow, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { SetChargeToNow(); }); });
+    connect(btnReturnDateTime, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { SetChargeToReturn(); }); });
+    connect(btnReset, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { ResetChargeTo(); }); });
+    connect(btnOK, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { OKClicked(); }); });
+    connect(btnCancel, &TQuorvelButton::Click, this, [this] { SetModalResult(mrCancel); });
+}
+
+void TfrmBookingCheckInDates::Prepare()
+{
+    m_booking->GotoFirstBookVehicle();
+    const TDateTime back = m_booking->GetReturnDateTime();
+    const TDateTime chargeTo = m_booking->GetChargeToDateTime();
+    edOriginalReturnDate->setText(FormatDateTime(QStringLiteral("dd/mm/yyyy"), back));
+    edOriginalReturnTime->setText(FormatDateTime(QStringLiteral("hh:nn:ss"), back));
+    edOriginalChargeToDate->setText(FormatDateTime(QStringLiteral("dd/mm/yyyy"), chargeTo));
+    edOriginalChargeToTime->setText(FormatDateTime(QStringLiteral("hh:nn:ss"), chargeTo));
+    TDataSet* row = m_booking->qryBookVehicle();
+    lblQuestion->setText(QStringLiteral("This Booking is not due for Return until ") + RowText(row, QStringLiteral("ReturnDate")) +
+                         QStringLiteral(" at ") + RowText(row, QStringLiteral("ReturnTime")) +
+                         QStringLiteral("\r\n. Are you sure you wish to Return it now ?"));
+}
+
+int TfrmBookingCheckInDates::ShowDates()
+{
+    Prepare();
+    return ShowModal();
+}
+
+TDateTime TfrmBookingCheckInDates::OriginalChargeTo() const
+{
+    return TDateTime(std::floor(StrToDate(edOriginalChargeToDate->text()).Value()) + StrToTime(edOriginalChargeToTime->text()).Value());
+}
+
+void TfrmBookingCheckInDates::SetChargeToNow()
+{
+    const TDateTime now = m_booking->Clock();
+    const TDateTime from = m_booking->GetChargeFromDateTime();
+    m_booking->SetChargeToDateTime(now.Value() < from.Value() ? from : now);
+}
+
+void TfrmBookingCheckInDates::SetChargeToReturn()
+{
+    const TDateTime back = m_booking->GetReturnDateTime();
+    const TDateTime from = m_booking->GetChargeFromDateTime();
+    m_booking->SetChargeToDateTime(back.Value() < from.Value() ? from : back);
+}
+
+void TfrmBookingCheckInDates::ResetChargeTo() { m_booking->SetChargeToDateTime(OriginalChargeTo()); }
+
+void TfrmBookingCheckInDates::AddExtensionRow(const QString& ANotes, TDateTime AFrom, TDateTime ATo)
+{
+    m_booking->OpenBookingExtensions(false);
+    TDataSet* rows = m_booking->qryBKExtension();
+    rows->Append();
+    rows->FieldByName(QStringLiteral("ExtensionNo"))->SetAsString(m_booking->GetNextID());
+    rows->FieldByName(QStringLiteral("Booking No"))->SetAsString(m_booking->GetBookingNo());
+    rows->FieldByName(QStringLiteral("ExtendedAtDT"))->SetAsString(DateTimeToStr(m_booking->Clock()));
+    rows->FieldByName(QStringLiteral("ExtendedFromDT"))->SetAsString(DateTimeToStr(AFrom));
+    rows->FieldByName(QStringLiteral("ExtendedToDT"))->SetAsString(DateTimeToStr(ATo));
+    rows->FieldByName(QStringLiteral("Notes"))->SetAsString(ANotes);
+    rows->Post();
+}
+
+void TfrmBookingCheckInDates::OKClicked()
+{
+    const TDateTime original = OriginalChargeTo();
+    const TDateTime now = m_booking->GetChargeToDateTime();
+    // Whole seconds: the texts keep no more.
+    if (std::llround(now.Value() * 86400.0) != std::llround(original.Value() * 86400.0)) {
+        m_booking->SetPendingRecalc(true);
+        AddExtensionRow(QStringLiteral("System Adjustment at end of hire"), original, now);
+    }
+    SetModalResult(mrOk);
+}

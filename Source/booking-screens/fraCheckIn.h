@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Source/vehicleops/fraDisplayDBData.h"
+
+class TCSBOOKING;
+class TCheckInItem;
+
+// The check-in sheet's grid: the pre-rental column read-only unless the setting lets it be
+// edited, the cells that differ from check-out in red, the inspection behind "View".
+class TframeCheckIn : public TframeDisplayDBData
+{
+    Q_OBJECT
+public:
+    using TframeDisplayDBData::TframeDisplayDBData;
+
+    void Setup(TCSBOOKING* ABooking, TCheckInItem* AItem, int AReadOnlyRecord, int ADisplayOption);
+    // 0 (the pre-rental column) unless BOOKING_ALLOW_EDITING_OF_PRE_RENTAL_CHECK, then -1.
+    static int ReadOnlyRecordForSetting();
+
+protected:
+    TCellStyle ContentStyle(int ARecord, const TDisplayDataVehicleCheck& AField, const QVariant& AValue) const override;
+    void ButtonClicked(int ARecord, const TDisplayDataVehicleCheck& AField) override;
+
+private:
+    TCSBOOKING* m_booking = nullptr;
+    bool m_allowEditingPreRental = false;
+};

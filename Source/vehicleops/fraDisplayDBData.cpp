@@ -1,0 +1,185 @@
+#include "Source/vehicleops/fraDisplayDBData.h"
+
+#include "Source/vehicleops/uDisplayDBData.h"
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "ui/Dialogs.h"
+#include "ui/PropertyGrid.h"
+#include "vcl/Exceptions.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+TPropertyRowKind RowKind(int ADataType)
+{
+    switch (ADataType) {
+    case ddkInteger: return prkInteger;
+    case ddkBoolean: return prkBoolean;
+    case ddkCurrency: return prkCurrency;
+    case ddkDateTime: return prkDate;
+    case ddkPickList: return prkPickList;
+    case ddkButton: return prkButton;
+    default: return prkText;
+    }
+}
+
+} // namespace
+
+TframeDisplayDBData::TframeDisplayDBData(QWidget* AParent) : QWidget(AParent)
+{
+    setObjectName(QStringLiteral("frameDisplayDBData"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+TframeDisplayDBData::~TframeDisplayDBData() = default;
+
+void TframeDisplayDBData::SetDisplayData(TDisplayDBData* AData, int AReadOnlyRecord, int ADisplayOption)
+{
+    Q_UNUSED(ADisplayOption);
+    m_data = AData;
+    m_readOnlyRecord = AReadOnlyRecord;
+    RefreshGrid();
+}
+
+void TframeDisplayDBData::Clear()
+{
+    m_data = nullptr;
+    RefreshGrid();
+}
+
+void TframeDisplayDBData::EndUpdate()
+{
+    if (m_updating > 0 && --m_updating == 0)
+        RefreshGrid();
+}
+
+QVariant TframeDisplayDBData::RecordValue(int ARecord, const QString& AFieldName) const
+{
+    TkbmMemTable* table = m_data ? m_data->GetDataSet() : nullptr;
+    if (!table || !table->Active() || ARecord >= table->RecordCount())
+        return QVariant();
+    table->SetRecNo(ARecord + 1);
+    TField* f = table->FindField(AFieldName);
+    return f && !f->IsNull() ? f->Value() : QVariant();
+}
+
+TframeDisplayDBData::TCellStyle TframeDisplayDBData::ContentStyle(int ARecord, const TDisplayDataVehicleCheck&, const QVariant&) const
+{
+    return ARecord == m_readOnlyRecord ? csReadOnly : csNone;
+}
+
+void TframeDisplayDBData::RowCreated(int, TPropertyRow*, const TDisplayDataVehicleCheck&) {}
+void TframeDisplayDBData::ButtonClicked(int, const TDisplayDataVehicleCheck&) {}
+
+TframeDisplayDBData::TCellStyle TframeDisplayDBData::CellStyle(int ARecord, const QString& AFieldName) const
+{
+    const TDisplayDataVehicleCheck* field = m_data ? m_data->GetFieldList()->Find(AFieldName) : nullptr;
+    return field ? ContentStyle(ARecord, *field, RecordValue(ARecord, AFieldName)) : csNone;
+}
+
+void TframeDisplayDBData::SetCellValue(int ARecord, const QString& AFieldName, const QVariant& AValue)
+{
+    TPropertyGrid* grid = RecordGrid(ARecord);
+    TPropertyRow* row = grid ? grid->Row(AFieldName) : nullptr;
+    if (!row)
+        throw Exception(QStringLiteral("No cell %1 in record %2").arg(AFieldName).arg(ARecord));
+    row->SetValue(AValue);
+    CellEdited(ARecord, row);
+}
+
+void TframeDisplayDBData::CellEdited(int ARecord, TPropertyRow* ARow)
+{
+    if (m_building || !m_data)
+        return;
+    TkbmMemTable* table = m_data->GetDataSet();
+    try {
+        table->SetRecNo(ARecord + 1);
+        table->Edit();
+        TField* f = table->FieldByName(ARow->Name());
+        const QVariant v = ARow->Value();
+        if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+            f->Clear();
+        else
+            f->SetValue(v);
+        table->Post();
+    } catch (const Exception& e) {
+        if (table->State() != dsBrowse)
+            table->Cancel();
+        MessageDlg(e.Message(), mtError, {mbOK});
+    }
+    if (!m_updating)
+        RefreshGrid();
+}
+
+void TframeDisplayDBData::RefreshGrid()
+{
+    if (m_updating)
+        return;
+    m_building = true;
+    qDeleteAll(m_grids);
+    qDeleteAll(m_headers);
+    m_grids.clear();
+    m_headers.clear();
+    TkbmMemTable* table = m_data ? m_data->GetDataSet() : nullptr;
+    if (!table || !table->Active()) {
+        m_building = false;
+        return;
+    }
+    m_data->SortCategories();
+    TDisplayDataVehicleCheckList* fields = m_data->GetFieldList();
+    const int records = table->RecordCount();
+    for (int record = 0; record < records; ++record) {
+        auto* column = new QWidget(this);
+        auto* columnLayout = new QVBoxLayout(column);
+        columnLayout->setContentsMargins(0, 0, 0, 0);
+        auto* header = new QLabel(column);
+        header->setAlignment(Qt::AlignCenter);
+        auto* grid = new TPropertyGrid(column);
+        grid->setObjectName(QStringLiteral("vgGrid%1").arg(record));
+        // The captions show once, beside the first record.
+        if (record > 0)
+            grid->setColumnHidden(0, true);
+        columnLayout->addWidget(header);
+        columnLayout->addWidget(grid);
+        static_cast<QHBoxLayout*>(layout())->addWidget(column, record == 0 ? 3 : 2);
+        m_grids << grid;
+        m_headers << header;
+        QList<QString> categories{QString()};
+        for (const TDisplayDataCategory& c : m_data->GetCategories()) categories << c.ID;
+        for (const QString& category : categories) {
+            QTreeWidgetItem* categoryRow = nullptr;
+            for (int i = 0; i < fields->Count(); ++i) {
+                const TDisplayDataVehicleCheck& field = *fields->At(i);
+                if (!field.Visible || field.CategoryID.compare(category, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (!categoryRow)
+                    categoryRow = grid->AddCategory(category);
+                TPropertyRow* row = grid->AddRow(categoryRow, field.FieldName, field.DisplayName, RowKind(field.DataType));
+                if (field.DataType == ddkPickList)
+                    row->SetPickList(field.PickListData.split(u','));
+                const QVariant value = RecordValue(record, field.FieldName);
+                row->SetValue(value.isValid() ? value : (field.DataType == ddkButton ? QVariant(field.DefaultValue) : value));
+                const TCellStyle style = ContentStyle(record, field, value);
+                row->SetReadOnly(field.Read_Only || record == m_readOnlyRecord || style == csReadOnly);
+                if (style == csReadOnly)
+                    row->setBackground(1, palette().button());
+                else if (style == csDiffering)
+                    row->setBackground(1, QColor(Qt::red));
+                RowCreated(record, row, field);
+            }
+        }
+        TField* title = table->FindField(QStringLiteral("check_type_str"));
+        table->SetRecNo(record + 1);
+        header->setText(title ? title->AsString() : QString());
+        connect(grid, &TPropertyGrid::ValueChanged, this, [this, record](TPropertyRow* ARow) { CellEdited(record, ARow); });
+        connect(grid, &TPropertyGrid::ButtonClicked, this, [this, record](TPropertyRow* ARow) {
+            if (const TDisplayDataVehicleCheck* field = m_data->GetFieldList()->Find(ARow->Name())) ButtonClicked(record, *field);
+        });
+    }
+    m_building = false;
+}

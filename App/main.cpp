@@ -128,6 +128,7 @@
 #include "Source/booking-screens/ExtensionDataMod.h"
 #include "Source/booking-screens/UdmCResMonitor.h"
 #include "Source/booking-screens/fBookingInterimBillingEnabler.h"
+#include "Source/billing/UdmDaySheets.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -552,6 +553,8 @@ void RegisterEntryPoints()
     RegisterBookingInterimBillingEnablerCriteria();
     entries.Register(QStringLiteral("actBookingInterimBillingEnabler"),
                      [](QWidget* AMainWindow) { TfrmBookingInterimBillingEnabler::Execute(AMainWindow); });
+    // --- day sheets and billing windows
+    entries.Register(QStringLiteral("acDaySheets"), [](QWidget* AMainWindow) { TdmDaySheets().ShowDaySheets(AMainWindow); });
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.

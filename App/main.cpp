@@ -129,6 +129,8 @@
 #include "Source/booking-screens/UdmCResMonitor.h"
 #include "Source/booking-screens/fBookingInterimBillingEnabler.h"
 #include "Source/billing/UdmDaySheets.h"
+#include "Source/booking-screens/uBookingBillingWindows.h"
+#include "Source/booking/uBookingUIManager.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -555,6 +557,11 @@ void RegisterEntryPoints()
                      [](QWidget* AMainWindow) { TfrmBookingInterimBillingEnabler::Execute(AMainWindow); });
     // --- day sheets and billing windows
     entries.Register(QStringLiteral("acDaySheets"), [](QWidget* AMainWindow) { TdmDaySheets().ShowDaySheets(AMainWindow); });
+    TUIManagerRegistry::Register<IBookingBillingWindows>([] { return TBookingBillingWindows::GetInstance(); });
+    entries.Register(QStringLiteral("actViewBookingsDueToBeBilled"),
+                     [](QWidget*) { TBookingUIManager::GetInstance()->ShowBookingsDueToBeBilled(); });
+    entries.Register(QStringLiteral("actViewBookingsLastBilledUpTo"),
+                     [](QWidget*) { TBookingUIManager::GetInstance()->ShowBookingsLastBilledUpTo(); });
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.
@@ -629,6 +636,7 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<IdmReportRA>();
     TUIManagerRegistry::Unregister<IBookingDetailWindows>();
     TUIManagerRegistry::Unregister<IBookingScreens>();
+    TUIManagerRegistry::Unregister<IBookingBillingWindows>();
     UnregisterPaymentNeighbours();
     FreeHelpSystem();
     TFileStorageHelper::ReleaseInstance();

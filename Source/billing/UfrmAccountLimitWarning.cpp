@@ -13,6 +13,8 @@ TfrmAccountLimitWarning::TfrmAccountLimitWarning(QWidget* AParent) : TfrmBaseFor
     memWarning = new QPlainTextEdit(this);
     memWarning->setObjectName(QStringLiteral("memWarning"));
     memWarning->setReadOnly(true);
+    memWarning->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memWarning->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memWarning->setStyleSheet(QStringLiteral("QPlainTextEdit { background: red; color: white; font: 13px \"Tahoma\"; }"));
     memWarning->setPlainText(QStringLiteral("This booking will take the Account over its Credit Limit. Do you wish to override?"));
     auto* layout = new QVBoxLayout(this);

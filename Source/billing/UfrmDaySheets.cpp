@@ -108,7 +108,9 @@ TfrmDaySheets::TfrmDaySheets(TdmDaySheets* ADaySheets, QWidget* AParent)
 
     // Creation: the last fortnight of this site's sheets.
     dtSearchFromDate->setDate(QDate::currentDate().addDays(-14));
-    frameSites->SetValue(QuotedStr(QuorvelApplication()->GetCurrentSiteID()));
+    const QString site = QuorvelApplication()->GetCurrentSiteID();
+    if (!site.isEmpty())
+        frameSites->SetValue(QuotedStr(site));
     m_daySheets->qryDaySheets->AfterScroll = [this](TDataSet*) { UpdatePrintButtons(); };
     m_fix = std::make_unique<TDMDaySheetFix>();
     m_daySheets->LoadDaySheets(SelectedSites(), QString(), CutOffDate());

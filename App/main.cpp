@@ -131,6 +131,7 @@
 #include "Source/billing/UdmDaySheets.h"
 #include "Source/booking-screens/uBookingBillingWindows.h"
 #include "Source/booking/uBookingUIManager.h"
+#include "Source/clients/uConsolidatedInvoicingWindows.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -562,6 +563,9 @@ void RegisterEntryPoints()
                      [](QWidget*) { TBookingUIManager::GetInstance()->ShowBookingsDueToBeBilled(); });
     entries.Register(QStringLiteral("actViewBookingsLastBilledUpTo"),
                      [](QWidget*) { TBookingUIManager::GetInstance()->ShowBookingsLastBilledUpTo(); });
+    TUIManagerRegistry::Register<IConsolidatedInvoicingWindows>([] { return TConsolidatedInvoicingWindows::GetInstance(); });
+    entries.Register(QStringLiteral("actViewDueConsolidateInvoiceSchedules"),
+                     [](QWidget*) { TClientUIManager::GetInstance()->ShowConsolidatedInvoiceSchedules(); });
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.
@@ -637,6 +641,7 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<IBookingDetailWindows>();
     TUIManagerRegistry::Unregister<IBookingScreens>();
     TUIManagerRegistry::Unregister<IBookingBillingWindows>();
+    TUIManagerRegistry::Unregister<IConsolidatedInvoicingWindows>();
     UnregisterPaymentNeighbours();
     FreeHelpSystem();
     TFileStorageHelper::ReleaseInstance();

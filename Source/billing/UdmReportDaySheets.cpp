@@ -10,11 +10,10 @@
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
+#include "ui/PrintDocument.h"
 #include "vcl/Exceptions.h"
 
 #include <QFileInfo>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -22,18 +21,6 @@
 #include <memory>
 
 namespace {
-
-bool PrintWithDialog(QTextDocument& ADocument, const QString& ATitle)
-{
-    QPrinter printer;
-    printer.setDocName(ATitle);
-    QPrintDialog dialog(&printer);
-    dialog.setWindowTitle(ATitle);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    ADocument.print(&printer);
-    return true;
-}
 
 TReportConfigGroup* Reports() { return QuorvelConfigManager()->ReportConfigGroup(); }
 
@@ -58,7 +45,7 @@ bool TdmReportDaySheets::Print(const QString& ATitle, TDataSet* ARows, const QSt
 {
     QTextDocument document;
     BuildDocument(document, ATitle, ARows, AFields);
-    return Output ? Output(document, ATitle) : PrintWithDialog(document, ATitle);
+    return Output ? Output(document, ATitle) : PrintDocumentWithDialog(document, ATitle);
 }
 
 void TdmReportDaySheets::PrintWithReportPrinter(const QString& AItemID, const QString& AFileName)

@@ -35,6 +35,7 @@ TfrmFuelSundryInvoice::TfrmFuelSundryInvoice(const QString& ARegistrationNo, boo
 {
     setObjectName(QStringLiteral("frmFuelSundryInvoice"));
     SetCaption(QStringLiteral("Fuel Sundry Invoice"));
+    resize(420, 240);
     const auto number = [this](const char* AName) {
         auto* e = new QDoubleSpinBox(this);
         e->setObjectName(QString::fromLatin1(AName));

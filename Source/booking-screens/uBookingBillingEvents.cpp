@@ -7,6 +7,7 @@
 #include "Source/billing/uScheduleComponentsManager.h"
 #include "Source/booking/IBookingPayments.h"
 #include "Source/booking/UCSBOOKING.h"
+#include "Source/booking/uBookingUIManager.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "ui/Dialogs.h"
 #include "vcl/DateTimeFormat.h"
@@ -135,5 +136,22 @@ void TBookingBillingEvents::ShowBillingEventInvoice()
         chosen = CreateInvoice(itSalesInvoice);
     if (!chosen.isEmpty())
         LinkInvoiceToEvent(eventID, chosen);
+    LoadBillingEvents();
+}
+
+void TBookingBillingEvents::EditBillingSchedule()
+{
+    if (m_booking->GetStatus().trimmed().compare(QLatin1String("ENQUIRY"), Qt::CaseInsensitive) == 0)
+        throw Exception(QStringLiteral("You need to confirm the booking before you may edit the billing schedule."));
+    m_booking->LoadBillingConfiguration();
+    const bool editable = !m_booking->GetStatusIsAfterHire();
+    TBookingUIManager::GetInstance()->ShowBillingSchedule(
+        m_booking, m_booking->GetBookingScheduleConfiguration(), m_booking->GetClientScheduleConfiguration(), editable,
+        m_booking->GetDefaultBillingConfiguration(), m_booking->GetClientBillingConfiguration(), m_booking->GetBookingBillingConfiguration(),
+        m_booking->GetDefaultScheduleConfiguration());
+    if (!editable)
+        return;
+    m_booking->StartBillingSchedule();
+    m_booking->RefreshBillingSchedule();
     LoadBillingEvents();
 }

@@ -20,6 +20,9 @@ public:
     void LoadBillingEvents();
     bool HasBillingEvents() const { return m_hasEvents; }
     void ShowBillingEventInvoice();
+    // "Edit &Billing Schedule": refused for an ENQUIRY; read-only after hire; otherwise the
+    // booking's interim billing schedule is made or refreshed and the events reloaded.
+    void EditBillingSchedule();
     // "&View Invoice" for an accepted event, "&Create Invoice" for one not yet accepted.
     void UpdateViewCaption();
     // Sets the scheduled event's invoice; false (and a message) when the event is not found.

@@ -1,6 +1,7 @@
 #include "BookingScreensFixture.h"
 
 #include "Source/booking-screens/uBookingBillingEvents.h"
+#include "ui/Forms.h"
 #include "Source/booking/UCSBOOKING.h"
 
 #include <QPushButton>
@@ -78,6 +79,39 @@ TEST_F(BookingBillingEventsTest, CreatingAnInvoiceForAnUnacceptedEventLinksIt)
 
     EXPECT_FALSE(TBookingBillingEvents::LinkInvoiceToEvent(QStringLiteral("no such event"), QStringLiteral("#NEW")));
     EXPECT_EQ(LastMessage(), QStringLiteral("The billing event of this invoice could not be found; the invoice is not linked to it."));
+}
+
+TEST_F(BookingBillingEventsTest, EditingTheScheduleNeedsAConfirmedBookingAndIsReadOnlyAfterHire)
+{
+    QStringList opened;
+    m_presenter.OnForm = [&](TForm& AForm) {
+        opened << AForm.objectName() + (AForm.findChild<QPushButton*>(QStringLiteral("btnOK"))->isEnabled() ? u'+' : u'-');
+        return mrCancel;
+    };
+    Exec(QStringLiteral("delete from scheduled_event"));
+    Exec(QStringLiteral("delete from schedule"));
+    const struct
+    {
+        const char* Status;
+        const char* Refusal;
+        const char* Opened;
+        const char* Schedules;
+    } cases[] = {
+        {"ENQUIRY", "You need to confirm the booking before you may edit the billing schedule.", nullptr, "0"},
+        {"RETURNED", "", "frmBookingBillingSchedule-", "0"},
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1' where \"Booking No\" = 'B1'").arg(QString::fromLatin1(c.Status)));
+        auto booking = Loaded();
+        QTreeWidget tree;
+        QPushButton view;
+        TBookingBillingEvents events(booking.get(), &tree, &view);
+        EXPECT_EQ(RefusalOf([&] { events.EditBillingSchedule(); }), QString::fromLatin1(c.Refusal)) << c.Status;
+        EXPECT_EQ(opened, c.Opened ? QStringList{QString::fromLatin1(c.Opened)} : QStringList()) << c.Status;
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from schedule where RELATED_ITEM_ID = 'B1'")), QString::fromLatin1(c.Schedules))
+            << c.Status << ": no schedule is made or refreshed";
+    }
 }
 
 }  // namespace

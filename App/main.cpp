@@ -144,6 +144,10 @@
 #include "Source/booking-screens/ExtensionDataMod.h"
 #include "Source/booking-screens/UdmCResMonitor.h"
 #include "Source/booking-screens/fBookingInterimBillingEnabler.h"
+#include "Source/billing/UdmDaySheets.h"
+#include "Source/booking-screens/uBookingBillingWindows.h"
+#include "Source/booking/uBookingUIManager.h"
+#include "Source/clients/uConsolidatedInvoicingWindows.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -650,6 +654,16 @@ void RegisterEntryPoints()
     RegisterBookingInterimBillingEnablerCriteria();
     entries.Register(QStringLiteral("actBookingInterimBillingEnabler"),
                      [](QWidget* AMainWindow) { TfrmBookingInterimBillingEnabler::Execute(AMainWindow); });
+    // --- day sheets and billing windows
+    entries.Register(QStringLiteral("acDaySheets"), [](QWidget* AMainWindow) { TdmDaySheets().ShowDaySheets(AMainWindow); });
+    TUIManagerRegistry::Register<IBookingBillingWindows>([] { return TBookingBillingWindows::GetInstance(); });
+    entries.Register(QStringLiteral("actViewBookingsDueToBeBilled"),
+                     [](QWidget*) { TBookingUIManager::GetInstance()->ShowBookingsDueToBeBilled(); });
+    entries.Register(QStringLiteral("actViewBookingsLastBilledUpTo"),
+                     [](QWidget*) { TBookingUIManager::GetInstance()->ShowBookingsLastBilledUpTo(); });
+    TUIManagerRegistry::Register<IConsolidatedInvoicingWindows>([] { return TConsolidatedInvoicingWindows::GetInstance(); });
+    entries.Register(QStringLiteral("actViewDueConsolidateInvoiceSchedules"),
+                     [](QWidget*) { TClientUIManager::GetInstance()->ShowConsolidatedInvoiceSchedules(); });
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.
@@ -729,6 +743,8 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<IdmReportRA>();
     TUIManagerRegistry::Unregister<IBookingDetailWindows>();
     TUIManagerRegistry::Unregister<IBookingScreens>();
+    TUIManagerRegistry::Unregister<IBookingBillingWindows>();
+    TUIManagerRegistry::Unregister<IConsolidatedInvoicingWindows>();
     UnregisterPaymentNeighbours();
     UnregisterInvoiceNeighbours();
     FreeHelpSystem();

@@ -22,6 +22,7 @@
 #include "AppServer/BookingServices.h"
 #include "AppServer/BookingStatusServices.h"
 #include "AppServer/BookingListServices.h"
+#include "AppServer/DaySheetServices.h"
 #include "AppServer/KTNServices.h"
 #include "AppServer/InvoiceServices.h"
 #include "AppServer/BookingInvoiceServices.h"
@@ -164,6 +165,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterQuoteEmailServices(*this);
     RegisterPaymentServices(*this);
     RegisterBookingListServices(*this);
+    RegisterDaySheetServices(*this);
 }
 
 quint64 TAppServer::NewConnectionId()

@@ -3,6 +3,7 @@
 #include "ClientCommon/uGlobalCC.h"
 #include "Common/uQVExceptions.h"
 #include "Source/booking-screens/UfrmBKCharges.h"
+#include "Source/booking-screens/fBookingBillingSchedule.h"
 #include "Source/booking-screens/UfrmBookingCheckOutDates.h"
 #include "Source/booking-screens/BookListDataMod.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
@@ -56,10 +57,14 @@ void TBookingScreens::ShowVehicleServiceDetails(TCSBOOKING* ABooking, const QStr
 {
     TBookingVehicleServiceDetails(ABooking).ShowDetails(AExitText, AServiceText);
 }
-bool TBookingScreens::ShowBillingSchedule(TCSBOOKING*, TScheduleConfiguration*, TScheduleConfiguration*, bool, TBillingConfiguration*,
-                                          TBillingConfiguration*, TBillingConfiguration*, TScheduleConfiguration*)
+bool TBookingScreens::ShowBillingSchedule(TCSBOOKING* ABooking, TScheduleConfiguration* ABookingSchedule,
+                                          TScheduleConfiguration* AClientSchedule, bool AEditable, TBillingConfiguration* AGlobalBilling,
+                                          TBillingConfiguration* AClientBilling, TBillingConfiguration* ABookingBilling,
+                                          TScheduleConfiguration* AGlobalSchedule)
 {
-    NotAvailable("The booking's billing schedule");
+    TfrmBookingBillingSchedule form(ABooking);
+    return form.Execute(ABookingSchedule, AClientSchedule, AEditable, AGlobalBilling, AClientBilling, ABookingBilling, AGlobalSchedule)
+           == mrOk;
 }
 
 int TBookingScreens::ChooseQuote(TDataSet* ARecalculated, TDataSet* AOriginalRate, const QString& ABookingNo)

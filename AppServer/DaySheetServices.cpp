@@ -1,0 +1,136 @@
+#include "AppServer/DaySheetServices.h"
+
+#include "AppServer/AppServer.h"
+#include "AppServer/QueryService.h"
+#include "AppServer/RetrievalServices.h"
+#include "AppServer/ServerTransaction.h"
+#include "AppServer/ServiceArgs.h"
+#include "vcl/Currency.h"
+#include "vcl/DateTime.h"
+#include "vcl/DateTimeFormat.h"
+
+namespace {
+
+const QString InvoiceManager = QStringLiteral("SVC_BKINVMAN");
+
+TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
+{
+    TParamValues params;
+    params.Values = values;
+    return ctx.Server.Database().Run(ctx.Db, sql, params);
+}
+
+Currency money(const QVariant& AValue)
+{
+    if (!AValue.isValid() || AValue.isNull())
+        return Currency();
+    if (AValue.metaType() == QMetaType::fromType<Currency>())
+        return AValue.value<Currency>();
+    return Currency(AValue.toDouble());
+}
+
+QVariant day(TDateTime AValue) { return QVariant::fromValue(AValue); }
+
+// The next free reference of the sheet series; references made by hand are skipped.
+QString newSheetReference(TServiceContext& ctx)
+{
+    QString reference;
+    do
+        reference = QString::number(NextSequenceNumber(ctx, QStringLiteral("BANKING_SHEET_REF")));
+    while (!run(ctx, QStringLiteral("select 1 from \"Banking Header\" where \"Banking Sheet Ref\" = :r"), {reference}).Rows.isEmpty());
+    return reference;
+}
+
+// A sheet of the site dated today on which no payment and no invoice stands.
+bool blankSheetToday(TServiceContext& ctx, const QString& ASite, TDateTime AToday)
+{
+    const TResultSet rs = run(ctx,
+                              QStringLiteral("select count(*) from \"Banking Header\" h where h.\"Site ID\" = :s "
+                                             "and h.\"Date\" >= :d0 and h.\"Date\" < :d1 "
+                                             "and not exists (select 1 from \"Payment\" p where p.\"Banking Sheet Ref\" = h.\"Banking Sheet Ref\") "
+                                             "and not exists (select 1 from \"Invoice Header\" i where i.\"Cash Sheet Id\" = h.\"Banking Sheet Ref\")"),
+                              {ASite, day(AToday), day(TDateTime(AToday.Value() + 1))});
+    return !rs.Rows.isEmpty() && rs.Rows[0].value(0).toInt() > 0;
+}
+
+QVariant buildDaySheet(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString site = TextArg(args, 0).trimmed();
+    if (site.isEmpty())
+        return QVariantList{QStringLiteral("NO SITE"), QString()};
+    TServerTransaction transaction(ctx);
+    const TResultSet payments = run(ctx,
+                                    QStringLiteral("select \"Receipt No\", \"Type\", \"Status\", \"Payment\" from \"Payment\" "
+                                                   "where \"Taken at Site\" = :s and coalesce(\"Banking Sheet Ref\", '') = ''"),
+                                    {site});
+    const TResultSet invoices = run(ctx,
+                                    QStringLiteral("select INVOICE_ID, \"Type\", \"NetTotal\", \"VATAmount\", \"GrossTotal\" from \"Invoice Header\" "
+                                                   "where \"Site_ID\" = :s and coalesce(FINALISED, 0) <> 0 and coalesce(\"InvoiceNo\", '') <> '' "
+                                                   "and coalesce(\"Cash Sheet Id\", '') = ''"),
+                                    {site});
+    const TDateTime now = Now();
+    const TDateTime today(double(qint64(now.Value())));
+    if (payments.Rows.isEmpty() && invoices.Rows.isEmpty() && blankSheetToday(ctx, site, today))
+        return QVariantList{QStringLiteral("EMPTY"), QString()};
+
+    Currency takings, held, rental, net, vat, gross;
+    for (const QVariantList& row : payments.Rows) {
+        const bool heldDeposit = row.value(1).toString().trimmed().compare(QLatin1String("Deposit"), Qt::CaseInsensitive) == 0
+                                 && row.value(2).toString().trimmed().compare(QLatin1String("HELD"), Qt::CaseInsensitive) == 0;
+        (heldDeposit ? held : takings) += money(row.value(3));
+    }
+    for (const QVariantList& row : invoices.Rows) {
+        if (row.value(1).toInt() == 3)
+            rental += money(row.value(2));
+        net += money(row.value(2));
+        vat += money(row.value(3));
+        gross += money(row.value(4));
+    }
+    const QString reference = newSheetReference(ctx);
+    run(ctx,
+        QStringLiteral("insert into \"Banking Header\" (\"Banking Sheet Ref\", \"Date\", \"Time\", \"Site ID\", \"Cash Cust Invs Posted\", "
+                       "\"Acc Cust Invs Posted\", payments_posted, \"RentalTotal\", \"SubTotal\", \"VatAmount\", \"GrossTotal\", "
+                       "\"TotalPayment\", \"TotalHeldDeposit\", UPDATEDAT, UPDATEDSITEID) "
+                       "values (:r, :d, :t, :s, 0, 0, 0, :rent, :net, :vat, :gross, :paid, :held, :at, :s2)"),
+        {reference, day(now), FormatDateTime(QStringLiteral("hh:nn"), now), site, rental.ToDouble(), net.ToDouble(), vat.ToDouble(),
+         gross.ToDouble(), takings.ToDouble(), held.ToDouble(), day(now), site});
+    for (const QVariantList& row : payments.Rows)
+        run(ctx, QStringLiteral("update \"Payment\" set \"Banking Sheet Ref\" = :r where \"Receipt No\" = :k"), {reference, row.value(0)});
+    for (const QVariantList& row : invoices.Rows)
+        run(ctx, QStringLiteral("update \"Invoice Header\" set \"Cash Sheet Id\" = :r where INVOICE_ID = :k"), {reference, row.value(0)});
+    transaction.Commit();
+    return QVariantList{QStringLiteral("OK"), reference};
+}
+
+QVariant markDaySheetPosted(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString reference = TextArg(args, 0).trimmed();
+    const TResultSet rs = run(ctx,
+                              QStringLiteral("update \"Banking Header\" set \"Cash Cust Invs Posted\" = -1, \"Acc Cust Invs Posted\" = -1, "
+                                             "payments_posted = -1, \"Posted To Acc Date\" = :d where \"Banking Sheet Ref\" = :r"),
+                              {day(TDateTime(double(qint64(Now().Value())))), reference});
+    return rs.RowsAffected > 0;
+}
+
+QVariant invoiceReport(TServiceContext& ctx, const QVariantList& args)
+{
+    TResultSet rs = run(ctx,
+                        QStringLiteral("select i.\"InvoiceNo\", i.\"Cash Sheet Id\", c.\"Account No\" as \"AccountNo\", c.\"Name\", "
+                                       "i.\"InvoiceDate\", i.\"NetTotal\", i.\"VATAmount\" as \"VatAmount\", i.\"GrossTotal\", h.\"Date\", "
+                                       "h.\"Time\", h.\"Site ID\", i.\"Type\", i.\"BookingNo\" "
+                                       "from \"Invoice Header\" i join \"Banking Header\" h on h.\"Banking Sheet Ref\" = i.\"Cash Sheet Id\" "
+                                       "left join \"Client\" c on c.\"Client No\" = i.\"ClientNo\" "
+                                       "where i.\"Cash Sheet Id\" = :r order by i.\"Type\", i.\"InvoiceNo\""),
+                        {TextArg(args, 0).trimmed()});
+    return QVariantList{QVariant(ResultSetToStream(rs, true))};
+}
+
+}  // namespace
+
+void RegisterDaySheetServices(TAppServer& AServer)
+{
+    TServiceRegistry& services = AServer.Services();
+    services.Register(InvoiceManager, QStringLiteral("BUILDDAYSHEET"), buildDaySheet, true);
+    services.Register(InvoiceManager, QStringLiteral("MARK_DAYSHEET_POSTED"), markDaySheetPosted, true);
+    services.Register(QStringLiteral("MANAGEMENTREPORTS"), QStringLiteral("INVOICE"), invoiceReport, true);
+}

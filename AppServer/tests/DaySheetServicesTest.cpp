@@ -1,0 +1,105 @@
+#include "ServerFixture.h"
+#include "ServerStatements.h"
+
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "memtable/kbmStreamFormat.h"
+
+namespace {
+
+// A site of the test's own, so the demonstration rows stay off its sheets.
+class DaySheetServicesTest : public ServerTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped()) return;
+        m_client = NewClient();
+    }
+
+    void Exec(const QString& sql) { ExecOnServer(m_client->Client, sql); }
+    QString Value(const QString& sql) { return ValueOnServer(m_client->Client, sql, QStringLiteral("<null>")); }
+    QVariantList Call(const QString& service, const QString& function, const QVariantList& args)
+    {
+        return m_client->Client.Request(service, QString(), function, args).toList();
+    }
+    QVariantList Build(const QString& site = QStringLiteral("T1"))
+    {
+        return Call(QStringLiteral("SVC_BKINVMAN"), QStringLiteral("BUILDDAYSHEET"), {site});
+    }
+
+    void AddPayment(const QString& receipt, const QString& type, const QString& status, double amount, const QString& site = QStringLiteral("T1"))
+    {
+        Exec(QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Status\", \"Payment\", \"Paid On\", \"Taken at Site\", "
+                            "\"Banking Sheet Ref\") values ('%1', '%2', '%3', %4, 46000, '%5', '')")
+                 .arg(receipt, type, status, QString::number(amount), site));
+    }
+    void AddInvoice(const QString& id, const QString& number, int type, int finalised, double net, double vat)
+    {
+        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", \"Site_ID\", \"InvoiceDate\", "
+                            "\"NetTotal\", \"VATAmount\", \"GrossTotal\", FINALISED) values ('%1', '%2', %3, '', 'T1', 46000, %4, %5, %6, %7)")
+                 .arg(id, number, QString::number(type), QString::number(net), QString::number(vat), QString::number(net + vat),
+                      QString::number(finalised)));
+    }
+
+    std::unique_ptr<TTestClient> m_client;
+};
+
+TEST_P(DaySheetServicesTest, BuildBanksTheSitesUnbankedPaymentsAndFinalisedInvoices)
+{
+    AddPayment(QStringLiteral("#T1"), QStringLiteral("Payment"), QString(), 40);
+    AddPayment(QStringLiteral("#T2"), QStringLiteral("Deposit"), QStringLiteral("HELD"), 100);
+    AddPayment(QStringLiteral("#T3"), QStringLiteral("Payment"), QString(), 7, QStringLiteral("T2"));
+    AddInvoice(QStringLiteral("#I1"), QStringLiteral("501"), 3, -1, 100, 20);
+    AddInvoice(QStringLiteral("#I2"), QString(), 10, -1, 5, 1);      // not numbered
+    AddInvoice(QStringLiteral("#I3"), QStringLiteral("502"), 10, 0, 5, 1);   // not finalised
+
+    const QVariantList reply = Build();
+    ASSERT_EQ(reply.value(0).toString(), QStringLiteral("OK"));
+    const QString ref = reply.value(1).toString();
+    ASSERT_FALSE(ref.isEmpty());
+    const QString where = QStringLiteral(" where \"Banking Sheet Ref\" = '%1'").arg(ref);
+    EXPECT_EQ(Value(QStringLiteral("select \"Site ID\" from \"Banking Header\"") + where), QStringLiteral("T1"));
+    EXPECT_EQ(Value(QStringLiteral("select \"TotalPayment\" from \"Banking Header\"") + where).toDouble(), 40);
+    EXPECT_EQ(Value(QStringLiteral("select \"TotalHeldDeposit\" from \"Banking Header\"") + where).toDouble(), 100);
+    EXPECT_EQ(Value(QStringLiteral("select \"GrossTotal\" from \"Banking Header\"") + where).toDouble(), 120);
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Payment\"") + where), QStringLiteral("2"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Banking Sheet Ref\" from \"Payment\" where \"Receipt No\" = '#T3'")), QString());
+    EXPECT_EQ(Value(QStringLiteral("select INVOICE_ID from \"Invoice Header\" where \"Cash Sheet Id\" = '%1'").arg(ref)), QStringLiteral("#I1"));
+}
+
+TEST_P(DaySheetServicesTest, OneBlankSheetADayThenEmpty)
+{
+    EXPECT_EQ(Build().value(0).toString(), QStringLiteral("OK")) << "the first blank sheet of the day";
+    EXPECT_EQ(Build().value(0).toString(), QStringLiteral("EMPTY"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Banking Header\" where \"Site ID\" = 'T1'")), QStringLiteral("1"));
+    AddPayment(QStringLiteral("#T9"), QStringLiteral("Payment"), QString(), 12);
+    EXPECT_EQ(Build().value(0).toString(), QStringLiteral("OK")) << "takings go on a sheet whatever the day holds";
+    EXPECT_EQ(Build(QString()).value(0).toString(), QStringLiteral("NO SITE"));
+}
+
+TEST_P(DaySheetServicesTest, MarkPostedAndTheInvoiceReport)
+{
+    AddInvoice(QStringLiteral("#I1"), QStringLiteral("501"), 3, -1, 100, 20);
+    const QString ref = Build().value(1).toString();
+    EXPECT_TRUE(m_client->Client.Request(QStringLiteral("SVC_BKINVMAN"), QString(), QStringLiteral("MARK_DAYSHEET_POSTED"), {ref}).toBool());
+    EXPECT_EQ(Value(QStringLiteral("select \"Acc Cust Invs Posted\" + \"Cash Cust Invs Posted\" + payments_posted from \"Banking Header\" "
+                                   "where \"Banking Sheet Ref\" = '%1'").arg(ref)).toInt(), -3);
+    EXPECT_FALSE(m_client->Client.Request(QStringLiteral("SVC_BKINVMAN"), QString(), QStringLiteral("MARK_DAYSHEET_POSTED"),
+                                          {QStringLiteral("no such")}).toBool());
+
+    const QVariantList report = Call(QStringLiteral("MANAGEMENTREPORTS"), QStringLiteral("INVOICE"), {ref});
+    TkbmBinaryStreamFormat format;
+    TkbmMemTable table;
+    table.SetAllDataFormat(&format);
+    table.LoadFromVariant(report.value(0));
+    ASSERT_EQ(table.RecordCount(), 1);
+    EXPECT_EQ(table.FieldByName(QStringLiteral("InvoiceNo"))->AsString(), QStringLiteral("501"));
+    EXPECT_EQ(table.FieldByName(QStringLiteral("Site ID"))->AsString(), QStringLiteral("T1"));
+    EXPECT_EQ(table.FieldByName(QStringLiteral("Cash Sheet Id"))->AsString(), ref);
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Backends, DaySheetServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);

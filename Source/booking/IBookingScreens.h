@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TBillingConfiguration;
 class TCSBOOKING;
 class TComponent;
@@ -120,5 +122,25 @@ public:
     {
         (void)ABooking;
         throw EQVException(QStringLiteral("The Pre Hire Transfer window is not available yet"));
+    }
+
+    // --- vehicle rows: cancellation fee; until the screens build it, it refuses with "not available yet".
+    // "Cancellation Charge" for a booking being cancelled. "Charge Cancellation Fee" hands the fee
+    // to AApplyFee (the engine's ApplyCancellationCharge; an exception keeps the dialog open) and
+    // answers CancellationFeeCharged; "Standard Cancel Booking" answers CancellationStandard (go on
+    // with the ordinary cancellation); "Abort Cancellation" or closing answers CancellationAborted.
+    struct TCancellationFee
+    {
+        QString Item;   // BOOKING_CANCELLATION_CHARGE_DESC_ITEM
+        double Net = 0;
+        double Vat = 0;
+    };
+    static constexpr int CancellationFeeCharged = 1;
+    static constexpr int CancellationStandard = 2;
+    static constexpr int CancellationAborted = 3;
+    virtual int ShowCancellationCharge(TCSBOOKING* ABooking, const std::function<void(const TCancellationFee&)>& AApplyFee)
+    {
+        (void)ABooking, (void)AApplyFee;
+        throw EQVException(QStringLiteral("The Cancellation Charge window is not available yet"));
     }
 };

@@ -143,4 +143,32 @@ public:
         (void)ABooking, (void)AApplyFee;
         throw EQVException(QStringLiteral("The Cancellation Charge window is not available yet"));
     }
+
+    // --- extensions, central reservations and brokered vehicles; until the screens build them
+    //     each refuses with "not available yet".
+    // "Change Check In" over the booking, modal; its modal result.
+    virtual int ShowBkExtension(TCSBOOKING* ABooking)
+    {
+        (void)ABooking;
+        throw EQVException(QStringLiteral("The Change Check In window is not available yet"));
+    }
+    // "Rejection Reasons" over the module's new BOOK_CRES_ACTION row (qCresAction): true on OK,
+    // with AUserName the user who confirmed their identity.
+    virtual bool ShowRejectionReasons(TCSBOOKING* ABooking, int AMode, QString& AUserName)
+    {
+        (void)ABooking, (void)AMode, (void)AUserName;
+        throw EQVException(QStringLiteral("The Rejection Reasons window is not available yet"));
+    }
+    // A broker-supplied vehicle checked before it goes out (READY with its statistics' mileage and
+    // fuel), and taken off the fleet again at AAt; each raises its own refusal.
+    virtual void PreCheckBrokeredVehicle(TCSBOOKING* ABooking, const QString& ARegistrationNo)
+    {
+        (void)ABooking, (void)ARegistrationNo;
+        throw EQVException(QStringLiteral("The brokered vehicle check is not available yet"));
+    }
+    virtual void RemoveBrokeredVehicleFromFleet(TCSBOOKING* ABooking, const QString& ARegistrationNo, TDateTime AAt)
+    {
+        (void)ABooking, (void)ARegistrationNo, (void)AAt;
+        throw EQVException(QStringLiteral("The brokered vehicle removal is not available yet"));
+    }
 };

@@ -970,4 +970,60 @@ private:
     void DeleteFinalInvoices();
     std::function<void(const QString&)> DefaultInvoiceDeletionAudit();
     void RequireBackUpRight(const QString& AItem, const QString& AReason);
+
+    // --- cancelling, central reservations and booking contacts, extensions
+    //     (UCSBOOKINGCancel.cpp, UCSBOOKINGCRes.cpp, UCSBOOKINGExtend.cpp)
+public:
+    // The cancel command: refusals raise; a declined question or a stop message ends it quietly.
+    void CancelCooking();
+    // One fixed-rate line of AItemRef replaces the charges; the booking is returned, and finished
+    // when nothing is left to pay.
+    void ApplyCancellationCharge(const QString& AItemRef, Currency AFeeGross, Currency AFeeNet);
+    void AutoCheckInWithoutCharge();
+
+    // Saves; a booking entered at a central-reservations site ("E") becomes CENTRAL / "P".
+    void SendToCentralReservations();
+    void ResetCResStatusToEntered();
+    void AcceptCResBooking();
+    // "Cancelled rejection" when the rejection window is not left with OK (the booking is saved already).
+    void RejectCResBooking();
+    // The BOOK_CRES_ACTION row of a rejection, confirmed in "Rejection Reasons" and stored at once.
+    void AddCResAction(int AMode, const QString& ABookingNo, TDateTime AOfferedAt);
+    // Raises when a central-reservation booking is checked in elsewhere or interim bills wait.
+    bool CheckCResCheckInAllowed();
+    // Every scheduled billing event of the booking's schedule is invoiced or rejected.
+    bool GetHasScheduledInvoicesAccepted();
+    void AppendBookingContact();
+    // The contact handlers (new key and booking number on insert; the broker network's sync rows
+    // after a post or delete). Set once; calling again changes nothing.
+    void AttachBookingContactHandlers();
+    // A DATA_SYNC row (ID -1, keyed by the server) sent with the booking's next save.
+    void AddDataSync(const QString& AEntityName, const QString& AEntityKey);
+    // The broker takes the booking off its supplier; the supplier columns are cleared only then.
+    bool RemoveBookingFromSupplier(bool ASave);
+    void SetSupplierID(const QString& AValue);
+    void SetSupplierLocationID(const QString& AValue);
+    // The broker's removal call; the portal's unless replaced.
+    std::function<bool(const QString& ABookingNo, const QString& ASupplierId)> RemoveFromSupplierCall;
+
+    // Raises when the new charge-to moment (date of ANewDate, time of ANewTime) is not acceptable.
+    void ValidateNewBkCheckIn(TDateTime ANewDate, TDateTime ANewTime);
+    // Moves the charge-to moment to ANewChargeTo, records it, re-quotes and saves.
+    void ExtendBooking(const QString& ANotes, TDateTime ANewChargeTo);
+    // The broker-network request to the supplier: an extension or a termination note.
+    void AddExtensionNote(bool AExtension, const QString& ANotes, TDateTime ANewChargeTo);
+    void AddBookingExtensionRow(const QString& ANotes, TDateTime AFrom, TDateTime ATo);
+    // "Change Check In" over this booking.
+    int ShowChangeCheckIn();
+    // A signed mobile extension: the JSON request's "date" (a date-time number) and "reason".
+    void ApplyMobileExtension(const QString& ALinkedRequest);
+
+private:
+    void ApplyStandardCancellation();
+    // False when the fee path ended the cancel (charged, or the dialog left).
+    bool OfferCancellationCharge();
+    void TouchCancelledVehicle(const QString& ARegistrationNo);
+    void DeletePlannedChangeoversAfter(TDateTime AMoment);
+    QString m_deletedContactId;
+    bool m_contactHandlersAttached = false;
 };

@@ -121,6 +121,8 @@
 #include "ClientCommon/uWexBrokerHTTP.h"
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "Source/booking-screens/uBookingScreens.h"
+#include "Source/booking-screens/dChangeover.h"
+#include "Source/booking-screens/UfrmPUReturnEdit.h"
 #include "Source/insurance/UfrmBookInsurance.h"
 #include "middleware/mwClientQuery.h"
 #include "Source/booking-screens/uBookingValidationDialog.h"
@@ -537,6 +539,10 @@ void RegisterEntryPoints()
     RegisterPaymentNeighbours();
     // The booking window and the quick new booking.
     TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
+    // The vehicle changeovers of a booking (now, in the past or planned).
+    TUIManagerRegistry::Register<IdmChangeover>([] { return TChangeoverService::GetInstance(); });
+    // "PU & Return Edit" of a checked-in booking.
+    TUIManagerRegistry::Register<IPUReturnEdit>([] { return TPUReturnEditDialog::GetInstance(); });
     // The check-out road's validation window (conflicting bookings, vehicle exit and service dates).
     TUIManagerRegistry::Register<IBookingValidationDialog>([] { return TBookingValidationDialog::GetInstance(); });
     entries.Register(QStringLiteral("acNewBooking"), [](QWidget* AMainWindow) { ShowNewBooking(AMainWindow); });
@@ -626,6 +632,8 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<IdmReportRA>();
     TUIManagerRegistry::Unregister<IBookingDetailWindows>();
     TUIManagerRegistry::Unregister<IBookingScreens>();
+    TUIManagerRegistry::Unregister<IdmChangeover>();
+    TUIManagerRegistry::Unregister<IPUReturnEdit>();
     UnregisterPaymentNeighbours();
     FreeHelpSystem();
     TFileStorageHelper::ReleaseInstance();

@@ -29,6 +29,14 @@ public:
     int ShowCheckOut(TCSBOOKING* ABooking, bool& APrintAgreement) override;
     int ShowCheckOutValidation(TCSBOOKING* ABooking) override;
     bool ShowConflictingBookings(TCSBOOKING* ABooking) override;
+
+    // --- vehicle rows: changeovers, transfers and the cancellation fee
+    bool ShowChangeoverDetails(TCSBOOKING* ABooking, bool ANewStyle) override;
+    bool ShowMidBookingTransfer(TCSBOOKING* ABooking) override;
+    bool ShowPreHireTransfer(TCSBOOKING* ABooking) override;
+    void PreCheckBrokeredVehicle(TCSBOOKING* ABooking, const QString& ARegistrationNo) override;
+    void RemoveBrokeredVehicleFromFleet(TCSBOOKING* ABooking, const QString& ARegistrationNo, TDateTime AAt) override;
+    int ShowCancellationCharge(TCSBOOKING* ABooking, const std::function<void(const TCancellationFee&)>& AApplyFee) override;
 };
 
 // The front screen's "New Booking": "Create Booking" over a fresh booking module, which then

@@ -1,0 +1,66 @@
+#include "Source/booking-screens/UfrmMidBkTransfer.h"
+
+#include "ClientCommon/uGlobalCC.h"
+#include "Source/booking-screens/uBookingScreenControls.h"
+#include "Source/booking-screens/ufrmPreHireTransfer.h"
+#include "Source/booking/UCSBOOKING.h"
+#include "Source/controls/uQuorvelButton.h"
+#include "memtable/DataSource.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/DBCtrls.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using namespace BookingScreenControls;
+
+TfrmMidBkTransfer::TfrmMidBkTransfer(TCSBOOKING* ABooking, QWidget* AParent) : TfrmBaseFormClass(AParent), m_booking(ABooking)
+{
+    setObjectName(QStringLiteral("frmMidBkTransfer"));
+    SetCaption(QStringLiteral("Mid Booking Transfer"));
+    TGlobalCC* cache = GlobalCC();
+    dsBookVehicle = Source(this, "dsBookVehicle", nullptr);
+    dsSites = Source(this, "dsSites", cache ? cache->mtSite : nullptr);
+    cbTransferToSite = NewSiteList(this, "cbTransferToSite", dsBookVehicle, dsSites, "ReturnSite");
+    btnOK = NewButton(this, "btnOK", QStringLiteral("OK"));
+    btnCancel = NewButton(this, "btnCancel", QStringLiteral("Cancel"));
+    btnOK->setDefault(true);
+    auto* form = new QFormLayout();
+    form->addRow(QStringLiteral("Transfer to Site"), cbTransferToSite);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    resize(380, 110);
+    connect(btnOK, &TQuorvelButton::Click, this, &TfrmMidBkTransfer::OK);
+    connect(btnCancel, &TQuorvelButton::Click, this, [this] { SetModalResult(mrCancel); });
+}
+
+void TfrmMidBkTransfer::Prepare()
+{
+    m_booking->GotoFirstBookVehicle();
+    dsBookVehicle->SetDataSet(m_booking->qryBookVehicle());
+    m_siteBefore = Text(m_booking->qryBookVehicle(), QStringLiteral("ReturnSite")).trimmed();
+}
+
+void TfrmMidBkTransfer::OK()
+{
+    if (!CheckMandatoryFields()) return;
+    TMWClientQuery* row = m_booking->qryBookVehicle();
+    // The later bookings wait for the vehicle at its return site: with the same site they keep it.
+    if (Text(row, QStringLiteral("ReturnSite")).trimmed() != m_siteBefore
+        && !m_booking->DisassociateFutureBookings(Text(row, QStringLiteral("RegistrationNo")).trimmed()))
+        return;
+    SetModalResult(mrOk);
+}
+
+bool TfrmMidBkTransfer::ShowTransfer()
+{
+    Prepare();
+    return ShowModal() == mrOk;
+}

@@ -12,6 +12,7 @@
 #include "Common/uQuorvelNetworkConfigGroup.h"
 #include "Source/booking-screens/uBookingClientRegion.h"
 #include "Source/booking-screens/uBookingDatesRegion.h"
+#include "Source/booking-screens/uBookingVehicleRegion.h"
 #include "Source/booking-screens/uColourLegend.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
@@ -476,6 +477,7 @@ void TfrmBookingNew::BuildTabs()
                         {"PUTime", "Time"}, {"ReturnDate", "Return"}, {"ReturnTime", "Time"}, {"PUSite", "PU Site"},
                         {"ReturnSite", "Return Site"}});
     fill(tsVehicleDetails, grdVehicles);
+    VehicleRegion()->Build(tsVehicleDetails);
     grdInvoices = NewGrid(tsInvoicing, "grdInvoices", dsInvoices,
                        {{"InvoiceNo", "Invoice No"}, {"InvoiceDate", "Date"}, {"NetTotal", "Net"}, {"VatTotal", "VAT"},
                         {"GrossTotal", "Gross"}, {"OUTSTANDING_BALANCE", "O.B."}});
@@ -814,7 +816,11 @@ void TfrmBookingNew::UpdateClientRequirements()
     DatesRegion()->UpdateClientRequirements();
 }
 void TfrmBookingNew::UpdateSiteGroup() { cbPickupSite->SetReadOnly(true), cbReturnSite->SetReadOnly(true); }
-void TfrmBookingNew::UpdateVehicleTab() { chkVehicleLocked->SetReadOnly(true); }
+void TfrmBookingNew::UpdateVehicleTab()
+{
+    chkVehicleLocked->SetReadOnly(true);
+    VehicleRegion()->UpdateVehicleTab();
+}
 void TfrmBookingNew::UpdateMiscellaneousRules()
 {
     btnFixAll->setEnabled(false);
@@ -1149,4 +1155,13 @@ TBookingClientRegion* TfrmBookingNew::ClientRegion()
     if (!m_clientRegion)
         m_clientRegion = new TBookingClientRegion(this);
     return m_clientRegion;
+}
+
+// ---------------------------------------------------------------- vehicle rows
+
+TBookingVehicleRegion* TfrmBookingNew::VehicleRegion()
+{
+    if (!m_vehicleRegion)
+        m_vehicleRegion = new TBookingVehicleRegion(this);
+    return m_vehicleRegion;
 }

@@ -200,4 +200,11 @@ public:
 
 private:
     class TBookingClientRegion* m_clientRegion = nullptr;
+
+    // --- vehicle rows
+public:
+    class TBookingVehicleRegion* VehicleRegion();
+
+private:
+    class TBookingVehicleRegion* m_vehicleRegion = nullptr;
 };

@@ -1,0 +1,70 @@
+#include "BookingScreensFixture.h"
+
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelNetworkConfigGroup.h"
+#include "Source/booking-screens/UfrmBookingNew.h"
+#include "Source/booking-screens/uBookingVehicleRegion.h"
+#include "Source/controls/uQuorvelButton.h"
+
+namespace {
+
+using TState = TBookingVehicleRegion::TState;
+using TOffer = TBookingVehicleRegion::TOffer;
+
+TEST(VehicleTabRulesTest, TheBookingsStateDecidesWhatTheVehicleRowsOffer)
+{
+    // Pre-hire, during hire, placed with a supplier, planned changeover, focused seq no, rows.
+    const struct
+    {
+        const char* Name;
+        TState State;
+        bool Select, NewChangeover, CheckIn, Planned, Transfer;
+    } cases[] = {
+        {"pre-hire", {true, false, false, false, 1, 1}, true, false, false, false, true},
+        {"pre-hire with a supplier", {true, false, true, false, 1, 1}, false, false, false, false, true},
+        {"on hire", {false, true, false, false, 1, 1}, false, true, false, false, true},
+        {"on hire with a planned changeover", {false, true, false, true, 1, 2}, false, false, true, true, true},
+        {"the replaced row focused", {false, true, false, false, 1, 2}, false, true, true, false, true},
+        {"the current row focused", {false, true, false, false, 2, 2}, false, true, false, false, true},
+        {"after hire", {false, false, false, false, 2, 2}, false, false, false, false, false},
+        {"a planned row after hire", {false, false, false, true, 2, 2}, false, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TOffer offer = TBookingVehicleRegion::Offer(c.State);
+        EXPECT_EQ(offer.SelectVehicle, c.Select);
+        EXPECT_FALSE(offer.NewBrokeredVehicle);
+        EXPECT_EQ(offer.NewChangeover, c.NewChangeover);
+        EXPECT_EQ(offer.CheckInChangeover, c.CheckIn);
+        EXPECT_EQ(offer.PerformPlannedChangeover, c.Planned);
+        EXPECT_EQ(offer.CancelPlannedChangeover, c.Planned);
+        EXPECT_EQ(offer.Transfer, c.Transfer);
+    }
+}
+
+class VehicleTabTest : public BookingScreensTest
+{
+protected:
+    void SetUp() override
+    {
+        BookingScreensTest::SetUp();
+        QuorvelConfigManager()->QuorvelNetworkConfigGroup()->SetQuorvelNetworkDriverRiskEnabled(false);
+    }
+};
+
+TEST_F(VehicleTabTest, ALockedRowIsRefusedBeforeAnySearchAndTheButtonsFollowTheStatus)
+{
+    Exec(QStringLiteral("update \"BookVehicle\" set \"Lock Allocated Reg No\" = -1, BOOKING_LOCK_REASON_ID = 'GENERAL' where \"BKVeh\" = 'V1'"));
+    auto booking = Loaded();
+    TfrmBookingNew window(booking.get(), false);
+    window.DoAllUI();
+    TBookingVehicleRegion* region = window.VehicleRegion();
+    EXPECT_FALSE(region->btnSelectVehicle->isHidden());
+    EXPECT_TRUE(region->btnNewChangeover->isHidden());
+    m_presenter.Forms.clear();
+    region->btnSelectVehicle->click();
+    EXPECT_EQ(LastMessage(), TBookingVehicleRegion::LockedText);
+    EXPECT_TRUE(m_presenter.Forms.isEmpty());
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 #include "Common/uQuorvelNetworkConfigGroup.h"
 #include "Source/booking-screens/uBookingClientRegion.h"
 #include "Source/booking-screens/uBookingDatesRegion.h"
+#include "Source/booking-screens/uBookingInsuranceRegion.h"
 #include "Source/booking-screens/uBookingVehicleRegion.h"
 #include "Source/booking-screens/uColourLegend.h"
 #include "Source/booking/UCSBOOKING.h"
@@ -478,6 +479,7 @@ void TfrmBookingNew::BuildTabs()
                         {"ReturnSite", "Return Site"}});
     fill(tsVehicleDetails, grdVehicles);
     VehicleRegion()->Build(tsVehicleDetails);
+    InsuranceRegion()->Build(tsInsurance);
     grdInvoices = NewGrid(tsInvoicing, "grdInvoices", dsInvoices,
                        {{"InvoiceNo", "Invoice No"}, {"InvoiceDate", "Date"}, {"NetTotal", "Net"}, {"VatTotal", "VAT"},
                         {"GrossTotal", "Gross"}, {"OUTSTANDING_BALANCE", "O.B."}});
@@ -798,7 +800,7 @@ void TfrmBookingNew::SetReadOnlyGroup(TLayoutGroup* AGroup)
     }
 }
 
-void TfrmBookingNew::UpdateInsurancePanel() {}
+void TfrmBookingNew::UpdateInsurancePanel() { InsuranceRegion()->UpdateInsurancePanel(); }
 void TfrmBookingNew::UpdateClientGroup()
 {
     SetReadOnlyGroup(lcgClient);
@@ -1164,4 +1166,11 @@ TBookingVehicleRegion* TfrmBookingNew::VehicleRegion()
     if (!m_vehicleRegion)
         m_vehicleRegion = new TBookingVehicleRegion(this);
     return m_vehicleRegion;
+}
+
+TBookingInsuranceRegion* TfrmBookingNew::InsuranceRegion()
+{
+    if (!m_insuranceRegion)
+        m_insuranceRegion = new TBookingInsuranceRegion(this);
+    return m_insuranceRegion;
 }

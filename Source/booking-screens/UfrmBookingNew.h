@@ -204,7 +204,9 @@ private:
     // --- vehicle rows
 public:
     class TBookingVehicleRegion* VehicleRegion();
+    class TBookingInsuranceRegion* InsuranceRegion();
 
 private:
     class TBookingVehicleRegion* m_vehicleRegion = nullptr;
+    class TBookingInsuranceRegion* m_insuranceRegion = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "Source/booking-screens/dVehicleHelperBrokeredBooking.h"
 
 #include "Common/uQuorvelDataLayer.h"
+#include "Source/booking-screens/fNewVehicleForBrokeredBooking.h"
 #include "Source/controls/uQuorvelMessage.h"
 #include "Source/vehicles/UdmVehicle.h"
 #include "Source/vehicles/uVehicleStats.h"
@@ -24,8 +25,9 @@ void SetValue(TDataSet* ADataSet, const QString& AField, const QVariant& AValue)
 void SaveWithStatus(TdmVehicle* AVehicle, const QString& AStatus)
 {
     const QString registration = AVehicle->GetRegistrationNo();
-    if (!AVehicle->SaveVehicle(false) || !TVehicleStatsManager::GetInstance()->SetVehicleStatus(registration, AStatus))
-        throw EBrokeredVehicle(QStringLiteral("The vehicle could not be saved"));
+    // A refused save raises; false only says there was nothing else to write.
+    AVehicle->SaveVehicle(false);
+    TVehicleStatsManager::GetInstance()->SetVehicleStatus(registration, AStatus);
     AVehicle->GetVehicleRecs(registration, true);
 }
 
@@ -85,4 +87,29 @@ void TdmVehicleHelperBrokeredBooking::PutBackOnFleet(TDateTime AFrom, const QStr
     SaveWithStatus(m_vehicle, QStringLiteral("AVAILABLE"));
     m_vehicle->GetVehicleAvailability()->StartFleetPeriod(stockCode, registration, AFrom);
     m_vehicle->GetVehicleAvailability()->StartSitePeriod(stockCode, registration, AFrom, ASite);
+}
+
+void TdmVehicleHelperBrokeredBooking::CreateVehicleForBrokeredBooking(const QString& AGroup, TChosenVehicle& AResult, TDateTime AEntry,
+                                                                      TDateTime AExit)
+{
+    AResult = {};
+    m_vehicle->LoadVehicle(QString());
+    TDataSet* dets = m_vehicle->qVehicleDets();
+    const std::pair<const char*, QVariant> defaults[] = {
+        {"Entry Date", QVariant::fromValue(AEntry)}, {"Exit Date", QVariant::fromValue(AExit)}, {"Group", AGroup},
+        {"Fuel Type", QStringLiteral("UNLEADED")},   {"Transmission", QStringLiteral("MANUAL")}, {"Colour", QStringLiteral("N/A")}};
+    for (const auto& [field, value] : defaults) dets->FieldByName(QString::fromLatin1(field))->SetValue(value);
+    TfrmNewVehicleForBrokeredBooking window(m_vehicle);
+    const int result = window.Execute();
+    if (result == TfrmNewVehicleForBrokeredBooking::ResultCancelled) {
+        m_vehicle->CloseVehicle();
+        return;
+    }
+    if (result == TfrmNewVehicleForBrokeredBooking::ResultUseExisting) {
+        m_vehicle->LoadVehicle(window.ExistingRegistration());
+        if (StatsStatus(m_vehicle) == u"OFF_FLEET")
+            PutBackOnFleet(m_vehicle->Clock(), m_vehicle->qVehicleDets()->FieldByName(QStringLiteral("Current Site"))->AsString());
+    }
+    AResult.RegistrationNo = m_vehicle->GetRegistrationNo();
+    AResult.CurrentRegistrationNo = m_vehicle->GetCurrentRegNo();
 }

@@ -305,6 +305,11 @@ void TfrmNewVehicleChangeover::RequireCheckSheet()
 void TfrmNewVehicleChangeover::ChangeoverNow()
 {
     CheckVehicleLoaded();
+    // "Now" is the moment of the press, not of opening the window.
+    if (When() == TWhen::Now) {
+        m_earliest = m_latest = m_changeover->Clock();
+        SetChosenMoment(m_latest);
+    }
     CheckDate();
     RequireCheckSheet();
     StoreCheckSheet();

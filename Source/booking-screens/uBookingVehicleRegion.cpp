@@ -1,6 +1,7 @@
 #include "Source/booking-screens/uBookingVehicleRegion.h"
 
 #include "Source/booking-screens/UfrmBookingNew.h"
+#include "Source/booking-screens/dVehicleHelperBrokeredBooking.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
@@ -29,8 +30,7 @@ TBookingVehicleRegion::TOffer TBookingVehicleRegion::Offer(const TState& AState)
 {
     TOffer offer;
     offer.SelectVehicle = AState.PreHire && !AState.PlacedWithSupplier;
-    // The supplied vehicle is entered in its own window, which is not reachable from here yet.
-    offer.NewBrokeredVehicle = false;
+    offer.NewBrokeredVehicle = AState.PreHire && AState.PlacedWithSupplier;
     offer.PerformPlannedChangeover = AState.HasPlannedChangeover && AState.DuringHire;
     offer.CancelPlannedChangeover = offer.PerformPlannedChangeover;
     offer.NewChangeover = AState.DuringHire && !AState.HasPlannedChangeover;
@@ -101,6 +101,7 @@ void TBookingVehicleRegion::Build(QWidget* ATab)
     if (auto* tab = qobject_cast<QBoxLayout*>(ATab->layout())) tab->addLayout(lower);
 
     connect(btnSelectVehicle, &TQuorvelButton::Click, this, [this] { Run(&TBookingVehicleRegion::SelectVehicle); });
+    connect(btnNewBrokeredVehicle, &TQuorvelButton::Click, this, [this] { Run(&TBookingVehicleRegion::NewBrokeredVehicle); });
     connect(btnNewChangeover, &TQuorvelButton::Click, this, [this] { Run(&TBookingVehicleRegion::NewChangeover); });
     connect(rzbtnBookVehicle, &TQuorvelButton::Click, this, [this] { Run(&TBookingVehicleRegion::CheckInChangeover); });
     connect(btnPerformPlannedChangeover, &TQuorvelButton::Click, this, [this] { Run(&TBookingVehicleRegion::PerformPlannedChangeover); });
@@ -174,4 +175,13 @@ void TBookingVehicleRegion::Transfer()
         m_booking->DoPreHireTransfer();
     else
         m_booking->DoMidBkTransfer();
+}
+
+void TBookingVehicleRegion::NewBrokeredVehicle()
+{
+    TdmVehicleHelperBrokeredBooking::TChosenVehicle chosen;
+    TdmVehicleHelperBrokeredBooking(m_booking->Vehicle())
+        .CreateVehicleForBrokeredBooking(m_booking->GetRequiredGroup(), chosen, m_booking->GetPickupDateTime(), m_booking->GetReturnDateTime());
+    if (chosen.RegistrationNo.trimmed().isEmpty()) return;
+    m_booking->AssignVehicle({chosen.RegistrationNo, chosen.CurrentRegistrationNo});
 }

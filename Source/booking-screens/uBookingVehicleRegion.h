@@ -46,6 +46,8 @@ public:
     void UpdateVehicleTab();
 
     void SelectVehicle();
+    // The supplier's vehicle entered (or an existing one chosen) and allocated.
+    void NewBrokeredVehicle();
     void NewChangeover();
     void CheckInChangeover();
     void PerformPlannedChangeover();

@@ -18,22 +18,22 @@ TEST(VehicleTabRulesTest, TheBookingsStateDecidesWhatTheVehicleRowsOffer)
     {
         const char* Name;
         TState State;
-        bool Select, NewChangeover, CheckIn, Planned, Transfer;
+        bool Select, Brokered, NewChangeover, CheckIn, Planned, Transfer;
     } cases[] = {
-        {"pre-hire", {true, false, false, false, 1, 1}, true, false, false, false, true},
-        {"pre-hire with a supplier", {true, false, true, false, 1, 1}, false, false, false, false, true},
-        {"on hire", {false, true, false, false, 1, 1}, false, true, false, false, true},
-        {"on hire with a planned changeover", {false, true, false, true, 1, 2}, false, false, true, true, true},
-        {"the replaced row focused", {false, true, false, false, 1, 2}, false, true, true, false, true},
-        {"the current row focused", {false, true, false, false, 2, 2}, false, true, false, false, true},
-        {"after hire", {false, false, false, false, 2, 2}, false, false, false, false, false},
-        {"a planned row after hire", {false, false, false, true, 2, 2}, false, false, false, false, false},
+        {"pre-hire", {true, false, false, false, 1, 1}, true, false, false, false, false, true},
+        {"pre-hire with a supplier", {true, false, true, false, 1, 1}, false, true, false, false, false, true},
+        {"on hire", {false, true, false, false, 1, 1}, false, false, true, false, false, true},
+        {"on hire with a planned changeover", {false, true, false, true, 1, 2}, false, false, false, true, true, true},
+        {"the replaced row focused", {false, true, false, false, 1, 2}, false, false, true, true, false, true},
+        {"the current row focused", {false, true, false, false, 2, 2}, false, false, true, false, false, true},
+        {"after hire", {false, false, false, false, 2, 2}, false, false, false, false, false, false},
+        {"a planned row after hire", {false, false, false, true, 2, 2}, false, false, false, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const TOffer offer = TBookingVehicleRegion::Offer(c.State);
         EXPECT_EQ(offer.SelectVehicle, c.Select);
-        EXPECT_FALSE(offer.NewBrokeredVehicle);
+        EXPECT_EQ(offer.NewBrokeredVehicle, c.Brokered);
         EXPECT_EQ(offer.NewChangeover, c.NewChangeover);
         EXPECT_EQ(offer.CheckInChangeover, c.CheckIn);
         EXPECT_EQ(offer.PerformPlannedChangeover, c.Planned);

@@ -24,21 +24,9 @@ TfrmMidBkTransfer::TfrmMidBkTransfer(TCSBOOKING* ABooking, QWidget* AParent) : T
     dsBookVehicle = Source(this, "dsBookVehicle", nullptr);
     dsSites = Source(this, "dsSites", cache ? cache->mtSite : nullptr);
     cbTransferToSite = NewSiteList(this, "cbTransferToSite", dsBookVehicle, dsSites, "ReturnSite");
-    btnOK = NewButton(this, "btnOK", QStringLiteral("OK"));
-    btnCancel = NewButton(this, "btnCancel", QStringLiteral("Cancel"));
-    btnOK->setDefault(true);
-    auto* form = new QFormLayout();
-    form->addRow(QStringLiteral("Transfer to Site"), cbTransferToSite);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    LayOutSiteWindow(this, {{QStringLiteral("Transfer to Site"), cbTransferToSite}}, btnOK, btnCancel);
     resize(380, 110);
     connect(btnOK, &TQuorvelButton::Click, this, &TfrmMidBkTransfer::OK);
-    connect(btnCancel, &TQuorvelButton::Click, this, [this] { SetModalResult(mrCancel); });
 }
 
 void TfrmMidBkTransfer::Prepare()

@@ -5,6 +5,7 @@
 #include "Common/uQuorvelConfigManager.h"
 #include "Source/booking-screens/IFuelSundryInvoice.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
+#include "Source/booking-screens/uVehicleRowControls.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 using namespace BookingScreenControls;
+using namespace VehicleRowControls;
 
 const QStringList TfrmBookVehicleDetails::CleanlinessList = {QStringLiteral("Spotless"), QStringLiteral("Clean"), QStringLiteral("Acceptable"),
                                                              QStringLiteral("Untidy"), QStringLiteral("Dirty")};
@@ -32,39 +34,6 @@ const QStringList TfrmBookVehicleDetails::FuelLevelList = {QStringLiteral("Full"
                                                            QStringLiteral("1/4"),  QStringLiteral("3/8"),   QStringLiteral("1/2"),
                                                            QStringLiteral("5/8"),  QStringLiteral("3/4"),   QStringLiteral("7/8")};
 
-namespace {
-
-TDBCheckBox* BoundCheck(QWidget* AParent, const char* AName, const QString& ACaption, TDataSource* ASource, const char* AField)
-{
-    auto* box = new TDBCheckBox(AParent);
-    box->setObjectName(QString::fromLatin1(AName));
-    box->setText(ACaption);
-    box->SetDataSource(ASource);
-    box->SetDataField(QString::fromLatin1(AField));
-    return box;
-}
-
-TDBComboBox* BoundList(QWidget* AParent, const char* AName, const QStringList& AItems, TDataSource* ASource, const char* AField)
-{
-    auto* list = new TDBComboBox(AParent);
-    list->setObjectName(QString::fromLatin1(AName));
-    list->SetItems(AItems);
-    list->SetDataSource(ASource);
-    list->SetDataField(QString::fromLatin1(AField));
-    return list;
-}
-
-TDBMemo* BoundMemo(QWidget* AParent, const char* AName, TDataSource* ASource, const char* AField)
-{
-    auto* memo = new TDBMemo(AParent);
-    memo->setObjectName(QString::fromLatin1(AName));
-    memo->SetDataSource(ASource);
-    memo->SetDataField(QString::fromLatin1(AField));
-    memo->setMaximumHeight(60);
-    return memo;
-}
-
-} // namespace
 
 TfrmBookVehicleDetails* TfrmBookVehicleDetails::CreateForBooking(TComponent* AOwner)
 {

@@ -2,6 +2,7 @@
 
 #include "Source/booking-screens/dChangeover.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
+#include "Source/booking-screens/uVehicleRowControls.h"
 #include "Source/booking/uBookVehicle.h"
 #include "Source/booking/uBooking.h"
 #include "Source/booking/uBookingUIManager.h"
@@ -33,6 +34,7 @@
 #include <cmath>
 
 using namespace BookingScreenControls;
+using namespace VehicleRowControls;
 
 namespace {
 
@@ -47,16 +49,6 @@ TDateTime FromQt(const QDateTime& AMoment)
 {
     const qint64 days = QDate(1899, 12, 30).daysTo(AMoment.date());
     return TDateTime(double(days) + AMoment.time().msecsSinceStartOfDay() / 86400000.0);
-}
-
-TDBCheckBox* BoundCheck(QWidget* AParent, const char* AName, const QString& ACaption, TDataSource* ASource, const char* AField)
-{
-    auto* box = new TDBCheckBox(AParent);
-    box->setObjectName(QString::fromLatin1(AName));
-    box->setText(ACaption);
-    box->SetDataSource(ASource);
-    box->SetDataField(QString::fromLatin1(AField));
-    return box;
 }
 
 // The address of one side of the new row: line 1, line 2, town, county, postcode, notes.

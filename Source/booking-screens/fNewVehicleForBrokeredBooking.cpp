@@ -3,6 +3,7 @@
 #include "ClientCommon/uGlobalCC.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
+#include "Source/booking-screens/uVehicleRowControls.h"
 #include "Source/controls/uQuorvelButton.h"
 #include "Source/vehicles/UdmVehicle.h"
 #include "memtable/DataSource.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 
 using namespace BookingScreenControls;
+using namespace VehicleRowControls;
 
 const QString TfrmNewVehicleForBrokeredBooking::ExistsQuestion =
     QStringLiteral("This vehicle already exists.\r\nWould you like to assign this vehicle to the current booking?");
@@ -46,24 +48,17 @@ TfrmNewVehicleForBrokeredBooking::TfrmNewVehicleForBrokeredBooking(TdmVehicle* A
         list->SetDataField(QString::fromLatin1(AField));
         return list;
     };
-    const auto items = [this](const char* AName, const QStringList& AItems, const char* AField) {
-        auto* list = new TDBComboBox(this);
-        list->setObjectName(QString::fromLatin1(AName));
-        list->SetItems(AItems);
-        list->SetDataSource(dsVehicle);
-        list->SetDataField(QString::fromLatin1(AField));
-        return list;
-    };
     dedRegistrationNo = BoundEdit(this, "dedRegistrationNo", dsVehicle, QStringLiteral("Registration No"), false);
     cbCurrentSite = lookup("cbCurrentSite", dsSites, "Site ID", "Site Name", "Current Site");
     dedMake = BoundEdit(this, "dedMake", dsVehicle, QStringLiteral("Make"), false);
     btnMakeModel = NewButton(this, "btnMakeModel", QStringLiteral("..."));
     dedModel = BoundEdit(this, "dedModel", dsVehicle, QStringLiteral("Model"), false);
     cbGroup = lookup("cbGroup", dsGroups, "Group", "Group", "Group");
-    cbTransmission = items("cbTransmission", {QStringLiteral("AUTOMATIC"), QStringLiteral("MANUAL"), QStringLiteral("MANUMATIC")}, "Transmission");
-    cbFuelType = items("cbFuelType", {QStringLiteral("UNLEADED"), QStringLiteral("DIESEL"), QStringLiteral("PETROL"), QStringLiteral("ELECTRIC"),
+    cbTransmission = BoundList(this, "cbTransmission", {QStringLiteral("AUTOMATIC"), QStringLiteral("MANUAL"), QStringLiteral("MANUMATIC")}, dsVehicle,
+                               "Transmission");
+    cbFuelType = BoundList(this, "cbFuelType", {QStringLiteral("UNLEADED"), QStringLiteral("DIESEL"), QStringLiteral("PETROL"), QStringLiteral("ELECTRIC"),
                                       QStringLiteral("HYBRID")},
-                       "Fuel Type");
+                           dsVehicle, "Fuel Type");
     dedEntryDate = new TDBDateTimeEdit(this, dtkDate);
     dedEntryDate->setObjectName(QStringLiteral("dedEntryDate"));
     dedEntryDate->SetDataSource(dsVehicle);

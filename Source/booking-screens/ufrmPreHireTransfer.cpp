@@ -29,6 +29,24 @@ TDBLookupComboBox* NewSiteList(QWidget* AParent, const char* AName, TDataSource*
     return list;
 }
 
+void LayOutSiteWindow(TfrmBaseFormClass* AWindow, const QList<std::pair<QString, QWidget*>>& ARows, TQuorvelButton*& AOK,
+                      TQuorvelButton*& ACancel)
+{
+    AOK = NewButton(AWindow, "btnOK", QStringLiteral("OK"));
+    ACancel = NewButton(AWindow, "btnCancel", QStringLiteral("Cancel"));
+    AOK->setDefault(true);
+    auto* form = new QFormLayout();
+    for (const auto& [caption, control] : ARows) form->addRow(caption, control);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    buttons->addWidget(AOK);
+    buttons->addWidget(ACancel);
+    auto* layout = new QVBoxLayout(AWindow);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    QObject::connect(ACancel, &TQuorvelButton::Click, AWindow, [AWindow] { AWindow->SetModalResult(mrCancel); });
+}
+
 TfrmPreHireTransfer::TfrmPreHireTransfer(TCSBOOKING* ABooking, QWidget* AParent) : TfrmBaseFormClass(AParent), m_booking(ABooking)
 {
     setObjectName(QStringLiteral("frmPreHireTransfer"));
@@ -38,24 +56,12 @@ TfrmPreHireTransfer::TfrmPreHireTransfer(TCSBOOKING* ABooking, QWidget* AParent)
     dsSites = Source(this, "dsSites", cache ? cache->mtSite : nullptr);
     cbCheckOutSite = NewSiteList(this, "cbCheckOutSite", dsBookVehicle, dsSites, "PUSite");
     cbCheckInSite = NewSiteList(this, "cbCheckInSite", dsBookVehicle, dsSites, "ReturnSite");
-    btnOK = NewButton(this, "btnOK", QStringLiteral("OK"));
-    btnCancel = NewButton(this, "btnCancel", QStringLiteral("Cancel"));
-    btnOK->setDefault(true);
-    auto* form = new QFormLayout();
-    form->addRow(QStringLiteral("Check Out Site"), cbCheckOutSite);
-    form->addRow(QStringLiteral("Check In Site"), cbCheckInSite);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    LayOutSiteWindow(this, {{QStringLiteral("Check Out Site"), cbCheckOutSite}, {QStringLiteral("Check In Site"), cbCheckInSite}}, btnOK,
+                     btnCancel);
     resize(380, 140);
     connect(btnOK, &TQuorvelButton::Click, this, [this] {
         if (CheckMandatoryFields()) SetModalResult(mrOk);
     });
-    connect(btnCancel, &TQuorvelButton::Click, this, [this] { SetModalResult(mrCancel); });
 }
 
 void TfrmPreHireTransfer::Prepare()

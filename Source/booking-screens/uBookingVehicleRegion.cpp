@@ -1,5 +1,6 @@
 #include "Source/booking-screens/uBookingVehicleRegion.h"
 
+#include "ClientCommon/UdmSecurity.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
 #include "Source/booking-screens/dVehicleHelperBrokeredBooking.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
@@ -23,6 +24,36 @@ const QString TBookingVehicleRegion::LockedText = QStringLiteral(
     "This vehicle has been locked to this booking, if you wish to assign a different vehicle unlock this vehicle first.");
 const QString TBookingVehicleRegion::CopyCollectionQuestion =
     QStringLiteral("This vehicle has collection details. Would you like these copied to the new vehicle?");
+
+namespace {
+
+// The lock of the focused row; a press first asks the region's lock right.
+class TLockCheckBox : public TDBCheckBox
+{
+public:
+    TLockCheckBox(QWidget* AParent, std::function<bool()> AAllow) : TDBCheckBox(AParent), m_allow(std::move(AAllow)) {}
+
+protected:
+    bool AllowToggle() override { return m_allow(); }
+
+private:
+    std::function<bool()> m_allow;
+};
+
+} // namespace
+
+TBookingVehicleRegion::TLockRight& TBookingVehicleRegion::LockRight()
+{
+    static TLockRight right = [](const QString& ABookingNo) {
+        TdmSecurity* security = GetSecurity();
+        if (!security) return false;
+        const QString site = TdmSecurity::CurrentSite()();
+        return security->CheckSecurityItem(QStringLiteral("frmBooking.LockVehicle"), site, QStringLiteral("Lock Vehicle"), QStringLiteral("Booking"),
+                                           ABookingNo, site, false, false, false, QStringLiteral("Booking/Rental :"),
+                                           QStringLiteral("Lock Vehicle"));
+    };
+    return right;
+}
 
 TBookingVehicleRegion::TBookingVehicleRegion(TfrmBookingNew* AWindow) : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking()) {}
 
@@ -52,8 +83,13 @@ void TBookingVehicleRegion::Build(QWidget* ATab)
     btnTransfer = button("btnTransfer", QStringLiteral("Transfer"));
     // The vehicle window is not reachable from the booking yet.
     btnVehicleDetails->setEnabled(false);
+    chkLock = new TLockCheckBox(ATab, [this] { return LockRight()(m_booking->GetBookingNo()); });
+    chkLock->setObjectName(QStringLiteral("chkLock"));
+    chkLock->setText(QStringLiteral("Lock"));
+    chkLock->SetDataSource(m_window->dsVehicles);
+    chkLock->SetDataField(QStringLiteral("Lock Allocated Reg No"));
     auto* actions = new QVBoxLayout();
-    for (QWidget* b : std::initializer_list<QWidget*>{btnVehicleDetails, btnSelectVehicle, btnNewBrokeredVehicle, btnNewChangeover, rzbtnBookVehicle,
+    for (QWidget* b : std::initializer_list<QWidget*>{chkLock, btnVehicleDetails, btnSelectVehicle, btnNewBrokeredVehicle, btnNewChangeover, rzbtnBookVehicle,
                                                       btnPerformPlannedChangeover, btnCancelPlannedChangeover, btnTransfer})
         actions->addWidget(b);
     actions->addStretch();
@@ -111,6 +147,7 @@ void TBookingVehicleRegion::Build(QWidget* ATab)
     connect(btnCopyCollectionToDelivery, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_booking->CopyCollectionToDelivery(); }); });
     connect(btnDeliveryPostcode, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_booking->LookupDeliveryPostcode(); }); });
     connect(btnCollectionPostcode, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_booking->LookupCollectionPostcode(); }); });
+    connect(chkLock, &QCheckBox::clicked, this, [this] { ShowingFailure([this] { LockChanged(); }); });
     // The focused row decides the changeover check-in.
     connect(rows, &TDataSource::DataChange, this, [this](TField*) { UpdateVehicleTab(); });
 }
@@ -184,4 +221,12 @@ void TBookingVehicleRegion::NewBrokeredVehicle()
         .CreateVehicleForBrokeredBooking(m_booking->GetRequiredGroup(), chosen, m_booking->GetPickupDateTime(), m_booking->GetReturnDateTime());
     if (chosen.RegistrationNo.trimmed().isEmpty()) return;
     m_booking->AssignVehicle({chosen.RegistrationNo, chosen.CurrentRegistrationNo});
+}
+
+void TBookingVehicleRegion::LockChanged()
+{
+    TMWClientQuery* row = m_booking->qryBookVehicle();
+    m_booking->SetLockReasonDefault(Integer(row, QStringLiteral("Lock Allocated Reg No")) == -1);
+    TCSBOOKING::PostIfEditing(row);
+    UpdateVehicleTab();
 }

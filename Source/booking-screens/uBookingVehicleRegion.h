@@ -2,9 +2,12 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QGroupBox;
 class QWidget;
 class TCSBOOKING;
+class TDBCheckBox;
 class TDBEdit;
 class TQuorvelButton;
 class TfrmBookingNew;
@@ -54,6 +57,14 @@ public:
     void CancelPlannedChangeover();
     void Transfer();
 
+    // The right to lock a vehicle row to its vehicle ("frmBooking.LockVehicle"); the rights
+    // model's check unless replaced. A refusal shows the check's own message.
+    using TLockRight = std::function<bool(const QString& ABookingNo)>;
+    static TLockRight& LockRight();
+    // The lock box was pressed and the right allowed it: the row keeps the new state, a locked
+    // row without a reason gets "GENERAL", and the change is posted.
+    void LockChanged();
+
     static const QString LockedText;
     static const QString CopyCollectionQuestion;
 
@@ -63,6 +74,7 @@ public:
     TQuorvelButton *btnCopyDeliveryToCollection = nullptr, *btnCopyCollectionToDelivery = nullptr, *btnDeliveryPostcode = nullptr,
                    *btnCollectionPostcode = nullptr;
     QGroupBox *gbDelivery = nullptr, *gbCollection = nullptr;
+    TDBCheckBox* chkLock = nullptr;
 
 private:
     TState CurrentState();

@@ -5,6 +5,11 @@
 #include "Source/booking-screens/UfrmBookingNew.h"
 #include "Source/booking-screens/uBookingVehicleRegion.h"
 #include "Source/controls/uQuorvelButton.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/DBCtrls.h"
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -65,6 +70,30 @@ TEST_F(VehicleTabTest, ALockedRowIsRefusedBeforeAnySearchAndTheButtonsFollowTheS
     region->btnSelectVehicle->click();
     EXPECT_EQ(LastMessage(), TBookingVehicleRegion::LockedText);
     EXPECT_TRUE(m_presenter.Forms.isEmpty());
+}
+
+TEST_F(VehicleTabTest, ALockNeedsTheRightAndALockedRowGetsTheGeneralReason)
+{
+    const auto saved = TBookingVehicleRegion::LockRight();
+    const auto restore = qScopeGuard([&] { TBookingVehicleRegion::LockRight() = saved; });
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed ? "allowed" : "refused");
+        auto booking = Loaded();
+        TfrmBookingNew window(booking.get(), false);
+        window.show();
+        window.DoAllUI();
+        QStringList asked;
+        TBookingVehicleRegion::LockRight() = [&](const QString& ABookingNo) {
+            asked << ABookingNo;
+            return allowed;
+        };
+        window.VehicleRegion()->chkLock->click();
+        EXPECT_EQ(asked, QStringList{QStringLiteral("B1")});
+        TDataSet* row = booking->qryBookVehicle();
+        EXPECT_EQ(row->FieldByName(QStringLiteral("Lock Allocated Reg No"))->AsInteger(), allowed ? -1 : 0);
+        EXPECT_EQ(row->FieldByName(QStringLiteral("BOOKING_LOCK_REASON_ID"))->AsString(), allowed ? QStringLiteral("GENERAL") : QString());
+        EXPECT_NE(row->State(), dsEdit);
+    }
 }
 
 } // namespace

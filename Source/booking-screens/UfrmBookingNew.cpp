@@ -817,7 +817,11 @@ void TfrmBookingNew::UpdateClientRequirements()
     SetReadOnlyGroup(lcgClientRequirements);
     DatesRegion()->UpdateClientRequirements();
 }
-void TfrmBookingNew::UpdateSiteGroup() { cbPickupSite->SetReadOnly(true), cbReturnSite->SetReadOnly(true); }
+void TfrmBookingNew::UpdateSiteGroup()
+{
+    cbPickupSite->SetReadOnly(true), cbReturnSite->SetReadOnly(true);
+    VehicleRegion()->UpdateSiteGroup();
+}
 void TfrmBookingNew::UpdateVehicleTab()
 {
     chkVehicleLocked->SetReadOnly(true);

@@ -1,6 +1,7 @@
 #include "Source/booking-screens/uBookingVehicleRegion.h"
 
 #include "ClientCommon/UdmSecurity.h"
+#include "ClientCommon/uGlobalCC.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
 #include "Source/booking-screens/dVehicleHelperBrokeredBooking.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
@@ -66,7 +67,12 @@ TBookingVehicleRegion::TOffer TBookingVehicleRegion::Offer(const TState& AState)
     offer.CancelPlannedChangeover = offer.PerformPlannedChangeover;
     offer.NewChangeover = AState.DuringHire && !AState.HasPlannedChangeover;
     offer.CheckInChangeover = AState.FocusedSeqNo < AState.RowCount;
-    offer.Transfer = AState.PreHire || AState.DuringHire;
+    // Before the hire the sites are chosen in place; a transfer moves a hire under way.
+    if ((AState.CResBooking && AState.CResSite && AState.Central) || AState.PreHire) {
+        offer.SitesEditable = true;
+        return offer;
+    }
+    offer.Transfer = AState.DuringHire && (!AState.CResBooking || AState.CResSite || AState.KtnAccountBooking);
     return offer;
 }
 
@@ -163,6 +169,11 @@ TBookingVehicleRegion::TState TBookingVehicleRegion::CurrentState()
     state.RowCount = rows->Active() ? rows->RecordCount() : 0;
     state.FocusedSeqNo = Integer(rows, QStringLiteral("SeqNo"));
     if (!HasRows(rows)) state.FocusedSeqNo = state.RowCount;
+    state.Central = m_booking->GetStatusIsCentral();
+    state.CResBooking = m_booking->GetIsCResBooking();
+    TGlobalCC* cache = GlobalCC();
+    state.CResSite = cache && cache->ThisSiteIsCRes();
+    state.KtnAccountBooking = m_booking->GetIsKtnAccountBooking();
     return state;
 }
 
@@ -178,8 +189,17 @@ void TBookingVehicleRegion::UpdateVehicleTab()
         button->setVisible(visible);
         button->setEnabled(visible);
     }
-    btnTransfer->setEnabled(offer.Transfer);
     for (TQuorvelButton* lookup : {btnDeliveryPostcode, btnCollectionPostcode}) lookup->setEnabled(true);
+}
+
+void TBookingVehicleRegion::UpdateSiteGroup()
+{
+    if (!btnTransfer || m_booking->Reloading || !m_booking->qryBooking()->Active()) return;
+    const TOffer offer = Offer(CurrentState());
+    m_window->cbPickupSite->SetReadOnly(!offer.SitesEditable);
+    m_window->cbReturnSite->SetReadOnly(!offer.SitesEditable);
+    btnTransfer->setVisible(offer.Transfer);
+    btnTransfer->setEnabled(offer.Transfer);
 }
 
 void TBookingVehicleRegion::Run(void (TBookingVehicleRegion::*AAction)())

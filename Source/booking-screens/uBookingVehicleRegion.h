@@ -30,6 +30,10 @@ public:
         bool HasPlannedChangeover = false;
         int FocusedSeqNo = 0;
         int RowCount = 0;
+        bool Central = false;          // status CENTRAL
+        bool CResBooking = false;
+        bool CResSite = false;         // the signed-in site is a central-reservation site
+        bool KtnAccountBooking = false;
     };
     struct TOffer
     {
@@ -40,6 +44,7 @@ public:
         bool PerformPlannedChangeover = false;
         bool CancelPlannedChangeover = false;
         bool Transfer = false;
+        bool SitesEditable = false;   // the pick-up and return site lists
     };
     static TOffer Offer(const TState& AState);
 
@@ -47,6 +52,8 @@ public:
     void Build(QWidget* ATab);
     // The tab's state pass (part of the window's).
     void UpdateVehicleTab();
+    // The pick-up and return sites and "Transfer" (part of the window's state pass).
+    void UpdateSiteGroup();
 
     void SelectVehicle();
     // The supplier's vehicle entered (or an existing one chosen) and allocated.

@@ -18,21 +18,27 @@ using TOffer = TBookingVehicleRegion::TOffer;
 
 TEST(VehicleTabRulesTest, TheBookingsStateDecidesWhatTheVehicleRowsOffer)
 {
-    // Pre-hire, during hire, placed with a supplier, planned changeover, focused seq no, rows.
+    // Pre-hire, during hire, placed with a supplier, planned changeover, focused seq no, rows,
+    // CENTRAL, central-reservation booking, central-reservation site, broker-network account.
     const struct
     {
         const char* Name;
         TState State;
-        bool Select, Brokered, NewChangeover, CheckIn, Planned, Transfer;
+        bool Select, Brokered, NewChangeover, CheckIn, Planned, Transfer, Sites;
     } cases[] = {
-        {"pre-hire", {true, false, false, false, 1, 1}, true, false, false, false, false, true},
-        {"pre-hire with a supplier", {true, false, true, false, 1, 1}, false, true, false, false, false, true},
-        {"on hire", {false, true, false, false, 1, 1}, false, false, true, false, false, true},
-        {"on hire with a planned changeover", {false, true, false, true, 1, 2}, false, false, false, true, true, true},
-        {"the replaced row focused", {false, true, false, false, 1, 2}, false, false, true, true, false, true},
-        {"the current row focused", {false, true, false, false, 2, 2}, false, false, true, false, false, true},
-        {"after hire", {false, false, false, false, 2, 2}, false, false, false, false, false, false},
-        {"a planned row after hire", {false, false, false, true, 2, 2}, false, false, false, false, false, false},
+        {"pre-hire", {true, false, false, false, 1, 1}, true, false, false, false, false, false, true},
+        {"pre-hire with a supplier", {true, false, true, false, 1, 1}, false, true, false, false, false, false, true},
+        {"on hire", {false, true, false, false, 1, 1}, false, false, true, false, false, true, false},
+        {"on hire with a planned changeover", {false, true, false, true, 1, 2}, false, false, false, true, true, true, false},
+        {"the replaced row focused", {false, true, false, false, 1, 2}, false, false, true, true, false, true, false},
+        {"the current row focused", {false, true, false, false, 2, 2}, false, false, true, false, false, true, false},
+        {"after hire", {false, false, false, false, 2, 2}, false, false, false, false, false, false, false},
+        {"a planned row after hire", {false, false, false, true, 2, 2}, false, false, false, false, false, false, false},
+        {"central at a central site", {true, false, false, false, 1, 1, true, true, true}, true, false, false, false, false, false, true},
+        {"central elsewhere", {true, false, false, false, 1, 1, true, true, false}, true, false, false, false, false, false, true},
+        {"central booking on hire at a branch", {false, true, false, false, 1, 1, false, true, false}, false, false, true, false, false, false, false},
+        {"central booking on hire at a central site", {false, true, false, false, 1, 1, false, true, true}, false, false, true, false, false, true, false},
+        {"central network account on hire at a branch", {false, true, false, false, 1, 1, false, true, false, true}, false, false, true, false, false, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -44,6 +50,7 @@ TEST(VehicleTabRulesTest, TheBookingsStateDecidesWhatTheVehicleRowsOffer)
         EXPECT_EQ(offer.PerformPlannedChangeover, c.Planned);
         EXPECT_EQ(offer.CancelPlannedChangeover, c.Planned);
         EXPECT_EQ(offer.Transfer, c.Transfer);
+        EXPECT_EQ(offer.SitesEditable, c.Sites);
     }
 }
 

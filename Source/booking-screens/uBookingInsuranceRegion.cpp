@@ -4,7 +4,9 @@
 #include "Common/uRivalConfigGroup.h"
 #include "Common/uVISSettingsConfigGroup.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
+#include "ClientCommon/UdmSecurity.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
+#include "Source/booking-screens/uVehicleRowControls.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
 #include "memtable/DataSource.h"
@@ -27,6 +29,19 @@ using namespace BookingScreenControls;
 
 const QString TBookingInsuranceRegion::PassedText = QStringLiteral("This booking has passed the validation.");
 const QString TBookingInsuranceRegion::NotPassedText = QStringLiteral("This booking has not passed the validation.");
+const QString TBookingInsuranceRegion::RivalOffText = QStringLiteral("This Vehicle IS NOT insured by RIVAL INSURANCE SERVICES LTD");
+
+TBookingInsuranceRegion::TCoverOffRight& TBookingInsuranceRegion::CoverOffRight()
+{
+    static TCoverOffRight right = [](const QString& AItem, const QString& ATopic, const QString& AMessage, const QString& ABookingNo) {
+        TdmSecurity* security = GetSecurity();
+        if (!security) return false;
+        const QString site = TdmSecurity::CurrentSite()();
+        return security->CheckSecurityItem(AItem, site, AMessage, ATopic, ABookingNo, site, true, false, true, QStringLiteral("Booking/Rental :"),
+                                           AMessage);
+    };
+    return right;
+}
 
 TBookingInsuranceRegion::TBookingInsuranceRegion(TfrmBookingNew* AWindow)
     : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking())
@@ -51,6 +66,7 @@ TBookingInsuranceRegion::TOffer TBookingInsuranceRegion::Offer(const TState& ASt
         offer.VisRequiredEnabled = AState.PreHire;
     }
     offer.HireCompanyShown = true;
+    offer.RivalActiveEnabled = AState.PreHire && !AState.RivalSwitchOffHidden;
     offer.ExcessEnabled = AState.PreHire && !AState.TariffSystem2;
     offer.UseClientEnabled = preHireOrCentral;
     offer.QuestionsEnabled = true;
@@ -101,15 +117,13 @@ void TBookingInsuranceRegion::Build(QWidget* ATab)
     grdVISHistory = NewGrid(lcgVIS, "grdVISHistory", m_window->dsVISHistory,
                             {{"policy_no", "Policy No"}, {"insurance_cost", "Cost"}, {"EXCESS_COST", "Excess"}, {"status", "Status"},
                              {"Outcome", "Result"}, {"FROM_DT", "From"}, {"TO_DT", "To"}, {"QUOTE_DT", "Quoted"}});
-    ckVISActive = new TDBCheckBox(lcgVIS);
+    ckVISActive = new TGuardedDBCheckBox(lcgVIS, [this](bool ATicking) { return AllowCoverChange(ATicking, false); });
     ckVISActive->setObjectName(QStringLiteral("ckVISActive"));
     ckVISActive->setText(QStringLiteral("Required for this Booking"));
     ckVISActive->SetDataSource(booking);
     ckVISActive->SetDataField(QStringLiteral("rival_insurance"));
     ckVISActive->SetValueChecked(2);
     ckVISActive->SetValueUnchecked(0);
-    // Switching the cover off needs the forced re-entry of the rights model, which this tab does not offer yet.
-    ckVISActive->SetReadOnly(true);
     ckVISHideDeclined = new QCheckBox(QStringLiteral("Hide Quotes"), lcgVIS);
     ckVISHideDeclined->setObjectName(QStringLiteral("ckVISHideDeclined"));
     ckVISHideDeclined->setChecked(true);
@@ -126,12 +140,13 @@ void TBookingInsuranceRegion::Build(QWidget* ATab)
     gbRival->setObjectName(QStringLiteral("gbRival"));
     auto* rival = new QVBoxLayout(gbRival);
     dedRivalRef = BoundEdit(gbRival, "dedRivalRef", m_window->dsVehicles, QStringLiteral("rival_ref"), true);
-    dckRivalInsuranceActive = new TDBCheckBox(gbRival);
+    dckRivalInsuranceActive = new TGuardedDBCheckBox(gbRival, [this](bool ATicking) { return AllowCoverChange(ATicking, true); });
     dckRivalInsuranceActive->setObjectName(QStringLiteral("dckRivalInsuranceActive"));
     dckRivalInsuranceActive->setText(QStringLiteral("Active"));
     dckRivalInsuranceActive->SetDataSource(booking);
     dckRivalInsuranceActive->SetDataField(QStringLiteral("rival_insurance"));
-    dckRivalInsuranceActive->SetReadOnly(true);
+    dckRivalInsuranceActive->SetValueChecked(1);
+    dckRivalInsuranceActive->SetValueUnchecked(0);
     btnCheckData = button(gbRival, "btnCheckData", QStringLiteral("Check Data"));
     btnRivalDone = button(gbRival, "btnRivalDone", QStringLiteral("Done"));
     grdInsuranceHistory = NewGrid(gbRival, "grdInsuranceHistory", m_window->dsInsuranceHistory,
@@ -162,6 +177,11 @@ void TBookingInsuranceRegion::Build(QWidget* ATab)
         gbRival->setEnabled(false);
     });
     connect(pbVISValidate, &TQuorvelButton::Click, this, [this] { Run(&TBookingInsuranceRegion::ValidateVIS); });
+    for (TDBCheckBox* cover : {ckVISActive, dckRivalInsuranceActive})
+        connect(cover, &QCheckBox::clicked, this, [this] {
+            TCSBOOKING::PostIfEditing(m_booking->qryBooking());
+            UpdateInsurancePanel();
+        });
     connect(ckVISHideDeclined, &QCheckBox::toggled, this, [this] { ApplyQuoteFilter(); });
 }
 
@@ -179,6 +199,7 @@ TBookingInsuranceRegion::TState TBookingInsuranceRegion::CurrentState()
     state.TariffSystem2 = m_booking->GetTariffSystem() == 2;
     state.RivalInsurance = m_booking->GetRivalInsurance();
     state.InsuranceTabActive = m_window->pgeMisc->ActivePage() == m_window->tsInsurance;
+    state.RivalSwitchOffHidden = config->RivalConfigGroup()->GetRivalSwitchOffPerBookingHidden();
     return state;
 }
 
@@ -200,12 +221,30 @@ void TBookingInsuranceRegion::UpdateInsurancePanel()
     dedInsExcess->SetReadOnly(!offer.ExcessEnabled);
     SetControlColor(dedInsExcess, offer.ExcessEnabled ? clWindow : clBtnFace);
     pbVISValidate->setEnabled(offer.VisValidateEnabled);
+    ckVISActive->setEnabled(offer.VisRequiredEnabled);
+    dckRivalInsuranceActive->setEnabled(offer.RivalActiveEnabled);
     if (offer.VisVisible && state.InsuranceTabActive && !state.ClientInsurance) {
         m_booking->OpenVISHistory();
         m_window->dsVISHistory->SetDataSet(m_booking->GetVISHistory());
         ApplyQuoteFilter();
         ckGreenCardApplied->setChecked(m_booking->GetGreenCardApplied());
     }
+}
+
+bool TBookingInsuranceRegion::AllowCoverChange(bool ATicking, bool ARival)
+{
+    const int kind = m_booking->GetRivalInsurance();
+    if (ATicking || m_booking->Reloading || (ARival ? kind != 1 && kind != -1 : kind != 2)) return true;
+    const QString product = m_booking->GetVISProductName();
+    bool allowed = false;
+    ShowingFailure([&] {
+        allowed = ARival ? CoverOffRight()(QStringLiteral("frmBooking.dckRivalInsuranceActive"), QStringLiteral("Booking/RivalInsuranceActive"),
+                                           QStringLiteral("Rival Insurance Active"), m_booking->GetBookingNo())
+                         : CoverOffRight()(QStringLiteral("frmBooking.ckVISActive"), QStringLiteral("Booking/ckVISActive"),
+                                           QStringLiteral("VIS Insurance Active"), m_booking->GetBookingNo());
+    });
+    if (allowed) ShowMessage(ARival ? RivalOffText : QStringLiteral("This Booking will NOT be covered by ") + product + u'.');
+    return allowed;
 }
 
 void TBookingInsuranceRegion::ApplyQuoteFilter()

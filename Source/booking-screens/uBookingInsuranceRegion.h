@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QGroupBox;
 class QWidget;
@@ -35,6 +37,7 @@ public:
         bool TariffSystem2 = false;
         int RivalInsurance = 0;
         bool InsuranceTabActive = false;
+        bool RivalSwitchOffHidden = false;
     };
     struct TOffer
     {
@@ -43,10 +46,18 @@ public:
         bool ClientInsuranceShown = false, HireCompanyShown = false;
         bool PolicyEnabled = false, UseHireCompanyEnabled = false, UseClientEnabled = false, QuestionsEnabled = false;
         bool ExcessEnabled = false;
+        bool RivalActiveEnabled = false;
     };
     static TOffer Offer(const TState& AState);
     // "Hide Quotes": history rows that are neither quotes nor declines.
     static bool ShownWhenQuotesHidden(const QString& AStatus);
+
+    // Switching the cover off ("Required for this Booking" with the product, "Active" with Rival):
+    // the rights check of AItem with forced re-entry and audit; the rights model's unless replaced.
+    using TCoverOffRight = std::function<bool(const QString& AItem, const QString& ATopic, const QString& AMessage, const QString& ABookingNo)>;
+    static TCoverOffRight& CoverOffRight();
+    // Whether the box may change: ticking always; clearing only with the right, then the warning.
+    bool AllowCoverChange(bool ATicking, bool ARival);
 
     void Build(QWidget* ATab);
     // The tab's state pass (part of the window's, on showing the tab and after each action).
@@ -62,6 +73,7 @@ public:
 
     static const QString PassedText;
     static const QString NotPassedText;
+    static const QString RivalOffText;
 
     QGroupBox *lcgHOI = nullptr, *lcgCOI = nullptr, *lcgVIS = nullptr, *gbRival = nullptr;
     TDBEdit *dedSecondId = nullptr, *dedInsExcess = nullptr, *dedPolicyNo = nullptr, *dedInsuranceCompany = nullptr, *dedRivalRef = nullptr;

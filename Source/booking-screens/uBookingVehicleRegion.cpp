@@ -5,6 +5,7 @@
 #include "Source/booking-screens/UfrmBookingNew.h"
 #include "Source/booking-screens/dVehicleHelperBrokeredBooking.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
+#include "Source/booking-screens/uVehicleRowControls.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
 #include "memtable/DataSource.h"
@@ -25,23 +26,6 @@ const QString TBookingVehicleRegion::LockedText = QStringLiteral(
     "This vehicle has been locked to this booking, if you wish to assign a different vehicle unlock this vehicle first.");
 const QString TBookingVehicleRegion::CopyCollectionQuestion =
     QStringLiteral("This vehicle has collection details. Would you like these copied to the new vehicle?");
-
-namespace {
-
-// The lock of the focused row; a press first asks the region's lock right.
-class TLockCheckBox : public TDBCheckBox
-{
-public:
-    TLockCheckBox(QWidget* AParent, std::function<bool()> AAllow) : TDBCheckBox(AParent), m_allow(std::move(AAllow)) {}
-
-protected:
-    bool AllowToggle() override { return m_allow(); }
-
-private:
-    std::function<bool()> m_allow;
-};
-
-} // namespace
 
 TBookingVehicleRegion::TLockRight& TBookingVehicleRegion::LockRight()
 {
@@ -89,7 +73,7 @@ void TBookingVehicleRegion::Build(QWidget* ATab)
     btnTransfer = button("btnTransfer", QStringLiteral("Transfer"));
     // The vehicle window is not reachable from the booking yet.
     btnVehicleDetails->setEnabled(false);
-    chkLock = new TLockCheckBox(ATab, [this] { return LockRight()(m_booking->GetBookingNo()); });
+    chkLock = new TGuardedDBCheckBox(ATab, [this](bool) { return LockRight()(m_booking->GetBookingNo()); });
     chkLock->setObjectName(QStringLiteral("chkLock"));
     chkLock->setText(QStringLiteral("Lock"));
     chkLock->SetDataSource(m_window->dsVehicles);

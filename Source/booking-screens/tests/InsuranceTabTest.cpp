@@ -6,6 +6,8 @@
 #include "Source/booking-screens/uBookingInsuranceRegion.h"
 #include "Source/controls/uQuorvelButton.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 using TState = TBookingInsuranceRegion::TState;
@@ -46,6 +48,13 @@ TEST(InsuranceTabRulesTest, TheSettingsAndTheBookingDecideWhatTheInsuranceTabOff
         EXPECT_EQ(offer.ExcessEnabled, c.Excess);
         EXPECT_EQ(offer.VisValidateEnabled, c.VisValidate);
     }
+    // Rival's "Active": only before the hire, and not where switching it off per booking is hidden.
+    for (const auto& [preHire, hidden, enabled] : {std::tuple{true, false, true}, std::tuple{true, true, false}, std::tuple{false, false, false}}) {
+        TState state;
+        state.PreHire = preHire;
+        state.RivalSwitchOffHidden = hidden;
+        EXPECT_EQ(TBookingInsuranceRegion::Offer(state).RivalActiveEnabled, enabled) << preHire << hidden;
+    }
     for (const auto& [status, shown] : {std::pair{"Quote 1", false}, std::pair{"quoted", false}, std::pair{"Declined", false},
                                         std::pair{"Active", true}, std::pair{"", true}})
         EXPECT_EQ(TBookingInsuranceRegion::ShownWhenQuotesHidden(QString::fromLatin1(status)), shown) << status;
@@ -69,6 +78,44 @@ TEST_F(InsuranceTabTest, CheckDataSaysWhetherTheBookingPassedAndTheProductIsRefu
     TBookingInsuranceRegion* region = window.InsuranceRegion();
     EXPECT_EQ(RefusalOf([&] { region->CheckData(); }), TBookingInsuranceRegion::NotPassedText);
     EXPECT_EQ(RefusalOf([&] { region->ValidateVIS(); }), QStringLiteral("Tarnway cannot be processed on an unconfirmed booking."));
+}
+
+TEST_F(InsuranceTabTest, SwitchingTheCoverOffNeedsTheRightAndWarns)
+{
+    const auto saved = TBookingInsuranceRegion::CoverOffRight();
+    const auto restore = qScopeGuard([&] { TBookingInsuranceRegion::CoverOffRight() = saved; });
+    const struct
+    {
+        const char* Name;
+        int Kind;   // RIVAL_INSURANCE
+        bool Rival, Ticking, Allowed;
+        bool Changes;
+        const char* Asked;
+        const char* Warning;
+    } cases[] = {
+        {"product off, refused", 2, false, false, false, false, "frmBooking.ckVISActive Booking/ckVISActive", ""},
+        {"product off, allowed", 2, false, false, true, true, "frmBooking.ckVISActive Booking/ckVISActive",
+         "This Booking will NOT be covered by Tarnway."},
+        {"Rival off, allowed", 1, true, false, true, true, "frmBooking.dckRivalInsuranceActive Booking/RivalInsuranceActive",
+         "This Vehicle IS NOT insured by RIVAL INSURANCE SERVICES LTD"},
+        {"ticking needs no right", 0, false, true, false, true, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_presenter.Messages.clear();
+        Exec(QStringLiteral("update \"Booking\" set RIVAL_INSURANCE = %1 where \"Booking No\" = 'B1'").arg(c.Kind));
+        auto booking = Loaded();
+        TfrmBookingNew window(booking.get(), false);
+        QString asked;
+        TBookingInsuranceRegion::CoverOffRight() = [&](const QString& AItem, const QString& ATopic, const QString&, const QString& ABookingNo) {
+            asked = AItem + u' ' + ATopic;
+            EXPECT_EQ(ABookingNo, QStringLiteral("B1"));
+            return c.Allowed;
+        };
+        EXPECT_EQ(window.InsuranceRegion()->AllowCoverChange(c.Ticking, c.Rival), c.Changes);
+        EXPECT_EQ(asked, QString::fromLatin1(c.Asked));
+        EXPECT_EQ(LastMessage(), QString::fromLatin1(c.Warning));
+    }
 }
 
 } // namespace

@@ -29,6 +29,8 @@ using namespace BookingScreenControls;
 
 const QString TBookingInsuranceRegion::PassedText = QStringLiteral("This booking has passed the validation.");
 const QString TBookingInsuranceRegion::NotPassedText = QStringLiteral("This booking has not passed the validation.");
+const QString TBookingInsuranceRegion::RevalidateQuestion =
+    QStringLiteral("This booking has already been validated, are you sure you wish to re-validate");
 const QString TBookingInsuranceRegion::RivalOffText = QStringLiteral("This Vehicle IS NOT insured by RIVAL INSURANCE SERVICES LTD");
 
 TBookingInsuranceRegion::TCoverOffRight& TBookingInsuranceRegion::CoverOffRight()
@@ -149,11 +151,12 @@ void TBookingInsuranceRegion::Build(QWidget* ATab)
     dckRivalInsuranceActive->SetValueUnchecked(0);
     btnCheckData = button(gbRival, "btnCheckData", QStringLiteral("Check Data"));
     btnRivalDone = button(gbRival, "btnRivalDone", QStringLiteral("Done"));
+    btnValidateNow = button(gbRival, "btnValidateNow", QStringLiteral("Validate Now"));
     grdInsuranceHistory = NewGrid(gbRival, "grdInsuranceHistory", m_window->dsInsuranceHistory,
                                   {{"INSURANCE_ACTION", "Action"}, {"INSURANCE_ACTION_DT", "Date"}, {"COMMENTS", "Comment"}});
     auto* rivalTop = new QHBoxLayout();
     rivalTop->addWidget(new QLabel(QStringLiteral("Ref :"), gbRival));
-    for (QWidget* w : std::initializer_list<QWidget*>{dedRivalRef, dckRivalInsuranceActive, btnCheckData, btnRivalDone}) rivalTop->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{dedRivalRef, dckRivalInsuranceActive, btnCheckData, btnValidateNow, btnRivalDone}) rivalTop->addWidget(w);
     rival->addLayout(rivalTop);
     rival->addWidget(grdInsuranceHistory);
     gbRival->hide();
@@ -172,6 +175,7 @@ void TBookingInsuranceRegion::Build(QWidget* ATab)
     connect(btnInsuranceQuestions, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_booking->AskClientInsuranceQuestions(); }); });
     connect(pbRival, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { ShowRivalPanel(); }); });
     connect(btnCheckData, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { CheckData(); }); });
+    connect(btnValidateNow, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { ValidateNow(); }); });
     connect(btnRivalDone, &TQuorvelButton::Click, this, [this] {
         gbRival->hide();
         gbRival->setEnabled(false);
@@ -223,6 +227,7 @@ void TBookingInsuranceRegion::UpdateInsurancePanel()
     pbVISValidate->setEnabled(offer.VisValidateEnabled);
     ckVISActive->setEnabled(offer.VisRequiredEnabled);
     dckRivalInsuranceActive->setEnabled(offer.RivalActiveEnabled);
+    btnValidateNow->setEnabled(dckRivalInsuranceActive->isChecked());
     if (offer.VisVisible && state.InsuranceTabActive && !state.ClientInsurance) {
         m_booking->OpenVISHistory();
         m_window->dsVISHistory->SetDataSet(m_booking->GetVISHistory());
@@ -288,6 +293,17 @@ void TBookingInsuranceRegion::CheckData()
     if (!m_booking->GetIsRivalCover()) throw Exception(NotPassedText);
     m_booking->ValidateRivalInsurance();
     ShowMessage(PassedText);
+}
+
+void TBookingInsuranceRegion::ValidateNow()
+{
+    m_booking->SaveBooking();
+    m_booking->GotoFirstBookVehicle();
+    if (!Text(m_booking->qryBookVehicle(), QStringLiteral("rival_ref")).trimmed().isEmpty()) {
+        if (MessageDlg(RevalidateQuestion, mtConfirmation, mbYesNo) != mrYes) return;
+        m_booking->ClearRivalRef();
+    }
+    CheckData();
 }
 
 void TBookingInsuranceRegion::ValidateVIS()

@@ -68,17 +68,21 @@ public:
     void ShowRivalPanel();
     // "Check Data": the Rival validation; says whether the booking passed it.
     void CheckData();
+    // "Validate Now": saved first; a booking validated before is asked about, then "Check Data".
+    void ValidateNow();
     // The insurance product's quote before the hire.
     void ValidateVIS();
 
     static const QString PassedText;
     static const QString NotPassedText;
     static const QString RivalOffText;
+    static const QString RevalidateQuestion;
 
     QGroupBox *lcgHOI = nullptr, *lcgCOI = nullptr, *lcgVIS = nullptr, *gbRival = nullptr;
     TDBEdit *dedSecondId = nullptr, *dedInsExcess = nullptr, *dedPolicyNo = nullptr, *dedInsuranceCompany = nullptr, *dedRivalRef = nullptr;
     TQuorvelButton *btnUseClientInsurance = nullptr, *pbRival = nullptr, *btnInsuranceQuestions = nullptr, *btnPolicy = nullptr,
-                   *btnUseHireCompanyInsurance = nullptr, *pbVISValidate = nullptr, *btnCheckData = nullptr, *btnRivalDone = nullptr;
+                   *btnUseHireCompanyInsurance = nullptr, *pbVISValidate = nullptr, *btnCheckData = nullptr, *btnRivalDone = nullptr,
+                   *btnValidateNow = nullptr;
     TDBCheckBox *ckVISActive = nullptr, *dckRivalInsuranceActive = nullptr;
     QCheckBox *ckVISHideDeclined = nullptr, *ckGreenCardApplied = nullptr;
     TDataGrid *grdVISHistory = nullptr, *grdInsuranceHistory = nullptr;

@@ -78,6 +78,14 @@ TEST_F(InsuranceTabTest, CheckDataSaysWhetherTheBookingPassedAndTheProductIsRefu
     TBookingInsuranceRegion* region = window.InsuranceRegion();
     EXPECT_EQ(RefusalOf([&] { region->CheckData(); }), TBookingInsuranceRegion::NotPassedText);
     EXPECT_EQ(RefusalOf([&] { region->ValidateVIS(); }), QStringLiteral("Tarnway cannot be processed on an unconfirmed booking."));
+    // Validated before: answered No, the reference stays and nothing is checked.
+    Exec(QStringLiteral("update \"BookVehicle\" set RIVAL_REF = 'R-1' where \"BKVeh\" = 'V1'"));
+    booking->ReloadBooking();
+    m_presenter.Messages.clear();
+    m_presenter.OnMessage = [](const TMessageRequest&) { return mrNo; };
+    EXPECT_EQ(RefusalOf([&] { region->ValidateNow(); }), QString());
+    EXPECT_EQ(LastMessage(), TBookingInsuranceRegion::RevalidateQuestion);
+    EXPECT_EQ(Value(QStringLiteral("select RIVAL_REF from \"BookVehicle\" where \"BKVeh\" = 'V1'")), QStringLiteral("R-1"));
 }
 
 TEST_F(InsuranceTabTest, SwitchingTheCoverOffNeedsTheRightAndWarns)

@@ -1,7 +1,5 @@
-#include "BookingScreensFixture.h"
+#include "BookingWindowTabFixture.h"
 
-#include "Common/uQuorvelConfigManager.h"
-#include "Common/uQuorvelNetworkConfigGroup.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
 #include "Source/booking-screens/uBookingInsuranceRegion.h"
 #include "Source/controls/uQuorvelButton.h"
@@ -60,15 +58,7 @@ TEST(InsuranceTabRulesTest, TheSettingsAndTheBookingDecideWhatTheInsuranceTabOff
         EXPECT_EQ(TBookingInsuranceRegion::ShownWhenQuotesHidden(QString::fromLatin1(status)), shown) << status;
 }
 
-class InsuranceTabTest : public BookingScreensTest
-{
-protected:
-    void SetUp() override
-    {
-        BookingScreensTest::SetUp();
-        QuorvelConfigManager()->QuorvelNetworkConfigGroup()->SetQuorvelNetworkDriverRiskEnabled(false);
-    }
-};
+using InsuranceTabTest = BookingWindowTabTest;
 
 TEST_F(InsuranceTabTest, CheckDataSaysWhetherTheBookingPassedAndTheProductIsRefusedBeforeConfirmation)
 {

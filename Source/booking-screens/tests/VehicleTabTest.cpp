@@ -1,7 +1,5 @@
-#include "BookingScreensFixture.h"
+#include "BookingWindowTabFixture.h"
 
-#include "Common/uQuorvelConfigManager.h"
-#include "Common/uQuorvelNetworkConfigGroup.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
 #include "Source/booking-screens/uBookingVehicleRegion.h"
 #include "Source/controls/uQuorvelButton.h"
@@ -54,15 +52,7 @@ TEST(VehicleTabRulesTest, TheBookingsStateDecidesWhatTheVehicleRowsOffer)
     }
 }
 
-class VehicleTabTest : public BookingScreensTest
-{
-protected:
-    void SetUp() override
-    {
-        BookingScreensTest::SetUp();
-        QuorvelConfigManager()->QuorvelNetworkConfigGroup()->SetQuorvelNetworkDriverRiskEnabled(false);
-    }
-};
+using VehicleTabTest = BookingWindowTabTest;
 
 TEST_F(VehicleTabTest, ALockedRowIsRefusedBeforeAnySearchAndTheButtonsFollowTheStatus)
 {

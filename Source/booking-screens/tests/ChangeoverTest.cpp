@@ -191,3 +191,38 @@ TEST_F(ChangeoverTest, TheWindowChecksItsVehicleAndDateAndAnswersTheEnginesResul
 }
 
 } // namespace
+
+#include "Source/booking-screens/UfrmVehicleChangeovers.h"
+#include "Source/controls/uQuorvelButton.h"
+#include "ui/DataGrid.h"
+
+namespace {
+
+TEST_F(ChangeoverTest, ThePickerAnswersWhetherARowWasChosenAndLeavesItCurrent)
+{
+    auto booking = Loaded();
+    TMWClientQuery* rows = booking->qryBookVehicle();
+    const struct
+    {
+        const char* Name;
+        std::function<void(TfrmVehicleChangeovers&)> Act;
+        bool Chosen;
+    } cases[] = {
+        {"OK", [](TfrmVehicleChangeovers& W) { W.btnOK->click(); }, true},
+        {"double click", [](TfrmVehicleChangeovers& W) { emit W.grdChangeovers->RecordDoubleClicked(0); }, true},
+        {"Cancel", [](TfrmVehicleChangeovers& W) { W.btnCancel->click(); }, false},
+        {"closed", [](TfrmVehicleChangeovers& W) { W.close(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_presenter.OnForm = [&](TForm& AForm) {
+            c.Act(static_cast<TfrmVehicleChangeovers&>(AForm));
+            return AForm.ModalResult();
+        };
+        ASSERT_TRUE(rows->Locate(QStringLiteral("BKVeh"), QStringLiteral("V1")));
+        EXPECT_EQ(ShowVehicleChangeovers(rows), c.Chosen);
+        EXPECT_EQ(rows->FieldByName(QStringLiteral("BKVeh"))->AsString(), QStringLiteral("V1"));
+    }
+}
+
+} // namespace

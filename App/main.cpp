@@ -137,6 +137,8 @@
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "Source/booking-screens/uBookingScreens.h"
 #include "Source/booking-screens/uBookingRequestNotes.h"
+#include "Source/booking-screens/dChangeover.h"
+#include "Source/booking-screens/UfrmPUReturnEdit.h"
 #include "Source/insurance/UfrmBookInsurance.h"
 #include "middleware/mwClientQuery.h"
 #include "Source/booking-screens/uBookingValidationDialog.h"
@@ -639,6 +641,10 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<IBookingRequestNotes>([] { return TBookingRequestNotes::GetInstance(); });
     // The quote e-mail's template e-mail dialog.
     TUIManagerRegistry::Register<ITemplateEmailDialog>([] { return TTemplateEmailDialog::GetInstance(); });
+    // The vehicle changeovers of a booking (now, in the past or planned).
+    TUIManagerRegistry::Register<IdmChangeover>([] { return TChangeoverService::GetInstance(); });
+    // "PU & Return Edit" of a checked-in booking.
+    TUIManagerRegistry::Register<IPUReturnEdit>([] { return TPUReturnEditDialog::GetInstance(); });
     // The check-out road's validation window (conflicting bookings, vehicle exit and service dates).
     TUIManagerRegistry::Register<IBookingValidationDialog>([] { return TBookingValidationDialog::GetInstance(); });
     entries.Register(QStringLiteral("acNewBooking"), [](QWidget* AMainWindow) { ShowNewBooking(AMainWindow); });
@@ -745,6 +751,8 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<IBookingScreens>();
     TUIManagerRegistry::Unregister<IBookingBillingWindows>();
     TUIManagerRegistry::Unregister<IConsolidatedInvoicingWindows>();
+    TUIManagerRegistry::Unregister<IdmChangeover>();
+    TUIManagerRegistry::Unregister<IPUReturnEdit>();
     UnregisterPaymentNeighbours();
     UnregisterInvoiceNeighbours();
     FreeHelpSystem();

@@ -19,6 +19,8 @@
 #include "Source/booking-screens/ICheckOutMobileJobs.h"
 #include "Source/booking-screens/uBookingClientRegion.h"
 #include "Source/booking-screens/uBookingDatesRegion.h"
+#include "Source/booking-screens/uBookingInsuranceRegion.h"
+#include "Source/booking-screens/uBookingVehicleRegion.h"
 #include "Source/booking-screens/uColourLegend.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
@@ -485,6 +487,8 @@ void TfrmBookingNew::BuildTabs()
                         {"PUTime", "Time"}, {"ReturnDate", "Return"}, {"ReturnTime", "Time"}, {"PUSite", "PU Site"},
                         {"ReturnSite", "Return Site"}});
     fill(tsVehicleDetails, grdVehicles);
+    VehicleRegion()->Build(tsVehicleDetails);
+    InsuranceRegion()->Build(tsInsurance);
     grdInvoices = NewGrid(tsInvoicing, "grdInvoices", dsInvoices,
                        {{"InvoiceNo", "Invoice No"}, {"InvoiceDate", "Date"}, {"NetTotal", "Net"}, {"VatTotal", "VAT"},
                         {"GrossTotal", "Gross"}, {"OUTSTANDING_BALANCE", "O.B."}});
@@ -800,7 +804,7 @@ void TfrmBookingNew::SetReadOnlyGroup(TLayoutGroup* AGroup)
     }
 }
 
-void TfrmBookingNew::UpdateInsurancePanel() {}
+void TfrmBookingNew::UpdateInsurancePanel() { InsuranceRegion()->UpdateInsurancePanel(); }
 void TfrmBookingNew::UpdateClientGroup()
 {
     SetReadOnlyGroup(lcgClient);
@@ -825,8 +829,16 @@ void TfrmBookingNew::UpdateClientRequirements()
     SetReadOnlyGroup(lcgClientRequirements);
     DatesRegion()->UpdateClientRequirements();
 }
-void TfrmBookingNew::UpdateSiteGroup() { cbPickupSite->SetReadOnly(true), cbReturnSite->SetReadOnly(true); }
-void TfrmBookingNew::UpdateVehicleTab() { chkVehicleLocked->SetReadOnly(true); }
+void TfrmBookingNew::UpdateSiteGroup()
+{
+    cbPickupSite->SetReadOnly(true), cbReturnSite->SetReadOnly(true);
+    VehicleRegion()->UpdateSiteGroup();
+}
+void TfrmBookingNew::UpdateVehicleTab()
+{
+    chkVehicleLocked->SetReadOnly(true);
+    VehicleRegion()->UpdateVehicleTab();
+}
 void TfrmBookingNew::UpdateMiscellaneousRules()
 {
     btnFixAll->setEnabled(false);
@@ -1402,4 +1414,20 @@ void TfrmBookingNew::UpdateNotesCaption()
 {
     const int notes = m_booking->GetBookingExists() ? m_booking->GetNoteCount() : 0;
     btnViewNotes->setText(notes > 0 ? QStringLiteral("View Notes : %1").arg(notes) : QStringLiteral("View Notes"));
+}
+
+// ---------------------------------------------------------------- vehicle rows
+
+TBookingVehicleRegion* TfrmBookingNew::VehicleRegion()
+{
+    if (!m_vehicleRegion)
+        m_vehicleRegion = new TBookingVehicleRegion(this);
+    return m_vehicleRegion;
+}
+
+TBookingInsuranceRegion* TfrmBookingNew::InsuranceRegion()
+{
+    if (!m_insuranceRegion)
+        m_insuranceRegion = new TBookingInsuranceRegion(this);
+    return m_insuranceRegion;
 }

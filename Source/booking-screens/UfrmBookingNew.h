@@ -223,4 +223,13 @@ public:
 
 private:
     class TBookingClientRegion* m_clientRegion = nullptr;
+
+    // --- vehicle rows
+public:
+    class TBookingVehicleRegion* VehicleRegion();
+    class TBookingInsuranceRegion* InsuranceRegion();
+
+private:
+    class TBookingVehicleRegion* m_vehicleRegion = nullptr;
+    class TBookingInsuranceRegion* m_insuranceRegion = nullptr;
 };

@@ -4,6 +4,12 @@
 #include "Common/uQVExceptions.h"
 #include "Source/booking-screens/UfrmBKCharges.h"
 #include "Source/booking-screens/fBookingBillingSchedule.h"
+#include "Source/booking-screens/UfrmBKVehSearch.h"
+#include "Source/booking-screens/UfrmCancellationCharge.h"
+#include "Source/booking-screens/UfrmMidBkTransfer.h"
+#include "Source/booking-screens/fBookVehicleDetails.h"
+#include "Source/booking-screens/dVehicleHelperBrokeredBooking.h"
+#include "Source/booking-screens/ufrmPreHireTransfer.h"
 #include "Source/booking-screens/UfrmBookingCheckOutDates.h"
 #include "Source/booking-screens/BookListDataMod.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
@@ -73,11 +79,6 @@ int TBookingScreens::ChooseQuote(TDataSet* ARecalculated, TDataSet* AOriginalRat
 }
 
 int TBookingScreens::ShowChargesWindow(TCSBOOKING* ABooking, TChargesWindowMode AMode) { return ShowBookingCharges(ABooking, AMode); }
-void TBookingScreens::SearchVehicle(TComponent*, const QString&, const QString&, TVehicleSearchResult&, const QString&, const QString&,
-                                    bool)
-{
-    NotAvailable("\"Vehicle Search\"");
-}
 
 void ShowNewBooking(QWidget* AParent)
 {
@@ -157,4 +158,47 @@ int TBookingScreens::ShowBkExtension(TCSBOOKING* ABooking) { return TfrmBkExtens
 bool TBookingScreens::SendBookingEmail(const QString& ABookingNo, bool AAccept, bool AWeb)
 {
     return TdmQuote().SendBookingEmail(ABookingNo, AAccept, AWeb);
+}
+
+// ---------------------------------------------------------------- vehicle rows: search, changeovers, transfers, cancellation fee
+
+void TBookingScreens::SearchVehicle(TComponent*, const QString& ASiteId, const QString& AGroup, TVehicleSearchResult& AResult,
+                                    const QString& AReference, const QString& APreviousRegistration, bool AAvailableOnly)
+{
+    TfrmBKVehSearch window;
+    window.SearchVehicle(ASiteId, AGroup, AResult, AReference, APreviousRegistration, AAvailableOnly);
+}
+
+int TBookingScreens::ShowCancellationCharge(TCSBOOKING* ABooking, const std::function<void(const TCancellationFee&)>& AApplyFee)
+{
+    return TfrmCancellationCharge::ShowForBooking(ABooking, AApplyFee);
+}
+
+bool TBookingScreens::ShowMidBookingTransfer(TCSBOOKING* ABooking) { return TfrmMidBkTransfer(ABooking).ShowTransfer(); }
+bool TBookingScreens::ShowPreHireTransfer(TCSBOOKING* ABooking) { return TfrmPreHireTransfer(ABooking).ShowTransfer(); }
+
+void TBookingScreens::PreCheckBrokeredVehicle(TCSBOOKING* ABooking, const QString& ARegistrationNo)
+{
+    TdmVehicleHelperBrokeredBooking(ABooking->Vehicle()).PreCheckVehicle(ARegistrationNo);
+}
+
+// A vehicle still wanted stays on the fleet with the warning shown; the engine goes on with its check-in.
+void TBookingScreens::RemoveBrokeredVehicleFromFleet(TCSBOOKING* ABooking, const QString& ARegistrationNo, TDateTime AAt)
+{
+    TdmVehicleHelperBrokeredBooking(ABooking->Vehicle()).ReturnAndDefleetVehicle(ARegistrationNo, AAt);
+}
+
+// Both styles show the classic window. The engine leaves the new style's saving to its window,
+// so here OK saves the booking and anything else drops the row's edits, as for the classic style.
+bool TBookingScreens::ShowChangeoverDetails(TCSBOOKING* ABooking, bool ANewStyle)
+{
+    const std::unique_ptr<TfrmBookVehicleDetails> window(TfrmBookVehicleDetails::CreateForBooking(ABooking));
+    const bool ok = window->ShowDetails() == mrOk;
+    if (!ANewStyle) return ok;
+    TDataSet* row = ABooking->qryBookVehicle();
+    if (ok)
+        ABooking->SaveBooking();
+    else if (row->State() == dsEdit || row->State() == dsInsert)
+        row->Cancel();
+    return ok;
 }

@@ -38,6 +38,13 @@ public:
     int ShowBkExtension(TCSBOOKING* ABooking) override;
     // --- the quote e-mail of a booking
     bool SendBookingEmail(const QString& ABookingNo, bool AAccept, bool AWeb) override;
+    // --- vehicle rows: changeovers, transfers and the cancellation fee
+    bool ShowChangeoverDetails(TCSBOOKING* ABooking, bool ANewStyle) override;
+    bool ShowMidBookingTransfer(TCSBOOKING* ABooking) override;
+    bool ShowPreHireTransfer(TCSBOOKING* ABooking) override;
+    void PreCheckBrokeredVehicle(TCSBOOKING* ABooking, const QString& ARegistrationNo) override;
+    void RemoveBrokeredVehicleFromFleet(TCSBOOKING* ABooking, const QString& ARegistrationNo, TDateTime AAt) override;
+    int ShowCancellationCharge(TCSBOOKING* ABooking, const std::function<void(const TCancellationFee&)>& AApplyFee) override;
 };
 
 // The front screen's "New Booking": "Create Booking" over a fresh booking module, which then

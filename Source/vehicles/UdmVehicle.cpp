@@ -1076,3 +1076,13 @@ void TdmVehicle::ChangeDefleetDate(TDateTime ANewDateTime)
     TQuorvelDataLayer::SetFieldValue(m_vehicle, QStringLiteral("Actual Exit Date"), QVariant::fromValue(TDateTime(Day(ANewDateTime))), true);
     SaveVehicle(false);
 }
+
+bool TdmVehicle::HasOutstandingBookings(const QString& ARegistrationNo)
+{
+    QuorvelDataLayer()->OpenQuery(m_outstanding, {ARegistrationNo}, true, 0);
+    const bool outstanding = !m_outstanding->IsEmpty();
+    m_outstanding->Close();
+    return outstanding;
+}
+
+QString TdmVehicle::OutstandingBookingsWarning() { return OutstandingBookingsText; }

@@ -50,6 +50,10 @@ public:
     TMWClientQuery* qVehicleDets() const { return m_vehicle; }
     TMWClientQuery* qVehicleStats() const { return m_stats; }
     TMWClientQuery* qOutstandingBookings() const { return m_outstanding; }
+    // The vehicle still has bookings or rentals to come back; and the warning that refuses a
+    // defleet for it.
+    bool HasOutstandingBookings(const QString& ARegistrationNo);
+    static QString OutstandingBookingsWarning();
     TMWClientQuery* qGroup() const { return m_group; }
     TVehicleForSale* GetVehicleForSale() const { return m_forSale; }
     bool AllowStatusUpdate() const { return m_allowStatusUpdate; }

@@ -1,0 +1,54 @@
+#include "Source/booking-screens/UfrmMidBkTransfer.h"
+
+#include "ClientCommon/uGlobalCC.h"
+#include "Source/booking-screens/uBookingScreenControls.h"
+#include "Source/booking-screens/ufrmPreHireTransfer.h"
+#include "Source/booking/UCSBOOKING.h"
+#include "Source/controls/uQuorvelButton.h"
+#include "memtable/DataSource.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/DBCtrls.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using namespace BookingScreenControls;
+
+TfrmMidBkTransfer::TfrmMidBkTransfer(TCSBOOKING* ABooking, QWidget* AParent) : TfrmBaseFormClass(AParent), m_booking(ABooking)
+{
+    setObjectName(QStringLiteral("frmMidBkTransfer"));
+    SetCaption(QStringLiteral("Mid Booking Transfer"));
+    TGlobalCC* cache = GlobalCC();
+    dsBookVehicle = Source(this, "dsBookVehicle", nullptr);
+    dsSites = Source(this, "dsSites", cache ? cache->mtSite : nullptr);
+    cbTransferToSite = NewSiteList(this, "cbTransferToSite", dsBookVehicle, dsSites, "ReturnSite");
+    LayOutSiteWindow(this, {{QStringLiteral("Transfer to Site"), cbTransferToSite}}, btnOK, btnCancel);
+    resize(380, 110);
+    connect(btnOK, &TQuorvelButton::Click, this, &TfrmMidBkTransfer::OK);
+}
+
+void TfrmMidBkTransfer::Prepare()
+{
+    m_booking->GotoFirstBookVehicle();
+    dsBookVehicle->SetDataSet(m_booking->qryBookVehicle());
+    m_siteBefore = Text(m_booking->qryBookVehicle(), QStringLiteral("ReturnSite")).trimmed();
+}
+
+void TfrmMidBkTransfer::OK()
+{
+    if (!CheckMandatoryFields()) return;
+    TMWClientQuery* row = m_booking->qryBookVehicle();
+    // The later bookings wait for the vehicle at its return site: with the same site they keep it.
+    if (Text(row, QStringLiteral("ReturnSite")).trimmed() != m_siteBefore
+        && !m_booking->DisassociateFutureBookings(Text(row, QStringLiteral("RegistrationNo")).trimmed()))
+        return;
+    SetModalResult(mrOk);
+}
+
+bool TfrmMidBkTransfer::ShowTransfer()
+{
+    Prepare();
+    return ShowModal() == mrOk;
+}

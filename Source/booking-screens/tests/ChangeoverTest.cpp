@@ -1,0 +1,228 @@
+#include "BookingScreensFixture.h"
+
+#include "Source/booking-screens/dChangeover.h"
+#include "Source/booking-screens/fNewVehicleChangeover.h"
+#include "Source/booking/uBookVehicle.h"
+#include "Source/vehicles/UdmVehicle.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/StdCtrls.h"
+#include "vcl/DateTimeFormat.h"
+
+#include <QAction>
+#include <QCheckBox>
+
+namespace {
+
+// Booking B1 on hire since day 60000 09:00 with "DM24 ABC" (row V1, due back day 60030 17:00);
+// "CO NEW" waits ready at HQ, "CO BUSY" is on hire elsewhere.
+class ChangeoverTest : public BookingScreensTest
+{
+protected:
+    void SetUp() override
+    {
+        BookingScreensTest::SetUp();
+        SetBool("BOOKING_DONT_DISPLAY_MOT_IF_ALL_OK", true);
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ON HIRE' where \"Booking No\" = 'B1'"));
+        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ON HIRE', \"ReturnSite\" = 'HQ', \"PR Current Mileage\" = 500 "
+                            "where \"BKVeh\" = 'V1'"));
+        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'ON HIRE' where \"Registration No\" = 'DM24 ABC'"));
+        for (const auto& [code, plate, status] : {std::tuple{"CO1", "CO NEW", "READY"}, std::tuple{"CO2", "CO BUSY", "ON HIRE"}}) {
+            Exec(QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO, \"Current Site\", "
+                                "\"Group\", \"Make\", \"Model\", \"Entry Date\", \"PR Current Mileage\", \"PR Fuel Level\") "
+                                "values ('%1', '%2', '%2', 'HQ', 'A', 'Corvan', 'Hatch 1.2', 45000, 1200, '8/8')")
+                     .arg(QString::fromLatin1(code), QString::fromLatin1(plate)));
+            Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\", \"Miles to Date\") values ('%1', '%2', 1200)")
+                     .arg(QString::fromLatin1(plate), QString::fromLatin1(status)));
+        }
+        m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
+            return ARequest.Text.contains(u"is on hire, do you wish to return it") ? m_onHireAnswer : mrYes;
+        };
+    }
+    // The changeover module over row V1 with the new row picked up at HQ, "now" day 60010 12:00.
+    std::unique_ptr<TdmChangeover> Prepared(const char* APlate = "CO NEW")
+    {
+        auto changeover = std::make_unique<TdmChangeover>(nullptr, &m_app->Client());
+        changeover->Clock = [] { return TDateTime(60010.5); };
+        changeover->PrepareNewChangeover(QStringLiteral("V1"), false);
+        TDataSet* row = changeover->NewRow()->GetDataset();
+        row->Edit();
+        row->FieldByName(QStringLiteral("PUSite"))->SetAsString(QStringLiteral("HQ"));
+        row->Post();
+        changeover->LoadNewVehicle(QString::fromLatin1(APlate));
+        return changeover;
+    }
+    QString Rows() { return Value(QStringLiteral("select group_concat(\"BKVeh\" || ':' || \"SeqNo\" || ':' || \"Status\" || ':' || "
+                                                 "coalesce(\"RegistrationNo\", ''), ',') from (select * from \"BookVehicle\" "
+                                                 "where \"BookingNo\" = 'B1' order by \"SeqNo\")")); }
+    QString StatusOf(const char* APlate)
+    {
+        return Value(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = '%1'").arg(QString::fromLatin1(APlate)));
+    }
+    QString SyncRows() { return Value(QStringLiteral("select count(*) from DATA_SYNC where ENTITY_NAME = 'BROKER_BOOKING_CHANGEOVER'")); }
+
+    TModalResult m_onHireAnswer = mrNo;
+};
+
+TEST_F(ChangeoverTest, AChangeoverNowEndsTheOldRowAndPutsTheNewVehicleOnHireInOneGo)
+{
+    auto changeover = Prepared();
+    changeover->ChangeoverAt(false, TDateTime(60010.5));
+    const QString newKey = changeover->NewRow()->GetDataset()->FieldByName(QStringLiteral("BKVeh"))->AsString();
+    EXPECT_EQ(Rows(), QStringLiteral("V1:1:RETURNED:DM24 ABC,%1:2:ON HIRE:CO NEW").arg(newKey));
+    EXPECT_EQ(Value(QStringLiteral("select \"ReturnTime\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), QStringLiteral("12:00:00"));
+    EXPECT_EQ(Value(QStringLiteral("select \"PR Current Mileage\" from \"BookVehicle\" where \"BKVeh\" = '%1'").arg(newKey)),
+              QStringLiteral("1200"));
+    EXPECT_EQ(StatusOf("CO NEW"), QStringLiteral("ON HIRE"));
+    EXPECT_EQ(StatusOf("DM24 ABC"), QStringLiteral("RETURNED"));
+    EXPECT_EQ(SyncRows(), QStringLiteral("0"));
+}
+
+TEST_F(ChangeoverTest, APlannedChangeoverWaitsLockedAndLeavesTheOldRowOnHire)
+{
+    auto changeover = Prepared();
+    changeover->ChangeoverAt(true, TDateTime(60020.75));
+    const QString newKey = changeover->NewRow()->GetDataset()->FieldByName(QStringLiteral("BKVeh"))->AsString();
+    EXPECT_EQ(Rows(), QStringLiteral("%1:-1:BOOKING:CO NEW,V1:1:ON HIRE:DM24 ABC").arg(newKey));
+    EXPECT_EQ(Value(QStringLiteral("select cast(\"ReturnDate\" as integer) || ' ' || \"ReturnTime\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
+              QStringLiteral("60020 18:00:00"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Lock Allocated Reg No\" || ' ' || BOOKING_LOCK_REASON_ID from \"BookVehicle\" "
+                                   "where \"BKVeh\" = '%1'").arg(newKey)),
+              QStringLiteral("-1 CHANGEOVER"));
+    EXPECT_EQ(StatusOf("CO NEW"), QStringLiteral("READY"));
+    EXPECT_EQ(StatusOf("DM24 ABC"), QStringLiteral("ON HIRE"));
+}
+
+TEST_F(ChangeoverTest, ABrokerBookingFromTheNetworkIsNotifiedOnceAndOnlyWhenChangedOverNow)
+{
+    Exec(QStringLiteral("update \"Booking\" set BROKER_BOOKING_ID = 'NET-7' where \"Booking No\" = 'B1'"));
+    Prepared()->ChangeoverAt(true, TDateTime(60020.75));
+    EXPECT_EQ(SyncRows(), QStringLiteral("0"));
+    Exec(QStringLiteral("delete from \"BookVehicle\" where \"SeqNo\" = -1"));
+    Prepared()->ChangeoverAt(false, TDateTime(60010.5));
+    EXPECT_EQ(SyncRows(), QStringLiteral("1"));
+}
+
+TEST_F(ChangeoverTest, EveryRefusalComesBeforeAnythingIsStored)
+{
+    const QString before = Rows();
+    const struct
+    {
+        const char* Name;
+        const char* Plate;
+        double Moment;
+        const char* Refusal;
+    } cases[] = {
+        {"at the pick-up moment", "CO NEW", 60000 + 9.0 / 24, "The changeover cannot be before the current vehicle went on hire"},
+        {"before the pick-up", "CO NEW", 59999.5, "The changeover cannot be before the current vehicle went on hire"},
+        {"a vehicle on hire that is not returned", "CO BUSY", 60010.5, "Cannot pre-check a vehicle that is on hire."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto changeover = Prepared(c.Plate);
+        EXPECT_EQ(RefusalOf([&] { changeover->ChangeoverAt(false, TDateTime(c.Moment)); }), QString::fromLatin1(c.Refusal));
+        EXPECT_EQ(Rows(), before);
+        EXPECT_EQ(StatusOf("CO NEW"), QStringLiteral("READY"));
+        EXPECT_EQ(StatusOf("DM24 ABC"), QStringLiteral("ON HIRE"));
+    }
+    auto changeover = std::make_unique<TdmChangeover>(nullptr, &m_app->Client());
+    changeover->PrepareNewChangeover(QStringLiteral("V1"), false);
+    EXPECT_EQ(RefusalOf([&] { changeover->LoadNewVehicle(QStringLiteral("NO SUCH")); }), QStringLiteral("The vehicle NO SUCH cannot be found"));
+    EXPECT_EQ(RefusalOf([&] { changeover->ChangeoverAt(false, TDateTime(60010.5)); }), QStringLiteral("Please load a vehicle to continue"));
+}
+
+TEST_F(ChangeoverTest, TheWindowChecksItsVehicleAndDateAndAnswersTheEnginesResult)
+{
+    const struct
+    {
+        const char* Name;
+        std::function<void(TfrmNewVehicleChangeover&)> Act;
+        const char* Message;
+        int Result;
+    } cases[] = {
+        {"no vehicle loaded", [](TfrmNewVehicleChangeover& W) { W.acChangeoverNow->trigger(); }, "Please load a vehicle to continue",
+         mrNone},
+        {"a plate retyped without Enter",
+         [](TfrmNewVehicleChangeover& W) {
+             W.edtRegistrationNo->setText(QStringLiteral("CO NEW"));
+             W.LoadTypedVehicle();
+             W.edtRegistrationNo->setText(QStringLiteral("CO BUSY"));
+             W.acChangeoverNow->trigger();
+         },
+         "Please reload the vehicle", mrNone},
+        {"a future date after the return",
+         [](TfrmNewVehicleChangeover& W) {
+             W.edtRegistrationNo->setText(QStringLiteral("CO NEW"));
+             W.LoadTypedVehicle();
+             W.SetWhen(TfrmNewVehicleChangeover::TWhen::Future);
+             W.SetChosenMoment(TDateTime(60031.5));
+             W.acPlanChangeover->trigger();
+         },
+         "Date must be between 08/04/2064 09:00:00 and 08/05/2064 17:00:00", mrNone},
+        {"now, checking the old vehicle in",
+         [](TfrmNewVehicleChangeover& W) {
+             W.edtRegistrationNo->setText(QStringLiteral("CO NEW"));
+             W.LoadTypedVehicle();
+             W.acChangeoverNow->trigger();
+         },
+         "", TdmChangeover::ResultCheckInPrevious},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_presenter.Messages.clear();
+        TdmChangeover changeover(nullptr, &m_app->Client());
+        changeover.Clock = [] { return TDateTime(60010.5); };
+        changeover.PrepareNewChangeover(QStringLiteral("V1"), false);
+        TDataSet* row = changeover.NewRow()->GetDataset();
+        row->Edit();
+        row->FieldByName(QStringLiteral("PUSite"))->SetAsString(QStringLiteral("HQ"));
+        row->Post();
+        TfrmNewVehicleChangeover window(&changeover);
+        window.Prepare();
+        window.show();
+        c.Act(window);
+        EXPECT_EQ(LastMessage(), QString::fromLatin1(c.Message));
+        EXPECT_EQ(window.ModalResult(), c.Result);
+        TChangeoverResult result;
+        changeover.SetResult(window.ModalResult(), result);
+        EXPECT_EQ(result.Done, c.Result != mrNone);
+        EXPECT_EQ(result.FullyCheckInPrevious, c.Result == TdmChangeover::ResultCheckInPrevious);
+    }
+}
+
+} // namespace
+
+#include "Source/booking-screens/UfrmVehicleChangeovers.h"
+#include "Source/controls/uQuorvelButton.h"
+#include "ui/DataGrid.h"
+
+namespace {
+
+TEST_F(ChangeoverTest, ThePickerAnswersWhetherARowWasChosenAndLeavesItCurrent)
+{
+    auto booking = Loaded();
+    TMWClientQuery* rows = booking->qryBookVehicle();
+    const struct
+    {
+        const char* Name;
+        std::function<void(TfrmVehicleChangeovers&)> Act;
+        bool Chosen;
+    } cases[] = {
+        {"OK", [](TfrmVehicleChangeovers& W) { W.btnOK->click(); }, true},
+        {"double click", [](TfrmVehicleChangeovers& W) { emit W.grdChangeovers->RecordDoubleClicked(0); }, true},
+        {"Cancel", [](TfrmVehicleChangeovers& W) { W.btnCancel->click(); }, false},
+        {"closed", [](TfrmVehicleChangeovers& W) { W.close(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_presenter.OnForm = [&](TForm& AForm) {
+            c.Act(static_cast<TfrmVehicleChangeovers&>(AForm));
+            return AForm.ModalResult();
+        };
+        ASSERT_TRUE(rows->Locate(QStringLiteral("BKVeh"), QStringLiteral("V1")));
+        EXPECT_EQ(ShowVehicleChangeovers(rows), c.Chosen);
+        EXPECT_EQ(rows->FieldByName(QStringLiteral("BKVeh"))->AsString(), QStringLiteral("V1"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+#include "Source/booking-screens/uBookingVehicleRegion.h"
+
+#include "ClientCommon/UdmSecurity.h"
+#include "ClientCommon/uGlobalCC.h"
+#include "Source/booking-screens/UfrmBookingNew.h"
+#include "Source/booking-screens/dVehicleHelperBrokeredBooking.h"
+#include "Source/booking-screens/uBookingScreenControls.h"
+#include "Source/booking-screens/uVehicleRowControls.h"
+#include "Source/booking/UCSBOOKING.h"
+#include "Source/controls/uQuorvelButton.h"
+#include "memtable/DataSource.h"
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/DBCtrls.h"
+#include "ui/Dialogs.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QVBoxLayout>
+
+using namespace BookingScreenControls;
+
+const QString TBookingVehicleRegion::LockedText = QStringLiteral(
+    "This vehicle has been locked to this booking, if you wish to assign a different vehicle unlock this vehicle first.");
+const QString TBookingVehicleRegion::CopyCollectionQuestion =
+    QStringLiteral("This vehicle has collection details. Would you like these copied to the new vehicle?");
+
+TBookingVehicleRegion::TLockRight& TBookingVehicleRegion::LockRight()
+{
+    static TLockRight right = [](const QString& ABookingNo) {
+        TdmSecurity* security = GetSecurity();
+        if (!security) return false;
+        const QString site = TdmSecurity::CurrentSite()();
+        return security->CheckSecurityItem(QStringLiteral("frmBooking.LockVehicle"), site, QStringLiteral("Lock Vehicle"), QStringLiteral("Booking"),
+                                           ABookingNo, site, false, false, false, QStringLiteral("Booking/Rental :"),
+                                           QStringLiteral("Lock Vehicle"));
+    };
+    return right;
+}
+
+TBookingVehicleRegion::TBookingVehicleRegion(TfrmBookingNew* AWindow) : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking()) {}
+
+TBookingVehicleRegion::TOffer TBookingVehicleRegion::Offer(const TState& AState)
+{
+    TOffer offer;
+    offer.SelectVehicle = AState.PreHire && !AState.PlacedWithSupplier;
+    offer.NewBrokeredVehicle = AState.PreHire && AState.PlacedWithSupplier;
+    offer.PerformPlannedChangeover = AState.HasPlannedChangeover && AState.DuringHire;
+    offer.CancelPlannedChangeover = offer.PerformPlannedChangeover;
+    offer.NewChangeover = AState.DuringHire && !AState.HasPlannedChangeover;
+    offer.CheckInChangeover = AState.FocusedSeqNo < AState.RowCount;
+    // Before the hire the sites are chosen in place; a transfer moves a hire under way.
+    if ((AState.CResBooking && AState.CResSite && AState.Central) || AState.PreHire) {
+        offer.SitesEditable = true;
+        return offer;
+    }
+    offer.Transfer = AState.DuringHire && (!AState.CResBooking || AState.CResSite || AState.KtnAccountBooking);
+    return offer;
+}
+
+void TBookingVehicleRegion::Build(QWidget* ATab)
+{
+    const auto button = [ATab](const char* AName, const QString& ACaption) { return NewButton(ATab, AName, ACaption); };
+    btnVehicleDetails = button("btnVehicleDetails", QStringLiteral("Vehicle Details"));
+    btnSelectVehicle = button("btnSelectVehicle", QStringLiteral("Select Vehicle"));
+    btnNewBrokeredVehicle = button("btnNewBrokeredVehicle", QStringLiteral("New Brokered Vehicle"));
+    btnNewChangeover = button("btnNewChangeover", QStringLiteral("New Change Over"));
+    rzbtnBookVehicle = button("rzbtnBookVehicle", QStringLiteral("Check In Changeover"));
+    btnPerformPlannedChangeover = button("btnPerformPlannedChangeover", QStringLiteral("Perform Planned Changeover"));
+    btnCancelPlannedChangeover = button("btnCancelPlannedChangeover", QStringLiteral("Cancel Last Planned Changeover"));
+    btnTransfer = button("btnTransfer", QStringLiteral("Transfer"));
+    // The vehicle window is not reachable from the booking yet.
+    btnVehicleDetails->setEnabled(false);
+    chkLock = new TGuardedDBCheckBox(ATab, [this](bool) { return LockRight()(m_booking->GetBookingNo()); });
+    chkLock->setObjectName(QStringLiteral("chkLock"));
+    chkLock->setText(QStringLiteral("Lock"));
+    chkLock->SetDataSource(m_window->dsVehicles);
+    chkLock->SetDataField(QStringLiteral("Lock Allocated Reg No"));
+    auto* actions = new QVBoxLayout();
+    for (QWidget* b : std::initializer_list<QWidget*>{chkLock, btnVehicleDetails, btnSelectVehicle, btnNewBrokeredVehicle, btnNewChangeover, rzbtnBookVehicle,
+                                                      btnPerformPlannedChangeover, btnCancelPlannedChangeover, btnTransfer})
+        actions->addWidget(b);
+    actions->addStretch();
+
+    TDataSource* rows = m_window->dsVehicles;
+    const auto address = [&](const QString& ACaption, const QString& APrefix, const QString& ANotes, TQuorvelButton*& ALookup) {
+        auto* box = new QGroupBox(ACaption, ATab);
+        auto* form = new QFormLayout(box);
+        const QStringList captions = {QStringLiteral("Line 1"), QStringLiteral("Line 2"), QStringLiteral("Town"), QStringLiteral("County")};
+        const QStringList fields = {QStringLiteral("LINE_1"), QStringLiteral("LINE_2"), QStringLiteral("TOWN"), QStringLiteral("COUNTY")};
+        for (int i = 0; i < captions.size(); ++i) {
+            const QByteArray name = (QStringLiteral("ded") + APrefix + fields[i]).toLatin1();
+            form->addRow(captions[i], BoundEdit(box, name.constData(), rows, APrefix + fields[i], false));
+        }
+        auto* postcode = new QHBoxLayout();
+        const QByteArray postcodeName = (QStringLiteral("ded") + APrefix + QStringLiteral("POSTCODE")).toLatin1();
+        postcode->addWidget(BoundEdit(box, postcodeName.constData(), rows, APrefix + QStringLiteral("POSTCODE"), false));
+        const QByteArray lookupName = (QStringLiteral("btn") + ACaption.section(u' ', 0, 0) + QStringLiteral("Postcode")).toLatin1();
+        ALookup = NewButton(box, lookupName.constData(), QStringLiteral("..."));
+        postcode->addWidget(ALookup);
+        form->addRow(QStringLiteral("Postcode"), postcode);
+        const QByteArray notesName = (QStringLiteral("ded") + APrefix + QStringLiteral("NOTES")).toLatin1();
+        form->addRow(QStringLiteral("Notes"), BoundEdit(box, notesName.constData(), rows, ANotes, false));
+        return box;
+    };
+    gbDelivery = address(QStringLiteral("Delivery Details"), QStringLiteral("DELIVERY_ADDRESS_"), QStringLiteral("Delivery Comments"),
+                         btnDeliveryPostcode);
+    gbCollection = address(QStringLiteral("Collection Details"), QStringLiteral("COLLECTION_ADDRESS_"), QStringLiteral("Collection Comments"),
+                           btnCollectionPostcode);
+    btnCopyDeliveryToCollection = button("btnCopyDeliveryToCollection", QStringLiteral(">>"));
+    btnCopyDeliveryToCollection->setToolTip(QStringLiteral("Copy Delivery to Collection"));
+    btnCopyCollectionToDelivery = button("btnCopyCollectionToDelivery", QStringLiteral("<<"));
+    btnCopyCollectionToDelivery->setToolTip(QStringLiteral("Copy Collection to Delivery"));
+    auto* copies = new QVBoxLayout();
+    copies->addStretch();
+    copies->addWidget(btnCopyDeliveryToCollection);
+    copies->addWidget(btnCopyCollectionToDelivery);
+    copies->addStretch();
+
+    auto* lower = new QHBoxLayout();
+    lower->addLayout(actions);
+    lower->addWidget(gbDelivery);
+    lower->addLayout(copies);
+    lower->addWidget(gbCollection);
+    if (auto* tab = qobject_cast<QBoxLayout*>(ATab->layout())) tab->addLayout(lower);
+
+    connect(btnSelectVehicle, &TQuorvelButton::Click, this, [this] { Run(&TBookingVehicleRegion::SelectVehicle); });
+    connect(btnNewBrokeredVehicle, &TQuorvelButton::Click, this, [this] { Run(&TBookingVehicleRegion::NewBrokeredVehicle); });
+    connect(btnNewChangeover, &TQuorvelButton::Click, this, [this] { Run(&TBookingVehicleRegion::NewChangeover); });
+    connect(rzbtnBookVehicle, &TQuorvelButton::Click, this, [this] { Run(&TBookingVehicleRegion::CheckInChangeover); });
+    connect(btnPerformPlannedChangeover, &TQuorvelButton::Click, this, [this] { Run(&TBookingVehicleRegion::PerformPlannedChangeover); });
+    connect(btnCancelPlannedChangeover, &TQuorvelButton::Click, this, [this] { Run(&TBookingVehicleRegion::CancelPlannedChangeover); });
+    connect(btnTransfer, &TQuorvelButton::Click, this, [this] { Run(&TBookingVehicleRegion::Transfer); });
+    connect(btnCopyDeliveryToCollection, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_booking->CopyDeliveryToCollection(); }); });
+    connect(btnCopyCollectionToDelivery, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_booking->CopyCollectionToDelivery(); }); });
+    connect(btnDeliveryPostcode, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_booking->LookupDeliveryPostcode(); }); });
+    connect(btnCollectionPostcode, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_booking->LookupCollectionPostcode(); }); });
+    connect(chkLock, &QCheckBox::clicked, this, [this] { ShowingFailure([this] { LockChanged(); }); });
+    // The focused row decides the changeover check-in.
+    connect(rows, &TDataSource::DataChange, this, [this](TField*) { UpdateVehicleTab(); });
+}
+
+TBookingVehicleRegion::TState TBookingVehicleRegion::CurrentState()
+{
+    TState state;
+    state.PreHire = m_booking->GetStatusIsPreHire();
+    state.DuringHire = m_booking->GetStatusIsDuringHire();
+    state.PlacedWithSupplier = Text(m_booking->qryBooking(), QStringLiteral("CResAssignStatus")).trimmed() == u"B";
+    state.HasPlannedChangeover = m_booking->GetHasPlannedChangeover();
+    TMWClientQuery* rows = m_booking->qryBookVehicle();
+    state.RowCount = rows->Active() ? rows->RecordCount() : 0;
+    state.FocusedSeqNo = Integer(rows, QStringLiteral("SeqNo"));
+    if (!HasRows(rows)) state.FocusedSeqNo = state.RowCount;
+    state.Central = m_booking->GetStatusIsCentral();
+    state.CResBooking = m_booking->GetIsCResBooking();
+    TGlobalCC* cache = GlobalCC();
+    state.CResSite = cache && cache->ThisSiteIsCRes();
+    state.KtnAccountBooking = m_booking->GetIsKtnAccountBooking();
+    return state;
+}
+
+void TBookingVehicleRegion::UpdateVehicleTab()
+{
+    if (!btnSelectVehicle || m_booking->Reloading || !m_booking->qryBooking()->Active()) return;
+    const TOffer offer = Offer(CurrentState());
+    const std::pair<TQuorvelButton*, bool> shown[] = {
+        {btnSelectVehicle, offer.SelectVehicle}, {btnNewBrokeredVehicle, offer.NewBrokeredVehicle},
+        {btnNewChangeover, offer.NewChangeover}, {rzbtnBookVehicle, offer.CheckInChangeover},
+        {btnPerformPlannedChangeover, offer.PerformPlannedChangeover}, {btnCancelPlannedChangeover, offer.CancelPlannedChangeover}};
+    for (const auto& [button, visible] : shown) {
+        button->setVisible(visible);
+        button->setEnabled(visible);
+    }
+    for (TQuorvelButton* lookup : {btnDeliveryPostcode, btnCollectionPostcode}) lookup->setEnabled(true);
+}
+
+void TBookingVehicleRegion::UpdateSiteGroup()
+{
+    if (!btnTransfer || m_booking->Reloading || !m_booking->qryBooking()->Active()) return;
+    const TOffer offer = Offer(CurrentState());
+    m_window->cbPickupSite->SetReadOnly(!offer.SitesEditable);
+    m_window->cbReturnSite->SetReadOnly(!offer.SitesEditable);
+    btnTransfer->setVisible(offer.Transfer);
+    btnTransfer->setEnabled(offer.Transfer);
+}
+
+void TBookingVehicleRegion::Run(void (TBookingVehicleRegion::*AAction)())
+{
+    ShowingFailure([&] { (this->*AAction)(); });
+    m_window->DoAllUI();
+}
+
+void TBookingVehicleRegion::SelectVehicle()
+{
+    if (Integer(m_booking->qryBookVehicle(), QStringLiteral("Lock Allocated Reg No")) == -1) throw Exception(LockedText);
+    IBookingScreens::TVehicleSearchResult chosen;
+    m_booking->SelectVehicle(chosen);
+    if (!chosen.RegistrationNo.trimmed().isEmpty()) m_booking->AssignVehicle(chosen);
+}
+
+void TBookingVehicleRegion::NewChangeover()
+{
+    const bool copy = m_booking->GetIsDeliveryOrCollection() && MessageDlg(CopyCollectionQuestion, mtConfirmation, mbYesNo) == mrYes;
+    m_booking->NewVehicleChangeover(copy);
+}
+
+void TBookingVehicleRegion::CheckInChangeover() { m_booking->ShowChangeoverDetails(); }
+void TBookingVehicleRegion::PerformPlannedChangeover() { m_booking->PerformPlannedChangeover(); }
+void TBookingVehicleRegion::CancelPlannedChangeover() { m_booking->CancelPlannedChangeover(); }
+
+void TBookingVehicleRegion::Transfer()
+{
+    if (m_booking->GetStatusIsPreHire())
+        m_booking->DoPreHireTransfer();
+    else
+        m_booking->DoMidBkTransfer();
+}
+
+void TBookingVehicleRegion::NewBrokeredVehicle()
+{
+    TdmVehicleHelperBrokeredBooking::TChosenVehicle chosen;
+    TdmVehicleHelperBrokeredBooking(m_booking->Vehicle())
+        .CreateVehicleForBrokeredBooking(m_booking->GetRequiredGroup(), chosen, m_booking->GetPickupDateTime(), m_booking->GetReturnDateTime());
+    if (chosen.RegistrationNo.trimmed().isEmpty()) return;
+    m_booking->AssignVehicle({chosen.RegistrationNo, chosen.CurrentRegistrationNo});
+}
+
+void TBookingVehicleRegion::LockChanged()
+{
+    TMWClientQuery* row = m_booking->qryBookVehicle();
+    m_booking->SetLockReasonDefault(Integer(row, QStringLiteral("Lock Allocated Reg No")) == -1);
+    TCSBOOKING::PostIfEditing(row);
+    UpdateVehicleTab();
+}

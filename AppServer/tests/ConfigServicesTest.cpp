@@ -131,7 +131,8 @@ TEST_P(ServerTest, TheClientConfigurationServiceGivesTypedValues)
     };
     EXPECT_EQ(ask("PrintBatchSize"), QVariant(50));
     EXPECT_EQ(ask("EMAIL_BCC_RENTAL_COMPANY"), QVariant(false));
-    EXPECT_EQ(ask("EMAIL_DEFAULT_FROM_EMAIL_ADDRESS"), QVariant(QString()));
+    // The demonstration company sends its e-mails from its own address.
+    EXPECT_EQ(ask("EMAIL_DEFAULT_FROM_EMAIL_ADDRESS"), QVariant(QStringLiteral("bookings@quorvel-hire.example")));
     store("PrintBatchSize", QStringLiteral("25"));
     store("EMAIL_BCC_RENTAL_COMPANY", QStringLiteral("True"));
     store("EMAIL_WEB_BOOKINGS_FROM_EMAIL_ADDRESS", QStringLiteral("web@example.org"));

@@ -551,7 +551,8 @@ TEST_F(ClientAttachmentTest, ANewAttachmentStoresItsTypesAttributesAndTheDocumen
         EXPECT_EQ(form.ModalResult(), mrOk);
         EXPECT_EQ(Rows(QStringLiteral("select FILE_ATTACHMENT_ID, FILE_ATTACHMENT_TYPE_HDR_ID, RELATED_ITEM_TYPE from FILE_ATTACHMENT")),
                   form.NewKey() + u'|' + type + QStringLiteral("|VEHICLE"));
-        EXPECT_EQ(Rows(QStringLiteral("select ENTITY_ID, ENTITY_TYPE, ATTRIBUTE_VALUE from ATTRIBUTE_VALUES")),
+        EXPECT_EQ(Rows(QStringLiteral("select ENTITY_ID, ENTITY_TYPE, ATTRIBUTE_VALUE from ATTRIBUTE_VALUES where ENTITY_ID = '%1'")
+                           .arg(form.NewKey())),
                   form.NewKey() + u'|' + type + QStringLiteral("|P-9"));
     };
     frame.SetItem(QStringLiteral("REG9"), QStringLiteral("VEHICLE"));

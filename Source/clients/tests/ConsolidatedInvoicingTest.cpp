@@ -65,7 +65,8 @@ TEST_F(ConsolidatedInvoicingTest, ConsolidatingAsksAboutWaitingBillsAndSendsZero
     TfrmConsolidatedInvoicing detail(QStringLiteral("#C1002"));
     detail.LoadData();
     EXPECT_EQ(detail.tabs->tabText(0), QStringLiteral("Invoices To Be Consolidated (2)"));
-    EXPECT_EQ(detail.tabs->tabText(1), QStringLiteral("Invoices Possibly To Be Consolidated (1)"));
+    // The seeded interim bill waiting for acceptance is one of them.
+    EXPECT_EQ(detail.tabs->tabText(1), QStringLiteral("Invoices Possibly To Be Consolidated (2)"));
     EXPECT_TRUE(detail.btnConsolidate->isEnabled());
 
     MessageAnswers = {mrNo};

@@ -163,7 +163,13 @@ TBookingVehicleRegion::TState TBookingVehicleRegion::CurrentState()
 
 void TBookingVehicleRegion::UpdateVehicleTab()
 {
-    if (!btnSelectVehicle || m_booking->Reloading || !m_booking->qryBooking()->Active()) return;
+    // The vehicle rows close and reopen while the engine refreshes them, and reading the planned
+    // changeovers walks the rows, which would post a row the engine is still writing: the tab
+    // follows once the rows are back and at rest.
+    TDataSet* rows = m_booking->qryBookVehicle();
+    if (!btnSelectVehicle || m_booking->Reloading || !m_booking->qryBooking()->Active() || !rows->Active() ||
+        rows->State() == dsEdit || rows->State() == dsInsert)
+        return;
     const TOffer offer = Offer(CurrentState());
     const std::pair<TQuorvelButton*, bool> shown[] = {
         {btnSelectVehicle, offer.SelectVehicle}, {btnNewBrokeredVehicle, offer.NewBrokeredVehicle},

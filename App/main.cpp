@@ -138,6 +138,10 @@
 #include "Source/booking-screens/uBookingScreens.h"
 #include "Source/booking-screens/uBookingRequestNotes.h"
 #include "Source/booking-screens/dChangeover.h"
+#include "Source/booking-screens/IFuelSundryInvoice.h"
+#include "Source/booking-screens/UfrmBKCharges.h"
+#include "Source/booking-screens/fFuelSundryInvoice.h"
+#include "Source/billing/UfrmAccountLimitWarning.h"
 #include "Source/booking-screens/UfrmPUReturnEdit.h"
 #include "Source/insurance/UfrmBookInsurance.h"
 #include "middleware/mwClientQuery.h"
@@ -378,7 +382,12 @@ TBookingInsuranceQuestionsEntry bookingInsuranceQuestions;
 class TAccountLimitDialogs : public IAccountLimitDialogs
 {
 public:
-    int ShowAccountLimitWarning(const QString& AText) override { return Ask(QStringLiteral("Account Limit Warning"), AText); }
+    int ShowAccountLimitWarning(const QString& AText) override
+    {
+        TfrmAccountLimitWarning form;
+        form.MessageText = AText;
+        return DialogPresenter().ShowModalForm(form) == mrYes ? mrYes : mrNo;
+    }
     int ShowConfirmBookingDialog(const QString& AText) override { return Ask(QStringLiteral("Confirm Booking Dialog"), AText); }
     int ShowAssignRANumberDialog(const QString& AText) override { return Ask(QStringLiteral("Assign RA Number Dialog"), AText); }
 
@@ -389,6 +398,16 @@ private:
     }
 };
 TAccountLimitDialogs accountLimitDialogs;
+// The changeover details window's fuel sundry invoice, made by the billing screens' dialog.
+class TFuelSundryInvoiceEntry : public IFuelSundryInvoice
+{
+public:
+    bool ShowFuelSundryInvoice(TCSBOOKING* ABooking, const QString& ARegistrationNo, bool AChargeVat, double ALitres) override
+    {
+        return !::ShowFuelSundryInvoice(ABooking, ARegistrationNo, AChargeVat, ALitres).isEmpty();
+    }
+};
+TFuelSundryInvoiceEntry fuelSundryInvoice;
 // The booking documents printer (rental agreement, quotation).
 TdmReportRA reportRA;
 // The alert notes of a booking, its hirer and its vehicle, as the booking engine pops them up.
@@ -616,6 +635,9 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<IBookingPhotoViewer>([] { return &bookingPhotoViewer; });
     TUIManagerRegistry::Register<IBookingInsuranceQuestions>([] { return &bookingInsuranceQuestions; });
     TUIManagerRegistry::Register<IAccountLimitDialogs>([] { return &accountLimitDialogs; });
+    // The fuel sundry invoice of the charges window and of a changeover.
+    TUIManagerRegistry::Register<IFuelSundryInvoice>([] { return &fuelSundryInvoice; });
+    TfrmBKCharges::FuelSundryInvoiceDialog() = ShowFuelSundryInvoice;
     TUIManagerRegistry::Register<IdmReportRA>([] { return &reportRA; });
     TUIManagerRegistry::Register<IBookingDetailWindows>([] { return &bookingDetailWindows; });
     TUIManagerRegistry::Register<IFuelPriceSites>([] { return &fuelPriceSites; });
@@ -753,6 +775,7 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<IConsolidatedInvoicingWindows>();
     TUIManagerRegistry::Unregister<IdmChangeover>();
     TUIManagerRegistry::Unregister<IPUReturnEdit>();
+    TUIManagerRegistry::Unregister<IFuelSundryInvoice>();
     UnregisterPaymentNeighbours();
     UnregisterInvoiceNeighbours();
     FreeHelpSystem();

@@ -316,7 +316,7 @@ void TfrmBookingNew::BuildClientGroup()
     edtClientName->setObjectName(QStringLiteral("edtClientName"));
     edtClientName->setReadOnly(true);
     lcgClient->AddItem(edtClientName, QStringLiteral("Client"));
-    dedAddress1 = BoundEdit(this, "dedAddress1", dsClient, QStringLiteral("Address 1"), true);
+    dedAddress1 = BoundEdit(this, "dedAddress1", dsClient, QStringLiteral("Contact Address1"), true);
     dedAccountNo = BoundEdit(this, "dedAccountNo", dsClient, QStringLiteral("Account No"), true);
     dedContactName = BoundEdit(this, "dedContactName", dsBooking, QStringLiteral("Contact Name"), true);
     dedContactPhone = BoundEdit(this, "dedContactPhone", dsBooking, QStringLiteral("Contact Phone"), true);

@@ -307,6 +307,8 @@ IdmChangeover::TResult EngineResult(const TChangeoverResult& AResult)
     result.ChangeoverMade = AResult.Done;
     result.NewRowMade = AResult.Done && !AResult.NewBookVehicleId.isEmpty();
     result.NewRowKey = AResult.NewBookVehicleId;
+    result.FullyCheckInPrevious = AResult.FullyCheckInPrevious;
+    result.ReplacedRowKey = AResult.BookVehicleId;
     return result;
 }
 

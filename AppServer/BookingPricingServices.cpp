@@ -664,12 +664,30 @@ std::vector<TRequestItem> requestItems(const QVariant& AStream)
     return items;
 }
 
+// A new booking carries no rate yet: it takes the group's default rate, else the company's
+// DefaultTariffRate setting, else "STD".
+QString defaultRate(TServiceContext& ctx, const QString& AGroup)
+{
+    const TResultSet group = run(ctx, QStringLiteral("select \"Default_Tar_Rate\" from \"Group\" where \"Group\" = :g"), {AGroup});
+    if (!group.Rows.isEmpty() && !text(group.Rows[0].value(0)).trimmed().isEmpty())
+        return text(group.Rows[0].value(0)).trimmed();
+    const TResultSet setting =
+        run(ctx, QStringLiteral("select configuration_value from configuration where configuration_name = 'DefaultTariffRate'"), {});
+    if (!setting.Rows.isEmpty() && !text(setting.Rows[0].value(0)).trimmed().isEmpty())
+        return text(setting.Rows[0].value(0)).trimmed();
+    return QStringLiteral("STD");
+}
+
 QVariant createQuote(TServiceContext& ctx, const QVariantList& args)
 {
     TQuoteInput in;
     in.From = DateArg(args, 3);
     in.To = DateArg(args, 4);
-    in.Tariff = findTariff(ctx, text(args.value(2)), text(args.value(1)), in.From);
+    const QString group = text(args.value(1));
+    QString rate = text(args.value(2)).trimmed();
+    if (rate.isEmpty())
+        rate = defaultRate(ctx, group.trimmed());
+    in.Tariff = findTariff(ctx, rate, group, in.From);
     in.Grace = args.value(5).toInt();
     in.ChargeVat = args.value(6).toBool();
     in.Create = true;

@@ -293,6 +293,34 @@ TEST_P(BookingPricingServicesTest, EveryLineHasAFreshKeyAndAMissingTariffIsNamed
     EXPECT_THROW(Create("A", "STD", At(6, 9), At(3, 9)), EMWServerError) << "a charge-to before the charge-from";
 }
 
+TEST_P(BookingPricingServicesTest, ANewBookingWithoutARateTakesTheDefaultRate)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* GroupRate;   // the group's default rate; nullptr leaves it empty
+        const char* Setting;     // DefaultTariffRate; nullptr removes it
+        const char* Tariff;
+    };
+    const TCase cases[] = {
+        {"the group's default rate", "STANDARD", nullptr, "tf-1"},
+        {"the company setting when the group has none", nullptr, "STANDARD", "tf-1"},
+        {"STD when neither is set", nullptr, nullptr, "tf-std-a"},
+    };
+    for (const TCase& c : cases) {
+        Exec(c.GroupRate ? QStringLiteral("update \"Group\" set \"Default_Tar_Rate\" = '%1' where \"Group\" = 'A'").arg(QLatin1String(c.GroupRate))
+                         : QStringLiteral("update \"Group\" set \"Default_Tar_Rate\" = null where \"Group\" = 'A'"));
+        Exec(QStringLiteral("delete from configuration where configuration_name = 'DefaultTariffRate'"));
+        if (c.Setting)
+            Exec(QStringLiteral("insert into configuration (configuration_name, configuration_value) values ('DefaultTariffRate', '%1')")
+                     .arg(QLatin1String(c.Setting)));
+        const QVariantList reply = Create("A", "", At(3, 9), At(6, 9));
+        ASSERT_EQ(reply.size(), 3) << c.Name;
+        auto header = Table(reply[1]);
+        EXPECT_EQ(header->FieldByName(QStringLiteral("Tariff No Used"))->AsString(), QLatin1String(c.Tariff)) << c.Name;
+    }
+}
+
 TEST_P(BookingPricingServicesTest, RecalcRepricesAStoredBookingInOneGo)
 {
     // Three days on the A tariff with a stale rental line and a user's fixed CDW.

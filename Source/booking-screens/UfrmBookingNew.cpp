@@ -228,9 +228,22 @@ TfrmBookingNew::TfrmBookingNew(TCSBOOKING* ABooking, bool ANewBooking, QWidget* 
     grid->addLayout(left, 0, 0);
     grid->addLayout(right, 0, 1);
     grid->addWidget(pgeMisc, 1, 0, 1, 2);
-    grid->addWidget(lcgFooter, 2, 0, 1, 2);
-    grid->addWidget(lcgCommandButtons, 3, 0, 1, 2);
     grid->setRowStretch(1, 1);
+    // The footer and the command bar stay in view below the scrolling regions; on a narrow
+    // screen they scroll sideways rather than widen the window.
+    auto* commandScroller = new QScrollArea(this);
+    commandScroller->setObjectName(QStringLiteral("sbxCommands"));
+    commandScroller->setWidgetResizable(true);
+    commandScroller->setFrameShape(QFrame::NoFrame);
+    commandScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* commandContent = new QWidget(commandScroller);
+    auto* commands = new QVBoxLayout(commandContent);
+    commands->setContentsMargins(4, 0, 4, 4);
+    commands->addWidget(lcgFooter);
+    commands->addWidget(lcgCommandButtons);
+    commandScroller->setWidget(commandContent);
+    commandScroller->setFixedHeight(commandContent->sizeHint().height() + commandScroller->horizontalScrollBar()->sizeHint().height());
+    outer->addWidget(commandScroller);
 
     // 3. The summary tab first.
     pgeMisc->SetActivePage(tsSummary);
@@ -240,7 +253,7 @@ TfrmBookingNew::TfrmBookingNew(TCSBOOKING* ABooking, bool ANewBooking, QWidget* 
     // As large as the regions like to be, within the screen.
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) {
-        const QSize wanted = content->sizeHint() + QSize(scroller->verticalScrollBar()->sizeHint().width(), 0);
+        const QSize wanted = content->sizeHint() + QSize(scroller->verticalScrollBar()->sizeHint().width(), commandScroller->height());
         resize(wanted.boundedTo(screen->availableGeometry().size()));
     }
     // Small screens: at the top, from the left edge the program has always used.

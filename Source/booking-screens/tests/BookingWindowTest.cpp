@@ -487,6 +487,11 @@ TEST_F(BookingWindowTest, TheWindowFitsALaptopScreen)
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     EXPECT_LE(window.width(), screen.width());
     EXPECT_LE(window.height(), screen.height());
+    // The command bar never scrolls out of sight with the regions.
+    auto* ok = window.findChild<QWidget*>(QStringLiteral("btnOK"));
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(scroller->widget()->isAncestorOf(ok));
+    EXPECT_TRUE(window.rect().contains(QRect(ok->mapTo(&window, QPoint(0, 0)), ok->size()).topLeft()));
 }
 
 TEST_F(BookingWindowTest, EveryButtonTheWindowServesIsARightBothRolesHold)

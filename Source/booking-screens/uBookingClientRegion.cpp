@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 
@@ -423,6 +424,11 @@ bool TBookingClientRegion::eventFilter(QObject* AWatched, QEvent* AEvent)
 
 void TBookingClientRegion::SearchClient(const QString& AText)
 {
+    // The client list takes the focus from the search edit, which counts as leaving it: that
+    // must not start a second search while this one is open.
+    if (m_searching)
+        return;
+    const QScopedValueRollback<bool> searching(m_searching, true);
     m_searchMade = true;
     m_booking->SelectClient(AText);
     if (!m_booking->GetHasClient())

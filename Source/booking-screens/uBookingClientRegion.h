@@ -86,5 +86,6 @@ private:
     TfrmBookingNew* m_window;
     TCSBOOKING* m_booking;
     bool m_searchMade = false;
+    bool m_searching = false;
     QString m_photoClient;
 };

@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -30,7 +32,15 @@ class TClients : public IBookingClients
 {
 public:
     QString Chosen = QStringLiteral("#C1");
-    QString SelectClient(const QString&) override { return Chosen; }
+    int Searches = 0;
+    std::function<void()> WhileListShown;
+    QString SelectClient(const QString&) override
+    {
+        ++Searches;
+        if (WhileListShown)
+            WhileListShown();
+        return Chosen;
+    }
     bool EditClient(const QString&, const QString&, int, bool) override { return false; }
     QString NewPersonalClient(bool) override { return {}; }
     QString NewCompanyClient(bool) override { return {}; }
@@ -82,6 +92,28 @@ TEST_F(BookingClientRegionTest, TheSearchPromptGoesAtTheFirstKey)
     QKeyEvent key(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, QStringLiteral("S"));
     QApplication::sendEvent(window.edtClientName, &key);
     EXPECT_EQ(window.edtClientName->text(), QStringLiteral("S"));
+}
+
+TEST_F(BookingClientRegionTest, EnterSearchesOnceThoughTheListTakesTheFocus)
+{
+    Exec(QStringLiteral("update \"Booking\" set \"Client No\" = null"));
+    auto dm = Loaded();
+    TfrmBookingNew window(dm.get(), false);
+    window.show();
+    window.edtClientName->setText(QStringLiteral("SMITH"));
+    // The list is modal: the search edit loses the focus while it is shown.
+    m_clients.Chosen.clear();
+    m_clients.WhileListShown = [&, left = false]() mutable {
+        if (!std::exchange(left, true))
+            Q_EMIT window.edtClientName->editingFinished();
+    };
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(window.edtClientName, &enter);
+    EXPECT_EQ(m_clients.Searches, 1);
+    // Leaving the edit afterwards, still without a client, searches again.
+    m_clients.WhileListShown = nullptr;
+    Q_EMIT window.edtClientName->editingFinished();
+    EXPECT_EQ(m_clients.Searches, 2);
 }
 
 TEST_F(BookingClientRegionTest, AClientsDiscountIsOfferedAndNoLeavesTheCharges)

@@ -22,6 +22,7 @@
 #include "Source/billing/uScheduleServiceHelper.h"
 #include "Source/controls/uQuorvelButton.h"
 #include "Source/controls/uQuorvelCheckBox.h"
+#include "Source/criteria/fraQuorvelCriteriaMultiSelector.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
@@ -35,6 +36,7 @@
 #include "vcl/NumberFormat.h"
 #include "vcl/StrUtils.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -113,15 +115,18 @@ private:
 class TFocusFilter : public QObject
 {
 public:
-    TFocusFilter(QObject* AParent, std::function<void()> AEnter, std::function<void()> ALeave)
-        : QObject(AParent), m_enter(std::move(AEnter)), m_leave(std::move(ALeave)) {}
+    // AInside: focus moving to a widget inside it (a cell editor of a grid) is not leaving.
+    TFocusFilter(QObject* AParent, std::function<void()> AEnter, std::function<void()> ALeave, QWidget* AInside = nullptr)
+        : QObject(AParent), m_enter(std::move(AEnter)), m_leave(std::move(ALeave)), m_inside(AInside) {}
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override
     {
         if (AEvent->type() == QEvent::FocusIn && m_enter) m_enter();
         // Another window taking the focus (the refusal's own message box among them) is not leaving.
         if (AEvent->type() == QEvent::FocusOut && m_leave && !m_leaving) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(AEvent)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            QWidget* next = QApplication::focusWidget();
+            const bool staysInside = m_inside && next && (next == m_inside || m_inside->isAncestorOf(next));
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !staysInside) {
                 m_leaving = true;
                 ShowingErrors(m_leave)();
                 m_leaving = false;
@@ -132,6 +137,7 @@ public:
 
 private:
     std::function<void()> m_enter, m_leave;
+    QWidget* m_inside;
     bool m_leaving = false;
 };
 
@@ -168,8 +174,9 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     dtInvoiceDate = Named<TDBDateTimeEdit>(header, "dtInvoiceDate");
     dtInvoiceDate->SetDataSource(dsInvoice);
     dtInvoiceDate->SetDataField(QStringLiteral("InvoiceDate"));
-    edtSiteID = Bound(header, "frSiteList", dsInvoice, QStringLiteral("Site_ID"), false);
-    edtSiteID->SetCharCase(ecUpperCase);
+    frSiteList = Named<TframeQuorvelCriteriaSiteMultiSelector>(header, "frSiteList");
+    // Single-site mode before the invoice's site is shown: switching it later would reset the choice.
+    frSiteList->SetSingleSite(true);
     edtAccountNo = Bound(header, "edtAccountNo", dsParty, QStringLiteral("Account No"), true);
     edtClientNo = Bound(header, "edtClientNo", dsParty, dm->IsPurchaseInvoice() ? QStringLiteral("Supplier No") : QStringLiteral("Client No"), true);
     edtDaysheetID = Bound(header, "edtDaysheetID", dsInvoice, QStringLiteral("Cash Sheet Id"), true);
@@ -217,7 +224,7 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     pair(2, 0, lblInvoiceDate, dtInvoiceDate);
     pair(3, 0, label(QStringLiteral("From")), dtFromDate);
     pair(4, 0, label(QStringLiteral("To")), dtToDate);
-    pair(5, 0, label(QStringLiteral("Site")), edtSiteID);
+    pair(5, 0, label(QStringLiteral("Site")), frSiteList);
     lblClientName = label(QStringLiteral("Client Name"));
     lblSupplierName = label(QStringLiteral("Supplier Name"));
     pair(0, 1, lblClientName, edtClientName);
@@ -386,10 +393,13 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     });
     connect(grdInvoiceItems, &TDataGrid::RecordDoubleClicked, this, [this](int) { ShowingErrors([this] { m_helper->GridDblClick(); })(); });
     connect(memRemarks, &QPlainTextEdit::textChanged, this, [this] { WriteRemarks(); });
+    connect(frSiteList->edtSelection, &QLineEdit::textChanged, this, [this] { ShowingErrors([this] { SiteSelectionChanged(); })(); });
     edtBookingNo->installEventFilter(new TFocusFilter(this, [this] { BookingNoEntered(); }, [this] { BookingNoLeft(); }));
     edtRegistrationNo->installEventFilter(new TFocusFilter(this, [this] { RegistrationEntered(); }, [this] { RegistrationLeft(); }));
     dtFromDate->installEventFilter(new TFocusFilter(this, [this] { FromDateEntered(); }, [this] { FromDateLeft(); }));
-    grdInvoiceItems->installEventFilter(new TFocusFilter(this, nullptr, [this] { CheckLineItem(); }));
+    // The grid's table view holds the focus, and its cell editors take it without leaving the grid.
+    grdInvoiceItems->setFocusProxy(grdInvoiceItems->View());
+    grdInvoiceItems->View()->installEventFilter(new TFocusFilter(this, nullptr, [this] { CheckLineItem(); }, grdInvoiceItems));
     edtClientName->installEventFilter(new TReturnFilter(this, [this] { ClientNameReturn(); }));
     edtSupplierName->installEventFilter(new TReturnFilter(this, [this] { SupplierNameReturn(); }));
     connect(dsLines, &TDataSource::StateChange, this, [this] {
@@ -809,6 +819,22 @@ void TfrmInvoice::btnFindVehicleClick()
 {
     m_module->ChooseVehicle();
     RefreshAll();
+    ShowSite();
+}
+
+void TfrmInvoice::SiteSelectionChanged()
+{
+    if (m_showingSite) return;
+    const QString site = QString(frSiteList->Value()).remove(u'\'');
+    if (site != m_module->Invoice()->GetSiteID()) m_module->Invoice()->SetSiteID(site);
+    RefreshAll();
+}
+
+void TfrmInvoice::ShowSite()
+{
+    m_showingSite = true;
+    const auto done = qScopeGuard([this] { m_showingSite = false; });
+    frSiteList->SetValue(m_module->Invoice()->GetSiteID());
 }
 
 void TfrmInvoice::FromDateEntered() { m_enteredFromDate = m_module->Invoice()->GetFromDate(); }

@@ -472,6 +472,19 @@ TEST_F(InvoiceScreensTest, AnInterimBillTheServerWillNotRejectStaysOpen)
     EXPECT_EQ(info, QStringLiteral("Unable To Reject Interim Bill"));
     EXPECT_EQ(result, 0) << "the window did not close";
 
+    // A sundry invoice the server will no longer cancel stays open as well.
+    Header(QStringLiteral("#SR"), 10);
+    Edit(10, QStringLiteral("#SR"), [&](TfrmInvoice& AEditor) {
+        EXPECT_TRUE(AEditor.btnReject->isVisibleTo(&AEditor));
+        Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"Invs Posted\" = -1 WHERE INVOICE_ID = '#SR'"));
+        AEditor.RejectClick();
+        info = AEditor.lblInfo->text();
+        result = AEditor.ModalResult();
+    });
+    EXPECT_EQ(info, QStringLiteral("Unable To Reject Invoice"));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '#SR'")), QStringLiteral("1"));
+
     // A bill the service takes closes the window.
     Header(QStringLiteral("#IB"), 1);
     Edit(1, QStringLiteral("#IB"), [&](TfrmInvoice& AEditor) {

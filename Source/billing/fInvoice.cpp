@@ -48,8 +48,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -139,6 +141,40 @@ private:
     std::function<void()> m_enter, m_leave;
     QWidget* m_inside;
     bool m_leaving = false;
+};
+
+// A double-click on the "Item Description" cell, or F2, Enter or typing while it is current, while
+// the grid edits: the cell's record (and what was typed) goes to AEdit, the cell's own editor.
+class TDescriptionCellFilter : public QObject
+{
+public:
+    TDescriptionCellFilter(QObject* AParent, TDataGrid* AGrid, std::function<void(int, const QString&)> AEdit)
+        : QObject(AParent), m_grid(AGrid), m_edit(std::move(AEdit)) {}
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        QModelIndex at;
+        QString typed;
+        if (AEvent->type() == QEvent::MouseButtonDblClick)
+            at = m_grid->View()->indexAt(static_cast<QMouseEvent*>(AEvent)->position().toPoint());
+        else if (AEvent->type() == QEvent::KeyPress) {
+            const auto* press = static_cast<QKeyEvent*>(AEvent);
+            const int key = press->key();
+            const bool printable = !press->text().isEmpty() && press->text().at(0).isPrint()
+                                   && !(press->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            if (printable) typed = press->text();
+            if (key == Qt::Key_F2 || key == Qt::Key_Return || key == Qt::Key_Enter || printable) at = m_grid->View()->currentIndex();
+        }
+        TGridColumn* column = at.isValid() ? m_grid->Column(at.column()) : nullptr;
+        if (!column || column->FieldName() != QLatin1String("Description") || !m_grid->Editing()) return QObject::eventFilter(AWatched, AEvent);
+        const int record = m_grid->DisplayRowRecord(at.row());
+        if (record < 0) return QObject::eventFilter(AWatched, AEvent);
+        ShowingErrors([this, record, typed] { m_edit(record, typed); })();
+        return true;
+    }
+
+private:
+    TDataGrid* m_grid;
+    std::function<void(int, const QString&)> m_edit;
 };
 
 } // namespace
@@ -249,6 +285,8 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     // --- lines
     grdInvoiceItems = Named<TDataGrid>(this, "grdInvoiceItems");
     grdInvoiceItems->SetFilterRowVisible(false);
+    memDescriptionEditor = Named<QPlainTextEdit>(grdInvoiceItems->View()->viewport(), "memDescriptionEditor");
+    memDescriptionEditor->hide();
     btnPostInvoiceItem = Button(this, "btnPostInvoiceItem", QStringLiteral("Post"));
     btnNew = Button(this, "btnNew", QStringLiteral("&Add"));
     btnDelete = Button(this, "btnDelete", QStringLiteral("&Remove"));
@@ -271,7 +309,10 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     remarksLayout->addWidget(memRemarks, 1);
     remarksLayout->addWidget(pbCreateNoteFromRemark, 0, Qt::AlignTop);
     TTabSheet* duration = PageControl1->AddPage(QStringLiteral("Duration Description"), QStringLiteral("tsDuration"));
-    dbmemDurationDescription = Named<QPlainTextEdit>(duration, "dbmemDurationDescription");
+    auto* durationMemo = Named<TDBMemo>(duration, "dbmemDurationDescription");
+    durationMemo->SetDataSource(dsInvoice);
+    durationMemo->SetDataField(QStringLiteral("DURATION_DESCRIPTION"));
+    dbmemDurationDescription = durationMemo;
     (new QVBoxLayout(duration))->addWidget(dbmemDurationDescription);
     TTabSheet* log = PageControl1->AddPage(QStringLiteral("Invoice Log"), QStringLiteral("tsInvoiceLog"));
     grdInvoiceLog = Named<TDataGrid>(log, "grdInvoiceLog");
@@ -400,6 +441,10 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     // The grid's table view holds the focus, and its cell editors take it without leaving the grid.
     grdInvoiceItems->setFocusProxy(grdInvoiceItems->View());
     grdInvoiceItems->View()->installEventFilter(new TFocusFilter(this, nullptr, [this] { CheckLineItem(); }, grdInvoiceItems));
+    memDescriptionEditor->installEventFilter(new TFocusFilter(this, nullptr, [this] { DescriptionEditorLeft(); }, memDescriptionEditor));
+    auto editDescription = [this](int ARecord, const QString& ATyped) { EditDescription(ARecord, ATyped); };
+    grdInvoiceItems->View()->viewport()->installEventFilter(new TDescriptionCellFilter(this, grdInvoiceItems, editDescription));
+    grdInvoiceItems->View()->installEventFilter(new TDescriptionCellFilter(this, grdInvoiceItems, editDescription));
     edtClientName->installEventFilter(new TReturnFilter(this, [this] { ClientNameReturn(); }));
     edtSupplierName->installEventFilter(new TReturnFilter(this, [this] { SupplierNameReturn(); }));
     connect(dsLines, &TDataSource::StateChange, this, [this] {
@@ -945,6 +990,38 @@ void TfrmInvoice::CheckLineItem()
         throw EfrmInvoice(QStringLiteral("Please select a Desc Item for this Invoice Item"));
     }
     ShowTotals();
+}
+
+void TfrmInvoice::EditDescription(int ARecord, const QString& ATyped)
+{
+    TDataSet* lines = m_module->GetInvoiceLinesDataset();
+    if (!lines || !lines->Active() || ARecord < 0 || ARecord >= lines->RecordCount()) return;
+    if (lines->CurrentRow() != ARecord) lines->SetRecNo(ARecord + 1);
+    TGridColumn* column = grdInvoiceItems->ColumnForField(QStringLiteral("Description"));
+    QTableView* view = grdInvoiceItems->View();
+    const QRect cell = view->visualRect(view->model()->index(grdInvoiceItems->DisplayRowOfRecord(ARecord), column->Index()));
+    // A few lines high, so that a long description can be read while it is typed.
+    memDescriptionEditor->setGeometry(cell.x(), cell.y(), cell.width(), std::max(cell.height() * 4, 80));
+    memDescriptionEditor->setPlainText(lines->FieldByName(QStringLiteral("Description"))->AsString());
+    memDescriptionEditor->moveCursor(QTextCursor::End);
+    if (!ATyped.isEmpty()) memDescriptionEditor->insertPlainText(ATyped);
+    memDescriptionEditor->show();
+    memDescriptionEditor->raise();
+    memDescriptionEditor->setFocus();
+}
+
+void TfrmInvoice::DescriptionEditorLeft()
+{
+    if (!memDescriptionEditor->isVisible()) return;
+    memDescriptionEditor->hide();
+    TDataSet* lines = m_module->GetInvoiceLinesDataset();
+    if (!lines || !lines->Active() || lines->IsEmpty()) return;
+    TField* description = lines->FieldByName(QStringLiteral("Description"));
+    const QString text = memDescriptionEditor->toPlainText();
+    if (text == description->AsString()) return;
+    if (lines->State() == dsBrowse) lines->Edit();
+    description->SetAsString(text);
+    lines->Post();
 }
 
 void TfrmInvoice::BuildTemplateMenu()

@@ -95,6 +95,9 @@ public:
     void PostLine();
     // A line without an item refuses to be left.
     void CheckLineItem();
+    // The memo over a line's "Item Description" cell, and writing its text back on leaving it.
+    void EditDescription(int ARecord, const QString& ATyped = QString());
+    void DescriptionEditorLeft();
     void ApplyInvoiceTemplate(const QString& ATemplatePkey);
     void BuildTemplateMenu();
     void InvoiceTypeChanged();
@@ -125,6 +128,7 @@ public:
     QLabel* lblInvoiceType;
     TDataGrid* grdInvoiceItems;
     QPlainTextEdit* memRemarks;
+    QPlainTextEdit* memDescriptionEditor;
     QPlainTextEdit* dbmemDurationDescription;
     TPageControl* PageControl1;
     TDataGrid* grdInvoiceLog;

@@ -218,7 +218,8 @@ void TInvoiceUIHelper::SetupGrid()
         grid->AddColumn(QStringLiteral("Item_Ref"), QStringLiteral("Item"), 70)
             ->SetLookup(m_module->GetDescItemsDataset(), QStringLiteral("Item_Ref"),
                         {QStringLiteral("Item_Ref"), QStringLiteral("Description")}, 400);
-        grid->AddColumn(QStringLiteral("Description"), QStringLiteral("Item Description"), 260);
+        // Its memo edits the description, never the grid's one-line editor.
+        grid->AddColumn(QStringLiteral("Description"), QStringLiteral("Item Description"), 260)->SetReadOnly(true);
         grid->AddColumn(QStringLiteral("NetPerItem"), QStringLiteral("Net Per Item"), 90);
         grid->AddColumn(QStringLiteral("NoOfItems"), QStringLiteral("Quantity"), 60);
         grid->AddColumn(QStringLiteral("NetTotal"), QStringLiteral("Net Total"), 80)->SetReadOnly(true);

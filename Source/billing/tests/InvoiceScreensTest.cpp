@@ -955,11 +955,13 @@ TEST_F(InvoiceScreensTest, ANewInvoiceIsSavedFromTheEditorAndFinalisedWithItsNum
 TEST_F(InvoiceScreensTest, TheItemDropDownAndTheSiteSelectorWriteTheInvoice)
 {
     Header(QStringLiteral("#DD"), 10);
+    Sql(QStringLiteral("UPDATE \"Invoice Header\" SET DURATION_DESCRIPTION = '3 days from 01/03' WHERE INVOICE_ID = '#DD'"));
     const QString folder = QCoreApplication::applicationDirPath();
     Edit(10, QStringLiteral("#DD"), [&](TfrmInvoice& AEditor) {
         AEditor.show();
         QCoreApplication::processEvents();
         TInvoice* inv = AEditor.Module()->Invoice();
+        EXPECT_EQ(AEditor.dbmemDurationDescription->toPlainText(), QStringLiteral("3 days from 01/03"));
         EXPECT_EQ(AEditor.frSiteList->Value(), QStringLiteral("'HQ'")) << "the stored site, not the default";
         EXPECT_EQ(inv->GetDataset()->State(), dsBrowse) << "showing the site writes nothing";
         EXPECT_TRUE(AEditor.frSiteList->btnSelect->isEnabled());
@@ -989,6 +991,28 @@ TEST_F(InvoiceScreensTest, TheItemDropDownAndTheSiteSelectorWriteTheInvoice)
         TDataSet* lines = AEditor.Module()->GetInvoiceLinesDataset();
         EXPECT_EQ(lines->FieldByName(QStringLiteral("Item_Ref"))->AsString(), QStringLiteral("FUEL"));
         EXPECT_EQ(lines->FieldByName(QStringLiteral("Description"))->AsString(), QStringLiteral("Fuel")) << "the item's handler ran";
+
+        // A double-click on the description opens its memo over the cell; leaving it writes the text back.
+        AEditor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&AEditor));
+        const QModelIndex text = view->model()->index(0, grid->ColumnForField(QStringLiteral("Description"))->Index());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(text).center());
+        ASSERT_TRUE(AEditor.memDescriptionEditor->isVisible());
+        EXPECT_EQ(AEditor.memDescriptionEditor->toPlainText(), QStringLiteral("Fuel"));
+        EXPECT_GT(AEditor.memDescriptionEditor->height(), view->visualRect(text).height());
+        AEditor.memDescriptionEditor->setPlainText(QStringLiteral("Fuel\nA full tank"));
+        AEditor.btnNew->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(AEditor.memDescriptionEditor->isVisible());
+        EXPECT_EQ(lines->FieldByName(QStringLiteral("Description"))->AsString(), QStringLiteral("Fuel\nA full tank"));
+        // Typing on the cell opens the memo too, the key added to the text.
+        view->setFocus();
+        view->setCurrentIndex(text);
+        QTest::keyClick(view, Qt::Key_Exclam, Qt::ShiftModifier);
+        ASSERT_TRUE(AEditor.memDescriptionEditor->isVisible());
+        AEditor.btnNew->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(lines->FieldByName(QStringLiteral("Description"))->AsString(), QStringLiteral("Fuel\nA full tank!"));
 
         // A site chosen in the selector becomes the invoice's, without its quotes.
         AEditor.frSiteList->SetValue(QStringLiteral("'NTH'"));

@@ -124,6 +124,14 @@ void TGridColumn::SetKind(TGridColumnKind kind)
     Changed(false);
 }
 
+void TGridColumn::SetLookup(TDataSet* list, const QString& keyField, const QStringList& listFields, int dropDownWidth)
+{
+    m_lookupList = list;
+    m_lookupKey = keyField;
+    m_lookupFields = listFields;
+    m_lookupWidth = dropDownWidth;
+}
+
 void TGridColumn::SetFiltering(bool filtering)
 {
     m_filtering = filtering;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <QTableView>
 #include <QVariant>
 #include <QWidget>
@@ -87,6 +88,15 @@ public:
     Qt::Alignment Alignment() const;                  // numbers right, check boxes centred
     void SetAlignment(Qt::Alignment alignment) { m_alignment = alignment; m_alignmentSet = true; }
 
+    // Lookup columns: the cell is edited through a drop-down of the rows of a list dataset,
+    // the list fields side by side (the first shows in the closed editor); the chosen row's
+    // key field value is stored in the column's field.
+    void SetLookup(TDataSet* list, const QString& keyField, const QStringList& listFields, int dropDownWidth = 0);
+    TDataSet* LookupDataSet() const { return m_lookupList; }
+    QString LookupKeyField() const { return m_lookupKey; }
+    QStringList LookupListFields() const { return m_lookupFields; }
+    int LookupDropDownWidth() const { return m_lookupWidth; }
+
     // Replaces the display text of a record (the record is the dataset row, 0-based). A
     // column with this handler sorts, groups and filters on the text it gives.
     std::function<void(TGridColumn* column, int record, QString& text)> OnGetDisplayText;
@@ -114,6 +124,10 @@ private:
     QPointer<TGridBand> m_band;
     Qt::Alignment m_alignment;
     bool m_alignmentSet = false;
+    QPointer<TDataSet> m_lookupList;
+    QString m_lookupKey;
+    QStringList m_lookupFields;
+    int m_lookupWidth = 0;
 };
 
 // A header band over several columns.

@@ -1,6 +1,9 @@
 #include "ui/DataGridParts.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QStandardItemModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -218,6 +221,87 @@ bool TGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const 
             return static_cast<TGridModel*>(model)->ToggleCheck(index);
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+QWidget* TGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const TGridColumn* column = m_grid->Column(index.column());
+    TDataSet* list = column ? column->LookupDataSet() : nullptr;
+    if (!list)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QStringLiteral("LookupEditor"));
+    const QStringList names = column->LookupListFields();
+    auto* rows = new QStandardItemModel(0, int(names.size()), combo);
+    const TField* key = list->FindField(column->LookupKeyField());
+    QList<const TField*> shown;
+    for (const QString& name : names)
+        shown << list->FindField(name);
+    // Rows are read in place: the list's current row is someone else's.
+    if (list->Active() && key) {
+        for (int row = 0; row < list->RecordCount(); ++row) {
+            QList<QStandardItem*> cells;
+            for (const TField* field : shown)
+                cells << new QStandardItem(field ? list->RowDisplayText(row, field) : QString());
+            if (cells.isEmpty())
+                cells << new QStandardItem(list->RowDisplayText(row, key));
+            cells.first()->setData(list->RowValue(row, key), Qt::UserRole);
+            rows->appendRow(cells);
+        }
+    }
+    auto* view = new QTableView(combo);
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    view->setShowGrid(false);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setWordWrap(false);
+    combo->setModel(rows);
+    combo->setView(view);
+    view->resizeColumnsToContents();
+    view->horizontalHeader()->setStretchLastSection(true);
+    const int width = column->LookupDropDownWidth();
+    view->setMinimumWidth(width > 0 ? width : option.rect.width());
+    combo->setMaxVisibleItems(12);
+    // A choice is written at once, as a typed value is on Enter.
+    connect(combo, &QComboBox::activated, this, [this, combo] {
+        auto* self = const_cast<TGridDelegate*>(this);
+        emit self->commitData(combo);
+        emit self->closeEditor(combo);
+    });
+    return combo;
+}
+
+void TGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    if (!combo || editor->objectName() != QLatin1String("LookupEditor")) {
+        QStyledItemDelegate::setEditorData(editor, index);
+        return;
+    }
+    const TGridColumn* column = m_grid->Column(index.column());
+    const TField* field = column ? column->Field() : nullptr;
+    const QString current = field ? m_grid->DataSet()->RowValue(m_grid->DisplayRowRecord(index.row()), field).toString() : QString();
+    const int at = combo->findData(current, Qt::UserRole, Qt::MatchFixedString);
+    combo->setCurrentIndex(at);
+}
+
+void TGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    if (!combo || editor->objectName() != QLatin1String("LookupEditor")) {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+    if (combo->currentIndex() < 0)
+        return;
+    const QString chosen = combo->itemData(combo->currentIndex(), Qt::UserRole).toString();
+    const TGridColumn* column = m_grid->Column(index.column());
+    const TField* field = column ? column->Field() : nullptr;
+    const int record = m_grid->DisplayRowRecord(index.row());
+    // Leaving the drop-down untouched writes nothing, so no change handler runs.
+    if (field && record >= 0 && m_grid->DataSet()->RowValue(record, field).toString() == chosen)
+        return;
+    model->setData(index, chosen, Qt::EditRole);
 }
 
 // --- header -------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "Source/billing/fBillingList.h"
 
+#include "ClientCommon/uPostingConfigGroup.h"
+#include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelReportServiceHelper.h"
@@ -537,7 +539,9 @@ void TfrmBillingList::VerifySelectedInSage()
         auto* progress = new QProgressBar(this);
         const auto freeProgress = qScopeGuard([progress] { delete progress; });
         layout()->addWidget(progress);
-        controller->PostSelectedInvoices(details.get(), processed, progress, true, ids, errors);
+        controller->PostSelectedInvoices(details.get(), processed, progress,
+                                         QuorvelAppClientConfigManager()->PostingConfigGroup()->GetIgnoreAuditDuplicates(), ids,
+                                         errors);
     }
     MessageDlg(QString::number(processed.size()) + QStringLiteral(" Invoice(s) Compared in Sage")
                    + (errors.isEmpty() ? QString() : QStringLiteral("\r\n") + errors.join(QStringLiteral("\r\n"))),

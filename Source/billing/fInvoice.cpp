@@ -22,6 +22,7 @@
 #include "Source/billing/uScheduleServiceHelper.h"
 #include "Source/controls/uQuorvelButton.h"
 #include "Source/controls/uQuorvelCheckBox.h"
+#include "Source/criteria/fraQuorvelCriteriaMultiSelector.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
@@ -35,6 +36,7 @@
 #include "vcl/NumberFormat.h"
 #include "vcl/StrUtils.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -46,8 +48,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -113,15 +117,18 @@ private:
 class TFocusFilter : public QObject
 {
 public:
-    TFocusFilter(QObject* AParent, std::function<void()> AEnter, std::function<void()> ALeave)
-        : QObject(AParent), m_enter(std::move(AEnter)), m_leave(std::move(ALeave)) {}
+    // AInside: focus moving to a widget inside it (a cell editor of a grid) is not leaving.
+    TFocusFilter(QObject* AParent, std::function<void()> AEnter, std::function<void()> ALeave, QWidget* AInside = nullptr)
+        : QObject(AParent), m_enter(std::move(AEnter)), m_leave(std::move(ALeave)), m_inside(AInside) {}
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override
     {
         if (AEvent->type() == QEvent::FocusIn && m_enter) m_enter();
         // Another window taking the focus (the refusal's own message box among them) is not leaving.
         if (AEvent->type() == QEvent::FocusOut && m_leave && !m_leaving) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(AEvent)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            QWidget* next = QApplication::focusWidget();
+            const bool staysInside = m_inside && next && (next == m_inside || m_inside->isAncestorOf(next));
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !staysInside) {
                 m_leaving = true;
                 ShowingErrors(m_leave)();
                 m_leaving = false;
@@ -132,7 +139,42 @@ public:
 
 private:
     std::function<void()> m_enter, m_leave;
+    QWidget* m_inside;
     bool m_leaving = false;
+};
+
+// A double-click on the "Item Description" cell, or F2, Enter or typing while it is current, while
+// the grid edits: the cell's record (and what was typed) goes to AEdit, the cell's own editor.
+class TDescriptionCellFilter : public QObject
+{
+public:
+    TDescriptionCellFilter(QObject* AParent, TDataGrid* AGrid, std::function<void(int, const QString&)> AEdit)
+        : QObject(AParent), m_grid(AGrid), m_edit(std::move(AEdit)) {}
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        QModelIndex at;
+        QString typed;
+        if (AEvent->type() == QEvent::MouseButtonDblClick)
+            at = m_grid->View()->indexAt(static_cast<QMouseEvent*>(AEvent)->position().toPoint());
+        else if (AEvent->type() == QEvent::KeyPress) {
+            const auto* press = static_cast<QKeyEvent*>(AEvent);
+            const int key = press->key();
+            const bool printable = !press->text().isEmpty() && press->text().at(0).isPrint()
+                                   && !(press->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            if (printable) typed = press->text();
+            if (key == Qt::Key_F2 || key == Qt::Key_Return || key == Qt::Key_Enter || printable) at = m_grid->View()->currentIndex();
+        }
+        TGridColumn* column = at.isValid() ? m_grid->Column(at.column()) : nullptr;
+        if (!column || column->FieldName() != QLatin1String("Description") || !m_grid->Editing()) return QObject::eventFilter(AWatched, AEvent);
+        const int record = m_grid->DisplayRowRecord(at.row());
+        if (record < 0) return QObject::eventFilter(AWatched, AEvent);
+        ShowingErrors([this, record, typed] { m_edit(record, typed); })();
+        return true;
+    }
+
+private:
+    TDataGrid* m_grid;
+    std::function<void(int, const QString&)> m_edit;
 };
 
 } // namespace
@@ -168,8 +210,9 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     dtInvoiceDate = Named<TDBDateTimeEdit>(header, "dtInvoiceDate");
     dtInvoiceDate->SetDataSource(dsInvoice);
     dtInvoiceDate->SetDataField(QStringLiteral("InvoiceDate"));
-    edtSiteID = Bound(header, "frSiteList", dsInvoice, QStringLiteral("Site_ID"), false);
-    edtSiteID->SetCharCase(ecUpperCase);
+    frSiteList = Named<TframeQuorvelCriteriaSiteMultiSelector>(header, "frSiteList");
+    // Single-site mode before the invoice's site is shown: switching it later would reset the choice.
+    frSiteList->SetSingleSite(true);
     edtAccountNo = Bound(header, "edtAccountNo", dsParty, QStringLiteral("Account No"), true);
     edtClientNo = Bound(header, "edtClientNo", dsParty, dm->IsPurchaseInvoice() ? QStringLiteral("Supplier No") : QStringLiteral("Client No"), true);
     edtDaysheetID = Bound(header, "edtDaysheetID", dsInvoice, QStringLiteral("Cash Sheet Id"), true);
@@ -217,7 +260,7 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     pair(2, 0, lblInvoiceDate, dtInvoiceDate);
     pair(3, 0, label(QStringLiteral("From")), dtFromDate);
     pair(4, 0, label(QStringLiteral("To")), dtToDate);
-    pair(5, 0, label(QStringLiteral("Site")), edtSiteID);
+    pair(5, 0, label(QStringLiteral("Site")), frSiteList);
     lblClientName = label(QStringLiteral("Client Name"));
     lblSupplierName = label(QStringLiteral("Supplier Name"));
     pair(0, 1, lblClientName, edtClientName);
@@ -242,6 +285,8 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     // --- lines
     grdInvoiceItems = Named<TDataGrid>(this, "grdInvoiceItems");
     grdInvoiceItems->SetFilterRowVisible(false);
+    memDescriptionEditor = Named<QPlainTextEdit>(grdInvoiceItems->View()->viewport(), "memDescriptionEditor");
+    memDescriptionEditor->hide();
     btnPostInvoiceItem = Button(this, "btnPostInvoiceItem", QStringLiteral("Post"));
     btnNew = Button(this, "btnNew", QStringLiteral("&Add"));
     btnDelete = Button(this, "btnDelete", QStringLiteral("&Remove"));
@@ -264,7 +309,10 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     remarksLayout->addWidget(memRemarks, 1);
     remarksLayout->addWidget(pbCreateNoteFromRemark, 0, Qt::AlignTop);
     TTabSheet* duration = PageControl1->AddPage(QStringLiteral("Duration Description"), QStringLiteral("tsDuration"));
-    dbmemDurationDescription = Named<QPlainTextEdit>(duration, "dbmemDurationDescription");
+    auto* durationMemo = Named<TDBMemo>(duration, "dbmemDurationDescription");
+    durationMemo->SetDataSource(dsInvoice);
+    durationMemo->SetDataField(QStringLiteral("DURATION_DESCRIPTION"));
+    dbmemDurationDescription = durationMemo;
     (new QVBoxLayout(duration))->addWidget(dbmemDurationDescription);
     TTabSheet* log = PageControl1->AddPage(QStringLiteral("Invoice Log"), QStringLiteral("tsInvoiceLog"));
     grdInvoiceLog = Named<TDataGrid>(log, "grdInvoiceLog");
@@ -386,10 +434,17 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     });
     connect(grdInvoiceItems, &TDataGrid::RecordDoubleClicked, this, [this](int) { ShowingErrors([this] { m_helper->GridDblClick(); })(); });
     connect(memRemarks, &QPlainTextEdit::textChanged, this, [this] { WriteRemarks(); });
+    connect(frSiteList->edtSelection, &QLineEdit::textChanged, this, [this] { ShowingErrors([this] { SiteSelectionChanged(); })(); });
     edtBookingNo->installEventFilter(new TFocusFilter(this, [this] { BookingNoEntered(); }, [this] { BookingNoLeft(); }));
     edtRegistrationNo->installEventFilter(new TFocusFilter(this, [this] { RegistrationEntered(); }, [this] { RegistrationLeft(); }));
     dtFromDate->installEventFilter(new TFocusFilter(this, [this] { FromDateEntered(); }, [this] { FromDateLeft(); }));
-    grdInvoiceItems->installEventFilter(new TFocusFilter(this, nullptr, [this] { CheckLineItem(); }));
+    // The grid's table view holds the focus, and its cell editors take it without leaving the grid.
+    grdInvoiceItems->setFocusProxy(grdInvoiceItems->View());
+    grdInvoiceItems->View()->installEventFilter(new TFocusFilter(this, nullptr, [this] { CheckLineItem(); }, grdInvoiceItems));
+    memDescriptionEditor->installEventFilter(new TFocusFilter(this, nullptr, [this] { DescriptionEditorLeft(); }, memDescriptionEditor));
+    auto editDescription = [this](int ARecord, const QString& ATyped) { EditDescription(ARecord, ATyped); };
+    grdInvoiceItems->View()->viewport()->installEventFilter(new TDescriptionCellFilter(this, grdInvoiceItems, editDescription));
+    grdInvoiceItems->View()->installEventFilter(new TDescriptionCellFilter(this, grdInvoiceItems, editDescription));
     edtClientName->installEventFilter(new TReturnFilter(this, [this] { ClientNameReturn(); }));
     edtSupplierName->installEventFilter(new TReturnFilter(this, [this] { SupplierNameReturn(); }));
     connect(dsLines, &TDataSource::StateChange, this, [this] {
@@ -809,6 +864,22 @@ void TfrmInvoice::btnFindVehicleClick()
 {
     m_module->ChooseVehicle();
     RefreshAll();
+    ShowSite();
+}
+
+void TfrmInvoice::SiteSelectionChanged()
+{
+    if (m_showingSite) return;
+    const QString site = QString(frSiteList->Value()).remove(u'\'');
+    if (site != m_module->Invoice()->GetSiteID()) m_module->Invoice()->SetSiteID(site);
+    RefreshAll();
+}
+
+void TfrmInvoice::ShowSite()
+{
+    m_showingSite = true;
+    const auto done = qScopeGuard([this] { m_showingSite = false; });
+    frSiteList->SetValue(m_module->Invoice()->GetSiteID());
 }
 
 void TfrmInvoice::FromDateEntered() { m_enteredFromDate = m_module->Invoice()->GetFromDate(); }
@@ -919,6 +990,38 @@ void TfrmInvoice::CheckLineItem()
         throw EfrmInvoice(QStringLiteral("Please select a Desc Item for this Invoice Item"));
     }
     ShowTotals();
+}
+
+void TfrmInvoice::EditDescription(int ARecord, const QString& ATyped)
+{
+    TDataSet* lines = m_module->GetInvoiceLinesDataset();
+    if (!lines || !lines->Active() || ARecord < 0 || ARecord >= lines->RecordCount()) return;
+    if (lines->CurrentRow() != ARecord) lines->SetRecNo(ARecord + 1);
+    TGridColumn* column = grdInvoiceItems->ColumnForField(QStringLiteral("Description"));
+    QTableView* view = grdInvoiceItems->View();
+    const QRect cell = view->visualRect(view->model()->index(grdInvoiceItems->DisplayRowOfRecord(ARecord), column->Index()));
+    // A few lines high, so that a long description can be read while it is typed.
+    memDescriptionEditor->setGeometry(cell.x(), cell.y(), cell.width(), std::max(cell.height() * 4, 80));
+    memDescriptionEditor->setPlainText(lines->FieldByName(QStringLiteral("Description"))->AsString());
+    memDescriptionEditor->moveCursor(QTextCursor::End);
+    if (!ATyped.isEmpty()) memDescriptionEditor->insertPlainText(ATyped);
+    memDescriptionEditor->show();
+    memDescriptionEditor->raise();
+    memDescriptionEditor->setFocus();
+}
+
+void TfrmInvoice::DescriptionEditorLeft()
+{
+    if (!memDescriptionEditor->isVisible()) return;
+    memDescriptionEditor->hide();
+    TDataSet* lines = m_module->GetInvoiceLinesDataset();
+    if (!lines || !lines->Active() || lines->IsEmpty()) return;
+    TField* description = lines->FieldByName(QStringLiteral("Description"));
+    const QString text = memDescriptionEditor->toPlainText();
+    if (text == description->AsString()) return;
+    if (lines->State() == dsBrowse) lines->Edit();
+    description->SetAsString(text);
+    lines->Post();
 }
 
 void TfrmInvoice::BuildTemplateMenu()

@@ -20,6 +20,7 @@ class TDataGrid;
 class TDataSource;
 class TDBEdit;
 class TDBDateTimeEdit;
+class TframeQuorvelCriteriaSiteMultiSelector;
 class TdmInvoice;
 class TInvoiceLog;
 class TInvoiceUIHelper;
@@ -72,6 +73,10 @@ public:
     void BookingNoLeft();
     void RegistrationEntered();
     void RegistrationLeft();
+    // The site chosen in the selector becomes the invoice's site.
+    void SiteSelectionChanged();
+    // The selector shows the invoice's site without writing it back.
+    void ShowSite();
     void FromDateEntered();
     void FromDateLeft();
     void btnFindBookingClick();
@@ -90,6 +95,9 @@ public:
     void PostLine();
     // A line without an item refuses to be left.
     void CheckLineItem();
+    // The memo over a line's "Item Description" cell, and writing its text back on leaving it.
+    void EditDescription(int ARecord, const QString& ATyped = QString());
+    void DescriptionEditorLeft();
     void ApplyInvoiceTemplate(const QString& ATemplatePkey);
     void BuildTemplateMenu();
     void InvoiceTypeChanged();
@@ -107,7 +115,9 @@ public:
 
     // --- controls the helper drives
     TDBEdit *edtInvoiceNo, *edtInvoiceID, *edtAccountNo, *edtClientNo, *edtDaysheetID, *edtBookingNo, *edtRegistrationNo,
-        *edtCurrentRegNo, *edtMileage, *edtSiteID;
+        *edtCurrentRegNo, *edtMileage;
+    // One site, the current one by default.
+    TframeQuorvelCriteriaSiteMultiSelector* frSiteList;
     TDBDateTimeEdit *dtFromDate, *dtToDate, *dtInvoiceDate;
     QLineEdit *edtPrinted, *edtOrderNumber, *edtClientName, *edtSupplierName, *edtBalance;
     QLabel *lblClientName, *lblSupplierName, *lblInvoiceNo, *lblInvoiceDate, *lblClientNo, *lblBalance, *lblInfo, *lblNet, *lblVat, *lblGross, *lblTotalPayment;
@@ -118,6 +128,7 @@ public:
     QLabel* lblInvoiceType;
     TDataGrid* grdInvoiceItems;
     QPlainTextEdit* memRemarks;
+    QPlainTextEdit* memDescriptionEditor;
     QPlainTextEdit* dbmemDurationDescription;
     TPageControl* PageControl1;
     TDataGrid* grdInvoiceLog;
@@ -151,4 +162,5 @@ private:
     Currency m_paymentBefore;
     bool m_handles998 = false;
     bool m_rejectWasPressed = false;
+    bool m_showingSite = false;
 };

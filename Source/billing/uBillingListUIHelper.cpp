@@ -99,7 +99,10 @@ void TBillingListUIHelper::UpdateSelectionActions()
     for (QAction* a : {m_form->acEmailSelected, m_form->acEmailSelectedOriginals}) a->setEnabled(numbered);
     // Printing waits for the report printer to be installed.
     const bool reports = TUIManagerRegistry::Find<IInvoiceReports>() != nullptr;
-    for (QAction* a : {m_form->actPrint, m_form->actPrintOriginals}) a->setEnabled(numbered && reports);
+    for (QAction* a : {m_form->actPrint, m_form->actPrintOriginals}) {
+        a->setEnabled(numbered && reports);
+        a->setToolTip(reports ? a->text().remove(u'&') : QStringLiteral("Printing is not available: no report printer is installed"));
+    }
     UpdateActions();
 }
 

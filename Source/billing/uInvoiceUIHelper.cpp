@@ -9,6 +9,7 @@
 #include "Source/billing/uInvoiceManager.h"
 #include "Source/controls/uQuorvelButton.h"
 #include "Source/controls/uQuorvelCheckBox.h"
+#include "Source/criteria/fraQuorvelCriteriaMultiSelector.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
@@ -95,12 +96,13 @@ void TInvoiceUIHelper::UpdateFields()
     const bool e = CanEdit();
     TInvoice* inv = Invoice();
     const bool printed = inv->GetPrinted() == QLatin1String("P");
+    m_form->ShowSite();
     m_form->chkReprintOriginal->setEnabled(printed);
     m_form->edtPrinted->setText(printed ? QStringLiteral("Yes") : QStringLiteral("No"));
     m_form->grdInvoiceItems->SetEditing(e);
     for (QWidget* w : std::initializer_list<QWidget*>{
              m_form->dtInvoiceDate, m_form->dtFromDate, m_form->dtToDate, m_form->edtClientName, m_form->edtSupplierName,
-             m_form->btnNew, m_form->pbGeninvoice, m_form->btnDelete, m_form->btnPostInvoiceItem, m_form->edtSiteID,
+             m_form->btnNew, m_form->pbGeninvoice, m_form->btnDelete, m_form->btnPostInvoiceItem, m_form->frSiteList->btnSelect,
              m_form->btnNC, m_form->btnNP, m_form->btnNewSupplier, m_form->btnPlaceOnHold, m_form->edtBookingNo,
              m_form->edtRegistrationNo, m_form->edtMileage})
         w->setEnabled(e);
@@ -160,6 +162,9 @@ void TInvoiceUIHelper::UpdateButtons()
     const bool reports = TUIManagerRegistry::Find<IInvoiceReports>() != nullptr;
     m_form->btnPrintInvoice->setEnabled(reports && ((r && numbered) || type == itConsolidatedInvoice)
                                         && type != itComponentInvoice && inv->GetConsolidateInvoice() != -1);
+    const QString noPrinter = reports ? QString() : QStringLiteral("Printing is not available: no report printer is installed");
+    m_form->btnPrintInvoice->setToolTip(noPrinter);
+    m_form->btnPrintQuote->setToolTip(noPrinter);
     TDataSet* lines = m_module->GetInvoiceLinesDataset();
     m_form->btnPostInvoiceItem->setEnabled(lines && (lines->State() == dsEdit || lines->State() == dsInsert));
     m_form->btnAcceptInterimBill->setVisible(m_module->IsInterimBill());
@@ -210,8 +215,11 @@ void TInvoiceUIHelper::SetupGrid()
     grid->ClearColumns();
     const QString symbol = FormatSettings().CurrencyString;
     if (!dynamic_cast<TConsolidatedInvoiceUIHelper*>(this)) {
-        grid->AddColumn(QStringLiteral("Item_Ref"), QStringLiteral("Item"), 70);
-        grid->AddColumn(QStringLiteral("Description"), QStringLiteral("Item Description"), 260);
+        grid->AddColumn(QStringLiteral("Item_Ref"), QStringLiteral("Item"), 70)
+            ->SetLookup(m_module->GetDescItemsDataset(), QStringLiteral("Item_Ref"),
+                        {QStringLiteral("Item_Ref"), QStringLiteral("Description")}, 400);
+        // Its memo edits the description, never the grid's one-line editor.
+        grid->AddColumn(QStringLiteral("Description"), QStringLiteral("Item Description"), 260)->SetReadOnly(true);
         grid->AddColumn(QStringLiteral("NetPerItem"), QStringLiteral("Net Per Item"), 90);
         grid->AddColumn(QStringLiteral("NoOfItems"), QStringLiteral("Quantity"), 60);
         grid->AddColumn(QStringLiteral("NetTotal"), QStringLiteral("Net Total"), 80)->SetReadOnly(true);
@@ -225,6 +233,7 @@ void TInvoiceUIHelper::SetupGrid()
         TGridColumn* category = grid->AddColumn(QStringLiteral("RECHARGE_CATEGORY_ID"), QStringLiteral("Recharge Category"), 110, false);
         if (m_module->IsPurchaseInvoice()) {
             TDataSet* categories = m_module->GetRechargeCategories();
+            category->SetLookup(categories, QStringLiteral("RECHARGE_CATEGORY_ID"), {QStringLiteral("RECHARGE_CATEGORY_NAME")});
             category->OnGetDisplayText = [categories](TGridColumn*, int, QString& AText) {
                 if (categories && categories->Active()
                     && categories->Locate(QStringLiteral("RECHARGE_CATEGORY_ID"), AText, {}))

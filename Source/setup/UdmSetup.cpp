@@ -156,6 +156,15 @@ TMWClientQuery* TdmSetup::RechargeCategory()
     return query;
 }
 
+void TdmSetup::NewRechargeCategory()
+{
+    TMWClientQuery* query = RechargeCategory();
+    QString key;
+    TQuorvelDataLayer::NewGuidKey(key);
+    query->Append();
+    query->FieldByName(QStringLiteral("RECHARGE_CATEGORY_ID"))->SetAsString(key);
+}
+
 void TdmSetup::CancelRechargeCategory()
 {
     TMWClientQuery* query = RechargeCategory();

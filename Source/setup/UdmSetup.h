@@ -46,6 +46,8 @@ public:
     // The recharge categories of purchase lines ("select * from recharge_category rc"),
     // opened on first use.
     TMWClientQuery* RechargeCategory();
+    // Appends a recharge category under a new key, for the recharge category window to fill.
+    void NewRechargeCategory();
     // Drops the pending change: an inserted row is removed, an edit cancelled.
     void CancelRechargeCategory();
     // Posts and applies the recharge category changes.

@@ -2,7 +2,11 @@
 
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
+#include "Source/billing/fRechargeCategory.h"
 #include "Source/billing/uPaymentUIManager.h"
+#include "Source/setup/UdmSetup.h"
+#include "memtable/DataSource.h"
+#include "middleware/mwClientQuery.h"
 #include "Source/setup/UfrmVatPeriodsAndRates.h"
 #include "Source/tariffs/uFuelPrice.h"
 #include "Source/tariffs/uFuelPriceGridFrame.h"
@@ -63,6 +67,29 @@ TfrmSetup::TfrmSetup(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
     pageLayout->addStretch();
     pcSetup->addTab(page, QStringLiteral("Default charges && Fuel"));
 
+    auto* invoices = new QWidget(pcSetup);
+    invoices->setObjectName(QStringLiteral("tsLogo"));
+    auto* recharge = new QGroupBox(QStringLiteral("Recharge Categories"), invoices);
+    grdRechargeCategories = new TDataGrid(recharge);
+    grdRechargeCategories->setObjectName(QStringLiteral("grdRechargeCategories"));
+    grdRechargeCategories->SetEditing(false);
+    grdRechargeCategories->SetFilterRowVisible(false);
+    grdRechargeCategories->AddColumn(QStringLiteral("RECHARGE_CATEGORY_NAME"), QStringLiteral("Name"), 160);
+    grdRechargeCategories->AddColumn(QStringLiteral("RECHARGE_CATEGORY_DECSRIPTION"), QStringLiteral("Description"), 300);
+    btnNewRechargeCategory = new QPushButton(QStringLiteral("&New"), recharge);
+    btnNewRechargeCategory->setObjectName(QStringLiteral("btnNewRechargeCategory"));
+    btnEditRechargeCategory = new QPushButton(QStringLiteral("&Edit"), recharge);
+    btnEditRechargeCategory->setObjectName(QStringLiteral("btnEditRechargeCategory"));
+    auto* rechargeButtons = new QVBoxLayout;
+    rechargeButtons->addWidget(btnNewRechargeCategory);
+    rechargeButtons->addWidget(btnEditRechargeCategory);
+    rechargeButtons->addStretch(1);
+    auto* rechargeLayout = new QHBoxLayout(recharge);
+    rechargeLayout->addWidget(grdRechargeCategories, 1);
+    rechargeLayout->addLayout(rechargeButtons);
+    (new QVBoxLayout(invoices))->addWidget(recharge);
+    pcSetup->addTab(invoices, QStringLiteral("R.A. && Invoices"));
+
     btnClose = new QPushButton(QStringLiteral("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     auto* bottom = new QHBoxLayout;
@@ -86,11 +113,60 @@ TfrmSetup::TfrmSetup(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
     connect(btnDefaultChargesSave, &QPushButton::clicked, this, guarded([this] { SaveDefaultCharges(); }));
     connect(btnVatPeriodsAndRates, &QPushButton::clicked, this, [] { TfrmVatPeriodsAndRates::ShowVatPeriodsAndRates(); });
     connect(btnMethodsOfPayment, &QPushButton::clicked, this, guarded([] { TPaymentUIManager::GetInstance()->ShowMethodsOfPaymentList(); }));
+    connect(btnNewRechargeCategory, &QPushButton::clicked, this, guarded([this] { NewRechargeCategory(); }));
+    connect(btnEditRechargeCategory, &QPushButton::clicked, this, guarded([this] { EditRechargeCategory(); }));
+    connect(grdRechargeCategories, &TDataGrid::RecordDoubleClicked, this, guarded([this] { EditRechargeCategory(); }));
+    connect(pcSetup, &QTabWidget::currentChanged, this, guarded([this, invoices] {
+        if (pcSetup->currentWidget() == invoices) ShowRechargeCategories();
+    }));
     SetModalResultOnClick(btnClose, mrOk);
 
     const bool bySite = QuorvelConfigManager()->BookingConfigGroup()->GetBookingFuelPricesBySite();
     ckFuelPricesBySite->setChecked(bySite);
     FuelPricesBySiteChanged();
+}
+
+TfrmSetup::~TfrmSetup()
+{
+    // The grid goes before the source it reads.
+    delete grdRechargeCategories;
+    delete m_rechargeSource;
+}
+
+void TfrmSetup::ShowRechargeCategories()
+{
+    if (!m_setup) m_setup = std::make_unique<TdmSetup>();
+    if (!m_rechargeSource) {
+        m_rechargeSource = new TDataSource();
+        m_rechargeSource->SetDataSet(m_setup->RechargeCategory());
+        grdRechargeCategories->SetDataSource(m_rechargeSource);
+    }
+}
+
+void TfrmSetup::NewRechargeCategory()
+{
+    ShowRechargeCategories();
+    m_setup->NewRechargeCategory();
+    RunRechargeCategory();
+}
+
+void TfrmSetup::EditRechargeCategory()
+{
+    ShowRechargeCategories();
+    TMWClientQuery* categories = m_setup->RechargeCategory();
+    if (categories->IsEmpty()) return;
+    const int record = grdRechargeCategories->FocusedRecord();
+    if (record >= 0) categories->SetRecNo(record + 1);
+    RunRechargeCategory();
+}
+
+void TfrmSetup::RunRechargeCategory()
+{
+    TdmSetup* setup = m_setup.get();
+    TfrmRechargeCategory dialog({setup->RechargeCategory(), [setup] { setup->CancelRechargeCategory(); },
+                                 [setup] { setup->SaveRechargeCategories(); }},
+                                this);
+    dialog.Execute();
 }
 
 void TfrmSetup::ShowSetup()

@@ -2,11 +2,16 @@
 
 #include "Source/security/UfrmQuorvelForm.h"
 
+#include <memory>
+
 class QCheckBox;
 class QGroupBox;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
+class TDataGrid;
+class TDataSource;
+class TdmSetup;
 class TFuelPriceGridFrame;
 
 // "System Setup". Of its pages the program builds "Default charges && Fuel": the site fuel
@@ -16,6 +21,7 @@ class TfrmSetup : public TfrmQuorvelForm
     Q_OBJECT
 public:
     explicit TfrmSetup(QWidget* AOwner = nullptr);
+    ~TfrmSetup() override;
 
     static void ShowSetup();
 
@@ -36,6 +42,20 @@ public:
     // The methods of payment the payments window offers.
     QPushButton* btnMethodsOfPayment;
 
+    // "R.A. && Invoices": the recharge categories of purchase invoice lines, each edited in
+    // the "Recharge Category" window.
+    TDataGrid* grdRechargeCategories;
+    QPushButton *btnNewRechargeCategory, *btnEditRechargeCategory;
+    // The list, read when its page is first shown.
+    void ShowRechargeCategories();
+    void NewRechargeCategory();
+    void EditRechargeCategory();
+    TdmSetup* Setup() const { return m_setup.get(); }
+
 private:
+    void RunRechargeCategory();
+
     bool m_gridLoaded = false;
+    std::unique_ptr<TdmSetup> m_setup;
+    TDataSource* m_rechargeSource = nullptr;
 };

@@ -6,6 +6,8 @@
 #include "vcl/NumberFormat.h"
 #include "vcl/Variants.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -368,6 +370,52 @@ TEST_F(TGridFixture, CheckBoxColumnPostsAtOnceAndCellStyleHook)
     insured->SetReadOnly(true);
     QTest::mouseClick(grid.View()->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_EQ(table.FieldByName(QStringLiteral("Insured"))->AsInteger(), -1);
+}
+
+TEST_F(TGridFixture, LookupColumnWritesTheChosenKeyAndNothingWhenLeftAsItWas)
+{
+    Define();
+    Fill(2);
+    Bind();
+    TkbmMemTable sites;
+    sites.FieldDefs().Add(QStringLiteral("Site ID"), ftString, 3);
+    sites.FieldDefs().Add(QStringLiteral("Site Name"), ftString, 30);
+    sites.Open();
+    sites.AppendRecord({QStringLiteral("BRS"), QStringLiteral("Bristol")});
+    sites.AppendRecord({QStringLiteral("LDS"), QStringLiteral("Leeds")});
+    sites.Last();
+    TGridColumn* site = grid.ColumnByName(QStringLiteral("colSite"));
+    site->SetLookup(&sites, QStringLiteral("Site ID"), {QStringLiteral("Site ID"), QStringLiteral("Site Name")}, 300);
+    int writes = 0;
+    table.FieldByName(QStringLiteral("Site"))->OnChange = [&](TField*) { ++writes; };
+    grid.show();
+    grid.Rebuild();
+    const QModelIndex cell = grid.Model()->index(0, site->Index());
+    auto open = [&] {
+        grid.View()->setCurrentIndex(cell);
+        grid.View()->edit(cell);
+        return grid.View()->findChild<QComboBox*>(QStringLiteral("LookupEditor"));
+    };
+    QComboBox* combo = open();
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->model()->index(1, 1).data().toString(), QStringLiteral("Leeds"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("BRS")) << "the row's own value";
+    EXPECT_EQ(sites.RecNo(), 2) << "the list's own position is kept";
+    // Leaving the drop-down as it was writes nothing, so no change handler reruns.
+    emit combo->activated(combo->currentIndex());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writes, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the closed editor goes
+    combo = open();
+    ASSERT_TRUE(combo);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(table.State(), dsBrowse) << "posted at once";
+    table.First();
+    EXPECT_EQ(table.FieldByName(QStringLiteral("Site"))->AsString(), QStringLiteral("LDS"));
 }
 
 TEST_F(TGridFixture, MultiSelectLeavesGroupRowsOut)

@@ -23,6 +23,7 @@
 #include "Source/billing/uSplitBillingConfiguration.h"
 #include "Source/controls/uQuorvelButton.h"
 #include "Source/controls/uQuorvelCheckBox.h"
+#include "Source/criteria/fraQuorvelCriteriaMultiSelector.h"
 #include "Source/criteria/uQuorvelClientCriteria.h"
 #include "Source/criteria/uQuorvelCriteriaSets.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
@@ -31,12 +32,14 @@
 #include "middleware/mwClientQuery.h"
 #include "ui/DataGrid.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QTest>
 
 #include <functional>
@@ -400,6 +403,7 @@ TEST_F(InvoiceScreensTest, TheEditorsRulesFollowTypeAndState)
             seen = true;
             EXPECT_EQ(AEditor.Helper()->CanEdit(), c.Editable);
             EXPECT_EQ(AEditor.btnNew->isEnabled(), c.Editable);
+            EXPECT_EQ(AEditor.frSiteList->btnSelect->isEnabled(), c.Editable);
             EXPECT_EQ(AEditor.btnFinaliseInvoice->isEnabled(), c.Finalise);
             EXPECT_EQ(AEditor.btnAcceptInterimBill->isVisibleTo(&AEditor), c.AcceptShown);
             EXPECT_EQ(AEditor.btnReject->isVisibleTo(&AEditor), c.RejectShown);
@@ -427,6 +431,7 @@ TEST_F(InvoiceScreensTest, TheEditorsRulesFollowTypeAndState)
     Edit(3, QStringLiteral("#TP"), [](TfrmInvoice& AEditor) {
         EXPECT_FALSE(AEditor.btnPrintInvoice->isEnabled());
         EXPECT_FALSE(AEditor.btnPrintQuote->isEnabled());
+        EXPECT_EQ(AEditor.btnPrintInvoice->toolTip(), QStringLiteral("Printing is not available: no report printer is installed"));
     });
 }
 
@@ -466,6 +471,19 @@ TEST_F(InvoiceScreensTest, AnInterimBillTheServerWillNotRejectStaysOpen)
     });
     EXPECT_EQ(info, QStringLiteral("Unable To Reject Interim Bill"));
     EXPECT_EQ(result, 0) << "the window did not close";
+
+    // A sundry invoice the server will no longer cancel stays open as well.
+    Header(QStringLiteral("#SR"), 10);
+    Edit(10, QStringLiteral("#SR"), [&](TfrmInvoice& AEditor) {
+        EXPECT_TRUE(AEditor.btnReject->isVisibleTo(&AEditor));
+        Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"Invs Posted\" = -1 WHERE INVOICE_ID = '#SR'"));
+        AEditor.RejectClick();
+        info = AEditor.lblInfo->text();
+        result = AEditor.ModalResult();
+    });
+    EXPECT_EQ(info, QStringLiteral("Unable To Reject Invoice"));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '#SR'")), QStringLiteral("1"));
 
     // A bill the service takes closes the window.
     Header(QStringLiteral("#IB"), 1);
@@ -932,4 +950,100 @@ TEST_F(InvoiceScreensTest, ANewInvoiceIsSavedFromTheEditorAndFinalisedWithItsNum
     TdmInvoice dm(10);
     dm.EditInvoice(id);
     EXPECT_FALSE(Sql(QStringLiteral("SELECT \"InvoiceNo\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(id)).isEmpty());
+}
+
+TEST_F(InvoiceScreensTest, TheItemDropDownAndTheSiteSelectorWriteTheInvoice)
+{
+    Header(QStringLiteral("#DD"), 10);
+    Sql(QStringLiteral("UPDATE \"Invoice Header\" SET DURATION_DESCRIPTION = '3 days from 01/03' WHERE INVOICE_ID = '#DD'"));
+    const QString folder = QCoreApplication::applicationDirPath();
+    Edit(10, QStringLiteral("#DD"), [&](TfrmInvoice& AEditor) {
+        AEditor.show();
+        QCoreApplication::processEvents();
+        TInvoice* inv = AEditor.Module()->Invoice();
+        EXPECT_EQ(AEditor.dbmemDurationDescription->toPlainText(), QStringLiteral("3 days from 01/03"));
+        EXPECT_EQ(AEditor.frSiteList->Value(), QStringLiteral("'HQ'")) << "the stored site, not the default";
+        EXPECT_EQ(inv->GetDataset()->State(), dsBrowse) << "showing the site writes nothing";
+        EXPECT_TRUE(AEditor.frSiteList->btnSelect->isEnabled());
+
+        // The Item cell edits through a drop-down of every chargeable item, reference and description side by side.
+        TDataGrid* grid = AEditor.grdInvoiceItems;
+        QTableView* view = grid->View();
+        const QModelIndex cell = view->model()->index(0, grid->ColumnForField(QStringLiteral("Item_Ref"))->Index());
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto* combo = view->findChild<QComboBox*>(QStringLiteral("LookupEditor"));
+        ASSERT_TRUE(combo);
+        EXPECT_EQ(combo->count(), Sql(QStringLiteral("SELECT count(*) FROM DESCITEM")).toInt());
+        EXPECT_EQ(combo->currentText(), QStringLiteral("RENT")) << "the line's own item is chosen";
+        const int fuel = combo->findData(QStringLiteral("FUEL"), Qt::UserRole);
+        ASSERT_GE(fuel, 0);
+        EXPECT_EQ(combo->model()->index(fuel, 1).data().toString(), QStringLiteral("Fuel"));
+        combo->showPopup();
+        QCoreApplication::processEvents();
+        EXPECT_GE(combo->view()->width(), 400);
+        EXPECT_TRUE(AEditor.grab().save(QDir(folder).filePath(QStringLiteral("invoice-item-editor.png"))));
+        EXPECT_TRUE(combo->view()->window()->grab().save(QDir(folder).filePath(QStringLiteral("invoice-item-dropdown.png"))));
+        combo->hidePopup();
+        combo->setCurrentIndex(fuel);
+        emit combo->activated(fuel);
+        QCoreApplication::processEvents();
+        TDataSet* lines = AEditor.Module()->GetInvoiceLinesDataset();
+        EXPECT_EQ(lines->FieldByName(QStringLiteral("Item_Ref"))->AsString(), QStringLiteral("FUEL"));
+        EXPECT_EQ(lines->FieldByName(QStringLiteral("Description"))->AsString(), QStringLiteral("Fuel")) << "the item's handler ran";
+
+        // A double-click on the description opens its memo over the cell; leaving it writes the text back.
+        AEditor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&AEditor));
+        const QModelIndex text = view->model()->index(0, grid->ColumnForField(QStringLiteral("Description"))->Index());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(text).center());
+        ASSERT_TRUE(AEditor.memDescriptionEditor->isVisible());
+        EXPECT_EQ(AEditor.memDescriptionEditor->toPlainText(), QStringLiteral("Fuel"));
+        EXPECT_GT(AEditor.memDescriptionEditor->height(), view->visualRect(text).height());
+        AEditor.memDescriptionEditor->setPlainText(QStringLiteral("Fuel\nA full tank"));
+        AEditor.btnNew->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(AEditor.memDescriptionEditor->isVisible());
+        EXPECT_EQ(lines->FieldByName(QStringLiteral("Description"))->AsString(), QStringLiteral("Fuel\nA full tank"));
+        // Typing on the cell opens the memo too, the key added to the text.
+        view->setFocus();
+        view->setCurrentIndex(text);
+        QTest::keyClick(view, Qt::Key_Exclam, Qt::ShiftModifier);
+        ASSERT_TRUE(AEditor.memDescriptionEditor->isVisible());
+        AEditor.btnNew->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(lines->FieldByName(QStringLiteral("Description"))->AsString(), QStringLiteral("Fuel\nA full tank!"));
+
+        // A site chosen in the selector becomes the invoice's, without its quotes.
+        AEditor.frSiteList->SetValue(QStringLiteral("'NTH'"));
+        EXPECT_EQ(inv->GetSiteID(), QStringLiteral("NTH"));
+        AEditor.btnOkClick();
+    });
+    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Site_ID\" FROM \"Invoice Header\" WHERE INVOICE_ID = '#DD'")), QStringLiteral("NTH"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Item_Ref\" FROM \"Invoice Item\" WHERE \"InvoiceNo\" = '#DD'")), QStringLiteral("FUEL"));
+}
+
+TEST_F(InvoiceScreensTest, ALineWithoutAnItemCannotBeLeft)
+{
+    Header(QStringLiteral("#NI"), 10);
+    Edit(10, QStringLiteral("#NI"), [&](TfrmInvoice& AEditor) {
+        AEditor.show();
+        AEditor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&AEditor));
+        AEditor.AddLine();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(AEditor.grdInvoiceItems->View()->hasFocus()) << "Add puts the user in the grid";
+        // Opening a cell's editor stays inside the grid.
+        TDataGrid* grid = AEditor.grdInvoiceItems;
+        const QModelIndex cell = grid->View()->model()->index(grid->FocusedDisplayRow(), grid->ColumnForField(QStringLiteral("Item_Ref"))->Index());
+        grid->View()->edit(cell);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialogs.Shown.isEmpty());
+        grid->View()->closePersistentEditor(cell);
+        grid->View()->setFocus();
+        QCoreApplication::processEvents();
+        AEditor.edtClientName->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs.Shown, QStringList{QStringLiteral("Please select a Desc Item for this Invoice Item")});
+    });
 }

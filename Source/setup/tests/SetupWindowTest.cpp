@@ -2,12 +2,16 @@
 
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
+#include "Source/billing/fRechargeCategory.h"
+#include "Source/setup/UdmSetup.h"
 #include "Source/setup/UfrmSetup.h"
 #include "Source/tariffs/uFuelPrice.h"
 #include "Source/tariffs/uFuelPriceGridFrame.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/DBCtrls.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 
@@ -17,6 +21,7 @@
 #include <QPixmap>
 #include <QGroupBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -109,4 +114,50 @@ TEST_F(SetupWindowTest, TheFuelPageDrawsForAScreenshot)
     const QPixmap shot = window.grab();
     EXPECT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("system-setup-fuel.png"))));
+}
+
+TEST_F(SetupWindowTest, TheInvoicesPageOpensTheRechargeCategoryWindowForANewOrTheFocusedRow)
+{
+    auto stored = [this](const QString& AWhere) {
+        return Value(QStringLiteral("SELECT count(*) FROM recharge_category WHERE ") + AWhere).toString();
+    };
+    const QString before = stored(QStringLiteral("1 = 1"));
+    TfrmSetup window;
+    window.pcSetup->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("tsLogo")));
+    ASSERT_TRUE(window.grdRechargeCategories->DataSet());
+    EXPECT_EQ(QString::number(window.grdRechargeCategories->DataSet()->RecordCount()), before);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("setup-invoices-page.png"))));
+
+    // New: the window fills the appended row and saves it.
+    QStringList shown;
+    m_presenter.OnForm = [&](TForm& AForm) {
+        auto* dialog = qobject_cast<TfrmRechargeCategory*>(&AForm);
+        if (!dialog) return mrCancel;
+        shown << dialog->edtName->text();
+        window.Setup()->RechargeCategory()->FieldByName(QStringLiteral("RECHARGE_CATEGORY_NAME"))->SetValue(QStringLiteral("Tyres"));
+        dialog->btnOKClick();
+        return dialog->ModalResult();
+    };
+    window.btnNewRechargeCategory->click();
+    ASSERT_EQ(shown, QStringList{QString()});
+    EXPECT_EQ(stored(QStringLiteral("RECHARGE_CATEGORY_NAME = 'Tyres' AND length(RECHARGE_CATEGORY_ID) >= 36")), QStringLiteral("1"));
+
+    // Edit opens the focused row; Cancel leaves it as stored.
+    TDataSet* categories = window.grdRechargeCategories->DataSet();
+    ASSERT_TRUE(categories->Locate(QStringLiteral("RECHARGE_CATEGORY_ID"), QStringLiteral("#RC-GLASS"), {}));
+    m_presenter.OnForm = [&](TForm& AForm) {
+        auto* dialog = qobject_cast<TfrmRechargeCategory*>(&AForm);
+        if (!dialog) return mrCancel;
+        shown << dialog->edtName->text();
+        categories->Edit();
+        categories->FieldByName(QStringLiteral("RECHARGE_CATEGORY_NAME"))->SetValue(QStringLiteral("Changed"));
+        dialog->btnCancelClick();
+        return dialog->ModalResult();
+    };
+    window.btnEditRechargeCategory->click();
+    EXPECT_EQ(shown.last(), QStringLiteral("Glass"));
+    EXPECT_EQ(stored(QStringLiteral("RECHARGE_CATEGORY_NAME = 'Glass'")), QStringLiteral("1"));
+    EXPECT_EQ(categories->FieldByName(QStringLiteral("RECHARGE_CATEGORY_NAME"))->AsString(), QStringLiteral("Glass"));
 }

@@ -13,7 +13,6 @@
 #include "Source/booking-screens/UfrmBookingCheckOutDates.h"
 #include "Source/booking-screens/BookListDataMod.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
-#include "Source/booking-screens/UfrmBookingValidate.h"
 #include "Source/booking-screens/UfrmCheckOut.h"
 #include "Source/booking-screens/UfrmCheckOutValidation.h"
 #include "Source/booking-screens/fChooseQuote.h"

@@ -157,6 +157,9 @@ TEST_F(SmallBookingDialogsTest, ConflictingBookingsGoOnOnlyOnOk)
             EXPECT_TRUE(row.contains(QStringLiteral("Booking No=B2"))) << row.join(u' ').toStdString();
             EXPECT_TRUE(row.contains(QStringLiteral("Name=Other"))) << row.join(u' ').toStdString();
             EXPECT_EQ(grid->ColumnForField(QStringLiteral("Lock Allocated Reg No"))->Kind(), gckCheckBox);
+            QDir().mkpath(QStringLiteral("/tmp/dlg"));
+            QCoreApplication::processEvents();
+            window.grab().save(QStringLiteral("/tmp/dlg/conflicting.png"));
             AForm.findChild<TQuorvelButton*>(QString::fromLatin1(button))->click();
             return mrNone;
         };

@@ -143,6 +143,8 @@
 #include "Source/booking-screens/fFuelSundryInvoice.h"
 #include "Source/billing/UfrmAccountLimitWarning.h"
 #include "Source/booking-screens/UfrmPUReturnEdit.h"
+#include "Source/booking-screens/UfrmAssignRANumberDlg.h"
+#include "Source/booking-screens/UfrmConfirmBookingDlg.h"
 #include "Source/insurance/UfrmBookInsurance.h"
 #include "middleware/mwClientQuery.h"
 #include "Source/booking-screens/uBookingValidationDialog.h"
@@ -388,14 +390,8 @@ public:
         form.MessageText = AText;
         return DialogPresenter().ShowModalForm(form) == mrYes ? mrYes : mrNo;
     }
-    int ShowConfirmBookingDialog(const QString& AText) override { return Ask(QStringLiteral("Confirm Booking Dialog"), AText); }
-    int ShowAssignRANumberDialog(const QString& AText) override { return Ask(QStringLiteral("Assign RA Number Dialog"), AText); }
-
-private:
-    static int Ask(const QString& ACaption, const QString& AText)
-    {
-        return MessageDlgWithDefault(ACaption, AText, mtWarning, mbYesNo, mrNo) == mrYes ? mrYes : mrNo;
-    }
+    int ShowConfirmBookingDialog(const QString& AText) override { return ::ShowConfirmBookingDialog(AText); }
+    int ShowAssignRANumberDialog(const QString& AText) override { return ::ShowAssignRANumberDialog(AText); }
 };
 TAccountLimitDialogs accountLimitDialogs;
 // The changeover details window's fuel sundry invoice, made by the billing screens' dialog.

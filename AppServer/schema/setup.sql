@@ -72,3 +72,13 @@ CREATE TABLE IF NOT EXISTS Setup (
 INSERT INTO Setup (PKey, COMPANY_NAME, CREDIT_LIMIT_ERROR, CREDIT_LIMIT_WARNING, ALLOW_ALL_ALLOC_CHART, "Next Rental No", "Cli_DefField_Title_1", "Cli_DefField_Title_2", "DefField_Title_1", "DefField_Title_2", "Default AM", "Default PM", finish_outstanding_balance, "SundInvManualInvNo", "NoOutstandingCCBalances", SALES_INV_INV_TYPE, "SundInvInvType", "PBInvType", "Unleaded_Pence_Per_Litre", "Diesel_Pence_Per_Litre", "Leaded_Pence_Per_Litre", DISASSOCIATE_BOOKINGS, LOCK_REMOTE_MOVE_BOOKING, "Booking Question 5 Text", "Booking Question 6 Text", "Motoring Accidents Text", "Physical Mental Text", "Previous Convictions Text", "Proposals Declined Text", DRIVER_REQUIREMENTS, GRACE_MINUTES, DEFAULT_RIVAL_INSURANCE, RIVAL_INSURANCE_AVAILABLE, RIVAL_INSURANCE_INVISIBLE, VEHICLE_CHECKS_ENABLED)
     VALUES (1, 'Demonstration Hire Ltd', '', '', -1, 0, 'Account Manager', 'Preferred Contact', 'Tracker Serial', 'Key Tag', '08:00', '18:00', 0, 0, 0, 'SALES', 'SUNDRY', 'PB', 145.9, 152.9, 0, 0, 0, 'Has the driver any other information the insurer should know?', 'Will the vehicle be used for hire or reward?', 'Has the driver had any motoring accidents or claims in the last 5 years?', 'Does the driver have any physical or mental conditions that affect driving?', 'Has the driver any motoring convictions in the last 5 years?', 'Has the driver ever had a proposal for insurance declined?', 'Drivers must be 21 or over and have held a full licence for 2 years.', 59, 0, 0, 0, -1)
     ON CONFLICT (PKey) DO NOTHING;
+
+-- The types a booking's notes are filed under.
+CREATE TABLE IF NOT EXISTS BOOKINGNOTESTYPE (
+    PKEY                        VARCHAR(20) NOT NULL PRIMARY KEY,
+    NOTESTYPE                   VARCHAR(50)
+);
+
+INSERT INTO BOOKINGNOTESTYPE (PKEY, NOTESTYPE) VALUES ('bnt-1', 'Delivery instructions') ON CONFLICT (PKEY) DO NOTHING;
+INSERT INTO BOOKINGNOTESTYPE (PKEY, NOTESTYPE) VALUES ('bnt-2', 'Customer request') ON CONFLICT (PKEY) DO NOTHING;
+INSERT INTO BOOKINGNOTESTYPE (PKEY, NOTESTYPE) VALUES ('bnt-3', 'Damage reported') ON CONFLICT (PKEY) DO NOTHING;

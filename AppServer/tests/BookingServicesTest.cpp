@@ -414,4 +414,10 @@ TEST_P(BookingServicesTest, TheProductsHistoryAndTheMobileSitesAreReadByTheirCat
     EXPECT_EQ(Catalogued(QStringLiteral("TWEXMobile.MobileSites"), {}, {QStringLiteral("Site ID")}), QStringLiteral("MOB1"));
 }
 
+TEST_P(BookingServicesTest, TheBookingNoteTypesAreListedByTheirCatalogueQuery)
+{
+    EXPECT_EQ(Catalogued(QStringLiteral("TdmSetup.qBookingNotesType"), {}, {QStringLiteral("PKEY"), QStringLiteral("NOTESTYPE")}),
+              QStringLiteral("bnt-2:Customer request,bnt-3:Damage reported,bnt-1:Delivery instructions"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BookingServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);

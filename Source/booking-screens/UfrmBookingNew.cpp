@@ -17,6 +17,7 @@
 #include "Common/uVCLApplication.h"
 #include "Common/uQuorvelNetworkConfigGroup.h"
 #include "Source/booking-screens/ICheckOutMobileJobs.h"
+#include "Source/booking-screens/uBookingAdditionalInfoTab.h"
 #include "Source/booking-screens/uBookingClientRegion.h"
 #include "Source/booking-screens/uBookingDatesRegion.h"
 #include "Source/booking-screens/uBookingInsuranceRegion.h"
@@ -394,7 +395,6 @@ void TfrmBookingNew::BuildClientRequirements()
     dedGraceMinutes = BoundEdit(this, "dedGraceMinutes", dsBooking, QStringLiteral("GRACE_MINUTES"), true);
     TLayoutGroup* mileage = lcgClientRequirements->AddGroup(QString(), Qt::Horizontal);
     liExpectedMileage = mileage->AddItem(dedExpectedMileage, QStringLiteral("Expected Mileage"));
-    liGraceMinutes = mileage->AddItem(dedGraceMinutes, QStringLiteral("Grace Minutes"));
     TLayoutGroup* tracker = lcgClientRequirements->AddGroup(QString(), Qt::Horizontal);
     lblTrackerStatus = new QLabel(QStringLiteral("Tracker Not Fitted"), this);
     lblTrackerStatus->setObjectName(QStringLiteral("lblTrackerStatus"));
@@ -437,7 +437,6 @@ void TfrmBookingNew::BuildCharges()
     for (QWidget* b : {btnChargeDetails, btnFixAll, btnCalculator, btnRecalc, btnRefresh}) buttons->AddItem(b);
     lcgBilling = lcgCharges->AddGroup(QStringLiteral("Billing"), Qt::Horizontal);
     lcgBilling->setObjectName(QStringLiteral("lcgBilling"));
-    TLayoutGroup* sites = lcgCharges->AddGroup(QString(), Qt::Horizontal);
     cbPickupSite = new TDBLookupComboBox(this);
     cbPickupSite->setObjectName(QStringLiteral("cbPickupSite"));
     cbReturnSite = new TDBLookupComboBox(this);
@@ -450,8 +449,6 @@ void TfrmBookingNew::BuildCharges()
         combo->SetDataField(QString::fromLatin1(field));
         combo->SetReadOnly(true);
     }
-    sites->AddItem(cbPickupSite, QStringLiteral("Pickup Site"));
-    sites->AddItem(cbReturnSite, QStringLiteral("Return Site"));
 }
 
 void TfrmBookingNew::BuildPayments()
@@ -502,6 +499,7 @@ void TfrmBookingNew::BuildTabs()
     fill(tsVehicleDetails, grdVehicles);
     VehicleRegion()->Build(tsVehicleDetails);
     InsuranceRegion()->Build(tsInsurance);
+    AdditionalInfoTab()->Build(tsAdditionalInfo);
     grdInvoices = NewGrid(tsInvoicing, "grdInvoices", dsInvoices,
                        {{"InvoiceNo", "Invoice No"}, {"InvoiceDate", "Date"}, {"NetTotal", "Net"}, {"VatTotal", "VAT"},
                         {"GrossTotal", "Gross"}, {"OUTSTANDING_BALANCE", "O.B."}});
@@ -1443,4 +1441,11 @@ TBookingInsuranceRegion* TfrmBookingNew::InsuranceRegion()
     if (!m_insuranceRegion)
         m_insuranceRegion = new TBookingInsuranceRegion(this);
     return m_insuranceRegion;
+}
+
+TBookingAdditionalInfoTab* TfrmBookingNew::AdditionalInfoTab()
+{
+    if (!m_additionalInfoTab)
+        m_additionalInfoTab = new TBookingAdditionalInfoTab(this);
+    return m_additionalInfoTab;
 }

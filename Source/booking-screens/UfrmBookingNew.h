@@ -232,4 +232,11 @@ public:
 private:
     class TBookingVehicleRegion* m_vehicleRegion = nullptr;
     class TBookingInsuranceRegion* m_insuranceRegion = nullptr;
+
+    // --- additional info tab
+public:
+    class TBookingAdditionalInfoTab* AdditionalInfoTab();
+
+private:
+    class TBookingAdditionalInfoTab* m_additionalInfoTab = nullptr;
 };

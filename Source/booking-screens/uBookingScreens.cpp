@@ -13,7 +13,6 @@
 #include "Source/booking-screens/UfrmBookingCheckOutDates.h"
 #include "Source/booking-screens/BookListDataMod.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
-#include "Source/booking-screens/UfrmBookingValidate.h"
 #include "Source/booking-screens/UfrmCheckOut.h"
 #include "Source/booking-screens/UfrmCheckOutValidation.h"
 #include "Source/booking-screens/fChooseQuote.h"
@@ -21,6 +20,7 @@
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/booking-screens/UfrmBookingCResAction.h"
 #include "middleware/mwClientQuery.h"
+#include "ui/Dialogs.h"
 
 #include <memory>
 
@@ -32,6 +32,12 @@
 #include "Source/booking-screens/fCheckInNew.h"
 #include "Source/booking-screens/uBookingVehicleServiceDetails.h"
 #include "Source/booking-screens/uCheckInItem.h"
+
+// small booking dialogs
+#include "Source/booking-screens/UfrmChooseRA.h"
+#include "Source/booking-screens/ufrmConflictingBookings.h"
+#include "Source/booking-screens/ufrmOperatorLicenceWarning.h"
+#include "Source/booking-screens/ufrmRAChoice.h"
 
 namespace {
 
@@ -101,13 +107,7 @@ int TBookingScreens::ShowCheckOutValidation(TCSBOOKING* ABooking)
     return TfrmCheckOutValidation::ShowForBooking(ABooking);
 }
 
-bool TBookingScreens::ShowConflictingBookings(TCSBOOKING* ABooking)
-{
-    TfrmBookingValidate::TInputs inputs;
-    inputs.BookingNo = ABooking->GetBookingNo();
-    inputs.ConflictingBookings = ABooking->qConflictingBookings();
-    return TfrmBookingValidate::CreateValidation(false, inputs)->ShowValidation() == mrOk;
-}
+bool TBookingScreens::ShowConflictingBookings(TCSBOOKING* ABooking) { return TfrmConflictingBookings(ABooking).ShowConflicts(); }
 
 // ---------------------------------------------------------------- charges window
 
@@ -202,3 +202,18 @@ bool TBookingScreens::ShowChangeoverDetails(TCSBOOKING* ABooking, bool ANewStyle
         row->Cancel();
     return ok;
 }
+
+// ---------------------------------------------------------------- small booking dialogs
+
+void TBookingScreens::ShowOperatorLicenceWarning(TCSBOOKING*)
+{
+    TfrmOperatorLicenceWarning window;
+    DialogPresenter().ShowModalForm(window);
+}
+
+bool TBookingScreens::ChooseBookingDocuments(TCSBOOKING* ABooking, bool AHasRentalNo, TBookingDocumentChoice& AChoice)
+{
+    return ::ChooseBookingDocuments(ABooking, AHasRentalNo, AChoice);
+}
+
+QString TBookingScreens::ChooseRentalAgreementLayout(TDataSet* ALayouts) { return ::ChooseRentalAgreementLayout(ALayouts); }

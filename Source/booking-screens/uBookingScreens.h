@@ -45,6 +45,10 @@ public:
     void PreCheckBrokeredVehicle(TCSBOOKING* ABooking, const QString& ARegistrationNo) override;
     void RemoveBrokeredVehicleFromFleet(TCSBOOKING* ABooking, const QString& ARegistrationNo, TDateTime AAt) override;
     int ShowCancellationCharge(TCSBOOKING* ABooking, const std::function<void(const TCancellationFee&)>& AApplyFee) override;
+    // --- small booking dialogs: "Operators Licence", "Choose", "RA Choice"
+    void ShowOperatorLicenceWarning(TCSBOOKING* ABooking) override;
+    bool ChooseBookingDocuments(TCSBOOKING* ABooking, bool AHasRentalNo, TBookingDocumentChoice& AChoice) override;
+    QString ChooseRentalAgreementLayout(TDataSet* ALayouts) override;
 };
 
 // The front screen's "New Booking": "Create Booking" over a fresh booking module, which then

@@ -144,6 +144,44 @@ public:
         throw EQVException(QStringLiteral("The Cancellation Charge window is not available yet"));
     }
 
+    // --- small booking dialogs; until the screens build them each refuses with "not available yet".
+    // "Operators Licence": the warning that the booking's vehicle needs an operator licence.
+    virtual void ShowOperatorLicenceWarning(TCSBOOKING* ABooking)
+    {
+        (void)ABooking;
+        throw EQVException(QStringLiteral("The Operators Licence window is not available yet"));
+    }
+    // "Choose": the documents of a booking to print; true when any is chosen. "Generate RA No"
+    // is offered only without a rental agreement number.
+    struct TBookingDocumentChoice
+    {
+        bool RentalAgreement = false;
+        bool AdditionalDriverForm = false;
+        bool ChangeoversExtensions = false;
+        bool Quote = false;
+        bool GreenCard = false;
+        bool BookingPayments = false;
+        bool CheckSheet = false;
+        bool GenerateRANo = false;
+        bool Any() const
+        {
+            return RentalAgreement || AdditionalDriverForm || ChangeoversExtensions || Quote || GreenCard || BookingPayments || CheckSheet
+                   || GenerateRANo;
+        }
+    };
+    virtual bool ChooseBookingDocuments(TCSBOOKING* ABooking, bool AHasRentalNo, TBookingDocumentChoice& AChoice)
+    {
+        (void)ABooking, (void)AHasRentalNo, (void)AChoice;
+        throw EQVException(QStringLiteral("The Choose window is not available yet"));
+    }
+    // "RA Choice": the RENTAL_AGREEMENT_FILENAME of one of the layouts (RENTAL_AGREEMENT_DESCRIPTION,
+    // RENTAL_AGREEMENT_FILENAME), empty when cancelled.
+    virtual QString ChooseRentalAgreementLayout(TDataSet* ALayouts)
+    {
+        (void)ALayouts;
+        throw EQVException(QStringLiteral("The RA Choice window is not available yet"));
+    }
+
     // --- extensions, central reservations and brokered vehicles; until the screens build them
     //     each refuses with "not available yet".
     // "Change Check In" over the booking, modal; its modal result.

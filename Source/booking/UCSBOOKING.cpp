@@ -649,6 +649,9 @@ bool TCSBOOKING::SaveBooking()
             TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("InvoiceSite"), puSite, false);
     }
     if (m_booking->State() == dsEdit || m_booking->State() == dsInsert) {
+        // What the window's controls still hold goes in first: zeroing the empty numbers
+        // would otherwise show over a value typed into an empty number field.
+        m_booking->UpdateRecord();
         NullToZeroInts(m_booking);
         m_booking->Post();
     }

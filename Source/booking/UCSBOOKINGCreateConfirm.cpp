@@ -11,6 +11,7 @@
 #include "Common/uQuorvelNetworkConfigGroup.h"
 #include "Common/uSetupTableSettingsGroup.h"
 #include "Common/uVISSettingsConfigGroup.h"
+#include "Source/booking/IBookingScreens.h"
 #include "Source/booking/uBookingStatusUpdater.h"
 #include "Source/booking/uBookingUIManager.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
@@ -250,8 +251,9 @@ bool TCSBOOKING::CheckOperatorLicence(bool AWarn)
                                                                       vehicle->FieldByName(QStringLiteral("Model"))->AsVariant()}))
         return false;
     const bool required = makes->FieldByName(QStringLiteral("OL_Required"))->AsInteger() != 0;
-    // The "Operators Licence" warning window of the shell is not built yet; AWarn shows nothing until it is.
-    Q_UNUSED(AWarn);
+    if (required && AWarn && m_client->Active() && !m_client->IsEmpty()
+        && m_client->FieldByName(QStringLiteral("Client Type"))->AsString().trimmed() == QLatin1String("C"))
+        TUIManagerRegistry::Require<IBookingScreens>()->ShowOperatorLicenceWarning(this);
     return required;
 }
 

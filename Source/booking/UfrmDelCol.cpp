@@ -45,8 +45,8 @@ TfrmDelCol::TfrmDelCol(TCSBOOKING* ABooking, QWidget* AParent) : TForm(AParent),
     setObjectName(QStringLiteral("frmDelCol"));
     SetCaption(QStringLiteral("Delivery and Collection Details"));
     auto* columns = new QHBoxLayout();
-    columns->addWidget(AddressBox(QStringLiteral("Delivery"), "Delivery", memDeliveryComments, edtDelivery, this));
-    columns->addWidget(AddressBox(QStringLiteral("Collection"), "Collection", memCollectionComments, edtCollection, this));
+    columns->addWidget(AddressBox(QStringLiteral("Delivery Detail"), "Delivery", memDeliveryComments, edtDelivery, this));
+    columns->addWidget(AddressBox(QStringLiteral("Collection Details"), "Collection", memCollectionComments, edtCollection, this));
     btnCopyToCollection = new QPushButton(QStringLiteral("Copy Delivery to Collection"), this);
     btnCopyToCollection->setObjectName(QStringLiteral("btnCopyToCollection"));
     btnCopyToDelivery = new QPushButton(QStringLiteral("Copy Collection to Delivery"), this);

@@ -1,6 +1,7 @@
 #include "uClientWindowFactory.h"
 
 #include "UdmClient.h"
+#include "UfrmAddDriverList.h"
 #include "UfrmClientAddDriver.h"
 #include "UfrmClientAttachmentUpload.h"
 #include "UfrmClientPersonal.h"
@@ -48,6 +49,9 @@ TForm* TClientWindowFactory::CreateClientWindow(const QString& AClassName, TdmCl
         form->SetValidation(AArgs.value(QStringLiteral("MinimumAge")).toInt(), AArgs.value(QStringLiteral("CheckAge")).toBool());
         return form;
     }
+    if (AClassName == QLatin1String("TfrmAddDriverList"))
+        return new TfrmAddDriverList(ADataModule, AArgs.value(QStringLiteral("BookingNo")).toString(),
+                                     AArgs.value(QStringLiteral("AddDrvNo")).toString(), AArgs.value(QStringLiteral("Level")).toInt());
     if (AClassName == QLatin1String("TfrmOccupationPicker"))
         return new TfrmClientOccuaptionPicker(ADataModule);
     if (AClassName == QLatin1String("TfrmLicenceTypePicker"))

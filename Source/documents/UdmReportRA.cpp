@@ -1,6 +1,11 @@
 #include "Source/documents/UdmReportRA.h"
 
+#include "ClientCommon/uGlobalCC.h"
+#include "Common/uQVExceptions.h"
+#include "Source/booking/IBookingScreens.h"
 #include "Source/booking/UCSBOOKING.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/kbmMemTable.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
@@ -94,15 +99,56 @@ QString TdmReportRA::BuildRentalAgreement(TCSBOOKING* ABooking, bool AIsQuote, b
 
 bool TdmReportRA::PrintBookingDocuments(TCSBOOKING* ABooking, const TPrintRequest& ARequest)
 {
-    const QString title = ARequest.IsQuote ? QStringLiteral("Quotation") : QStringLiteral("Rental Agreement");
-    if (MessageDlg(QStringLiteral("Print the %1 of booking %2?").arg(title, ARequest.BookingNo), mtConfirmation, mbYesNo) != mrYes)
+    IBookingScreens* screens = TUIManagerRegistry::Require<IBookingScreens>();
+    const bool hasRentalNo = !FieldText(ABooking->qryBooking(), "Rental No").isEmpty();
+    IBookingScreens::TBookingDocumentChoice choice;
+    if (!screens->ChooseBookingDocuments(ABooking, hasRentalNo, choice))
         return false;
-    QTextDocument document;
-    document.setHtml(BuildRentalAgreement(ABooking, ARequest.IsQuote, ARequest.PrintCharges));
-    const QString name = title + u' ' + ARequest.BookingNo;
-    const bool printed = Output ? Output(document, name) : PrintWithDialog(document, name);
-    // Only the agreement counts as printed; a quotation leaves the booking's flag alone.
-    return printed && !ARequest.IsQuote;
+    const auto print = [&](bool AIsQuote, bool ACharges, const QString& ALayout) {
+        QTextDocument document;
+        document.setHtml(BuildRentalAgreement(ABooking, AIsQuote, ACharges));
+        QString name = (AIsQuote ? QStringLiteral("Quotation ") : QStringLiteral("Rental Agreement ")) + ARequest.BookingNo;
+        if (!ALayout.isEmpty())
+            name += QStringLiteral(" (%1)").arg(ALayout);
+        return Output ? Output(document, name) : PrintWithDialog(document, name);
+    };
+    bool printed = false;
+    if (choice.RentalAgreement) {
+        if (ARequest.IsQuote)
+            throw EQVException(QStringLiteral("Please confirm this booking before printing a Rental Agreement."));
+        ABooking->GenerateRentalNo(true, true);
+        bool charges = ARequest.PrintCharges;
+        if (charges && !ABooking->GetIsAccountClient()
+            && MessageDlg(QStringLiteral("Do you want to Print Charges ?"), mtConfirmation, mbYesNo) != mrYes)
+            charges = false;
+        // With more than one layout the user picks one; giving none up prints nothing.
+        QString layout;
+        TGlobalCC* cache = GlobalCC();
+        TkbmMemTable* layouts = cache ? cache->mtRAs : nullptr;
+        if (layouts && layouts->Active() && layouts->RecordCount() > 1) {
+            layout = screens->ChooseRentalAgreementLayout(layouts);
+            if (layout.isEmpty())
+                return false;
+        }
+        printed = print(false, charges, layout);
+    }
+    // The further booking documents come with the reports; until then the user is told once.
+    QStringList notAvailable;
+    if (choice.AdditionalDriverForm) notAvailable << QStringLiteral("Additional Driver Form");
+    if (choice.ChangeoversExtensions) notAvailable << QStringLiteral("Changeovers/Extensions");
+    if (choice.Quote)
+        print(true, ARequest.PrintCharges, QString());
+    if (choice.GreenCard) notAvailable << QStringLiteral("Green Card");
+    if (choice.BookingPayments) notAvailable << QStringLiteral("Booking Payments");
+    if (choice.CheckSheet) notAvailable << QStringLiteral("Check Sheet");
+    if (choice.GenerateRANo) {
+        if (ARequest.IsQuote)
+            throw EQVException(QStringLiteral("Please confirm this booking before generating a Rental Agreement No."));
+        ABooking->GenerateRentalNo(false, true);
+    }
+    if (!notAvailable.isEmpty())
+        ShowMessage(QStringLiteral("Not printed, not available yet: ") + notAvailable.join(QStringLiteral(", ")));
+    return printed;
 }
 
 bool TdmReportRA::PrintWithDialog(QTextDocument& ADocument, const QString& ATitle)

@@ -1,6 +1,11 @@
 #include "BookingModuleFixture.h"
 
+#include "BookingScreensStub.h"
+
 #include "Source/documents/UdmReportRA.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+
+#include <QScopeGuard>
 
 #include <QFileInfo>
 #include <QPrinter>
@@ -37,32 +42,81 @@ TEST_F(RentalAgreementTest, TheAgreementShowsTheHireAndItsChargesOnlyWhenAsked)
     }
 }
 
-TEST_F(RentalAgreementTest, OnlyAPrintedAgreementCountsAsPrinted)
+// The chooser answering with one set of documents, and the layout list answered with a file.
+class TChoosingScreens : public TBookingScreensStub
 {
+public:
+    IBookingScreens::TBookingDocumentChoice Choice;
+    QString Layout = QStringLiteral("van.rav");
+    int LayoutAsked = 0;
+    bool ChooseBookingDocuments(TCSBOOKING*, bool, TBookingDocumentChoice& AChoice) override
+    {
+        AChoice = Choice;
+        return Choice.Any();
+    }
+    QString ChooseRentalAgreementLayout(TDataSet*) override
+    {
+        ++LayoutAsked;
+        return Layout;
+    }
+};
+
+TEST_F(RentalAgreementTest, TheChosenDocumentsArePrintedAndOnlyAPrintedAgreementCountsAsPrinted)
+{
+    TChoosingScreens screens;
+    TUIManagerRegistry::Register<IBookingScreens>([&] { return &screens; });
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingScreens>(); });
+    Exec(QStringLiteral("update \"Booking\" set \"Rental No\" = 'RA-42'"));
+    using TChoice = IBookingScreens::TBookingDocumentChoice;
+    TChoice agreement, quote, all, none;
+    agreement.RentalAgreement = true;
+    quote.Quote = true;
+    all.RentalAgreement = all.AdditionalDriverForm = all.ChangeoversExtensions = all.GreenCard = true;
     struct TCase
     {
-        TModalResult Answer;
+        const char* Name;
+        TChoice Choice;
         bool IsQuote;
-        bool Printed, Written;
+        bool Printed;
+        QStringList Titles;
+        QString Refusal, Message;
     };
-    const TCase cases[] = {{mrYes, false, true, true}, {mrNo, false, false, false}, {mrYes, true, false, true}};
+    const TCase cases[] = {
+        {"agreement", agreement, false, true, {QStringLiteral("Rental Agreement B1")}, QString(), QString()},
+        {"nothing chosen", none, false, false, {}, QString(), QString()},
+        {"quote", quote, true, false, {QStringLiteral("Quotation B1")}, QString(), QString()},
+        {"agreement of an enquiry", agreement, true, false, {}, QStringLiteral("Please confirm this booking before printing a Rental Agreement."),
+         QString()},
+        {"all", all, false, true, {QStringLiteral("Rental Agreement B1")}, QString(),
+         QStringLiteral("Not printed, not available yet: Additional Driver Form, Changeovers/Extensions, Green Card")},
+    };
     auto dm = Loaded();
     for (const TCase& c : cases) {
-        const QString file = m_dir.filePath(QStringLiteral("ra-%1-%2.pdf").arg(c.Answer).arg(c.IsQuote));
+        SCOPED_TRACE(c.Name);
+        screens.Choice = c.Choice;
+        m_presenter.Messages.clear();
+        QStringList titles;
         TdmReportRA printer;
-        printer.Output = [&](QTextDocument& ADocument, const QString&) {
+        printer.Output = [&](QTextDocument& ADocument, const QString& ATitle) {
+            titles << ATitle.section(QStringLiteral(" ("), 0, 0);
             QPrinter pdf(QPrinter::HighResolution);
             pdf.setOutputFormat(QPrinter::PdfFormat);
-            pdf.setOutputFileName(file);
+            pdf.setOutputFileName(m_dir.filePath(QStringLiteral("doc.pdf")));
             ADocument.print(&pdf);
             return true;
         };
-        m_presenter.Answers = {c.Answer};
+        // The hirer is no account client: the charges question is answered Yes.
+        m_presenter.Answers = {mrYes};
         IdmReportRA::TPrintRequest request;
         request.BookingNo = QStringLiteral("B1");
         request.IsQuote = c.IsQuote;
-        EXPECT_EQ(printer.PrintBookingDocuments(dm.get(), request), c.Printed) << c.Answer << c.IsQuote;
-        EXPECT_EQ(QFileInfo(file).size() > 1000, c.Written) << c.Answer << c.IsQuote;
+        bool printed = false;
+        EXPECT_EQ(RefusalOf([&] { printed = printer.PrintBookingDocuments(dm.get(), request); }), c.Refusal);
+        EXPECT_EQ(printed, c.Printed);
+        EXPECT_EQ(titles, c.Titles);
+        const QString shown = m_presenter.Messages.isEmpty() ? QString() : m_presenter.Messages.last().Text;
+        if (!c.Message.isEmpty())
+            EXPECT_EQ(shown, c.Message);
     }
 }
 

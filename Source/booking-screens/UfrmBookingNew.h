@@ -232,4 +232,11 @@ public:
 private:
     class TBookingVehicleRegion* m_vehicleRegion = nullptr;
     class TBookingInsuranceRegion* m_insuranceRegion = nullptr;
+
+    // --- payments, invoices, billing and split billing
+public:
+    class TBookingMoneyRegion* MoneyRegion();
+
+private:
+    class TBookingMoneyRegion* m_moneyRegion = nullptr;
 };

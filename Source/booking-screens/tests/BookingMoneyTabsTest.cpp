@@ -1,0 +1,208 @@
+#include "BookingPaymentsStub.h"
+#include "BookingWindowTabFixture.h"
+
+#include "Source/booking-screens/UfrmBookingNew.h"
+#include "Source/booking-screens/uBookingBillingEvents.h"
+#include "Source/booking-screens/uBookingMoneyRegion.h"
+#include "Source/booking/UCSBOOKING.h"
+#include "Source/controls/uQuorvelButton.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/kbmMemTable.h"
+#include "middleware/mwClientQuery.h"
+#include "ui/DataGrid.h"
+#include "ui/LayoutGroups.h"
+#include "ui/PageControl.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QTreeWidget>
+
+namespace {
+
+// The invoice editor as the booking window reaches it: it records the types it is asked for and
+// makes each new invoice as a saved row.
+class TRecordingInvoices : public TBookingPaymentsStub
+{
+public:
+    std::function<void(const QString&)> Exec;
+    QList<int> Created;
+    QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString&) override
+    {
+        Created << AInvoiceType;
+        const QString id = QStringLiteral("#NEW%1").arg(Created.size());
+        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\") values ('%1', '', %2, '%3')")
+                 .arg(id)
+                 .arg(AInvoiceType)
+                 .arg(ABookingNo));
+        return id;
+    }
+};
+
+// B1 with a running billing schedule of three events (an accepted bill, its credit note and one
+// still due) and a sundry invoice beside the bills.
+class BookingMoneyTabsTest : public BookingWindowTabTest
+{
+protected:
+    void SetUp() override
+    {
+        BookingWindowTabTest::SetUp();
+        m_invoices.Exec = [this](const QString& ASql) { Exec(ASql); };
+        TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_invoices; });
+        Exec(QStringLiteral("insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE) "
+                            "values ('S1', 3, 'B1', 'BOOKING', 'BILLING')"));
+        for (const auto& [id, day] : {std::pair{"E1", 60001}, std::pair{"E2", 60008}, std::pair{"E3", 60015}})
+            Exec(QStringLiteral("insert into scheduled_event (SCHEDULED_EVENT_ID, SCHEDULE_ID, SCHEDULED_EVENT_DATE) values ('%1', 'S1', %2.5)")
+                     .arg(QString::fromLatin1(id))
+                     .arg(day));
+        Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"NetTotal\", \"GrossTotal\", "
+                            "SCHEDULED_EVENT_ID) values ('#B1', '501', 1, 'B1', 100, 120, 'E1'), ('#B2', '502', 11, 'B1', 20, 24, 'E2'), "
+                            "('#S1', '503', 10, 'B1', 25, 30, null)"));
+    }
+    void TearDown() override
+    {
+        TUIManagerRegistry::Unregister<IBookingPayments>();
+        BookingWindowTabTest::TearDown();
+    }
+    static QStringList TreeRows(QTreeWidget* ATree)
+    {
+        QStringList rows;
+        for (int i = 0; i < ATree->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* n = ATree->topLevelItem(i);
+            rows << n->text(TBookingBillingEvents::colNo) + u'|' + n->text(TBookingBillingEvents::colAccepted) + u'|'
+                        + n->text(TBookingBillingEvents::colNet) + u'|' + n->text(TBookingBillingEvents::colGross);
+        }
+        return rows;
+    }
+
+    TRecordingInvoices m_invoices;
+};
+
+TEST_F(BookingMoneyTabsTest, TheInvoicingTabListsBillsWithCreditsNegatedAndNoToChoosingMakesALinkedSalesInvoice)
+{
+    auto dm = Loaded();
+    TfrmBookingNew window(dm.get(), false);
+    window.show();
+    window.pgeMisc->SetActivePage(window.tsInvoicing);
+    TBookingMoneyRegion* money = window.MoneyRegion();
+    EXPECT_EQ(TreeRows(money->tvBillingEvents), (QStringList{QStringLiteral("3|No|0.00|0.00"), QStringLiteral("2|Yes|-20.00|-24.00"),
+                                                             QStringLiteral("1|Yes|100.00|120.00")}));
+    EXPECT_EQ(dm->qInvoices()->RecordCount(), 3);
+    EXPECT_TRUE(window.lcgBilling->isVisibleTo(&window));
+
+    // The sundry invoice goes and comes back with "Display Sundry Inv.".
+    money->chkDisplaySundry->click();
+    EXPECT_EQ(dm->qInvoices()->RecordCount(), 2);
+    money->chkDisplaySundry->click();
+    EXPECT_EQ(dm->qInvoices()->RecordCount(), 3);
+
+    ASSERT_EQ(money->btnViewBillingEvent->text(), QStringLiteral("&Create Invoice")) << "the newest, not accepted, is selected";
+    m_presenter.OnMessage = [](const TMessageRequest& ARequest) {
+        return ARequest.Text.startsWith(u"You can either choose") ? mrNo : mrOk;
+    };
+    money->btnViewBillingEvent->click();
+    EXPECT_EQ(m_invoices.Created, QList<int>{3});
+    EXPECT_EQ(Value(QStringLiteral("select RELATED_ITEM_ID || '|' || RELATED_ITEM_TYPE from scheduled_event where SCHEDULED_EVENT_ID = 'E3'")),
+              QStringLiteral("#NEW1|INVOICE"));
+    EXPECT_EQ(money->tvBillingEvents->topLevelItemCount(), 3) << "the events are read again";
+
+    // The menu's sales invoice and credit note follow BOOKING_ALLOW_SALES_CREDIT_NOTE.
+    for (const bool allowed : {false, true}) {
+        SetBool("BOOKING_ALLOW_SALES_CREDIT_NOTE", allowed);
+        money->UpdateInvoicingTab();
+        EXPECT_EQ(money->acSalesInvoice->isEnabled(), allowed);
+        EXPECT_EQ(money->acCreditNote->isEnabled(), allowed);
+    }
+    money->acSundryCreditNote->trigger();
+    EXPECT_EQ(m_invoices.Created.last(), 12);
+    EXPECT_EQ(dm->qInvoices()->RecordCount(), 5) << "the new credit note is listed at once";
+
+    window.resize(1366, 900);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(QDir::temp().filePath(QStringLiteral("moneytabs-window.png"))));
+    EXPECT_TRUE(window.tsInvoicing->grab().save(QDir::temp().filePath(QStringLiteral("moneytabs-invoicing.png"))));
+}
+
+TEST_F(BookingMoneyTabsTest, TheScheduleAndPaymentsAreRefusedBeforeConfirmation)
+{
+    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ENQUIRY' where \"Booking No\" = 'B1'"));
+    auto dm = Loaded();
+    TfrmBookingNew window(dm.get(), false);
+    window.show();
+    window.pgeMisc->SetActivePage(window.tsInvoicing);
+    m_presenter.OnMessage = [](const TMessageRequest&) { return mrNo; };
+    m_presenter.Messages.clear();
+    window.MoneyRegion()->btnEditBillingSchedule->click();
+    EXPECT_EQ(LastMessage(), QStringLiteral("You need to confirm the booking before you may edit the billing schedule."));
+    ASSERT_TRUE(window.btnActionPayments->isEnabled());
+    window.btnActionPayments->click();
+    EXPECT_EQ(LastMessage(), QStringLiteral("Payments cannot be taken on an unconfirmed booking."));
+    EXPECT_EQ(dm->GetStatus(), QStringLiteral("ENQUIRY"));
+}
+
+TEST_F(BookingMoneyTabsTest, TheDeferredMarkerShowsForAWebBookingWithADeferredPaymentAndIsNotCounted)
+{
+    Exec(QStringLiteral("insert into \"Payment\" (\"Receipt No\", \"Type\", \"Method of Payment\", \"Payment\", \"Paid On\") "
+                        "values ('R1', 'Payment', 'CASH', 50, 60000.5)"));
+    Exec(QStringLiteral("insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\") "
+                        "values ('PA1', 'R1', 'B1', 50)"));
+    const struct
+    {
+        const char* Channel;
+        bool Deferred;
+        bool Marker;
+    } cases[] = {{"QVLWEB2", true, true}, {"QVLWEB2", false, false}, {"", true, false}};
+    for (const auto& c : cases) {
+        Exec(QStringLiteral("delete from \"DeferredPayment Assignment\""));
+        Exec(QStringLiteral("delete from \"DeferredPayment\""));
+        if (c.Deferred) {
+            Exec(QStringLiteral("insert into \"DeferredPayment\" (\"Receipt No\", \"Type\", \"Method of Payment\", \"Payment\", \"Paid On\") "
+                                "values ('D1', 'Payment', 'ONLINE', 40, 60001.5)"));
+            Exec(QStringLiteral("insert into \"DeferredPayment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", "
+                                "\"Payment\") values ('DA1', 'D1', 'B1', 40)"));
+        }
+        Exec(QStringLiteral("update \"Booking\" set CHANNEL = '%1' where \"Booking No\" = 'B1'").arg(QString::fromLatin1(c.Channel)));
+        auto dm = Loaded();
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        const QString label = QString::fromLatin1(c.Channel) + (c.Deferred ? u'+' : u'-');
+        EXPECT_EQ(window.grdPayments->ColumnForField(QStringLiteral("deferred"))->Visible(), c.Marker) << label.toStdString();
+        EXPECT_EQ(dm->memPayments()->RecordCount(), c.Deferred ? 2 : 1) << label.toStdString() << ": the deferred payment is listed";
+        TCSBOOKING::TPaymentSummary summary;
+        dm->GetPaymentSummary(summary);
+        EXPECT_EQ(summary.Payments, Currency(50)) << label.toStdString() << ": and not counted";
+        if (c.Marker) {
+            TGridCellInfo cell;
+            cell.Column = window.grdPayments->ColumnForField(QStringLiteral("deferred"));
+            cell.Text = QStringLiteral("*");
+            QString hint;
+            window.grdPayments->OnGetCellHint(cell, hint);
+            EXPECT_EQ(hint, QStringLiteral("Deferred Payment"));
+        }
+    }
+}
+
+TEST_F(BookingMoneyTabsTest, TheSplitLabelsShowTheBookingsSplitTotals)
+{
+    auto dm = Loaded();
+    TfrmBookingNew window(dm.get(), false);
+    window.show();
+    dm->ClientSplitNet = Currency(100);
+    dm->ClientSplitVAT = Currency(20);
+    dm->ClientSplitGross = Currency(120);
+    dm->ThirdPartySplitNet = Currency(10);
+    dm->ThirdPartySplitVAT = Currency(2);
+    dm->ThirdPartySplitGross = Currency(12);
+    window.RefreshBalance();
+    TBookingMoneyRegion* money = window.MoneyRegion();
+    QStringList shown;
+    for (QLabel* l : {money->lblClientNet, money->lblClientVAT, money->lblClientGross, money->lblThirdPartyNet, money->lblThirdPartyVAT,
+                      money->lblThirdPartyGross})
+        shown << l->text();
+    EXPECT_TRUE(shown.first().contains(QStringLiteral("100.00"))) << shown.join(u',').toStdString();
+    EXPECT_TRUE(shown.last().contains(QStringLiteral("12.00"))) << shown.join(u',').toStdString();
+    EXPECT_FALSE(shown.contains(QString()));
+}
+
+}  // namespace

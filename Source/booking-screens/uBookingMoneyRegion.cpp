@@ -101,18 +101,18 @@ void TBookingMoneyRegion::BuildPayments(TLayoutGroup* APayments)
     grdPayments = MoneyGrid(APayments, "grdPayments", m_window->dsPayments);
     TGridColumn* marker = grdPayments->AddColumn(QStringLiteral("deferred"), QString(), 18, false);
     marker->SetAlignment(Qt::AlignCenter);
-    grdPayments->AddColumn(QStringLiteral("Method of Payment"), QStringLiteral("Method"), 70);
-    grdPayments->AddColumn(QStringLiteral("Paid On"), QStringLiteral("Date"), 75);
-    grdPayments->AddColumn(QStringLiteral("Payment"), QStringLiteral("Payment"), 65);
+    grdPayments->AddColumn(QStringLiteral("Method of Payment"), QStringLiteral("Method"), 55);
+    grdPayments->AddColumn(QStringLiteral("Paid On"), QStringLiteral("Date"), 100);
+    grdPayments->AddColumn(QStringLiteral("Payment"), QStringLiteral("Payment"), 58);
     grdPayments->SetCellHints(true);
     grdPayments->OnGetCellHint = [](const TGridCellInfo& ACell, QString& AHint) {
         if (ACell.Column && ACell.Column->FieldName() == QLatin1String("deferred"))
             AHint = ACell.Text.trimmed() == QLatin1String("*") ? DeferredHint : QString();
     };
     grdDeposits = MoneyGrid(APayments, "grdDeposits", m_window->dsDeposits);
-    grdDeposits->AddColumn(QStringLiteral("Method of Payment"), QStringLiteral("Method"), 70);
-    grdDeposits->AddColumn(QStringLiteral("Paid On"), QStringLiteral("Date"), 75);
-    grdDeposits->AddColumn(QStringLiteral("Payment"), QStringLiteral("Payment"), 65);
+    grdDeposits->AddColumn(QStringLiteral("Method of Payment"), QStringLiteral("Method"), 55);
+    grdDeposits->AddColumn(QStringLiteral("Paid On"), QStringLiteral("Date"), 100);
+    grdDeposits->AddColumn(QStringLiteral("Payment"), QStringLiteral("Payment"), 58);
     for (TDataGrid* g : {grdPayments, grdDeposits}) {
         g->AddFooterSummary(ColumnNameForField(QStringLiteral("Payment")), QStringLiteral("Payment"), skSum, QStringLiteral("0.00"));
         g->SetFooterVisible(true);
@@ -120,6 +120,7 @@ void TBookingMoneyRegion::BuildPayments(TLayoutGroup* APayments)
         g->SetFilterRowVisible(false);
         g->setMinimumHeight(90);
         g->setMaximumHeight(150);
+        g->setMinimumWidth(235);
         // A double-click on a grid stands for its caption: take or view payments.
         connect(g, &TDataGrid::RecordDoubleClicked, this, [this] {
             if (pbActionPayments->isEnabled()) pbActionPayments->click();
@@ -208,6 +209,10 @@ void TBookingMoneyRegion::UpdateDeferredColumn()
 
 void TBookingMoneyRegion::RefreshBalance()
 {
+    // The module makes its payment tables the first time it opens the payments, which may be
+    // after the window bound its sources.
+    if (m_window->dsPayments->DataSet() != m_booking->memPayments()) m_window->dsPayments->SetDataSet(m_booking->memPayments());
+    if (m_window->dsDeposits->DataSet() != m_booking->memDeposits()) m_window->dsDeposits->SetDataSet(m_booking->memDeposits());
     UpdateDeferredColumn();
     RefreshSplitLabels();
     if (lblTotalPayments) {
@@ -230,6 +235,7 @@ void TBookingMoneyRegion::BuildInvoicingTab(QWidget* ATab)
     grdInvoices->SetGroupByBoxVisible(false);
     grdInvoices->SetFilterRowVisible(false);
     grdInvoices->ColumnForField(QStringLiteral("Type"))->SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grdInvoices->ColumnForField(QStringLiteral("InvoiceDate"))->SetWidth(100);
     grdInvoices->setMinimumHeight(138);
     connect(grdInvoices, &TDataGrid::RecordDoubleClicked, this, [this] { Run([this] { ShowSelectedInvoice(); }); });
     lcgInvoice->AddItem(grdInvoices);

@@ -206,3 +206,37 @@ TEST_F(BookingMoneyTabsTest, TheSplitLabelsShowTheBookingsSplitTotals)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BookingMoneyTabsTest, TheDemonstrationHireShowsItsMoneyOnEveryTab)
+{
+    m_app->Server().SeedDemoFleet();
+    auto dm = Loaded(QStringLiteral("DB1001"));
+    TfrmBookingNew window(dm.get(), false);
+    window.resize(1366, 900);
+    window.show();
+    // The grids show the module's payment tables, made after the window was built.
+    ASSERT_EQ(window.grdPayments->DataSet(), dm->memPayments());
+    ASSERT_EQ(window.grdDeposits->DataSet(), dm->memDeposits());
+    EXPECT_EQ(dm->memPayments()->RecordCount(), 1);
+    EXPECT_EQ(dm->memDeposits()->RecordCount(), 1);
+    window.pgeMisc->SetActivePage(window.tsInvoicing);
+    TBookingMoneyRegion* money = window.MoneyRegion();
+    const QStringList events = TreeRows(money->tvBillingEvents);
+    ASSERT_EQ(events.size(), 3);
+    EXPECT_TRUE(events[0].startsWith(u"3|No|")) << "the bill due today waits for its invoice";
+    EXPECT_EQ(events[1], QStringLiteral("2|Yes|-10.00|-12.00")) << "the credit note";
+    EXPECT_GE(dm->qInvoices()->RecordCount(), 3);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(QDir::temp().filePath(QStringLiteral("moneytabs-demo.png"))));
+    EXPECT_TRUE(window.tsInvoicing->grab().save(QDir::temp().filePath(QStringLiteral("moneytabs-demo-invoicing.png"))));
+
+    // The web booking with a deferred payment carries the marker.
+    auto web = Loaded(QStringLiteral("DB1005"));
+    TfrmBookingNew webWindow(web.get(), false);
+    webWindow.show();
+    EXPECT_TRUE(webWindow.grdPayments->ColumnForField(QStringLiteral("deferred"))->Visible());
+}
+
+}  // namespace

@@ -28,6 +28,8 @@ class TRecordingInvoices : public TBookingPaymentsStub
 public:
     std::function<void(const QString&)> Exec;
     QList<int> Created;
+    QStringList Shown;
+    void ShowInvoice(int AInvoiceType, const QString& AInvoiceId) override { Shown << QStringLiteral("%1 %2").arg(AInvoiceType).arg(AInvoiceId); }
     QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString&) override
     {
         Created << AInvoiceType;
@@ -118,10 +120,27 @@ TEST_F(BookingMoneyTabsTest, TheInvoicingTabListsBillsWithCreditsNegatedAndNoToC
     EXPECT_EQ(m_invoices.Created.last(), 12);
     EXPECT_EQ(dm->qInvoices()->RecordCount(), 5) << "the new credit note is listed at once";
 
+    // "View" opens the invoice of the row by its type.
+    ASSERT_TRUE(dm->qInvoices()->Locate(QStringLiteral("INVOICE_ID"), QStringLiteral("#S1")));
+    money->btnViewInvoice->click();
+    EXPECT_EQ(m_invoices.Shown, QStringList{QStringLiteral("10 #S1")});
+
     window.resize(1366, 900);
     QApplication::processEvents();
     EXPECT_TRUE(window.grab().save(QDir::temp().filePath(QStringLiteral("moneytabs-window.png"))));
     EXPECT_TRUE(window.tsInvoicing->grab().save(QDir::temp().filePath(QStringLiteral("moneytabs-invoicing.png"))));
+}
+
+TEST_F(BookingMoneyTabsTest, PortalPricingHasNoBillingGroup)
+{
+    for (const int system : {0, 2}) {
+        Exec(QStringLiteral("update \"Booking\" set TARIFF_SYSTEM = %1 where \"Booking No\" = 'B1'").arg(system));
+        auto dm = Loaded();
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        window.pgeMisc->SetActivePage(window.tsInvoicing);
+        EXPECT_EQ(window.lcgBilling->isVisibleTo(&window), system != 2) << system;
+    }
 }
 
 TEST_F(BookingMoneyTabsTest, TheScheduleAndPaymentsAreRefusedBeforeConfirmation)

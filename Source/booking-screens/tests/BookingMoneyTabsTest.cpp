@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 namespace {
@@ -202,26 +203,23 @@ TEST_F(BookingMoneyTabsTest, TheDeferredMarkerShowsForAWebBookingWithADeferredPa
     }
 }
 
-TEST_F(BookingMoneyTabsTest, TheSplitLabelsShowTheBookingsSplitTotals)
+TEST_F(BookingMoneyTabsTest, TheSplitLabelsShowTheSharesOfASplitBooking)
 {
+    Exec(QStringLiteral("insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING, THIRD_PARTY_ID) values ('B1', -1, '#T1')"));
+    // The client pays its rent; the cover goes to the third party.
+    Exec(QStringLiteral("insert into split_billing_client_configuration (ID, CLIENT_ID, DESC_ITEM_ID) values ('i1', '#C1', 'RENT')"));
     auto dm = Loaded();
+    dm->LoadSplitBillingConfiguration();
     TfrmBookingNew window(dm.get(), false);
     window.show();
-    dm->ClientSplitNet = Currency(100);
-    dm->ClientSplitVAT = Currency(20);
-    dm->ClientSplitGross = Currency(120);
-    dm->ThirdPartySplitNet = Currency(10);
-    dm->ThirdPartySplitVAT = Currency(2);
-    dm->ThirdPartySplitGross = Currency(12);
     window.RefreshBalance();
     TBookingMoneyRegion* money = window.MoneyRegion();
     QStringList shown;
     for (QLabel* l : {money->lblClientNet, money->lblClientVAT, money->lblClientGross, money->lblThirdPartyNet, money->lblThirdPartyVAT,
                       money->lblThirdPartyGross})
-        shown << l->text();
-    EXPECT_TRUE(shown.first().contains(QStringLiteral("100.00"))) << shown.join(u',').toStdString();
-    EXPECT_TRUE(shown.last().contains(QStringLiteral("12.00"))) << shown.join(u',').toStdString();
-    EXPECT_FALSE(shown.contains(QString()));
+        shown << l->text().remove(QRegularExpression(QStringLiteral("[^0-9.]")));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("100.00"), QStringLiteral("20.00"), QStringLiteral("120.00"), QStringLiteral("10.00"),
+                                  QStringLiteral("2.00"), QStringLiteral("12.00")}));
 }
 
 }  // namespace

@@ -119,6 +119,54 @@ void SeedDemoReturns(QSqlDatabase& ADb, double AToday)
         {AToday + 2, AToday + 5});
 }
 
+// The booking window's money tabs on DB1001 (50.00 paid, 100.00 deposit held): an interim
+// billing schedule with an accepted bill, its credit note and a bill due today that has no
+// invoice yet, and a sundry invoice beside them. DB1005 is a web booking, so its deferred
+// payment carries the marker.
+void SeedDemoMoneyTabs(QSqlDatabase& ADb, double AToday)
+{
+    Run(ADb, QStringLiteral("INSERT INTO schedule (SCHEDULE_ID, SCHEDULE_STATE, START_DATE, NEXT_DATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE, "
+                            "SCHEDULE_TYPE) VALUES ('sch-db1001', 3, ?, ?, 'DB1001', 'BOOKING', 'BILLING') ON CONFLICT (SCHEDULE_ID) DO NOTHING"),
+        {AToday - 3, AToday + 1});
+    const struct
+    {
+        const char* Event;
+        int Day;
+    } events[] = {{"se-db1001-1", -2}, {"se-db1001-2", -1}, {"se-db1001-3", 0}};
+    for (const auto& e : events)
+        Run(ADb, QStringLiteral("INSERT INTO scheduled_event (SCHEDULED_EVENT_ID, SCHEDULE_ID, SCHEDULED_EVENT_DATE) VALUES (?, 'sch-db1001', ?) "
+                                "ON CONFLICT (SCHEDULED_EVENT_ID) DO NOTHING"),
+            {QString::fromLatin1(e.Event), AToday + e.Day});
+    const struct
+    {
+        const char *Id, *No;
+        int Type;
+        double Net;
+        const char *Event, *Item, *Text;
+    } invoices[] = {{"#DB1001-IB1", "IB1001", 1, 90, "se-db1001-1", "RENT", "Van hire, 2 days"},
+                    {"#DB1001-CN1", "CN1001", 11, 10, "se-db1001-2", "RENT", "Late delivery credit"},
+                    {"#DB1001-SI1", "SI1001", 10, 25, "", "VALET", "Valeting"}};
+    for (const auto& i : invoices) {
+        const double vat = i.Net / 5, gross = i.Net + vat;
+        Run(ADb,
+            QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"ClientNo\", \"Site_ID\", "
+                           "\"InvoiceDate\", \"FromDate\", \"ToDate\", \"NoDays\", \"NetTotal\", \"VATAmount\", \"GrossTotal\", \"TotalPayment\", "
+                           "\"Printed\", \"Invs Posted\", interim_billed, consolidate_invoice, \"FinalPBInv\", \"Cust is an Account\", FINALISED, "
+                           "EMAILED, VAT_PERIOD_ID, \"Notes\", SCHEDULED_EVENT_ID, CREATED_DT) "
+                           "VALUES (?, ?, ?, 'DB1001', '#C1003', 'HQ', ?, ?, ?, 2, ?, ?, ?, 0, 'P', 0, ?, 0, 0, 0, -1, 0, 'vp-2011', ?, ?, ?) "
+                           "ON CONFLICT (INVOICE_ID) DO NOTHING"),
+            {QString::fromLatin1(i.Id), QString::fromLatin1(i.No), i.Type, AToday - 1, AToday - 3, AToday - 1, i.Net, vat, gross,
+             i.Type == 10 ? 0 : -1, QString::fromLatin1(i.Text), QString::fromLatin1(i.Event), AToday - 1});
+        Run(ADb,
+            QStringLiteral("INSERT INTO \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"Description\", \"NoOfItems\", "
+                           "\"NetPerItem\", \"NetTotal\", \"VatAmount\", \"GrossTotal\", \"VATRate\", VAT_AMOUNT_MODIFIED, \"VAT_Adjusted\", "
+                           "RECHARGE_NET_TOTAL) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, 20, 0, 0, 0) ON CONFLICT (\"InvoiceItem\") DO NOTHING"),
+            {QString::fromLatin1(i.Id) + QStringLiteral("-1"), QString::fromLatin1(i.Id), QString::fromLatin1(i.Item), QString::fromLatin1(i.Text),
+             i.Net, i.Net, vat, gross});
+    }
+    Run(ADb, QStringLiteral("UPDATE \"Booking\" SET CHANNEL = 'QVLWEB2' WHERE \"Booking No\" = 'DB1005' AND COALESCE(CHANNEL, '') = ''"));
+}
+
 } // namespace
 
 void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
@@ -232,4 +280,5 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
     Run(ADb, QStringLiteral("UPDATE \"BookVehicle\" SET \"CI Mileage\" = 18612, ci_fuel_level = '3/4', \"CI Condition\" = 'Acceptable', "
                             "\"CI Spare Wheel\" = -1, \"CI Radio\" = -1, \"CI Tools\" = 0, \"CI Others\" = 0 "
                             "WHERE \"BKVeh\" = 'bv-db1004' AND \"CI Mileage\" IS NULL"));
+    SeedDemoMoneyTabs(ADb, today);
 }

@@ -373,10 +373,15 @@ TEST_P(BookingServicesTest, TheBookingsPaymentsAndItsAccountsCreditFigures)
         Exec(QStringLiteral("insert into \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\", "
                             "invoice_id) values %1")
                  .arg(QString::fromLatin1(row)));
-    // Payments assigned to an invoice of type 10 or 12 are not the booking's own.
+    Exec(QStringLiteral("insert into \"DeferredPayment\" (\"Receipt No\", \"Type\", \"Payment\", \"Paid On\") values ('D1', 'Payment', 40, 45002)"));
+    Exec(QStringLiteral("insert into \"DeferredPayment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\") "
+                        "values ('DA1', 'D1', 'B1', 40)"));
+    // Payments assigned to an invoice of type 10 or 12 are not the booking's own; deferred ones
+    // come after them, marked.
     EXPECT_EQ(Catalogued(QStringLiteral("TCSBOOKING.qryBKPayments"), {{QStringLiteral("PBKNO"), QStringLiteral("B1")}},
-                         {QStringLiteral("Receipt No"), QStringLiteral("Type"), QStringLiteral("Status"), QStringLiteral("Payment")}),
-              QStringLiteral("R1:Payment::50,R2:Deposit:RETURNED:20"));
+                         {QStringLiteral("Receipt No"), QStringLiteral("Type"), QStringLiteral("Status"), QStringLiteral("Payment"),
+                          QStringLiteral("deferred")}),
+              QStringLiteral("R1:Payment::50:,R2:Deposit:RETURNED:20:,D1:Payment::40:*"));
 
     Exec(QStringLiteral("insert into \"Account\" (\"Client No\", \"Account No\", ENFORCE_CREDIT_CHECK, \"Balance\", \"Credit Limit\", "
                         "BOOKED_TOTAL, ON_HIRE_TOTAL, INVOICED_NOT_POSTED) values ('#C1', 'A1', -1, 400.5, 1000, 150, 300, 100)"));

@@ -21,6 +21,7 @@
 #include "Source/booking-screens/uBookingClientRegion.h"
 #include "Source/booking-screens/uBookingDatesRegion.h"
 #include "Source/booking-screens/uBookingInsuranceRegion.h"
+#include "Source/booking-screens/uBookingMoneyRegion.h"
 #include "Source/booking-screens/uBookingVehicleRegion.h"
 #include "Source/booking-screens/uColourLegend.h"
 #include "Source/booking/UCSBOOKING.h"
@@ -435,8 +436,6 @@ void TfrmBookingNew::BuildCharges()
     btnRecalc = Button("btnRecalc", QStringLiteral("Recalc !"));
     btnRefresh = Button("btnRefresh", QStringLiteral("Refresh"));
     for (QWidget* b : {btnChargeDetails, btnFixAll, btnCalculator, btnRecalc, btnRefresh}) buttons->AddItem(b);
-    lcgBilling = lcgCharges->AddGroup(QStringLiteral("Billing"), Qt::Horizontal);
-    lcgBilling->setObjectName(QStringLiteral("lcgBilling"));
     cbPickupSite = new TDBLookupComboBox(this);
     cbPickupSite->setObjectName(QStringLiteral("cbPickupSite"));
     cbReturnSite = new TDBLookupComboBox(this);
@@ -455,17 +454,11 @@ void TfrmBookingNew::BuildPayments()
 {
     lcgPayments = new TLayoutGroup(this, QStringLiteral("Payments"), Qt::Vertical);
     lcgPayments->setObjectName(QStringLiteral("lcgPayments"));
-    grdPayments = NewGrid(this, "grdPayments", dsPayments, {{"Payment Date", "Date"}, {"Type", "Type"}, {"Payment", "Amount"}});
-    grdDeposits = NewGrid(this, "grdDeposits", dsDeposits, {{"Payment Date", "Date"}, {"Type", "Type"}, {"Payment", "Amount"}, {"Status", "Status"}});
-    for (TDataGrid* g : {grdPayments, grdDeposits}) g->setMinimumHeight(70);
-    TLayoutGroup* grids = lcgPayments->AddGroup(QString(), Qt::Horizontal);
-    grids->AddItem(grdPayments, QStringLiteral("Payments"));
-    grids->AddItem(grdDeposits, QStringLiteral("Deposits"));
-    btnActionPayments = Button("btnActionPayments", QStringLiteral("Action Payments"));
-    btnViewCreditCards = Button("btnViewCreditCards", QStringLiteral("View Credit Cards"));
-    TLayoutGroup* paymentButtons = lcgPayments->AddGroup(QString(), Qt::Horizontal);
-    paymentButtons->AddItem(btnActionPayments);
-    paymentButtons->AddItem(btnViewCreditCards);
+    MoneyRegion()->BuildPayments(lcgPayments);
+    grdPayments = MoneyRegion()->grdPayments;
+    grdDeposits = MoneyRegion()->grdDeposits;
+    btnActionPayments = MoneyRegion()->pbActionPayments;
+    btnViewCreditCards = MoneyRegion()->btnViewCreditCards;
 }
 
 void TfrmBookingNew::BuildTabs()
@@ -500,13 +493,12 @@ void TfrmBookingNew::BuildTabs()
     VehicleRegion()->Build(tsVehicleDetails);
     InsuranceRegion()->Build(tsInsurance);
     AdditionalInfoTab()->Build(tsAdditionalInfo);
-    grdInvoices = NewGrid(tsInvoicing, "grdInvoices", dsInvoices,
-                       {{"InvoiceNo", "Invoice No"}, {"InvoiceDate", "Date"}, {"NetTotal", "Net"}, {"VatTotal", "VAT"},
-                        {"GrossTotal", "Gross"}, {"OUTSTANDING_BALANCE", "O.B."}});
-    fill(tsInvoicing, grdInvoices);
-    grdExtensions = NewGrid(tsExtensions, "grdExtensions", dsExtensions,
-                         {{"ExtendedAtDT", "Extended At"}, {"ExtendedFromDT", "From"}, {"ExtendedToDT", "To"}, {"Notes", "Notes"}});
-    fill(tsExtensions, grdExtensions);
+    MoneyRegion()->BuildInvoicingTab(tsInvoicing);
+    MoneyRegion()->BuildExtensionsTab(tsExtensions);
+    MoneyRegion()->BuildSplitBillingTab(tsSplitBilling);
+    grdInvoices = MoneyRegion()->grdInvoices;
+    grdExtensions = MoneyRegion()->grdExtensions;
+    lcgBilling = MoneyRegion()->lcgBilling;
     grdContacts = NewGrid(tsContacts, "grdContacts", dsContacts,
                        {{"CONTACT_NAME", "Name"}, {"CONTACT_PHONE", "Phone"}, {"CONTACT_EMAIL", "E-mail"}});
     fill(tsContacts, grdContacts);
@@ -715,8 +707,7 @@ void TfrmBookingNew::FormShow()
     // 9.
     TQuorvelConfigManager* config = Config();
     const bool portalPricing = m_booking->GetTariffSystem() == 2;
-    // Its controls come with the billing actions; an empty group is not shown.
-    lcgBilling->setVisible(!portalPricing && !lcgBilling->Controls().isEmpty());
+    lcgBilling->setVisible(!portalPricing);
     if (portalPricing) dedGraceMinutes->setEnabled(false);
     pgeMisc->setTabVisible(tsKTN->PageIndex(), m_booking->GetIsKtnBooking());
     pgeMisc->setTabVisible(tsBroker->PageIndex(), m_booking->BrokerSystem);
@@ -788,6 +779,7 @@ void TfrmBookingNew::RefreshBalance()
     QPalette p = edtBalance->palette();
     p.setColor(QPalette::Text, balance > Currency() ? Qt::red : balance < Currency() ? Qt::darkGreen : Qt::black);
     edtBalance->setPalette(p);
+    MoneyRegion()->RefreshBalance();
 }
 
 void TfrmBookingNew::DoAllUI()
@@ -855,10 +847,10 @@ void TfrmBookingNew::UpdateMiscellaneousRules()
     btnFixAll->setEnabled(false);
     DatesRegion()->UpdateFixAll();
 }
-void TfrmBookingNew::UpdatePaymentsAction() { btnActionPayments->setEnabled(false); }
+void TfrmBookingNew::UpdatePaymentsAction() { MoneyRegion()->UpdatePaymentsAction(); }
 void TfrmBookingNew::UpdateBrokerDriverButtons() {}
 void TfrmBookingNew::UpdateBrokerTab() {}
-void TfrmBookingNew::UpdateInvoicingTab() { m_booking->GetInvoices(false); }
+void TfrmBookingNew::UpdateInvoicingTab() { MoneyRegion()->UpdateInvoicingTab(); }
 
 void TfrmBookingNew::StatusChanged()
 {
@@ -1448,4 +1440,13 @@ TBookingAdditionalInfoTab* TfrmBookingNew::AdditionalInfoTab()
     if (!m_additionalInfoTab)
         m_additionalInfoTab = new TBookingAdditionalInfoTab(this);
     return m_additionalInfoTab;
+}
+
+// ---------------------------------------------------------------- payments, invoices, billing and split billing
+
+TBookingMoneyRegion* TfrmBookingNew::MoneyRegion()
+{
+    if (!m_moneyRegion)
+        m_moneyRegion = new TBookingMoneyRegion(this);
+    return m_moneyRegion;
 }

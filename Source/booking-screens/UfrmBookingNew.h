@@ -239,4 +239,11 @@ public:
 
 private:
     class TBookingAdditionalInfoTab* m_additionalInfoTab = nullptr;
+
+    // --- payments, invoices, billing and split billing
+public:
+    class TBookingMoneyRegion* MoneyRegion();
+
+private:
+    class TBookingMoneyRegion* m_moneyRegion = nullptr;
 };

@@ -392,6 +392,8 @@ public:
     void ApplySplitBillingToChargeLines();
     void CalculateSplitTotals();
     void SetThirdPartyOnCharges();
+    // After the split-billing dialog: the lines re-pointed to the third party and the totals again.
+    void RefreshSplitChargeClients();
     void OpenChargeLines();
 
     Currency ClientSplitNet, ClientSplitVAT, ClientSplitGross;

@@ -374,6 +374,13 @@ void TCSBOOKING::SetThirdPartyOnCharges()
     }
 }
 
+void TCSBOOKING::RefreshSplitChargeClients()
+{
+    SetThirdPartyOnCharges();
+    ApplySplitBillingToChargeLines();
+    CalculateSplitTotals();
+}
+
 void TCSBOOKING::OpenChargeLines()
 {
     TMWClientQuery* lines = qryCHRGLINE();

@@ -131,6 +131,9 @@ void TCSBOOKING::ComputePaymentSummary(TPaymentSummary& ASummary, Currency ARequ
         OpenPayments(true);
     const TBookmark here = m_payments->GetBookmark();
     for (m_payments->First(); !m_payments->Eof(); m_payments->Next()) {
+        // A deferred payment is listed but not yet taken.
+        if (TField* deferred = m_payments->FindField(QStringLiteral("deferred")); deferred && deferred->AsString().trimmed() == QLatin1String("*"))
+            continue;
         if (IsPaymentRow(m_payments))
             ASummary.Payments += Money(m_payments, QStringLiteral("Payment"));
         else if (IsHeldDepositRow(m_payments))

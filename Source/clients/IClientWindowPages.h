@@ -5,10 +5,9 @@
 class QWidget;
 class TfrmClient;
 
-// Tabs of the client windows that later subsystems fill: "Billing" and "Consolidated
-// Invoicing" (the invoicing screens), "GDPR Marketing" and "GDPR Data Management" (the consent
-// screens). Registered in the composition root; while nothing is registered, or a tab is not
-// made, the tab stays disabled.
+// Tabs of the client windows that later subsystems fill: "GDPR Marketing" and "GDPR Data
+// Management" (the consent screens). Registered in the composition root; while nothing is
+// registered, or a tab is not made, the tab stays disabled.
 class IClientWindowPages
 {
 public:

@@ -3,8 +3,10 @@
 #include "IClientNeighbours.h"
 #include "UdmClient.h"
 #include "fClientOverrideMinimumAge.h"
+#include "fraClientBillingSchedule.h"
 #include "fraClientDocuments.h"
 #include "uShowErrors.h"
+#include "Source/billing/fraScheduleConfiguration.h"
 #include "fRegisterPortalUser.h"
 #include "uClientAttachment.h"
 
@@ -222,7 +224,7 @@ TfrmClientPersonal::TfrmClientPersonal(TdmClient* ADataModule, QWidget* AParent)
 
     // User defined fields, labelled by the Setup row's titles.
     tsUserDefined = Fields().UserDefinedFields(pcClient);
-    AddNeighbourTab(pcClient, QStringLiteral("Billing"));
+    AddBillingTab(pcClient);
     AddConsolidatedInvoicingTab(pcClient);
     pcClient->addTab(tsUserDefined, QStringLiteral("User Defined Fields"));
 
@@ -424,4 +426,11 @@ bool TfrmClientPersonal::PassesSaveChecks()
 void TfrmClientPersonal::StoreClient()
 {
     ClientModule()->SavePersonalClient();
+}
+
+void TfrmClientPersonal::LoadBillingScheduleFrame()
+{
+    LoadBillingSchedulePage();
+    if (m_newClient && BillingScheduleFrame() && QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientDefaultBillingScheduleForPrivate())
+        BillingScheduleFrame()->frameScheduleConfiguration->chkActive->setChecked(true);
 }

@@ -39,9 +39,10 @@ public:
     int MinimumAge() const { return m_minimumAge; }
     bool ValidationMode() const { return m_validationMode; }
 
-    void LoadBillingScheduleFrame() override {}
-    void LoadBillingFrame() override {}
-    void SaveBillingSchedule() override {}
+    // A new private client starts with its schedule active where CLIENT_DEFAULT_BILLING_SCHEDULE_FOR_PRIVATE says so.
+    void LoadBillingScheduleFrame() override;
+    void LoadBillingFrame() override { LoadBillingConfigurationPage(); }
+    void SaveBillingSchedule() override { SaveBillingPage(); }
     QString GetChangeAuditText() override;
     bool HasTrackedChanges() override;
 

@@ -120,7 +120,7 @@ TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
 
     QWidget* userDefined = Fields().UserDefinedFields(pcCompany);
     // A broker-network account client is billed by the network, not here.
-    QWidget* billing = AddNeighbourTab(pcCompany, QStringLiteral("Billing"));
+    QWidget* billing = AddBillingTab(pcCompany);
     if (ADataModule->qCompanyClient()->Active() && ADataModule->IsKtnClient())
         pcCompany->setTabVisible(pcCompany->indexOf(billing), false);
     AddConsolidatedInvoicingTab(pcCompany);

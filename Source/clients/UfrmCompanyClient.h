@@ -24,9 +24,9 @@ public:
 
     void SetNewClient(bool ANewClient) { m_newClient = ANewClient; }
 
-    void LoadBillingScheduleFrame() override {}
-    void LoadBillingFrame() override {}
-    void SaveBillingSchedule() override {}
+    void LoadBillingScheduleFrame() override { LoadBillingSchedulePage(); }
+    void LoadBillingFrame() override { LoadBillingConfigurationPage(); }
+    void SaveBillingSchedule() override { SaveBillingPage(); }
     QString GetChangeAuditText() override;
     bool HasTrackedChanges() override;
 

@@ -2,6 +2,7 @@
 
 #include "IClientNeighbours.h"
 #include "IClientWindowPages.h"
+#include "fraClientBillingSchedule.h"
 #include "uClientAttachment.h"
 #include "UdmClient.h"
 #include "fraClientConsolidatedInvoices.h"
@@ -177,6 +178,11 @@ QString TfrmClient::GetClientNo()
 void TfrmClient::FormShow()
 {
     m_clients->LoadBillingConfigurations(GetClientNo());
+    if (!GetClientNo().isEmpty())
+        RunShowingErrors([this] {
+            LoadBillingScheduleFrame();
+            LoadBillingFrame();
+        });
     if (m_consolidated && !GetClientNo().isEmpty() && TdmClient::IsStored(m_dsClient->DataSet()))
         RunShowingErrors([this] { m_consolidated->LoadForClient(GetClientNo()); });
 }
@@ -876,6 +882,35 @@ void TfrmClient::AddConsolidatedInvoicingTab(QTabWidget* ATabs)
     m_consolidated = new TframeClientConsolidatedInvoices(page);
     layout->addWidget(m_consolidated, 1);
     ATabs->addTab(page, QStringLiteral("Consolidated Invoicing"));
+}
+
+QWidget* TfrmClient::AddBillingTab(QTabWidget* ATabs)
+{
+    auto* page = new QWidget(ATabs);
+    page->setObjectName(QStringLiteral("tsBilling"));
+    m_billingSchedule = new TframeClientBillingSchedule(page);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(m_billingSchedule);
+    ATabs->addTab(page, QStringLiteral("Billing"));
+    return page;
+}
+
+void TfrmClient::LoadBillingSchedulePage()
+{
+    if (m_billingSchedule && !GetClientNo().isEmpty())
+        m_billingSchedule->LoadScheduleForClient(m_clients, GetClientNo());
+}
+
+void TfrmClient::LoadBillingConfigurationPage()
+{
+    if (m_billingSchedule && !GetClientNo().isEmpty())
+        m_billingSchedule->LoadBillingForClient(m_clients, GetClientNo());
+}
+
+void TfrmClient::SaveBillingPage()
+{
+    if (m_billingSchedule && m_billingSchedule->Loaded())
+        m_billingSchedule->Save();
 }
 
 QWidget* TfrmClient::AddNeighbourTab(QTabWidget* ATabs, const QString& ACaption)

@@ -29,6 +29,7 @@ class TAttributeValueReadWriter;
 class TClientRiskButton;
 class TframeEntityAttributeEditor;
 class TFuelPriceGridFrame;
+class TframeClientBillingSchedule;
 class TframeClientConsolidatedInvoices;
 class TframeClientGraceDayConfigurations;
 class TframeSplitBillingClientConfiguration;
@@ -178,6 +179,11 @@ public:
     void AddConsolidatedInvoicingTab(QTabWidget* ATabs);
     TframeClientConsolidatedInvoices* ConsolidatedInvoicesFrame() const { return m_consolidated; }
 
+    // "Billing": the client's interim-billing schedule and "Contract As", bound when the window is
+    // shown (the GLOBAL ones stand in while the client has none) and saved with the client.
+    QWidget* AddBillingTab(QTabWidget* ATabs);
+    TframeClientBillingSchedule* BillingScheduleFrame() const { return m_billingSchedule; }
+
     // A tab that a later subsystem fills through IClientWindowPages; disabled while it does not.
     QWidget* AddNeighbourTab(QTabWidget* ATabs, const QString& ACaption);
 
@@ -259,6 +265,10 @@ public:
     TDBEdit* edtAccountRef = nullptr;
 
 protected:
+    // What the two window kinds' billing operations do alike.
+    void LoadBillingSchedulePage();
+    void LoadBillingConfigurationPage();
+    void SaveBillingPage();
     const TClientFields& Fields() const { return m_fields; }
     TDataSet* Client() const;
     // Client No, Account No, the discount under its caption, On Stop, then Register Portal
@@ -289,6 +299,7 @@ private:
     TframeClientGraceDayConfigurations* m_graceDays = nullptr;
     TframeSplitBillingClientConfiguration* m_splitBilling = nullptr;
     TframeClientConsolidatedInvoices* m_consolidated = nullptr;
+    TframeClientBillingSchedule* m_billingSchedule = nullptr;
     std::unique_ptr<TClientRiskButton> m_risk;
     TframeEntityAttributeEditor* m_attributes = nullptr;
     QList<QWidget*> m_neighbourPages;

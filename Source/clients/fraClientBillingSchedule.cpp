@@ -22,15 +22,26 @@ TframeClientBillingSchedule::TframeClientBillingSchedule(QWidget* AParent) : QWi
 
 void TframeClientBillingSchedule::LoadForClient(TdmClient* AClients, const QString& AClientNo)
 {
+    LoadScheduleForClient(AClients, AClientNo);
+    LoadBillingForClient(AClients, AClientNo);
+}
+
+void TframeClientBillingSchedule::LoadScheduleForClient(TdmClient* AClients, const QString& AClientNo)
+{
     m_clients = AClients;
     frameScheduleConfiguration->RelatedItemID = AClientNo;
     frameScheduleConfiguration->RelatedItemType = QStringLiteral("CLIENT");
     frameScheduleConfiguration->ScheduleType = QStringLiteral("BILLING");
-    frameBillingConfiguration->RelatedItemID = AClientNo;
-    frameBillingConfiguration->RelatedItemType = QStringLiteral("CLIENT");
     frameScheduleConfiguration->LoadScheduleConfiguration(qobject_cast<TScheduleConfiguration*>(AClients->ScheduleConfiguration1()),
                                                           qobject_cast<TScheduleConfiguration*>(AClients->ScheduleConfiguration2()), true,
                                                           true, true, false);
+}
+
+void TframeClientBillingSchedule::LoadBillingForClient(TdmClient* AClients, const QString& AClientNo)
+{
+    m_clients = AClients;
+    frameBillingConfiguration->RelatedItemID = AClientNo;
+    frameBillingConfiguration->RelatedItemType = QStringLiteral("CLIENT");
     frameBillingConfiguration->LoadBillingConfiguration(qobject_cast<TBillingConfiguration*>(AClients->BillingConfiguration1()),
                                                         qobject_cast<TBillingConfiguration*>(AClients->BillingConfiguration2()));
 }
@@ -39,17 +50,13 @@ bool TframeClientBillingSchedule::Save()
 {
     if (!m_clients)
         return false;
-    if (m_clients->ScheduleConfiguration1()->IsEmpty()) {
-        if (!frameScheduleConfiguration->SaveScheduleConfiguration(true))
-            return false;
-        return frameBillingConfiguration->SaveBillingConfiguration();
-    }
     if (!frameScheduleConfiguration->IsModified() && !frameBillingConfiguration->IsModified())
         return true;
-    if (MessageDlg(QStringLiteral("Billing schedule configuration has been modified. Amending this billing schedule will affect all "
-                                  "bookings that use it. Would you like to save changes to billing schedule?"),
-                   mtConfirmation, mbYesNo)
-        != mrYes)
+    if (!m_clients->ScheduleConfiguration1()->IsEmpty()
+        && MessageDlg(QStringLiteral("Billing schedule configuration has been modified. Amending this billing schedule will affect all "
+                                     "bookings that use it. Would you like to save changes to billing schedule?"),
+                      mtConfirmation, mbYesNo)
+               != mrYes)
         return false;
     frameScheduleConfiguration->SaveScheduleConfiguration(false);
     return frameBillingConfiguration->SaveBillingConfiguration();

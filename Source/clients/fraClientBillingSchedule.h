@@ -14,10 +14,15 @@ class TframeClientBillingSchedule : public QWidget
 public:
     explicit TframeClientBillingSchedule(QWidget* AParent = nullptr);
 
-    // The module's configurations of the client, loaded by TdmClient::LoadBillingConfigurations.
+    // The module's configurations of the client, loaded by TdmClient::LoadBillingConfigurations;
+    // the GLOBAL ones stand in while the client has none.
     void LoadForClient(TdmClient* AClients, const QString& AClientNo);
-    // An existing configuration that either frame reports as modified is saved after one question;
-    // a new one after the create question. False when the user says No.
+    void LoadScheduleForClient(TdmClient* AClients, const QString& AClientNo);
+    void LoadBillingForClient(TdmClient* AClients, const QString& AClientNo);
+    bool Loaded() const { return m_clients != nullptr; }
+    // Nothing while neither frame holds a change. A change to the client's existing schedule is
+    // saved after one question, as it reaches every booking that uses it; a new one without.
+    // False when the user says No.
     bool Save();
 
     TframeScheduleConfiguration* frameScheduleConfiguration;

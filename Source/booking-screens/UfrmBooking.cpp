@@ -165,6 +165,7 @@ TfrmBooking::TfrmBooking(TCSBOOKING* ABooking, QWidget* AParent) : TBookingWindo
     grid->addWidget(pgeMisc, 2, 0, 1, 3);
     grid->addWidget(gbButtons, 3, 0, 1, 3);
     grid->setRowStretch(2, 1);
+    for (int column = 0; column < 3; ++column) grid->setColumnStretch(column, 1);
 
     // The regions over this layout's controls.
     DatesRegion();
@@ -255,13 +256,15 @@ void TfrmBooking::BuildClient()
     btnNewCompany = Button(this, "btnNewCompany", QStringLiteral("N.C."));
     btnNewCompany->setToolTip(QStringLiteral("New company client"));
     btnBadRisk = Button(this, "btnBadRisk", QStringLiteral("Bad Risk"));
-    for (QWidget* w : {btnClientDetails, btnNewPersonal, btnNewCompany, btnBadRisk}) buttons->AddItem(w);
+    for (QWidget* w : {btnClientDetails, btnNewPersonal, btnNewCompany}) buttons->AddItem(w);
+    TLayoutGroup* badRisk = gbClient->AddGroup(QString(), Qt::Horizontal);
+    badRisk->AddItem(btnBadRisk);
     edtBadRisk = new QLineEdit(this);
     edtBadRisk->setObjectName(QStringLiteral("edtBadRisk"));
     edtBadRisk->setReadOnly(true);
     edtBadRisk->setFocusPolicy(Qt::NoFocus);
     edtBadRisk->setMaximumWidth(80);
-    buttons->AddItem(edtBadRisk);
+    badRisk->AddItem(edtBadRisk);
 
     // The photo stays behind its status panel until asked for.
     auto* photo = new QWidget(this);
@@ -343,12 +346,10 @@ void TfrmBooking::BuildBooking()
     dedRentalNo = BoundEdit(this, "dedRentalNo", dsBooking, QStringLiteral("Rental No"), true);
     dedSource = BoundEdit(this, "dedSource", dsBooking, QStringLiteral("SourceName"), true);
     dedStatus = BoundEdit(this, "dedStatus", dsBooking, QStringLiteral("Status"), true);
-    TLayoutGroup* numbers = gbBooking->AddGroup(QString(), Qt::Horizontal);
-    numbers->AddItem(dedBookingNo, QStringLiteral("Booking No."));
-    numbers->AddItem(dedRentalNo, QStringLiteral("Rental No."));
-    TLayoutGroup* source = gbBooking->AddGroup(QString(), Qt::Horizontal);
-    source->AddItem(dedSource, QStringLiteral("Source"));
-    source->AddItem(dedStatus, QStringLiteral("Status"));
+    gbBooking->AddItem(dedBookingNo, QStringLiteral("Booking No."));
+    gbBooking->AddItem(dedRentalNo, QStringLiteral("Rental No."));
+    gbBooking->AddItem(dedSource, QStringLiteral("Source"));
+    gbBooking->AddItem(dedStatus, QStringLiteral("Status"));
     mmMemo = new TDBMemo(this);
     mmMemo->setObjectName(QStringLiteral("mmMemo"));
     mmMemo->SetDataSource(dsBooking);
@@ -369,7 +370,7 @@ void TfrmBooking::BuildBooking()
     TLayoutGroup* flags = gbBooking->AddGroup(QString(), Qt::Horizontal);
     flags->AddItem(dckRetailClient);
     flags->AddItem(dckVOR);
-    flags->AddItem(dedGraceMinutes, QStringLiteral("Grace Minutes"));
+    gbBooking->AddItem(dedGraceMinutes, QStringLiteral("Grace Minutes"));
 }
 
 void TfrmBooking::BuildCharges()
@@ -406,6 +407,7 @@ void TfrmBooking::BuildVehicles()
     gbVehicles = new TLayoutGroup(this, QStringLiteral("Vehicle (s) Used"), Qt::Vertical);
     gbVehicles->setObjectName(QStringLiteral("gbVehicles"));
     TLayoutGroup* buttons = gbVehicles->AddGroup(QString(), Qt::Horizontal);
+    TLayoutGroup* changeovers = gbVehicles->AddGroup(QString(), Qt::Horizontal);
     btnVehicleDetails = Button(this, "btnVehicleDetails", QStringLiteral("Vehicle Details"));
     NotAvailable(btnVehicleDetails, QStringLiteral("The vehicle window"));
     dckLockVehicle = new TGuardedDBCheckBox(this, [this](bool) { return TBookingVehicleRegion::LockRight()(Booking()->GetBookingNo()); });
@@ -416,9 +418,10 @@ void TfrmBooking::BuildVehicles()
     btnNewChangeover = Button(this, "btnNewChangeover", QStringLiteral("New Change Over"));
     btnCheckInChangeover = Button(this, "btnCheckInChangeover", QStringLiteral("Check In ChangeOver"));
     btnSelectVehicle = Button(this, "btnSelectVehicle", QStringLiteral("Select Vehicle"));
-    for (QWidget* w : {static_cast<QWidget*>(btnVehicleDetails), static_cast<QWidget*>(dckLockVehicle), static_cast<QWidget*>(btnNewChangeover),
-                       static_cast<QWidget*>(btnCheckInChangeover), static_cast<QWidget*>(btnSelectVehicle)})
+    for (QWidget* w : {static_cast<QWidget*>(btnVehicleDetails), static_cast<QWidget*>(dckLockVehicle), static_cast<QWidget*>(btnSelectVehicle)})
         buttons->AddItem(w);
+    changeovers->AddItem(btnNewChangeover);
+    changeovers->AddItem(btnCheckInChangeover);
     grdVehicles = NewGrid(this, "grdVehicles", dsVehicles,
                           {{"RegistrationNo", "Reg No"}, {"Status", "Status"}, {"PUDate", "Pickup Date"}, {"ReturnDate", "Return Date"}});
     grdVehicles->setMinimumHeight(80);
@@ -453,9 +456,8 @@ void TfrmBooking::BuildPayments()
         g->setMinimumHeight(70);
         g->AddFooterSummary(QStringLiteral("Payment"), QStringLiteral("Payment"), skSum, format);
     }
-    TLayoutGroup* grids = gbPayments->AddGroup(QString(), Qt::Horizontal);
-    grids->AddItem(grdPayments, QStringLiteral("Payments"));
-    grids->AddItem(grdDeposits, QStringLiteral("Deposits"));
+    gbPayments->AddItem(grdPayments, QStringLiteral("Payments"));
+    gbPayments->AddItem(grdDeposits, QStringLiteral("Deposits"));
 }
 
 void TfrmBooking::BuildTabs()
@@ -786,6 +788,10 @@ void TfrmBooking::DoAllUI()
     UpdateVehicleGroup();
     UpdateMiscellaneousRules();
     btnActionPayments->setEnabled(true);
+    const bool stored = b->GetBookingExists();
+    btnViewInvoice->setEnabled(HasRows(b->qInvoices()));
+    btnNewSundryInvoice->setEnabled(stored);
+    btnEditBillingSchedule->setEnabled(stored);
 }
 
 void TfrmBooking::UpdateClientRequirements()

@@ -82,16 +82,19 @@ TEST_F(ClassicBookingWindowTest, TheCommandButtonsFollowTheStatus)
     struct TCase
     {
         const char* Status;
+        int CResBooking;
         QStringList Shown;
     };
     const TCase cases[] = {
-        {"ENQUIRY", {"Cancel", "Confirm", "OK", "Print", "Unconfirmed"}},
-        {"BOOKING", {"Cancel", "Cancel Booking", "Check Out", "OK", "Print"}},
-        {"ON HIRE", {"Back", "Cancel", "Change Check In", "Check In", "OK", "Print"}},
-        {"CHECKED IN", {"Back", "Cancel", "Check In", "OK", "Print"}},
+        {"ENQUIRY", 0, {"Cancel", "Confirm", "OK", "Print", "Unconfirmed"}},
+        {"BOOKING", 0, {"Cancel", "Cancel Booking", "Check Out", "OK", "Print"}},
+        {"ON HIRE", 0, {"Back", "Cancel", "Change Check In", "Check In", "OK", "Print"}},
+        {"CHECKED IN", 0, {"Back", "Cancel", "Check In", "OK", "Print"}},
+        // Offered to this site, which is not a central-reservation site.
+        {"CENTRAL", -1, {"Accept", "Cancel", "Reject"}},
     };
     for (const TCase& c : cases) {
-        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1'").arg(QString::fromLatin1(c.Status)));
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1', \"CResBooking\" = %2").arg(QString::fromLatin1(c.Status)).arg(c.CResBooking));
         auto dm = Loaded();
         TfrmBooking window(dm.get());
         window.show();
@@ -215,6 +218,25 @@ TEST_F(ClassicBookingWindowTest, ThePhotoStaysBehindItsPanelUntilAskedFor)
         EXPECT_EQ(window.lblPhotoStatus->isHidden(), present);
         EXPECT_EQ(dm->memClientPhoto()->Active() && !dm->memClientPhoto()->IsEmpty(), present);
     }
+}
+
+TEST_F(ClassicBookingWindowTest, EveryButtonTheWindowServesIsARightBothRolesHold)
+{
+    auto dm = Loaded();
+    TfrmBooking window(dm.get());
+    window.show();
+    QStringList served;
+    for (TQuorvelButton* button : window.findChildren<TQuorvelButton*>())
+        if (button->isEnabled() || window.IsServed(button)) served << button->objectName();
+    EXPECT_TRUE(served.contains(QStringLiteral("btnSubmitCRes")) && served.contains(QStringLiteral("btnAssignDriver")))
+        << served.join(u' ').toStdString();
+    for (const QString& name : served)
+        for (const char* role : {"ROLE-ADMIN", "ROLE-BRANCH"})
+            EXPECT_EQ(Value(QStringLiteral("select count(*) from SECCONITEMS i join SECROLEDEFS g on g.SECITEMID = i.PKEY "
+                                           "where i.ITEMNAME = 'frmBooking.%1' and g.SECROLEID = '%2'")
+                                .arg(name, QString::fromLatin1(role))),
+                      QStringLiteral("1"))
+                << name.toStdString() << " " << role;
 }
 
 } // namespace

@@ -478,9 +478,9 @@ void TfrmBooking::BuildTabs()
 
     // Split Billing: its totals come with the booking's split-billing configuration.
     auto* split = PageLayout(tsSplitBilling);
-    auto* splitText = new QLabel(tsSplitBilling);
-    splitText->setObjectName(QStringLiteral("lblSplitBilling"));
-    split->addWidget(splitText);
+    lblSplitBilling = new QLabel(tsSplitBilling);
+    lblSplitBilling->setObjectName(QStringLiteral("lblSplitBilling"));
+    split->addWidget(lblSplitBilling);
     split->addStretch();
 
     // Drivers; the region adds its command row under the grid.
@@ -652,7 +652,7 @@ void TfrmBooking::FormShow()
     pgeMisc->setTabVisible(tsKTN->PageIndex(), b->GetIsKtnBooking());
     pgeMisc->setTabVisible(tsSplitBilling->PageIndex(), b->GetSplitBillBooking());
     // The module loaded the billing and split-billing configurations with the booking.
-    b->CalculateSplitTotals();
+    UpdateSplitBillingLabels();
     TQuorvelConfigManager* config = QuorvelConfigManager();
     if (config && config->GeneralSettingsConfigGroup()->GetGeneralCourtesySystem()) {
         chkPossibleExtension->hide();
@@ -660,6 +660,16 @@ void TfrmBooking::FormShow()
         m_liExpectedMiles->SetVisible(false);
         m_liMileageAllowance->SetVisible(false);
     }
+}
+
+void TfrmBooking::UpdateSplitBillingLabels()
+{
+    TCSBOOKING* b = Booking();
+    b->CalculateSplitTotals();
+    const auto money = [](Currency AValue) { return CurrToStrF(AValue, ffCurrency, 2); };
+    lblSplitBilling->setText(QStringLiteral("Client: Net %1  VAT %2  Gross %3\nThird party: Net %4  VAT %5  Gross %6")
+                                 .arg(money(b->ClientSplitNet), money(b->ClientSplitVAT), money(b->ClientSplitGross),
+                                      money(b->ThirdPartySplitNet), money(b->ThirdPartySplitVAT), money(b->ThirdPartySplitGross)));
 }
 
 void TfrmBooking::ApplyDefaultTab()
@@ -1013,7 +1023,7 @@ void TfrmBooking::ConfirmClicked()
         b->CheckAdditionalDriverCharge();
         DatesRegion()->RecalcIfPending();
         b->ConfirmBooking();
-        b->CalculateSplitTotals();
+        UpdateSplitBillingLabels();
     } catch (const Exception& e) {
         ShowOrderRefFailure(e.Message());
     }
@@ -1026,7 +1036,7 @@ void TfrmBooking::CheckOutClicked()
     try {
         b->CheckAdditionalDriverCharge();
         b->CheckOutBooking();
-        b->CalculateSplitTotals();
+        UpdateSplitBillingLabels();
     } catch (const EQVHireNotCoveredException& e) {
         if (MessageDlg(e.Message() + QStringLiteral("\r\nDo you wish to view the insurance?"), mtWarning, {mbYes, mbNo}) == mrYes)
             ShowingFailure([b] { b->OpenBookingInsurance(); });
@@ -1045,7 +1055,7 @@ void TfrmBooking::CheckInClicked()
     if (b->GetIsRecalcPending()) DatesRegion()->MarkRecalcPending();
     ShowTimes();
     RefreshBalance();
-    b->CalculateSplitTotals();
+    UpdateSplitBillingLabels();
 }
 
 void TfrmBooking::ChangeCheckInClicked()

@@ -63,6 +63,7 @@ public:
     QWidget* pnlDelCol;
     TTabSheet *tsOrder, *tsSite, *tsBilling, *tsReason, *tsCRes;
     QTreeWidget* tvBillingEvents;
+    QLabel* lblSplitBilling;
     TQuorvelButton *btnBadRisk, *btnEditPickupReturn, *btnViewHistory, *btnViewNotes, *btnNewNote;
     TQuorvelButton *btnVehicleDetails, *btnNewChangeover, *btnCheckInChangeover, *btnSelectVehicle, *btnDeliveryCollection,
         *btnTransfer;
@@ -96,6 +97,8 @@ private:
     // Not built in this program: disabled, saying so.
     static void NotAvailable(TQuorvelButton* AButton, const QString& AWhat);
     void ApplyDefaultTab();
+    // The split of the charges between the client and the third party.
+    void UpdateSplitBillingLabels();
     void ShowTimes();
     void TabChanged();
     void UpdateCommandButtons();

@@ -180,8 +180,7 @@ TfrmBooking::TfrmBooking(TCSBOOKING* ABooking, QWidget* AParent) : TBookingWindo
         if (!AField && Integer(Booking()->qryBookVehicle(), QStringLiteral("SeqNo")) != m_shownSeqNo) ShowTimes();
     });
 
-    // Construction: a pending recalculation of an earlier window is not carried over.
-    b->SetPendingRecalc(false);
+    // "Recalc !" shows once the show has read the booking's own pending flag.
     btnRecalc->setVisible(false);
 
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -179,6 +179,16 @@ TEST_F(ClassicBookingWindowTest, TypedWeeksSetTheChargeToDayAndWaitForRecalc)
     EXPECT_TRUE(window.edtBalance->isEnabled());
 }
 
+TEST_F(ClassicBookingWindowTest, ABookingStoredAwaitingARecalculationKeepsWaitingForIt)
+{
+    Exec(QStringLiteral("update \"Booking\" set \"PendingReCalc\" = -1"));
+    auto dm = Loaded();
+    TfrmBooking window(dm.get());
+    window.show();
+    EXPECT_TRUE(dm->GetIsRecalcPending());
+    EXPECT_FALSE(window.btnRecalc->isHidden());
+}
+
 TEST_F(ClassicBookingWindowTest, ABadRiskClientShowsTheIndicatorAndEnablesItsButton)
 {
     Exec(QStringLiteral("update \"Client\" set \"Licence No\" = 'HIRER901' where \"Client No\" = '#C1'"));

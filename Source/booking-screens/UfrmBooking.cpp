@@ -174,6 +174,10 @@ TfrmBooking::TfrmBooking(TCSBOOKING* ABooking, QWidget* AParent) : TBookingWindo
     InsuranceRegion()->Build(tsInsurance);
     m_billingEvents = new TBookingBillingEvents(b, tvBillingEvents, btnViewBillingEvent, this);
     m_billingEvents->SaveBooking = [this] { return ValidateAndSaveBooking(); };
+    m_billingEvents->NegateCredits = false;
+    m_billingEvents->CreateInvoice = [b](int AType) {
+        return TUIManagerRegistry::Require<IBookingPayments>()->CreateNewInvoice(AType, b->GetBookingNo(), b->GetTrimmedClientNo());
+    };
     connect(pgeMisc, &TPageControl::Changed, this, &TfrmBooking::TabChanged);
     // The focused vehicle row's moments, once the grid has moved to another row.
     connect(dsVehicles, &TDataSource::DataChange, this, [this](TField* AField) {
@@ -535,10 +539,6 @@ void TfrmBooking::BuildTabs()
     auto* interimLayout = new QVBoxLayout(interim);
     tvBillingEvents = new QTreeWidget(interim);
     tvBillingEvents->setObjectName(QStringLiteral("tvBillingEvents"));
-    tvBillingEvents->setHeaderLabels({QStringLiteral("Event"), QStringLiteral("No"), QStringLiteral("Date"), QStringLiteral("Accepted"),
-                                      QStringLiteral("Invoice"), QStringLiteral("Net"), QStringLiteral("Gross"), QStringLiteral("Invoice No")});
-    tvBillingEvents->hideColumn(0);
-    tvBillingEvents->hideColumn(4);
     interimLayout->addWidget(tvBillingEvents);
     auto* billingButtons = new QHBoxLayout();
     btnViewBillingEvent = Button(interim, "btnViewBillingEvent", QStringLiteral("&View"));

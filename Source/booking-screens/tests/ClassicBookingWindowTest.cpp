@@ -3,7 +3,10 @@
 
 #include "Common/uBookingConfigGroup.h"
 #include "Source/booking-screens/UfrmBooking.h"
+#include "Source/booking-screens/uBookingInsuranceRegion.h"
 #include "Source/booking-screens/uBookingScreens.h"
+#include "ui/DBDateTimeEdit.h"
+#include "ui/DBCtrls.h"
 #include "Source/controls/uQuorvelButton.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -177,6 +180,62 @@ TEST_F(ClassicBookingWindowTest, TypedWeeksSetTheChargeToDayAndWaitForRecalc)
     EXPECT_TRUE(dm->GetIsRecalcPending());
     EXPECT_FALSE(window.btnRecalc->isHidden());
     EXPECT_TRUE(window.edtBalance->isEnabled());
+}
+
+TEST_F(ClassicBookingWindowTest, TheClientRequirementsCloseAfterTheHireStartsExceptTheirOwnExceptions)
+{
+    struct TCase
+    {
+        const char* Status;
+        bool Days, PossibleExtension, Group;
+    };
+    // No setting decides the group here: it may change until the hire is over.
+    const TCase cases[] = {
+        {"BOOKING", true, true, true},
+        {"CENTRAL", true, true, true},
+        {"ON HIRE", false, true, true},
+        {"CHECKED IN", false, false, false},
+    };
+    for (const TCase& c : cases) {
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1'").arg(QString::fromLatin1(c.Status)));
+        auto dm = Loaded();
+        TfrmBooking window(dm.get());
+        window.show();
+        EXPECT_EQ(window.edNoOfDays->isEnabled(), c.Days) << c.Status;
+        EXPECT_EQ(window.dedChargeTo->isEnabled(), c.Days) << c.Status;
+        EXPECT_EQ(window.chkPossibleExtension->isEnabled(), c.PossibleExtension) << c.Status;
+        EXPECT_EQ(window.cbGroup->isEnabled(), c.Group) << c.Status;
+    }
+}
+
+TEST(ClassicInsuranceOffer, RivalIgnoresTheProductAndTheExcessFollowsTheHireOnly)
+{
+    struct TCase
+    {
+        const char* Name;
+        TBookingInsuranceRegion::TState State;
+        bool RivalVisible, VisVisible, ExcessEnabled;
+    };
+    const auto state = [](bool AVisRegistered, bool APreHire, bool ADuringOrAfter, bool ATariffSystem2) {
+        TBookingInsuranceRegion::TState s;
+        s.Classic = true;
+        s.VisRegistered = AVisRegistered;
+        s.PreHire = APreHire;
+        s.DuringOrAfterHire = ADuringOrAfter;
+        s.TariffSystem2 = ATariffSystem2;
+        return s;
+    };
+    const TCase cases[] = {
+        {"product registered", state(true, true, false, false), true, false, true},
+        {"portal pricing before the hire", state(false, true, false, true), true, false, true},
+        {"during the hire", state(false, false, true, false), true, false, false},
+    };
+    for (const TCase& c : cases) {
+        const TBookingInsuranceRegion::TOffer offer = TBookingInsuranceRegion::Offer(c.State);
+        EXPECT_EQ(offer.RivalVisible, c.RivalVisible) << c.Name;
+        EXPECT_EQ(offer.VisVisible, c.VisVisible) << c.Name;
+        EXPECT_EQ(offer.ExcessEnabled, c.ExcessEnabled) << c.Name;
+    }
 }
 
 TEST_F(ClassicBookingWindowTest, ABookingStoredAwaitingARecalculationKeepsWaitingForIt)

@@ -161,6 +161,21 @@ TEST_F(ClassicBookingWindowTest, OkClosesOnlyWhenTheSaveSucceeded)
     }
 }
 
+TEST_F(ClassicBookingWindowTest, AMissingMandatoryOrderRefTakesTheUserToTheOrderTab)
+{
+    Exec(QStringLiteral("update \"Client\" set ORDER_REF_MANDATORY = -1 where \"Client No\" = '#C1'"));
+    Exec(QStringLiteral("update \"Booking\" set \"Order Ref\" = NULL"));
+    auto dm = Loaded();
+    dm->LoadBookingClient(QStringLiteral("#C1"));
+    TfrmBooking window(dm.get());
+    window.show();
+    ASSERT_NE(window.pgeMisc->ActivePage(), window.tsOrder);
+    emit window.btnOK->Click();
+    EXPECT_NE(window.ModalResult(), mrOk);
+    EXPECT_EQ(window.pgeMisc->ActivePage(), window.tsOrder);
+    EXPECT_TRUE(Messages.contains(QStringLiteral("Order Ref is Mandatory"))) << Messages.join(u'|').toStdString();
+}
+
 TEST_F(ClassicBookingWindowTest, TypedWeeksSetTheChargeToDayAndWaitForRecalc)
 {
     auto dm = Loaded();

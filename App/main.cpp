@@ -269,6 +269,11 @@ public:
         TdmClient clients;
         clients.ShowSpecialNotes(ANote13, ANote14, ANote15);
     }
+    void EditBadRisk(const QString& AClientNo) override
+    {
+        TdmClient clients;
+        clients.CheckClientBadRisk(AClientNo, true);
+    }
     void ValidateHirerForCheckOut(const QString& ABookingNo, const QString& AClientNo, bool& AChanged, bool ARival,
                                   const QString& AClientType, int AInsuranceCode, int AMinimumAge, bool AClientNotDriver,
                                   bool AOwnInsurance) override

@@ -164,7 +164,7 @@ TfrmBookingNew::TSchemeNameFetcher& TfrmBookingNew::SchemeNameFetcher()
 }
 
 TfrmBookingNew::TfrmBookingNew(TCSBOOKING* ABooking, bool ANewBooking, QWidget* AParent)
-    : TfrmBaseFormClass(ABooking, AParent), m_booking(ABooking), m_newBooking(ANewBooking)
+    : TBookingWindow(ABooking, AParent), m_booking(ABooking), m_newBooking(ANewBooking)
 {
     if (!ABooking) throw Exception(QStringLiteral("The booking window needs an open booking"));
     setObjectName(QStringLiteral("frmBookingNew"));
@@ -1006,29 +1006,6 @@ void TfrmBookingNew::ShowStatusButton(TQuorvelButton* AButton)
     AButton->setVisible(true);
 }
 
-bool TfrmBookingNew::ValidateAndSaveBooking()
-{
-    try {
-        m_booking->StampBookedBy();
-        m_booking->CheckAdditionalDriverCharge();
-        if (m_booking->GetClientNo().trimmed().isEmpty())
-            throw EQVException(QStringLiteral("This booking cannot proceed without valid client."));
-        if (m_booking->GetStatusIsCentral()) m_booking->CheckCreditLimit(false, false, TDateTime());
-        if (m_booking->GetStatusIsEnquiry()
-            && MessageDlg(QStringLiteral("This booking is currently an Enquiry and as such will NOT show on the allocation chart. \r\n"
-                                         "Do you wish to continue saving as an Enquiry ?"),
-                          mtConfirmation, {mbYes, mbNo})
-                   != mrYes)
-            throw EQVException(QStringLiteral("Press the 'Confirm' button to Confirm this booking."));
-        if (m_booking->GetIsRecalcPending()) m_booking->RecalcQuote(false, false, false, TDateTime());
-        return m_booking->SaveBooking();
-    } catch (const Exception& e) {
-        // The rights dialog has already said so.
-        if (e.Message() != u"Password not recognised") MessageDlg(e.Message(), mtError, {mbOK});
-        return false;
-    }
-}
-
 void TfrmBookingNew::OK()
 {
     if (ValidateAndSaveBooking()) SetModalResult(mrOk);
@@ -1185,13 +1162,6 @@ const QString Unconfirmed = QStringLiteral("UNCONFIRMED");
 const QString CheckingOut = QStringLiteral("CHECKING OUT");
 const QString Returned = QStringLiteral("RETURNED");
 
-// Rival cover lets a hire be backed up only within a day of the moment.
-bool PastRivalBackUpDay(TCSBOOKING* ABooking, TDateTime AMoment)
-{
-    const int rival = ABooking->GetRivalInsurance();
-    return (rival == 1 || rival == -1) && ABooking->Clock().Value() - AMoment.Value() > 1.0;
-}
-
 } // namespace
 
 void TfrmBookingNew::Serve(TQuorvelButton* AButton, std::function<void()> AAction)
@@ -1340,24 +1310,6 @@ void TfrmBookingNew::ConfirmClicked()
     }
 }
 
-void TfrmBookingNew::BackClicked()
-{
-    // Failures are the application's error handler's to show.
-    try {
-        if (m_booking->GetStatusIsTransfer()) throw EQVException(QStringLiteral("You cannot back up a transfer booking."));
-        const QString item = QStringLiteral("frmBooking.btnBack");
-        if (TdmSecurity* security = GetSecurity(); security && !security->IsAuditedOrPassworded(item))
-            security->AuditAction(item, QuorvelApplication()->GetCurrentSiteID(), QStringLiteral("Booking/Back"), m_booking->GetBookingNo(),
-                                  QStringLiteral("Back button auto logged"));
-        UpdateInvoicingTab();
-        m_booking->BackUpBooking(true);
-        RefreshBalance();
-        m_booking->CalculateSplitTotals();
-    } catch (...) {
-        Application().HandleException(std::current_exception());
-    }
-}
-
 void TfrmBookingNew::RiskCheckClicked()
 {
     if (!m_booking->RiskSystemAvailable) {
@@ -1390,15 +1342,6 @@ void TfrmBookingNew::CheckInClicked()
     m_booking->CalculateSplitTotals();
     DoAllUI();
     btnRecalc->setVisible(m_booking->GetIsRecalcPending());
-}
-
-void TfrmBookingNew::PrintClicked()
-{
-    if (!m_booking->EnsureBookingSaved()) return;
-    DatesRegion()->RecalcIfPending();
-    m_booking->CheckAdditionalDriverCharge();
-    m_booking->PrintRentalAgreement();
-    m_booking->CalculateSplitTotals();
 }
 
 void TfrmBookingNew::SaveAsEnquiryClicked()

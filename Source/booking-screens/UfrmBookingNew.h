@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Source/security/UfrmBaseFormClass.h"
+#include "Source/booking-screens/uBookingWindow.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -32,7 +32,7 @@ class QLineEdit;
 // "Booking/Rental", the booking window over one open booking module: it shows the module's
 // datasets and forwards every action to the module. The module is not owned and outlives the
 // window. Regions whose actions are not served yet show their data read-only.
-class TfrmBookingNew : public TfrmBaseFormClass
+class TfrmBookingNew : public TBookingWindow
 {
     Q_OBJECT
 public:
@@ -51,9 +51,6 @@ public:
     void FillInClientName();
     void RefreshBalance();
     void UpdateSummaryTab();
-    // The OK path and every action that saves first: false (with the reason shown) when any
-    // step refuses.
-    bool ValidateAndSaveBooking();
 
     // The broker-network scheme name of a booking: the portal's broker service unless replaced.
     // Runs on a worker thread.
@@ -66,29 +63,13 @@ public:
     int RiskImage() const { return m_riskImage; }
     int MobileImage() const { return m_mobileImage; }
 
-    // --- regions and data sources, by the names the rights items use
-    TDataSource *dsBooking, *dsClient, *dsBKPayments, *dsVehicles, *dsPayments, *dsDeposits, *dsDrivers, *dsBkInsurance,
-        *dsInvoices, *dsExtensions, *dsSites, *dsGroup, *dsLockReasons, *dsSummary, *dsBKClientPhoto, *dsContacts,
-        *dsVISHistory, *dsInsuranceHistory;
-    TLayoutGroup *lcgBooking, *lcgClient, *lcgClientRequirements, *lcgCharges, *lcgPayments, *lcgFooter,
-        *lcgCommandButtons, *lcgSystemStatus, *lcgBilling;
+    // --- regions, by the names the rights items use (the shared ones in TBookingWindow)
+    TLayoutGroup *lcgBooking, *lcgCharges, *lcgPayments, *lcgFooter, *lcgCommandButtons, *lcgSystemStatus, *lcgBilling;
     TDBEdit *dedBookingNo, *dedRentalNo, *dedStatus, *dedOrderRef;
-    TDBLookupComboBox *cbLockReason, *cbGroup, *cbPickupSite, *cbReturnSite;
+    TDBLookupComboBox* cbLockReason;
     TDBMemo* mmMemo;
-    QLineEdit* edtClientName;
-    TDBEdit *dedAddress1, *dedAccountNo, *dedContactName, *dedContactPhone, *dedContactExtension, *dedLicenceChecked;
-    TDBDateTimeEdit *dedChargeFrom, *dedChargeTo, *dedPickUp, *dedReturn;
-    QLineEdit *edtChargeFromTime, *edtChargeToTime, *edtPickUpTime, *edtReturnTime;
-    QLineEdit* edNoOfDays;
-    TDBCheckBox *chkUseGraceDays, *chkPossibleExtension, *chkClientNotDriver;
-    TDBEdit *dedExpectedMileage, *dedGraceMinutes, *dedDepositRequired, *dedGrossTotal;
     TLayoutItem *liPossibleExtension, *liExpectedMileage, *liGraceMinutes, *liEstimatedEndTotal, *liToDate;
-    QLineEdit* edtBalance;
     QLabel *lblTrackerStatus, *lblEstimatedEndTotal, *lblToDate;
-    TDataGrid *grdPayments, *grdDeposits, *grdDrivers, *grdVehicles, *grdInvoices, *grdExtensions, *grdContacts;
-    TPageControl* pgeMisc;
-    TTabSheet *tsSummary, *tsAdditionalDrivers, *tsVehicleDetails, *tsAdditionalInfo, *tsInsurance, *tsInvoicing,
-        *tsExtensions, *tsKTN, *tsBroker, *tsContacts, *tsSplitBilling;
     // Summary tab
     TLayoutGroup *lcgSummaryDrivers, *lcgSummaryVehicle, *lcgSummaryUnconfirmed, *lcgSummaryInsurance, *lcgSummaryExpiry,
         *lcgSummaryChannel, *lcgSummaryCharges;
@@ -104,8 +85,6 @@ public:
         *btnSaveAsEnquiry, *btnUnconfirmed, *btnVISClaim, *btnRiskCheck, *btnMakeRiskReport, *btnViewMobileJobs,
         *btnCreateMobileJob, *btnViewDocuments, *btnCheckIn, *btnCheckOut, *btnCompleteBooking, *btnConfirm, *btnAccept,
         *btnReject;
-    TQuorvelButton *btnNewPersonal, *btnNewCompany, *btnClientDetails, *btnCheckLicence;
-    TQuorvelButton *btnChargeDetails, *btnFixAll, *btnCalculator, *btnRecalc, *btnRefresh, *btnActionPayments, *btnViewCreditCards;
     TQuorvelButton *btnNewNote, *btnViewNotes, *btnNewTask, *btnViewHistory, *btnSendQuoteEmail;
     TQuorvelButton *btnRiskStatus, *btnMobileStatus;
     QAction *acCheckRiskStatus, *acCheckMobileStatus;
@@ -191,7 +170,6 @@ public:
     QList<QWidget*> EnableButtonsForStatus(const QString& AStatus);
     // Whether the button's action is served; an offered button that is not stays disabled.
     bool IsServed(const QWidget* AButton) const { return m_served.contains(AButton); }
-    void BackClicked();
     void RiskCheckClicked();
 
 private:
@@ -203,7 +181,6 @@ private:
     void ConfirmClicked();
     void ExtendHireClicked();
     void CheckInClicked();
-    void PrintClicked();
     void SaveAsEnquiryClicked();
     void ViewNotesClicked();
     void UpdateNotesCaption();

@@ -57,7 +57,7 @@ void TBookingBillingEvents::LoadBillingEvents()
             ds->SetRecNo(record);
             m_hasEvents = true;
             const int type = events->GetInvoiceType();
-            const double sign = IsCreditType(type) ? -1.0 : 1.0;
+            const double sign = NegateCredits && IsCreditType(type) ? -1.0 : 1.0;
             auto* node = new QTreeWidgetItem(m_tree);
             node->setText(colEventID, events->GetPkey());
             node->setText(colNo, QString::number(number--));

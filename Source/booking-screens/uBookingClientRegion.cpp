@@ -8,7 +8,7 @@
 #include "Common/uQuorvelConfigManager.h"
 #include "Source/billing/uSplitBillingConfiguration.h"
 #include "Source/booking-screens/IBookingPhotoViewer.h"
-#include "Source/booking-screens/UfrmBookingNew.h"
+#include "Source/booking-screens/uBookingWindow.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/booking-screens/uBookingDatesRegion.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
@@ -59,11 +59,14 @@ TBookingClientRegion::TLicenceUser& TBookingClientRegion::LicenceUser()
     return user;
 }
 
-TBookingClientRegion::TBookingClientRegion(TfrmBookingNew* AWindow) : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking())
+TBookingClientRegion::TBookingClientRegion(TBookingWindow* AWindow) : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking())
 {
     BuildDriverCommands();
-    BuildContactCommands();
-    BuildPhoto();
+    if (m_window->tsContacts)
+        BuildContactCommands();
+    // The classic layout shows its photo behind a status panel of its own.
+    if (!m_window->ClassicLayout())
+        BuildPhoto();
     BuildClientMenu();
     Wire();
 }
@@ -90,9 +93,19 @@ void TBookingClientRegion::BuildDriverCommands()
     btnUnassignDriver = button("btnUnassignDriver", QStringLiteral("Unassign"));
     btnDriverDetails = button("btnDriverDetails", QStringLiteral("Details"));
     btnSetPrimaryDriver = button("btnSetPrimaryDriver", QStringLiteral("Set Primary Driver"));
-    pbCheckAddDriverLicence = button("pbCheckAddDriverLicence", QStringLiteral("Check Licence"));
-    pbReportRisk = button("pbReportRisk", QStringLiteral("Make Risk Report"));
+    const bool classic = m_window->ClassicLayout();
+    if (!classic) {
+        pbCheckAddDriverLicence = button("pbCheckAddDriverLicence", QStringLiteral("Check Licence"));
+        pbReportRisk = button("pbReportRisk", QStringLiteral("Make Risk Report"));
+    }
     PlaceRow(m_window->tsAdditionalDrivers, row);
+    connect(btnAssignDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { AssignDriver(); }); });
+    connect(btnUnassignDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { UnassignDriver(); }); });
+    connect(btnDriverDetails, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { DriverDetails(); }); });
+    connect(m_window->grdDrivers, &TDataGrid::RecordDoubleClicked, this, [this] { ShowingFailure([this] { DriverDetails(); }); });
+    connect(btnSetPrimaryDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_booking->SetPrimaryDriver(); }); });
+    if (classic)
+        return;
     connect(pbReportRisk, &TQuorvelButton::Click, this, [this] {
         ShowingFailure([this] {
             const QString driver = Text(m_booking->qryAddDrvList(), QStringLiteral("Client No")).trimmed();
@@ -100,11 +113,6 @@ void TBookingClientRegion::BuildDriverCommands()
                 m_booking->RunRiskCheck(driver);
         });
     });
-    connect(btnAssignDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { AssignDriver(); }); });
-    connect(btnUnassignDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { UnassignDriver(); }); });
-    connect(btnDriverDetails, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { DriverDetails(); }); });
-    connect(m_window->grdDrivers, &TDataGrid::RecordDoubleClicked, this, [this] { ShowingFailure([this] { DriverDetails(); }); });
-    connect(btnSetPrimaryDriver, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_booking->SetPrimaryDriver(); }); });
     connect(pbCheckAddDriverLicence, &TQuorvelButton::Click, this, [this] {
         ShowingFailure([this] {
             const QString driver = Text(m_booking->qryAddDrvList(), QStringLiteral("Client No")).trimmed();
@@ -156,7 +164,7 @@ void TBookingClientRegion::BuildPhoto()
 
 void TBookingClientRegion::BuildClientMenu()
 {
-    TfrmBookingNew* w = m_window;
+    TBookingWindow* w = m_window;
     mnClient = new QMenu(w);
     mnClient->setObjectName(QStringLiteral("mnClient"));
     const auto item = [this](QMenu* AMenu, const QString& ACaption, std::function<void()> AAction) {
@@ -167,19 +175,13 @@ void TBookingClientRegion::BuildClientMenu()
     item(mnClient, QStringLiteral("View Client Details"), [w] { w->btnClientDetails->click(); });
     item(mnClient, QStringLiteral("Search For Client"), [this] {
         const QString text = m_window->edtClientName->text().trimmed();
-        if (!text.isEmpty() && text != SearchPrompt)
+        if (m_window->ClassicLayout())
+            SearchForClientClassic(text);
+        else if (!text.isEmpty() && text != SearchPrompt)
             SearchClient(text);
     });
     item(mnClient, QStringLiteral("New Private Client"), [w] { w->btnNewPersonal->click(); });
     item(mnClient, QStringLiteral("New Company Client"), [w] { w->btnNewCompany->click(); });
-    QMenu* searchBy = mnClient->addMenu(QStringLiteral("Search by ..."));
-    searchBy->setToolTipsVisible(true);
-    item(searchBy, QStringLiteral("Licence No"), [this] { SearchBy(QStringLiteral("'"), QString()); })
-        ->setToolTip(QStringLiteral("Use a single quote before the licence no ('SMITH721012AD9HA)"));
-    item(searchBy, QStringLiteral("Surname  / Forename"), [this] { SearchBy(QString(), QStringLiteral("!")); })
-        ->setToolTip(QStringLiteral("Use an ! between surname and forename (SMITH!JOHN)"));
-    item(searchBy, QStringLiteral("Account No"), [this] { SearchBy(QStringLiteral("#"), QString()); })
-        ->setToolTip(QStringLiteral("Use a # before the Account No"));
     btnClientMenu = new QToolButton(w);
     btnClientMenu->setObjectName(QStringLiteral("btnClientMenu"));
     btnClientMenu->setText(QStringLiteral("..."));
@@ -190,6 +192,25 @@ void TBookingClientRegion::BuildClientMenu()
         buttons->AddItem(btnClientMenu);
     else
         w->lcgClient->AddItem(btnClientMenu);
+    if (w->ClassicLayout())
+        return;
+    QMenu* searchBy = mnClient->addMenu(QStringLiteral("Search by ..."));
+    searchBy->setToolTipsVisible(true);
+    item(searchBy, QStringLiteral("Licence No"), [this] { SearchBy(QStringLiteral("'"), QString()); })
+        ->setToolTip(QStringLiteral("Use a single quote before the licence no ('SMITH721012AD9HA)"));
+    item(searchBy, QStringLiteral("Surname  / Forename"), [this] { SearchBy(QString(), QStringLiteral("!")); })
+        ->setToolTip(QStringLiteral("Use an ! between surname and forename (SMITH!JOHN)"));
+    item(searchBy, QStringLiteral("Account No"), [this] { SearchBy(QStringLiteral("#"), QString()); })
+        ->setToolTip(QStringLiteral("Use a # before the Account No"));
+}
+
+void TBookingClientRegion::SearchForClientClassic(const QString& AText)
+{
+    if (AText.trimmed().isEmpty())
+        throw EQVException(QStringLiteral("Please fill in the Client Name you which to search on."));
+    m_booking->SelectClient(AText.trimmed());
+    m_window->RefreshBalance();
+    m_window->FillInClientName();
 }
 
 void TBookingClientRegion::SearchBy(const QString& APrefix, const QString& ASuffix)
@@ -302,8 +323,11 @@ void TBookingClientRegion::AssignDriver()
     m_booking->AssignDriver();
     if (DriverRows() == before)
         return;
-    m_window->DatesRegion()->MarkRecalcPending();
-    m_window->DatesRegion()->RecalcIfPending();
+    // The classic layout leaves the recalculation to "Recalc !".
+    if (!m_window->ClassicLayout()) {
+        m_window->DatesRegion()->MarkRecalcPending();
+        m_window->DatesRegion()->RecalcIfPending();
+    }
     m_booking->CheckDriversInsurance();
     m_window->RefreshBalance();
 }
@@ -349,15 +373,18 @@ bool TBookingClientRegion::LicenceCheckExpired(TDateTime AChecked, TDateTime ANo
 
 void TBookingClientRegion::Wire()
 {
-    TfrmBookingNew* w = m_window;
-    if (!m_booking->GetHasClient())
+    TBookingWindow* w = m_window;
+    const bool classic = w->ClassicLayout();
+    // The classic layout searches on Enter only, from an empty name.
+    if (!m_booking->GetHasClient() && !classic)
         w->edtClientName->setText(SearchPrompt);
     w->edtClientName->installEventFilter(this);
-    connect(w->edtClientName, &QLineEdit::editingFinished, this, [this] {
-        const QString text = m_window->edtClientName->text().trimmed();
-        if (!text.isEmpty() && text != SearchPrompt && !m_booking->GetHasClient())
-            ShowingFailure([this, text] { SearchClient(text); });
-    });
+    if (!classic)
+        connect(w->edtClientName, &QLineEdit::editingFinished, this, [this] {
+            const QString text = m_window->edtClientName->text().trimmed();
+            if (!text.isEmpty() && text != SearchPrompt && !m_booking->GetHasClient())
+                ShowingFailure([this, text] { SearchClient(text); });
+        });
     connect(w->btnNewPersonal, &TQuorvelButton::Click, this, [this] {
         ShowingFailure([this] {
             m_booking->NewPersonalClient();
@@ -372,6 +399,8 @@ void TBookingClientRegion::Wire()
     });
     connect(w->btnClientDetails, &TQuorvelButton::Click, this, [this] {
         try {
+            if (m_window->ClassicLayout())
+                m_booking->CloseClientPhoto();
             m_booking->EditClient();
             ClientChanged();
         } catch (const Exception& e) {
@@ -379,10 +408,11 @@ void TBookingClientRegion::Wire()
                 MessageDlg(e.Message(), mtError, {mbOK});
         }
     });
-    connect(w->btnCheckLicence, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { CheckLicence(); }); });
+    if (w->btnCheckLicence)
+        connect(w->btnCheckLicence, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { CheckLicence(); }); });
     // The drivers' licence checks: recent ones in the normal style, older ones as invalid.
     w->grdDrivers->OnGetCellStyle = [this](const TGridCellInfo& ACell, TColor& ABackground, TColor& AText, QFont&) {
-        if (!ACell.Column || ACell.Column->FieldName() != u"LICENCE_CHECKED_DT" || ACell.Record < 0)
+        if (!ACell.Column || ACell.Column->FieldName() != u"LICENCE_CHECKED_DT" || ACell.Record < 0 || m_window->ClassicLayout())
             return;
         TQuorvelConfigManager* config = QuorvelConfigManager();
         if (!config || !config->ClientDetailsSettingsConfigGroup()->GetClientDetailsLicenceCheckEnforce())
@@ -475,7 +505,7 @@ void TBookingClientRegion::CheckLicence()
 
 void TBookingClientRegion::UpdateClientGroup()
 {
-    TfrmBookingNew* w = m_window;
+    TBookingWindow* w = m_window;
     TGlobalCC* cache = GlobalCC();
     bool open = false;
     const bool restricted = (m_booking->GetIsKtnBooking() && m_booking->GetIsAccountClient())
@@ -496,17 +526,22 @@ void TBookingClientRegion::UpdateClientGroup()
     }
     w->edtClientName->setReadOnly(!open);
     w->btnClientDetails->setEnabled(m_booking->GetHasClient());
-    w->btnCheckLicence->setEnabled(m_booking->GetHasClient());
+    if (w->btnCheckLicence)
+        w->btnCheckLicence->setEnabled(m_booking->GetHasClient());
     // New clients come after the first search.
     w->btnNewPersonal->setEnabled(open && m_searchMade);
     w->btnNewCompany->setEnabled(open && m_searchMade);
-    w->dedLicenceChecked->setEnabled(false);
+    if (w->dedLicenceChecked)
+        w->dedLicenceChecked->setEnabled(false);
     // The photo shows whatever the group's state.
-    cxDBImage1->setEnabled(true);
-    ShowingFailure([this] { LoadPhoto(); });
+    if (cxDBImage1) {
+        cxDBImage1->setEnabled(true);
+        ShowingFailure([this] { LoadPhoto(); });
+    }
     const bool brokerAccount = m_booking->GetIsKtnBooking() && m_booking->GetIsAccountClient();
     btnAssignDriver->setEnabled(!brokerAccount);
     btnUnassignDriver->setEnabled(!brokerAccount);
     for (TQuorvelButton* b : {btnDriverDetails, btnSetPrimaryDriver, pbCheckAddDriverLicence, pbReportRisk})
-        b->setEnabled(true);
+        if (b)
+            b->setEnabled(true);
 }

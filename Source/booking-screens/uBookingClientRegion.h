@@ -9,7 +9,7 @@
 #include <functional>
 
 class TCSBOOKING;
-class TfrmBookingNew;
+class TBookingWindow;
 
 // The booking window's "Client" region: the client search with its prompt, the client's
 // defaults offered after a search, the new-client and client-details buttons, the licence
@@ -18,7 +18,7 @@ class TBookingClientRegion : public QObject
 {
     Q_OBJECT
 public:
-    explicit TBookingClientRegion(TfrmBookingNew* AWindow);
+    explicit TBookingClientRegion(TBookingWindow* AWindow);
 
     static const QString SearchPrompt;
     // Drivers whose licence check is older than this show the invalid style.
@@ -26,6 +26,8 @@ public:
 
     void UpdateClientGroup();
     void SearchClient(const QString& AText);
+    // The classic layout's "Search For Client": the search alone, refused without a name.
+    void SearchForClientClassic(const QString& AText);
     // The refresh after the booking's client changed.
     void ClientChanged();
     void CheckLicence();
@@ -83,7 +85,7 @@ private:
     void OfferDefaultDrivers();
     int DriverRows();
 
-    TfrmBookingNew* m_window;
+    TBookingWindow* m_window;
     TCSBOOKING* m_booking;
     bool m_searchMade = false;
     bool m_searching = false;

@@ -4,7 +4,7 @@
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uQVExceptions.h"
 #include "Common/uQuorvelConfigManager.h"
-#include "Source/booking-screens/UfrmBookingNew.h"
+#include "Source/booking-screens/uBookingWindow.h"
 #include "Source/booking-screens/fCreateBooking.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
 #include "Source/booking/UCSBOOKING.h"
@@ -88,7 +88,7 @@ TBookingDatesRegion::TPossibleExtensionRight& TBookingDatesRegion::PossibleExten
     return right;
 }
 
-TBookingDatesRegion::TBookingDatesRegion(TfrmBookingNew* AWindow) : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking())
+TBookingDatesRegion::TBookingDatesRegion(TBookingWindow* AWindow) : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking())
 {
     Wire();
 }
@@ -101,7 +101,7 @@ bool TBookingDatesRegion::ChargeToFromDaysText(const QString& AText, TDateTime A
 
 void TBookingDatesRegion::Wire()
 {
-    TfrmBookingNew* w = m_window;
+    TBookingWindow* w = m_window;
     for (QWidget* edit : {static_cast<QWidget*>(w->dedChargeFrom), static_cast<QWidget*>(w->dedChargeTo),
                           static_cast<QWidget*>(w->dedPickUp), static_cast<QWidget*>(w->dedReturn),
                           static_cast<QWidget*>(w->edtChargeFromTime), static_cast<QWidget*>(w->edtChargeToTime),
@@ -130,8 +130,10 @@ void TBookingDatesRegion::Wire()
     connect(w->chkClientNotDriver, &QCheckBox::clicked, this, [this] { ShowingFailure([this] { MarkRecalcPending(); }); });
     connect(w->btnRecalc, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { RecalcIfPending(); }); });
     connect(w->btnChargeDetails, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { ChargeDetails(); }); });
-    connect(w->btnFixAll, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { FixAll(); }); });
-    connect(w->btnRefresh, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { RefreshFromPortal(); }); });
+    if (w->btnFixAll)
+        connect(w->btnFixAll, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { FixAll(); }); });
+    if (w->btnRefresh)
+        connect(w->btnRefresh, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { RefreshFromPortal(); }); });
     w->chkPossibleExtension->SetDataSource(w->dsVehicles);
     w->chkPossibleExtension->SetDataField(QStringLiteral("Possible Extension"));
     connect(w->chkPossibleExtension, &QCheckBox::clicked, this, [this] { ShowingFailure([this] { PossibleExtensionClicked(); }); });
@@ -170,6 +172,9 @@ void TBookingDatesRegion::ShowRecalcState()
     const bool pending = m_booking->GetIsRecalcPending();
     m_window->btnRecalc->setVisible(pending);
     m_window->btnRecalc->setEnabled(pending);
+    // The classic layout keeps the financials in reach while a recalculation waits.
+    if (m_window->ClassicLayout())
+        return;
     for (QWidget* w : {static_cast<QWidget*>(m_window->dedDepositRequired), static_cast<QWidget*>(m_window->dedGrossTotal),
                        static_cast<QWidget*>(m_window->edtBalance)})
         w->setEnabled(!pending);
@@ -179,7 +184,8 @@ void TBookingDatesRegion::MarkRecalcPending()
 {
     m_booking->SetPendingRecalc(true);
     ShowRecalcState();
-    if (m_booking->GetTariffSystem() != 2)
+    // The classic layout only marks: "Recalc !" and the actions that need the price run it.
+    if (m_booking->GetTariffSystem() != 2 && !m_window->ClassicLayout())
         RecalcIfPending();
 }
 
@@ -324,7 +330,11 @@ void TBookingDatesRegion::DaysTyped(const QString& AText)
 {
     TDataSet* booking = m_booking->qryBooking();
     TDateTime to;
-    if (!ChargeToFromDaysText(AText, booking->FieldByName(QStringLiteral("Required CO Date"))->AsDateTime(), to))
+    const TDateTime from = booking->FieldByName(QStringLiteral("Required CO Date"))->AsDateTime();
+    // The classic layout takes a negative count as it is typed.
+    const bool named = m_window->ClassicLayout() ? TfrmCreateBooking::ToDateFromDaysText(AText, TDateTime(WholeDay(from)), to)
+                                                 : ChargeToFromDaysText(AText, from, to);
+    if (!named)
         return;
     EditRow(booking);
     booking->FieldByName(QStringLiteral("Required CI Date"))->SetAsDateTime(to);
@@ -340,7 +350,7 @@ void TBookingDatesRegion::DaysTyped(const QString& AText)
 void TBookingDatesRegion::DaysLeft()
 {
     QLineEdit* edit = m_window->edNoOfDays;
-    if (edit->text() == m_onEntry.value(edit))
+    if (edit->text() == m_onEntry.value(edit) && !m_window->ClassicLayout())
         return;
     RecalcNoOfDays();
     m_onEntry[edit] = edit->text();
@@ -467,7 +477,7 @@ void TBookingDatesRegion::HotKeyPressed(int AKey, Qt::KeyboardModifiers AModifie
     const bool ctrlAlt = (AModifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier))
                          == (Qt::ControlModifier | Qt::AltModifier);
     TBookingConfigGroup* settings = BookingSettings();
-    if (otherHeld && ctrlAlt && settings && settings->GetBookingAllowFixAll())
+    if (otherHeld && ctrlAlt && settings && settings->GetBookingAllowFixAll() && m_window->btnFixAll)
         m_window->btnFixAll->click();
 }
 
@@ -481,6 +491,8 @@ void TBookingDatesRegion::HotKeyReleased(int AKey)
 
 void TBookingDatesRegion::UpdateFixAll()
 {
+    if (!m_window->btnFixAll)
+        return;
     TBookingConfigGroup* settings = BookingSettings();
     m_window->btnFixAll->setVisible(settings && settings->GetBookingDisplayFixAll());
     m_window->btnFixAll->setEnabled(m_booking->GetBookingExists());
@@ -488,7 +500,7 @@ void TBookingDatesRegion::UpdateFixAll()
 
 void TBookingDatesRegion::UpdateClientRequirements()
 {
-    TfrmBookingNew* w = m_window;
+    TBookingWindow* w = m_window;
     TLayoutGroup* group = w->lcgClientRequirements;
     const bool portal = m_booking->GetTariffSystem() == 2;
     const auto setGroupEditable = [&](bool AEditable) {
@@ -509,6 +521,10 @@ void TBookingDatesRegion::UpdateClientRequirements()
                 e->setReadOnly(false);
         }
     };
+    if (w->ClassicLayout()) {
+        UpdateClientRequirementsClassic();
+        return;
+    }
     // 1.
     setGroupEditable(true);
     w->btnRefresh->setVisible(portal);
@@ -548,5 +564,32 @@ void TBookingDatesRegion::UpdateClientRequirements()
     for (TQuorvelButton* b : {w->btnChargeDetails, w->btnCalculator})
         b->setEnabled(true);
     w->btnRefresh->setEnabled(portal);
+    ShowRecalcState();
+}
+
+void TBookingDatesRegion::UpdateClientRequirementsClassic()
+{
+    TBookingWindow* w = m_window;
+    const bool afterHire = m_booking->GetStatusIsAfterHire();
+    const bool open = m_booking->GetStatusIsPreHire() || m_booking->GetStatusIsCentral();
+    for (QWidget* c : w->lcgClientRequirements->Controls()) {
+        if (auto* db = dynamic_cast<TDBControl*>(c))
+            db->SetReadOnly(!open);
+        else if (auto* e = qobject_cast<QLineEdit*>(c))
+            e->setReadOnly(!open);
+        c->setEnabled(open);
+    }
+    if (!open && m_booking->GetStatusIsDuringHire()) {
+        w->chkPossibleExtension->setEnabled(true);
+        w->chkPossibleExtension->SetReadOnly(false);
+    }
+    w->cbGroup->SetReadOnly(afterHire);
+    w->cbGroup->setEnabled(!afterHire);
+    if (HasRows(m_booking->qInterimBills())) {
+        w->dedChargeFrom->setEnabled(false);
+        w->edtChargeFromTime->setEnabled(false);
+    }
+    for (TQuorvelButton* b : {w->btnChargeDetails, w->btnCalculator})
+        b->setEnabled(true);
     ShowRecalcState();
 }

@@ -10,7 +10,7 @@
 
 class QWidget;
 class TCSBOOKING;
-class TfrmBookingNew;
+class TBookingWindow;
 
 // The booking window's hire period and price basis: the charge and vehicle dates and times,
 // the chargeable days, the grace minutes, the charge group and the recalculation they cause,
@@ -19,7 +19,7 @@ class TBookingDatesRegion : public QObject
 {
     Q_OBJECT
 public:
-    explicit TBookingDatesRegion(TfrmBookingNew* AWindow);
+    explicit TBookingDatesRegion(TBookingWindow* AWindow);
 
     // The charge-to day the days edit's text gives from AFrom (days, "D", "W" or calendar months
     // "M", the day clamped to the month's end; a negative count as positive); false when the
@@ -73,9 +73,11 @@ protected:
 private:
     void Wire();
     void ShowRecalcState();
+    // The classic layout's rules: open before the hire, the group until the hire is over.
+    void UpdateClientRequirementsClassic();
     TDateTime Moment(QWidget* ADate, QWidget* ATime, bool AEmptyDateIsToday) const;
 
-    TfrmBookingNew* m_window;
+    TBookingWindow* m_window;
     TCSBOOKING* m_booking;
     QHash<QObject*, QString> m_onEntry;
     bool m_hHeld = false;

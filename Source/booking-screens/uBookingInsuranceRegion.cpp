@@ -3,7 +3,7 @@
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uRivalConfigGroup.h"
 #include "Common/uVISSettingsConfigGroup.h"
-#include "Source/booking-screens/UfrmBookingNew.h"
+#include "Source/booking-screens/uBookingWindow.h"
 #include "ClientCommon/UdmSecurity.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
 #include "Source/booking-screens/uVehicleRowControls.h"
@@ -45,7 +45,7 @@ TBookingInsuranceRegion::TCoverOffRight& TBookingInsuranceRegion::CoverOffRight(
     return right;
 }
 
-TBookingInsuranceRegion::TBookingInsuranceRegion(TfrmBookingNew* AWindow)
+TBookingInsuranceRegion::TBookingInsuranceRegion(TBookingWindow* AWindow)
     : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking())
 {
 }
@@ -53,9 +53,10 @@ TBookingInsuranceRegion::TBookingInsuranceRegion(TfrmBookingNew* AWindow)
 TBookingInsuranceRegion::TOffer TBookingInsuranceRegion::Offer(const TState& AState)
 {
     TOffer offer;
-    offer.RivalVisible = !AState.VisRegistered && !AState.RivalInvisible;
+    offer.RivalVisible = (AState.Classic || !AState.VisRegistered) && !AState.RivalInvisible;
     offer.RivalEnabled = AState.RivalEnabled;
-    offer.VisVisible = AState.VisRegistered && (!AState.ClientInsurance || AState.VisCoiEnabled);
+    // The classic layout has no insurance product group.
+    offer.VisVisible = !AState.Classic && AState.VisRegistered && (!AState.ClientInsurance || AState.VisCoiEnabled);
     const bool preHireOrCentral = AState.PreHire || AState.Central;
     if (AState.ClientInsurance) {
         offer.ClientInsuranceShown = true;
@@ -69,7 +70,7 @@ TBookingInsuranceRegion::TOffer TBookingInsuranceRegion::Offer(const TState& ASt
     }
     offer.HireCompanyShown = true;
     offer.RivalActiveEnabled = AState.PreHire && !AState.RivalSwitchOffHidden;
-    offer.ExcessEnabled = AState.PreHire && !AState.TariffSystem2;
+    offer.ExcessEnabled = AState.Classic ? !AState.DuringOrAfterHire : AState.PreHire && !AState.TariffSystem2;
     offer.UseClientEnabled = preHireOrCentral;
     offer.QuestionsEnabled = true;
     return offer;
@@ -204,6 +205,8 @@ TBookingInsuranceRegion::TState TBookingInsuranceRegion::CurrentState()
     state.RivalInsurance = m_booking->GetRivalInsurance();
     state.InsuranceTabActive = m_window->pgeMisc->ActivePage() == m_window->tsInsurance;
     state.RivalSwitchOffHidden = config->RivalConfigGroup()->GetRivalSwitchOffPerBookingHidden();
+    state.Classic = m_window->ClassicLayout();
+    state.DuringOrAfterHire = m_booking->GetStatusIsDuringHire() || m_booking->GetStatusIsAfterHire();
     return state;
 }
 
@@ -239,7 +242,9 @@ void TBookingInsuranceRegion::UpdateInsurancePanel()
 bool TBookingInsuranceRegion::AllowCoverChange(bool ATicking, bool ARival)
 {
     const int kind = m_booking->GetRivalInsurance();
-    if (ATicking || m_booking->Reloading || (ARival ? kind != 1 && kind != -1 : kind != 2)) return true;
+    // The classic layout asks whatever the booking's kind of insurance holds.
+    const bool covered = ARival ? m_window->ClassicLayout() || kind == 1 || kind == -1 : kind == 2;
+    if (ATicking || m_booking->Reloading || !covered) return true;
     const QString product = m_booking->GetVISProductName();
     bool allowed = false;
     ShowingFailure([&] {

@@ -14,7 +14,7 @@ class TDBEdit;
 class TDataGrid;
 class TDataSource;
 class TQuorvelButton;
-class TfrmBookingNew;
+class TBookingWindow;
 
 // The booking window's "Insurance" tab: who insures the hire (the hire company with its
 // questions and excess, the client's own policy, the Rival cover or the insurance product) and
@@ -23,7 +23,7 @@ class TBookingInsuranceRegion : public QObject
 {
     Q_OBJECT
 public:
-    explicit TBookingInsuranceRegion(TfrmBookingNew* AWindow);
+    explicit TBookingInsuranceRegion(TBookingWindow* AWindow);
 
     struct TState
     {
@@ -38,6 +38,8 @@ public:
         int RivalInsurance = 0;
         bool InsuranceTabActive = false;
         bool RivalSwitchOffHidden = false;
+        bool Classic = false;             // the classic layout's rules
+        bool DuringOrAfterHire = false;
     };
     struct TOffer
     {
@@ -92,6 +94,6 @@ private:
     void Run(void (TBookingInsuranceRegion::*AAction)());
     void ApplyQuoteFilter();
 
-    TfrmBookingNew* m_window;
+    TBookingWindow* m_window;
     TCSBOOKING* m_booking;
 };

@@ -13,6 +13,7 @@
 #include "Source/booking-screens/UfrmBookingCheckOutDates.h"
 #include "Source/booking-screens/BookListDataMod.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
+#include "Source/booking-screens/UfrmBooking.h"
 #include "Source/booking-screens/UfrmCheckOut.h"
 #include "Source/booking-screens/UfrmCheckOutValidation.h"
 #include "Source/booking-screens/fChooseQuote.h"
@@ -41,7 +42,7 @@
 
 namespace {
 
-[[noreturn]] void NotAvailable(const char* AWindow)
+[[noreturn, maybe_unused]] void NotAvailable(const char* AWindow)
 {
     throw EQVException(QString::fromLatin1(AWindow) + QStringLiteral(" is not available yet"));
 }
@@ -56,7 +57,11 @@ TBookingScreens* TBookingScreens::GetInstance()
 
 void TBookingScreens::ShowBookingWindow(TCSBOOKING* ABooking, TBookingFormStyle AStyle, bool AIsNew)
 {
-    if (AStyle == TBookingFormStyle::Classic) NotAvailable("The classic booking window");
+    if (AStyle == TBookingFormStyle::Classic) {
+        TfrmBooking window(ABooking);
+        window.ShowModal();
+        return;
+    }
     TfrmBookingNew window(ABooking, AIsNew);
     window.ShowModal();
 }

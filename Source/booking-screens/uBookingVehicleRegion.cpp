@@ -2,7 +2,7 @@
 
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGlobalCC.h"
-#include "Source/booking-screens/UfrmBookingNew.h"
+#include "Source/booking-screens/uBookingWindow.h"
 #include "Source/booking-screens/dVehicleHelperBrokeredBooking.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
 #include "Source/booking-screens/uVehicleRowControls.h"
@@ -40,7 +40,7 @@ TBookingVehicleRegion::TLockRight& TBookingVehicleRegion::LockRight()
     return right;
 }
 
-TBookingVehicleRegion::TBookingVehicleRegion(TfrmBookingNew* AWindow) : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking()) {}
+TBookingVehicleRegion::TBookingVehicleRegion(TBookingWindow* AWindow) : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking()) {}
 
 TBookingVehicleRegion::TOffer TBookingVehicleRegion::Offer(const TState& AState)
 {

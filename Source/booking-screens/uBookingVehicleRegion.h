@@ -10,7 +10,7 @@ class TCSBOOKING;
 class TDBCheckBox;
 class TDBEdit;
 class TQuorvelButton;
-class TfrmBookingNew;
+class TBookingWindow;
 
 // The booking window's "Vehicle Details" tab beyond its grid: the vehicle row actions (search,
 // changeovers now and planned, the changeover check-in, transfers between sites) and the
@@ -19,7 +19,7 @@ class TBookingVehicleRegion : public QObject
 {
     Q_OBJECT
 public:
-    explicit TBookingVehicleRegion(TfrmBookingNew* AWindow);
+    explicit TBookingVehicleRegion(TBookingWindow* AWindow);
 
     // What the tab offers in a booking's state.
     struct TState
@@ -83,11 +83,12 @@ public:
     QGroupBox *gbDelivery = nullptr, *gbCollection = nullptr;
     TDBCheckBox* chkLock = nullptr;
 
-private:
     TState CurrentState();
+
+private:
     // Runs an action; its failure is shown; the window's state pass follows.
     void Run(void (TBookingVehicleRegion::*AAction)());
 
-    TfrmBookingNew* m_window;
+    TBookingWindow* m_window;
     TCSBOOKING* m_booking;
 };

@@ -32,6 +32,13 @@ public:
         throw EQVException(QStringLiteral("The client notes window is not available yet"));
     }
 
+    // The bad-risk record of a private client's licence, editable.
+    virtual void EditBadRisk(const QString& AClientNo)
+    {
+        (void)AClientNo;
+        throw EQVException(QStringLiteral("The bad risk window is not available yet"));
+    }
+
     // Lets the user complete the hirer's details for the hire; AChanged: it was not valid at first.
     virtual void ValidateHirerForCheckOut(const QString& ABookingNo, const QString& AClientNo, bool& AChanged, bool ARival,
                                           const QString& AClientType, int AInsuranceCode, int AMinimumAge, bool AClientNotDriver,

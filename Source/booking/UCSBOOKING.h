@@ -613,6 +613,8 @@ public:
     bool GetHasInsuranceKind();
     bool GetHasPhoto(const QString& AClientNo);
     bool GetClientIsBadRisk();
+    // The booking client's bad-risk record in the client's own window; the caller reloads the client.
+    void EditClientBadRisk();
     bool GetIsBrokerBooking();
     QString GetKtnSchemePKey();
     QString GetInvoiceClientPkey();

@@ -381,6 +381,14 @@ bool TCSBOOKING::GetClientIsBadRisk()
     return !GetTrimmedClientNo().isEmpty() && !TextOf(m_client, QStringLiteral("BadRisk")).trimmed().isEmpty();
 }
 
+void TCSBOOKING::EditClientBadRisk()
+{
+    const QString client = GetTrimmedClientNo();
+    if (client.isEmpty())
+        return;
+    TUIManagerRegistry::Require<IBookingClients>()->EditBadRisk(client);
+}
+
 bool TCSBOOKING::GetIsBrokerBooking()
 {
     return !BookingText(QStringLiteral("BROKER_BOOKING_ID")).isEmpty();

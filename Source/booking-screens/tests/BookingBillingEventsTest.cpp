@@ -1,6 +1,8 @@
 #include "BookingScreensFixture.h"
 
+#include "Source/booking-screens/UfrmBooking.h"
 #include "Source/booking-screens/uBookingBillingEvents.h"
+#include "ui/PageControl.h"
 #include "ui/Forms.h"
 #include "Source/booking/UCSBOOKING.h"
 
@@ -56,6 +58,17 @@ TEST_F(BookingBillingEventsTest, TheTreeListsEventsNewestFirstWithCreditsNegated
     EXPECT_EQ(view.text(), QStringLiteral("&Create Invoice")) << "the newest, not accepted, is selected";
     tree.setCurrentItem(tree.topLevelItem(1));
     EXPECT_EQ(view.text(), QStringLiteral("&View Invoice"));
+}
+
+TEST_F(BookingBillingEventsTest, TheClassicWindowShowsCreditsAsStored)
+{
+    auto booking = Booking();
+    TfrmBooking window(booking.get());
+    window.show();
+    window.pgeMisc->SetActivePage(window.tsBilling);
+    ASSERT_EQ(window.tvBillingEvents->topLevelItemCount(), 3);
+    const QTreeWidgetItem* credit = window.tvBillingEvents->topLevelItem(1);
+    EXPECT_EQ(credit->text(TBookingBillingEvents::colNet) + u'|' + credit->text(TBookingBillingEvents::colGross), QStringLiteral("20.00|24.00"));
 }
 
 TEST_F(BookingBillingEventsTest, CreatingAnInvoiceForAnUnacceptedEventLinksIt)

@@ -88,7 +88,7 @@ TEST_F(BookingWindowTest, TheFormStyleSettingChoosesTheWindow)
     };
     const TCase cases[] = {
         {"1", {QStringLiteral("frmBookingNew")}, QString()},
-        {"0", {}, QStringLiteral("The classic booking window is not available yet")},
+        {"0", {QStringLiteral("frmBooking")}, QString()},
         {"2", {}, QString()},
     };
     for (const TCase& c : cases) {

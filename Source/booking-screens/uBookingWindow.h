@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Source/security/UfrmBaseFormClass.h"
+#include "vcl/DateTime.h"
+
+class QLineEdit;
+class TCSBOOKING;
+class TDBCheckBox;
+class TDBDateTimeEdit;
+class TDBEdit;
+class TDBLookupComboBox;
+class TDataGrid;
+class TDataSource;
+class TLayoutGroup;
+class TPageControl;
+class TQuorvelButton;
+class TTabSheet;
+class TBookingDatesRegion;
+
+// What both layouts of the booking window share with the region helpers: the data sources over
+// the booking module, the controls the regions work on, and the window operations they call
+// back. A control a layout does not have stays null and the regions leave it alone.
+class TBookingWindow : public TfrmBaseFormClass
+{
+    Q_OBJECT
+public:
+    TBookingWindow(TCSBOOKING* ABooking, QWidget* AParent);
+
+    TCSBOOKING* Booking() const { return m_bookingModule; }
+    // The group-box layout with its own, older rules in a few places.
+    virtual bool ClassicLayout() const { return false; }
+
+    virtual void DoAllUI() = 0;
+    virtual void FillInClientName() = 0;
+    virtual void RefreshBalance() = 0;
+    // The summary tab; a layout without one has nothing to rebuild.
+    virtual void UpdateSummaryTab() {}
+    virtual TBookingDatesRegion* DatesRegion() = 0;
+
+    // The OK path and every action that saves first: false (with the reason shown) when any
+    // step refuses.
+    bool ValidateAndSaveBooking();
+    // "Back": one step back in the booking's life cycle; failures reach the application's
+    // error handler.
+    void BackClicked();
+    // Rival cover lets a hire be backed up only within a day of the moment.
+    static bool PastRivalBackUpDay(TCSBOOKING* ABooking, TDateTime AMoment);
+
+    TDataSource *dsBooking{}, *dsClient{}, *dsBKPayments{}, *dsVehicles{}, *dsPayments{}, *dsDeposits{}, *dsDrivers{},
+        *dsBkInsurance{}, *dsInvoices{}, *dsExtensions{}, *dsSites{}, *dsGroup{}, *dsLockReasons{}, *dsSummary{},
+        *dsBKClientPhoto{}, *dsContacts{}, *dsVISHistory{}, *dsInsuranceHistory{};
+    TLayoutGroup *lcgClient{}, *lcgClientRequirements{};
+    TDBLookupComboBox *cbGroup{}, *cbPickupSite{}, *cbReturnSite{};
+    QLineEdit* edtClientName{};
+    TDBEdit *dedAddress1{}, *dedAccountNo{}, *dedContactName{}, *dedContactPhone{}, *dedContactExtension{}, *dedLicenceChecked{};
+    TDBDateTimeEdit *dedChargeFrom{}, *dedChargeTo{}, *dedPickUp{}, *dedReturn{};
+    QLineEdit *edtChargeFromTime{}, *edtChargeToTime{}, *edtPickUpTime{}, *edtReturnTime{};
+    QLineEdit* edNoOfDays{};
+    TDBCheckBox *chkUseGraceDays{}, *chkPossibleExtension{}, *chkClientNotDriver{};
+    TDBEdit *dedExpectedMileage{}, *dedGraceMinutes{}, *dedDepositRequired{}, *dedGrossTotal{};
+    QLineEdit* edtBalance{};
+    TDataGrid *grdPayments{}, *grdDeposits{}, *grdDrivers{}, *grdVehicles{}, *grdInvoices{}, *grdExtensions{}, *grdContacts{};
+    TPageControl* pgeMisc{};
+    TTabSheet *tsSummary{}, *tsAdditionalDrivers{}, *tsVehicleDetails{}, *tsAdditionalInfo{}, *tsInsurance{}, *tsInvoicing{},
+        *tsExtensions{}, *tsKTN{}, *tsBroker{}, *tsContacts{}, *tsSplitBilling{};
+    TQuorvelButton *btnNewPersonal{}, *btnNewCompany{}, *btnClientDetails{}, *btnCheckLicence{};
+    TQuorvelButton *btnChargeDetails{}, *btnFixAll{}, *btnCalculator{}, *btnRecalc{}, *btnRefresh{}, *btnActionPayments{},
+        *btnViewCreditCards{};
+
+protected:
+    // A step of the save refused with AMessage.
+    virtual void SaveRefused(const QString& AMessage);
+    // The invoices and billing events the booking has now.
+    virtual void UpdateInvoicingTab();
+    // "Print": the booking saved first, then its rental agreement.
+    void PrintClicked();
+
+private:
+    TCSBOOKING* m_bookingModule;
+};

@@ -477,31 +477,31 @@ void SeedDemoBillingRun(QSqlDatabase& ADb, TDateTime ANow)
                         "\"Required CI Time\", \"InvoiceSite\", \"OriginatingSite\", \"Rental Total\", \"Sub Total\", \"Vat Amount\", "
                         "\"Gross Total\", \"Vat Rate\", \"Net Total\", OUTSTANDING_BALANCE, BOOKED_BY, BOOKED_ON, \"CResBooking\", "
                         "\"Cust is an Account\", \"Required Rate\", \"Tariff No Used\", VAT_PERIOD_ID) "
-                        "VALUES ('DL2011', 'ON HIRE', '#C1002', 'RA2011', 'PO-7811', 'C', 0, 0, 0, ?, '09:00', ?, '09:00', 'HQ', 'HQ', "
+                        "VALUES ('DI4001', 'ON HIRE', '#C1002', 'RA4001', 'PO-4001', 'C', 0, 0, 0, ?, '09:00', ?, '09:00', 'HQ', 'HQ', "
                         "1260, 1260, 252, 1512, 20, 1260, 0, 'ADMIN', ?, 0, -1, 'STD', 'tf-std-c', 'vp-2011') "
                         "ON CONFLICT (\"Booking No\") DO NOTHING"),
          {today - 7, today + 21, today - 10 + 0.5});
     exec(ADb,
          QStringLiteral("INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", CURRENT_REG_NO, \"Status\", "
                         "\"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\", unallocated) "
-                        "VALUES ('bl-dl2011', 'DL2011', 1, 'DM25 BIL', 'DM25 BIL', 'ON HIRE', ?, '09:00', ?, '09:00', 'HQ', 'HQ', 0) "
+                        "VALUES ('bl-di4001', 'DI4001', 1, 'DM25 BIL', 'DM25 BIL', 'ON HIRE', ?, '09:00', ?, '09:00', 'HQ', 'HQ', 0) "
                         "ON CONFLICT (\"BKVeh\") DO NOTHING"),
          {today - 7, today + 21});
     exec(ADb,
          QStringLiteral("INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Rate1, No_Units, No_Items, Net, VAT, "
-                        "VAT_Rating, RATE_CALC_DESCRIPTION) VALUES ('DL2011-1', 'DL2011', 1, 'RENT', '45.00', 28, 1, 1260, 252, 20, "
+                        "VAT_Rating, RATE_CALC_DESCRIPTION) VALUES ('DI4001-1', 'DI4001', 1, 'RENT', '45.00', 28, 1, 1260, 252, 20, "
                         "'28 days at 45.00') ON CONFLICT (Charge_Line_Rec_ID) DO NOTHING"),
          {});
     exec(ADb,
          QStringLiteral("INSERT INTO schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
                         "IS_ACTIVE, FREQUENCY, \"INTERVAL\", DURATION, MINIMUM_SCHEDULE_DAYS, INVOICE_IN_ARREARS, "
-                        "INVOICE_DATE_TO_PREVIOUS_PERIOD, LAST_DAY_INCLUSIVE) VALUES ('5c4e2a10-7b3d-4f61-9a2e-000000002011', 'DL2011', "
+                        "INVOICE_DATE_TO_PREVIOUS_PERIOD, LAST_DAY_INCLUSIVE) VALUES ('5c4e2a10-7b3d-4f61-9a2e-000000004001', 'DI4001', "
                         "'BOOKING', 'BILLING', -1, 'DAILY', 7, -1, -1, -1, 0, 0) ON CONFLICT (SCHEDULE_CONFIGURATION_ID) DO NOTHING"),
          {});
     exec(ADb,
          QStringLiteral("INSERT INTO schedule (SCHEDULE_ID, SCHEDULE_STATE, START_DATE, END_DATE, NEXT_DATE, SCHEDULE_DATE, RELATED_ITEM_ID, "
                         "RELATED_ITEM_TYPE, SCHEDULE_TYPE, SCHEDULE_CONFIGURATION_ID, ADDITIONAL_INFORMATION) VALUES "
-                        "('5c4e2a10-7b3d-4f61-9a2e-000000012011', 0, ?, ?, ?, ?, 'DL2011', 'BOOKING', 'BILLING', "
-                        "'5c4e2a10-7b3d-4f61-9a2e-000000002011', '') ON CONFLICT (SCHEDULE_ID) DO NOTHING"),
+                        "('5c4e2a10-7b3d-4f61-9a2e-000000014001', 0, ?, ?, ?, ?, 'DI4001', 'BOOKING', 'BILLING', "
+                        "'5c4e2a10-7b3d-4f61-9a2e-000000004001', '') ON CONFLICT (SCHEDULE_ID) DO NOTHING"),
          {today - 7 + 9.0 / 24, today + 21 + 9.0 / 24, today - 1 + (86399.0 / 86400), today});
 }

@@ -159,6 +159,22 @@ TEST_P(BillingRunTest, MonthlyInAdvanceBillsAtThePeriodsStartAndMovesTheDates)
     EXPECT_EQ(Run(Day0 + 6).Bills, 0);
 }
 
+TEST_P(BillingRunTest, ARejectedBillsChargesComeBackOnTheNextBill)
+{
+    AddBooking(QStringLiteral("BR3"));
+    AddSchedule(QStringLiteral("BR3"), QStringLiteral("DAILY"), 7, -1, true);
+    ASSERT_EQ(Run(Day0 + 7).Bills, 1);
+    const QString id = Value(QStringLiteral("SELECT INVOICE_ID FROM \"Invoice Header\" WHERE \"BookingNo\" = 'BR3'")).toString();
+    std::unique_ptr<TTestClient> client = NewClient();
+    ASSERT_TRUE(client->Client.Request(QStringLiteral("REJECT_PART_BILLS_SERVICE"), QString(), QString(), {u'\'' + id + u'\''}).toBool());
+    ASSERT_EQ(Bills(QStringLiteral("BR3")), 0);
+    EXPECT_EQ(Run(Day0 + 14).Bills, 1);
+    const QString bill = QStringLiteral(" FROM \"Invoice Header\" WHERE \"BookingNo\" = 'BR3'");
+    EXPECT_EQ(Number(QStringLiteral("SELECT \"NetTotal\"") + bill), 350) << "both weeks";
+    EXPECT_EQ(Text(Number(QStringLiteral("SELECT \"FromDate\"") + bill)), QStringLiteral("10/03/2025 09:00:00"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT \"NoDays\"") + bill).toInt(), 14);
+}
+
 TEST_P(BillingRunTest, StoppedOptedOutAndPreHireSchedulesRaiseNone)
 {
     struct Case
@@ -251,8 +267,8 @@ TEST_P(BillingRunTest, TheDemonstrationHireIsBilledByTheOperatorsRun)
     const QVariantList reply = client->Client.Request(QStringLiteral("BILLING_RUN_SERVICE"), QString(), QString(), {}).toList();
     EXPECT_EQ(reply.value(1).toInt(), 0) << qPrintable(reply.value(2).toString());
     EXPECT_GE(reply.value(0).toInt(), 1);
-    EXPECT_EQ(Bills(QStringLiteral("DL2011")), 1);
-    EXPECT_EQ(Number(QStringLiteral("SELECT \"NetTotal\" FROM \"Invoice Header\" WHERE \"BookingNo\" = 'DL2011'")), 315) << "7 of 28 days";
+    EXPECT_EQ(Bills(QStringLiteral("DI4001")), 1);
+    EXPECT_EQ(Number(QStringLiteral("SELECT \"NetTotal\" FROM \"Invoice Header\" WHERE \"BookingNo\" = 'DI4001'")), 315) << "7 of 28 days";
     // Seeding again leaves the schedule as the run moved it.
     SeedDemoBillingRun(m_conn, Now());
     EXPECT_EQ(client->Client.Request(QStringLiteral("BILLING_RUN_SERVICE"), QString(), QString(), {}).toList().value(0).toInt(), 0);

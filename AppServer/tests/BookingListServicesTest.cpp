@@ -93,12 +93,13 @@ TEST_P(BookingListServicesTest, EnablingInterimBillingGivesEachListedOpenBooking
     EXPECT_EQ(Rows(QStringLiteral("select s.RELATED_ITEM_ID, s.SCHEDULE_STATE, s.SCHEDULE_CONFIGURATION_ID, "
                                   "case when s.START_DATE = b.BILLED_UP_TO_DATE then 'billed' when s.START_DATE = b.\"Required CO Date\" "
                                   "then 'pick-up' else 'other' end, case when s.END_DATE = b.\"Required CI Date\" then 'return' else 'other' end "
-                                  "from schedule s inner join \"Booking\" b on b.\"Booking No\" = s.RELATED_ITEM_ID order by 1")),
+                                  "from schedule s inner join \"Booking\" b on b.\"Booking No\" = s.RELATED_ITEM_ID "
+                                  "where s.RELATED_ITEM_ID like 'DL%' order by 1")),
               QStringLiteral("DL2002|0|5c4e2a10-7b3d-4f61-9a2e-000000000001|billed|return;DL2003|0|sc-client|pick-up|return"));
     // Listing a converted booking again adds nothing; an empty list changes nothing.
     for (const QString& list : {QStringLiteral("'DL2002'"), QString()})
         m_client->Client.Request(QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(), QString(), {list});
-    EXPECT_EQ(Value(QStringLiteral("select count(*) from schedule where RELATED_ITEM_TYPE = 'BOOKING'")), QStringLiteral("2"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from schedule where RELATED_ITEM_TYPE = 'BOOKING' and RELATED_ITEM_ID like 'DL%'")), QStringLiteral("2"));
 }
 
 TEST_P(BookingListServicesTest, TheMonitorCountsAndTheExtensionsListComeAsDatasetStreams)

@@ -53,7 +53,7 @@ protected:
                 return i;
         return -1;
     }
-    QString Schedules() { return Value(QStringLiteral("select count(*) from schedule where RELATED_ITEM_TYPE = 'BOOKING'")); }
+    QString Schedules() { return Value(QStringLiteral("select count(*) from schedule where RELATED_ITEM_TYPE = 'BOOKING' and RELATED_ITEM_ID like 'DL%'")); }
 
     QStringList Messages;
     TModalResult Answer = mrYes;

@@ -22,6 +22,7 @@
 #include "AppServer/BookingServices.h"
 #include "AppServer/BookingStatusServices.h"
 #include "AppServer/BookingListServices.h"
+#include "AppServer/BillingRunServices.h"
 #include "AppServer/DaySheetServices.h"
 #include "AppServer/KTNServices.h"
 #include "AppServer/InvoiceServices.h"
@@ -166,6 +167,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterPaymentServices(*this);
     RegisterBookingListServices(*this);
     RegisterDaySheetServices(*this);
+    RegisterBillingRunServices(*this);
 }
 
 quint64 TAppServer::NewConnectionId()
@@ -251,6 +253,7 @@ void TAppServer::SeedDemoFleet()
         ::SeedDemoFleet(db, Now());
         ::SeedDemoAvailability(db);
         ::SeedDemoBookingList(db, Now());
+        ::SeedDemoBillingRun(db, Now());
         m_database->Commit(db);
         rollback.Dismiss();
     }

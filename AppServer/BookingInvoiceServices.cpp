@@ -337,6 +337,8 @@ QVariant checkInFinaliseBooking(TServiceContext& ctx, const QVariantList& args)
 
 } // namespace
 
+QString NewInvoiceKey(TServiceContext& ctx) { return newInvoiceKey(ctx); }
+
 void RegisterBookingInvoiceServices(TAppServer& AServer)
 {
     TServiceRegistry& services = AServer.Services();

@@ -1,6 +1,8 @@
 #pragma once
 
+class QString;
 class TAppServer;
+struct TServiceContext;
 
 // The booking invoice manager "SVC_BKINVMAN" and the booking check-in service, each call one
 // transaction:
@@ -22,3 +24,6 @@ class TAppServer;
 // "BOOKINGSERVICE" "CHECKIN_FINALISE_BOOKING" (quoted booking numbers, quoted vehicle row
 //   keys, same length): each RETURNED booking and its row become FINALISED.
 void RegisterBookingInvoiceServices(TAppServer& AServer);
+
+// A new "#" invoice key from the invoice id series, skipping any key already taken.
+QString NewInvoiceKey(TServiceContext& ctx);

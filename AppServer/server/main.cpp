@@ -3,6 +3,7 @@
 #include "ServerLog.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/BillingRunServices.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/RedactionProcessor.h"
 #include "middleware/mwKey.h"
@@ -33,7 +34,9 @@ void onSignal(int)
 const char* const ProgramUsage =
     "  --log-file PATH        the server's rolling log (default quorvel-server.log beside a\n"
     "                         SQLite database; none for PostgreSQL unless given)\n"
-    "  --reset-password USER  give USER a new generated password, print it once, then exit\n";
+    "  --reset-password USER  give USER a new generated password, print it once, then exit\n"
+    "  --billing-run-minutes N  run the billing run at start and every N minutes (default 15;\n"
+    "                         0: only when an operator calls BILLING_RUN_SERVICE)\n";
 
 // Takes "--name VALUE" out of AArgs; false when it is not there. Raises for a missing value.
 bool TakeOption(QStringList& AArgs, const QString& AName, QString& AValue)
@@ -106,8 +109,13 @@ int main(int argc, char** argv)
     }
     auto closeLog = qScopeGuard([] { TServerLog::Uninstall(); });
     try {
-        QString logFile, resetUser;
+        QString logFile, resetUser, billingMinutes = QStringLiteral("15");
         const bool logGiven = TakeOption(args, QStringLiteral("--log-file"), logFile);
+        TakeOption(args, QStringLiteral("--billing-run-minutes"), billingMinutes);
+        bool minutesOk = false;
+        const int billingInterval = billingMinutes.toInt(&minutesOk);
+        if (!minutesOk || billingInterval < 0 || billingInterval > 24 * 60)
+            throw Exception(QStringLiteral("--billing-run-minutes takes 0 to 1440 minutes"));
         const bool reset = TakeOption(args, QStringLiteral("--reset-password"), resetUser);
         const TAppServerOptions options = TAppServerOptions::Parse(args);
         if (!logGiven)
@@ -142,6 +150,8 @@ int main(int argc, char** argv)
         // Scheduled client redactions fall due by the minute.
         TRedactionProcessor redactions(server.Database());
         redactions.Start(60000);
+        TBillingRunJob billing(server);
+        billing.Start(billingInterval * 60000);
         std::printf("quorvel-server listening on %s:%u (database %s", qPrintable(options.ListenAddress),
                     unsigned(server.ListenPort()), qPrintable(server.Database().Url().Display()));
         if (server.HttpPort())

@@ -10,7 +10,8 @@ VCL_DECLARE_EXCEPTION(EScheduleFrequencyIntervalCalculator, Exception)
 // writes, the name what it stores.
 enum TScheduleFrequency { sfDaily, sfMonthly, sfWeekly, sfEndOfBooking };
 
-// Computes the next date of a schedule from its configuration.
+// Computes the next date of a schedule from its configuration; the date arithmetic is shared
+// with the server's billing run (Pricing/uScheduleDates.h).
 class TScheduleFrequencyIntervalCalculator : public TQmComponent
 {
     Q_OBJECT
@@ -23,11 +24,6 @@ public:
 
     virtual TDateTime CalculateNextDate(int ADayValue, int AMonths, int AMinimumDays, TDateTime ABaseDate) = 0;
     virtual TScheduleFrequency GetFrequency() const = 0;
-
-protected:
-    // Monthly repetitions that a minimum longer than the period would make endless stop here.
-    static constexpr int MaxRepetitions = 120;
-    int m_depth = 0;
 };
 
 // MONTHLY: a day of the month (or -1, its last day) every so many months.

@@ -1,5 +1,6 @@
 #include "Source/booking-screens/uBillingDueListForm.h"
 
+#include "Pricing/uScheduleDates.h"
 #include "Source/billing/uBillingDialogs.h"
 #include "Source/billing/uSchedule.h"
 #include "Source/billing/uScheduleComponentsManager.h"
@@ -104,13 +105,9 @@ QString TBillingDueListForm::StatusText(int APanel) const { return (APanel == 0 
 QString TBillingDueListForm::WillRun(int AState, TDateTime AScheduleDate, TDateTime ANextDate, TDateTime ARequiredCheckIn,
                                      bool ATestNextDate)
 {
-    if (AState == TSchedule::ssOnHold || AState == TSchedule::ssClosed || AState == TSchedule::ssEventError)
-        return QStringLiteral("NO");
-    if (AScheduleDate.Value() > ARequiredCheckIn.Value())
-        return QStringLiteral("NO");
-    if (ATestNextDate && ANextDate.Value() > ARequiredCheckIn.Value())
-        return QStringLiteral("NO");
-    return QStringLiteral("YES");
+    // The server's billing run bills by the same rule.
+    return ScheduleWillRun(AState, AScheduleDate, ANextDate, ARequiredCheckIn, ATestNextDate) ? QStringLiteral("YES")
+                                                                                               : QStringLiteral("NO");
 }
 
 void TBillingDueListForm::AddWillRunField()

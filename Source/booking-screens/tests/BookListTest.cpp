@@ -358,8 +358,11 @@ TEST_F(BookListTest, ABookingHistoryListsWithoutTheSearchDialog)
     m_presenter.OnForm = [&](TForm& AForm) {
         if (auto* list = qobject_cast<TfrmBookList*>(&AForm)) {
             status = list->StatusText();
+            // The booking list's own demonstration rows, beside the other seeds' bookings.
             for (int i = 0; i < list->grdBookings->DataSet()->RecordCount(); ++i)
-                shown << list->grdBookings->CellText(i, list->grdBookings->ColumnForField(QStringLiteral("BookingNo")));
+                if (const QString no = list->grdBookings->CellText(i, list->grdBookings->ColumnForField(QStringLiteral("BookingNo")));
+                    no.startsWith(QLatin1String("DL")))
+                    shown << no;
         }
         return mrOk;
     };

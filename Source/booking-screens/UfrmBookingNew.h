@@ -193,9 +193,16 @@ public:
     bool IsServed(const QWidget* AButton) const { return m_served.contains(AButton); }
     void BackClicked();
     void RiskCheckClicked();
+    // Cancel Booking, Accept, Reject, Save as Booking, Complete Booking, the claim and the history.
+    void CancelBookingClicked();
+    void AcceptClicked();
+    void RejectClicked();
+    void SaveAsBookingClicked();
+    void CompleteBookingClicked();
 
 private:
     void ConnectCommands();
+    void ConnectLifeCycleCommands();
     // Connects a served button's press to its action; failures are shown as the action wants.
     void Serve(TQuorvelButton* AButton, std::function<void()> AAction);
     // A press whose failures the window shows as plain messages.

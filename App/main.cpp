@@ -348,6 +348,7 @@ public:
         TMobileJobCreationBuilder builder(TWEXMobile::metBooking, ARequest.BookingNo, ARequest.SchemeKey);
         builder.SetStage(ARequest.Stage);
         builder.SetDue(ARequest.Due);
+        if (ARequest.OnConfirm) builder.SetBeforeCreate(ARequest.OnConfirm, ARequest.LinkedRequest);
         if (TkbmMemTable* recipients = ARequest.Recipients; recipients && recipients->Active())
             for (recipients->First(); !recipients->Eof(); recipients->Next())
                 builder.AddContact(recipients->FieldByName(QStringLiteral("NAME"))->AsString(),

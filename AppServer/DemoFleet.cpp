@@ -281,4 +281,7 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
                             "\"CI Spare Wheel\" = -1, \"CI Radio\" = -1, \"CI Tools\" = 0, \"CI Others\" = 0 "
                             "WHERE \"BKVeh\" = 'bv-db1004' AND \"CI Mileage\" IS NULL"));
     SeedDemoMoneyTabs(ADb, today);
+    // DB1004's hire was inspected on the mobile both ways; the check-in window compares the two.
+    Run(ADb, QStringLiteral("UPDATE \"BookVehicle\" SET PR_INSPECTION_ID = 'INSP-DB1004-OUT', CI_INSPECTION_ID = 'INSP-DB1004-IN' "
+                            "WHERE \"BKVeh\" = 'bv-db1004' AND PR_INSPECTION_ID IS NULL AND CI_INSPECTION_ID IS NULL"));
 }

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QUrlQuery>
 #include <QUuid>
 
@@ -149,6 +150,41 @@ public:
         return Reply(200, QJsonDocument(users).toJson(QJsonDocument::Compact), "application/json");
     }
 
+    // What changed between two inspections of the company, in display order; with no first
+    // inspection, everything the second one recorded. An unknown second inspection is not found.
+    THttpReply InspectionChanges(const QString& AFirst, const QString& ASecond)
+    {
+        const QString values = QStringLiteral("SELECT property_id, description, visible, property_value, display_order "
+                                              "FROM portal_mobile_inspection_values WHERE company_id = ? AND inspection_id = ? "
+                                              "ORDER BY display_order, property_id");
+        const TResultSet after = m_db.Run(values, {m_company, ASecond});
+        if (after.Rows.isEmpty())
+            return Reply(404, "No such inspection");
+        QMap<QString, QVariantList> before;
+        if (!AFirst.isEmpty())
+            for (const QVariantList& row : m_db.Run(values, {m_company, AFirst}).Rows)
+                before.insert(row[0].toString(), row);
+        QJsonArray changes;
+        const auto change = [&changes](const QVariantList& ARow, const QString& AOriginal, const QString& ACurrent) {
+            changes.append(QJsonObject{{QStringLiteral("propertyId"), ARow[0].toString()},
+                                       {QStringLiteral("description"), ARow[1].toString()},
+                                       {QStringLiteral("visible"), ARow[2].toInt() != 0},
+                                       {QStringLiteral("originalValue"), AOriginal},
+                                       {QStringLiteral("currentValue"), ACurrent},
+                                       {QStringLiteral("displayOrder"), ARow[4].toInt()}});
+        };
+        for (const QVariantList& row : after.Rows) {
+            const QString original = before.contains(row[0].toString()) ? before.take(row[0].toString())[3].toString() : QString();
+            if (original != row[3].toString())
+                change(row, original, row[3].toString());
+        }
+        // A property the check-in no longer records is a change too.
+        for (const QVariantList& row : std::as_const(before))
+            if (!row[3].toString().isEmpty())
+                change(row, row[3].toString(), QString());
+        return Reply(200, QJsonDocument(changes).toJson(QJsonDocument::Compact), "application/json");
+    }
+
 private:
     inline static const QString Columns =
         QStringLiteral("SELECT job_type, job_name, rent_agreement, assignable_to_guest, expected_duration_minutes, linked_job_type "
@@ -171,6 +207,9 @@ THttpReply ServePortalMobileCall(THttpThreadDatabase& ADb, const THttpRequest& A
         return call.CreateJob(ARequest);
     if (get && function == QLatin1String("getUserForJob") && AArguments.size() == 2)
         return call.UsersForJob();
+    // changes/<check-out inspection>/<check-in inspection>, or changes/<check-in inspection>.
+    if (get && function == QLatin1String("changes") && (AArguments.size() == 2 || AArguments.size() == 3))
+        return call.InspectionChanges(AArguments.size() == 3 ? AArguments[1] : QString(), AArguments.last());
     if (AArguments.size() != 3 || !KnownKind(AArguments[1]))
         return Reply(404, "Not found");
     if (get && function == QLatin1String("newEntityJobs"))

@@ -158,6 +158,12 @@ TDataSet* TqmDBDataProvider::CurrentDataset()
     return m_current;
 }
 
+TDataSet* TqmDBDataProvider::SelectDefaultDataset()
+{
+    m_current = GetOrCreateDataset(QString(), DefaultDatasetName, false);
+    return m_current;
+}
+
 TDataSet* TqmDBDataProvider::SelectDataset(const QString& AQueryName, const QString& ADatasetName, bool ARecreate)
 {
     TDataSet* ds = GetOrCreateDataset(AQueryName, ADatasetName, ARecreate);

@@ -119,6 +119,8 @@ public:
     ~TqmDBDataProvider() override;
 
     TDataSet* CurrentDataset();
+    // Makes "DefaultDataset" current again (made when missing) and returns it.
+    TDataSet* SelectDefaultDataset();
     TDataSet* SelectDataset(const QString& AQueryName, const QString& ADatasetName, bool ARecreate);
     TDataSet* GetOrCreateDataset(const QString& AQueryName, const QString& ADatasetName, bool ARecreate);
     // Frees the dataset of the key; an unknown key does nothing. When it was the current

@@ -446,6 +446,9 @@ void TQuorvelDataLayer::LoadQueryFromPackage(TqmBusinessComponent* AObject, cons
 {
     auto* object = qobject_cast<TQuorvelBusinessObject*>(AObject);
     if (!object || APackage.typeId() != QMetaType::QVariantList) return;
+    // The package lands in the object's own dataset: a named query the object opened before
+    // keeps its SQL, so loading by that name works again afterwards.
+    if (TQuorvelDataProvider* provider = object->GetDataProvider()) provider->SelectDefaultDataset();
     TMWClientQuery* query = object->GetQuery();
     if (!query) return;
     const QVariantList package = APackage.toList();

@@ -45,3 +45,35 @@ INSERT INTO portal_mobile_job_types (job_type, job_name, entity_type, stage, ren
     VALUES ('VEHICLE_CHANGEOVER', 'Vehicle Changeover', 'BOOKING', 'CHANGEOVER', 0, 0, 60, NULL, 6) ON CONFLICT (job_type) DO NOTHING;
 INSERT INTO portal_mobile_job_types (job_type, job_name, entity_type, stage, rent_agreement, assignable_to_guest, expected_duration_minutes, linked_job_type, display_order)
     VALUES ('VEHICLE_INSPECTION', 'Vehicle Inspection', 'VEHICLE', NULL, 0, 0, 30, NULL, 7) ON CONFLICT (job_type) DO NOTHING;
+
+-- The properties each mobile inspection recorded, as the portal keeps them; the desktop client
+-- compares a hire's check-out and check-in inspections through the portal's "changes".
+CREATE TABLE IF NOT EXISTS portal_mobile_inspection_values (
+    company_id                VARCHAR(100) NOT NULL,
+    inspection_id             VARCHAR(100) NOT NULL,
+    property_id               VARCHAR(100) NOT NULL,
+    description               VARCHAR(255) NOT NULL,
+    visible                   SMALLINT NOT NULL,
+    property_value            VARCHAR(255),
+    display_order             INTEGER NOT NULL,
+    PRIMARY KEY (company_id, inspection_id, property_id)
+);
+
+-- DB1004 went out and came back with a mobile inspection: the fuel, the nearside wing and the
+-- spare wheel changed on the way.
+INSERT INTO portal_mobile_inspection_values (company_id, inspection_id, property_id, description, visible, property_value, display_order)
+    VALUES ('QVDEMO-COMPANY-0001', 'INSP-DB1004-OUT', 'FUEL', 'Fuel level', -1, 'Full', 1) ON CONFLICT DO NOTHING;
+INSERT INTO portal_mobile_inspection_values (company_id, inspection_id, property_id, description, visible, property_value, display_order)
+    VALUES ('QVDEMO-COMPANY-0001', 'INSP-DB1004-OUT', 'NS_WING', 'Nearside front wing', -1, 'No damage', 2) ON CONFLICT DO NOTHING;
+INSERT INTO portal_mobile_inspection_values (company_id, inspection_id, property_id, description, visible, property_value, display_order)
+    VALUES ('QVDEMO-COMPANY-0001', 'INSP-DB1004-OUT', 'SPARE_WHEEL', 'Spare wheel', -1, 'Present', 3) ON CONFLICT DO NOTHING;
+INSERT INTO portal_mobile_inspection_values (company_id, inspection_id, property_id, description, visible, property_value, display_order)
+    VALUES ('QVDEMO-COMPANY-0001', 'INSP-DB1004-OUT', 'TYRES', 'Tyres', -1, 'Good', 4) ON CONFLICT DO NOTHING;
+INSERT INTO portal_mobile_inspection_values (company_id, inspection_id, property_id, description, visible, property_value, display_order)
+    VALUES ('QVDEMO-COMPANY-0001', 'INSP-DB1004-IN', 'FUEL', 'Fuel level', -1, '3/4', 1) ON CONFLICT DO NOTHING;
+INSERT INTO portal_mobile_inspection_values (company_id, inspection_id, property_id, description, visible, property_value, display_order)
+    VALUES ('QVDEMO-COMPANY-0001', 'INSP-DB1004-IN', 'NS_WING', 'Nearside front wing', -1, 'Scratched', 2) ON CONFLICT DO NOTHING;
+INSERT INTO portal_mobile_inspection_values (company_id, inspection_id, property_id, description, visible, property_value, display_order)
+    VALUES ('QVDEMO-COMPANY-0001', 'INSP-DB1004-IN', 'SPARE_WHEEL', 'Spare wheel', -1, 'Missing', 3) ON CONFLICT DO NOTHING;
+INSERT INTO portal_mobile_inspection_values (company_id, inspection_id, property_id, description, visible, property_value, display_order)
+    VALUES ('QVDEMO-COMPANY-0001', 'INSP-DB1004-IN', 'TYRES', 'Tyres', -1, 'Good', 4) ON CONFLICT DO NOTHING;

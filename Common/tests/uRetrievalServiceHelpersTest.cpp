@@ -223,6 +223,36 @@ TEST_F(RetrievalHelpersTest, BusinessObjectsAreLoadedFromOnePackageEachOrLeftAlo
     EXPECT_EQ(bc3.GetFieldAsInteger(QStringLiteral("CONTRACT_AS")), 1);
 }
 
+TEST_F(RetrievalHelpersTest, ARetrievedPackageLeavesANamedQueryTheObjectOpenedBeforeAsItWas)
+{
+    auto* helper = TQuorvelBusinessObjectRetrievalServiceHelper::GetInstance();
+    TBillingRecord schedule(QStringLiteral("SCHEDULE_ID"));
+    TBillingRecord sc1(QStringLiteral("SCHEDULE_CONFIGURATION_ID")), sc2(QStringLiteral("SCHEDULE_CONFIGURATION_ID")),
+        sc3(QStringLiteral("SCHEDULE_CONFIGURATION_ID"));
+    TBillingRecord bc1(QStringLiteral("BILLING_CONFIGURATION_ID")), bc2(QStringLiteral("BILLING_CONFIGURATION_ID")),
+        bc3(QStringLiteral("BILLING_CONFIGURATION_ID"));
+    const auto retrieve = [&] {
+        helper->RetrieveBookingBillingSchedule(QStringLiteral("B100"), QStringLiteral("C7"), &schedule, &sc1, &sc2, &sc3, &bc1, &bc2, &bc3);
+    };
+    // As a booking's schedule is: retrieved with the booking, loaded by its own query, retrieved
+    // again with a reload, then loaded by its query once more.
+    const auto loadByName = [&schedule] {
+        TQuorvelDataProvider* p = schedule.GetDataProvider();
+        p->OpenWithParams(p->SelectDataset(QStringLiteral("TScheduleDataProvider.LoadScheduleByRelatedItemID"), QString(), false),
+                          {QStringLiteral("B100"), QStringLiteral("BOOKING"), QStringLiteral("BILLING")});
+    };
+    retrieve();
+    loadByName();
+    retrieve();
+    EXPECT_EQ(dl->GetTableName(schedule.GetQuery()), QStringLiteral("schedule"));
+    try {
+        loadByName();
+    } catch (const Exception& e) {
+        FAIL() << e.Message().toStdString();
+    }
+    EXPECT_TRUE(schedule.IsActive());
+}
+
 TEST_F(RetrievalHelpersTest, SetupRowIsReadFromACopyFetchedAgainAfterTenMinutes)
 {
     TBareConfigManager manager;

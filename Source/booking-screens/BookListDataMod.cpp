@@ -292,6 +292,7 @@ void TdmBookList::ShowSiteList(void (TdmBookList::*AFind)(QString&), QWidget* AP
     m_currentBookingNo.clear();
     const auto close = qScopeGuard([this] { ClientQuery1()->Close(); });
     TfrmBookList window(this, AParent);
+    if (AFind == &TdmBookList::FindCResPendingBookings) window.ShowAcceptCommand();
     QString message;
     (this->*AFind)(message);
     window.SetStatusText(message);

@@ -7,6 +7,7 @@
 #include "Common/qmUtils.h"
 #include "Common/uKTNSettingsConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
+#include "Source/booking/UdmBookingFuncs.h"
 #include "Source/booking/uBooking_ServiceHelper.h"
 #include "Source/controls/uQuorvelButton.h"
 #include "Source/uimanagers/uQuorvelUIHelper.h"
@@ -103,6 +104,8 @@ TfrmBookList::TfrmBookList(TdmBookList* AOwnerDataMod, QWidget* AParent)
     pbPrintGrid = NewCommandButton(this, "Print Grid", "pbPrintGrid");
     pbExtend = NewCommandButton(this, "Extend", "pbExtend");
     pbDone = NewCommandButton(this, "Done", "pbDone");
+    pbAccept = NewCommandButton(this, "Accept", "pbAccept");
+    pbAccept->setVisible(false);
     // The list report's layout needs the report engine.
     pbPrintReport->setEnabled(false);
     pbPrintReport->setToolTip(QStringLiteral("The booking list report is not available yet"));
@@ -122,7 +125,7 @@ TfrmBookList::TfrmBookList(TdmBookList* AOwnerDataMod, QWidget* AParent)
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     auto* buttons = new QHBoxLayout;
-    for (TQuorvelButton* b : {pbSearch, pbView, pbPrintReport, pbExportToExcel, pbShowTotals, pbPrintGrid, pbExtend})
+    for (TQuorvelButton* b : {pbSearch, pbView, pbAccept, pbPrintReport, pbExportToExcel, pbShowTotals, pbPrintGrid, pbExtend})
         buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(pbDone);
@@ -158,6 +161,7 @@ TfrmBookList::TfrmBookList(TdmBookList* AOwnerDataMod, QWidget* AParent)
         });
     });
     connect(pbExtend, &TQuorvelButton::Click, this, [this] { RunCommand([this] { ExtendSelected(); }); });
+    connect(pbAccept, &TQuorvelButton::Click, this, [this] { RunCommand([this] { AcceptFocusedBooking(); }); });
     connect(pbDone, &TQuorvelButton::Click, this, [this] { SetModalResult(mrOk); });
     // The summary report needs the report engine.
     miPrintSummaryReport->setToolTip(QStringLiteral("The finalised summary report is not available yet"));
@@ -251,6 +255,33 @@ void TfrmBookList::UpdateActions()
     const qsizetype selected = grdBookings->SelectedRecords().size();
     pbView->setEnabled(selected == 1);
     pbExtend->setEnabled(selected >= 1);
+    pbAccept->setEnabled(selected == 1);
+}
+
+void TfrmBookList::ShowAcceptCommand()
+{
+    pbAccept->setVisible(true);
+    UpdateActions();
+}
+
+void TfrmBookList::AcceptFocusedBooking()
+{
+    const int focused = grdBookings->FocusedRecord();
+    if (focused < 0 || !List()->Active() || focused >= List()->RecordCount())
+        return;
+    const QString bookingNo = List()->RowValue(focused, List()->FieldByName(QStringLiteral("BookingNo"))).toString().trimmed();
+    if (bookingNo.isEmpty())
+        return;
+    if (MessageDlg(QStringLiteral("Are you sure you wish Accept this Central Res booking?"), mtConfirmation, mbYesNo) != mrYes)
+        return;
+    // A refused accept has said why and leaves its row where it is.
+    if (!TdmBookingFuncs::AcceptCResBookingByNumber(bookingNo))
+        return;
+    TdmBookList::UpdateBookList();
+    QString message;
+    m_owner->RefreshList(message);
+    SetStatusText(message);
+    SelectFirstRow();
 }
 
 void TfrmBookList::UpdatePopupMenu()

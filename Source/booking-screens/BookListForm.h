@@ -44,6 +44,10 @@ public:
     void SelectFirstRow();
     void ToggleTotals();
     void ExportToExcel();
+    // The central-reservations list offers "Accept" for its focused booking.
+    void ShowAcceptCommand();
+    // Asks, accepts the focused booking without opening it and takes it off the list.
+    void AcceptFocusedBooking();
 
     QString GetGridLayoutFileName() override { return QStringLiteral("gl_bookinglist.bgd"); }
     QString GetGridLayoutFileFilter() override { return QStringLiteral("Booking List grid files (*.bgd)|*.BGD"); }
@@ -51,7 +55,7 @@ public:
 
     TDataGrid* grdBookings;
     QLabel* lblStatus;
-    TQuorvelButton *pbSearch, *pbView, *pbPrintReport, *pbExportToExcel, *pbShowTotals, *pbPrintGrid, *pbExtend, *pbDone;
+    TQuorvelButton *pbSearch, *pbView, *pbPrintReport, *pbExportToExcel, *pbShowTotals, *pbPrintGrid, *pbExtend, *pbDone, *pbAccept;
     QMenu* pmGrid;
     QAction *miPrintSummaryReport, *miCheckInFinalisedBooking;
 

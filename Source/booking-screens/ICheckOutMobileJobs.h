@@ -4,9 +4,11 @@
 
 #include <QString>
 
+#include <functional>
+
 class TkbmMemTable;
 
-// What the check-out windows need of vehicle operations' mobile jobs: a check-out job for a
+// What the check-out and extension windows need of vehicle operations' mobile jobs: a check-out job for a
 // booking and the booking's job list on the portal. Registered in the composition root.
 class ICheckOutMobileJobs
 {
@@ -21,6 +23,10 @@ public:
         TDateTime Due;
         // NAME, EMAIL: who is told about the job; owned by the caller.
         TkbmMemTable* Recipients = nullptr;
+        // Run with the linked request when the user confirms the job, before it is sent; a
+        // failure there keeps the job from being created.
+        QString LinkedRequest;
+        std::function<void(const QString&)> OnConfirm;
     };
     struct TJobResult
     {

@@ -1,11 +1,15 @@
 #include "Source/booking-screens/UfrmBkExtension.h"
 
 #include "Common/uQVExceptions.h"
+#include "Source/booking-screens/ICheckOutMobileJobs.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/booking/uCheckInSupport.h"
+#include "Source/booking/uDateManipulation.h"
 #include "Source/controls/uQuorvelButton.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/ControlColor.h"
 #include "ui/Dialogs.h"
@@ -26,11 +30,6 @@ using namespace CheckInSupport;
 
 namespace {
 
-[[noreturn]] void NotYet(const char* AOperation)
-{
-    throw EQVException(QString::fromLatin1(AOperation) + QStringLiteral(" is not available yet"));
-}
-
 QString DateText(TDateTime AMoment) { return FormatDateTime(QStringLiteral("dd/mm/yyyy"), AMoment); }
 QString TimeText(TDateTime AMoment) { return FormatDateTime(QStringLiteral("hh:nn"), AMoment); }
 
@@ -43,17 +42,6 @@ QLineEdit* Edit(QWidget* AParent, const char* AName, bool AReadOnly)
 }
 
 } // namespace
-
-TfrmBkExtension::TEngine& TfrmBkExtension::Engine()
-{
-    static TEngine engine{
-        [](TCSBOOKING*, TDateTime, TDateTime) { NotYet("Validating a new check-in moment"); },
-        [](TCSBOOKING*, const QString&, TDateTime) { NotYet("Extending a booking"); },
-        [](TCSBOOKING*, bool, const QString&, TDateTime) { NotYet("The extension request note"); },
-        [](const QString&, TDateTime ADate) { return ADate; },
-    };
-    return engine;
-}
 
 TfrmBkExtension::TfrmBkExtension(TCSBOOKING* ABooking, QWidget* AParent) : TfrmBaseFormClass(AParent), m_booking(ABooking)
 {
@@ -98,8 +86,6 @@ TfrmBkExtension::TfrmBkExtension(TCSBOOKING* ABooking, QWidget* AParent) : TfrmB
     btnCancel = NewButton(this, "pbCancel", QStringLiteral("Cancel"));
     btnHelp = NewButton(this, "pbHelp", QStringLiteral("Help"));
     btnMobileSigning = NewButton(this, "pbCreateMobileSigning", QStringLiteral("OK && Mobile Signing"));
-    // The signing job needs vehicle operations' job builder, which does not take a linked request yet.
-    btnMobileSigning->setEnabled(false);
     auto* buttons = new QHBoxLayout;
     for (QWidget* b : {static_cast<QWidget*>(btnMobileSigning), static_cast<QWidget*>(btnOK), static_cast<QWidget*>(btnCancel),
                        static_cast<QWidget*>(btnHelp)})
@@ -110,6 +96,7 @@ TfrmBkExtension::TfrmBkExtension(TCSBOOKING* ABooking, QWidget* AParent) : TfrmB
     connect(edBookingLength, &QLineEdit::editingFinished, this, &TfrmBkExtension::BookingLengthLeft);
     connect(edExtendBy, &QLineEdit::editingFinished, this, &TfrmBkExtension::ExtendByLeft);
     connect(btnOK, &TQuorvelButton::Click, this, &TfrmBkExtension::OKClicked);
+    connect(btnMobileSigning, &TQuorvelButton::Click, this, &TfrmBkExtension::MobileSigningClicked);
     connect(btnCancel, &TQuorvelButton::Click, this, [this] { SetModalResult(mrCancel); });
 }
 
@@ -122,6 +109,10 @@ void TfrmBkExtension::Prepare()
     cbRequest->setVisible(broker);
     cbRequest->setCurrentIndex(0);
     btnMobileSigning->setVisible(!broker);
+    // The signature is taken on a device, so the button waits for the mobile service.
+    const bool mobile = !broker && TUIManagerRegistry::Find<ICheckOutMobileJobs>() && m_booking->GetIsMobileAvailable();
+    btnMobileSigning->setEnabled(mobile);
+    btnMobileSigning->setToolTip(mobile ? QString() : QStringLiteral("Quorvel Mobile is not currently available"));
     setFixedHeight(broker ? 295 : 230);
     const TDateTime from = m_booking->GetChargeFromDateTime(), to = m_booking->GetChargeToDateTime();
     edChargeFromDate->setText(DateText(from));
@@ -157,7 +148,7 @@ void TfrmBkExtension::SetNewChargeTo(TDateTime AMoment)
 void TfrmBkExtension::PeriodTyped(QLineEdit*, TDateTime ABase, const QString& AText)
 {
     if (m_rewriting) return;
-    const TDateTime moved = Engine().ApplyPeriodCode(AText.trimmed(), ABase);
+    const TDateTime moved = TDateManipulation::ApplyPeriodCode(AText.trimmed(), ABase);
     if (moved.Value() != ABase.Value()) SetNewChargeTo(moved);
 }
 
@@ -181,18 +172,51 @@ QString TfrmBkExtension::MobileRequest() const
             .toJson(QJsonDocument::Compact));
 }
 
+bool TfrmBkExtension::ValidateNewMoment()
+{
+    const TDateTime moment = NewChargeTo();
+    m_booking->ValidateNewBkCheckIn(TDateTime(std::floor(moment.Value())), TDateTime(moment.Value() - std::floor(moment.Value())));
+    return CheckMandatoryFields();
+}
+
 void TfrmBkExtension::OKClicked()
 {
     try {
+        if (!ValidateNewMoment()) return;
         const TDateTime moment = NewChargeTo();
-        Engine().ValidateNewBkCheckIn(m_booking, TDateTime(std::floor(moment.Value())), TDateTime(moment.Value() - std::floor(moment.Value())));
-        if (!CheckMandatoryFields()) return;
         if (m_booking->BrokerSystem) {
-            Engine().AddExtensionNote(m_booking, cbRequest->currentIndex() == 0, edNotes->text(), moment);
+            m_booking->AddExtensionNote(cbRequest->currentIndex() == 0, edNotes->text(), moment);
         } else {
-            Engine().ExtendBooking(m_booking, edNotes->text(), moment);
+            m_booking->ExtendBooking(edNotes->text(), moment);
             m_booking->ExtensionPaymentPrompt();
         }
+        SetModalResult(mrOk);
+    } catch (const Exception& e) {
+        MessageDlg(e.Message(), mtError, {mbOK});
+    }
+}
+
+void TfrmBkExtension::MobileSigningClicked()
+{
+    try {
+        if (!ValidateNewMoment()) return;
+        ICheckOutMobileJobs* jobs = TUIManagerRegistry::Find<ICheckOutMobileJobs>();
+        if (!jobs) throw EQVException(QStringLiteral("There are no mobile jobs available"));
+        TkbmMemTable recipients;
+        recipients.FieldDefs().Add(QStringLiteral("NAME"), ftString, 255);
+        recipients.FieldDefs().Add(QStringLiteral("EMAIL"), ftString, 255);
+        recipients.Open();
+        m_booking->AddMobileJobRecipients([&recipients](const QString& AName, const QString& AEMail) { recipients.AppendRecord({AName, AEMail}); });
+        ICheckOutMobileJobs::TJobRequest request;
+        request.BookingNo = m_booking->GetBookingNo();
+        request.SchemeKey = m_booking->GetKtnSchemePKey();
+        request.Stage = QStringLiteral("EXTENSION");
+        request.Due = m_booking->Clock();
+        request.Recipients = &recipients;
+        request.LinkedRequest = MobileRequest();
+        request.OnConfirm = [booking = m_booking](const QString& ALinkedRequest) { booking->ApplyMobileExtension(ALinkedRequest); };
+        if (!jobs->CreateJob(request).Created) return;
+        m_booking->ExtensionPaymentPrompt();
         SetModalResult(mrOk);
     } catch (const Exception& e) {
         MessageDlg(e.Message(), mtError, {mbOK});

@@ -3,8 +3,6 @@
 #include "Source/security/UfrmBaseFormClass.h"
 #include "vcl/DateTime.h"
 
-#include <functional>
-
 class QComboBox;
 class QLineEdit;
 class TCSBOOKING;
@@ -17,18 +15,6 @@ class TfrmBkExtension : public TfrmBaseFormClass
 {
     Q_OBJECT
 public:
-    // The booking engine's extension operations the dialog calls. Each refuses until the
-    // composition root gives it the engine's operation.
-    struct TEngine
-    {
-        std::function<void(TCSBOOKING*, TDateTime ADate, TDateTime ATime)> ValidateNewBkCheckIn;
-        std::function<void(TCSBOOKING*, const QString& ANotes, TDateTime ANewChargeTo)> ExtendBooking;
-        std::function<void(TCSBOOKING*, bool AExtension, const QString& ANotes, TDateTime ANewChargeTo)> AddExtensionNote;
-        // The date moved by a period code; unchanged for a code that names no period.
-        std::function<TDateTime(const QString& ACode, TDateTime ADate)> ApplyPeriodCode;
-    };
-    static TEngine& Engine();
-
     explicit TfrmBkExtension(TCSBOOKING* ABooking, QWidget* AParent = nullptr);
 
     static int ShowBkExtension(TCSBOOKING* ABooking);
@@ -45,6 +31,9 @@ public:
     void BookingLengthLeft();
     void ExtendByLeft();
     void OKClicked();
+    // The extension signed on the customer's device: a mobile job at the stage "EXTENSION"
+    // whose confirmation extends the booking.
+    void MobileSigningClicked();
     // {"date": the new moment as a date-time number, "reason": the notes}.
     QString MobileRequest() const;
 
@@ -57,6 +46,8 @@ public:
 private:
     void PeriodTyped(QLineEdit* ABox, TDateTime ABase, const QString& AText);
     void PeriodLeft(QLineEdit* ABox, TDateTime ABase);
+    // The engine's refusal of the new moment, then the mandatory fields; false: stay open.
+    bool ValidateNewMoment();
     TCSBOOKING* m_booking;
     bool m_rewriting = false;
 };

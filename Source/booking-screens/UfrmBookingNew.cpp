@@ -826,6 +826,8 @@ void TfrmBookingNew::UpdateCommandButtons()
     }
     const bool stored = m_booking->GetBookingExists();
     for (QWidget* w : lcgFooter->Controls()) w->setEnabled(IsServed(w) && (stored || w == btnSendQuoteEmail));
+    for (QWidget* w : lcgCommandButtons->Controls() + lcgFooter->Controls())
+        if (!IsServed(w)) w->setToolTip(QStringLiteral("Not available in this installation yet"));
 }
 void TfrmBookingNew::UpdateClientRequirements()
 {
@@ -1225,6 +1227,7 @@ void TfrmBookingNew::ConnectCommands()
     ServeShowingMessage(btnSendQuoteEmail, [this] {
         if (m_booking->EnsureBookingSaved()) m_booking->EmailQuote(true, false);
     });
+    ConnectLifeCycleCommands();
 }
 
 QList<QWidget*> TfrmBookingNew::OfferedCommands()

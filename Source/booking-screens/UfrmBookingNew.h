@@ -171,9 +171,16 @@ public:
     // Whether the button's action is served; an offered button that is not stays disabled.
     bool IsServed(const QWidget* AButton) const { return m_served.contains(AButton); }
     void RiskCheckClicked();
+    // Cancel Booking, Accept, Reject, Save as Booking, Complete Booking, the claim and the history.
+    void CancelBookingClicked();
+    void AcceptClicked();
+    void RejectClicked();
+    void SaveAsBookingClicked();
+    void CompleteBookingClicked();
 
 private:
     void ConnectCommands();
+    void ConnectLifeCycleCommands();
     // Connects a served button's press to its action; failures are shown as the action wants.
     void Serve(TQuorvelButton* AButton, std::function<void()> AAction);
     // A press whose failures the window shows as plain messages.

@@ -11,9 +11,11 @@
 #include "Source/controls/uQuorvelButton.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicleops/uWEXMobile.h"
+#include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
+#include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 
 #include <QGroupBox>
@@ -71,9 +73,18 @@ TfrmCheckInNew::TfrmCheckInNew(TCSBOOKING* ABooking, TCheckInItem* AItem, bool A
     connect(viewJobs, &TQuorvelButton::Click, this, [this] {
         TWEXMobile::DisplayMobileJobList(TWEXMobile::GetInstance()->GetCompanyID(), Booking()->GetBookingNo(), TWEXMobile::metBooking);
     });
+    dsCompare = new TDataSource();
+    dsCompare->setParent(this);
+    grdCompare = new TDataGrid(gbCompare);
+    grdCompare->setObjectName(QStringLiteral("grdCompare"));
+    grdCompare->SetEditing(false);
+    grdCompare->AddColumn(QStringLiteral("ORIGINAL_VALUE"), QStringLiteral("Orignal"), 80);
+    grdCompare->AddColumn(QStringLiteral("CURRENT_VALUE"), QStringLiteral("Current"), 80);
+    grdCompare->AddColumn(QStringLiteral("DESCRIPTION"), QStringLiteral("Description"), 160);
+    grdCompare->SetDataSource(dsCompare);
+    compare->addWidget(grdCompare, 1);
     compare->addWidget(lblCompareNotAvailable);
     compare->addWidget(viewJobs);
-    compare->addStretch();
     middle->addWidget(gbCompare, 1);
     outer->addLayout(middle, 1);
 
@@ -174,6 +185,8 @@ TfrmCheckInNew::~TfrmCheckInNew()
     if (const auto* refresh = Booking()->OnAfterRecalcQuote.target<TDistanceRefresh>(); refresh && refresh->Window == this)
         Booking()->OnAfterRecalcQuote = nullptr;
     m_item->OnChange = nullptr;
+    grdCompare->SetDataSource(nullptr);
+    dsCompare->SetDataSet(nullptr);
 }
 
 TfrmCheckInNew* TfrmCheckInNew::CreateForBooking(TCSBOOKING* ABooking, TCheckInItem* AItem, bool AStartMobileCheck)
@@ -289,8 +302,19 @@ void TfrmCheckInNew::LoadComparison()
     Booking()->GotoFirstBookVehicle();
     const bool inspected = !RowText(Booking()->qryBookVehicle(), QStringLiteral("CI_INSPECTION_ID")).trimmed().isEmpty();
     gbCompare->setVisible(inspected);
-    // The portal's list of inspection changes is not fetched by this client yet.
-    lblCompareNotAvailable->setVisible(inspected);
+    dsCompare->SetDataSet(nullptr);
+    m_comparison.reset();
+    lblCompareNotAvailable->setVisible(false);
+    if (!inspected) return;
+    std::unique_ptr<TkbmMemTable> changes;
+    const bool loaded = TWEXMobile::GetInstance()->GetInspectionChanges(RowText(Booking()->qryBookVehicle(), QStringLiteral("PR_INSPECTION_ID")),
+                                                                        RowText(Booking()->qryBookVehicle(), QStringLiteral("CI_INSPECTION_ID")),
+                                                                        changes);
+    if (loaded) {
+        m_comparison = std::move(changes);
+        dsCompare->SetDataSet(m_comparison.get());
+    }
+    lblCompareNotAvailable->setVisible(!loaded);
 }
 
 void TfrmCheckInNew::MobileJobClicked()

@@ -4,10 +4,15 @@
 
 #include <QTimer>
 
+#include <memory>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class TCheckInItem;
+class TDataGrid;
+class TDataSource;
+class TkbmMemTable;
 class TframeCheckIn;
 
 // "Check In New": the check-in sheet in a vertical grid, the distances, the comparison of the
@@ -40,6 +45,10 @@ public:
         *lblCompareNotAvailable;
     QLineEdit* edLitres;
     QGroupBox* gbCompare;
+    // The portal's changes between the two inspections: "Orignal", "Current", "Description".
+    TDataGrid* grdCompare;
+    TDataSource* dsCompare;
+    TkbmMemTable* Comparison() const { return m_comparison.get(); }
     QTimer timBookingActions;
 
 protected:
@@ -61,4 +70,5 @@ private:
     TframeCheckIn* m_frame;
     TQuorvelButton* m_recalc = nullptr;
     int m_listenerId = 0;
+    std::unique_ptr<TkbmMemTable> m_comparison;
 };

@@ -2,7 +2,6 @@
 
 #include "Common/uQVExceptions.h"
 #include "Common/uQuorvelDataLayer.h"
-#include "Source/billing/uSchedule.h"
 #include "Source/booking/IBookingClients.h"
 #include "Source/booking/IBookingScreens.h"
 #include "Source/booking/UCSBOOKING.h"
@@ -173,8 +172,5 @@ void TCSBookingHelperBrokeredBooking::CheckInBrokeredBooking()
 {
     // The part-bill refusal, the re-quote, the sum-of-bills invoice, the closed schedule and the
     // stored CHECKED IN are those of every check-in.
-    // A reloaded module's empty schedule object cannot load again; a fresh one is made on use.
-    if (TSchedule* schedule = m_booking->GetBillingSchedule(); !schedule->IsActive() || schedule->IsEmpty())
-        m_booking->m_billingSchedule.reset();
     m_booking->CompleteBooking();
 }

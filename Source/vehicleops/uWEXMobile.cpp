@@ -14,10 +14,13 @@
 #include "ui/Dialogs.h"
 
 #include <QDateTime>
+#include <QJsonParseError>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+
+#include <algorithm>
 
 namespace {
 
@@ -297,6 +300,55 @@ void TWEXMobile::GetUsersForJob(const QString& AJobType, TkbmMemTable& AUsers)
         return;
     for (const QJsonValue& user : QJsonDocument::fromJson(body.toUtf8()).array())
         AUsers.AppendRecord({user.toObject().value(QLatin1String("id")).toString(), user.toObject().value(QLatin1String("username")).toString()});
+}
+
+bool TWEXMobile::GetInspectionChanges(const QString& APreRentalInspectionId, const QString& ACheckInInspectionId,
+                                      std::unique_ptr<TkbmMemTable>& AChanges)
+{
+    AChanges = std::make_unique<TkbmMemTable>();
+    AChanges->FieldDefs().Add(QStringLiteral("PROPERTY_ID"), ftString, 100);
+    AChanges->FieldDefs().Add(QStringLiteral("DESCRIPTION"), ftString, 255);
+    AChanges->FieldDefs().Add(QStringLiteral("VISIBLE"), ftBoolean);
+    AChanges->FieldDefs().Add(QStringLiteral("ORIGINAL_VALUE"), ftString, 255);
+    AChanges->FieldDefs().Add(QStringLiteral("CURRENT_VALUE"), ftString, 255);
+    AChanges->FieldDefs().Add(QStringLiteral("DISPLAY_ORDER"), ftInteger);
+    AChanges->Open();
+    const QString checkIn = ACheckInInspectionId.trimmed();
+    if (checkIn.isEmpty())
+        return false;
+    QStringList path{QStringLiteral("mobile"), QStringLiteral("changes")};
+    if (!APreRentalInspectionId.trimmed().isEmpty())
+        path << APreRentalInspectionId.trimmed();
+    path << checkIn;
+    try {
+        TMobileHTTP http(false);
+        const TIntf<IHTTPBuilderResponse> reply = http.Get(URL(path));
+        if (!reply || !reply->IsOK())
+            return false;
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(reply->GetBody().toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isArray())
+            return false;
+        QList<QJsonObject> changes;
+        for (const QJsonValue& change : document.array())
+            if (change.isObject()) changes << change.toObject();
+        std::stable_sort(changes.begin(), changes.end(), [](const QJsonObject& A, const QJsonObject& B) {
+            return A.value(QLatin1String("displayOrder")).toInt() < B.value(QLatin1String("displayOrder")).toInt();
+        });
+        const auto text = [](const QJsonValue& AValue) {
+            return AValue.isString() ? AValue.toString() : AValue.isDouble() ? QString::number(AValue.toDouble()) : QString();
+        };
+        for (const QJsonObject& change : changes)
+            AChanges->AppendRecord({text(change.value(QLatin1String("propertyId"))), text(change.value(QLatin1String("description"))),
+                                    change.value(QLatin1String("visible")).toBool(true), text(change.value(QLatin1String("originalValue"))),
+                                    text(change.value(QLatin1String("currentValue"))), change.value(QLatin1String("displayOrder")).toInt()});
+        AChanges->First();
+        return true;
+    } catch (const std::exception&) {
+        // An address that is not set, or a portal that cannot be reached, is no comparison.
+        AChanges->EmptyTable();
+        return false;
+    }
 }
 
 void TWEXMobile::DisplayMobileJobList(const QString& ACompanyId, const QString& AEntityId, TMobileEntityType AType)

@@ -56,6 +56,12 @@ public:
     static QString FormatDue(TDateTime ADue);
     // The mobile users who may take a job of the type (ID, VALUE); raises "Failed to Get Users : <status> - <body>".
     void GetUsersForJob(const QString& AJobType, TkbmMemTable& AUsers);
+    // The portal's changes between the check-out and the check-in inspection (the check-in's
+    // alone when the first is empty): PROPERTY_ID, DESCRIPTION, VISIBLE, ORIGINAL_VALUE,
+    // CURRENT_VALUE, DISPLAY_ORDER, in display order. False, with AChanges empty, when the
+    // portal could not answer.
+    bool GetInspectionChanges(const QString& APreRentalInspectionId, const QString& ACheckInInspectionId,
+                              std::unique_ptr<TkbmMemTable>& AChanges);
     // The portal's page of the entity's jobs, in the browser.
     static void DisplayMobileJobList(const QString& ACompanyId, const QString& AEntityId, TMobileEntityType AType);
 

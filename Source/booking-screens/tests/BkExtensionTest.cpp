@@ -1,149 +1,251 @@
+#include "BookingMobileJobsDouble.h"
+#include "BookingPaymentsStub.h"
 #include "BookingScreensFixture.h"
+#include "LookupCache.h"
 
 #include "Common/uPaymentsSettingsConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
+#include "Common/uSetupTableSettingsGroup.h"
+#include "Source/booking-screens/ICheckOutMobileJobs.h"
 #include "Source/booking-screens/UfrmBkExtension.h"
+#include "Source/booking-screens/uBookingRequestNotes.h"
+#include "Source/booking-screens/uBookingValidationDialog.h"
+#include "Source/booking/IBookingPayments.h"
+#include "Source/booking/IBookingRequestNotes.h"
+#include "Source/booking/IBookingValidationDialog.h"
 #include "Source/controls/uQuorvelButton.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 #include "vcl/DateTimeFormat.h"
 
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QComboBox>
 #include <QLineEdit>
+
+#include <cmath>
 
 namespace {
 
-// Records what the dialog asks of the booking engine; the period codes add days per "D".
+TDateTime At(double ADay, int AHour, int AMinute = 0) { return TDateTime(ADay + (AHour * 60 + AMinute) / 1440.0); }
+
+class TPayments : public TBookingPaymentsStub
+{
+public:
+    int Shown = 0;
+    TPaymentsResult ShowPayments(const TPaymentsRequest&) override { return ++Shown, TPaymentsResult{}; }
+};
+
+// The mobile job flow as a device would run it: the user confirms, the linked request is applied.
+class TJobs : public ICheckOutMobileJobs
+{
+public:
+    bool Confirm = true;
+    QList<TJobRequest> Requests;
+    TJobResult CreateJob(const TJobRequest& ARequest) override
+    {
+        Requests << ARequest;
+        if (!Confirm) return {};
+        ARequest.OnConfirm(ARequest.LinkedRequest);
+        TJobResult result;
+        result.Created = true;
+        return result;
+    }
+    void DisplayMobileJobList(const QString&) override {}
+};
+
+// B1 on hire from day 60000 09:00 to day 60030 17:00, priced on "tf-std-a" for a cash customer,
+// extended through the real booking engine on the in-process server.
 class BkExtensionTest : public BookingScreensTest
 {
 protected:
     void SetUp() override
     {
         BookingScreensTest::SetUp();
-        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ON HIRE'"));
-        m_saved = TfrmBkExtension::Engine();
-        TfrmBkExtension::Engine().ValidateNewBkCheckIn = [this](TCSBOOKING*, TDateTime ADate, TDateTime ATime) {
-            Calls << QStringLiteral("validate %1").arg(ADate.Value() + ATime.Value(), 0, 'f', 4);
-            if (!Refusal.isEmpty()) throw EQVException(Refusal);
-        };
-        TfrmBkExtension::Engine().ExtendBooking = [this](TCSBOOKING*, const QString& ANotes, TDateTime AMoment) {
-            Calls << QStringLiteral("extend %1 %2").arg(ANotes).arg(AMoment.Value(), 0, 'f', 4);
-        };
-        TfrmBkExtension::Engine().AddExtensionNote = [this](TCSBOOKING*, bool AExtension, const QString& ANotes, TDateTime AMoment) {
-            Calls << QStringLiteral("note %1 %2 %3").arg(AExtension ? u"extend" : u"terminate", ANotes).arg(AMoment.Value(), 0, 'f', 4);
-        };
-        TfrmBkExtension::Engine().ApplyPeriodCode = [this](const QString& ACode, TDateTime ADate) {
-            Calls << QStringLiteral("period %1 from %2").arg(ACode).arg(ADate.Value(), 0, 'f', 4);
-            return ACode.endsWith(u'D') ? TDateTime(ADate.Value() + ACode.chopped(1).toInt()) : ADate;
-        };
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ON HIRE', \"Tariff No Used\" = 'tf-std-a', \"Required Group\" = 'A', "
+                            "\"Required Rate\" = 'STD', \"Cust is an Account\" = 0, \"Required Deposit\" = 0, PendingReCalc = 0"));
+        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ON HIRE'"));
+        TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
+        TUIManagerRegistry::Register<IBookingRequestNotes>([] { return TBookingRequestNotes::GetInstance(); });
+        TUIManagerRegistry::Register<IBookingMobileJobs>([this] { return &m_mobile; });
+        TUIManagerRegistry::Register<ICheckOutMobileJobs>([this] { return &m_jobs; });
+        TUIManagerRegistry::Register<IBookingValidationDialog>([] { return TBookingValidationDialog::GetInstance(); });
+        // The vehicle's validation window is gone through with OK.
+        m_presenter.OnForm = [](TForm&) { return mrOk; };
     }
     void TearDown() override
     {
-        TfrmBkExtension::Engine() = m_saved;
+        for (auto unregister : {&TUIManagerRegistry::Unregister<IBookingPayments>, &TUIManagerRegistry::Unregister<IBookingRequestNotes>,
+                                &TUIManagerRegistry::Unregister<IBookingMobileJobs>, &TUIManagerRegistry::Unregister<ICheckOutMobileJobs>,
+                                &TUIManagerRegistry::Unregister<IBookingValidationDialog>})
+            unregister();
+        m_cache.reset();
         BookingScreensTest::TearDown();
     }
-    QStringList Calls;
-    QString Refusal;
-    TfrmBkExtension::TEngine m_saved;
+    std::unique_ptr<TCSBOOKING> Module()
+    {
+        QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();
+        m_cache = std::make_unique<TLookupCache>(&m_app->Client(), QStringLiteral("HQ"));
+        auto dm = Loaded();
+        dm->Clock = [] { return At(60002, 12); };
+        dm->LoadBookingClient(QStringLiteral("#C1"));
+        m_presenter.Messages.clear();
+        return dm;
+    }
+    bool Told(const QString& AText) const
+    {
+        for (const auto& m : m_presenter.Messages)
+            if (m.Text == AText) return true;
+        return false;
+    }
+    QString ChargeTo() { return Value(QStringLiteral("select \"Required CI Date\" || ' ' || \"Required CI Time\" from \"Booking\"")); }
+    double Number(const QString& ASql)
+    {
+        TMWClientQuery q;
+        q.SetClient(&m_app->Client());
+        q.SetSQL(ASql);
+        q.Open();
+        return q.Fields()[0]->AsFloat();
+    }
+
+    TPayments m_payments;
+    TBookingMobileJobsDouble m_mobile;
+    TJobs m_jobs;
+    std::unique_ptr<TLookupCache> m_cache;
 };
 
 TEST_F(BkExtensionTest, PeriodBoxesMoveTheNewMomentFromTheirOwnBaseAndShowWholeDaysOnLeaving)
 {
-    auto dm = Loaded();
-    TfrmBkExtension dialog(dm.get());
-    dialog.Prepare();
-    EXPECT_EQ(dialog.edNewChargeToDate->text(), FormatDateTime(QStringLiteral("dd/mm/yyyy"), TDateTime(60030)));
-    dialog.ExtendByTyped(QStringLiteral("14D"));
-    EXPECT_NEAR(dialog.NewChargeTo().Value(), 60044 + 17.0 / 24, 1e-6);
-    dialog.edExtendBy->setText(QStringLiteral("14D"));
-    dialog.ExtendByLeft();
-    EXPECT_EQ(dialog.edExtendBy->text(), QStringLiteral("14"));
-    dialog.BookingLengthTyped(QStringLiteral("3D"));
-    EXPECT_NEAR(dialog.NewChargeTo().Value(), 60003 + 9.0 / 24, 1e-6);
-    dialog.edBookingLength->setText(QStringLiteral("3D"));
-    dialog.BookingLengthLeft();
-    EXPECT_EQ(dialog.edBookingLength->text(), QStringLiteral("3"));
-    // A code that names no period leaves the moment where it was.
-    dialog.ExtendByTyped(QStringLiteral("abc"));
-    EXPECT_NEAR(dialog.NewChargeTo().Value(), 60003 + 9.0 / 24, 1e-6);
-    EXPECT_EQ(Calls, (QStringList{QStringLiteral("period 14D from 60030.7083"), QStringLiteral("period 3D from 60000.3750"),
-                                  QStringLiteral("period abc from 60030.7083")}));
+    struct TCase
+    {
+        const char* Box;
+        const char* Text;
+        TDateTime Expected;
+        const char* ShownOnLeaving;
+    };
+    const TDateTime oneMonthOn(IncMonth(TDateTime(60000), 1).Value() + 9.0 / 24);
+    const TCase cases[] = {
+        {"extend by", "2W", At(60044, 17), "14"},
+        {"booking length", "1M", oneMonthOn, nullptr},
+        {"booking length", "10d", At(60010, 9), "10"},
+        // A text that names no period leaves the moment where it was.
+        {"extend by", "abc", At(60030, 17), "0"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Box) + " " + c.Text);
+        auto dm = Module();
+        TfrmBkExtension dialog(dm.get());
+        dialog.Prepare();
+        const bool extendBy = QByteArray(c.Box) == "extend by";
+        QLineEdit* box = extendBy ? dialog.edExtendBy : dialog.edBookingLength;
+        box->setText(QString::fromLatin1(c.Text));
+        extendBy ? dialog.ExtendByTyped(box->text()) : dialog.BookingLengthTyped(box->text());
+        EXPECT_NEAR(dialog.NewChargeTo().Value(), c.Expected.Value(), 1e-6);
+        extendBy ? dialog.ExtendByLeft() : dialog.BookingLengthLeft();
+        const QString days = QString::number(qint64(std::floor(c.Expected.Value()) - std::floor(extendBy ? 60030.0 : 60000.0)));
+        EXPECT_EQ(box->text(), c.ShownOnLeaving ? QString::fromLatin1(c.ShownOnLeaving) : days);
+    }
 }
 
-TEST_F(BkExtensionTest, OkValidatesThenExtendsOrAsksTheSupplier)
+TEST_F(BkExtensionTest, OkRunsTheEnginesRefusalsThenExtendsOrAsksTheSupplier)
 {
-    const struct
+    QuorvelConfigManager()->PaymentSettingsConfigGroup()->SetPaymentEnsurePaymentIsTakenBeforeCheckout(true);
+    struct TCase
     {
         const char* Name;
         bool Broker;
-        int Request;
+        int Account;
+        TDateTime NewChargeTo;
         QString Refusal;
-        QStringList Calls;
-        bool Closed;
-    } cases[] = {
-        {"extension", false, 0, QString(), {QStringLiteral("validate 60032.5000"), QStringLiteral("extend Two more days 60032.5000")}, true},
-        {"refused", false, 0, QStringLiteral("The new Check In Date/Time is the same as the current one."), {QStringLiteral("validate 60032.5000")},
-         false},
-        {"broker extension", true, 0, QString(), {QStringLiteral("validate 60032.5000"), QStringLiteral("note extend Two more days 60032.5000")}, true},
-        {"broker termination", true, 1, QString(),
-         {QStringLiteral("validate 60032.5000"), QStringLiteral("note terminate Two more days 60032.5000")}, true},
+        bool Extended;
+        int Notes;
+        bool PaymentPrompt;
     };
-    for (const auto& c : cases) {
-        Calls.clear();
-        Refusal = c.Refusal;
-        auto dm = Loaded();
+    const TCase cases[] = {
+        {"a cash hire two days longer", false, 0, At(60032, 12), QString(), true, 0, true},
+        {"an account hire", false, -1, At(60032, 12), QString(), true, 0, false},
+        {"the same moment", false, 0, At(60030, 17), QStringLiteral("The new Check In Date/Time is the same as the current one."), false, 0, false},
+        {"before charge-from", false, 0, At(59999, 9),
+         QStringLiteral("The new Check In Date/Time cannot be less than the Booking Check Out Date/Time"), false, 0, false},
+        {"a broker-network installation", true, 0, At(60032, 12), QString(), false, 1, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec(QStringLiteral("delete from \"BookingExtensions\""));
+        Exec(QStringLiteral("delete from notes_history"));
+        // The deposit not yet taken is the balance a cash hire is reminded of.
+        Exec(QStringLiteral("update \"Booking\" set \"Required CI Date\" = 60030, \"Required CI Time\" = '17:00:00', \"Cust is an Account\" = %1, "
+                            "\"Required Deposit\" = 50")
+                 .arg(c.Account));
+        Exec(QStringLiteral("update \"BookVehicle\" set \"ReturnDate\" = 60030, \"ReturnTime\" = '17:00:00'"));
+        m_payments.Shown = 0;
+        auto dm = Module();
         dm->BrokerSystem = c.Broker;
         TfrmBkExtension dialog(dm.get());
         dialog.Prepare();
-        EXPECT_EQ(dialog.cbRequest->isHidden(), !c.Broker) << c.Name;
-        EXPECT_EQ(dialog.btnMobileSigning->isHidden(), c.Broker) << c.Name;
-        EXPECT_EQ(dialog.height(), c.Broker ? 295 : 230) << c.Name;
-        dialog.cbRequest->setCurrentIndex(c.Request);
-        dialog.SetNewChargeTo(TDateTime(60032.5));
-        dialog.edNotes->setText(QStringLiteral("Two more days"));
+        dialog.SetNewChargeTo(c.NewChargeTo);
+        dialog.edNotes->setText(QStringLiteral("Customer phoned"));
+        const QString before = ChargeTo();
         dialog.OKClicked();
-        EXPECT_EQ(Calls, c.Calls) << c.Name;
-        EXPECT_EQ(dialog.ModalResult() == mrOk, c.Closed) << c.Name;
-        if (!c.Refusal.isEmpty()) EXPECT_EQ(LastMessage(), c.Refusal);
+        EXPECT_EQ(dialog.ModalResult() == mrOk, c.Refusal.isEmpty()) << LastMessage().toStdString();
+        if (!c.Refusal.isEmpty()) EXPECT_TRUE(Told(c.Refusal)) << LastMessage().toStdString();
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookingExtensions\"")), c.Extended ? QStringLiteral("1") : QStringLiteral("0"));
+        if (c.Extended) {
+            EXPECT_EQ(Number(QStringLiteral("select \"Required CI Date\" from \"Booking\"")), std::floor(c.NewChargeTo.Value()));
+            EXPECT_EQ(Value(QStringLiteral("select \"Required CI Time\" from \"Booking\"")),
+                      TimeToStr(TDateTime(c.NewChargeTo.Value() - std::floor(c.NewChargeTo.Value()))));
+        } else {
+            EXPECT_EQ(ChargeTo(), before);
+        }
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from notes_history where entity_pkey = 'B1' and notes_history_type_pkey = 'EXTENSION'")),
+                  QString::number(c.Notes));
+        EXPECT_EQ(Told(QStringLiteral("You should take payment for this extension")), c.PaymentPrompt);
+        EXPECT_EQ(m_payments.Shown, c.PaymentPrompt ? 1 : 0);
     }
 }
 
-TEST_F(BkExtensionTest, OnlyACashHireWithABalanceIsRemindedToTakePayment)
+TEST_F(BkExtensionTest, MobileSigningWaitsForTheMobileServiceAndExtendsWhenTheJobIsConfirmed)
 {
-    QuorvelConfigManager()->PaymentSettingsConfigGroup()->SetPaymentEnsurePaymentIsTakenBeforeCheckout(true);
-    const struct
+    struct TCase
     {
-        int Account;
-        bool Reminded;
-    } cases[] = {{0, true}, {-1, false}};
-    for (const auto& c : cases) {
-        Exec(QStringLiteral("update \"Booking\" set \"Cust is an Account\" = %1").arg(c.Account));
-        auto dm = Loaded();
-        m_presenter.Messages.clear();
-        m_presenter.OnForm = [](TForm&) { return mrCancel; };
+        const char* Name;
+        bool MobileAvailable;
+        bool Confirmed;
+        bool Enabled;
+        bool Extended;
+    };
+    const TCase cases[] = {
+        {"mobile not available", false, true, false, false},
+        {"the job confirmed", true, true, true, true},
+        {"the job window cancelled", true, false, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec(QStringLiteral("delete from \"BookingExtensions\""));
+        Exec(QStringLiteral("update \"Booking\" set \"Required CI Date\" = 60030, \"Required CI Time\" = '17:00:00'"));
+        m_jobs.Requests.clear();
+        m_jobs.Confirm = c.Confirmed;
+        auto dm = Module();
+        if (c.MobileAvailable) dm->OnMobileStatusReply();
         TfrmBkExtension dialog(dm.get());
         dialog.Prepare();
-        dialog.SetNewChargeTo(TDateTime(60032.5));
-        dialog.edNotes->setText(QStringLiteral("More"));
-        dialog.OKClicked();
-        bool reminded = false;
-        for (const auto& m : m_presenter.Messages) reminded |= m.Text == u"You should take payment for this extension";
-        EXPECT_EQ(reminded, c.Reminded) << c.Account;
+        EXPECT_EQ(dialog.btnMobileSigning->isEnabled(), c.Enabled);
+        if (!c.Enabled) continue;
+        dialog.SetNewChargeTo(At(60033, 10));
+        dialog.edNotes->setText(QStringLiteral("Signed on the device"));
+        dialog.MobileSigningClicked();
+        ASSERT_EQ(m_jobs.Requests.size(), 1);
+        EXPECT_EQ(m_jobs.Requests[0].Stage, QStringLiteral("EXTENSION"));
+        EXPECT_EQ(m_jobs.Requests[0].BookingNo, QStringLiteral("B1"));
+        const QJsonObject request = QJsonDocument::fromJson(m_jobs.Requests[0].LinkedRequest.toUtf8()).object();
+        EXPECT_NEAR(request.value(QStringLiteral("date")).toDouble(), At(60033, 10).Value(), 1e-6);
+        EXPECT_EQ(request.value(QStringLiteral("reason")).toString(), QStringLiteral("Signed on the device"));
+        EXPECT_EQ(dialog.ModalResult() == mrOk, c.Extended) << LastMessage().toStdString();
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookingExtensions\"")), c.Extended ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(Number(QStringLiteral("select \"Required CI Date\" from \"Booking\"")), c.Extended ? 60033.0 : 60030.0);
     }
-}
-
-TEST_F(BkExtensionTest, TheMobileRequestCarriesTheMomentAndTheReason)
-{
-    auto dm = Loaded();
-    TfrmBkExtension dialog(dm.get());
-    dialog.Prepare();
-    dialog.SetNewChargeTo(TDateTime(60032.5));
-    dialog.edNotes->setText(QStringLiteral("Signed on the device"));
-    const QJsonObject request = QJsonDocument::fromJson(dialog.MobileRequest().toUtf8()).object();
-    EXPECT_DOUBLE_EQ(request.value(QStringLiteral("date")).toDouble(), 60032.5);
-    EXPECT_EQ(request.value(QStringLiteral("reason")).toString(), QStringLiteral("Signed on the device"));
 }
 
 } // namespace

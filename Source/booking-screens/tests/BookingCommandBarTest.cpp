@@ -1,9 +1,15 @@
+#include "BookingClientsDouble.h"
 #include "BookingScreensFixture.h"
 #include "LookupCache.h"
 
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelNetworkConfigGroup.h"
+#include "Common/uSetupTableSettingsGroup.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
+#include "Source/booking/IBookingClientTags.h"
+#include "Source/booking/IBookingClients.h"
+#include "Source/booking/IBookingDetailWindows.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/controls/uQuorvelButton.h"
 #include "Common/uVCLApplication.h"
 #include "ui/LayoutGroups.h"
@@ -141,6 +147,61 @@ TEST_F(BookingCommandBarTest, BackRefusesATransferBooking)
     window.BackClicked();
     EXPECT_EQ(handled, QStringList{QStringLiteral("You cannot back up a transfer booking.")});
     EXPECT_EQ(dm->GetStatus(), QStringLiteral("TRANSFER"));
+}
+
+class TTags : public IBookingClientTags
+{
+public:
+    bool CheckClientTagsForStage(const QString&, const QString&, int) override { return true; }
+};
+
+class TInsuranceWindow : public IBookingDetailWindows
+{
+public:
+    int Shown = 0;
+    int ShowDeliveryCollectionDetails(TCSBOOKING*) override { return mrCancel; }
+    int ShowBookingInsurance(TCSBOOKING*, bool) override { return ++Shown, mrCancel; }
+};
+
+TEST_F(BookingCommandBarTest, ACheckOutTheClientsCoverDoesNotSpanAsksWhetherToViewTheInsurance)
+{
+    TTags tags;
+    TBookingClientsDouble clients;
+    TInsuranceWindow insurance;
+    TUIManagerRegistry::Register<IBookingClientTags>([&tags] { return &tags; });
+    TUIManagerRegistry::Register<IBookingClients>([&clients] { return &clients; });
+    TUIManagerRegistry::Register<IBookingDetailWindows>([&insurance] { return &insurance; });
+    const auto unregister = qScopeGuard([] {
+        TUIManagerRegistry::Unregister<IBookingClientTags>();
+        TUIManagerRegistry::Unregister<IBookingClients>();
+        TUIManagerRegistry::Unregister<IBookingDetailWindows>();
+    });
+    // The client's own policy ended before the hire starts.
+    Exec(QStringLiteral("update \"Booking\" set \"Use_Client_INS\" = -1, PendingReCalc = 0"));
+    Exec(QStringLiteral("update \"BookVehicle\" set \"ReturnSite\" = 'HQ', \"Current Site\" = 'HQ'"));
+    Exec(QStringLiteral("insert into \"Booking Insurance\" (\"Booking No\", \"Starting Date\", \"Starting Time\", \"Ending Date\", \"Ending Time\") "
+                        "values ('B1', 59900, '08:00', 59990, '17:00')"));
+    const QString question = QStringLiteral("The Client's Insurance Policy has already expired\r\nDo you wish to view the insurance?");
+    for (const TModalResult answer : {mrNo, mrYes}) {
+        insurance.Shown = 0;
+        QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();
+        m_cache = std::make_unique<TLookupCache>(&m_app->Client(), QStringLiteral("HQ"));
+        auto dm = Loaded();
+        dm->Clock = [] { return TDateTime(60000 + 10.0 / 24); };
+        QStringList asked;
+        m_presenter.OnMessage = [&](const TMessageRequest& ARequest) {
+            asked << ARequest.Text;
+            return ARequest.Text == question ? answer : ARequest.Buttons.Contains(mbYes) ? mrYes : mrOk;
+        };
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        ASSERT_TRUE(window.btnCheckOut->isEnabled());
+        window.btnCheckOut->click();
+        EXPECT_TRUE(asked.contains(question)) << asked.join(u'|').toStdString();
+        EXPECT_EQ(insurance.Shown, answer == mrYes ? 1 : 0);
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QStringLiteral("BOOKING"));
+        m_cache.reset();
+    }
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "BookingScreensFixture.h"
+#include "LocalHttpServer.h"
 #include "LookupCache.h"
+
+#include "ClientCommon/uOnlineServiceSettings.h"
 
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelConfigManager.h"
@@ -13,14 +16,17 @@
 #include "Source/booking-screens/uBookingVehicleServiceDetails.h"
 #include "Source/booking-screens/uCheckInItem.h"
 #include "Source/controls/uQuorvelButton.h"
+#include "Source/vehicleops/uWEXMobile.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
+#include "ui/DataGrid.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <cmath>
@@ -241,16 +247,56 @@ TEST_F(CheckInWindowsTest, ClosingTheWindowFreesOnlyTheRecalculationSlotItStillH
     }
 }
 
-TEST_F(CheckInWindowsTest, TheComparisonShowsOnlyForACheckInInspection)
+TEST_F(CheckInWindowsTest, TheComparisonShowsThePortalsInspectionChangesOrSaysItIsNotAvailable)
 {
+    // The portal on 127.0.0.1: the changes of "insp-in" since "insp-out"; any other inspection is unknown.
+    TLocalHttpServer portal([](const TLocalHttpServer::Request& ARequest) {
+        if (ARequest.Target.endsWith("/c1/mobile/changes/insp-out/insp-in"))
+            return TLocalHttpServer::Text(R"([{"propertyId": "TYRES", "description": "Tyres", "visible": true, "originalValue": "Good",
+                                               "currentValue": "Worn", "displayOrder": 2},
+                                              {"propertyId": "FUEL", "description": "Fuel level", "visible": true, "originalValue": "Full",
+                                               "currentValue": "1/2", "displayOrder": 1}])");
+        return TLocalHttpServer::Text("No such inspection", 404);
+    });
+    const TOnlineServiceSettings saved = OnlineServiceSettings();
+    OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("c1"); };
+    OnlineServiceSettings().WEXCompanySecret = [] { return QStringLiteral("s3cret"); };
+    OnlineServiceSettings().WEXRestServiceURL = [&portal] { return portal.Url(QStringLiteral("portal/")); };
+    const auto restore = qScopeGuard([&saved] {
+        TWEXMobile::FreeInstance();
+        OnlineServiceSettings() = saved;
+    });
     Status("RETURNED");
-    for (const char* inspection : {"NULL", "'insp-9'"}) {
-        Exec(QStringLiteral("update \"BookVehicle\" set CI_INSPECTION_ID = %1").arg(QString::fromLatin1(inspection)));
+    struct TCase
+    {
+        const char* Name;
+        const char* CheckOut;
+        const char* CheckIn;
+        bool Shown;
+        bool Available;
+        QStringList Rows;   // original > current: description
+    };
+    const TCase cases[] = {
+        {"no check-in inspection", "'insp-out'", "NULL", false, false, {}},
+        {"changes the portal knows", "'insp-out'", "'insp-in'", true, true,
+         {QStringLiteral("Full > 1/2: Fuel level"), QStringLiteral("Good > Worn: Tyres")}},
+        {"an inspection the portal does not know", "'insp-out'", "'insp-lost'", true, false, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec(QStringLiteral("update \"BookVehicle\" set PR_INSPECTION_ID = %1, CI_INSPECTION_ID = %2")
+                 .arg(QString::fromLatin1(c.CheckOut), QString::fromLatin1(c.CheckIn)));
         TNewWindow w = NewWindow();
-        w.Window->LoadComparison();
-        const bool inspected = QString::fromLatin1(inspection) != u"NULL";
-        EXPECT_EQ(!w.Window->gbCompare->isHidden(), inspected) << inspection;
-        EXPECT_EQ(!w.Window->lblCompareNotAvailable->isHidden(), inspected) << inspection;
+        EXPECT_EQ(!w.Window->gbCompare->isHidden(), c.Shown);
+        EXPECT_EQ(!w.Window->lblCompareNotAvailable->isHidden(), c.Shown && !c.Available);
+        QStringList rows;
+        if (TkbmMemTable* changes = w.Window->Comparison())
+            for (changes->First(); !changes->Eof(); changes->Next())
+                rows << changes->FieldByName(QStringLiteral("ORIGINAL_VALUE"))->AsString() + QStringLiteral(" > ")
+                            + changes->FieldByName(QStringLiteral("CURRENT_VALUE"))->AsString() + QStringLiteral(": ")
+                            + changes->FieldByName(QStringLiteral("DESCRIPTION"))->AsString();
+        EXPECT_EQ(rows, c.Rows);
+        EXPECT_EQ(w.Window->grdCompare->DisplayRowCount(), int(c.Rows.size()));
     }
 }
 

@@ -333,6 +333,50 @@ TEST_P(MobileStandInTest, AJobCreatedForABookingIsCountedUntilItsPendingJobsAreD
     EXPECT_FALSE(mobile->HasCurrentJobs(QStringLiteral("#B1001"), TWEXMobile::metBooking, QString()));
 }
 
+TEST_P(MobileStandInTest, TheChangesBetweenTwoInspectionsAreWhatDifferedInDisplayOrder)
+{
+    {
+        QSqlDatabase db = m_server->Database().Open(QStringLiteral("inspection-values"));
+        const char* const rows[][5] = {{"out-1", "FUEL", "Fuel level", "Full", "1"},    {"out-1", "WING", "Nearside wing", "No damage", "2"},
+                                       {"out-1", "TYRES", "Tyres", "Good", "3"},        {"in-1", "FUEL", "Fuel level", "1/2", "1"},
+                                       {"in-1", "WING", "Nearside wing", "Scratched", "2"}, {"in-1", "TYRES", "Tyres", "Good", "3"}};
+        for (const auto& row : rows)
+            m_server->Database().RunNative(db, QStringLiteral("INSERT INTO portal_mobile_inspection_values (company_id, inspection_id, "
+                                                              "property_id, description, visible, property_value, display_order) "
+                                                              "VALUES ('c1', ?, ?, ?, -1, ?, ?)"),
+                                           {QString::fromLatin1(row[0]), QString::fromLatin1(row[1]), QString::fromLatin1(row[2]),
+                                            QString::fromLatin1(row[3]), QString::fromLatin1(row[4]).toInt()});
+    }
+    TServerDatabase::Close(QStringLiteral("inspection-values"));
+    struct TCase
+    {
+        const char* Name;
+        const char* CheckOut;
+        const char* CheckIn;
+        bool Answered;
+        QStringList Changes;
+    };
+    const TCase cases[] = {
+        {"both inspections", "out-1", "in-1", true, {QStringLiteral("FUEL Full>1/2"), QStringLiteral("WING No damage>Scratched")}},
+        {"the check-in alone", "", "in-1", true,
+         {QStringLiteral("FUEL >1/2"), QStringLiteral("WING >Scratched"), QStringLiteral("TYRES >Good")}},
+        {"an unknown check-in inspection", "out-1", "in-9", false, {}},
+        {"another company's inspection", "out-1", "INSP-DB1004-IN", false, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<TkbmMemTable> changes;
+        EXPECT_EQ(TWEXMobile::GetInstance()->GetInspectionChanges(QString::fromLatin1(c.CheckOut), QString::fromLatin1(c.CheckIn), changes),
+                  c.Answered);
+        QStringList found;
+        for (changes->First(); !changes->Eof(); changes->Next())
+            found << changes->FieldByName(QStringLiteral("PROPERTY_ID"))->AsString() + u' '
+                         + changes->FieldByName(QStringLiteral("ORIGINAL_VALUE"))->AsString() + u'>'
+                         + changes->FieldByName(QStringLiteral("CURRENT_VALUE"))->AsString();
+        EXPECT_EQ(found, c.Changes);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, MobileStandInTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);
 

@@ -1,4 +1,5 @@
 #include "Source/booking-screens/UfrmBooking.h"
+#include "Source/booking/IBookingAuditHistory.h"
 
 #include "vcl/FormatSettings.h"
 
@@ -364,7 +365,6 @@ void TfrmBooking::BuildBooking()
     btnViewNotes = Button(this, "btnViewNotes", QStringLiteral("View Notes"));
     btnNewNote = Button(this, "btnNewNote", QStringLiteral("New Note"));
     for (QWidget* w : {btnViewHistory, btnViewNotes, btnNewNote}) notes->AddItem(w);
-    NotAvailable(btnViewHistory, QStringLiteral("The booking's audit history"));
     btnNewNote->setToolTip(QStringLiteral("Notes are added from View Notes"));
     dckRetailClient = Check(this, "dckRetailClient", QStringLiteral("Pass Control To Site"), dsBooking, "RetailClient");
     dckVOR = Check(this, "dckVOR", QStringLiteral("Exclude from Utilisation"), dsBooking, "VOR");
@@ -916,6 +916,10 @@ void TfrmBooking::UpdateCommandButtons()
     }
     btnSendQuoteEmail->setEnabled(true);
     btnViewNotes->setEnabled(Booking()->GetBookingExists());
+    if (IsServed(btnViewHistory))
+        btnViewHistory->setEnabled(Booking()->GetBookingExists());
+    else
+        NotAvailable(btnViewHistory, QStringLiteral("The booking's audit history"));
 }
 
 void TfrmBooking::Serve(TQuorvelButton* AButton, std::function<void()> AAction)
@@ -978,6 +982,7 @@ void TfrmBooking::ConnectCommands()
     });
     ServeShowingMessage(btnBadRisk, [this] { BadRiskClicked(); });
     ServeShowingMessage(btnViewNotes, [b] { TNoteUIManager::ShowEntityNotes(b->GetBookingNo()); });
+    if (TUIManagerRegistry::Find<IBookingAuditHistory>()) ServeShowingMessage(btnViewHistory, [b] { b->ViewAuditHistory(); });
     ServeShowingMessage(btnViewInvoice, [this] { ViewInvoiceClicked(); });
     connect(grdInvoices, &TDataGrid::RecordDoubleClicked, this, [this] { ShowingFailure([this] { ViewInvoiceClicked(); }); });
     Serve(btnViewBillingEvent, [this] { ShowingFailure([this] { m_billingEvents->ShowBillingEventInvoice(); }); });

@@ -1,6 +1,7 @@
 // The booking window's commands that move a central-reservation, cancelled or brokered booking
 // along, and the claim and history buttons around them.
 #include "Source/booking-screens/UfrmBookingNew.h"
+#include "Source/booking-screens/uBookingMoneyRegion.h"
 
 #include "Source/booking/IBookingAuditHistory.h"
 #include "Source/booking/IBookingVISClaim.h"
@@ -40,6 +41,7 @@ void TfrmBookingNew::CancelBookingClicked()
     UpdateBrokerTab();
     RefreshBalance();
     UpdateInvoicingTab();
+    MoneyRegion()->LoadBillingEvents();
 }
 
 void TfrmBookingNew::AcceptClicked()
@@ -70,4 +72,6 @@ void TfrmBookingNew::CompleteBookingClicked()
     m_booking->GetInvoices(true);
     UpdateInvoicingTab();
     pgeMisc->SetActivePage(tsInvoicing);
+    // As the invoices' "View": the run's final invoice opens at once.
+    MoneyRegion()->ShowSelectedInvoice();
 }

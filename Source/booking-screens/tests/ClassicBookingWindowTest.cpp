@@ -3,6 +3,8 @@
 
 #include "Common/uBookingConfigGroup.h"
 #include "Source/booking-screens/UfrmBooking.h"
+#include "Source/booking/IBookingAuditHistory.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/booking-screens/uBookingInsuranceRegion.h"
 #include "Source/booking-screens/uBookingScreens.h"
 #include "ui/DBDateTimeEdit.h"
@@ -324,3 +326,22 @@ TEST_F(ClassicBookingWindowTest, EveryButtonTheWindowServesIsARightBothRolesHold
 }
 
 } // namespace
+
+TEST_F(ClassicBookingWindowTest, ViewHistoryOpensTheBookingsAuditHistoryWhereTheInstallationHasIt)
+{
+    struct THistory : IBookingAuditHistory
+    {
+        QStringList Shown;
+        void ShowAuditHistory(const QString& ACategory, const QString& AKey) override { Shown << ACategory + u' ' + AKey; }
+    } history;
+    for (const bool registered : {false, true}) {
+        if (registered) TUIManagerRegistry::Register<IBookingAuditHistory>([&history] { return &history; });
+        auto dm = Loaded();
+        TfrmBooking window(dm.get());
+        window.show();
+        EXPECT_EQ(window.btnViewHistory->isEnabled(), registered);
+        if (registered) window.btnViewHistory->click();
+    }
+    TUIManagerRegistry::Unregister<IBookingAuditHistory>();
+    EXPECT_EQ(history.Shown, QStringList{QStringLiteral("Booking B1")});
+}

@@ -21,6 +21,7 @@
 #include "Source/booking-screens/uBookingDatesRegion.h"
 #include "Source/booking-screens/uBookingInsuranceRegion.h"
 #include "Source/booking-screens/uBookingVehicleRegion.h"
+#include "Source/booking-screens/uBookingBrokerRegion.h"
 #include "Source/booking-screens/uColourLegend.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
@@ -488,6 +489,7 @@ void TfrmBookingNew::BuildTabs()
                         {"ReturnSite", "Return Site"}});
     fill(tsVehicleDetails, grdVehicles);
     VehicleRegion()->Build(tsVehicleDetails);
+    BrokerRegion()->Build(tsKTN, tsBroker);
     InsuranceRegion()->Build(tsInsurance);
     grdInvoices = NewGrid(tsInvoicing, "grdInvoices", dsInvoices,
                        {{"InvoiceNo", "Invoice No"}, {"InvoiceDate", "Date"}, {"NetTotal", "Net"}, {"VatTotal", "VAT"},
@@ -846,7 +848,7 @@ void TfrmBookingNew::UpdateMiscellaneousRules()
 }
 void TfrmBookingNew::UpdatePaymentsAction() { btnActionPayments->setEnabled(false); }
 void TfrmBookingNew::UpdateBrokerDriverButtons() {}
-void TfrmBookingNew::UpdateBrokerTab() {}
+void TfrmBookingNew::UpdateBrokerTab() { BrokerRegion()->UpdateBrokerTab(); }
 void TfrmBookingNew::UpdateInvoicingTab() { m_booking->GetInvoices(false); }
 
 void TfrmBookingNew::StatusChanged()
@@ -1430,4 +1432,13 @@ TBookingInsuranceRegion* TfrmBookingNew::InsuranceRegion()
     if (!m_insuranceRegion)
         m_insuranceRegion = new TBookingInsuranceRegion(this);
     return m_insuranceRegion;
+}
+
+// ---------------------------------------------------------------- broker tabs
+
+TBookingBrokerRegion* TfrmBookingNew::BrokerRegion()
+{
+    if (!m_brokerRegion)
+        m_brokerRegion = new TBookingBrokerRegion(this);
+    return m_brokerRegion;
 }

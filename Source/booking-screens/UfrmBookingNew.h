@@ -232,4 +232,11 @@ public:
 private:
     class TBookingVehicleRegion* m_vehicleRegion = nullptr;
     class TBookingInsuranceRegion* m_insuranceRegion = nullptr;
+
+    // --- broker tabs
+public:
+    class TBookingBrokerRegion* BrokerRegion();
+
+private:
+    class TBookingBrokerRegion* m_brokerRegion = nullptr;
 };

@@ -6,7 +6,9 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uVISSettingsConfigGroup.h"
 #include "Source/booking-screens/fNewVehicleChangeover.h"
+#include "Source/booking/UCSBOOKING.h"
 #include "Source/booking/uBookVehicle.h"
+#include "Source/organisation/UdmPostcodes.h"
 #include "Source/booking/uBooking.h"
 #include "Source/booking/uBookingUIManager.h"
 #include "Source/vehicles/UdmVehicle.h"
@@ -83,6 +85,7 @@ TdmChangeover::TdmChangeover(TComponent* AOwner, TMWPooledSimpleClient* AClient)
     m_dataSync->SetSQL(QStringLiteral("select * from DATA_SYNC where 1 = 2"));
     m_dataSync->SetTableName(QStringLiteral("DATA_SYNC"));
     m_dataSync->SetKeyFields(QStringLiteral("ID"));
+    m_postcodes = new TDMPostcodes(this);
 }
 
 TdmChangeover::~TdmChangeover() = default;
@@ -167,6 +170,9 @@ void TdmChangeover::LoadNewVehicle(const QString& ACurrentRegNo)
         throw EChangeover(QStringLiteral("The vehicle %1 cannot be found").arg(ACurrentRegNo.trimmed()));
     }
 }
+
+void TdmChangeover::LookupDeliveryPostcode() { TCSBOOKING::LookupRowAddress(m_newRow->GetDataset(), true, m_postcodes); }
+void TdmChangeover::LookupCollectionPostcode() { TCSBOOKING::LookupRowAddress(m_newRow->GetDataset(), false, m_postcodes); }
 
 bool TdmChangeover::IsNewVehicleLoaded()
 {

@@ -62,18 +62,7 @@ TfrmCheckInNew::TfrmCheckInNew(TCSBOOKING* ABooking, TCheckInItem* AItem, bool A
     m_frame = new TframeCheckIn(this);
     m_frame->setObjectName(QStringLiteral("fraCheckIn"));
     middle->addWidget(m_frame, 3);
-    gbCompare = new QGroupBox(QStringLiteral("Compare"), this);
-    auto* compare = new QVBoxLayout(gbCompare);
-    lblCompareNotAvailable = new QLabel(QStringLiteral("Compare is not available for this Check In"), gbCompare);
-    auto* viewJobs = new TQuorvelButton(gbCompare);
-    viewJobs->setObjectName(QStringLiteral("btnViewMobileJobs"));
-    viewJobs->setText(QStringLiteral("View Mobile Jobs"));
-    connect(viewJobs, &TQuorvelButton::Click, this, [this] {
-        TWEXMobile::DisplayMobileJobList(TWEXMobile::GetInstance()->GetCompanyID(), Booking()->GetBookingNo(), TWEXMobile::metBooking);
-    });
-    compare->addWidget(lblCompareNotAvailable);
-    compare->addWidget(viewJobs);
-    compare->addStretch();
+    gbCompare = NewComparePanel(this, [this] { return Booking()->GetBookingNo(); }, lblCompareNotAvailable);
     middle->addWidget(gbCompare, 1);
     outer->addLayout(middle, 1);
 

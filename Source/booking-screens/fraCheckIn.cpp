@@ -6,7 +6,30 @@
 #include "Source/vehicleops/uWEXMobile.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
+#include "Source/controls/uQuorvelButton.h"
 #include "ui/Dialogs.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+QGroupBox* NewComparePanel(QWidget* AParent, const std::function<QString()>& ABookingNo, QLabel*& ANotAvailable)
+{
+    auto* box = new QGroupBox(QStringLiteral("Compare"), AParent);
+    box->setObjectName(QStringLiteral("gbCompare"));
+    auto* layout = new QVBoxLayout(box);
+    ANotAvailable = new QLabel(QStringLiteral("Compare is not available for this Check In"), box);
+    auto* viewJobs = new TQuorvelButton(box);
+    viewJobs->setObjectName(QStringLiteral("btnViewMobileJobs"));
+    viewJobs->setText(QStringLiteral("View Mobile Jobs"));
+    QObject::connect(viewJobs, &TQuorvelButton::Click, box, [ABookingNo] {
+        TWEXMobile::DisplayMobileJobList(TWEXMobile::GetInstance()->GetCompanyID(), ABookingNo(), TWEXMobile::metBooking);
+    });
+    layout->addWidget(ANotAvailable);
+    layout->addWidget(viewJobs);
+    layout->addStretch();
+    return box;
+}
 
 int TframeCheckIn::ReadOnlyRecordForSetting()
 {

@@ -2,8 +2,16 @@
 
 #include "Source/vehicleops/fraDisplayDBData.h"
 
+#include <functional>
+
+class QGroupBox;
+class QLabel;
 class TCSBOOKING;
 class TCheckInItem;
+
+// The comparison of the mobile inspections beside a check-in sheet, with "View Mobile Jobs"
+// for the booking; the label says the comparison is not available.
+QGroupBox* NewComparePanel(QWidget* AParent, const std::function<QString()>& ABookingNo, QLabel*& ANotAvailable);
 
 // The check-in sheet's grid: the pre-rental column read-only unless the setting lets it be
 // edited, the cells that differ from check-out in red, the inspection behind "View".

@@ -36,14 +36,6 @@ QString IsoMoment(TDateTime AMoment) { return AMoment.ToQDateTime().toString(QSt
 
 } // namespace
 
-TBookingBrokerRegion::TSupplierLookup& TBookingBrokerRegion::SupplierLookup()
-{
-    static TSupplierLookup lookup = [](const QString& ABrokerBookingId, TSupplierNameAndSupplierLocationName& ARecord) {
-        TWexBrokerHTTP::GetInstance()->GetSupplierAndLocationName(ABrokerBookingId, ARecord);
-    };
-    return lookup;
-}
-
 TBookingBrokerRegion::TBookingBrokerRegion(TfrmBookingNew* AWindow) : QObject(AWindow), m_window(AWindow), m_booking(AWindow->Booking()) {}
 
 void TBookingBrokerRegion::Build(QWidget* AKtnTab, QWidget* ABrokerTab)
@@ -108,7 +100,7 @@ void TBookingBrokerRegion::UpdateBrokerTab()
                                      : QString();
     if (placed && placement != m_shownPlacement) {
         TSupplierNameAndSupplierLocationName names;
-        SupplierLookup()(m_booking->GetBrokerBookingId(), names);
+        TWexBrokerHTTP::GetInstance()->GetSupplierAndLocationName(m_booking->GetBrokerBookingId(), names);
         lblSupplier->setText(names.SupplierName);
         lblLocation->setText(names.SupplierLocationName);
         lblPhoneNo->setText(names.SupplierPhoneNo);
@@ -153,7 +145,7 @@ void TBookingBrokerRegion::FindAvailability(bool AWithGroup)
     }
     if (Text(m_booking->qryBookVehicle(), QStringLiteral("DELIVERY_ADDRESS_POSTCODE")).trimmed().isEmpty())
         throw Exception(QStringLiteral("Please ensure you have entered a delivery postcode"));
-    if (!TTariffManager::GetInstance()->HasSupplierTariff(Text(m_booking->qryBooking(), QStringLiteral("Tariff_No")).trimmed()))
+    if (!TTariffManager::GetInstance()->HasSupplierTariff(Text(m_booking->qryBooking(), QStringLiteral("Tariff No Used")).trimmed()))
         throw Exception(QStringLiteral("Please ensure the selected rate has valid supplier rate"));
     m_booking->SaveBooking();
     TWEXLogonToken token;

@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 class QGroupBox;
 class QLabel;
 class QWidget;
@@ -12,7 +10,6 @@ class TCSBOOKING;
 class TDBEdit;
 class TQuorvelButton;
 class TfrmBookingNew;
-struct TSupplierNameAndSupplierLocationName;
 
 // The booking window's broker-reference tab (the network's references of a booking received
 // from it) and broker network tab (the supplier a booking is placed with, the availability
@@ -33,11 +30,6 @@ public:
     // The address of that page.
     QString AvailabilityURL(bool AWithGroup, const QString& AToken, const QString& AUserId);
     void RemoveBooking();
-
-    // The supplier and location names of a broker booking; the portal's broker call unless
-    // replaced.
-    using TSupplierLookup = std::function<void(const QString& ABrokerBookingId, TSupplierNameAndSupplierLocationName& ARecord)>;
-    static TSupplierLookup& SupplierLookup();
 
     static const QString EnquiryQuestion;
 

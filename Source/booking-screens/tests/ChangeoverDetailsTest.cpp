@@ -207,6 +207,8 @@ TEST_F(NewChangeoverDetailsTest, OnlyAReturnedRowCanBeFinishedAndACheckedInRowIs
             EXPECT_EQ(W.fraCheckIn->isEnabled(), !c.ReadOnly);
             EXPECT_EQ(W.dedLitres->ReadOnly(), c.ReadOnly);
             EXPECT_EQ(W.edBookingNo->text(), QStringLiteral("B1"));
+            if (const QString path = qEnvironmentVariable("QUORVEL_VEHICLE_SCREENSHOTS"); !path.isEmpty())
+                W.grab().save(path + QStringLiteral("/changeover-details-%1.png").arg(QString::fromLatin1(c.Row)));
             W.acCancel->trigger();
         });
     }

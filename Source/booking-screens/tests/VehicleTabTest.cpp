@@ -250,6 +250,12 @@ TEST_F(BrokerTabTest, APlacedBookingShowsItsSupplierAndCanBeRemovedFromIt)
         window.show();
         window.DoAllUI();
         TBookingBrokerRegion* region = window.BrokerRegion();
+        if (const QString path = qEnvironmentVariable("QUORVEL_VEHICLE_SCREENSHOTS"); !path.isEmpty()) {
+            for (TTabSheet* page : {window.tsVehicleDetails, window.tsBroker, window.tsKTN}) {
+                window.pgeMisc->SetActivePageIndex(page->PageIndex());
+                window.grab().save(path + QStringLiteral("/booking-%1.png").arg(page->objectName()));
+            }
+        }
         EXPECT_TRUE(window.pgeMisc->isTabVisible(window.tsBroker->PageIndex()));
         EXPECT_TRUE(window.pgeMisc->isTabVisible(window.tsKTN->PageIndex()));
         EXPECT_EQ(region->dedReservationReference->text(), QStringLiteral("R-77"));

@@ -342,6 +342,26 @@ TEST_P(PortalUserServiceTest, TheBrokerServiceNamesAKnownTariffScheme)
     EXPECT_FALSE(QJsonDocument::fromJson(unknown.second).object().contains(QStringLiteral("name")));
 }
 
+TEST_P(PortalUserServiceTest, TheBrokerServiceNamesTheSupplierOfAPlacedBooking)
+{
+    {
+        QSqlDatabase db = m_server->Database().Open(QStringLiteral("portal-supplier-test"));
+        m_server->Database().RunNative(db, QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", BROKER_BOOKING_ID, SUPPLIER_ID, "
+                                                          "SUPPLIER_LOCATION_ID) VALUES ('PB1', 'BOOKING', 'BRK-P1', "
+                                                          "'7a1e2b3c-4d5e-4f60-8172-000000000202', 'LOC-9')"),
+                                       {});
+    }
+    TServerDatabase::Close(QStringLiteral("portal-supplier-test"));
+    const QString auth = WEXHashPassword(CompanySecret());
+    const auto known = Call("GET", QStringLiteral("broker/getSupplierAndLocationName/BRK-P1"), {}, QString(), QStringLiteral("c1"), auth);
+    ASSERT_EQ(known.first, 200);
+    const QJsonObject names = QJsonDocument::fromJson(known.second).object();
+    EXPECT_EQ(names.value(QStringLiteral("supplierName")).toString(), QStringLiteral("EASTGATE TYRES"));
+    EXPECT_EQ(names.value(QStringLiteral("supplierLocationName")).toString(), QStringLiteral("LOC-9"));
+    const auto unknown = Call("GET", QStringLiteral("broker/getSupplierAndLocationName/BRK-NONE"), {}, QString(), QStringLiteral("c1"), auth);
+    EXPECT_TRUE(QJsonDocument::fromJson(unknown.second).object().contains(QStringLiteral("errorMessage"))) << unknown.second.toStdString();
+}
+
 TEST_P(PortalUserServiceTest, ThePortalCreatesAClientsUserOncePerEmailAddressAndAnswersItsError)
 {
     const QString auth = WEXHashPassword(CompanySecret());

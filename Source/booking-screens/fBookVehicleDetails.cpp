@@ -131,6 +131,7 @@ TfrmBookVehicleDetails::TfrmBookVehicleDetails(TCSBOOKING* ABooking, QWidget* AP
     btnReportAccident = NewButton(this, "btnReportAccident", QStringLiteral("Report Accident"));
     // The reported accident claims are not reachable from here yet.
     btnReportAccident->setEnabled(false);
+    btnReportAccident->setToolTip(QStringLiteral("Reported accident claims are not available"));
     auto* groups = new QHBoxLayout();
     groups->addWidget(gbCheckOut);
     groups->addWidget(gbCheckIn);

@@ -253,7 +253,7 @@ TEST_F(BrokerTabTest, APlacedBookingShowsItsSupplierAndCanBeRemovedFromIt)
         if (const QString path = qEnvironmentVariable("QUORVEL_VEHICLE_SCREENSHOTS"); !path.isEmpty()) {
             for (TTabSheet* page : {window.tsVehicleDetails, window.tsBroker, window.tsKTN}) {
                 window.pgeMisc->SetActivePageIndex(page->PageIndex());
-                window.grab().save(path + QStringLiteral("/booking-%1.png").arg(page->objectName()));
+                window.pgeMisc->grab().save(path + QStringLiteral("/booking-%1.png").arg(page->objectName()));
             }
         }
         EXPECT_TRUE(window.pgeMisc->isTabVisible(window.tsBroker->PageIndex()));

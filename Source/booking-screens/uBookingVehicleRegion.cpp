@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 using namespace BookingScreenControls;
@@ -187,6 +188,10 @@ void TBookingVehicleRegion::UpdateVehicleTab()
     // changeovers walks the rows, which would post a row the engine is still writing: the tab
     // follows once the rows are back and at rest.
     TDataSet* rows = m_booking->qryBookVehicle();
+    // Looking for a planned changeover walks the rows and tells the tab again when it puts the
+    // focus back: that news is this pass itself.
+    if (m_updatingTab) return;
+    const QScopedValueRollback<bool> updating(m_updatingTab, true);
     if (!btnSelectVehicle || m_booking->Reloading || !m_booking->qryBooking()->Active() || !rows->Active() ||
         rows->State() == dsEdit || rows->State() == dsInsert)
         return;

@@ -100,4 +100,5 @@ private:
 
     TfrmBookingNew* m_window;
     TCSBOOKING* m_booking;
+    bool m_updatingTab = false;
 };

@@ -81,6 +81,28 @@ TEST_F(VehicleTabTest, ALockedRowIsRefusedBeforeAnySearchAndTheButtonsFollowTheS
     EXPECT_TRUE(m_presenter.Forms.isEmpty());
 }
 
+TEST_F(VehicleTabTest, AHireWithAPlannedChangeoverOffersItAndTheRowsCanBeWalked)
+{
+    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ON HIRE' where \"Booking No\" = 'B1'"));
+    Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ON HIRE' where \"BKVeh\" = 'V1'"));
+    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", "
+                        "\"PUTime\", \"ReturnDate\", \"ReturnTime\") values ('V2', 'B1', -1, 'BOOKING', 'DM25 RDY', 60020, '12:00', 60030, '17:00')"));
+    auto booking = Loaded();
+    TfrmBookingNew window(booking.get(), false);
+    window.show();
+    window.DoAllUI();
+    TBookingVehicleRegion* region = window.VehicleRegion();
+    // Each focused row runs the tab's pass, which walks the rows itself.
+    for (const char* row : {"V2", "V1"}) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(booking->qryBookVehicle()->Locate(QStringLiteral("BKVeh"), QString::fromLatin1(row)));
+        EXPECT_FALSE(region->btnPerformPlannedChangeover->isHidden());
+        EXPECT_FALSE(region->btnCancelPlannedChangeover->isHidden());
+        EXPECT_TRUE(region->btnNewChangeover->isHidden());
+        EXPECT_EQ(booking->qryBookVehicle()->FieldByName(QStringLiteral("BKVeh"))->AsString(), QString::fromLatin1(row));
+    }
+}
+
 TEST_F(VehicleTabTest, ALockNeedsTheRightAndALockedRowGetsTheGeneralReason)
 {
     const auto saved = TBookingVehicleRegion::LockRight();

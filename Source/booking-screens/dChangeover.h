@@ -77,6 +77,8 @@ public:
 private:
     void LoadRowAndBooking(const QString& AReplacedKey);
     void CheckOutNewVehicle(TDataSet* ANew, TDataSet* AOld);
+    // The new vehicle's check-out checks for this booking (a transfer to the pick-up site among them).
+    void PrepareNewVehicle(TDateTime AMoment);
 
     std::unique_ptr<TBookVehicle> m_oldRow;
     std::unique_ptr<TBookVehicle> m_newRow;

@@ -97,6 +97,24 @@ TEST_F(ChangeoverTest, APlannedChangeoverWaitsLockedAndLeavesTheOldRowOnHire)
     EXPECT_EQ(StatusOf("DM24 ABC"), QStringLiteral("ON HIRE"));
 }
 
+TEST_F(ChangeoverTest, APlannedChangeoverCarriedOutPutsItsRowOnHireAndUnlocksIt)
+{
+    auto planned = Prepared();
+    planned->ChangeoverAt(true, TDateTime(60020.75));
+    const QString newKey = planned->NewRow()->GetDataset()->FieldByName(QStringLiteral("BKVeh"))->AsString();
+    planned.reset();
+    TdmChangeover changeover(nullptr, &m_app->Client());
+    changeover.Clock = [] { return TDateTime(60010.5); };
+    changeover.PreparePlannedChangeover(QStringLiteral("V1"));
+    ASSERT_TRUE(changeover.IsNewVehicleLoaded());
+    changeover.ChangeoverAt(false, TDateTime(60010.5));
+    EXPECT_EQ(Rows(), QStringLiteral("V1:1:RETURNED:DM24 ABC,%1:2:ON HIRE:CO NEW").arg(newKey));
+    EXPECT_EQ(Value(QStringLiteral("select \"Lock Allocated Reg No\" || ' ' || coalesce(nullif(BOOKING_LOCK_REASON_ID, ''), '-') from \"BookVehicle\" "
+                                   "where \"BKVeh\" = '%1'").arg(newKey)),
+              QStringLiteral("0 -"));
+    EXPECT_EQ(StatusOf("CO NEW"), QStringLiteral("ON HIRE"));
+}
+
 TEST_F(ChangeoverTest, ABrokerBookingFromTheNetworkIsNotifiedOnceAndOnlyWhenChangedOverNow)
 {
     Exec(QStringLiteral("update \"Booking\" set BROKER_BOOKING_ID = 'NET-7' where \"Booking No\" = 'B1'"));

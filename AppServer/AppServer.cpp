@@ -1,5 +1,6 @@
 #include "vcl/ScopeExit.h"
 #include "AppServer/AppServer.h"
+#include "AppServer/BrokerAvailabilityPage.h"
 #include "AppServer/ConfigServices.h"
 #include "AppServer/PaymentServices.h"
 #include "AppServer/DemoAvailability.h"
@@ -385,6 +386,7 @@ void TAppServer::StartHttp()
                 RegisterSiteDiscovery(*m_http, *this, host);
                 RegisterPortalUserService(*m_http, *this);
                 RegisterStorageService(*m_http, *this);
+                RegisterBrokerAvailabilityPage(*m_http);
                 if (m_http->listen(QHostAddress(m_options.ListenAddress), m_options.HttpPort))
                     port = m_http->serverPort();
                 else
@@ -416,6 +418,7 @@ void TAppServer::StartHttp()
                                                  "DO UPDATE SET configuration_value = excluded.configuration_value"),
                                   {url});
         EnsureStorageServiceSettings(*this, db, host, m_httpPort);
+        EnsureBrokerAvailabilitySetting(*this, db, host, m_httpPort);
     }
     TServerDatabase::Close(name);
 }

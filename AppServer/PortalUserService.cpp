@@ -336,11 +336,30 @@ struct TService
         if (AGroup == QLatin1String("broker") && ARequest.Method == "GET" &&
             function == QLatin1String("getSchemeDetailsForBooking") && AArguments.size() == 2)
             return SchemeDetails(AArguments[1]);
+        if (AGroup == QLatin1String("broker") && ARequest.Method == "GET" &&
+            function == QLatin1String("getSupplierAndLocationName") && AArguments.size() == 2)
+            return SupplierAndLocation(AArguments[1]);
         // The broker network lets the supplier of a booking go: <key>/<supplier>.
         if (AGroup == QLatin1String("broker") && ARequest.Method == "POST" &&
             function == QLatin1String("removeBookingFromSupplier") && AArguments.size() == 3)
             return Status(200, "");
         return Status(404, "Not found");
+    }
+
+    // The supplier a broker booking is placed with, as this stand-in knows it: the supplier's own
+    // record where there is one, else its key; the location by its key.
+    THttpReply SupplierAndLocation(const QString& ABrokerBookingId)
+    {
+        const TResultSet found = Db->Run(
+            QStringLiteral("SELECT b.SUPPLIER_ID, b.SUPPLIER_LOCATION_ID, s.Name, s.\"Telephone No\" FROM \"Booking\" b "
+                           "LEFT OUTER JOIN SUPPLIER s ON s.SUPPLIER_ID = b.SUPPLIER_ID WHERE b.BROKER_BOOKING_ID = ?"),
+            {ABrokerBookingId});
+        if (found.Rows.isEmpty() || found.Rows[0][0].toString().isEmpty())
+            return ErrorMessage(QStringLiteral("No supplier for booking %1").arg(ABrokerBookingId));
+        const QVariantList& row = found.Rows[0];
+        return Json(QJsonObject{{QStringLiteral("supplierName"), row[2].isNull() ? row[0].toString() : row[2].toString()},
+                                {QStringLiteral("supplierLocationName"), row[1].toString()},
+                                {QStringLiteral("supplierPhoneNo"), row[3].toString()}});
     }
 
     // The broker network's name of a tariff scheme; an unknown key is the portal's error reply.

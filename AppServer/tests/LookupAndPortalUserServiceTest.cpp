@@ -1,6 +1,7 @@
 #include "ServerFixture.h"
 
 #include "AppServer/LookupServices.h"
+#include "AppServer/BrokerAvailabilityPage.h"
 #include "AppServer/PortalUserService.h"
 #include "portal/uWEXPkey.h"
 #include "memtable/kbmMemTable.h"
@@ -340,6 +341,55 @@ TEST_P(PortalUserServiceTest, TheBrokerServiceNamesAKnownTariffScheme)
     const auto unknown = Call("GET", QStringLiteral("broker/getSchemeDetailsForBooking/sch-none"), {}, QString(), QStringLiteral("c1"), auth);
     EXPECT_TRUE(QJsonDocument::fromJson(unknown.second).object().contains(QStringLiteral("errorMessage"))) << unknown.second.toStdString();
     EXPECT_FALSE(QJsonDocument::fromJson(unknown.second).object().contains(QStringLiteral("name")));
+}
+
+TEST_P(PortalUserServiceTest, TheBrokerServiceNamesTheSupplierOfAPlacedBooking)
+{
+    {
+        QSqlDatabase db = m_server->Database().Open(QStringLiteral("portal-supplier-test"));
+        m_server->Database().RunNative(db, QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", BROKER_BOOKING_ID, SUPPLIER_ID, "
+                                                          "SUPPLIER_LOCATION_ID) VALUES ('PB1', 'BOOKING', 'BRK-P1', "
+                                                          "'7a1e2b3c-4d5e-4f60-8172-000000000202', 'LOC-9')"),
+                                       {});
+    }
+    TServerDatabase::Close(QStringLiteral("portal-supplier-test"));
+    const QString auth = WEXHashPassword(CompanySecret());
+    const auto known = Call("GET", QStringLiteral("broker/getSupplierAndLocationName/BRK-P1"), {}, QString(), QStringLiteral("c1"), auth);
+    ASSERT_EQ(known.first, 200);
+    const QJsonObject names = QJsonDocument::fromJson(known.second).object();
+    EXPECT_EQ(names.value(QStringLiteral("supplierName")).toString(), QStringLiteral("EASTGATE TYRES"));
+    EXPECT_EQ(names.value(QStringLiteral("supplierLocationName")).toString(), QStringLiteral("LOC-9"));
+    const auto unknown = Call("GET", QStringLiteral("broker/getSupplierAndLocationName/BRK-NONE"), {}, QString(), QStringLiteral("c1"), auth);
+    EXPECT_TRUE(QJsonDocument::fromJson(unknown.second).object().contains(QStringLiteral("errorMessage"))) << unknown.second.toStdString();
+}
+
+TEST_P(PortalUserServiceTest, TheBrokerAvailabilityPageAnswersASearchWithAToken)
+{
+    {
+        QSqlDatabase db = m_server->Database().Open(QStringLiteral("portal-find-test"));
+        const TResultSet rs = m_server->Database().RunNative(
+            db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = 'KTN_BASE_ADDRESS'"), {});
+        ASSERT_FALSE(rs.Rows.isEmpty());
+        EXPECT_EQ(rs.Rows[0][0].toString(), BrokerAvailabilityBaseURL(QStringLiteral("127.0.0.1"), m_server->HttpPort()));
+    }
+    TServerDatabase::Close(QStringLiteral("portal-find-test"));
+    const auto get = [this](const QString& AQuery) {
+        QNetworkAccessManager manager;
+        QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/quorvel/find?").arg(m_server->HttpPort()) + AQuery)));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QPair<int, QByteArray> out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+        reply->deleteLater();
+        return out;
+    };
+    EXPECT_EQ(get(QStringLiteral("location=AB1%202CD")).first, 401);
+    const auto page = get(QStringLiteral("token=tok-1&location=AB1%202CD&groupId=%3Cb%3E&startDate=2064-04-08T09:00:00"));
+    ASSERT_EQ(page.first, 200);
+    EXPECT_TRUE(page.second.contains("AB1 2CD"));
+    EXPECT_TRUE(page.second.contains("2064-04-08T09:00:00"));
+    // Values reach the page as text only.
+    EXPECT_TRUE(page.second.contains("&lt;b&gt;"));
 }
 
 TEST_P(PortalUserServiceTest, ThePortalCreatesAClientsUserOncePerEmailAddressAndAnswersItsError)

@@ -23,6 +23,7 @@
 #include "Source/booking-screens/uBookingInsuranceRegion.h"
 #include "Source/booking-screens/uBookingMoneyRegion.h"
 #include "Source/booking-screens/uBookingVehicleRegion.h"
+#include "Source/booking-screens/uBookingBrokerRegion.h"
 #include "Source/booking-screens/uColourLegend.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
@@ -491,6 +492,7 @@ void TfrmBookingNew::BuildTabs()
                         {"ReturnSite", "Return Site"}});
     fill(tsVehicleDetails, grdVehicles);
     VehicleRegion()->Build(tsVehicleDetails);
+    BrokerRegion()->Build(tsKTN, tsBroker);
     InsuranceRegion()->Build(tsInsurance);
     AdditionalInfoTab()->Build(tsAdditionalInfo);
     MoneyRegion()->BuildInvoicingTab(tsInvoicing);
@@ -851,7 +853,7 @@ void TfrmBookingNew::UpdateMiscellaneousRules()
 }
 void TfrmBookingNew::UpdatePaymentsAction() { MoneyRegion()->UpdatePaymentsAction(); }
 void TfrmBookingNew::UpdateBrokerDriverButtons() {}
-void TfrmBookingNew::UpdateBrokerTab() {}
+void TfrmBookingNew::UpdateBrokerTab() { BrokerRegion()->UpdateBrokerTab(); }
 void TfrmBookingNew::UpdateInvoicingTab() { MoneyRegion()->UpdateInvoicingTab(); }
 
 void TfrmBookingNew::StatusChanged()
@@ -1395,4 +1397,13 @@ TBookingMoneyRegion* TfrmBookingNew::MoneyRegion()
     if (!m_moneyRegion)
         m_moneyRegion = new TBookingMoneyRegion(this);
     return m_moneyRegion;
+}
+
+// ---------------------------------------------------------------- broker tabs
+
+TBookingBrokerRegion* TfrmBookingNew::BrokerRegion()
+{
+    if (!m_brokerRegion)
+        m_brokerRegion = new TBookingBrokerRegion(this);
+    return m_brokerRegion;
 }

@@ -230,4 +230,11 @@ public:
 
 private:
     class TBookingMoneyRegion* m_moneyRegion = nullptr;
+
+    // --- broker tabs
+public:
+    class TBookingBrokerRegion* BrokerRegion();
+
+private:
+    class TBookingBrokerRegion* m_brokerRegion = nullptr;
 };

@@ -6,7 +6,9 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uVISSettingsConfigGroup.h"
 #include "Source/booking-screens/fNewVehicleChangeover.h"
+#include "Source/booking/UCSBOOKING.h"
 #include "Source/booking/uBookVehicle.h"
+#include "Source/organisation/UdmPostcodes.h"
 #include "Source/booking/uBooking.h"
 #include "Source/booking/uBookingUIManager.h"
 #include "Source/vehicles/UdmVehicle.h"
@@ -83,6 +85,7 @@ TdmChangeover::TdmChangeover(TComponent* AOwner, TMWPooledSimpleClient* AClient)
     m_dataSync->SetSQL(QStringLiteral("select * from DATA_SYNC where 1 = 2"));
     m_dataSync->SetTableName(QStringLiteral("DATA_SYNC"));
     m_dataSync->SetKeyFields(QStringLiteral("ID"));
+    m_postcodes = new TDMPostcodes(this);
 }
 
 TdmChangeover::~TdmChangeover() = default;
@@ -168,6 +171,9 @@ void TdmChangeover::LoadNewVehicle(const QString& ACurrentRegNo)
     }
 }
 
+void TdmChangeover::LookupDeliveryPostcode() { TCSBOOKING::LookupRowAddress(m_newRow->GetDataset(), true, m_postcodes); }
+void TdmChangeover::LookupCollectionPostcode() { TCSBOOKING::LookupRowAddress(m_newRow->GetDataset(), false, m_postcodes); }
+
 bool TdmChangeover::IsNewVehicleLoaded()
 {
     return m_vehicle && m_vehicle->qVehicleDets()->Active() && m_vehicle->qVehicleDets()->RecordCount() == 1
@@ -186,9 +192,6 @@ void TdmChangeover::CheckOutNewVehicle(TDataSet* ANew, TDataSet* AOld)
     TdmVehicle* vehicle = NewVehicle();
     const QString registration = Text(ANew, "RegistrationNo");
     const QString bookingNo = m_booking->GetBookingNo();
-    vehicle->PrepareVehicleForCheckOut(registration, Text(ANew, "PUSite"), false, bookingNo, Text(ANew, "BKVeh"),
-                                       RowMoment(ANew, "ReturnDate", "ReturnTime"), RowMoment(ANew, "PUDate", "PUTime"), false, false,
-                                       false);
     if (m_booking->GetRivalInsurance() == 1) {
         QString message, reference;
         if (!TBookingUIManager::GetInstance()->ValidateRivalInsurance(bookingNo, registration, m_booking->GetClientNo(), true,
@@ -219,9 +222,53 @@ void TdmChangeover::CheckOutNewVehicle(TDataSet* ANew, TDataSet* AOld)
     TQuorvelDataLayer::SetReadOnlyFieldValue(vehicle->qVehicleStats(), QStringLiteral("Status"), QStringLiteral("ON HIRE"), true);
 }
 
+void TdmChangeover::PrepareNewVehicle(TDateTime AMoment)
+{
+    TDataSet* row = m_newRow->GetDataset();
+    TdmVehicle* vehicle = NewVehicle();
+    // A transfer reads the vehicle again: the check sheet typed in the window stays.
+    TDataSet* dets = vehicle->qVehicleDets();
+    PostRow(dets);
+    QList<QPair<QString, QVariant>> sheet;
+    for (const char* field : CheckSheetFields)
+        if (TField* f = dets->FindField(QString::fromLatin1(field)) ? dets->FindField(QString::fromLatin1(field)) : dets->FindField(VehicleField(field)))
+            sheet << qMakePair(f->FieldName(), f->Value());
+    const auto keepSheet = ScopeExit([&] {
+        TDataSet* now = vehicle->qVehicleDets();
+        if (!now->Active() || now->IsEmpty()) return;
+        bool changed = false;
+        for (const auto& [name, value] : sheet) changed = changed || now->FieldByName(name)->Value() != value;
+        if (!changed) return;
+        EditRow(now);
+        for (const auto& [name, value] : sheet) now->FieldByName(name)->SetValue(value);
+        now->Post();
+    });
+    vehicle->PrepareVehicleForCheckOut(Text(vehicle->qVehicleDets(), "Registration No"), Text(row, "PUSite"), false,
+                                       m_booking->GetBookingNo(), Text(row, "BKVeh"), RowMoment(row, "ReturnDate", "ReturnTime"), AMoment,
+                                       false, false, false);
+    if (!m_plannedMode) return;
+    // A transfer of the vehicle to the pick-up site moves its waiting bookings too, this planned
+    // row among them: it is read again, with the addresses typed in the window kept.
+    PostRow(row);
+    QList<QVariant> typed;
+    for (const char* field : DeliveryAndCollectionFields) typed << row->FieldByName(QString::fromLatin1(field))->Value();
+    const QString key = Text(row, "BKVeh");
+    m_newRow->LoadNextPlannedVehicleChangeover(m_booking->GetBookingNo());
+    if (Text(row, "BKVeh") != key) throw EChangeover(QStringLiteral("The planned changeover has been changed by another user"));
+    bool changed = false;
+    for (int i = 0; i < typed.size(); ++i)
+        changed = changed || row->FieldByName(QString::fromLatin1(DeliveryAndCollectionFields[i]))->Value() != typed[i];
+    if (!changed) return;
+    EditRow(row);
+    for (int i = 0; i < typed.size(); ++i) Put(row, DeliveryAndCollectionFields[i], typed[i]);
+    row->Post();
+}
+
 void TdmChangeover::PerformChangeover(bool APlanned, TDateTime AMoment)
 {
     if (!IsNewVehicleLoaded()) throw EChangeover(QStringLiteral("Please load a vehicle to continue"));
+    // The vehicle's own check-out checks come before any row changes: they may move it.
+    if (!APlanned) PrepareNewVehicle(AMoment);
     TDataSet* row = m_newRow->GetDataset();
     TDataSet* old = m_oldRow->GetDataset();
     TdmVehicle* vehicle = NewVehicle();

@@ -10,6 +10,7 @@
 
 class TBookVehicle;
 class TBooking;
+class TDMPostcodes;
 class TMWClientQuery;
 class TdmVehicle;
 
@@ -60,6 +61,10 @@ public:
     void LoadNewVehicle(const QString& ACurrentRegNo);
     bool IsNewVehicleLoaded();
     bool IsPlannedMode() const { return m_plannedMode; }
+    // The new row's address from its postcode (or first line); EPostcodeException when the
+    // lookup fails. A delivery address may also fill an empty collection address.
+    void LookupDeliveryPostcode();
+    void LookupCollectionPostcode();
 
     TBookVehicle* OldRow() const { return m_oldRow.get(); }
     TBookVehicle* NewRow() const { return m_newRow.get(); }
@@ -72,12 +77,15 @@ public:
 private:
     void LoadRowAndBooking(const QString& AReplacedKey);
     void CheckOutNewVehicle(TDataSet* ANew, TDataSet* AOld);
+    // The new vehicle's check-out checks for this booking (a transfer to the pick-up site among them).
+    void PrepareNewVehicle(TDateTime AMoment);
 
     std::unique_ptr<TBookVehicle> m_oldRow;
     std::unique_ptr<TBookVehicle> m_newRow;
     std::unique_ptr<TBooking> m_booking;
     TdmVehicle* m_vehicle = nullptr;
     TMWClientQuery* m_dataSync;
+    TDMPostcodes* m_postcodes;
     bool m_plannedMode = false;
 };
 

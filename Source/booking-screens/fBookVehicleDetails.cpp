@@ -1,14 +1,12 @@
 #include "Source/booking-screens/fBookVehicleDetails.h"
 
-#include "Common/uBookingConfigGroup.h"
 #include "Common/uPersonalInjuryClaimConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
-#include "Source/booking-screens/IFuelSundryInvoice.h"
+#include "Source/booking-screens/uChangeoverDetails.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
 #include "Source/booking-screens/uVehicleRowControls.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
-#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -133,6 +131,7 @@ TfrmBookVehicleDetails::TfrmBookVehicleDetails(TCSBOOKING* ABooking, QWidget* AP
     btnReportAccident = NewButton(this, "btnReportAccident", QStringLiteral("Report Accident"));
     // The reported accident claims are not reachable from here yet.
     btnReportAccident->setEnabled(false);
+    btnReportAccident->setToolTip(QStringLiteral("Reported accident claims are not available"));
     auto* groups = new QHBoxLayout();
     groups->addWidget(gbCheckOut);
     groups->addWidget(gbCheckIn);
@@ -184,17 +183,7 @@ void TfrmBookVehicleDetails::LitresLeft()
 {
     bool ok = false;
     const double litres = dedLitres->text().trimmed().toDouble(&ok);
-    if (!ok || litres <= 0) return;
-    if (MessageDlg(QStringLiteral("Would you like to add ") + QString::number(litres) + QStringLiteral(" litres to the booking fuel charge?"),
-                   mtConfirmation, mbYesNo)
-        != mrYes)
-        return;
-    if (QuorvelConfigManager()->BookingConfigGroup()->GetBookingCreateFuelSundryInvoiceOnChangeover()) {
-        TUIManagerRegistry::Require<IFuelSundryInvoice>()->ShowFuelSundryInvoice(
-            m_booking, Text(m_booking->qryBookVehicle(), QStringLiteral("RegistrationNo")), m_booking->ChargeVATFlag(), litres);
-        return;
-    }
-    m_booking->AddFuelLitres(litres);
+    if (ok) ChangeoverDetails::LitresLeft(m_booking, litres, false);
 }
 
 void TfrmBookVehicleDetails::Finish()

@@ -64,27 +64,7 @@ TfrmCheckInNew::TfrmCheckInNew(TCSBOOKING* ABooking, TCheckInItem* AItem, bool A
     m_frame = new TframeCheckIn(this);
     m_frame->setObjectName(QStringLiteral("fraCheckIn"));
     middle->addWidget(m_frame, 3);
-    gbCompare = new QGroupBox(QStringLiteral("Compare"), this);
-    auto* compare = new QVBoxLayout(gbCompare);
-    lblCompareNotAvailable = new QLabel(QStringLiteral("Compare is not available for this Check In"), gbCompare);
-    auto* viewJobs = new TQuorvelButton(gbCompare);
-    viewJobs->setObjectName(QStringLiteral("btnViewMobileJobs"));
-    viewJobs->setText(QStringLiteral("View Mobile Jobs"));
-    connect(viewJobs, &TQuorvelButton::Click, this, [this] {
-        TWEXMobile::DisplayMobileJobList(TWEXMobile::GetInstance()->GetCompanyID(), Booking()->GetBookingNo(), TWEXMobile::metBooking);
-    });
-    dsCompare = new TDataSource();
-    dsCompare->setParent(this);
-    grdCompare = new TDataGrid(gbCompare);
-    grdCompare->setObjectName(QStringLiteral("grdCompare"));
-    grdCompare->SetEditing(false);
-    grdCompare->AddColumn(QStringLiteral("ORIGINAL_VALUE"), QStringLiteral("Orignal"), 80);
-    grdCompare->AddColumn(QStringLiteral("CURRENT_VALUE"), QStringLiteral("Current"), 80);
-    grdCompare->AddColumn(QStringLiteral("DESCRIPTION"), QStringLiteral("Description"), 160);
-    grdCompare->SetDataSource(dsCompare);
-    compare->addWidget(grdCompare, 1);
-    compare->addWidget(lblCompareNotAvailable);
-    compare->addWidget(viewJobs);
+    gbCompare = NewComparePanel(this, [this] { return Booking()->GetBookingNo(); }, lblCompareNotAvailable, &grdCompare, &dsCompare);
     middle->addWidget(gbCompare, 1);
     outer->addLayout(middle, 1);
 

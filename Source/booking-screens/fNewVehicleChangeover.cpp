@@ -1,6 +1,11 @@
 #include "Source/booking-screens/fNewVehicleChangeover.h"
 
+#include "Common/uQuorvelConfigManager.h"
+#include "Common/uReportConfigGroup.h"
+#include "Source/booking-screens/ICheckOutMobileJobs.h"
+#include "Source/booking-screens/IServerReports.h"
 #include "Source/booking-screens/dChangeover.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
 #include "Source/booking-screens/uVehicleRowControls.h"
 #include "Source/booking/uBookVehicle.h"
@@ -53,7 +58,7 @@ TDateTime FromQt(const QDateTime& AMoment)
 
 // The address of one side of the new row: line 1, line 2, town, county, postcode, notes.
 QGroupBox* AddressBox(QWidget* AParent, const QString& ACaption, const QString& APrefix, const QString& ANotesField,
-                      TDataSource* ASource, QList<TDBEdit**> AEdits)
+                      TDataSource* ASource, QList<TDBEdit**> AEdits, QPushButton*& ALookup)
 {
     auto* box = new QGroupBox(ACaption, AParent);
     auto* form = new QFormLayout(box);
@@ -64,6 +69,15 @@ QGroupBox* AddressBox(QWidget* AParent, const QString& ACaption, const QString& 
     for (int i = 0; i < captions.size(); ++i) {
         const QByteArray name = QString(QStringLiteral("edt") + ACaption + captions[i]).remove(u' ').toLatin1();
         *AEdits[i] = BoundEdit(box, name.constData(), ASource, fields[i], false);
+        if (fields[i].endsWith(u"POSTCODE")) {
+            ALookup = new QPushButton(QStringLiteral("..."), box);
+            ALookup->setObjectName(QStringLiteral("btn") + ACaption + QStringLiteral("Postcode"));
+            auto* postcode = new QHBoxLayout();
+            postcode->addWidget(*AEdits[i]);
+            postcode->addWidget(ALookup);
+            form->addRow(captions[i], postcode);
+            continue;
+        }
         form->addRow(captions[i], *AEdits[i]);
     }
     return box;
@@ -87,8 +101,9 @@ TfrmNewVehicleChangeover::TfrmNewVehicleChangeover(TdmChangeover* AChangeover, Q
     acCreateMobileChangeover = action("acCreateMobileChangeover", QStringLiteral("Create Mobile Changeover"));
     acPlanChangeover = action("acPlanChangeover", QStringLiteral("Plan Changeover"));
     acCancel = action("acCancel", QStringLiteral("Cancel"));
-    // The mobile inspection jobs are not reachable from here yet.
-    acCreateMobileChangeover->setEnabled(false);
+    acChangeoverAndPrint = NewAction(this, "acChangeoverAndPrint", QStringLiteral("Changeover and Print Check Sheet"));
+    addAction(acChangeoverAndPrint);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto* when = new QGroupBox(QStringLiteral("When to Changeover"), this);
     auto* whenLayout = new QHBoxLayout(when);
@@ -153,11 +168,13 @@ TfrmNewVehicleChangeover::TfrmNewVehicleChangeover(TdmChangeover* AChangeover, Q
     auto* addresses = new QHBoxLayout();
     addresses->addWidget(AddressBox(this, QStringLiteral("Delivery"), QStringLiteral("DELIVERY_ADDRESS_"), QStringLiteral("Delivery Comments"),
                                     dsNewRow, {&edtDeliveryLine1, &edtDeliveryLine2, &edtDeliveryTown, &edtDeliveryCounty,
-                                               &edtDeliveryPostcode, &edtDeliveryNotes}));
+                                               &edtDeliveryPostcode, &edtDeliveryNotes},
+                                    btnDeliveryPostcode));
     addresses->addWidget(AddressBox(this, QStringLiteral("Collection"), QStringLiteral("COLLECTION_ADDRESS_"),
                                     QStringLiteral("Collection Comments"), dsNewRow,
                                     {&edtCollectionLine1, &edtCollectionLine2, &edtCollectionTown, &edtCollectionCounty,
-                                     &edtCollectionPostcode, &edtCollectionNotes}));
+                                     &edtCollectionPostcode, &edtCollectionNotes},
+                                    btnCollectionPostcode));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(9, 60, 9, 9);
@@ -175,7 +192,11 @@ TfrmNewVehicleChangeover::TfrmNewVehicleChangeover(TdmChangeover* AChangeover, Q
     connect(btnSearch, &QPushButton::clicked, this, [this] { Run([this] { SearchVehicle(); }); });
     connect(acChangeoverNow, &QAction::triggered, this, [this] { Run([this] { ChangeoverNow(); }); });
     connect(acPlanChangeover, &QAction::triggered, this, [this] { Run([this] { PlanChangeover(); }); });
+    connect(acCreateMobileChangeover, &QAction::triggered, this, [this] { Run([this] { CreateMobileChangeover(); }); });
+    connect(acChangeoverAndPrint, &QAction::triggered, this, [this] { Run([this] { ChangeoverAndPrintCheckSheet(); }); });
     connect(acCancel, &QAction::triggered, this, [this] { SetModalResult(mrCancel); });
+    connect(btnDeliveryPostcode, &QPushButton::clicked, this, [this] { Run([this] { m_changeover->LookupDeliveryPostcode(); }); });
+    connect(btnCollectionPostcode, &QPushButton::clicked, this, [this] { Run([this] { m_changeover->LookupCollectionPostcode(); }); });
 }
 
 void TfrmNewVehicleChangeover::Run(const std::function<void()>& AAction) { ShowingFailure(AAction); }
@@ -217,6 +238,13 @@ void TfrmNewVehicleChangeover::SetWhen(TWhen AWhen)
     SetChosenMoment(now);
     acChangeoverNow->setEnabled(AWhen != TWhen::Future);
     acPlanChangeover->setEnabled(AWhen == TWhen::Future);
+    // Reached only through the interfaces of vehicle operations and the reports, once registered.
+    const bool mobile = TUIManagerRegistry::Find<ICheckOutMobileJobs>() != nullptr;
+    acCreateMobileChangeover->setEnabled(mobile);
+    acCreateMobileChangeover->setToolTip(mobile ? QString() : QStringLiteral("Mobile jobs are not available"));
+    const bool reports = TUIManagerRegistry::Find<IServerReports>() != nullptr;
+    acChangeoverAndPrint->setEnabled(reports && AWhen != TWhen::Future);
+    acChangeoverAndPrint->setToolTip(reports ? QString() : QStringLiteral("Server reports are not available"));
     ckFullyCheckIn->setEnabled(AWhen != TWhen::Future);
     const TColor required = AWhen == TWhen::Future ? clWindow : clYellow;
     for (QWidget* w : std::initializer_list<QWidget*>{edtMileage, edtFuelLevel}) SetControlColor(w, required);
@@ -316,4 +344,32 @@ void TfrmNewVehicleChangeover::PlanChangeover()
     StoreCheckSheet();
     m_changeover->ChangeoverAt(true, ChosenMoment());
     SetModalResult(TdmChangeover::ResultChangedOver);
+}
+
+void TfrmNewVehicleChangeover::CreateMobileChangeover()
+{
+    CheckVehicleLoaded();
+    CheckDate();
+    ICheckOutMobileJobs* jobs = TUIManagerRegistry::Find<ICheckOutMobileJobs>();
+    if (!jobs) throw EChangeover(QStringLiteral("There are no mobile jobs available"));
+    const TDateTime due = ChosenMoment();
+    m_changeover->ChangeoverAt(true, due);
+    // The planned row stays stored whether or not a job is made.
+    ICheckOutMobileJobs::TJobRequest request;
+    request.BookingNo = m_changeover->Booking()->GetBookingNo();
+    request.SchemeKey = m_changeover->Booking()->GetFieldAsString(QStringLiteral("KTN_SCHEME_PKEY"));
+    request.Stage = QStringLiteral("CHANGEOVER");
+    request.Due = due;
+    if (jobs->CreateJob(request).Created) SetModalResult(TdmChangeover::ResultChangedOver);
+}
+
+void TfrmNewVehicleChangeover::ChangeoverAndPrintCheckSheet()
+{
+    IServerReports* reports = TUIManagerRegistry::Find<IServerReports>();
+    if (!reports) throw EChangeover(QStringLiteral("Server reports are not available"));
+    ChangeoverNow();
+    reports->RunServerReport(QuorvelConfigManager()->ReportConfigGroup()->GetReportInternalCheckSheet(),
+                             {QStringLiteral("RELATED_ITEM_ID"), QStringLiteral("BOOK_VEHICLE_ID")},
+                             {Text(m_changeover->NewVehicle()->qVehicleDets(), QStringLiteral("Registration No")),
+                              Text(m_changeover->OldRow()->GetDataset(), QStringLiteral("BKVeh"))});
 }

@@ -7,6 +7,7 @@ class QAction;
 class QCheckBox;
 class QDateTimeEdit;
 class QLabel;
+class QPushButton;
 class QRadioButton;
 class QWidget;
 class TDBEdit;
@@ -43,6 +44,10 @@ public:
 
     void ChangeoverNow();
     void PlanChangeover();
+    // A planned changeover at the date handed to a mobile job; done only when a job was made.
+    void CreateMobileChangeover();
+    // "Changeover Now", then the check sheet's server report for the new vehicle.
+    void ChangeoverAndPrintCheckSheet();
 
     QRadioButton *rbNow, *rbPast, *rbFuture;
     QDateTimeEdit* dtDate;
@@ -55,7 +60,8 @@ public:
     TDBEdit *edtDeliveryLine1, *edtDeliveryLine2, *edtDeliveryTown, *edtDeliveryCounty, *edtDeliveryPostcode, *edtDeliveryNotes;
     TDBEdit *edtCollectionLine1, *edtCollectionLine2, *edtCollectionTown, *edtCollectionCounty, *edtCollectionPostcode,
         *edtCollectionNotes;
-    QAction *acChangeoverNow, *acCreateMobileChangeover, *acPlanChangeover, *acCancel;
+    QPushButton *btnDeliveryPostcode = nullptr, *btnCollectionPostcode = nullptr;
+    QAction *acChangeoverNow, *acCreateMobileChangeover, *acPlanChangeover, *acCancel, *acChangeoverAndPrint;
     TDataSource *dsVehicle, *dsNewRow;
 
 private:

@@ -4,9 +4,49 @@
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/booking/uCheckInSupport.h"
 #include "Source/vehicleops/uWEXMobile.h"
+#include "memtable/DataSource.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
+#include "Source/controls/uQuorvelButton.h"
+#include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+QGroupBox* NewComparePanel(QWidget* AParent, const std::function<QString()>& ABookingNo, QLabel*& ANotAvailable, TDataGrid** AGrid,
+                           TDataSource** ASource)
+{
+    auto* box = new QGroupBox(QStringLiteral("Compare"), AParent);
+    box->setObjectName(QStringLiteral("gbCompare"));
+    auto* layout = new QVBoxLayout(box);
+    ANotAvailable = new QLabel(QStringLiteral("Compare is not available for this Check In"), box);
+    auto* viewJobs = new TQuorvelButton(box);
+    viewJobs->setObjectName(QStringLiteral("btnViewMobileJobs"));
+    viewJobs->setText(QStringLiteral("View Mobile Jobs"));
+    QObject::connect(viewJobs, &TQuorvelButton::Click, box, [ABookingNo] {
+        TWEXMobile::DisplayMobileJobList(TWEXMobile::GetInstance()->GetCompanyID(), ABookingNo(), TWEXMobile::metBooking);
+    });
+    if (AGrid) {
+        auto* source = new TDataSource();
+        source->setParent(box);
+        auto* grid = new TDataGrid(box);
+        grid->setObjectName(QStringLiteral("grdCompare"));
+        grid->SetEditing(false);
+        grid->AddColumn(QStringLiteral("ORIGINAL_VALUE"), QStringLiteral("Orignal"), 80);
+        grid->AddColumn(QStringLiteral("CURRENT_VALUE"), QStringLiteral("Current"), 80);
+        grid->AddColumn(QStringLiteral("DESCRIPTION"), QStringLiteral("Description"), 160);
+        grid->SetDataSource(source);
+        layout->addWidget(grid, 1);
+        *AGrid = grid;
+        if (ASource) *ASource = source;
+    }
+    layout->addWidget(ANotAvailable);
+    layout->addWidget(viewJobs);
+    if (!AGrid) layout->addStretch();
+    return box;
+}
 
 int TframeCheckIn::ReadOnlyRecordForSetting()
 {

@@ -8,6 +8,7 @@
 #include "Source/booking-screens/UfrmCancellationCharge.h"
 #include "Source/booking-screens/UfrmMidBkTransfer.h"
 #include "Source/booking-screens/fBookVehicleDetails.h"
+#include "Source/booking-screens/fBookVehicleDetailsNew.h"
 #include "Source/booking-screens/dVehicleHelperBrokeredBooking.h"
 #include "Source/booking-screens/ufrmPreHireTransfer.h"
 #include "Source/booking-screens/UfrmBookingCheckOutDates.h"
@@ -20,6 +21,7 @@
 #include "Source/booking-screens/fCreateBooking.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/booking-screens/UfrmBookingCResAction.h"
+#include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
 
@@ -193,17 +195,21 @@ void TBookingScreens::RemoveBrokeredVehicleFromFleet(TCSBOOKING* ABooking, const
     TdmVehicleHelperBrokeredBooking(ABooking->Vehicle()).ReturnAndDefleetVehicle(ARegistrationNo, AAt);
 }
 
-// Both styles show the classic window. The engine leaves the new style's saving to its window,
-// so here OK saves the booking and anything else drops the row's edits, as for the classic style.
+// The new style's window saves on OK itself; anything else drops the row's edits, as the engine
+// does after the classic window.
 bool TBookingScreens::ShowChangeoverDetails(TCSBOOKING* ABooking, bool ANewStyle)
 {
-    const std::unique_ptr<TfrmBookVehicleDetails> window(TfrmBookVehicleDetails::CreateForBooking(ABooking));
-    const bool ok = window->ShowDetails() == mrOk;
-    if (!ANewStyle) return ok;
+    if (!ANewStyle) {
+        const std::unique_ptr<TfrmBookVehicleDetails> window(TfrmBookVehicleDetails::CreateForBooking(ABooking));
+        return window->ShowDetails() == mrOk;
+    }
     TDataSet* row = ABooking->qryBookVehicle();
-    if (ok)
-        ABooking->SaveBooking();
-    else if (row->State() == dsEdit || row->State() == dsInsert)
+    const QString registration = row->FieldByName(QStringLiteral("RegistrationNo"))->AsString();
+    std::unique_ptr<TCheckInItem> item = TCheckInManager::GetInstance()->CreateCheckInItem(ABooking, registration);
+    item->CreateFields(row);
+    item->PopulateData(row, false);
+    const bool ok = TfrmBookVehicleDetailsNew::ShowForBooking(ABooking, item.get()) == mrOk;
+    if (!ok && (row->State() == dsEdit || row->State() == dsInsert))
         row->Cancel();
     return ok;
 }

@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 using namespace BookingScreenControls;
@@ -85,45 +86,18 @@ void TBookingVehicleRegion::Build(QWidget* ATab)
     actions->addStretch();
 
     TDataSource* rows = m_window->dsVehicles;
-    const auto address = [&](const QString& ACaption, const QString& APrefix, const QString& ANotes, TQuorvelButton*& ALookup) {
-        auto* box = new QGroupBox(ACaption, ATab);
-        auto* form = new QFormLayout(box);
-        const QStringList captions = {QStringLiteral("Line 1"), QStringLiteral("Line 2"), QStringLiteral("Town"), QStringLiteral("County")};
-        const QStringList fields = {QStringLiteral("LINE_1"), QStringLiteral("LINE_2"), QStringLiteral("TOWN"), QStringLiteral("COUNTY")};
-        for (int i = 0; i < captions.size(); ++i) {
-            const QByteArray name = (QStringLiteral("ded") + APrefix + fields[i]).toLatin1();
-            form->addRow(captions[i], BoundEdit(box, name.constData(), rows, APrefix + fields[i], false));
-        }
-        auto* postcode = new QHBoxLayout();
-        const QByteArray postcodeName = (QStringLiteral("ded") + APrefix + QStringLiteral("POSTCODE")).toLatin1();
-        postcode->addWidget(BoundEdit(box, postcodeName.constData(), rows, APrefix + QStringLiteral("POSTCODE"), false));
-        const QByteArray lookupName = (QStringLiteral("btn") + ACaption.section(u' ', 0, 0) + QStringLiteral("Postcode")).toLatin1();
-        ALookup = NewButton(box, lookupName.constData(), QStringLiteral("..."));
-        postcode->addWidget(ALookup);
-        form->addRow(QStringLiteral("Postcode"), postcode);
-        const QByteArray notesName = (QStringLiteral("ded") + APrefix + QStringLiteral("NOTES")).toLatin1();
-        form->addRow(QStringLiteral("Notes"), BoundEdit(box, notesName.constData(), rows, ANotes, false));
-        return box;
-    };
-    gbDelivery = address(QStringLiteral("Delivery Details"), QStringLiteral("DELIVERY_ADDRESS_"), QStringLiteral("Delivery Comments"),
-                         btnDeliveryPostcode);
-    gbCollection = address(QStringLiteral("Collection Details"), QStringLiteral("COLLECTION_ADDRESS_"), QStringLiteral("Collection Comments"),
-                           btnCollectionPostcode);
-    btnCopyDeliveryToCollection = button("btnCopyDeliveryToCollection", QStringLiteral(">>"));
-    btnCopyDeliveryToCollection->setToolTip(QStringLiteral("Copy Delivery to Collection"));
-    btnCopyCollectionToDelivery = button("btnCopyCollectionToDelivery", QStringLiteral("<<"));
-    btnCopyCollectionToDelivery->setToolTip(QStringLiteral("Copy Collection to Delivery"));
-    auto* copies = new QVBoxLayout();
-    copies->addStretch();
-    copies->addWidget(btnCopyDeliveryToCollection);
-    copies->addWidget(btnCopyCollectionToDelivery);
-    copies->addStretch();
+    TAddressPanel panel;
+    QHBoxLayout* addresses = BuildAddressPanel(ATab, m_window, QString(), panel);
+    gbDelivery = panel.Delivery;
+    gbCollection = panel.Collection;
+    btnDeliveryPostcode = panel.DeliveryLookup;
+    btnCollectionPostcode = panel.CollectionLookup;
+    btnCopyDeliveryToCollection = panel.CopyToCollection;
+    btnCopyCollectionToDelivery = panel.CopyToDelivery;
 
     auto* lower = new QHBoxLayout();
     lower->addLayout(actions);
-    lower->addWidget(gbDelivery);
-    lower->addLayout(copies);
-    lower->addWidget(gbCollection);
+    lower->addLayout(addresses, 1);
     if (auto* tab = qobject_cast<QBoxLayout*>(ATab->layout())) tab->addLayout(lower);
 
     connect(btnSelectVehicle, &TQuorvelButton::Click, this, [this] { Run(&TBookingVehicleRegion::SelectVehicle); });
@@ -133,13 +107,60 @@ void TBookingVehicleRegion::Build(QWidget* ATab)
     connect(btnPerformPlannedChangeover, &TQuorvelButton::Click, this, [this] { Run(&TBookingVehicleRegion::PerformPlannedChangeover); });
     connect(btnCancelPlannedChangeover, &TQuorvelButton::Click, this, [this] { Run(&TBookingVehicleRegion::CancelPlannedChangeover); });
     connect(btnTransfer, &TQuorvelButton::Click, this, [this] { Run(&TBookingVehicleRegion::Transfer); });
-    connect(btnCopyDeliveryToCollection, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_booking->CopyDeliveryToCollection(); }); });
-    connect(btnCopyCollectionToDelivery, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_booking->CopyCollectionToDelivery(); }); });
-    connect(btnDeliveryPostcode, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_booking->LookupDeliveryPostcode(); }); });
-    connect(btnCollectionPostcode, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { m_booking->LookupCollectionPostcode(); }); });
     connect(chkLock, &QCheckBox::clicked, this, [this] { ShowingFailure([this] { LockChanged(); }); });
     // The focused row decides the changeover check-in.
     connect(rows, &TDataSource::DataChange, this, [this](TField*) { UpdateVehicleTab(); });
+}
+
+QHBoxLayout* TBookingVehicleRegion::BuildAddressPanel(QWidget* ATab, TfrmBookingNew* AWindow, const QString& APrefix, TAddressPanel& APanel)
+{
+    TDataSource* rows = AWindow->dsVehicles;
+    TCSBOOKING* booking = AWindow->Booking();
+    const auto name = [&APrefix](const QString& AKind, const QString& APart) { return (AKind + APrefix + APart).toLatin1(); };
+    const auto address = [&](const QString& ACaption, const QString& AFieldPrefix, const QString& ANotes, TQuorvelButton*& ALookup) {
+        auto* box = new QGroupBox(ACaption, ATab);
+        auto* form = new QFormLayout(box);
+        const QStringList captions = {QStringLiteral("Line 1"), QStringLiteral("Line 2"), QStringLiteral("Town"), QStringLiteral("County")};
+        const QStringList fields = {QStringLiteral("LINE_1"), QStringLiteral("LINE_2"), QStringLiteral("TOWN"), QStringLiteral("COUNTY")};
+        for (int i = 0; i < captions.size(); ++i)
+            form->addRow(captions[i], BoundEdit(box, name(QStringLiteral("ded"), AFieldPrefix + fields[i]).constData(), rows,
+                                                AFieldPrefix + fields[i], false));
+        auto* postcode = new QHBoxLayout();
+        postcode->addWidget(BoundEdit(box, name(QStringLiteral("ded"), AFieldPrefix + QStringLiteral("POSTCODE")).constData(), rows,
+                                      AFieldPrefix + QStringLiteral("POSTCODE"), false));
+        ALookup = NewButton(box, name(QStringLiteral("btn"), ACaption.section(u' ', 0, 0) + QStringLiteral("Postcode")).constData(),
+                            QStringLiteral("..."));
+        postcode->addWidget(ALookup);
+        form->addRow(QStringLiteral("Postcode"), postcode);
+        form->addRow(QStringLiteral("Notes"),
+                     BoundEdit(box, name(QStringLiteral("ded"), AFieldPrefix + QStringLiteral("NOTES")).constData(), rows, ANotes, false));
+        return box;
+    };
+    APanel.Delivery = address(QStringLiteral("Delivery Details"), QStringLiteral("DELIVERY_ADDRESS_"), QStringLiteral("Delivery Comments"),
+                              APanel.DeliveryLookup);
+    APanel.Collection = address(QStringLiteral("Collection Details"), QStringLiteral("COLLECTION_ADDRESS_"),
+                                QStringLiteral("Collection Comments"), APanel.CollectionLookup);
+    APanel.CopyToCollection = NewButton(ATab, name(QStringLiteral("btn"), QStringLiteral("CopyDeliveryToCollection")).constData(), QStringLiteral(">>"));
+    APanel.CopyToCollection->setToolTip(QStringLiteral("Copy Delivery to Collection"));
+    APanel.CopyToDelivery = NewButton(ATab, name(QStringLiteral("btn"), QStringLiteral("CopyCollectionToDelivery")).constData(), QStringLiteral("<<"));
+    APanel.CopyToDelivery->setToolTip(QStringLiteral("Copy Collection to Delivery"));
+    auto* copies = new QVBoxLayout();
+    copies->addStretch();
+    copies->addWidget(APanel.CopyToCollection);
+    copies->addWidget(APanel.CopyToDelivery);
+    copies->addStretch();
+    auto* panel = new QHBoxLayout();
+    panel->addWidget(APanel.Delivery);
+    panel->addLayout(copies);
+    panel->addWidget(APanel.Collection);
+    const auto wire = [booking](TQuorvelButton* AButton, void (TCSBOOKING::*AAction)()) {
+        QObject::connect(AButton, &TQuorvelButton::Click, AButton, [booking, AAction] { ShowingFailure([&] { (booking->*AAction)(); }); });
+    };
+    wire(APanel.CopyToCollection, &TCSBOOKING::CopyDeliveryToCollection);
+    wire(APanel.CopyToDelivery, &TCSBOOKING::CopyCollectionToDelivery);
+    wire(APanel.DeliveryLookup, &TCSBOOKING::LookupDeliveryPostcode);
+    wire(APanel.CollectionLookup, &TCSBOOKING::LookupCollectionPostcode);
+    return panel;
 }
 
 TBookingVehicleRegion::TState TBookingVehicleRegion::CurrentState()
@@ -167,6 +188,10 @@ void TBookingVehicleRegion::UpdateVehicleTab()
     // changeovers walks the rows, which would post a row the engine is still writing: the tab
     // follows once the rows are back and at rest.
     TDataSet* rows = m_booking->qryBookVehicle();
+    // Looking for a planned changeover walks the rows and tells the tab again when it puts the
+    // focus back: that news is this pass itself.
+    if (m_updatingTab) return;
+    const QScopedValueRollback<bool> updating(m_updatingTab, true);
     if (!btnSelectVehicle || m_booking->Reloading || !m_booking->qryBooking()->Active() || !rows->Active() ||
         rows->State() == dsEdit || rows->State() == dsInsert)
         return;

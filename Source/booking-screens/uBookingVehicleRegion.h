@@ -5,6 +5,7 @@
 #include <functional>
 
 class QGroupBox;
+class QHBoxLayout;
 class QWidget;
 class TCSBOOKING;
 class TDBCheckBox;
@@ -47,6 +48,15 @@ public:
         bool SitesEditable = false;   // the pick-up and return site lists
     };
     static TOffer Offer(const TState& AState);
+
+    // The delivery and collection groups of the current vehicle row, with their copy and
+    // lookup buttons handed to the booking module; component names carry APrefix after their kind.
+    struct TAddressPanel
+    {
+        QGroupBox *Delivery = nullptr, *Collection = nullptr;
+        TQuorvelButton *CopyToCollection = nullptr, *CopyToDelivery = nullptr, *DeliveryLookup = nullptr, *CollectionLookup = nullptr;
+    };
+    static QHBoxLayout* BuildAddressPanel(QWidget* ATab, TfrmBookingNew* AWindow, const QString& APrefix, TAddressPanel& APanel);
 
     // Adds the buttons and the address groups under the tab's grid.
     void Build(QWidget* ATab);
@@ -91,4 +101,5 @@ private:
 
     TBookingWindow* m_window;
     TCSBOOKING* m_booking;
+    bool m_updatingTab = false;
 };

@@ -592,6 +592,8 @@ public:
     // collection address (BOOKING_COPY_DELIVERY_ADDRESS_TO_COLLECTION_ADDRESS).
     void LookupDeliveryPostcode();
     void LookupCollectionPostcode();
+    // The same for any booking vehicle row (a changeover's new row), through ALookup.
+    static void LookupRowAddress(TDataSet* ARow, bool ADelivery, class TDMPostcodes* ALookup);
 
     // --- client and insurance (UCSBOOKINGClientDrivers.cpp)
     // False, with the reason shown, after check-out or while payments are held.
@@ -812,8 +814,6 @@ private:
     void ShowInsuranceOnDisplay();
     QString m_pendingRANumber;
     class TDMPostcodes* m_postcodes = nullptr;
-    struct TPostcodeAddress LookupRowAddress(const QString& APrefix);
-    void WriteRowAddress(const QString& APrefix, const struct TPostcodeAddress& AAddress);
     QStringList m_pendingDrivers;
     int m_driverCountBefore = 0;
     void WriteClientSourceAndReferrer(const QString& AClientNo);

@@ -74,6 +74,10 @@ void TCSBOOKING::CheckChangedVehicleReturn(const QString& ABKVeh)
 void TCSBOOKING::CheckInChangedVehicle(const QString& ABKVeh, const QString& ARegistrationNo)
 {
     CheckChangedVehicleReturn(ABKVeh);
+    // The server writes the check-in readings onto the row: the row's own edits are stored
+    // first, or the save after it would find the row changed under it.
+    if (!SaveBooking())
+        throw Exception(QStringLiteral("'Check In' of changed vehicle has been abandoned."));
     LocateBookVehicle(ABKVeh);
     if (!TVehicleStatsManager::GetInstance()->CheckInVehicle(ARegistrationNo, ABKVeh, RowText(m_bookVehicle, QStringLiteral("ci_fuel_level")),
                                                              RowInt(m_bookVehicle, QStringLiteral("CI Mileage"))))

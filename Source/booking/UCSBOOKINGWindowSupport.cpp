@@ -381,40 +381,45 @@ TDMPostcodes* TCSBOOKING::GetPostcodes()
 
 void TCSBOOKING::LookupDeliveryPostcode()
 {
-    const TPostcodeAddress address = LookupRowAddress(QStringLiteral("DELIVERY_ADDRESS_"));
-    TMWClientQuery* row = qryBookVehicle();
-    if (QuorvelConfigManager()->BookingConfigGroup()->GetBookingCopyDeliveryAddressToCollectionAddress()
-        && row->FieldByName(QStringLiteral("COLLECTION_ADDRESS_LINE_1"))->AsString().isEmpty()
-        && row->FieldByName(QStringLiteral("COLLECTION_ADDRESS_POSTCODE"))->AsString().isEmpty())
-        WriteRowAddress(QStringLiteral("COLLECTION_ADDRESS_"), address);
+    CheckBookVehicleOpen();
+    LookupRowAddress(qryBookVehicle(), true, GetPostcodes());
 }
 
-void TCSBOOKING::LookupCollectionPostcode() { LookupRowAddress(QStringLiteral("COLLECTION_ADDRESS_")); }
-
-TPostcodeAddress TCSBOOKING::LookupRowAddress(const QString& APrefix)
+void TCSBOOKING::LookupCollectionPostcode()
 {
     CheckBookVehicleOpen();
-    TMWClientQuery* row = qryBookVehicle();
-    QString text = row->FieldByName(APrefix + QStringLiteral("POSTCODE"))->AsString();
-    if (text.isEmpty())
-        text = row->FieldByName(APrefix + QStringLiteral("LINE_1"))->AsString();
-    TPostcodeAddress address;
-    if (const int result = GetPostcodes()->LookupPostcode(text, address); result != pcNoError)
-        throw EPostcodeException(FormatPostcodeError(result, QString()));
-    WriteRowAddress(APrefix, address);
-    return address;
+    LookupRowAddress(qryBookVehicle(), false, GetPostcodes());
 }
 
-void TCSBOOKING::WriteRowAddress(const QString& APrefix, const TPostcodeAddress& AAddress)
+namespace {
+
+void WriteRowAddress(TDataSet* ARow, const QString& APrefix, const TPostcodeAddress& AAddress)
 {
-    TMWClientQuery* row = qryBookVehicle();
-    if (row->State() != dsEdit && row->State() != dsInsert)
-        row->Edit();
-    row->FieldByName(APrefix + QStringLiteral("LINE_1"))->SetAsString(AAddress.Line1);
-    row->FieldByName(APrefix + QStringLiteral("LINE_2"))->SetAsString(AAddress.Line2);
-    row->FieldByName(APrefix + QStringLiteral("TOWN"))->SetAsString(AAddress.Town);
-    row->FieldByName(APrefix + QStringLiteral("COUNTY"))->SetAsString(AAddress.County);
-    row->FieldByName(APrefix + QStringLiteral("POSTCODE"))->SetAsString(AAddress.Postcode);
+    if (ARow->State() != dsEdit && ARow->State() != dsInsert)
+        ARow->Edit();
+    ARow->FieldByName(APrefix + QStringLiteral("LINE_1"))->SetAsString(AAddress.Line1);
+    ARow->FieldByName(APrefix + QStringLiteral("LINE_2"))->SetAsString(AAddress.Line2);
+    ARow->FieldByName(APrefix + QStringLiteral("TOWN"))->SetAsString(AAddress.Town);
+    ARow->FieldByName(APrefix + QStringLiteral("COUNTY"))->SetAsString(AAddress.County);
+    ARow->FieldByName(APrefix + QStringLiteral("POSTCODE"))->SetAsString(AAddress.Postcode);
+}
+
+} // namespace
+
+void TCSBOOKING::LookupRowAddress(TDataSet* ARow, bool ADelivery, TDMPostcodes* ALookup)
+{
+    const QString prefix = ADelivery ? QStringLiteral("DELIVERY_ADDRESS_") : QStringLiteral("COLLECTION_ADDRESS_");
+    QString text = ARow->FieldByName(prefix + QStringLiteral("POSTCODE"))->AsString();
+    if (text.isEmpty())
+        text = ARow->FieldByName(prefix + QStringLiteral("LINE_1"))->AsString();
+    TPostcodeAddress address;
+    if (const int result = ALookup->LookupPostcode(text, address); result != pcNoError)
+        throw EPostcodeException(FormatPostcodeError(result, QString()));
+    WriteRowAddress(ARow, prefix, address);
+    if (ADelivery && QuorvelConfigManager()->BookingConfigGroup()->GetBookingCopyDeliveryAddressToCollectionAddress()
+        && ARow->FieldByName(QStringLiteral("COLLECTION_ADDRESS_LINE_1"))->AsString().isEmpty()
+        && ARow->FieldByName(QStringLiteral("COLLECTION_ADDRESS_POSTCODE"))->AsString().isEmpty())
+        WriteRowAddress(ARow, QStringLiteral("COLLECTION_ADDRESS_"), address);
 }
 
 // ---------------------------------------------------------------- vehicle and history windows

@@ -1,6 +1,9 @@
 #include "BookingScreensFixture.h"
 
+#include "Source/booking-screens/ICheckOutMobileJobs.h"
+#include "Source/booking-screens/IServerReports.h"
 #include "Source/booking-screens/dChangeover.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/booking-screens/fNewVehicleChangeover.h"
 #include "Source/booking/uBookVehicle.h"
 #include "Source/vehicles/UdmVehicle.h"
@@ -11,6 +14,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QScopeGuard>
 
 namespace {
 
@@ -91,6 +95,24 @@ TEST_F(ChangeoverTest, APlannedChangeoverWaitsLockedAndLeavesTheOldRowOnHire)
               QStringLiteral("-1 CHANGEOVER"));
     EXPECT_EQ(StatusOf("CO NEW"), QStringLiteral("READY"));
     EXPECT_EQ(StatusOf("DM24 ABC"), QStringLiteral("ON HIRE"));
+}
+
+TEST_F(ChangeoverTest, APlannedChangeoverCarriedOutPutsItsRowOnHireAndUnlocksIt)
+{
+    auto planned = Prepared();
+    planned->ChangeoverAt(true, TDateTime(60020.75));
+    const QString newKey = planned->NewRow()->GetDataset()->FieldByName(QStringLiteral("BKVeh"))->AsString();
+    planned.reset();
+    TdmChangeover changeover(nullptr, &m_app->Client());
+    changeover.Clock = [] { return TDateTime(60010.5); };
+    changeover.PreparePlannedChangeover(QStringLiteral("V1"));
+    ASSERT_TRUE(changeover.IsNewVehicleLoaded());
+    changeover.ChangeoverAt(false, TDateTime(60010.5));
+    EXPECT_EQ(Rows(), QStringLiteral("V1:1:RETURNED:DM24 ABC,%1:2:ON HIRE:CO NEW").arg(newKey));
+    EXPECT_EQ(Value(QStringLiteral("select \"Lock Allocated Reg No\" || ' ' || coalesce(nullif(BOOKING_LOCK_REASON_ID, ''), '-') from \"BookVehicle\" "
+                                   "where \"BKVeh\" = '%1'").arg(newKey)),
+              QStringLiteral("0 -"));
+    EXPECT_EQ(StatusOf("CO NEW"), QStringLiteral("ON HIRE"));
 }
 
 TEST_F(ChangeoverTest, ABrokerBookingFromTheNetworkIsNotifiedOnceAndOnlyWhenChangedOverNow)
@@ -188,6 +210,115 @@ TEST_F(ChangeoverTest, TheWindowChecksItsVehicleAndDateAndAnswersTheEnginesResul
         EXPECT_EQ(result.Done, c.Result != mrNone);
         EXPECT_EQ(result.FullyCheckInPrevious, c.Result == TdmChangeover::ResultCheckInPrevious);
     }
+}
+
+TEST_F(ChangeoverTest, AMobileChangeoverIsPlannedFirstAndAPrintedOneRunsTheCheckSheetReport)
+{
+    struct TJobs : ICheckOutMobileJobs
+    {
+        bool Create = true;
+        QStringList Requests;
+        TJobResult CreateJob(const TJobRequest& ARequest) override
+        {
+            Requests << ARequest.BookingNo + u' ' + ARequest.Stage + u' ' + QString::number(qRound64(ARequest.Due.Value() * 1440));
+            TJobResult result;
+            result.Created = Create;
+            return result;
+        }
+        void DisplayMobileJobList(const QString&) override {}
+    } jobs;
+    struct TReports : IServerReports
+    {
+        QStringList Runs;
+        void RunServerReport(const QString& AName, const QStringList& ANames, const QStringList& AValues) override
+        {
+            QStringList pairs;
+            for (int i = 0; i < ANames.size(); ++i) pairs << ANames[i] + u'=' + AValues.value(i);
+            Runs << AName + u' ' + pairs.join(u' ');
+        }
+    } reports;
+    const auto prepare = [this](TdmChangeover& AChangeover) {
+        AChangeover.Clock = [] { return TDateTime(60010.5); };
+        AChangeover.PrepareNewChangeover(QStringLiteral("V1"), false);
+        TDataSet* row = AChangeover.NewRow()->GetDataset();
+        row->Edit();
+        row->FieldByName(QStringLiteral("PUSite"))->SetAsString(QStringLiteral("HQ"));
+        row->Post();
+    };
+    {
+        SCOPED_TRACE("not registered");
+        TdmChangeover changeover(nullptr, &m_app->Client());
+        prepare(changeover);
+        TfrmNewVehicleChangeover window(&changeover);
+        window.Prepare();
+        EXPECT_FALSE(window.acCreateMobileChangeover->isEnabled());
+        EXPECT_FALSE(window.acChangeoverAndPrint->isEnabled());
+    }
+    TUIManagerRegistry::Register<ICheckOutMobileJobs>([&jobs] { return &jobs; });
+    TUIManagerRegistry::Register<IServerReports>([&reports] { return &reports; });
+    const auto unregister = qScopeGuard([] {
+        TUIManagerRegistry::Unregister<ICheckOutMobileJobs>();
+        TUIManagerRegistry::Unregister<IServerReports>();
+    });
+    Exec(QStringLiteral("insert into configuration (configuration_name, configuration_value) values ('REPORT_INTERNAL_CHECK_SHEET', 'CheckSheet') "
+                        "on conflict (configuration_name) do update set configuration_value = excluded.configuration_value"));
+    const struct
+    {
+        const char* Name;
+        bool Print, JobMade;
+        int Result;
+        const char* Rows;
+    } cases[] = {
+        {"a job made", false, true, TdmChangeover::ResultChangedOver, "-1:BOOKING,1:ON HIRE"},
+        {"no job made", false, false, mrNone, "-1:BOOKING,1:ON HIRE"},
+        {"printed", true, false, TdmChangeover::ResultCheckInPrevious, "1:RETURNED,2:ON HIRE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec(QStringLiteral("delete from \"BookVehicle\" where \"BKVeh\" <> 'V1'"));
+        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ON HIRE', \"ReturnDate\" = 60030, \"ReturnTime\" = '17:00' where \"BKVeh\" = 'V1'"));
+        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'READY' where \"Registration No\" = 'CO NEW'"));
+        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'ON HIRE' where \"Registration No\" = 'DM24 ABC'"));
+        jobs.Create = c.JobMade;
+        jobs.Requests.clear();
+        reports.Runs.clear();
+        m_presenter.Messages.clear();
+        TdmChangeover changeover(nullptr, &m_app->Client());
+        prepare(changeover);
+        TfrmNewVehicleChangeover window(&changeover);
+        window.Prepare();
+        window.show();
+        window.edtRegistrationNo->setText(QStringLiteral("CO NEW"));
+        window.LoadTypedVehicle();
+        EXPECT_TRUE(window.acCreateMobileChangeover->isEnabled());
+        EXPECT_TRUE(window.acChangeoverAndPrint->isEnabled());
+        (c.Print ? window.acChangeoverAndPrint : window.acCreateMobileChangeover)->trigger();
+        EXPECT_EQ(LastMessage(), QString());
+        EXPECT_EQ(window.ModalResult(), c.Result);
+        EXPECT_EQ(Value(QStringLiteral("select group_concat(\"SeqNo\" || ':' || \"Status\", ',') from (select * from \"BookVehicle\" "
+                                       "where \"BookingNo\" = 'B1' order by \"SeqNo\")")),
+                  QString::fromLatin1(c.Rows));
+        EXPECT_EQ(jobs.Requests, c.Print ? QStringList() : QStringList{QStringLiteral("B1 CHANGEOVER 86415120")});
+        EXPECT_EQ(reports.Runs, c.Print ? QStringList{QStringLiteral("CheckSheet RELATED_ITEM_ID=CO NEW BOOK_VEHICLE_ID=V1")} : QStringList());
+    }
+}
+
+TEST_F(ChangeoverTest, TheNewRowsDeliveryLookupFillsAnEmptyCollectionToo)
+{
+    SetBool("BOOKING_COPY_DELIVERY_ADDRESS_TO_COLLECTION_ADDRESS", true);
+    auto changeover = Prepared();
+    TDataSet* row = changeover->NewRow()->GetDataset();
+    row->Edit();
+    row->FieldByName(QStringLiteral("DELIVERY_ADDRESS_POSTCODE"))->SetAsString(QStringLiteral("NR1 1AA"));
+    row->Post();
+    changeover->LookupDeliveryPostcode();
+    for (const char* field : {"DELIVERY_ADDRESS_LINE_1", "COLLECTION_ADDRESS_LINE_1"})
+        EXPECT_EQ(row->FieldByName(QString::fromLatin1(field))->AsString(), QStringLiteral("Station Road")) << field;
+    row->Edit();
+    row->FieldByName(QStringLiteral("COLLECTION_ADDRESS_POSTCODE"))->SetAsString(QStringLiteral("ZZ9 9ZZ"));
+    row->Post();
+    EXPECT_EQ(RefusalOf([&] { changeover->LookupCollectionPostcode(); }).left(3), QStringLiteral("!6!"));
+    EXPECT_EQ(row->FieldByName(QStringLiteral("COLLECTION_ADDRESS_POSTCODE"))->AsString(), QStringLiteral("ZZ9 9ZZ"));
 }
 
 } // namespace

@@ -112,7 +112,7 @@ void TBookingVehicleRegion::Build(QWidget* ATab)
     connect(rows, &TDataSource::DataChange, this, [this](TField*) { UpdateVehicleTab(); });
 }
 
-QHBoxLayout* TBookingVehicleRegion::BuildAddressPanel(QWidget* ATab, TfrmBookingNew* AWindow, const QString& APrefix, TAddressPanel& APanel)
+QHBoxLayout* TBookingVehicleRegion::BuildAddressPanel(QWidget* ATab, TBookingWindow* AWindow, const QString& APrefix, TAddressPanel& APanel)
 {
     TDataSource* rows = AWindow->dsVehicles;
     TCSBOOKING* booking = AWindow->Booking();

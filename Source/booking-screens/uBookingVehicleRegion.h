@@ -56,7 +56,7 @@ public:
         QGroupBox *Delivery = nullptr, *Collection = nullptr;
         TQuorvelButton *CopyToCollection = nullptr, *CopyToDelivery = nullptr, *DeliveryLookup = nullptr, *CollectionLookup = nullptr;
     };
-    static QHBoxLayout* BuildAddressPanel(QWidget* ATab, TfrmBookingNew* AWindow, const QString& APrefix, TAddressPanel& APanel);
+    static QHBoxLayout* BuildAddressPanel(QWidget* ATab, TBookingWindow* AWindow, const QString& APrefix, TAddressPanel& APanel);
 
     // Adds the buttons and the address groups under the tab's grid.
     void Build(QWidget* ATab);

@@ -35,13 +35,6 @@ const QUuid EventKeySpace(QStringLiteral("{6d1f6e0a-3c1b-4f0e-9a51-2b7c8e4d9f10}
 // Whole days of a span, a second's rounding aside.
 constexpr double Epsilon = 1.0 / 86400 / 2;
 
-TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values = {})
-{
-    TParamValues params;
-    params.Values = values;
-    return ctx.Server.Database().Run(ctx.Db, sql, params);
-}
-
 double number(const QVariant& AValue)
 {
     if (!AValue.isValid() || AValue.isNull())
@@ -138,7 +131,7 @@ std::optional<TSchedule> loadSchedule(TServiceContext& ctx, const QString& AId)
 // The end of the last period the booking's interim bills cover, 0 when it has none.
 double lastBilledEnd(TServiceContext& ctx, const QString& ABookingNo)
 {
-    const TResultSet rs = run(ctx,
+    const TResultSet rs = RunStatement(ctx,
                               QStringLiteral("select max(\"ToDate\") from \"Invoice Header\" where \"BookingNo\" = :b and interim_billed = -1"),
                               {ABookingNo});
     return rs.Rows.isEmpty() ? 0 : number(rs.Rows[0].value(0));
@@ -187,7 +180,7 @@ QList<TBillLine> billLines(TServiceContext& ctx, const TSchedule& AS, double AUp
     const double share = double(daysUpTo(AS, AUpTo, days)) / days;
     std::map<QString, TBillLine> items;
     QStringList order;
-    for (const QVariantList& r : run(ctx,
+    for (const QVariantList& r : RunStatement(ctx,
                                      QStringLiteral("select Item_Ref, RATE_CALC_DESCRIPTION, Net, VAT, VAT_Rating from CHRGLINE "
                                                     "where Booking_No = :b order by Line_No"),
                                      {AS.BookingNo})
@@ -201,7 +194,7 @@ QList<TBillLine> billLines(TServiceContext& ctx, const TSchedule& AS, double AUp
         items[item].Vat += number(r.value(3));
     }
     std::map<QString, std::pair<double, double>> billed;
-    for (const QVariantList& r : run(ctx,
+    for (const QVariantList& r : RunStatement(ctx,
                                      QStringLiteral("select ii.\"Item_Ref\", sum(ii.\"NetTotal\"), sum(ii.\"VatAmount\") from \"Invoice Item\" ii "
                                                     "join \"Invoice Header\" ih on ih.INVOICE_ID = ii.\"InvoiceNo\" "
                                                     "where ih.\"BookingNo\" = :b and ih.interim_billed = -1 group by ii.\"Item_Ref\""),
@@ -237,7 +230,7 @@ void raiseBill(TServiceContext& ctx, const TSchedule& AS, const QString& AEventK
     for (const TBillLine& l : ALines)
         net += l.Net, vat += l.Vat;
     QString registration, currentRegistration;
-    const TResultSet vehicle = run(ctx,
+    const TResultSet vehicle = RunStatement(ctx,
                                    QStringLiteral("select \"RegistrationNo\", CURRENT_REG_NO from \"BookVehicle\" where \"BookingNo\" = :b "
                                                   "order by \"SeqNo\" desc"),
                                    {AS.BookingNo});
@@ -245,12 +238,12 @@ void raiseBill(TServiceContext& ctx, const TSchedule& AS, const QString& AEventK
         registration = vehicle.Rows[0].value(0).toString().trimmed();
         currentRegistration = vehicle.Rows[0].value(1).toString().trimmed();
     }
-    run(ctx,
+    RunStatement(ctx,
         QStringLiteral("insert into scheduled_event (SCHEDULED_EVENT_ID, SCHEDULE_ID, SCHEDULED_EVENT_DATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE) "
                        "values (:e, :s, :d, :b, 'BOOKING')"),
         {AEventKey, AS.Id, QVariant::fromValue(ANow), AS.BookingNo});
     const QString key = NewInvoiceKey(ctx);
-    run(ctx,
+    RunStatement(ctx,
         QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"ClientNo\", \"Site_ID\", "
                        "\"InvoiceDate\", \"FromDate\", \"ToDate\", \"NoDays\", \"NetTotal\", \"VATAmount\", \"GrossTotal\", \"TotalPayment\", "
                        "\"Printed\", \"Invs Posted\", interim_billed, consolidate_invoice, \"FinalPBInv\", \"Cust is an Account\", FINALISED, "
@@ -261,13 +254,13 @@ void raiseBill(TServiceContext& ctx, const TSchedule& AS, const QString& AEventK
          round2(vat), round2(net + vat), AS.Account != 0 ? -1 : 0, AS.VatPeriod, registration, currentRegistration, AS.OrderRef,
          QStringLiteral("Interim bill %1 to %2").arg(dayText(from), dayText(AS.Next)), AEventKey, QVariant::fromValue(ANow)});
     for (const TBillLine& l : ALines)
-        run(ctx,
+        RunStatement(ctx,
             QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"BookingNo\", \"Item_Ref\", \"Description\", "
                            "\"NoOfItems\", \"NetPerItem\", \"NetTotal\", \"VatAmount\", \"GrossTotal\", \"VATRate\", VAT_AMOUNT_MODIFIED, "
                            "\"VAT_Adjusted\", RECHARGE_NET_TOTAL) values (:i, :k, :b, :r, :d, 1, :p, :net, :vat, :g, :rate, 0, 0, 0)"),
             {QUuid::createUuid().toString(QUuid::Id128), key, AS.BookingNo, l.ItemRef, l.Description.isEmpty() ? l.ItemRef : l.Description,
              l.Net, l.Net, l.Vat, round2(l.Net + l.Vat), l.VatRate});
-    run(ctx,
+    RunStatement(ctx,
         QStringLiteral("update \"Booking\" set PREVIOUSLY_BILLED_UP_TO_DATE = BILLED_UP_TO_DATE, BILLED_UP_TO_DATE = :d "
                        "where \"Booking No\" = :b"),
         {date(std::floor(AS.Next)), AS.BookingNo});
@@ -286,7 +279,7 @@ bool running(int AState) { return AState >= 0 && AState <= StateDue; }
 TStep runPeriod(TServiceContext& ctx, const QString& AId, TDateTime ANow, int AOffset)
 {
     TServerTransaction transaction(ctx);
-    run(ctx, QStringLiteral("update schedule set SCHEDULE_STATE = SCHEDULE_STATE where SCHEDULE_ID = :id"), {AId});
+    RunStatement(ctx, QStringLiteral("update schedule set SCHEDULE_STATE = SCHEDULE_STATE where SCHEDULE_ID = :id"), {AId});
     std::optional<TSchedule> s = loadSchedule(ctx, AId);
     const bool onHire = s && (s->Status == QLatin1String("ON HIRE") || s->Status == QLatin1String("RETURNED"));
     if (!s || !running(s->State) || !onHire || s->OptedOut)
@@ -303,7 +296,7 @@ TStep runPeriod(TServiceContext& ctx, const QString& AId, TDateTime ANow, int AO
         s->Next = next;
         s->Due = dueDate(*s, base, next);
         s->State = StateScheduled;
-        run(ctx, QStringLiteral("update schedule set NEXT_DATE = :n, SCHEDULE_DATE = :d, SCHEDULE_STATE = :st where SCHEDULE_ID = :id"),
+        RunStatement(ctx, QStringLiteral("update schedule set NEXT_DATE = :n, SCHEDULE_DATE = :d, SCHEDULE_STATE = :st where SCHEDULE_ID = :id"),
             {date(s->Next), date(s->Due), s->State, AId});
     }
     const double today = std::floor(ANow.Value());
@@ -314,7 +307,7 @@ TStep runPeriod(TServiceContext& ctx, const QString& AId, TDateTime ANow, int AO
     }
     TStep step{true, false};
     const QString event = eventKey(*s);
-    if (run(ctx, QStringLiteral("select 1 from scheduled_event where SCHEDULED_EVENT_ID = :e"), {event}).Rows.isEmpty()) {
+    if (RunStatement(ctx, QStringLiteral("select 1 from scheduled_event where SCHEDULED_EVENT_ID = :e"), {event}).Rows.isEmpty()) {
         const QList<TBillLine> lines = billLines(ctx, *s, s->Next);
         if (!lines.isEmpty()) {
             raiseBill(ctx, *s, event, base, lines, ANow);
@@ -324,7 +317,7 @@ TStep runPeriod(TServiceContext& ctx, const QString& AId, TDateTime ANow, int AO
         }
     }
     const double next = nextDate(*s, s->Next);
-    run(ctx,
+    RunStatement(ctx,
         QStringLiteral("update schedule set NEXT_DATE = :n, SCHEDULE_DATE = :d, SCHEDULE_STATE = :st, ADDITIONAL_INFORMATION = '' "
                        "where SCHEDULE_ID = :id"),
         {date(next), date(dueDate(*s, s->Next, next)), StateExecuted, AId});
@@ -336,7 +329,7 @@ TStep runPeriod(TServiceContext& ctx, const QString& AId, TDateTime ANow, int AO
 
 int delayOffset(TServiceContext& ctx)
 {
-    const TResultSet rs = run(ctx,
+    const TResultSet rs = RunStatement(ctx,
                               QStringLiteral("select configuration_value from configuration where configuration_name = 'BillingScheduleDelayOffset'"));
     return rs.Rows.isEmpty() ? 0 : rs.Rows[0].value(0).toString().trimmed().toInt();
 }
@@ -345,7 +338,7 @@ void recordFailure(TServiceContext& ctx, const QString& AId, const QString& AMes
 {
     try {
         TServerTransaction transaction(ctx);
-        run(ctx, QStringLiteral("update schedule set SCHEDULE_STATE = :st, ADDITIONAL_INFORMATION = :m where SCHEDULE_ID = :id"),
+        RunStatement(ctx, QStringLiteral("update schedule set SCHEDULE_STATE = :st, ADDITIONAL_INFORMATION = :m where SCHEDULE_ID = :id"),
             {StateEventError, AMessage.left(255), AId});
         transaction.Commit();
     } catch (const std::exception& e) {
@@ -369,7 +362,7 @@ TBillingRunResult RunBillingSchedules(TAppServer& AServer, QSqlDatabase& ADb, TD
     ctx.Service = QStringLiteral("BILLING_RUN_SERVICE");
     TBillingRunResult result;
     const int offset = delayOffset(ctx);
-    const TResultSet due = run(ctx,
+    const TResultSet due = RunStatement(ctx,
         QStringLiteral("select s.SCHEDULE_ID from schedule s join \"Booking\" b on b.\"Booking No\" = s.RELATED_ITEM_ID "
                        "where s.RELATED_ITEM_TYPE = 'BOOKING' and s.SCHEDULE_TYPE = 'BILLING' and s.SCHEDULE_STATE in (0, 1, 2, 3, 4) "
                        "and b.\"Status\" in ('ON HIRE', 'RETURNED') order by s.SCHEDULE_ID"));

@@ -19,13 +19,6 @@ namespace {
 const QString InvoiceManager = QStringLiteral("SVC_BKINVMAN");
 constexpr int SalesInvoice = 3;
 
-TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
-{
-    TParamValues params;
-    params.Values = values;
-    return ctx.Server.Database().Run(ctx.Db, sql, params);
-}
-
 double number(const QVariant& AValue)
 {
     if (!AValue.isValid() || AValue.isNull())
@@ -58,14 +51,14 @@ QString newInvoiceKey(TServiceContext& ctx)
     QString key;
     do
         key = QStringLiteral("#") + QString::number(NextSequenceNumber(ctx, QStringLiteral("INVOICE_ID")));
-    while (!run(ctx, QStringLiteral("select 1 from \"Invoice Header\" where INVOICE_ID = :k"), {key}).Rows.isEmpty());
+    while (!RunStatement(ctx, QStringLiteral("select 1 from \"Invoice Header\" where INVOICE_ID = :k"), {key}).Rows.isEmpty());
     return key;
 }
 
 // The next number of the site's rental ("R") or invoice series, as Setup names it.
 QString nextInvoiceNumber(TServiceContext& ctx, const QString& ASite)
 {
-    const TResultSet setup = run(ctx, QStringLiteral("select SALES_INV_INV_TYPE from Setup"), {});
+    const TResultSet setup = RunStatement(ctx, QStringLiteral("select SALES_INV_INV_TYPE from Setup"), {});
     const QString source = setup.Rows.isEmpty() ? QString() : setup.Rows[0].value(0).toString().trimmed().toUpper();
     const QString series = source == QLatin1String("R") ? QStringLiteral("RA_NUMBER:") : QStringLiteral("INVOICE_NUMBER:");
     return QString::number(NextSequenceNumber(ctx, series + ASite));
@@ -86,7 +79,7 @@ struct TBookingHeader
 
 std::optional<TBookingHeader> bookingHeader(TServiceContext& ctx, const QString& ABookingNo)
 {
-    const TResultSet rs = run(ctx,
+    const TResultSet rs = RunStatement(ctx,
                               QStringLiteral("select \"Client No\", \"InvoiceSite\", \"Required CO Date\", \"Required CI Date\", "
                                              "\"Cust is an Account\", VAT_PERIOD_ID from \"Booking\" where \"Booking No\" = :b"),
                               {ABookingNo});
@@ -95,7 +88,7 @@ std::optional<TBookingHeader> bookingHeader(TServiceContext& ctx, const QString&
     const QVariantList& row = rs.Rows[0];
     TBookingHeader h{row.value(0).toString().trimmed(), row.value(1).toString().trimmed(), {}, {}, row.value(5).toString(),
                      row.value(2), row.value(3), row.value(4).toInt()};
-    const TResultSet vehicle = run(ctx,
+    const TResultSet vehicle = RunStatement(ctx,
                                    QStringLiteral("select \"RegistrationNo\", CURRENT_REG_NO from \"BookVehicle\" where \"BookingNo\" = :b "
                                                   "order by \"SeqNo\" desc"),
                                    {ABookingNo});
@@ -117,7 +110,7 @@ QList<TInvoiceLine> chargeLines(TServiceContext& ctx, const QString& ABookingNo,
     sql += QStringLiteral(" where c.Booking_No = :b order by c.Line_No");
     values << ABookingNo;
     QList<TInvoiceLine> lines;
-    for (const QVariantList& row : run(ctx, sql, values).Rows)
+    for (const QVariantList& row : RunStatement(ctx, sql, values).Rows)
         lines << TInvoiceLine{row.value(0).toString().trimmed(), row.value(1).toString(), number(row.value(2)), number(row.value(3)),
                               number(row.value(4)), number(row.value(5))};
     return lines;
@@ -132,7 +125,7 @@ void writeInvoice(TServiceContext& ctx, const QString& AKey, bool ANew, const QS
         net += round2(l.Net), vat += round2(l.Vat);
     const QVariant invoiceNo = ANumber.isEmpty() ? QVariant(QString()) : QVariant(ANumber);
     if (ANew)
-        run(ctx,
+        RunStatement(ctx,
             QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"ClientNo\", \"Site_ID\", "
                            "\"InvoiceDate\", \"FromDate\", \"ToDate\", \"NetTotal\", \"VATAmount\", \"GrossTotal\", \"TotalPayment\", \"Printed\", "
                            "\"Invs Posted\", interim_billed, consolidate_invoice, \"FinalPBInv\", \"Cust is an Account\", FINALISED, EMAILED, "
@@ -142,15 +135,15 @@ void writeInvoice(TServiceContext& ctx, const QString& AKey, bool ANew, const QS
              round2(net), round2(vat), round2(net + vat), AFinal ? -1 : 0, AHeader.Account != 0 ? -1 : 0, ANumber.isEmpty() ? 0 : -1,
              AHeader.VatPeriod, AHeader.Registration, AHeader.CurrentRegistration});
     else
-        run(ctx,
+        RunStatement(ctx,
             QStringLiteral("update \"Invoice Header\" set \"InvoiceNo\" = :n, \"InvoiceDate\" = :d, \"FromDate\" = :f, \"ToDate\" = :to, "
                            "\"NetTotal\" = :net, \"VATAmount\" = :vat, \"GrossTotal\" = :g, FINALISED = :fd where INVOICE_ID = :k"),
             {invoiceNo, QVariant::fromValue(Now()), day(AHeader.From), day(AHeader.To), round2(net), round2(vat), round2(net + vat),
              ANumber.isEmpty() ? 0 : -1, AKey});
-    run(ctx, QStringLiteral("delete from \"Invoice Item\" where \"InvoiceNo\" = :k"), {AKey});
+    RunStatement(ctx, QStringLiteral("delete from \"Invoice Item\" where \"InvoiceNo\" = :k"), {AKey});
     for (const TInvoiceLine& l : ALines) {
         const double items = l.Items != 0 ? l.Items : 1;
-        run(ctx,
+        RunStatement(ctx,
             QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"BookingNo\", \"Item_Ref\", \"Description\", "
                            "\"NoOfItems\", \"NetPerItem\", \"NetTotal\", \"VatAmount\", \"GrossTotal\", \"VATRate\", VAT_AMOUNT_MODIFIED, "
                            "\"VAT_Adjusted\", RECHARGE_NET_TOTAL) values (:i, :k, :b, :r, :d, :n, :p, :net, :vat, :g, :rate, 0, 0, 0)"),
@@ -178,7 +171,7 @@ TFinalInvoiceResult createFinalInvoice(TServiceContext& ctx, const QString& ABoo
     if (round2(net) == 0)
         return {false, ACurrentNumber, QStringLiteral("Sub Total = 0: no invoice for booking %1").arg(ABookingNo)};
     // An unposted final invoice made earlier (a finalise that was backed up) is made again.
-    const TResultSet earlier = run(ctx,
+    const TResultSet earlier = RunStatement(ctx,
                                    QStringLiteral("select INVOICE_ID, \"InvoiceNo\" from \"Invoice Header\" where \"BookingNo\" = :b and "
                                                   "\"FinalPBInv\" = -1 and \"Type\" = :t and coalesce(\"Invs Posted\", 0) = 0 order by INVOICE_ID"),
                                    {ABookingNo, SalesInvoice});
@@ -188,7 +181,7 @@ TFinalInvoiceResult createFinalInvoice(TServiceContext& ctx, const QString& ABoo
     if (invoiceNo.isEmpty())
         invoiceNo = nextInvoiceNumber(ctx, header->Site);
     writeInvoice(ctx, key, !reuse, invoiceNo, SalesInvoice, ABookingNo, *header, header->ClientNo, lines, true);
-    run(ctx,
+    RunStatement(ctx,
         QStringLiteral("update \"Booking\" set FINALINVOICED = -1, FINAL_INVOICE_NO = :n, rec_versionno = rec_versionno + 1 "
                        "where \"Booking No\" = :b"),
         {invoiceNo, ABookingNo});
@@ -208,14 +201,14 @@ QVariant createFinalBookingInvoice(TServiceContext& ctx, const QVariantList& arg
 
 void keepErrors(TServiceContext& ctx, const QList<std::pair<QString, QString>>& AErrors)
 {
-    run(ctx, QStringLiteral("delete from booking_invoice_error"), {});
+    RunStatement(ctx, QStringLiteral("delete from booking_invoice_error"), {});
     for (const auto& [booking, message] : AErrors)
-        run(ctx, QStringLiteral("insert into booking_invoice_error (\"BookingNo\", \"ErrorMsg\") values (:b, :m)"), {booking, message.left(255)});
+        RunStatement(ctx, QStringLiteral("insert into booking_invoice_error (\"BookingNo\", \"ErrorMsg\") values (:b, :m)"), {booking, message.left(255)});
 }
 
 QVariant createFinalInvoices(TServiceContext& ctx, const QVariantList&)
 {
-    const TResultSet due = run(ctx,
+    const TResultSet due = RunStatement(ctx,
                                QStringLiteral("select \"Booking No\", FINAL_INVOICE_NO from \"Booking\" where \"Status\" = 'FINALISED' and "
                                               "coalesce(FINALINVOICED, 0) = 0 order by \"Booking No\""),
                                {});
@@ -242,7 +235,7 @@ QVariant loadErroredBookings(TServiceContext& ctx, const QVariantList&)
 {
     QList<std::pair<QString, QString>> errors;
     for (const QVariantList& row :
-         run(ctx, QStringLiteral("select \"BookingNo\", \"ErrorMsg\" from booking_invoice_error order by \"BookingNo\""), {}).Rows)
+         RunStatement(ctx, QStringLiteral("select \"BookingNo\", \"ErrorMsg\" from booking_invoice_error order by \"BookingNo\""), {}).Rows)
         errors << std::pair{row.value(0).toString(), row.value(1).toString()};
     return QVariantList{QStringLiteral("OK"), errorStream(errors)};
 }
@@ -252,7 +245,7 @@ QList<TInvoiceLine> summedInterimBillLines(TServiceContext& ctx, const QString& 
 {
     QList<TInvoiceLine> lines;
     for (const QVariantList& row :
-         run(ctx,
+         RunStatement(ctx,
              QStringLiteral("select i.\"Item_Ref\", sum(i.\"NetTotal\"), sum(i.\"VatAmount\"), max(i.\"VATRate\") from \"Invoice Item\" i "
                             "join \"Invoice Header\" h on h.INVOICE_ID = i.\"InvoiceNo\" where h.\"BookingNo\" = :b and "
                             "(h.\"Type\" = 1 or h.interim_billed = -1) and coalesce(h.\"InvoiceNo\", '') <> '' group by i.\"Item_Ref\" "
@@ -303,7 +296,7 @@ QVariant updateTotalsToSumOfInterimBills(TServiceContext& ctx, const QVariantLis
     for (const TInvoiceLine& l : lines)
         net += l.Net, vat += l.Vat;
     TServerTransaction transaction(ctx);
-    run(ctx,
+    RunStatement(ctx,
         QStringLiteral("update \"Booking\" set \"Sub Total\" = :n, \"Net Total\" = :n2, \"Vat Amount\" = :v, \"Gross Total\" = :g, "
                        "rec_versionno = rec_versionno + 1 where \"Booking No\" = :b"),
         {round2(net), round2(net), round2(vat), round2(net + vat), bookingNo});
@@ -320,12 +313,12 @@ QVariant checkInFinaliseBooking(TServiceContext& ctx, const QVariantList& args)
     TServerTransaction transaction(ctx);
     for (qsizetype i = 0; i < bookings->size(); ++i) {
         const QString bookingNo = bookings->at(i).trimmed();
-        const TResultSet status = run(ctx, QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = :b"), {bookingNo});
+        const TResultSet status = RunStatement(ctx, QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = :b"), {bookingNo});
         if (status.Rows.isEmpty() || status.Rows[0].value(0).toString().trimmed().toUpper() != QLatin1String("RETURNED"))
             throw Exception(QStringLiteral("Booking %1 is not RETURNED").arg(bookingNo));
-        run(ctx, QStringLiteral("update \"Booking\" set \"Status\" = 'FINALISED', rec_versionno = rec_versionno + 1 where \"Booking No\" = :b"),
+        RunStatement(ctx, QStringLiteral("update \"Booking\" set \"Status\" = 'FINALISED', rec_versionno = rec_versionno + 1 where \"Booking No\" = :b"),
             {bookingNo});
-        if (run(ctx, QStringLiteral("update \"BookVehicle\" set \"Status\" = 'FINALISED' where \"BKVeh\" = :k and \"BookingNo\" = :b"),
+        if (RunStatement(ctx, QStringLiteral("update \"BookVehicle\" set \"Status\" = 'FINALISED' where \"BKVeh\" = :k and \"BookingNo\" = :b"),
                 {rows->at(i), bookingNo})
                 .RowsAffected
             != 1)

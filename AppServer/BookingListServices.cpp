@@ -19,13 +19,6 @@
 
 namespace {
 
-TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values = {})
-{
-    TParamValues params;
-    params.Values = values;
-    return ctx.Server.Database().Run(ctx.Db, sql, params);
-}
-
 const QString RebuildSql = QStringLiteral(
     "insert into BOOKLIST_DAILYDIARY (\"BookVehicleID\", \"BookingNo\", \"Status\", \"Rental No\", \"Order Ref\", \"RegistrationNo\", "
     "CURRENT_REG_NO, \"FleetID\", \"PUDate\", \"PUTime\", \"PUSite\", \"ReturnDate\", \"ReturnTime\", \"ReturnSite\", \"Name\", "
@@ -46,10 +39,10 @@ QVariant updateBookList(TServiceContext& ctx, const QVariantList&)
     static QMutex rebuilding;
     const QMutexLocker lock(&rebuilding);
     return InTransaction(ctx, [&] {
-        run(ctx, QStringLiteral("delete from BOOKLIST_DAILYDIARY"));
-        run(ctx, RebuildSql);
+        RunStatement(ctx, QStringLiteral("delete from BOOKLIST_DAILYDIARY"));
+        RunStatement(ctx, RebuildSql);
         // The drivers of each booking in the order they were added.
-        const TResultSet drivers = run(ctx, QStringLiteral(
+        const TResultSet drivers = RunStatement(ctx, QStringLiteral(
             "select ad.\"Booking No\", c.\"Name\", c.\"Contact Post Code\" from \"Additional Driver\" ad "
             "inner join \"Client\" c on c.\"Client No\" = ad.\"Client No\" order by ad.\"Booking No\", ad.\"AddDrv No\""));
         QStringList order;
@@ -66,12 +59,12 @@ QVariant updateBookList(TServiceContext& ctx, const QVariantList&)
         }
         for (const QString& booking : order) {
             const auto& [names, postCodes] = byBooking[booking];
-            run(ctx,
+            RunStatement(ctx,
                 QStringLiteral("update BOOKLIST_DAILYDIARY set \"AddDriverNames\" = :names, \"AddDriverPostCodes\" = :postcodes "
                                "where \"BookingNo\" = :booking"),
                 {names.join(QStringLiteral(", ")), postCodes.join(QStringLiteral(", ")), booking});
         }
-        const TResultSet count = run(ctx, QStringLiteral("select count(*) from BOOKLIST_DAILYDIARY"));
+        const TResultSet count = RunStatement(ctx, QStringLiteral("select count(*) from BOOKLIST_DAILYDIARY"));
         return QVariant(count.Rows.isEmpty() ? 0 : count.Rows.first().value(0).toInt());
     });
 }
@@ -86,7 +79,7 @@ QVariant enableInterimBilling(TServiceContext& ctx, const QVariantList& args)
     const QStringList bookings = *list;
     return InTransaction(ctx, [&] {
         for (const QString& booking : bookings) {
-            const TResultSet rows = run(ctx,
+            const TResultSet rows = RunStatement(ctx,
                 QStringLiteral("select b.\"Client No\", b.BILLED_UP_TO_DATE, b.\"Required CO Date\", b.\"Required CI Date\" from \"Booking\" b "
                                "where b.\"Booking No\" = :booking and b.\"Status\" in ('BOOKING', 'OVERDUE_PU', 'CHECKING OUT', 'ON HIRE', "
                                "'OVERDUE_CI') and not exists (select 1 from schedule s where s.RELATED_ITEM_ID = b.\"Booking No\" and "
@@ -95,15 +88,15 @@ QVariant enableInterimBilling(TServiceContext& ctx, const QVariantList& args)
             if (rows.Rows.isEmpty())
                 continue;
             const QVariantList& b = rows.Rows.first();
-            QVariant configuration = firstValue(run(ctx,
+            QVariant configuration = firstValue(RunStatement(ctx,
                 QStringLiteral("select SCHEDULE_CONFIGURATION_ID from schedule_configuration where RELATED_ITEM_TYPE = 'CLIENT' and "
                                "RELATED_ITEM_ID = :client and SCHEDULE_TYPE = 'BILLING'"),
                 {b.value(0).toString()}));
             if (configuration.isNull())
-                configuration = firstValue(run(ctx, QStringLiteral("select SCHEDULE_CONFIGURATION_ID from schedule_configuration where "
+                configuration = firstValue(RunStatement(ctx, QStringLiteral("select SCHEDULE_CONFIGURATION_ID from schedule_configuration where "
                                                                    "RELATED_ITEM_TYPE = 'GLOBAL' and SCHEDULE_TYPE = 'BILLING'")));
             const QVariant start = b.value(1).isNull() ? b.value(2) : b.value(1);
-            run(ctx,
+            RunStatement(ctx,
                 QStringLiteral("insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, START_DATE, END_DATE, NEXT_DATE, RELATED_ITEM_ID, "
                                "RELATED_ITEM_TYPE, SCHEDULE_TYPE, SCHEDULE_CONFIGURATION_ID) values (:id, 0, :start, :end, :next, "
                                ":booking, 'BOOKING', 'BILLING', :configuration)"),
@@ -123,7 +116,7 @@ bool flagArg(const QVariantList& AArgs, int AIndex)
 // The central-reservation offers of each site that has any: rejected, timed out, pending.
 QVariant cresMonitor(TServiceContext& ctx, const QVariantList&)
 {
-    const TResultSet rows = run(ctx, QStringLiteral(
+    const TResultSet rows = RunStatement(ctx, QStringLiteral(
         "select sd.\"Site ID\" as SITE_ID, sd.\"Site Name\" as SITE_NAME, "
         "sum(case when b.\"CResAssignStatus\" = 'R' then 1 else 0 end) as REJECTED_COUNT, "
         "sum(case when b.\"CResAssignStatus\" = 'T' then 1 else 0 end) as TIMED_OUT_COUNT, "
@@ -166,7 +159,7 @@ QVariant loadExtensionsData(TServiceContext& ctx, const QVariantList& args)
     if (!cash)
         sql += QStringLiteral(" and b.\"Cust is an Account\" <> 0");
     sql += QStringLiteral(" order by b.\"Booking No\", ad.\"AddDrv No\"");
-    return QVariant(ResultSetToStream(run(ctx, sql, values), true));
+    return QVariant(ResultSetToStream(RunStatement(ctx, sql, values), true));
 }
 
 void exec(QSqlDatabase& ADb, const QString& ASql, const QVariantList& AValues)

@@ -23,13 +23,6 @@
 
 namespace {
 
-TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
-{
-    TParamValues params;
-    params.Values = values;
-    return ctx.Server.Database().Run(ctx.Db, sql, params);
-}
-
 QString text(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toString() : QString(); }
 
 
@@ -55,7 +48,7 @@ public:
 
     std::vector<std::unique_ptr<TGraceDayRule>> CreateRulesForClient(const QString& AClientID) override
     {
-        const TResultSet rs = run(m_ctx,
+        const TResultSet rs = RunStatement(m_ctx,
                                   QStringLiteral("select c.GRACE_DAY_CONFIGURATION_TYPE, c.GRACE_DAY_CONFIGURATION_STRING from "
                                                  "GRACE_DAY_CONFIGURATION_ASSIGNMENT a join GRACE_DAY_CONFIGURATION c on "
                                                  "c.GRACE_DAY_CONFIGURATION_ID = a.GRACE_DAY_CONFIGURATION_ID where a.RELATED_ITEM_ID = :c "
@@ -94,7 +87,7 @@ private:
         }
         case 1: {
             const QString key = AValue.section(u'=', 1).trimmed();
-            const TResultSet rs = run(m_ctx, QStringLiteral("select SPECIAL_DATE from special_dates where SPECIAL_DATES_PKEY = :k"), {key});
+            const TResultSet rs = RunStatement(m_ctx, QStringLiteral("select SPECIAL_DATE from special_dates where SPECIAL_DATES_PKEY = :k"), {key});
             if (rs.Rows.isEmpty() || rs.Rows[0].value(0).isNull())
                 return nullptr;
             auto rule = std::make_unique<TDateRangeGraceDayRule>();
@@ -157,7 +150,7 @@ struct TTariff
 QHash<QString, QString> loadCells(TServiceContext& ctx, const QString& ATariffNo)
 {
     QHash<QString, QString> cells;
-    const TResultSet rs = run(ctx, QStringLiteral("select Item_Ref, Period_Rec_ID, Price1 from TARCELL where Tariff_No = :t"), {ATariffNo});
+    const TResultSet rs = RunStatement(ctx, QStringLiteral("select Item_Ref, Period_Rec_ID, Price1 from TARCELL where Tariff_No = :t"), {ATariffNo});
     for (const QVariantList& row : rs.Rows)
         if (!text(row.value(2)).trimmed().isEmpty())
             cells.insert(text(row.value(0)) + u'|' + text(row.value(1)), text(row.value(2)).trimmed());
@@ -176,9 +169,9 @@ TTariff loadTariff(TServiceContext& ctx, const TResultSet& ATariffRow)
     t.ExcessWithCdw = r.value(5).toDouble();
     t.ExcessMileageRate = text(r.value(6)).trimmed();
     t.ParentTariff = text(r.value(7));
-    const TResultSet header = run(ctx, QStringLiteral("select SPECIFIC_PERIOD_PRIORITY from TMPLHDR where TARIFF_TEMPLATE_PKEY = :k"), {t.TemplateKey});
+    const TResultSet header = RunStatement(ctx, QStringLiteral("select SPECIFIC_PERIOD_PRIORITY from TMPLHDR where TARIFF_TEMPLATE_PKEY = :k"), {t.TemplateKey});
     t.SpecificPriority = header.Rows.isEmpty() ? QString() : text(header.Rows[0].value(0));
-    const TResultSet periods = run(ctx,
+    const TResultSet periods = RunStatement(ctx,
                                    QStringLiteral("select Period_Rec_ID, Description, Unit_Type, Upto_No_Units, From_Day, To_Day, From_Time, "
                                                   "FROM_TIME_END_OF_PERIOD, To_Time, TO_TIME_END_OF_PERIOD from TMPLPERD where Tmpl_Ref = :k "
                                                   "order by Period_Rec_ID"),
@@ -210,7 +203,7 @@ const QString TariffColumns = QStringLiteral(
 TTariff findTariff(TServiceContext& ctx, const QString& ARate, const QString& AGroup, TDateTime AChargeFrom)
 {
     const double day = std::floor(AChargeFrom.Value());
-    const TResultSet rs = run(ctx,
+    const TResultSet rs = RunStatement(ctx,
                               TariffColumns + QStringLiteral("where \"Rate\" = :r and \"Group\" = :g and (TARIFF_ACTIVE is null or TARIFF_ACTIVE <> 0) "
                                                              "and (Valid_From is null or Valid_From < :d1) and (Valid_Until is null or Valid_Until >= :d2) "
                                                              "order by Valid_From desc, Tariff_No"),
@@ -223,7 +216,7 @@ TTariff findTariff(TServiceContext& ctx, const QString& ARate, const QString& AG
 
 TTariff tariffByNumber(TServiceContext& ctx, const QString& ATariffNo)
 {
-    const TResultSet rs = run(ctx, TariffColumns + QStringLiteral("where Tariff_No = :t"), {ATariffNo});
+    const TResultSet rs = RunStatement(ctx, TariffColumns + QStringLiteral("where Tariff_No = :t"), {ATariffNo});
     if (rs.Rows.isEmpty())
         throw Exception(QStringLiteral("Unable to find tariff \"%1\"").arg(ATariffNo));
     return loadTariff(ctx, rs);
@@ -377,14 +370,14 @@ double vatRate(TServiceContext& ctx, const QString& ATaxCode, const QString& APe
 {
     QString period = APeriod;
     if (period.isEmpty()) {
-        const TResultSet rs = run(ctx, QStringLiteral("select VAT_PERIOD_ID from VAT_PERIOD where vat_period_start_date <= :d order by vat_period_start_date desc"),
+        const TResultSet rs = RunStatement(ctx, QStringLiteral("select VAT_PERIOD_ID from VAT_PERIOD where vat_period_start_date <= :d order by vat_period_start_date desc"),
                                   {std::floor(ADay.Value())});
         if (!rs.Rows.isEmpty())
             period = text(rs.Rows[0].value(0));
     }
     if (AUsedPeriod)
         *AUsedPeriod = period;
-    const TResultSet rate = run(ctx, QStringLiteral("select VAT_RATE_VALUE from VAT_RATE where VAT_PERIOD_ID = :p and TAX_CODE = :c"), {period, ATaxCode});
+    const TResultSet rate = RunStatement(ctx, QStringLiteral("select VAT_RATE_VALUE from VAT_RATE where VAT_PERIOD_ID = :p and TAX_CODE = :c"), {period, ATaxCode});
     return rate.Rows.isEmpty() ? 0 : rate.Rows[0].value(0).toDouble();
 }
 
@@ -431,7 +424,7 @@ TQuote priceQuote(TServiceContext& ctx, const TQuoteInput& AIn)
 
     std::vector<TRequestItem> items = AIn.Items;
     if (AIn.Create) {
-        const TResultSet rs = run(ctx, QStringLiteral("select Item_Ref from TMPLITEM where Tmpl_Ref = :k and Default_Required <> 0 order by Item_Row_Ref"),
+        const TResultSet rs = RunStatement(ctx, QStringLiteral("select Item_Ref from TMPLITEM where Tmpl_Ref = :k and Default_Required <> 0 order by Item_Row_Ref"),
                                   {tariff.TemplateKey});
         for (const QVariantList& row : rs.Rows) {
             TRequestItem item;
@@ -484,13 +477,13 @@ TQuote priceQuote(TServiceContext& ctx, const TQuoteInput& AIn)
             line.Units = 1;
         else
             line.Units = mainCell ? period.Units : std::max(1, days);
-        const TResultSet desc = run(ctx, QStringLiteral("select Description, TAX_CODE from DESCITEM where Item_Ref = :i"), {item.ItemRef});
+        const TResultSet desc = RunStatement(ctx, QStringLiteral("select Description, TAX_CODE from DESCITEM where Item_Ref = :i"), {item.ItemRef});
         line.Description = desc.Rows.isEmpty() || text(desc.Rows[0].value(0)).isEmpty() ? item.ItemRef : text(desc.Rows[0].value(0));
         const QString taxCode = desc.Rows.isEmpty() ? QStringLiteral("T1") : text(desc.Rows[0].value(1));
         line.VatRating = AIn.ChargeVat ? vatRate(ctx, taxCode, item.OverrideVatPeriod.isEmpty() ? AIn.ForceVatPeriod : item.OverrideVatPeriod, AIn.From) : 0;
         if (item.DescriptionModified)
             line.CalcDescription = item.Description;
-        const TResultSet tmpl = run(ctx, QStringLiteral("select MAX_ITEMS, WEB_OPTIONAL from TMPLITEM where Tmpl_Ref = :k and Item_Ref = :i"),
+        const TResultSet tmpl = RunStatement(ctx, QStringLiteral("select MAX_ITEMS, WEB_OPTIONAL from TMPLITEM where Tmpl_Ref = :k and Item_Ref = :i"),
                                     {tariff.TemplateKey, item.ItemRef});
         if (!tmpl.Rows.isEmpty()) {
             line.MaxItems = tmpl.Rows[0].value(0).toInt();
@@ -668,11 +661,11 @@ std::vector<TRequestItem> requestItems(const QVariant& AStream)
 // DefaultTariffRate setting, else "STD".
 QString defaultRate(TServiceContext& ctx, const QString& AGroup)
 {
-    const TResultSet group = run(ctx, QStringLiteral("select \"Default_Tar_Rate\" from \"Group\" where \"Group\" = :g"), {AGroup});
+    const TResultSet group = RunStatement(ctx, QStringLiteral("select \"Default_Tar_Rate\" from \"Group\" where \"Group\" = :g"), {AGroup});
     if (!group.Rows.isEmpty() && !text(group.Rows[0].value(0)).trimmed().isEmpty())
         return text(group.Rows[0].value(0)).trimmed();
     const TResultSet setting =
-        run(ctx, QStringLiteral("select configuration_value from configuration where configuration_name = 'DefaultTariffRate'"), {});
+        RunStatement(ctx, QStringLiteral("select configuration_value from configuration where configuration_name = 'DefaultTariffRate'"), {});
     if (!setting.Rows.isEmpty() && !text(setting.Rows[0].value(0)).trimmed().isEmpty())
         return text(setting.Rows[0].value(0)).trimmed();
     return QStringLiteral("STD");
@@ -736,7 +729,7 @@ QVariant recalcBooking(TServiceContext& ctx, const QVariantList& args)
     const QString bookingNo = text(args.value(0)).trimmed();
     const bool reRate = args.value(1).toBool();
     TServerTransaction transaction(ctx);
-    const TResultSet booking = run(ctx,
+    const TResultSet booking = RunStatement(ctx,
                                    QStringLiteral("select \"Tariff No Used\", \"Required CO Date\", \"Required CO Time\", \"Required CI Date\", "
                                                   "\"Required CI Time\", GRACE_MINUTES, \"Charge VAT\", FIXED_GROSS_TOTAL, FIXED_GROSS_TOTAL_VALUE, "
                                                   "USE_GRACE_DAYS, \"Client No\", FORCE_VAT_PERIOD_ID, TARIFF_SYSTEM from \"Booking\" where \"Booking No\" = :b"),
@@ -761,13 +754,13 @@ QVariant recalcBooking(TServiceContext& ctx, const QVariantList& args)
     in.ClientNo = b.value(9).toInt() == -1 ? text(b.value(10)).trimmed() : QString();
     in.ForceVatPeriod = text(b.value(11)).trimmed();
     in.ReRate = reRate;
-    const TResultSet miles = run(ctx,
+    const TResultSet miles = RunStatement(ctx,
                                  QStringLiteral("select \"CI Mileage\", \"PR Current Mileage\" from \"BookVehicle\" where \"BookingNo\" = :b"),
                                  {bookingNo});
     for (const QVariantList& row : miles.Rows)
         if (row.value(0).toInt() > row.value(1).toInt())
             in.MilesDriven += row.value(0).toInt() - row.value(1).toInt();
-    const TResultSet stored = run(ctx,
+    const TResultSet stored = RunStatement(ctx,
                                   QStringLiteral("select Charge_Line_Rec_ID, Item_Ref, No_Items, No_Units, NO_UNITS_MODIFIED, Rate1, RateIsAltered, "
                                                  "RATE_CALC_DESCRIPTION, RATE_CALC_DESCRIPTION_MODIFIED, OVERRIDE_VAT_PERIOD_ID from CHRGLINE "
                                                  "where Booking_No = :b order by Item_Ref"),
@@ -796,13 +789,13 @@ QVariant recalcBooking(TServiceContext& ctx, const QVariantList& args)
         return QVariantList{1, e.Message()};
     }
     for (const TPricedLine& l : quote.Priced)
-        run(ctx,
+        RunStatement(ctx,
             QStringLiteral("update CHRGLINE set Rate1 = :r, TariffRate1 = :tr, No_Units = :u, No_Items = :n, VAT_Rating = :v, Net = :net, "
                            "VAT = :vat, Period_ID = :p, RATE_CALC_DESCRIPTION = :d, RateIsAltered = :a where Charge_Line_Rec_ID = :k"),
             {l.Rate, l.TariffRate, l.Units, l.Items, l.VatRating, l.Net.ToDouble(), l.Vat.ToDouble(), l.PeriodId, l.CalcDescription,
              l.Altered ? -1 : 0, keys.value(l.ItemRef)});
     const double gross = (quote.Net + quote.Vat).ToDouble();
-    run(ctx,
+    RunStatement(ctx,
         QStringLiteral("update \"Booking\" set \"Sub Rental Total\" = :srt, \"Rental Total\" = :rt, \"Rental_VAT\" = :rv, \"Sub Total\" = :st, "
                        "\"Vat Amount\" = :va, \"Gross Total\" = :gt, \"Less Amount\" = :la, TARIFF_PERIOD_ID = :tp, MILEAGE_ALLOWANCE = :ma, "
                        "VAT_PERIOD_ID = :vp, \"PendingReCalc\" = 0 where \"Booking No\" = :b"),

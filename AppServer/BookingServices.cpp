@@ -10,13 +10,6 @@ namespace {
 
 const QString BookingService = QStringLiteral("BOOKINGSERVICE");
 
-TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
-{
-    TParamValues params;
-    params.Values = values;
-    return ctx.Server.Database().Run(ctx.Db, sql, params);
-}
-
 
 QVariant firstValue(const TResultSet& rs, const QString& column)
 {
@@ -43,7 +36,7 @@ const QString BookVehicleSql = QStringLiteral("SELECT * FROM \"BookVehicle\" WHE
 // The print-charges setting: a number, 0 when unset or not one.
 int printChargesSetting(TServiceContext& ctx)
 {
-    const TResultSet rs = run(ctx,
+    const TResultSet rs = RunStatement(ctx,
                               QStringLiteral("select configuration_value from configuration where configuration_name = "
                                              "'RENTAL_AGREEMENT_PRINT_CHARGES_ON_ACCOUNT'"),
                               {});
@@ -52,7 +45,7 @@ int printChargesSetting(TServiceContext& ctx)
 
 TResultSet bookingClient(TServiceContext& ctx, const QString& AClientNo)
 {
-    return run(ctx,
+    return RunStatement(ctx,
                QStringLiteral(
                    "select c.\"Client No\", c.\"Licence No\", c.\"Client Type\", c.\"Account No\", c.\"Name\", c.\"Name2\", "
                    "c.\"Contact Address1\", c.\"Zero Authorised Drivers\", c.\"ID2 Not Mandatory\", c.\"Source Abrev\", "
@@ -75,17 +68,17 @@ TResultSet bookingClient(TServiceContext& ctx, const QString& AClientNo)
 QVariant loadBooking(TServiceContext& ctx, const QVariantList& args)
 {
     const QString no = TextArg(args, 0).trimmed();
-    const TResultSet booking = run(ctx, BookingSql, {no});
-    const TResultSet vehicles = run(ctx, BookVehicleSql, {no});
+    const TResultSet booking = RunStatement(ctx, BookingSql, {no});
+    const TResultSet vehicles = RunStatement(ctx, BookVehicleSql, {no});
     const QString clientNo = firstValue(booking, QStringLiteral("Client No")).toString().trimmed();
     const TResultSet client = bookingClient(ctx, clientNo);
-    const TResultSet insurance = run(ctx,
+    const TResultSet insurance = RunStatement(ctx,
                                      QStringLiteral("SELECT \"Insurance Company\", \"Policy No\" FROM \"Booking Insurance\" "
                                                     "WHERE \"Booking No\" = :booking_no"),
                                      {no});
     // Payments without an invoice, and those whose invoice is not of type 10 or 12; then the
     // deferred payments, marked "*".
-    const TResultSet payments = run(
+    const TResultSet payments = RunStatement(
         ctx,
         QStringLiteral(
             "select p.\"Receipt No\", p.\"Type\", p.\"Status\", p.\"Method of Payment\", p.\"Date\", pa.\"Payment\", "
@@ -105,7 +98,7 @@ QVariant loadBooking(TServiceContext& ctx, const QVariantList& args)
         if (!other.isEmpty())
             invoiceClient = other;
     }
-    const TResultSet invoiceClientName = run(
+    const TResultSet invoiceClientName = RunStatement(
         ctx, QStringLiteral("select \"Name\", \"Client Type\" from \"Client\" where \"Client No\" = :client_no"), {invoiceClient});
     const QString status = booking.Rows.isEmpty() ? QStringLiteral("Booking %1 not found").arg(no) : QStringLiteral("OK");
     return QVariantList{status, stream(booking), stream(vehicles), stream(client), stream(insurance), stream(payments),
@@ -121,7 +114,7 @@ QVariant loadBookingClient(TServiceContext& ctx, const QVariantList& args)
 QVariant updateVehicleDateTime(TServiceContext& ctx, const QVariantList& args)
 {
     const double now = Now().Value();
-    run(ctx,
+    RunStatement(ctx,
         QStringLiteral("update \"Vehicle\" set UPDATEDAT = :now, ALLOC_CHART_UPDATEDAT = :now2 where \"Registration No\" = :reg"),
         {now, now, TextArg(args, 0).trimmed()});
     return true;
@@ -131,10 +124,10 @@ QVariant updateVehicleDateTime(TServiceContext& ctx, const QVariantList& args)
 
 void RaiseEntityVersion(TServiceContext& ctx, const QString& AEntityId)
 {
-    const TResultSet updated = run(
+    const TResultSet updated = RunStatement(
         ctx, QStringLiteral("update entity_version set version_number = version_number + 1 where entity_id = :id"), {AEntityId});
     if (updated.RowsAffected == 0)
-        run(ctx, QStringLiteral("insert into entity_version (entity_id, version_number) values (:id, 1)"), {AEntityId});
+        RunStatement(ctx, QStringLiteral("insert into entity_version (entity_id, version_number) values (:id, 1)"), {AEntityId});
 }
 
 void RegisterBookingServices(TAppServer& AServer)

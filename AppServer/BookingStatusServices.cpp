@@ -14,13 +14,6 @@ namespace {
 
 const QString BookingService = QStringLiteral("BOOKINGSERVICE");
 
-TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
-{
-    TParamValues params;
-    params.Values = values;
-    return ctx.Server.Database().Run(ctx.Db, sql, params);
-}
-
 bool isNull(const QVariant& AValue) { return !AValue.isValid() || AValue.isNull(); }
 
 
@@ -83,7 +76,7 @@ TResultSet bookingStatusUpdater(TServiceContext& ctx, const QVariantList& args)
     if (bookingNo.trimmed().isEmpty()) throw Exception(QStringLiteral("A booking number is required"));
     if (status.isEmpty()) throw Exception(QStringLiteral("A booking status is required"));
 
-    const TResultSet current = run(ctx,
+    const TResultSet current = RunStatement(ctx,
                                    QStringLiteral("select \"Status\", \"Required CO Date\", \"Required CO Time\", "
                                                   "\"Required CI Date\", \"Required CI Time\", \"CResAssignStatus\" from \"Booking\" "
                                                   "where \"Booking No\" = :b"),
@@ -120,10 +113,10 @@ TResultSet bookingStatusUpdater(TServiceContext& ctx, const QVariantList& args)
     }
     sql += QStringLiteral(" where \"Booking No\" = :b");
     values << bookingNo;
-    run(ctx, sql, values);
+    RunStatement(ctx, sql, values);
 
     if (!bookVehicle.trimmed().isEmpty()) {
-        const TResultSet rows = run(ctx,
+        const TResultSet rows = RunStatement(ctx,
                                     QStringLiteral("update \"BookVehicle\" set \"Status\" = :s where \"BKVeh\" = :k and \"BookingNo\" = :b"),
                                     {status, bookVehicle, bookingNo});
         if (rows.RowsAffected == 0)
@@ -131,7 +124,7 @@ TResultSet bookingStatusUpdater(TServiceContext& ctx, const QVariantList& args)
     }
     if (!vehicleStatus.isEmpty()) {
         if (registration.isEmpty()) throw Exception(QStringLiteral("A registration is required for a vehicle status"));
-        const TResultSet stats = run(ctx, QStringLiteral("update \"Vehicle Stats\" set \"Status\" = :s where \"Registration No\" = :r"),
+        const TResultSet stats = RunStatement(ctx, QStringLiteral("update \"Vehicle Stats\" set \"Status\" = :s where \"Registration No\" = :r"),
                                      {vehicleStatus, registration});
         if (stats.RowsAffected == 0) throw Exception(QStringLiteral("Vehicle %1 not found").arg(registration));
     }
@@ -149,20 +142,20 @@ QVariant nextNumber(TServiceContext& ctx, const QVariantList& args, const QStrin
 QVariant bookingContractAs(TServiceContext& ctx, const QVariantList& args)
 {
     const QString bookingNo = TextArg(args, 0);
-    const TResultSet booking = run(ctx, QStringLiteral("select TARIFF_PERIOD_ID, \"PartBill\", \"Client No\" from \"Booking\" where \"Booking No\" = :b"),
+    const TResultSet booking = RunStatement(ctx, QStringLiteral("select TARIFF_PERIOD_ID, \"PartBill\", \"Client No\" from \"Booking\" where \"Booking No\" = :b"),
                                    {bookingNo});
     if (booking.Rows.isEmpty()) throw Exception(QStringLiteral("Booking %1 not found").arg(bookingNo));
     const QVariantList& row = booking.Rows[0];
     if (row.value(0).toString().trimmed().isEmpty()) return 1;
     if (row.value(1).toInt() == -1) return 0;
-    const TResultSet schedule = run(ctx,
+    const TResultSet schedule = RunStatement(ctx,
                                     QStringLiteral("select count(*) from schedule where RELATED_ITEM_ID = :b and RELATED_ITEM_TYPE = 'BOOKING' "
                                                    "and SCHEDULE_TYPE = 'BILLING'"),
                                     {bookingNo});
     if (schedule.Rows.isEmpty() || schedule.Rows[0].value(0).toInt() == 0) return 0;
     const QString configuration = QStringLiteral("select CONTRACT_AS from billing_configuration where RELATED_ITEM_ID = :i and RELATED_ITEM_TYPE = :t");
-    TResultSet own = run(ctx, configuration, {bookingNo, QStringLiteral("BOOKING")});
-    if (own.Rows.isEmpty()) own = run(ctx, configuration, {row.value(2).toString().trimmed(), QStringLiteral("CLIENT")});
+    TResultSet own = RunStatement(ctx, configuration, {bookingNo, QStringLiteral("BOOKING")});
+    if (own.Rows.isEmpty()) own = RunStatement(ctx, configuration, {row.value(2).toString().trimmed(), QStringLiteral("CLIENT")});
     if (own.Rows.isEmpty()) return 0;
     return own.Rows[0].value(0).toInt();
 }

@@ -15,13 +15,6 @@ namespace {
 
 const QString ClientService = QStringLiteral("srvClient");
 
-TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
-{
-    TParamValues params;
-    params.Values = values;
-    return ctx.Server.Database().Run(ctx.Db, sql, params);
-}
-
 
 int intArg(const QVariantList& args, int i)
 {
@@ -71,7 +64,7 @@ int wholeYears(const QDate& from, const QDate& to)
 bool settingOn(TServiceContext& ctx, const QString& key)
 {
     const TResultSet rs =
-        run(ctx, QStringLiteral("select configuration_value from configuration where configuration_name = :n"), {key});
+        RunStatement(ctx, QStringLiteral("select configuration_value from configuration where configuration_name = :n"), {key});
     if (rs.Rows.isEmpty())
         return false;
     const QString value = rs.Rows[0].value(0).toString().trimmed();
@@ -82,7 +75,7 @@ bool settingOn(TServiceContext& ctx, const QString& key)
 // The client's row as field name -> value; empty when there is none.
 QVariantMap clientRow(TServiceContext& ctx, const QString& clientNo)
 {
-    const TResultSet rs = run(ctx, QStringLiteral("select * from \"Client\" where \"Client No\" = :c"), {clientNo});
+    const TResultSet rs = RunStatement(ctx, QStringLiteral("select * from \"Client\" where \"Client No\" = :c"), {clientNo});
     QVariantMap row;
     if (rs.Rows.isEmpty())
         return row;
@@ -154,16 +147,16 @@ QString validate(TServiceContext& ctx, const QString& clientNo, int mode, int mi
 QVariant loadPersonalClient(TServiceContext& ctx, const QVariantList& args)
 {
     const QString clientNo = TextArg(args, 0);
-    const TResultSet client = run(ctx, QStringLiteral("select * from \"Client\" where \"Client No\" = :c"), {clientNo});
+    const TResultSet client = RunStatement(ctx, QStringLiteral("select * from \"Client\" where \"Client No\" = :c"), {clientNo});
     const TResultSet convictions =
-        run(ctx, QStringLiteral("select * from \"Client Conviction Code\" where \"Client No\" = :c"), {clientNo});
+        RunStatement(ctx, QStringLiteral("select * from \"Client Conviction Code\" where \"Client No\" = :c"), {clientNo});
     // The bad-risk record belongs to the licence, so a client without one gets an empty set.
     QString licence;
     if (!client.Rows.isEmpty())
         for (int i = 0; i < client.Columns.size(); ++i)
             if (client.Columns[i].Name.compare(QLatin1String("Licence No"), Qt::CaseInsensitive) == 0)
                 licence = client.Rows[0].value(i).toString().trimmed();
-    const TResultSet badRisk = run(ctx,
+    const TResultSet badRisk = RunStatement(ctx,
                                    QStringLiteral("select * from \"Bad Risk\" where \"Licence No\" = :l and \"Licence No\" <> ''"),
                                    {licence});
     return QVariantList{QStringLiteral("OK"), ResultSetToStream(client, true), ResultSetToStream(convictions, true),
@@ -183,21 +176,21 @@ QVariant validateAddDriver(TServiceContext& ctx, const QVariantList& args)
 
 QVariant photoPresent(TServiceContext& ctx, const QVariantList& args)
 {
-    const TResultSet rs = run(ctx, QStringLiteral("select \"Mug Shot\" from \"Client\" where \"Client No\" = :c"), {TextArg(args, 0)});
+    const TResultSet rs = RunStatement(ctx, QStringLiteral("select \"Mug Shot\" from \"Client\" where \"Client No\" = :c"), {TextArg(args, 0)});
     const bool present = !rs.Rows.isEmpty() && !rs.Rows[0].value(0).isNull() && !rs.Rows[0].value(0).toByteArray().isEmpty();
     return QVariantList{QStringLiteral("OK"), present};
 }
 
 QVariant clientPhoto(TServiceContext& ctx, const QVariantList& args)
 {
-    const TResultSet rs = run(ctx, QStringLiteral("select \"Client No\", \"Mug Shot\", \"ClientStatus\" from \"Client\" where \"Client No\" = :c"),
+    const TResultSet rs = RunStatement(ctx, QStringLiteral("select \"Client No\", \"Mug Shot\", \"ClientStatus\" from \"Client\" where \"Client No\" = :c"),
                               {TextArg(args, 0)});
     return QVariantList{QStringLiteral("OK"), ResultSetToStream(rs, true)};
 }
 
 QVariant checkDuplicateAddDriver(TServiceContext& ctx, const QVariantList& args)
 {
-    const TResultSet rs = run(ctx,
+    const TResultSet rs = RunStatement(ctx,
                               QStringLiteral("select count(*) from \"Additional Driver\" where \"Booking No\" = :b and \"Client No\" = :c"),
                               {TextArg(args, 0), TextArg(args, 1)});
     return !rs.Rows.isEmpty() && rs.Rows[0].value(0).toLongLong() > 0;
@@ -244,7 +237,7 @@ QVariant updateAccountsTotals(TServiceContext& ctx, const QVariantList& args)
         sql += QStringLiteral(" where \"Account No\" = :a");
         values.append(account);
     }
-    run(ctx, sql, values);
+    RunStatement(ctx, sql, values);
     return QVariant();
 }
 

@@ -13,13 +13,6 @@ namespace {
 
 const QString InvoiceManager = QStringLiteral("SVC_BKINVMAN");
 
-TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
-{
-    TParamValues params;
-    params.Values = values;
-    return ctx.Server.Database().Run(ctx.Db, sql, params);
-}
-
 Currency money(const QVariant& AValue)
 {
     if (!AValue.isValid() || AValue.isNull())
@@ -37,14 +30,14 @@ QString newSheetReference(TServiceContext& ctx)
     QString reference;
     do
         reference = QString::number(NextSequenceNumber(ctx, QStringLiteral("BANKING_SHEET_REF")));
-    while (!run(ctx, QStringLiteral("select 1 from \"Banking Header\" where \"Banking Sheet Ref\" = :r"), {reference}).Rows.isEmpty());
+    while (!RunStatement(ctx, QStringLiteral("select 1 from \"Banking Header\" where \"Banking Sheet Ref\" = :r"), {reference}).Rows.isEmpty());
     return reference;
 }
 
 // A sheet of the site dated today on which no payment and no invoice stands.
 bool blankSheetToday(TServiceContext& ctx, const QString& ASite, TDateTime AToday)
 {
-    const TResultSet rs = run(ctx,
+    const TResultSet rs = RunStatement(ctx,
                               QStringLiteral("select count(*) from \"Banking Header\" h where h.\"Site ID\" = :s "
                                              "and h.\"Date\" >= :d0 and h.\"Date\" < :d1 "
                                              "and not exists (select 1 from \"Payment\" p where p.\"Banking Sheet Ref\" = h.\"Banking Sheet Ref\") "
@@ -59,11 +52,11 @@ QVariant buildDaySheet(TServiceContext& ctx, const QVariantList& args)
     if (site.isEmpty())
         return QVariantList{QStringLiteral("NO SITE"), QString()};
     TServerTransaction transaction(ctx);
-    const TResultSet payments = run(ctx,
+    const TResultSet payments = RunStatement(ctx,
                                     QStringLiteral("select \"Receipt No\", \"Type\", \"Status\", \"Payment\" from \"Payment\" "
                                                    "where \"Taken at Site\" = :s and coalesce(\"Banking Sheet Ref\", '') = ''"),
                                     {site});
-    const TResultSet invoices = run(ctx,
+    const TResultSet invoices = RunStatement(ctx,
                                     QStringLiteral("select INVOICE_ID, \"Type\", \"NetTotal\", \"VATAmount\", \"GrossTotal\" from \"Invoice Header\" "
                                                    "where \"Site_ID\" = :s and coalesce(FINALISED, 0) <> 0 and coalesce(\"InvoiceNo\", '') <> '' "
                                                    "and coalesce(\"Cash Sheet Id\", '') = ''"),
@@ -87,7 +80,7 @@ QVariant buildDaySheet(TServiceContext& ctx, const QVariantList& args)
         gross += money(row.value(4));
     }
     const QString reference = newSheetReference(ctx);
-    run(ctx,
+    RunStatement(ctx,
         QStringLiteral("insert into \"Banking Header\" (\"Banking Sheet Ref\", \"Date\", \"Time\", \"Site ID\", \"Cash Cust Invs Posted\", "
                        "\"Acc Cust Invs Posted\", payments_posted, \"RentalTotal\", \"SubTotal\", \"VatAmount\", \"GrossTotal\", "
                        "\"TotalPayment\", \"TotalHeldDeposit\", UPDATEDAT, UPDATEDSITEID) "
@@ -95,9 +88,9 @@ QVariant buildDaySheet(TServiceContext& ctx, const QVariantList& args)
         {reference, day(now), FormatDateTime(QStringLiteral("hh:nn"), now), site, rental.ToDouble(), net.ToDouble(), vat.ToDouble(),
          gross.ToDouble(), takings.ToDouble(), held.ToDouble(), day(now), site});
     for (const QVariantList& row : payments.Rows)
-        run(ctx, QStringLiteral("update \"Payment\" set \"Banking Sheet Ref\" = :r where \"Receipt No\" = :k"), {reference, row.value(0)});
+        RunStatement(ctx, QStringLiteral("update \"Payment\" set \"Banking Sheet Ref\" = :r where \"Receipt No\" = :k"), {reference, row.value(0)});
     for (const QVariantList& row : invoices.Rows)
-        run(ctx, QStringLiteral("update \"Invoice Header\" set \"Cash Sheet Id\" = :r where INVOICE_ID = :k"), {reference, row.value(0)});
+        RunStatement(ctx, QStringLiteral("update \"Invoice Header\" set \"Cash Sheet Id\" = :r where INVOICE_ID = :k"), {reference, row.value(0)});
     transaction.Commit();
     return QVariantList{QStringLiteral("OK"), reference};
 }
@@ -105,7 +98,7 @@ QVariant buildDaySheet(TServiceContext& ctx, const QVariantList& args)
 QVariant markDaySheetPosted(TServiceContext& ctx, const QVariantList& args)
 {
     const QString reference = TextArg(args, 0).trimmed();
-    const TResultSet rs = run(ctx,
+    const TResultSet rs = RunStatement(ctx,
                               QStringLiteral("update \"Banking Header\" set \"Cash Cust Invs Posted\" = -1, \"Acc Cust Invs Posted\" = -1, "
                                              "payments_posted = -1, \"Posted To Acc Date\" = :d where \"Banking Sheet Ref\" = :r"),
                               {day(TDateTime(double(qint64(Now().Value())))), reference});
@@ -114,7 +107,7 @@ QVariant markDaySheetPosted(TServiceContext& ctx, const QVariantList& args)
 
 QVariant invoiceReport(TServiceContext& ctx, const QVariantList& args)
 {
-    TResultSet rs = run(ctx,
+    TResultSet rs = RunStatement(ctx,
                         QStringLiteral("select i.\"InvoiceNo\", i.\"Cash Sheet Id\", c.\"Account No\" as \"AccountNo\", c.\"Name\", "
                                        "i.\"InvoiceDate\", i.\"NetTotal\", i.\"VATAmount\" as \"VatAmount\", i.\"GrossTotal\", h.\"Date\", "
                                        "h.\"Time\", h.\"Site ID\", i.\"Type\", i.\"BookingNo\" "

@@ -15,13 +15,6 @@
 
 namespace {
 
-TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
-{
-    TParamValues params;
-    params.Values = values;
-    return ctx.Server.Database().Run(ctx.Db, sql, params);
-}
-
 QString Text(TDataSet& ATable, const char* AName)
 {
     TField* f = ATable.FindField(QString::fromLatin1(AName));
@@ -49,8 +42,8 @@ QString SendInvoice(TServiceContext& ctx, const TMailDeliveryOptions& ADelivery,
         return QStringLiteral("Invoice %1: %2").arg(number, e.Message());
     }
     const double now = Now().Value();
-    run(ctx, QStringLiteral("update \"Invoice Header\" set EMAILED = -1, EMAILED_TS = :ts where INVOICE_ID = :id"), {now, id});
-    run(ctx, QStringLiteral("insert into INVOICE_LOG (ID, INVOICE_ID, LOG_TS, LOG_TYPE, NOTES) values (:id, :inv, :ts, 1, :n)"),
+    RunStatement(ctx, QStringLiteral("update \"Invoice Header\" set EMAILED = -1, EMAILED_TS = :ts where INVOICE_ID = :id"), {now, id});
+    RunStatement(ctx, QStringLiteral("insert into INVOICE_LOG (ID, INVOICE_ID, LOG_TS, LOG_TYPE, NOTES) values (:id, :inv, :ts, 1, :n)"),
         {QUuid::createUuid().toString(QUuid::WithoutBraces), id, now, QStringLiteral("E-mailed to %1").arg(Text(ARow, "EMAIL"))});
     return QString();
 }
@@ -69,7 +62,7 @@ void RegisterInvoiceEmailServices(TAppServer& AServer)
             table.SetAllDataFormat(&format);
             table.LoadFromVariant(args.at(0));
             const TResultSet company =
-                run(ctx, QStringLiteral("select COMPANY_NAME, COMPANY_EMAIL_ADDRESS from COMPANY_DETAILS order by COMPANY_DETAILS_PKEY"), {});
+                RunStatement(ctx, QStringLiteral("select COMPANY_NAME, COMPANY_EMAIL_ADDRESS from COMPANY_DETAILS order by COMPANY_DETAILS_PKEY"), {});
             TMailbox from;
             if (!company.Rows.isEmpty()) {
                 from.Name = company.Rows.first().value(0).toString();

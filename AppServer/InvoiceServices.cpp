@@ -18,13 +18,6 @@
 
 namespace {
 
-TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
-{
-    TParamValues params;
-    params.Values = values;
-    return ctx.Server.Database().Run(ctx.Db, sql, params);
-}
-
 
 // Runs AWork in one transaction; a false result or an error rolls everything back.
 bool inTransaction(TServiceContext& ctx, const std::function<bool()>& AWork)
@@ -98,7 +91,7 @@ bool unnumbered(const QVariant& ANumber) { return ANumber.isNull() || ANumber.to
 // The unnumbered interim bill's site and scheduled event, or nothing when it is not one.
 std::optional<QVariantList> unnumberedInterimBill(TServiceContext& ctx, const QString& AID)
 {
-    const TResultSet rs = run(ctx,
+    const TResultSet rs = RunStatement(ctx,
                               QStringLiteral("select \"InvoiceNo\", \"Type\", interim_billed, \"Site_ID\", SCHEDULED_EVENT_ID "
                                              "from \"Invoice Header\" where INVOICE_ID = :id"),
                               {AID});
@@ -117,11 +110,11 @@ QVariant cancelInvoice(TServiceContext& ctx, const QVariantList& args)
         return false;
     const QString id = ids->first();
     return inTransaction(ctx, [&] {
-        const TResultSet rs = run(ctx, QStringLiteral("select \"InvoiceNo\", \"Invs Posted\" from \"Invoice Header\" where INVOICE_ID = :id"), {id});
+        const TResultSet rs = RunStatement(ctx, QStringLiteral("select \"InvoiceNo\", \"Invs Posted\" from \"Invoice Header\" where INVOICE_ID = :id"), {id});
         if (rs.Rows.isEmpty() || !unnumbered(rs.Rows[0].value(0)) || rs.Rows[0].value(1).toInt() != 0)
             return false;
-        run(ctx, QStringLiteral("delete from \"Invoice Item\" where \"InvoiceNo\" = :id"), {id});
-        run(ctx, QStringLiteral("delete from \"Invoice Header\" where INVOICE_ID = :id"), {id});
+        RunStatement(ctx, QStringLiteral("delete from \"Invoice Item\" where \"InvoiceNo\" = :id"), {id});
+        RunStatement(ctx, QStringLiteral("delete from \"Invoice Header\" where INVOICE_ID = :id"), {id});
         return true;
     });
 }
@@ -141,7 +134,7 @@ QVariant confirmPartBills(TServiceContext& ctx, const QVariantList& args)
     if (!ids)
         return false;
     return inTransaction(ctx, [&] {
-        const TResultSet setup = run(ctx, QStringLiteral("select \"PBInvType\" from Setup"), {});
+        const TResultSet setup = RunStatement(ctx, QStringLiteral("select \"PBInvType\" from Setup"), {});
         const QString source = setup.Rows.isEmpty() ? QString() : setup.Rows[0].value(0).toString().trimmed().toUpper();
         for (const QString& id : *ids)
         {
@@ -151,7 +144,7 @@ QVariant confirmPartBills(TServiceContext& ctx, const QVariantList& args)
             const QString number = numberFromSource(ctx, source, bill->value(3).toString().trimmed());
             if (number.isEmpty())
                 return false;
-            run(ctx, QStringLiteral("update \"Invoice Header\" set \"InvoiceNo\" = :n, FINALISED = -1 where INVOICE_ID = :id"), {number, id});
+            RunStatement(ctx, QStringLiteral("update \"Invoice Header\" set \"InvoiceNo\" = :n, FINALISED = -1 where INVOICE_ID = :id"), {number, id});
         }
         return true;
     });
@@ -168,11 +161,11 @@ QVariant rejectPartBills(TServiceContext& ctx, const QVariantList& args)
             const std::optional<QVariantList> bill = unnumberedInterimBill(ctx, id);
             if (!bill)
                 return false;
-            run(ctx, QStringLiteral("delete from \"Invoice Item\" where \"InvoiceNo\" = :id"), {id});
-            run(ctx, QStringLiteral("delete from \"Invoice Header\" where INVOICE_ID = :id"), {id});
+            RunStatement(ctx, QStringLiteral("delete from \"Invoice Item\" where \"InvoiceNo\" = :id"), {id});
+            RunStatement(ctx, QStringLiteral("delete from \"Invoice Header\" where INVOICE_ID = :id"), {id});
             const QString event = bill->value(4).toString();
             if (!event.isEmpty())
-                run(ctx, QStringLiteral("delete from scheduled_event where SCHEDULED_EVENT_ID = :e"), {event});
+                RunStatement(ctx, QStringLiteral("delete from scheduled_event where SCHEDULED_EVENT_ID = :e"), {event});
         }
         return true;
     });
@@ -185,7 +178,7 @@ QVariant resetSchedule(TServiceContext& ctx, const QVariantList& args)
         return false;
     return inTransaction(ctx, [&] {
         for (const QString& id : *ids)
-            if (run(ctx, QStringLiteral("update schedule set SCHEDULE_STATE = 2, ADDITIONAL_INFORMATION = '' where SCHEDULE_ID = :id"), {id})
+            if (RunStatement(ctx, QStringLiteral("update schedule set SCHEDULE_STATE = 2, ADDITIONAL_INFORMATION = '' where SCHEDULE_ID = :id"), {id})
                     .RowsAffected != 1)
                 return false;
         return true;
@@ -207,7 +200,7 @@ QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
         double from = 0, to = 0;
         for (const QString& id : ids)
         {
-            const TResultSet rs = run(ctx,
+            const TResultSet rs = RunStatement(ctx,
                                       QStringLiteral("select \"ClientNo\", consolidate_invoice, RELATED_ITEM_ID, \"NetTotal\", \"VATAmount\", "
                                                      "\"GrossTotal\", \"FromDate\", \"ToDate\" from \"Invoice Header\" where INVOICE_ID = :id"),
                                       {id});
@@ -230,10 +223,10 @@ QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
         QString key;
         do
             key = QStringLiteral("#") + QString::number(NextSequenceNumber(ctx, QStringLiteral("INVOICE_ID")));
-        while (run(ctx, QStringLiteral("select 1 from \"Invoice Header\" where INVOICE_ID = :k"), {key}).Rows.size() > 0);
+        while (RunStatement(ctx, QStringLiteral("select 1 from \"Invoice Header\" where INVOICE_ID = :k"), {key}).Rows.size() > 0);
         const QString number = QString::number(NextSequenceNumber(ctx, QStringLiteral("INVOICE_NUMBER:") + site));
         auto date = [](double d) { return QVariant::fromValue(TDateTime(d)); };
-        run(ctx,
+        RunStatement(ctx,
             QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", \"Site_ID\", \"InvoiceDate\", "
                            "\"FromDate\", \"ToDate\", \"NetTotal\", \"VATAmount\", \"GrossTotal\", \"TotalPayment\", \"Printed\", \"Invs Posted\", "
                            "FINALISED, consolidate_invoice, interim_billed, \"FinalPBInv\", EMAILED) "
@@ -241,7 +234,7 @@ QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
             {key, number, client, site, date(invoiceDate != 0 ? invoiceDate : double(Now())), date(fromDate != 0 ? fromDate : from),
              date(toDate != 0 ? toDate : to), net.ToDouble(), vat.ToDouble(), gross.ToDouble()});
         for (const QString& id : ids)
-            run(ctx, QStringLiteral("update \"Invoice Header\" set RELATED_ITEM_ID = :k where INVOICE_ID = :id"), {key, id});
+            RunStatement(ctx, QStringLiteral("update \"Invoice Header\" set RELATED_ITEM_ID = :k where INVOICE_ID = :id"), {key, id});
         return true;
     });
 }
@@ -259,7 +252,7 @@ QVariant markInvoicesPrinted(TServiceContext& ctx, const QVariantList& args)
         ids << batch.Fields().Fields(0)->AsString();
     return inTransaction(ctx, [&] {
         for (const QString& id : ids)
-            run(ctx, QStringLiteral("update \"Invoice Header\" set \"Printed\" = 'P' where INVOICE_ID = :id"), {id});
+            RunStatement(ctx, QStringLiteral("update \"Invoice Header\" set \"Printed\" = 'P' where INVOICE_ID = :id"), {id});
         return true;
     });
 }

@@ -23,13 +23,6 @@ namespace {
 
 using TInterpreter = TKTNTariffPriceAmountInterpreter;
 
-TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
-{
-    TParamValues params;
-    params.Values = values;
-    return ctx.Server.Database().Run(ctx.Db, sql, params);
-}
-
 
 
 QString cell(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toString() : QString(); }
@@ -63,11 +56,11 @@ bool dbBool(const QVariant& v) { return !v.isNull() && v.toInt() != 0; }
 TResultSet deleteRateCardChildren(TServiceContext& ctx, const QVariantList& args)
 {
     const QString card = TextArg(args, 0);
-    run(ctx, QStringLiteral("delete from TARIFF_ITEM_PRICE where TARIFF_ITEM_PKEY in "
+    RunStatement(ctx, QStringLiteral("delete from TARIFF_ITEM_PRICE where TARIFF_ITEM_PKEY in "
                             "(select TARIFF_ITEM_PKEY from TARIFF_ITEM where TARIFF_RATE_CARD_PKEY = :k)"), {card});
-    run(ctx, QStringLiteral("delete from TARIFF_ITEM where TARIFF_RATE_CARD_PKEY = :k"), {card});
-    run(ctx, QStringLiteral("delete from TARIFF_RATE_CARD_GROUP_ITEM where TARIFF_RATE_CARD_PKEY = :k"), {card});
-    run(ctx, QStringLiteral("delete from TARIFF_RATE_CARD_SPECIFIC where TARIFF_RATE_CARD_PKEY = :k"), {card});
+    RunStatement(ctx, QStringLiteral("delete from TARIFF_ITEM where TARIFF_RATE_CARD_PKEY = :k"), {card});
+    RunStatement(ctx, QStringLiteral("delete from TARIFF_RATE_CARD_GROUP_ITEM where TARIFF_RATE_CARD_PKEY = :k"), {card});
+    RunStatement(ctx, QStringLiteral("delete from TARIFF_RATE_CARD_SPECIFIC where TARIFF_RATE_CARD_PKEY = :k"), {card});
     return TResultSet();
 }
 
@@ -76,7 +69,7 @@ TResultSet deleteRateCardChildren(TServiceContext& ctx, const QVariantList& args
 QString acrissGroupOf(TServiceContext& ctx, const QString& AGroup)
 {
     const QString acriss = cell(first(
-        run(ctx, QStringLiteral("select ACRISS_GROUP_PKEY from \"Group\" where \"Group\" = :g"), {AGroup}),
+        RunStatement(ctx, QStringLiteral("select ACRISS_GROUP_PKEY from \"Group\" where \"Group\" = :g"), {AGroup}),
         QStringLiteral("ACRISS_GROUP_PKEY")));
     if (acriss.trimmed().isEmpty())
         throw Exception(QStringLiteral("Vehicle group \"%1\" has no ACRISS group").arg(AGroup));
@@ -97,7 +90,7 @@ QVariant convertTariffs(TServiceContext& ctx, const QVariantList& args)
         QSet<QString> priced;       // item and ACRISS group already on the card
         QStringList groupItems;
         for (const QVariant& no : tariffNos) {
-            const TResultSet tariff = run(ctx, QStringLiteral("select * from TARIFF where Tariff_No = :t"), {no.toString()});
+            const TResultSet tariff = RunStatement(ctx, QStringLiteral("select * from TARIFF where Tariff_No = :t"), {no.toString()});
             if (tariff.Rows.isEmpty())
                 throw Exception(QStringLiteral("Tariff \"%1\" does not exist").arg(no.toString()));
             const QString acriss = acrissGroupOf(ctx, cell(first(tariff, QStringLiteral("Group"))));
@@ -108,17 +101,17 @@ QVariant convertTariffs(TServiceContext& ctx, const QVariantList& args)
             }
             // Day periods in order of their last day: each is a band from the day after the
             // previous one's end; the last band stays open.
-            const TResultSet periods = run(ctx, QStringLiteral("select Period_Rec_ID, Upto_No_Units from TMPLPERD where Tmpl_Ref = :t "
+            const TResultSet periods = RunStatement(ctx, QStringLiteral("select Period_Rec_ID, Upto_No_Units from TMPLPERD where Tmpl_Ref = :t "
                                                                "and Unit_Type = 'C' and Upto_No_Units > 0 order by Upto_No_Units"),
                                            {templ});
-            const TResultSet items = run(ctx, QStringLiteral("select Item_Ref from TMPLITEM where Tmpl_Ref = :t order by Item_Ref"), {templ});
+            const TResultSet items = RunStatement(ctx, QStringLiteral("select Item_Ref from TMPLITEM where Tmpl_Ref = :t order by Item_Ref"), {templ});
             for (const QVariantList& itemRow : items.Rows) {
                 const QString itemRef = cell(itemRow.value(0));
                 if (itemRef.isEmpty() || priced.contains(itemRef + u'\n' + acriss))
                     continue;
                 priced.insert(itemRef + u'\n' + acriss);
                 const QString item = newKey();
-                run(ctx, QStringLiteral("insert into TARIFF_ITEM (TARIFF_ITEM_PKEY, TARIFF_RATE_CARD_PKEY, DESC_ITEM_PKEY, ACRISS_GROUP_PKEY, "
+                RunStatement(ctx, QStringLiteral("insert into TARIFF_ITEM (TARIFF_ITEM_PKEY, TARIFF_RATE_CARD_PKEY, DESC_ITEM_PKEY, ACRISS_GROUP_PKEY, "
                                         "DEFAULT_ITEM, FIVE_DAY_WEEK) values (:a, :b, :c, :d, "
                                         "coalesce((select KTN_DEFAULT_ITEM from DESCITEM where Item_Ref = :c), 0), 0)"),
                     {item, card, itemRef, acriss});
@@ -132,14 +125,14 @@ QVariant convertTariffs(TServiceContext& ctx, const QVariantList& args)
                         continue;
                     }
                     const QString price = cell(first(
-                        run(ctx, QStringLiteral("select Price1 from TARCELL where Tariff_No = :t and Item_Ref = :i and Period_Rec_ID = :p "
+                        RunStatement(ctx, QStringLiteral("select Price1 from TARCELL where Tariff_No = :t and Item_Ref = :i and Period_Rec_ID = :p "
                                                 "order by case when DOW = 'ALL' then 0 else 1 end"),
                             {no.toString(), itemRef, periods.Rows[p].value(0)}),
                         QStringLiteral("Price1"))).trimmed();
                     const int end = p == periods.Rows.size() - 1 ? 999 : upto;
                     // Dependent rates price nothing of their own on a rate card.
                     if (!price.isEmpty() && !TRateInterpreter::IsDependentRate(price))
-                        run(ctx, QStringLiteral("insert into TARIFF_ITEM_PRICE (TARIFF_ITEM_PRICE_PKEY, TARIFF_ITEM_PKEY, START_PERIOD, END_PERIOD, "
+                        RunStatement(ctx, QStringLiteral("insert into TARIFF_ITEM_PRICE (TARIFF_ITEM_PRICE_PKEY, TARIFF_ITEM_PKEY, START_PERIOD, END_PERIOD, "
                                                 "AMOUNT_PER_UNIT, AMOUNT_FIXED) values (:a, :b, :c, :d, :e, :f)"),
                             {newKey(), item, from, end, TRateInterpreter::GetRateValue(price),
                              TRateInterpreter::IsFixedRate(price) ? -1 : 0});
@@ -148,9 +141,9 @@ QVariant convertTariffs(TServiceContext& ctx, const QVariantList& args)
             }
         }
         for (const QString& itemRef : groupItems)
-            run(ctx, QStringLiteral("insert into TARIFF_RATE_CARD_GROUP_ITEM (TARIFF_RATE_CARD_PKEY, DESC_ITEM_ID, GROUPED) values (:a, :b, -1)"),
+            RunStatement(ctx, QStringLiteral("insert into TARIFF_RATE_CARD_GROUP_ITEM (TARIFF_RATE_CARD_PKEY, DESC_ITEM_ID, GROUPED) values (:a, :b, -1)"),
                 {card, itemRef});
-        run(ctx, QStringLiteral("insert into TARIFF_RATE_CARD (TARIFF_RATE_CARD_PKEY, NAME, TARIFF_RATE_PKEY, REGION_ID, START_DATE, GROSS_TARIFF, "
+        RunStatement(ctx, QStringLiteral("insert into TARIFF_RATE_CARD (TARIFF_RATE_CARD_PKEY, NAME, TARIFF_RATE_PKEY, REGION_ID, START_DATE, GROSS_TARIFF, "
                                 "TARIFF_PUBLISHED, INS_XS_NOCDW, INS_XS_WITHCDW) values (:a, :b, NULL, :c, :d, -1, 0, :e, :f)"),
             {card, name, region, start.Value(), excessNoCdw, excessWithCdw});
         return QVariant(QVariantList{true, card});
@@ -162,7 +155,7 @@ QVariant convertTariffs(TServiceContext& ctx, const QVariantList& args)
 QVariant uploadTariffs(TServiceContext& ctx, const QVariantList& args)
 {
     const QString card = TextArg(args, 0);
-    const TResultSet rs = run(ctx, QStringLiteral("select TARIFF_PUBLISHED from TARIFF_RATE_CARD where TARIFF_RATE_CARD_PKEY = :k"), {card});
+    const TResultSet rs = RunStatement(ctx, QStringLiteral("select TARIFF_PUBLISHED from TARIFF_RATE_CARD where TARIFF_RATE_CARD_PKEY = :k"), {card});
     if (rs.Rows.isEmpty() || rs.Rows[0].value(0).toInt() != -1)
         return false;
     QueueBrokerRequest(ctx, QStringLiteral("tariffs_upload"), card);
@@ -201,7 +194,7 @@ std::optional<TDateTime> optionalTime(const QVariant& v)
 
 TRateCard loadRateCard(TServiceContext& ctx, const QString& AKey)
 {
-    const TResultSet head = run(ctx, QStringLiteral("select c.*, r.name as RATE_NAME from TARIFF_RATE_CARD c left join tariff_rate r "
+    const TResultSet head = RunStatement(ctx, QStringLiteral("select c.*, r.name as RATE_NAME from TARIFF_RATE_CARD c left join tariff_rate r "
                                                     "on r.tariff_rate_pkey = c.TARIFF_RATE_PKEY where c.TARIFF_RATE_CARD_PKEY = :k"),
                                 {AKey});
     if (head.Rows.isEmpty())
@@ -213,19 +206,19 @@ TRateCard loadRateCard(TServiceContext& ctx, const QString& AKey)
     card.ExcessWithCdw = first(head, QStringLiteral("INS_XS_WITHCDW"));
     card.RateKey = cell(first(head, QStringLiteral("TARIFF_RATE_PKEY")));
     card.RateName = cell(first(head, QStringLiteral("RATE_NAME")));
-    const TResultSet items = run(ctx, QStringLiteral("select TARIFF_ITEM_PKEY, DESC_ITEM_PKEY, ACRISS_GROUP_PKEY, FIVE_DAY_WEEK from TARIFF_ITEM "
+    const TResultSet items = RunStatement(ctx, QStringLiteral("select TARIFF_ITEM_PKEY, DESC_ITEM_PKEY, ACRISS_GROUP_PKEY, FIVE_DAY_WEEK from TARIFF_ITEM "
                                                      "where TARIFF_RATE_CARD_PKEY = :k order by DESC_ITEM_PKEY, ACRISS_GROUP_PKEY"),
                                  {AKey});
     for (const QVariantList& r : items.Rows)
         card.Items.push_back({cell(r[0]), cell(r[1]), cell(r[2]), r[3].toInt() == -1});
-    const TResultSet prices = run(ctx, QStringLiteral("select p.TARIFF_ITEM_PKEY, p.TARIFF_ITEM_SPECIFIC_PKEY, p.START_PERIOD, p.AMOUNT_PER_UNIT, "
+    const TResultSet prices = RunStatement(ctx, QStringLiteral("select p.TARIFF_ITEM_PKEY, p.TARIFF_ITEM_SPECIFIC_PKEY, p.START_PERIOD, p.AMOUNT_PER_UNIT, "
                                                       "p.AMOUNT_FIXED from TARIFF_ITEM_PRICE p inner join TARIFF_ITEM i on "
                                                       "i.TARIFF_ITEM_PKEY = p.TARIFF_ITEM_PKEY where i.TARIFF_RATE_CARD_PKEY = :k "
                                                       "order by p.TARIFF_ITEM_PKEY, p.START_PERIOD"),
                                   {AKey});
     for (const QVariantList& r : prices.Rows)
         card.Prices.push_back({cell(r[0]), cell(r[1]), r[2].toInt(), r[3].toDouble(), r[4].toInt() == -1});
-    const TResultSet periods = run(ctx, QStringLiteral("select s.TARIFF_ITEM_SPECIFIC_PKEY, s.TITLE, s.START_DOW, s.END_DOW, s.START_TIME, "
+    const TResultSet periods = RunStatement(ctx, QStringLiteral("select s.TARIFF_ITEM_SPECIFIC_PKEY, s.TITLE, s.START_DOW, s.END_DOW, s.START_TIME, "
                                                        "s.END_TIME, s.MINS_TOLERANCE from TARIFF_ITEM_SPECIFIC s inner join "
                                                        "TARIFF_RATE_CARD_SPECIFIC c on c.TARIFF_ITEM_SPECIFIC_PKEY = s.TARIFF_ITEM_SPECIFIC_PKEY "
                                                        "where c.TARIFF_RATE_CARD_PKEY = :k order by s.TITLE"),
@@ -248,11 +241,11 @@ TRateCard loadRateCard(TServiceContext& ctx, const QString& AKey)
 // The published card of the rate for the site's region that starts last, not after the day.
 QString publishedCardFor(TServiceContext& ctx, const QString& ASite, const QString& ARate, TDateTime ACheckOut)
 {
-    const QString region = cell(first(run(ctx, QStringLiteral("select REGION_PKEY from \"Site Details\" where \"Site ID\" = :s"), {ASite}),
+    const QString region = cell(first(RunStatement(ctx, QStringLiteral("select REGION_PKEY from \"Site Details\" where \"Site ID\" = :s"), {ASite}),
                                       QStringLiteral("REGION_PKEY")));
     if (region.isEmpty())
         throw Exception(QStringLiteral("Site \"%1\" has no region").arg(ASite));
-    const TResultSet rs = run(ctx, QStringLiteral("select TARIFF_RATE_CARD_PKEY from TARIFF_RATE_CARD where TARIFF_RATE_PKEY = :r and "
+    const TResultSet rs = RunStatement(ctx, QStringLiteral("select TARIFF_RATE_CARD_PKEY from TARIFF_RATE_CARD where TARIFF_RATE_PKEY = :r and "
                                                   "REGION_ID = :g and TARIFF_PUBLISHED = -1 and START_DATE <= :d order by START_DATE desc"),
                               {ARate, region, ACheckOut.DatePart().Value()});
     if (rs.Rows.isEmpty())
@@ -263,7 +256,7 @@ QString publishedCardFor(TServiceContext& ctx, const QString& ASite, const QStri
 // The percentage of a tax code in the VAT period in force on the day, and that period.
 double vatRate(TServiceContext& ctx, const QString& ATaxCode, TDateTime ADay, QString& APeriod)
 {
-    const TResultSet rs = run(ctx, QStringLiteral("select p.VAT_PERIOD_ID, r.VAT_RATE_VALUE from VAT_PERIOD p left join VAT_RATE r on "
+    const TResultSet rs = RunStatement(ctx, QStringLiteral("select p.VAT_PERIOD_ID, r.VAT_RATE_VALUE from VAT_PERIOD p left join VAT_RATE r on "
                                                   "r.VAT_PERIOD_ID = p.VAT_PERIOD_ID and r.TAX_CODE = :c where p.vat_period_start_date <= :d "
                                                   "order by p.vat_period_start_date desc"),
                               {ATaxCode, ADay.DatePart().Value()});
@@ -351,7 +344,7 @@ QVariant quoteReply(TServiceContext& ctx, TQuoteRequest& AReq, const TRateCard& 
         line.CalcDescription = description;
         line.Altered = altered;
         line.PeriodId = periodId;
-        const TResultSet item = run(ctx, QStringLiteral("select Description, TAX_CODE from DESCITEM where Item_Ref = :i"), {itemRef});
+        const TResultSet item = RunStatement(ctx, QStringLiteral("select Description, TAX_CODE from DESCITEM where Item_Ref = :i"), {itemRef});
         line.Description = cell(first(item, QStringLiteral("Description")));
         if (line.Description.isEmpty())
             line.Description = itemRef;

@@ -10,13 +10,6 @@
 
 namespace {
 
-TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
-{
-    TParamValues params;
-    params.Values = values;
-    return ctx.Server.Database().Run(ctx.Db, sql, params);
-}
-
 
 QVariant postcodeReply(int code, const QString& error)
 {
@@ -31,7 +24,7 @@ QVariant findAddress(TServiceContext& ctx, const QVariantList& args)
     static const QRegularExpression shape(QStringLiteral("^[A-Z]{1,2}[0-9][A-Z0-9]?[0-9][A-Z]{2}$"));
     if (!shape.match(compact).hasMatch())
         return postcodeReply(5, QStringLiteral("Postcode Invalid"));
-    const TResultSet rs = run(ctx,
+    const TResultSet rs = RunStatement(ctx,
                               QStringLiteral("select ADDRESS_LINE1, ADDRESS_LINE2, TOWN, COUNTY, POSTCODE from POSTCODE_ADDRESS "
                                              "where POSTCODE_KEY = :iKey"),
                               {compact});
@@ -62,7 +55,7 @@ QVariant registerWithBroker(TServiceContext& ctx, const QVariantList&)
 // Each request to the broker network is queued for the uploader, which runs outside the server.
 void QueueBrokerRequest(TServiceContext& ctx, const QString& kind, const QString& data)
 {
-    run(ctx,
+    RunStatement(ctx,
         QStringLiteral("insert into KTN_UPLOAD_QUEUE (KTN_UPLOAD_QUEUE_ID, REQUEST_KIND, REQUEST_DATA, REQUESTED_BY, REQUESTED_AT) "
                        "values (:iId, :iKind, :iData, :iUser, :iAt)"),
         {QUuid::createUuid().toString(QUuid::WithoutBraces), kind, data, ctx.User, Now().Value()});

@@ -11,13 +11,6 @@
 
 namespace {
 
-TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
-{
-    TParamValues params;
-    params.Values = values;
-    return ctx.Server.Database().Run(ctx.Db, sql, params);
-}
-
 QString money(const QVariant& AValue)
 {
     const double value = AValue.metaType() == QMetaType::fromType<Currency>() ? AValue.value<Currency>().ToDouble() : AValue.toDouble();
@@ -34,7 +27,7 @@ QString date(const QVariant& AValue)
 // The invoice as a printed page; empty when there is no such invoice.
 QByteArray RenderInvoice(TServiceContext& ctx, const QString& AInvoiceID)
 {
-    const TResultSet header = run(ctx,
+    const TResultSet header = RunStatement(ctx,
                                   QStringLiteral("SELECT \"InvoiceNo\", \"Type\", \"InvoiceDate\", \"ClientNo\", \"Site_ID\", \"NetTotal\", "
                                                  "\"VATAmount\", \"GrossTotal\" FROM \"Invoice Header\" WHERE INVOICE_ID = :id"),
                                   {AInvoiceID});
@@ -52,7 +45,7 @@ QByteArray RenderInvoice(TServiceContext& ctx, const QString& AInvoiceID)
                     .arg(QStringLiteral("Net"), 10)
                     .arg(QStringLiteral("VAT"), 10)
                     .arg(QStringLiteral("Gross"), 10));
-    const TResultSet lines = run(ctx,
+    const TResultSet lines = RunStatement(ctx,
                                  QStringLiteral("SELECT \"Description\", \"NoOfItems\", \"NetTotal\", \"VatAmount\", \"GrossTotal\" "
                                                 "FROM \"Invoice Item\" WHERE \"InvoiceNo\" = :id ORDER BY \"InvoiceItem\""),
                                  {AInvoiceID});
@@ -82,8 +75,8 @@ QVariant generateReport(TServiceContext& ctx, const QVariantList& args)
     const QByteArray pdf = RenderInvoice(ctx, id);
     if (pdf.isEmpty()) return QVariantList{QStringLiteral("Unable to find invoice \"%1\"").arg(id), QByteArray()};
     TServerTransaction transaction(ctx);
-    run(ctx, QStringLiteral("DELETE FROM REPORT_ARCHIVE WHERE RELATED_ITEM_ID = :id AND REPORT_TYPE = :type"), {id, reportFile});
-    run(ctx,
+    RunStatement(ctx, QStringLiteral("DELETE FROM REPORT_ARCHIVE WHERE RELATED_ITEM_ID = :id AND REPORT_TYPE = :type"), {id, reportFile});
+    RunStatement(ctx,
         QStringLiteral("INSERT INTO REPORT_ARCHIVE (REPORT_ARCHIVE_ID, RELATED_ITEM_ID, REPORT_TYPE, FILE_NAME, REPORT_DATA) "
                        "VALUES (:key, :id, :type, :file, :data)"),
         {QUuid::createUuid().toString(), id, reportFile, fileName, pdf});
@@ -101,7 +94,7 @@ QVariant deleteReports(TServiceContext& ctx, const QVariantList& args)
     }
     TServerTransaction transaction(ctx);
     for (const auto& [id, type] : pairs)
-        run(ctx, QStringLiteral("DELETE FROM REPORT_ARCHIVE WHERE RELATED_ITEM_ID = :id AND REPORT_TYPE = :type"), {id, type});
+        RunStatement(ctx, QStringLiteral("DELETE FROM REPORT_ARCHIVE WHERE RELATED_ITEM_ID = :id AND REPORT_TYPE = :type"), {id, type});
     transaction.Commit();
     return 0;
 }

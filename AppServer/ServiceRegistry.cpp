@@ -1,5 +1,7 @@
 #include "AppServer/ServiceRegistry.h"
 
+#include "AppServer/AppServer.h"
+
 #include "vcl/Exceptions.h"
 
 #include <QMutexLocker>
@@ -11,6 +13,13 @@ QString key(const QString& service, const QString& function)
     return service + QChar(0) + function;
 }
 } // namespace
+
+TResultSet RunStatement(TServiceContext& ctx, const QString& sql, const QVariantList& values)
+{
+    TParamValues params;
+    params.Values = values;
+    return ctx.Server.Database().Run(ctx.Db, sql, params);
+}
 
 void TServiceRegistry::Register(const QString& service, const QString& function, TServiceHandler handler,
                                 bool requiresUser, const QString& version)

@@ -27,6 +27,10 @@ struct TServiceContext
     QString Peer;   // the connection's peer address ("in-process" without a socket)
 };
 
+// Runs one statement of a service in the client's SQL dialect on the calling connection, with
+// its values bound in order.
+TResultSet RunStatement(TServiceContext& ctx, const QString& sql, const QVariantList& values = {});
+
 using TServiceHandler = std::function<QVariant(TServiceContext& ctx, const QVariantList& args)>;
 // A server procedure ("EXECUTE PROCEDURE name(args)"): runs inside the caller's transaction.
 using TProcedureHandler = std::function<TResultSet(TServiceContext& ctx, const QVariantList& args)>;

@@ -16,13 +16,6 @@ namespace {
 const QString VISHireService = QStringLiteral("VISHIRE_SERVICE");
 constexpr int CoverEnded = 4;
 
-TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
-{
-    TParamValues params;
-    params.Values = values;
-    return ctx.Server.Database().Run(ctx.Db, sql, params);
-}
-
 // The children of the root element by name; empty when the text is not XML under ARoot.
 QHash<QString, QString> childTexts(const QString& AXml, const QString& ARoot)
 {
@@ -61,7 +54,7 @@ QVariant sendTermination(TServiceContext& ctx, const QVariantList& args)
     const QString policyKey = request.value(QStringLiteral("PolicyPkey"));
     if (bookingNo.isEmpty())
         return QVariantList{false, QStringLiteral("The insurance scheme could not read the termination request")};
-    const TResultSet policy = run(ctx,
+    const TResultSet policy = RunStatement(ctx,
                                   QStringLiteral("select INSURANCE_COST, BOOKING_VIS_HISTORY_TYPE, TO_DT from BOOKING_VIS_HISTORY "
                                                  "where BOOKING_VIS_HISTORY_PKEY = :p and BOOKING_NO = :b"),
                                   {policyKey, bookingNo});
@@ -82,7 +75,7 @@ QVariant sendClaimDocuments(TServiceContext& ctx, const QVariantList& args)
     const QString reference = TextArg(args, 5).trimmed();
     if (reference.isEmpty() || reference.size() > 7)
         return QVariantList{false, QStringLiteral("The claim reference must have one to seven characters")};
-    const TResultSet row = run(ctx, QStringLiteral("select 1 from \"BookVehicle\" where \"BookingNo\" = :b and \"BKVeh\" = :v"),
+    const TResultSet row = RunStatement(ctx, QStringLiteral("select 1 from \"BookVehicle\" where \"BookingNo\" = :b and \"BKVeh\" = :v"),
                                {bookingNo, bkVeh});
     if (row.Rows.isEmpty())
         return QVariantList{false, QStringLiteral("Booking %1 has no vehicle row %2").arg(bookingNo, bkVeh)};

@@ -15,13 +15,6 @@ const QString VehicleService = QStringLiteral("srvVehicle");
 // 31/12/9999: the end of a period that is still open.
 constexpr double OpenEnd = 2958465.0;
 
-TResultSet run(TServiceContext& ctx, const QString& sql, const QVariantList& values)
-{
-    TParamValues params;
-    params.Values = values;
-    return ctx.Server.Database().Run(ctx.Db, sql, params);
-}
-
 
 QString requiredArg(const QVariantList& args, int i, const char* what)
 {
@@ -48,9 +41,9 @@ TDateTime momentArg(const QVariantList& args, int i)
 QVariant getVehicleData(TServiceContext& ctx, const QVariantList& args)
 {
     const QString registration = requiredArg(args, 0, "registration");
-    const TResultSet vehicle = run(ctx, QStringLiteral("select * from \"Vehicle\" where \"Registration No\" = :iRegNo"), {registration});
+    const TResultSet vehicle = RunStatement(ctx, QStringLiteral("select * from \"Vehicle\" where \"Registration No\" = :iRegNo"), {registration});
     const TResultSet stats =
-        run(ctx, QStringLiteral("select * from \"Vehicle Stats\" where \"Registration No\" = :iRegNo"), {registration});
+        RunStatement(ctx, QStringLiteral("select * from \"Vehicle Stats\" where \"Registration No\" = :iRegNo"), {registration});
     return QVariantList{ResultSetToStream(vehicle, true), ResultSetToStream(stats, true)};
 }
 
@@ -58,7 +51,7 @@ QVariant doesVehicleExist(TServiceContext& ctx, const QVariantList& args)
 {
     const QString registration = requiredArg(args, 0, "registration");
     const TResultSet rs =
-        run(ctx, QStringLiteral("select count(*) from \"Vehicle\" where \"Registration No\" = :iRegNo"), {registration});
+        RunStatement(ctx, QStringLiteral("select count(*) from \"Vehicle\" where \"Registration No\" = :iRegNo"), {registration});
     return !rs.Rows.isEmpty() && rs.Rows[0].value(0).toLongLong() > 0;
 }
 
@@ -70,7 +63,7 @@ void endOpen(TServiceContext& ctx, const QString& resource, const QString& type,
     QVariantList values{at, at, QVariant(resource)};
     if (!type.isEmpty())
         values.append(type);
-    run(ctx,
+    RunStatement(ctx,
         QStringLiteral("update RESOURCE_AVAILABILITY set END_DT = case when START_DT > :iMoment then START_DT else :iMoment2 end "
                        "where RESOURCE_PKEY = :iResource") + typeCondition + QStringLiteral(" and END_DT > :iMoment3"),
         values + QVariantList{at});
@@ -82,7 +75,7 @@ TResultSet createPeriod(TServiceContext& ctx, const QVariantList& args)
     const QString type = requiredArg(args, 2, "period type");
     const TDateTime start = momentArg(args, 4);
     endOpen(ctx, resource, type, start);
-    run(ctx,
+    RunStatement(ctx,
         QStringLiteral("insert into RESOURCE_AVAILABILITY (RESOURCE_AVAILABILITY_PKEY, RESOURCE_PKEY, RESOURCE_REF, "
                        "RESOURCE_AVAILABILITY_TYPE_PKEY, START_DT, END_DT, CONTEXT2, ASCOCIATED_REC_TYPE, ASCOCIATED_REC_PKEY, NOTES) "
                        "values (:k, :r, :ref, :t, :s, :e, :c, :at, :ak, :n)"),
@@ -94,7 +87,7 @@ TResultSet createPeriod(TServiceContext& ctx, const QVariantList& args)
 // The latest "FLEET" period of the resource; empty when it has none.
 QString latestFleetPeriod(TServiceContext& ctx, const QString& resource)
 {
-    const TResultSet rs = run(ctx,
+    const TResultSet rs = RunStatement(ctx,
                               QStringLiteral("select top 1 RESOURCE_AVAILABILITY_PKEY from RESOURCE_AVAILABILITY where RESOURCE_PKEY = :r "
                                              "and RESOURCE_AVAILABILITY_TYPE_PKEY = 'FLEET' order by START_DT desc"),
                               {resource});
@@ -108,7 +101,7 @@ TResultSet alterFleet(TServiceContext& ctx, const QVariantList& args, const char
     const QString period = latestFleetPeriod(ctx, resource);
     if (period.isEmpty())
         throw Exception(QStringLiteral("Vehicle %1 has no fleet period").arg(resource));
-    run(ctx, QStringLiteral("update RESOURCE_AVAILABILITY set %1 = :d where RESOURCE_AVAILABILITY_PKEY = :k").arg(QLatin1String(column)),
+    RunStatement(ctx, QStringLiteral("update RESOURCE_AVAILABILITY set %1 = :d where RESOURCE_AVAILABILITY_PKEY = :k").arg(QLatin1String(column)),
         {QVariant::fromValue(date), period});
     return {};
 }
@@ -120,14 +113,14 @@ TResultSet checkIn(TServiceContext& ctx, const QVariantList& args)
     const QString fuel = TextArg(args, 2);
     const qlonglong mileage = args.value(3).toLongLong();
     const TResultSet stats =
-        run(ctx, QStringLiteral("update \"Vehicle Stats\" set current_fuel_level = :f, "
+        RunStatement(ctx, QStringLiteral("update \"Vehicle Stats\" set current_fuel_level = :f, "
                                 "\"Miles to Date\" = case when \"Miles to Date\" is null or \"Miles to Date\" < :m then :m2 else \"Miles to Date\" end "
                                 "where \"Registration No\" = :r"),
             {fuel, mileage, mileage, registration});
     if (stats.RowsAffected == 0)
         throw Exception(QStringLiteral("Vehicle %1 not found").arg(registration));
     if (!bookVehicle.trimmed().isEmpty())
-        run(ctx, QStringLiteral("update \"BookVehicle\" set ci_fuel_level = :f, \"CI Mileage\" = :m where \"BKVeh\" = :k"),
+        RunStatement(ctx, QStringLiteral("update \"BookVehicle\" set ci_fuel_level = :f, \"CI Mileage\" = :m where \"BKVeh\" = :k"),
             {fuel, mileage, bookVehicle});
     return {};
 }
@@ -143,7 +136,7 @@ QVariant changeRegistration(TServiceContext& ctx, const QVariantList& args)
     const QString notes = TextArg(args, 4);
     const TDateTime moment = momentArg(args, 5);
     TServerTransaction transaction(ctx);
-    const TResultSet inUse = run(ctx, QStringLiteral("select count(*) from \"Vehicle\" where CURRENT_REG_NO = :p"), {newPlate});
+    const TResultSet inUse = RunStatement(ctx, QStringLiteral("select count(*) from \"Vehicle\" where CURRENT_REG_NO = :p"), {newPlate});
     if (!inUse.Rows.isEmpty() && inUse.Rows[0].value(0).toLongLong() > 0)
         throw Exception(QStringLiteral("Registration number %1 already exsits you must either defleet or change the registration "
                                        "number of the existing before continuing")
@@ -151,10 +144,10 @@ QVariant changeRegistration(TServiceContext& ctx, const QVariantList& args)
     const QString type = QStringLiteral("CHANGE_CURRENT_REG_NO");
     createPeriod(ctx, {stockCode, newPlate, type, QString(), QVariant::fromValue(moment), QString(), QString(),
                        QStringLiteral("Changed Reg No from ") + oldPlate + QStringLiteral(" to ") + newPlate + QStringLiteral(".") + notes});
-    run(ctx, QStringLiteral("update \"BookVehicle\" set CURRENT_REG_NO = :icurrent_reg_no where \"RegistrationNo\" = :ireg_no"),
+    RunStatement(ctx, QStringLiteral("update \"BookVehicle\" set CURRENT_REG_NO = :icurrent_reg_no where \"RegistrationNo\" = :ireg_no"),
         {newPlate, registration});
     const TResultSet vehicle =
-        run(ctx, QStringLiteral("update \"Vehicle\" set CURRENT_REG_NO = :p where \"Vehicle Stock Code\" = :s and \"Registration No\" = :r"),
+        RunStatement(ctx, QStringLiteral("update \"Vehicle\" set CURRENT_REG_NO = :p where \"Vehicle Stock Code\" = :s and \"Registration No\" = :r"),
             {newPlate, stockCode, registration});
     if (vehicle.RowsAffected == 0)
         throw Exception(QStringLiteral("Vehicle %1 not found").arg(stockCode));

@@ -35,17 +35,6 @@ const QUuid EventKeySpace(QStringLiteral("{6d1f6e0a-3c1b-4f0e-9a51-2b7c8e4d9f10}
 // Whole days of a span, a second's rounding aside.
 constexpr double Epsilon = 1.0 / 86400 / 2;
 
-double number(const QVariant& AValue)
-{
-    if (!AValue.isValid() || AValue.isNull())
-        return 0;
-    if (AValue.metaType() == QMetaType::fromType<TDateTime>())
-        return double(AValue.value<TDateTime>());
-    if (AValue.metaType() == QMetaType::fromType<Currency>())
-        return AValue.value<Currency>().ToDouble();
-    return AValue.toDouble();
-}
-
 // 0 and null both mean that a date is not set.
 bool isSet(double ADate) { return ADate >= 1; }
 
@@ -103,15 +92,15 @@ std::optional<TSchedule> loadSchedule(TServiceContext& ctx, const QString& AId)
     TSchedule s;
     s.Id = AId;
     s.State = r.value(0).isNull() ? -1 : r.value(0).toInt();
-    s.Start = number(r.value(1));
-    s.Next = number(r.value(2));
-    s.Due = number(r.value(3));
+    s.Start = NumberOf(r.value(1));
+    s.Next = NumberOf(r.value(2));
+    s.Due = NumberOf(r.value(3));
     s.BookingNo = r.value(4).toString().trimmed();
     s.Status = r.value(5).toString().trimmed();
-    s.RequiredCheckIn = number(r.value(6));
+    s.RequiredCheckIn = NumberOf(r.value(6));
     s.OptedOut = r.value(7).toInt() != 0;
-    s.HireStart = std::floor(number(r.value(8))) + timeOfDay(r.value(9));
-    s.HireEnd = std::floor(number(r.value(6))) + timeOfDay(r.value(10));
+    s.HireStart = std::floor(NumberOf(r.value(8))) + timeOfDay(r.value(9));
+    s.HireEnd = std::floor(NumberOf(r.value(6))) + timeOfDay(r.value(10));
     s.HasConfiguration = !r.value(11).isNull();
     s.Active = r.value(12).toInt() != 0;
     s.Frequency = r.value(13).toString();
@@ -134,7 +123,7 @@ double lastBilledEnd(TServiceContext& ctx, const QString& ABookingNo)
     const TResultSet rs = RunStatement(ctx,
                               QStringLiteral("select max(\"ToDate\") from \"Invoice Header\" where \"BookingNo\" = :b and interim_billed = -1"),
                               {ABookingNo});
-    return rs.Rows.isEmpty() ? 0 : number(rs.Rows[0].value(0));
+    return rs.Rows.isEmpty() ? 0 : NumberOf(rs.Rows[0].value(0));
 }
 
 // Where the schedule's next period begins: after what is billed already, else at its start.
@@ -188,10 +177,10 @@ QList<TBillLine> billLines(TServiceContext& ctx, const TSchedule& AS, double AUp
         const QString item = r.value(0).toString().trimmed();
         if (!items.count(item)) {
             order << item;
-            items[item] = TBillLine{item, r.value(1).toString().trimmed(), 0, 0, number(r.value(4))};
+            items[item] = TBillLine{item, r.value(1).toString().trimmed(), 0, 0, NumberOf(r.value(4))};
         }
-        items[item].Net += number(r.value(2));
-        items[item].Vat += number(r.value(3));
+        items[item].Net += NumberOf(r.value(2));
+        items[item].Vat += NumberOf(r.value(3));
     }
     std::map<QString, std::pair<double, double>> billed;
     for (const QVariantList& r : RunStatement(ctx,
@@ -200,7 +189,7 @@ QList<TBillLine> billLines(TServiceContext& ctx, const TSchedule& AS, double AUp
                                                     "where ih.\"BookingNo\" = :b and ih.interim_billed = -1 group by ii.\"Item_Ref\""),
                                      {AS.BookingNo})
                                      .Rows)
-        billed[r.value(0).toString().trimmed()] = {number(r.value(1)), number(r.value(2))};
+        billed[r.value(0).toString().trimmed()] = {NumberOf(r.value(1)), NumberOf(r.value(2))};
     QList<TBillLine> lines;
     for (const QString& item : order) {
         TBillLine line = items[item];

@@ -19,20 +19,9 @@ namespace {
 const QString InvoiceManager = QStringLiteral("SVC_BKINVMAN");
 constexpr int SalesInvoice = 3;
 
-double number(const QVariant& AValue)
-{
-    if (!AValue.isValid() || AValue.isNull())
-        return 0;
-    if (AValue.metaType() == QMetaType::fromType<Currency>())
-        return AValue.value<Currency>().ToDouble();
-    if (AValue.metaType() == QMetaType::fromType<TDateTime>())
-        return double(AValue.value<TDateTime>());
-    return AValue.toDouble();
-}
-
 double round2(double AValue) { return std::round(AValue * 100.0) / 100.0; }
 
-QVariant day(const QVariant& AValue) { return QVariant::fromValue(TDateTime(number(AValue))); }
+QVariant day(const QVariant& AValue) { return QVariant::fromValue(TDateTime(NumberOf(AValue))); }
 
 TResultSet errorRows(const QList<std::pair<QString, QString>>& AErrors)
 {
@@ -111,8 +100,8 @@ QList<TInvoiceLine> chargeLines(TServiceContext& ctx, const QString& ABookingNo,
     values << ABookingNo;
     QList<TInvoiceLine> lines;
     for (const QVariantList& row : RunStatement(ctx, sql, values).Rows)
-        lines << TInvoiceLine{row.value(0).toString().trimmed(), row.value(1).toString(), number(row.value(2)), number(row.value(3)),
-                              number(row.value(4)), number(row.value(5))};
+        lines << TInvoiceLine{row.value(0).toString().trimmed(), row.value(1).toString(), NumberOf(row.value(2)), NumberOf(row.value(3)),
+                              NumberOf(row.value(4)), NumberOf(row.value(5))};
     return lines;
 }
 
@@ -252,7 +241,7 @@ QList<TInvoiceLine> summedInterimBillLines(TServiceContext& ctx, const QString& 
                             "order by i.\"Item_Ref\""),
              {ABookingNo})
              .Rows)
-        lines << TInvoiceLine{row.value(0).toString().trimmed(), QString(), 1, number(row.value(1)), number(row.value(2)), number(row.value(3))};
+        lines << TInvoiceLine{row.value(0).toString().trimmed(), QString(), 1, NumberOf(row.value(1)), NumberOf(row.value(2)), NumberOf(row.value(3))};
     return lines;
 }
 

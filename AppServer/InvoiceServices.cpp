@@ -75,17 +75,6 @@ QStringList ParseCommaText(const QString& AText)
 }
 
 // Dates and money come back typed; both are compared and summed as numbers.
-double number(const QVariant& AValue)
-{
-    if (!AValue.isValid() || AValue.isNull())
-        return 0;
-    if (AValue.metaType() == QMetaType::fromType<TDateTime>())
-        return double(AValue.value<TDateTime>());
-    if (AValue.metaType() == QMetaType::fromType<Currency>())
-        return AValue.value<Currency>().ToDouble();
-    return AValue.toDouble();
-}
-
 bool unnumbered(const QVariant& ANumber) { return ANumber.isNull() || ANumber.toString().trimmed().isEmpty(); }
 
 // The unnumbered interim bill's site and scheduled event, or nothing when it is not one.
@@ -209,11 +198,11 @@ QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
             const QVariantList& row = rs.Rows[0];
             if (row.value(0).toString().trimmed() != client || row.value(1).toInt() != -1 || !unnumbered(row.value(2)))
                 return false;
-            net += Currency(number(row.value(3)));
-            vat += Currency(number(row.value(4)));
-            gross += Currency(number(row.value(5)));
-            const double f = number(row.value(6));
-            const double t = number(row.value(7));
+            net += Currency(NumberOf(row.value(3)));
+            vat += Currency(NumberOf(row.value(4)));
+            gross += Currency(NumberOf(row.value(5)));
+            const double f = NumberOf(row.value(6));
+            const double t = NumberOf(row.value(7));
             if (f != 0 && (from == 0 || f < from))
                 from = f;
             if (t > to)

@@ -2,6 +2,8 @@
 
 #include "AppServer/AppServer.h"
 
+#include "vcl/Currency.h"
+#include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 
 #include <QMutexLocker>
@@ -19,6 +21,17 @@ TResultSet RunStatement(TServiceContext& ctx, const QString& sql, const QVariant
     TParamValues params;
     params.Values = values;
     return ctx.Server.Database().Run(ctx.Db, sql, params);
+}
+
+double NumberOf(const QVariant& AValue)
+{
+    if (!AValue.isValid() || AValue.isNull())
+        return 0;
+    if (AValue.metaType() == QMetaType::fromType<TDateTime>())
+        return double(AValue.value<TDateTime>());
+    if (AValue.metaType() == QMetaType::fromType<Currency>())
+        return AValue.value<Currency>().ToDouble();
+    return AValue.toDouble();
 }
 
 void TServiceRegistry::Register(const QString& service, const QString& function, TServiceHandler handler,

@@ -30,6 +30,8 @@ struct TServiceContext
 // Runs one statement of a service in the client's SQL dialect on the calling connection, with
 // its values bound in order.
 TResultSet RunStatement(TServiceContext& ctx, const QString& sql, const QVariantList& values = {});
+// A value of such a result as a number: a date-time as its day count, money as its amount, null as 0.
+double NumberOf(const QVariant& AValue);
 
 using TServiceHandler = std::function<QVariant(TServiceContext& ctx, const QVariantList& args)>;
 // A server procedure ("EXECUTE PROCEDURE name(args)"): runs inside the caller's transaction.

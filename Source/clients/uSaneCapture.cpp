@@ -5,12 +5,49 @@
 #include <QHash>
 
 #ifdef QUORVEL_HAVE_SANE
+#include "ClientCommon/uLateLibrary.h"
+#include "Common/quorvel.common.logging.h"
+
 #include <sane/sane.h>
 #endif
 
 namespace {
 
 #ifdef QUORVEL_HAVE_SANE
+
+// The SANE calls the scanners use, from the library loaded on first use: it and the USB, udev
+// and XML libraries it brings are not needed before a scanner window opens.
+struct TSaneLibrary
+{
+    decltype(&::sane_init) init;
+    decltype(&::sane_exit) exit;
+    decltype(&::sane_get_devices) get_devices;
+    decltype(&::sane_open) open;
+    decltype(&::sane_close) close;
+    decltype(&::sane_start) start;
+    decltype(&::sane_get_parameters) get_parameters;
+    decltype(&::sane_read) read;
+    decltype(&::sane_cancel) cancel;
+    decltype(&::sane_strstatus) strstatus;
+
+    // Raises Exception with the loader's reason when the library or a call is missing.
+    static TSaneLibrary Load()
+    {
+        const TLateLibrary library("libsane.so.1", QStringLiteral("The scanner library"));
+        TSaneLibrary api{};
+        library.Bind(api.init, "sane_init");
+        library.Bind(api.exit, "sane_exit");
+        library.Bind(api.get_devices, "sane_get_devices");
+        library.Bind(api.open, "sane_open");
+        library.Bind(api.close, "sane_close");
+        library.Bind(api.start, "sane_start");
+        library.Bind(api.get_parameters, "sane_get_parameters");
+        library.Bind(api.read, "sane_read");
+        library.Bind(api.cancel, "sane_cancel");
+        library.Bind(api.strstatus, "sane_strstatus");
+        return api;
+    }
+};
 
 // Scanners through the SANE library: the library is opened on first use and stays open for
 // the program's life; each capture opens the device, reads one page and closes it again.
@@ -20,15 +57,21 @@ public:
     ~TSaneCapture() override
     {
         if (m_initialised)
-            sane_exit();
+            m_sane.exit();
     }
 
+    // False, with the reason logged, when the library cannot be loaded or set up.
     bool Available() override
     {
         if (!m_tried) {
             m_tried = true;
-            SANE_Int version = 0;
-            m_initialised = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+            try {
+                m_sane = TSaneLibrary::Load();
+                SANE_Int version = 0;
+                m_initialised = m_sane.init(&version, nullptr) == SANE_STATUS_GOOD;
+            } catch (const Exception& e) {
+                TQuorvelLogger::GetLogger()->Error(e.Message());
+            }
         }
         return m_initialised;
     }
@@ -38,7 +81,7 @@ public:
         m_devices.clear();
         QStringList names;
         const SANE_Device** list = nullptr;
-        if (!Available() || sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list)
+        if (!Available() || m_sane.get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list)
             return names;
         for (int i = 0; list[i]; ++i) {
             const QString product = QStringLiteral("%1 %2").arg(QString::fromUtf8(list[i]->vendor), QString::fromUtf8(list[i]->model)).trimmed();
@@ -60,24 +103,25 @@ public:
         if (name.isEmpty())
             throw Exception(QStringLiteral("The scanner \"%1\" is not connected").arg(ARequest.Device));
         SANE_Handle handle = nullptr;
-        Check(sane_open(name.constData(), &handle));
+        Check(m_sane.open(name.constData(), &handle));
         struct TClose
         {
+            const TSaneLibrary& Sane;
             SANE_Handle Handle;
             ~TClose()
             {
-                sane_cancel(Handle);
-                sane_close(Handle);
+                Sane.cancel(Handle);
+                Sane.close(Handle);
             }
-        } close{handle};
-        Check(sane_start(handle));
+        } close{m_sane, handle};
+        Check(m_sane.start(handle));
         SANE_Parameters parameters{};
-        Check(sane_get_parameters(handle, &parameters));
+        Check(m_sane.get_parameters(handle, &parameters));
         QByteArray data;
         QByteArray buffer(64 * 1024, Qt::Uninitialized);
         for (;;) {
             SANE_Int length = 0;
-            const SANE_Status status = sane_read(handle, reinterpret_cast<SANE_Byte*>(buffer.data()), buffer.size(), &length);
+            const SANE_Status status = m_sane.read(handle, reinterpret_cast<SANE_Byte*>(buffer.data()), buffer.size(), &length);
             if (status == SANE_STATUS_EOF)
                 break;
             Check(status);
@@ -87,10 +131,10 @@ public:
     }
 
 private:
-    static void Check(SANE_Status AStatus)
+    void Check(SANE_Status AStatus) const
     {
         if (AStatus != SANE_STATUS_GOOD)
-            throw Exception(QStringLiteral("Scanner error: %1").arg(QString::fromUtf8(sane_strstatus(AStatus))));
+            throw Exception(QStringLiteral("Scanner error: %1").arg(QString::fromUtf8(m_sane.strstatus(AStatus))));
     }
 
     // One frame of grey or RGB samples of 8 bits, or of 1 bit (set bits black).
@@ -121,6 +165,7 @@ private:
         return image;
     }
 
+    TSaneLibrary m_sane{};
     bool m_tried = false;
     bool m_initialised = false;
     QHash<QString, QString> m_devices;

@@ -308,3 +308,11 @@ TEST_F(CaptureWindowsTest, TheLivePictureRunsWhileTheCameraIsStartedAndLetsTheCa
     EXPECT_TRUE(grabber.pnlPreview->Running());
     EXPECT_EQ(m_cameras.OpenLivePictures(), 1);
 }
+
+#ifdef QUORVEL_HAVE_SANE
+// The scanner library is loaded on first use and every call it needs binds.
+TEST(CaptureTest, TheScannerLibraryLoadsOnFirstUse)
+{
+    EXPECT_TRUE(TCaptureSources::Scanners()->Available());
+}
+#endif

@@ -137,17 +137,8 @@ TfrmBooking::TfrmBooking(TCSBOOKING* ABooking, QWidget* AParent) : TBookingWindo
     dsVISHistory = Source(this, "dsVISHistory", nullptr);
     dsInsuranceHistory = Source(this, "dsInsuranceHistory", nullptr);
 
-    auto* scroller = new QScrollArea(this);
-    scroller->setObjectName(QStringLiteral("sbxBooking"));
-    scroller->setWidgetResizable(true);
-    scroller->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroller);
-    auto* grid = new QGridLayout(content);
-    grid->setContentsMargins(4, 4, 4, 4);
-    scroller->setWidget(content);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroller);
+    QWidget* content = nullptr;
+    QGridLayout* grid = BuildScrollingRegions(content);
 
     BuildClient();
     BuildClientRequirements();
@@ -164,7 +155,6 @@ TfrmBooking::TfrmBooking(TCSBOOKING* ABooking, QWidget* AParent) : TBookingWindo
     grid->addWidget(gbVehicles, 1, 1);
     grid->addWidget(gbPayments, 1, 2);
     grid->addWidget(pgeMisc, 2, 0, 1, 3);
-    grid->addWidget(gbButtons, 3, 0, 1, 3);
     grid->setRowStretch(2, 1);
     for (int column = 0; column < 3; ++column) grid->setColumnStretch(column, 1);
 
@@ -188,11 +178,8 @@ TfrmBooking::TfrmBooking(TCSBOOKING* ABooking, QWidget* AParent) : TBookingWindo
     // "Recalc !" shows once the show has read the booking's own pending flag.
     btnRecalc->setVisible(false);
 
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QSize wanted = content->sizeHint() + QSize(scroller->verticalScrollBar()->sizeHint().width(), 0);
-        resize(wanted.boundedTo(screen->availableGeometry().size()));
-    }
+    PinCommands({gbButtons});
+    FitToScreen();
 }
 
 TfrmBooking::~TfrmBooking() = default;

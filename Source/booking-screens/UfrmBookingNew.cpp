@@ -200,18 +200,8 @@ TfrmBookingNew::TfrmBookingNew(TCSBOOKING* ABooking, bool ANewBooking, QWidget* 
     dsVISHistory = Source(this, "dsVISHistory", nullptr);
     dsInsuranceHistory = Source(this, "dsInsuranceHistory", nullptr);
 
-    // On a screen smaller than the regions need, the window scrolls instead of cutting them off.
-    auto* scroller = new QScrollArea(this);
-    scroller->setObjectName(QStringLiteral("sbxBooking"));
-    scroller->setWidgetResizable(true);
-    scroller->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroller);
-    auto* grid = new QGridLayout(content);
-    grid->setContentsMargins(4, 4, 4, 4);
-    scroller->setWidget(content);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroller);
+    QWidget* content = nullptr;
+    QGridLayout* grid = BuildScrollingRegions(content);
 
     BuildHeader(content);
     BuildClientGroup();
@@ -232,33 +222,15 @@ TfrmBookingNew::TfrmBookingNew(TCSBOOKING* ABooking, bool ANewBooking, QWidget* 
     grid->addLayout(right, 0, 1);
     grid->addWidget(pgeMisc, 1, 0, 1, 2);
     grid->setRowStretch(1, 1);
-    // The footer and the command bar stay in view below the scrolling regions; on a narrow
-    // screen they scroll sideways rather than widen the window.
-    auto* commandScroller = new QScrollArea(this);
-    commandScroller->setObjectName(QStringLiteral("sbxCommands"));
-    commandScroller->setWidgetResizable(true);
-    commandScroller->setFrameShape(QFrame::NoFrame);
-    commandScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* commandContent = new QWidget(commandScroller);
-    auto* commands = new QVBoxLayout(commandContent);
-    commands->setContentsMargins(4, 0, 4, 4);
-    commands->addWidget(lcgFooter);
-    commands->addWidget(lcgCommandButtons);
-    commandScroller->setWidget(commandContent);
-    commandScroller->setFixedHeight(commandContent->sizeHint().height() + commandScroller->horizontalScrollBar()->sizeHint().height());
-    outer->addWidget(commandScroller);
+    PinCommands({lcgFooter, lcgCommandButtons});
 
     // 3. The summary tab first.
     pgeMisc->SetActivePage(tsSummary);
     connect(pgeMisc, &TPageControl::Changed, this, &TfrmBookingNew::TabChanged);
     ApplySettingsAtCreate();
 
-    // As large as the regions like to be, within the screen.
+    FitToScreen();
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QSize wanted = content->sizeHint() + QSize(scroller->verticalScrollBar()->sizeHint().width(), commandScroller->height());
-        resize(wanted.boundedTo(screen->availableGeometry().size()));
-    }
     // Small screens: at the top, from the left edge the program has always used.
     if (screen && screen->availableGeometry().height() < 770 && height() > 730) move(1000, 0);
     connect(dedStatus, &QLineEdit::textChanged, this, [this] { StatusChanged(); });

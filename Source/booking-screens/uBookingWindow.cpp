@@ -8,7 +8,55 @@
 #include "Source/booking/UCSBOOKING.h"
 #include "ui/Dialogs.h"
 
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
 TBookingWindow::TBookingWindow(TCSBOOKING* ABooking, QWidget* AParent) : TfrmBaseFormClass(ABooking, AParent), m_bookingModule(ABooking) {}
+
+QGridLayout* TBookingWindow::BuildScrollingRegions(QWidget*& AContent)
+{
+    m_regionScroller = new QScrollArea(this);
+    m_regionScroller->setObjectName(QStringLiteral("sbxBooking"));
+    m_regionScroller->setWidgetResizable(true);
+    m_regionScroller->setFrameShape(QFrame::NoFrame);
+    AContent = new QWidget(m_regionScroller);
+    auto* grid = new QGridLayout(AContent);
+    grid->setContentsMargins(4, 4, 4, 4);
+    m_regionScroller->setWidget(AContent);
+    m_frame = new QVBoxLayout(this);
+    m_frame->setContentsMargins(0, 0, 0, 0);
+    m_frame->addWidget(m_regionScroller);
+    return grid;
+}
+
+void TBookingWindow::PinCommands(const QList<QWidget*>& AAreas)
+{
+    m_commandScroller = new QScrollArea(this);
+    m_commandScroller->setObjectName(QStringLiteral("sbxCommands"));
+    m_commandScroller->setWidgetResizable(true);
+    m_commandScroller->setFrameShape(QFrame::NoFrame);
+    m_commandScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(m_commandScroller);
+    auto* commands = new QVBoxLayout(content);
+    commands->setContentsMargins(4, 0, 4, 4);
+    for (QWidget* area : AAreas) commands->addWidget(area);
+    m_commandScroller->setWidget(content);
+    m_commandScroller->setFixedHeight(content->sizeHint().height() + m_commandScroller->horizontalScrollBar()->sizeHint().height());
+    m_frame->addWidget(m_commandScroller);
+}
+
+void TBookingWindow::FitToScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || !m_regionScroller) return;
+    const int commands = m_commandScroller ? m_commandScroller->height() : 0;
+    const QSize wanted = m_regionScroller->widget()->sizeHint() + QSize(m_regionScroller->verticalScrollBar()->sizeHint().width(), commands);
+    resize(wanted.boundedTo(screen->availableGeometry().size()));
+}
 
 bool TBookingWindow::PastRivalBackUpDay(TCSBOOKING* ABooking, TDateTime AMoment)
 {

@@ -3,7 +3,11 @@
 #include "Source/security/UfrmBaseFormClass.h"
 #include "vcl/DateTime.h"
 
+class QGridLayout;
 class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
 class TCSBOOKING;
 class TDBCheckBox;
 class TDBDateTimeEdit;
@@ -68,6 +72,15 @@ public:
         *btnViewCreditCards{};
 
 protected:
+    // The window's frame: the regions go in the grid of a scrolling page, so a screen smaller
+    // than they need scrolls them instead of cutting them off.
+    QGridLayout* BuildScrollingRegions(QWidget*& AContent);
+    // The command area below the scrolling page, always in view; on a narrow screen it scrolls
+    // sideways rather than widen the window.
+    void PinCommands(const QList<QWidget*>& AAreas);
+    // As large as the regions and commands like to be, within the screen.
+    void FitToScreen();
+
     // A step of the save refused with AMessage.
     virtual void SaveRefused(const QString& AMessage);
     // The invoices and billing events the booking has now.
@@ -77,4 +90,7 @@ protected:
 
 private:
     TCSBOOKING* m_bookingModule;
+    QVBoxLayout* m_frame = nullptr;
+    QScrollArea* m_regionScroller = nullptr;
+    QScrollArea* m_commandScroller = nullptr;
 };

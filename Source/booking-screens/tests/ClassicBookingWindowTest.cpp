@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 namespace {
@@ -344,4 +345,17 @@ TEST_F(ClassicBookingWindowTest, ViewHistoryOpensTheBookingsAuditHistoryWhereThe
     }
     TUIManagerRegistry::Unregister<IBookingAuditHistory>();
     EXPECT_EQ(history.Shown, QStringList{QStringLiteral("Booking B1")});
+}
+
+TEST_F(ClassicBookingWindowTest, TheCommandButtonsNeverScrollOutOfSight)
+{
+    auto dm = Loaded();
+    TfrmBooking window(dm.get());
+    window.show();
+    auto* regions = window.findChild<QScrollArea*>(QStringLiteral("sbxBooking"));
+    auto* commands = window.findChild<QScrollArea*>(QStringLiteral("sbxCommands"));
+    ASSERT_TRUE(regions && commands);
+    EXPECT_FALSE(regions->widget()->isAncestorOf(window.btnOK));
+    EXPECT_TRUE(commands->widget()->isAncestorOf(window.btnOK));
+    EXPECT_LE(window.height(), QGuiApplication::primaryScreen()->availableGeometry().height());
 }

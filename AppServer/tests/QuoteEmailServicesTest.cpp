@@ -17,6 +17,8 @@ protected:
         if (IsSkipped()) return;
         m_server->Stop();
         TAppServerOptions o;
+        // Any free port: the backends' cases run side by side.
+        o.Port = 0;
         o.DatabaseUrl = m_db->UrlText();
         o.MailOutbox = m_outbox.path();
         m_server = std::make_unique<TAppServer>(o, m_key);

@@ -52,7 +52,12 @@ function(quorvel_include_root target)
     file(MAKE_DIRECTORY ${parent})
     file(CREATE_LINK ${dir} ${root}/${spelling} SYMBOLIC)
   endforeach()
-  target_include_directories(${target} PUBLIC ${root})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
   set_target_properties(${target} PROPERTIES QUORVEL_VISIBLE_FOLDERS "${ARGN}")
 endfunction()
 
@@ -93,4 +98,38 @@ function(quorvel_library target)
                    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()
   endif()
+endfunction()
+
+# A part of the client built as a Qt plugin module of its own, which the client loads when a
+# window first needs it (ClientCommon/uLateModule): the libraries the module links cost the
+# program nothing at start.
+#
+#   quorvel_late_module(<name> [DEPS <libs...>])
+#
+# <name> is an interface library of the folder's headers, for the libraries that use the
+# module through the interfaces declared there; libquorvel-<name>.so, the module itself, is
+# made of the folder's .cpp files and written beside the client (QUORVEL_MODULE_DIR). The
+# client and the test executables that load it depend on quorvel-<name>.
+set(QUORVEL_MODULE_DIR ${CMAKE_BINARY_DIR}/App)
+function(quorvel_late_module name)
+  cmake_parse_arguments(QM "" "" "DEPS" ${ARGN})
+  add_library(${name} INTERFACE)
+  quorvel_include_root(${name} ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(quorvel-${name} MODULE ${srcs})
+  target_link_libraries(quorvel-${name} PRIVATE ${name} ${QM_DEPS})
+  set_target_properties(quorvel-${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${QUORVEL_MODULE_DIR}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# A test executable that loads the late modules MODULES from where the build writes them: it
+# is built after them and finds their folder as QUORVEL_MODULE_DIR.
+function(quorvel_test_loads_modules target)
+  foreach(module ${ARGN})
+    add_dependencies(${target} quorvel-${module})
+  endforeach()
+  target_compile_definitions(${target} PRIVATE QUORVEL_MODULE_DIR="${QUORVEL_MODULE_DIR}")
 endfunction()

@@ -1,112 +1,29 @@
 #include "uCaptureSource.h"
 
+#include "ClientCommon/uLateModule.h"
+#include "Common/quorvel.common.logging.h"
+#include "multimedia/MultimediaModule.h"
 #include "vcl/Exceptions.h"
-
-#include <QCamera>
-#include <QCameraDevice>
-#include <QEventLoop>
-#include <QImageCapture>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QTimer>
-#include <QVideoWidget>
 
 namespace {
 
-// A camera's live picture: the widget owns the camera and its session, so deleting it lets the
-// device go.
-class TCameraVideo : public QVideoWidget
-{
-public:
-    TCameraVideo(const QCameraDevice& ADevice, QWidget* AParent) : QVideoWidget(AParent), m_camera(ADevice)
-    {
-        m_session.setCamera(&m_camera);
-        m_session.setVideoOutput(this);
-    }
-    ~TCameraVideo() override { m_camera.stop(); }
-    QCamera& Camera() { return m_camera; }
-
-private:
-    QCamera m_camera;
-    QMediaCaptureSession m_session;
-};
-
-// How long a camera may take to start and hand over a picture.
-constexpr int CaptureTimeoutMs = 10000;
-
-QString FormatText(const QCameraFormat& AFormat)
-{
-    return QStringLiteral("%1 x %2, %3 fps")
-        .arg(AFormat.resolution().width())
-        .arg(AFormat.resolution().height())
-        .arg(AFormat.maxFrameRate(), 0, 'f', 0);
-}
-
+// The cameras of the multimedia module, loaded when a photo window first asks for cameras.
 class TCameraCapture : public ICaptureSource
 {
 public:
-    bool Available() override { return true; }
+    // False, with the reason logged, when the module cannot be loaded.
+    bool Available() override { return Devices() != nullptr; }
 
-    QStringList DeviceNames() override
-    {
-        QStringList names;
-        for (const QCameraDevice& device : QMediaDevices::videoInputs())
-            names << device.description();
-        return names;
-    }
+    QStringList DeviceNames() override { return Devices() ? Devices()->DeviceNames() : QStringList(); }
 
-    QStringList Formats(const QString& ADevice) override
-    {
-        QStringList formats;
-        for (const QCameraFormat& format : Find(ADevice).videoFormats())
-            formats << FormatText(format);
-        formats.removeDuplicates();
-        return formats;
-    }
+    QStringList Formats(const QString& ADevice) override { return Devices() ? Devices()->Formats(ADevice) : QStringList(); }
 
     QImage Capture(const TCaptureRequest& ARequest) override
     {
-        const QCameraDevice device = Find(ARequest.Device);
-        if (device.isNull())
-            throw Exception(QStringLiteral("The camera \"%1\" is not connected").arg(ARequest.Device));
-        QCamera camera(device);
-        for (const QCameraFormat& format : device.videoFormats())
-            if (FormatText(format) == ARequest.Format) {
-                camera.setCameraFormat(format);
-                break;
-            }
-        QMediaCaptureSession session;
-        QImageCapture capture;
-        session.setCamera(&camera);
-        session.setImageCapture(&capture);
-        QImage image;
+        if (!Devices())
+            throw Exception(m_reason);
         QString error;
-        QEventLoop loop;
-        QObject::connect(&capture, &QImageCapture::imageCaptured, &loop, [&](int, const QImage& AImage) {
-            image = AImage;
-            loop.quit();
-        });
-        QObject::connect(&capture, &QImageCapture::errorOccurred, &loop, [&](int, QImageCapture::Error, const QString& AText) {
-            error = AText;
-            loop.quit();
-        });
-        QObject::connect(&camera, &QCamera::errorOccurred, &loop, [&](QCamera::Error, const QString& AText) {
-            error = AText;
-            loop.quit();
-        });
-        QObject::connect(&capture, &QImageCapture::readyForCaptureChanged, &loop, [&](bool AReady) {
-            if (AReady)
-                capture.capture();
-        });
-        QTimer::singleShot(CaptureTimeoutMs, &loop, [&] {
-            error = QStringLiteral("The camera did not answer");
-            loop.quit();
-        });
-        camera.start();
-        if (capture.isReadyForCapture())
-            capture.capture();
-        loop.exec();
-        camera.stop();
+        const QImage image = Devices()->Capture(ARequest.Device, ARequest.Format, error);
         if (image.isNull() && !error.isEmpty())
             throw Exception(error);
         return image;
@@ -114,29 +31,26 @@ public:
 
     QWidget* StartPreview(const TCaptureRequest& ARequest, QWidget* AParent) override
     {
-        const QCameraDevice device = Find(ARequest.Device);
-        if (device.isNull())
-            return nullptr;
-        auto* video = new TCameraVideo(device, AParent);
-        for (const QCameraFormat& format : device.videoFormats())
-            if (FormatText(format) == ARequest.Format) {
-                video->Camera().setCameraFormat(format);
-                break;
-            }
-        // A camera that fails shows nothing rather than an error: the still capture reports it.
-        QObject::connect(&video->Camera(), &QCamera::errorOccurred, video, [video](QCamera::Error, const QString&) { video->hide(); });
-        video->Camera().start();
-        return video;
+        return Devices() ? Devices()->StartPreview(ARequest.Device, ARequest.Format, AParent) : nullptr;
     }
 
 private:
-    static QCameraDevice Find(const QString& ADevice)
+    ICameraDevices* Devices()
     {
-        for (const QCameraDevice& device : QMediaDevices::videoInputs())
-            if (device.description() == ADevice)
-                return device;
-        return QCameraDevice();
+        if (!m_devices && m_reason.isEmpty()) {
+            try {
+                m_devices = TLateModule::Interface<IMultimediaModule>(QStringLiteral("multimedia"), QStringLiteral("The camera support"))->Cameras();
+            } catch (const Exception& e) {
+                m_reason = e.Message();
+                TQuorvelLogger::GetLogger()->Error(m_reason);
+            }
+        }
+        return m_devices;
     }
+
+    ICameraDevices* m_devices = nullptr;
+    // Why the module could not be loaded; it is not tried again.
+    QString m_reason;
 };
 
 ICaptureSource*& CameraOverride()

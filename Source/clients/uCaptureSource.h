@@ -41,7 +41,7 @@ public:
 class TCaptureSources
 {
 public:
-    // Qt Multimedia's cameras.
+    // The cameras of the multimedia module.
     static ICaptureSource* Cameras();
     // The scanners of the SANE library, when the program was built with it.
     static ICaptureSource* Scanners();

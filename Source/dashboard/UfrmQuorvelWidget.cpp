@@ -4,32 +4,27 @@
 #include "uDashboardLayout.h"
 
 #include "ClientCommon/uDashboardConfigGroup.h"
+#include "ClientCommon/uLateModule.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "Common/uGeneralCommonClientConfigGroup.h"
 #include "Common/quorvel.common.logging.h"
+#include "charts/ChartsModule.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
 
 #include <QAction>
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
-#include <QPieSeries>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 namespace {
@@ -74,7 +69,9 @@ QColor SeriesColour(TColor ABase, int AIndex)
 } // namespace
 
 TfrmQuorvelWidget::TfrmQuorvelWidget(QWidget* AOwner, TMWPooledSimpleClient* AClient)
-    : TForm(AOwner), m_client(AClient), m_charts(ChartDefinitions())
+    : TForm(AOwner),
+      m_chartsModule(TLateModule::Interface<IChartsModule>(QStringLiteral("charts"), QStringLiteral("The dashboard's charts"))),
+      m_client(AClient), m_charts(ChartDefinitions())
 {
     setObjectName(QStringLiteral("frmQuorvelWidget"));
     SetCaption(QStringLiteral("Quorvel Widget"));
@@ -102,15 +99,13 @@ TfrmQuorvelWidget::TfrmQuorvelWidget(QWidget* AOwner, TMWPooledSimpleClient* ACl
     Layout = new TDashboardLayout(this);
     for (int i = 0; i < m_charts.size(); ++i) {
         TWidgetChart& chart = m_charts[i];
-        auto* qchart = new QChart();
-        qchart->setTitle(chart.Title);
-        chart.View = new QChartView(qchart);
-        chart.View->setObjectName(chart.Name);
-        chart.View->setWindowTitle(chart.Title.trimmed());
-        chart.View->setRenderHint(QPainter::Antialiasing);
-        chart.View->setMinimumSize(420, 280);
-        chart.View->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(chart.View, &QWidget::customContextMenuRequested, this, [this, i](const QPoint& APos) {
+        chart.View = m_chartsModule->NewChart(chart.Title, nullptr);
+        QWidget* view = chart.View->Widget();
+        view->setObjectName(chart.Name);
+        view->setWindowTitle(chart.Title.trimmed());
+        view->setMinimumSize(420, 280);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, i](const QPoint& APos) {
             QMenu menu;
             menu.addAction(tr("Print"), this, [this, i] { PrintChart(m_charts[i]); });
             menu.addAction(QStringLiteral("Export as Jpeg"), this, [this, i] {
@@ -122,9 +117,9 @@ TfrmQuorvelWidget::TfrmQuorvelWidget(QWidget* AOwner, TMWPooledSimpleClient* ACl
                 if (!name.isEmpty())
                     ExportAsJpeg(m_charts[i], name);
             });
-            menu.exec(m_charts[i].View->mapToGlobal(APos));
+            menu.exec(m_charts[i].View->Widget()->mapToGlobal(APos));
         });
-        Layout->AddItem(chart.View);
+        Layout->AddItem(view);
     }
     // The layout file is named relative to the current folder, which the opener sets.
     Layout->LoadFromIniFile(LayoutFileName());
@@ -215,7 +210,6 @@ void TfrmQuorvelWidget::RefreshCharts()
 
 void TfrmQuorvelWidget::ReadChart(TWidgetChart& AChart, TDataSet& AData)
 {
-    QChart* chart = AChart.View->chart();
     // Read first: a row that cannot be read leaves the chart as it was.
     QStringList categories;
     QList<QList<double>> values(AChart.Fields.size());
@@ -224,66 +218,23 @@ void TfrmQuorvelWidget::ReadChart(TWidgetChart& AChart, TDataSet& AData)
         for (int s = 0; s < AChart.Fields.size(); ++s)
             values[s].append(AData.FieldByName(AChart.Fields[s])->AsFloat());
     }
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
-    if (AChart.Kind == TWidgetChart::Bars) {
-        auto* series = new QBarSeries();
-        for (int s = 0; s < AChart.Fields.size(); ++s) {
-            auto* set = new QBarSet(AChart.Legends[s]);
-            for (double v : values[s])
-                *set << v;
-            series->append(set);
-        }
-        chart->addSeries(series);
-        auto* x = new QBarCategoryAxis();
-        x->append(categories);
-        chart->addAxis(x, Qt::AlignBottom);
-        series->attachAxis(x);
-        auto* y = new QValueAxis();
-        chart->addAxis(y, Qt::AlignLeft);
-        series->attachAxis(y);
-    } else {
-        auto* series = new QPieSeries();
-        series->setName(AChart.Legends.value(0));
-        if (AChart.Kind == TWidgetChart::Donut)
-            series->setHoleSize(0.4);
-        for (int i = 0; i < categories.size(); ++i)
-            series->append(categories[i], values[0][i]);
-        chart->addSeries(series);
-    }
+    if (AChart.Kind == TWidgetChart::Bars)
+        AChart.View->ShowBars(categories, AChart.Legends.mid(0, AChart.Fields.size()), values);
+    else
+        AChart.View->ShowPie(AChart.Legends.value(0), categories, values.value(0), AChart.Kind == TWidgetChart::Donut ? 0.4 : 0.0);
 }
 
 void TfrmQuorvelWidget::ColourSeries(TColor ABase)
 {
     m_baseColour = ABase;
-    for (TWidgetChart& chart : m_charts) {
-        for (QAbstractSeries* series : chart.View->chart()->series()) {
-            if (auto* bars = qobject_cast<QBarSeries*>(series)) {
-                const QList<QBarSet*> sets = bars->barSets();
-                for (int i = 0; i < sets.size(); ++i)
-                    sets[i]->setColor(SeriesColour(ABase, i));
-            } else if (auto* pie = qobject_cast<QPieSeries*>(series)) {
-                // A pie has one series; its slices take the steps of the colour instead.
-                const QList<QPieSlice*> slices = pie->slices();
-                for (int i = 0; i < slices.size(); ++i)
-                    slices[i]->setColor(SeriesColour(ABase, i));
-            }
-        }
-        chart.View->update();
-    }
+    for (TWidgetChart& chart : m_charts)
+        chart.View->SetColours([ABase](int AIndex) { return SeriesColour(ABase, AIndex); });
 }
 
 void TfrmQuorvelWidget::ShowValues(bool AShow)
 {
-    for (TWidgetChart& chart : m_charts) {
-        for (QAbstractSeries* series : chart.View->chart()->series()) {
-            if (auto* bars = qobject_cast<QBarSeries*>(series))
-                bars->setLabelsVisible(AShow);
-            else if (auto* pie = qobject_cast<QPieSeries*>(series))
-                pie->setLabelsVisible(AShow);
-        }
-    }
+    for (TWidgetChart& chart : m_charts)
+        chart.View->ShowValues(AShow);
 }
 
 bool TfrmQuorvelWidget::ExportAsJpeg(const TWidgetChart& AChart, const QString& AFileName)
@@ -295,14 +246,14 @@ bool TfrmQuorvelWidget::ExportAsJpeg(const TWidgetChart& AChart, const QString& 
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    AChart.View->render(&painter, QRectF(0, 0, 1000, 500));
+    AChart.View->Render(&painter, QRectF(0, 0, 1000, 500));
     painter.end();
     return image.save(name, "JPG", 90);
 }
 
 void TfrmQuorvelWidget::PrintChart(const TWidgetChart& AChart)
 {
-    const QPixmap bitmap = AChart.View->grab();
+    const QPixmap bitmap = AChart.View->Widget()->grab();
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)

@@ -8,8 +8,9 @@
 
 #include <functional>
 
+class IChartView;
+class IChartsModule;
 class QAction;
-class QChartView;
 class QTimer;
 class QToolButton;
 class TDataSet;
@@ -27,7 +28,7 @@ struct TWidgetChart
     QString XField;
     QStringList Legends;   // one per series
     QStringList Fields;
-    QChartView* View = nullptr;
+    IChartView* View = nullptr;
 };
 
 // The dashboard: ten charts of the fleet's current state, refreshed every five minutes.
@@ -37,6 +38,7 @@ class TfrmQuorvelWidget : public TForm
 public:
     static constexpr int RefreshIntervalMs = 300000;
 
+    // Raises Exception when the charts module cannot be loaded.
     explicit TfrmQuorvelWidget(QWidget* AOwner = nullptr, TMWPooledSimpleClient* AClient = nullptr);
     ~TfrmQuorvelWidget() override;
 
@@ -73,6 +75,7 @@ protected:
     void closeEvent(QCloseEvent* AEvent) override;
 
 private:
+    IChartsModule* m_chartsModule;
     TdmQuorvelWidget* m_dataModule = nullptr;
     TMWPooledSimpleClient* m_client;
     QList<TWidgetChart> m_charts;

@@ -1,21 +1,41 @@
 #include "UfrmQuorvelVideoHelp.h"
 
-#include "uVideoPane.h"
 #include "uWebPane.h"
 
+#include "ClientCommon/uLateModule.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "ClientCommon/uQuorvelHelpConfigGroup.h"
 #include "Common/quorvel.common.logging.h"
+#include "multimedia/MultimediaModule.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
+
+// The player of the multimedia module, or in its place a line that says why there is none.
+QWidget* MakeVideoView(QWidget* AParent, IVideoPlayer*& APlayer)
+{
+    try {
+        APlayer = TLateModule::Interface<IMultimediaModule>(QStringLiteral("multimedia"), QStringLiteral("The video player"))
+                      ->NewVideoPlayer(AParent);
+        return APlayer->Widget();
+    } catch (const Exception& e) {
+        TQuorvelLogger::GetLogger()->Error(e.Message());
+        auto* reason = new QLabel(e.Message(), AParent);
+        reason->setObjectName(QStringLiteral("lblNoVideoPlayer"));
+        reason->setAlignment(Qt::AlignCenter);
+        reason->setWordWrap(true);
+        return reason;
+    }
+}
 
 // One line's fields; quotes group a field and "" inside quotes is one quote.
 QStringList SplitCsvLine(const QString& ALine)
@@ -51,7 +71,7 @@ QStringList SplitCsvLine(const QString& ALine)
 
 TfrmQuorvelVideoHelp::TfrmQuorvelVideoHelp(QWidget* AOwner)
     : TForm(AOwner), Edit1(new QLineEdit(this)), btnOpen(new QToolButton(this)), m_menu(new QMenu(this)),
-      m_pane(new TWebPane(this)), m_video(new TVideoPane(this)), m_views(new QStackedWidget(this))
+      m_pane(new TWebPane(this)), m_videoView(MakeVideoView(this, m_video)), m_views(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("frmQuorvelVideoHelp"));
     SetCaption(QStringLiteral("Quorvel Video Help"));
@@ -70,15 +90,17 @@ TfrmQuorvelVideoHelp::TfrmQuorvelVideoHelp(QWidget* AOwner)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(toolBar);
     m_views->addWidget(m_pane);
-    m_views->addWidget(m_video);
+    m_views->addWidget(m_videoView);
     layout->addWidget(m_views);
     m_pane->BeforeNavigate = [this](const QString& AURL, bool& ACancel) {
-        if (TVideoPane::IsVideo(AURL)) {
+        if (IsVideo(AURL)) {
             ACancel = true;
-            m_views->setCurrentWidget(m_video);
-            m_video->Play(AURL);
+            m_views->setCurrentWidget(m_videoView);
+            if (m_video)
+                m_video->Play(AURL);
         } else {
-            m_video->Stop();
+            if (m_video)
+                m_video->Stop();
             m_views->setCurrentWidget(m_pane);
         }
     };
@@ -95,6 +117,18 @@ TfrmQuorvelVideoHelp::TfrmQuorvelVideoHelp(QWidget* AOwner)
     m_homePage = help->GetQuorvelHelpSystemVideoHomePageName();
     help->SetQuorvelHelpSystemVideoHomePageName(m_homePage);
     resize(1000, 700);
+}
+
+bool TfrmQuorvelVideoHelp::IsVideo(const QString& AURL)
+{
+    static const QStringList suffixes{QStringLiteral(".mp4"), QStringLiteral(".m4v"), QStringLiteral(".webm"), QStringLiteral(".ogv"),
+                                      QStringLiteral(".mkv"), QStringLiteral(".mov"), QStringLiteral(".avi"), QStringLiteral(".mpg"),
+                                      QStringLiteral(".mpeg"), QStringLiteral(".wmv")};
+    const QString path = QUrl(AURL).path().toLower();
+    for (const QString& suffix : suffixes)
+        if (path.endsWith(suffix))
+            return true;
+    return false;
 }
 
 QList<TfrmQuorvelVideoHelp::TMovie> TfrmQuorvelVideoHelp::ReadMovies(const QByteArray& ACsv)

@@ -4,12 +4,12 @@
 
 #include <QList>
 
+class IVideoPlayer;
 class QAction;
 class QLineEdit;
 class QMenu;
 class QStackedWidget;
 class QToolButton;
-class TVideoPane;
 class TWebPane;
 
 // The training videos listed in the CSV file on the video server, grouped in a menu; the
@@ -32,6 +32,8 @@ public:
 
     // The rows of the list: double-quoted texts, "," between fields; a record may end in ",".
     static QList<TMovie> ReadMovies(const QByteArray& ACsv);
+    // True for a web address whose path names a video file (".mp4", ".webm" and the like).
+    static bool IsVideo(const QString& AURL);
     // Fetches the list, builds the menu and shows the home page.
     void LoadVideos();
     void Play();
@@ -39,7 +41,9 @@ public:
     const QList<TMovie>& mtMovies() const { return m_movies; }
     QMenu* VideoMenu() const { return m_menu; }
     TWebPane* WebBrowser() const { return m_pane; }
-    TVideoPane* VideoPlayer() const { return m_video; }
+    // Null when the multimedia module cannot be loaded: its view then says why.
+    IVideoPlayer* VideoPlayer() const { return m_video; }
+    QWidget* VideoView() const { return m_videoView; }
     // The page or the player, whichever the last navigation showed.
     QWidget* CurrentView() const;
     QAction* actEdit;
@@ -56,7 +60,8 @@ private:
     QList<TMovie> m_movies;
     QMenu* m_menu;
     TWebPane* m_pane;
-    TVideoPane* m_video;
+    IVideoPlayer* m_video = nullptr;
+    QWidget* m_videoView;
     QStackedWidget* m_views;
     QString m_location;
     QString m_fileName;

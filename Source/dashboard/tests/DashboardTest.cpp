@@ -2,6 +2,7 @@
 #include "TestDatabases.h"
 
 #include "ClientCommon/uDashboardConfigGroup.h"
+#include "ClientCommon/uLateModule.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "ClientCommon/uQuorvelClientErrorController.h"
 #include "Common/qmClasses.h"
@@ -9,6 +10,7 @@
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDBConfigRepository.h"
 #include "Common/uQuorvelEnvironment.h"
+#include "charts/ChartsModule.h"
 #include "Source/dashboard/UdmQuorvelWidget.h"
 #include "Source/dashboard/UfrmQuorvelWidget.h"
 #include "Source/dashboard/uDashboardLayout.h"
@@ -37,6 +39,13 @@
 #include <cmath>
 
 namespace {
+
+// The Qt chart behind a chart of the dashboard.
+QChart* QtChart(const TWidgetChart* AChart)
+{
+    auto* view = qobject_cast<QChartView*>(AChart->View->Widget());
+    return view ? view->chart() : nullptr;
+}
 
 // A server on the real schema, emptied of its demonstration vehicles; each test writes the
 // vehicles and bookings it reads.
@@ -226,9 +235,11 @@ protected:
         ASSERT_TRUE(Start(QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name()).startsWith(u"Demonstration")));
         m_previous = QDir::currentPath();
         QDir::setCurrent(m_dir.path());
+        TLateModule::SetFolder(QStringLiteral(QUORVEL_MODULE_DIR));
     }
     void TearDown() override
     {
+        TLateModule::SetFolder(QString());
         QDir::setCurrent(m_previous);
         m_app.reset();
     }
@@ -250,7 +261,7 @@ TEST_F(DashboardFormTest, ChartsReadTheirQueriesAndKeepTheirDataWhenOneFails)
     AddSmallFleet();
     TfrmQuorvelWidget form(nullptr, &m_app->Client());
     form.RefreshCharts();
-    QChart* fleet = form.Chart(QStringLiteral("fleetSizeByGroup"))->View->chart();
+    QChart* fleet = QtChart(form.Chart(QStringLiteral("fleetSizeByGroup")));
     ASSERT_EQ(fleet->series().size(), 1);
     auto* pie = qobject_cast<QPieSeries*>(fleet->series()[0]);
     ASSERT_TRUE(pie);
@@ -272,7 +283,7 @@ TEST_F(DashboardFormTest, SeriesColoursStepDownFromTheBaseAndValuesFollowTheButt
     form.RefreshCharts();
     const TColor base = 0x00C08040;
     form.ColourSeries(base);
-    auto* bars = qobject_cast<QBarSeries*>(form.Chart(QStringLiteral("vehicleStatusBySite"))->View->chart()->series().value(0));
+    auto* bars = qobject_cast<QBarSeries*>(QtChart(form.Chart(QStringLiteral("vehicleStatusBySite")))->series().value(0));
     ASSERT_TRUE(bars);
     ASSERT_EQ(bars->barSets().size(), 5);
     for (int i = 0; i < 5; ++i)
@@ -284,10 +295,44 @@ TEST_F(DashboardFormTest, SeriesColoursStepDownFromTheBaseAndValuesFollowTheButt
     form.tbShowValues->setChecked(false);
     EXPECT_FALSE(bars->isLabelsVisible());
 
+    // The chart on the screen, at its own size there.
+    form.resize(1400, 900);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     const QString file = m_dir.filePath(QStringLiteral("chart"));
     ASSERT_TRUE(form.ExportAsJpeg(*form.Chart(QStringLiteral("vehicleStatusBySite")), file));
     const QImage saved(file + QStringLiteral(".jpg"));
     EXPECT_EQ(saved.size(), QSize(1000, 500));
+    // The chart is drawn to fill the picture: its axis reaches the right-hand edge.
+    int drawnAtTheRight = 0;
+    for (int y = 0; y < saved.height(); y += 2)
+        for (int x = 900; x < saved.width(); ++x)
+            drawnAtTheRight += qGray(saved.pixel(x, y)) < 240;
+    EXPECT_GT(drawnAtTheRight, 0);
+}
+
+TEST_F(DashboardFormTest, WithoutTheChartsModuleTheDashboardSaysWhyItCannotOpen)
+{
+    const QTemporaryDir noModules;
+    TLateModule::SetFolder(noModules.path());
+    try {
+        TfrmQuorvelWidget form(nullptr, &m_app->Client());
+        FAIL() << "the dashboard opened without its charts";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral("The dashboard's charts cannot be loaded from %1: ").arg(TLateModule::FileName(QStringLiteral("charts")))))
+            << e.Message().toStdString();
+    }
+    // A file that is not a module is refused too, with the loader's reason.
+    QFile fake(TLateModule::FileName(QStringLiteral("charts")));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("not a module");
+    fake.close();
+    EXPECT_THROW(TfrmQuorvelWidget(nullptr, &m_app->Client()), Exception);
+    // Once the module is there, the dashboard opens.
+    TLateModule::SetFolder(QStringLiteral(QUORVEL_MODULE_DIR));
+    TfrmQuorvelWidget form(nullptr, &m_app->Client());
+    EXPECT_NE(QtChart(form.Chart(QStringLiteral("ratePerDay"))), nullptr);
 }
 
 TEST_F(DashboardFormTest, CustomizedLayoutIsKeptInTheIniFileOfTheCurrentFolder)
@@ -302,7 +347,7 @@ TEST_F(DashboardFormTest, CustomizedLayoutIsKeptInTheIniFileOfTheCurrentFolder)
         list->item(0)->setCheckState(Qt::Unchecked);
         list->model()->moveRow(QModelIndex(), 9, QModelIndex(), 0);
         EXPECT_EQ(form.Layout->Order().first(), QStringLiteral("utilByCategoryType"));
-        EXPECT_FALSE(form.Chart(QStringLiteral("ratePerDay"))->View->isVisibleTo(&form));
+        EXPECT_FALSE(form.Chart(QStringLiteral("ratePerDay"))->View->Widget()->isVisibleTo(&form));
         form.acCustomize->setChecked(false);
         EXPECT_FALSE(list->isVisibleTo(&form));
     }
@@ -312,7 +357,7 @@ TEST_F(DashboardFormTest, CustomizedLayoutIsKeptInTheIniFileOfTheCurrentFolder)
     TfrmQuorvelWidget again(nullptr, &m_app->Client());
     EXPECT_EQ(again.Layout->Order().first(), QStringLiteral("utilByCategoryType"));
     EXPECT_EQ(again.Layout->Hidden(), QStringList{QStringLiteral("ratePerDay")});
-    EXPECT_FALSE(again.Chart(QStringLiteral("ratePerDay"))->View->isVisibleTo(&again));
+    EXPECT_FALSE(again.Chart(QStringLiteral("ratePerDay"))->View->Widget()->isVisibleTo(&again));
 }
 
 TEST(DashboardLayout, IniNamesItDoesNotKnowArePassedOverAndNewItemsJoinAtTheEnd)
@@ -347,12 +392,12 @@ TEST_F(DashboardFormTest, DemonstrationFleetGivesEveryChartSomethingToShow)
     form.RefreshCharts();
     form.ShowValues(true);
     // Two vehicles of the schema and seven of the seed, one of them off fleet.
-    auto* fleet = qobject_cast<QPieSeries*>(form.Chart(QStringLiteral("fleetSizeByGroup"))->View->chart()->series().value(0));
+    auto* fleet = qobject_cast<QPieSeries*>(QtChart(form.Chart(QStringLiteral("fleetSizeByGroup")))->series().value(0));
     ASSERT_TRUE(fleet);
     EXPECT_EQ(fleet->sum(), 8.0);
     for (TWidgetChart& chart : form.Charts()) {
         double total = 0;
-        for (QAbstractSeries* series : chart.View->chart()->series()) {
+        for (QAbstractSeries* series : QtChart(&chart)->series()) {
             if (auto* bars = qobject_cast<QBarSeries*>(series))
                 for (QBarSet* set : bars->barSets())
                     total += set->sum();
@@ -395,7 +440,7 @@ TEST_F(DashboardFormTest, DemonstrationOpenedFromTheFrontScreenUsesTheSettingsFo
     presenter.OnForm = [&](TForm& AForm) {
         folderWhileShown = QDir::currentPath();
         auto& form = static_cast<TfrmQuorvelWidget&>(AForm);
-        auto* bars = qobject_cast<QBarSeries*>(form.Chart(QStringLiteral("vehicleStatusBySite"))->View->chart()->series().value(0));
+        auto* bars = qobject_cast<QBarSeries*>(QtChart(form.Chart(QStringLiteral("vehicleStatusBySite")))->series().value(0));
         EXPECT_TRUE(bars && bars->barSets().value(0)->color() == TColorToQColor(base));
         EXPECT_TRUE(bars && bars->isLabelsVisible());
         EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);

@@ -2,6 +2,7 @@
 #include "LocalHttpServer.h"
 
 #include "ClientCommon/uGeneralClientConfigGroup.h"
+#include "ClientCommon/uLateModule.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "ClientCommon/uQuorvelClientErrorController.h"
 #include "ClientCommon/uQuorvelHelpConfigGroup.h"
@@ -18,9 +19,9 @@
 #include "Source/help/UfrmQuorvelVideoHelp.h"
 #include "Source/help/UfrmWebBrowser.h"
 #include "Source/help/uHelpSystem.h"
-#include "Source/help/uVideoPane.h"
 #include "Source/help/uWebPane.h"
 #include "middleware/mwClientQuery.h"
+#include "multimedia/MultimediaModule.h"
 #include "ui/Dialogs.h"
 #include "vcl/IniFiles.h"
 
@@ -46,6 +47,7 @@ protected:
     {
         FreeSingletonManager();
         RegisterQuorvelClientErrorControllerUnit();
+        TLateModule::SetFolder(QStringLiteral(QUORVEL_MODULE_DIR));
         QDir(m_dir.path()).mkdir(QStringLiteral("company"));
         QDir(m_dir.path()).mkdir(QStringLiteral("user"));
         TIniFile(m_dir.filePath(QStringLiteral("company/quorvel.ini")))
@@ -78,6 +80,7 @@ protected:
         TCommandLine::Reset();
         m_app.reset();
         FreeSingletonManager();
+        TLateModule::SetFolder(QString());
     }
     static void Exec(const QString& ASQL)
     {
@@ -233,12 +236,15 @@ TEST_F(HelpTest, VideoFilesPlayInThePlayerAndPagesInThePane)
     TfrmQuorvelVideoHelp form;
     form.show();
     EXPECT_EQ(form.CurrentView(), form.WebBrowser());
+    ASSERT_NE(form.VideoPlayer(), nullptr);
+    auto* player = form.VideoView()->findChild<QMediaPlayer*>();
+    ASSERT_NE(player, nullptr);
 
-    QSignalSpy failed(form.VideoPlayer()->Player(), &QMediaPlayer::errorOccurred);
+    QSignalSpy failed(player, &QMediaPlayer::errorOccurred);
     form.Edit1->setText(QStringLiteral("Missing film"));
     form.actAcceptInterimBill->trigger();
-    EXPECT_EQ(form.CurrentView(), form.VideoPlayer());
-    EXPECT_EQ(form.VideoPlayer()->Player()->source(), QUrl(missing));
+    EXPECT_EQ(form.CurrentView(), form.VideoView());
+    EXPECT_EQ(player->source(), QUrl(missing));
     // The pane keeps its page: the film is not fetched as one.
     EXPECT_EQ(form.WebBrowser()->LocationURL(), QStringLiteral("https://videos.example/help/quorvelhelpsystem.html"));
     EXPECT_FALSE(m_fetched.contains(missing));
@@ -252,7 +258,7 @@ TEST_F(HelpTest, VideoFilesPlayInThePlayerAndPagesInThePane)
     // Nothing but a web address is played.
     form.Edit1->setText(QStringLiteral("Local film"));
     form.actAcceptInterimBill->trigger();
-    EXPECT_TRUE(form.VideoPlayer()->Player()->source().isEmpty());
+    EXPECT_TRUE(player->source().isEmpty());
     EXPECT_EQ(form.VideoPlayer()->StatusText(), QStringLiteral("Cannot play file:///etc/passwd.mp4"));
 
     // A page goes back to the pane.
@@ -260,10 +266,35 @@ TEST_F(HelpTest, VideoFilesPlayInThePlayerAndPagesInThePane)
     form.actAcceptInterimBill->trigger();
     EXPECT_EQ(form.CurrentView(), form.WebBrowser());
     EXPECT_EQ(form.WebBrowser()->LocationURL(), QStringLiteral("https://videos.example/page"));
-    EXPECT_EQ(form.VideoPlayer()->Player()->playbackState(), QMediaPlayer::StoppedState);
+    EXPECT_EQ(player->playbackState(), QMediaPlayer::StoppedState);
 }
 
-TEST(VideoPane, VideoFilesAreKnownByTheirPath)
+TEST_F(HelpTest, WithoutTheMultimediaModuleAVideoShowsWhyItCannotPlay)
+{
+    const QTemporaryDir noModules;
+    TLateModule::SetFolder(noModules.path());
+    TQuorvelHelpConfigGroup* help = QuorvelAppClientConfigManager()->QuorvelHelpConfigGroup();
+    help->SetQuorvelHelpSystemVideoLocation(QStringLiteral("https://videos.example/help"));
+    m_pages.insert(QStringLiteral("https://videos.example/help/movies.csv"),
+                   "\"Bookings\",\"\",1,-1,0,\r\n"
+                   "\"Film\",\"https://videos.example/film.mp4\",2,1,0,\r\n");
+    m_pages.insert(QStringLiteral("https://videos.example/help/quorvelhelpsystem.html"), "<p>home</p>");
+    TfrmQuorvelVideoHelp form;
+    form.show();
+    EXPECT_EQ(form.VideoPlayer(), nullptr);
+    form.Edit1->setText(QStringLiteral("Film"));
+    form.actAcceptInterimBill->trigger();
+    EXPECT_EQ(form.CurrentView(), form.VideoView());
+    auto* reason = qobject_cast<QLabel*>(form.VideoView());
+    ASSERT_NE(reason, nullptr);
+    EXPECT_TRUE(reason->text().startsWith(QStringLiteral("The video player cannot be loaded from %1: ")
+                                              .arg(TLateModule::FileName(QStringLiteral("multimedia")))))
+        << reason->text().toStdString();
+    // The pages still show.
+    EXPECT_EQ(form.WebBrowser()->LocationURL(), QStringLiteral("https://videos.example/help/quorvelhelpsystem.html"));
+}
+
+TEST(VideoHelp, VideoFilesAreKnownByTheirPath)
 {
     const struct { const char* Url; bool Video; } cases[] = {
         {"https://v.example/a/intro.mp4", true}, {"https://v.example/a/INTRO.WEBM?t=3", true},
@@ -271,7 +302,7 @@ TEST(VideoPane, VideoFilesAreKnownByTheirPath)
         {"https://v.example/?file=a.mp4", false}, {"", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TVideoPane::IsVideo(QString::fromLatin1(c.Url)), c.Video) << c.Url;
+        EXPECT_EQ(TfrmQuorvelVideoHelp::IsVideo(QString::fromLatin1(c.Url)), c.Video) << c.Url;
 }
 
 TEST_F(HelpTest, ManualShowsItsAddressAndAPdfGoesToTheSystem)

@@ -1,4 +1,4 @@
-#include "uVideoPane.h"
+#include "VideoPane.h"
 
 #include <QAudioOutput>
 #include <QHBoxLayout>
@@ -48,18 +48,6 @@ TVideoPane::TVideoPane(QWidget* AParent)
         ShowState();
     });
     ShowState();
-}
-
-bool TVideoPane::IsVideo(const QString& AURL)
-{
-    static const QStringList suffixes{QStringLiteral(".mp4"), QStringLiteral(".m4v"), QStringLiteral(".webm"), QStringLiteral(".ogv"),
-                                      QStringLiteral(".mkv"), QStringLiteral(".mov"), QStringLiteral(".avi"), QStringLiteral(".mpg"),
-                                      QStringLiteral(".mpeg"), QStringLiteral(".wmv")};
-    const QString path = QUrl(AURL).path().toLower();
-    for (const QString& suffix : suffixes)
-        if (path.endsWith(suffix))
-            return true;
-    return false;
 }
 
 void TVideoPane::Play(const QString& AURL)

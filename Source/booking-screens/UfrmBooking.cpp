@@ -197,30 +197,6 @@ void TfrmBooking::NotAvailable(TQuorvelButton* AButton, const QString& AWhat)
     AButton->setToolTip(AWhat + QStringLiteral(" is not available yet"));
 }
 
-TBookingDatesRegion* TfrmBooking::DatesRegion()
-{
-    if (!m_datesRegion) m_datesRegion = new TBookingDatesRegion(this);
-    return m_datesRegion;
-}
-
-TBookingClientRegion* TfrmBooking::ClientRegion()
-{
-    if (!m_clientRegion) m_clientRegion = new TBookingClientRegion(this);
-    return m_clientRegion;
-}
-
-TBookingVehicleRegion* TfrmBooking::VehicleRegion()
-{
-    if (!m_vehicleRegion) m_vehicleRegion = new TBookingVehicleRegion(this);
-    return m_vehicleRegion;
-}
-
-TBookingInsuranceRegion* TfrmBooking::InsuranceRegion()
-{
-    if (!m_insuranceRegion) m_insuranceRegion = new TBookingInsuranceRegion(this);
-    return m_insuranceRegion;
-}
-
 // ---------------------------------------------------------------- building
 
 void TfrmBooking::BuildClient()
@@ -720,11 +696,7 @@ void TfrmBooking::RefreshBalance()
     TCSBOOKING* b = Booking();
     if (!b->qryBooking()->Active()) return;
     b->OpenPayments(false);
-    const Currency balance = b->GetOutstandingBalance();
-    edtBalance->setText(CurrToStrF(balance, ffCurrency, 2));
-    QPalette p = edtBalance->palette();
-    p.setColor(QPalette::Text, balance > Currency() ? Qt::red : balance < Currency() ? Qt::darkGreen : Qt::black);
-    edtBalance->setPalette(p);
+    ShowBalance();
 }
 
 void TfrmBooking::ShowBadRisk()
@@ -907,24 +879,6 @@ void TfrmBooking::UpdateCommandButtons()
         btnViewHistory->setEnabled(Booking()->GetBookingExists());
     else
         NotAvailable(btnViewHistory, QStringLiteral("The booking's audit history"));
-}
-
-void TfrmBooking::Serve(TQuorvelButton* AButton, std::function<void()> AAction)
-{
-    m_served << AButton;
-    connect(AButton, &TQuorvelButton::Click, this, std::move(AAction));
-}
-
-void TfrmBooking::ServeShowingMessage(TQuorvelButton* AButton, std::function<void()> AAction)
-{
-    Serve(AButton, [this, AAction = std::move(AAction)] {
-        try {
-            AAction();
-        } catch (const Exception& e) {
-            ShowMessage(e.Message());
-        }
-        DoAllUI();
-    });
 }
 
 void TfrmBooking::ConnectCommands()

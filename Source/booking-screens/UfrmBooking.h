@@ -13,9 +13,6 @@ class QPushButton;
 class QTreeWidget;
 class QWidget;
 class TBookingBillingEvents;
-class TBookingClientRegion;
-class TBookingInsuranceRegion;
-class TBookingVehicleRegion;
 class TDBImage;
 class TDBMemo;
 
@@ -33,16 +30,11 @@ public:
     void DoAllUI() override;
     void FillInClientName() override;
     void RefreshBalance() override;
-    TBookingDatesRegion* DatesRegion() override;
-    TBookingClientRegion* ClientRegion();
-    TBookingVehicleRegion* VehicleRegion();
-    TBookingInsuranceRegion* InsuranceRegion();
 
     // The buttons the booking's status and kind offer.
     QList<QWidget*> OfferedCommands();
     QList<QWidget*> EnableButtonsForStatus(const QString& AStatus);
     // Whether the button's action is served; an offered button that is not stays disabled.
-    bool IsServed(const QWidget* AButton) const { return m_served.contains(AButton); }
 
     // The bad-risk indicator and button from the booking's client.
     void ShowBadRisk();
@@ -90,9 +82,8 @@ private:
     void BuildTabs();
     void BuildButtons();
     void ConnectCommands();
-    void Serve(TQuorvelButton* AButton, std::function<void()> AAction);
-    // A press whose failure is shown as a plain message; the window's state pass follows.
-    void ServeShowingMessage(TQuorvelButton* AButton, std::function<void()> AAction);
+    // The window's state pass follows every command shown as a plain message.
+    void CommandServed() override { DoAllUI(); }
     TQuorvelButton* Button(QWidget* AParent, const char* AName, const QString& ACaption);
     // Not built in this program: disabled, saying so.
     static void NotAvailable(TQuorvelButton* AButton, const QString& AWhat);
@@ -118,12 +109,7 @@ private:
     void ViewInvoiceClicked();
     void NewSundryInvoice(int AType);
 
-    TBookingDatesRegion* m_datesRegion = nullptr;
-    TBookingClientRegion* m_clientRegion = nullptr;
-    TBookingVehicleRegion* m_vehicleRegion = nullptr;
-    TBookingInsuranceRegion* m_insuranceRegion = nullptr;
     TBookingBillingEvents* m_billingEvents = nullptr;
-    QList<const QWidget*> m_served;
     QString m_baseCaption;
     int m_shownSeqNo = -1;
     class TLayoutItem *m_liExpectedMiles = nullptr, *m_liMileageAllowance = nullptr;

@@ -748,11 +748,7 @@ void TfrmBookingNew::RefreshBalance()
 {
     if (!m_booking->qryBooking()->Active()) return;
     m_booking->OpenPayments(false);
-    const Currency balance = m_booking->GetOutstandingBalance();
-    edtBalance->setText(CurrToStrF(balance, ffCurrency, 2));
-    QPalette p = edtBalance->palette();
-    p.setColor(QPalette::Text, balance > Currency() ? Qt::red : balance < Currency() ? Qt::darkGreen : Qt::black);
-    edtBalance->setPalette(p);
+    ShowBalance();
     MoneyRegion()->RefreshBalance();
 }
 
@@ -1110,24 +1106,6 @@ void TfrmBookingNew::CheckOutClicked()
     DoAllUI();
 }
 
-// ---------------------------------------------------------------- dates, days, charge group and recalculation
-
-TBookingDatesRegion* TfrmBookingNew::DatesRegion()
-{
-    if (!m_datesRegion)
-        m_datesRegion = new TBookingDatesRegion(this);
-    return m_datesRegion;
-}
-
-// ---------------------------------------------------------------- client region
-
-TBookingClientRegion* TfrmBookingNew::ClientRegion()
-{
-    if (!m_clientRegion)
-        m_clientRegion = new TBookingClientRegion(this);
-    return m_clientRegion;
-}
-
 // ---------------------------------------------------------------- command bar and footer
 
 namespace {
@@ -1139,23 +1117,6 @@ const QString CheckingOut = QStringLiteral("CHECKING OUT");
 const QString Returned = QStringLiteral("RETURNED");
 
 } // namespace
-
-void TfrmBookingNew::Serve(TQuorvelButton* AButton, std::function<void()> AAction)
-{
-    m_served << AButton;
-    connect(AButton, &TQuorvelButton::Click, this, std::move(AAction));
-}
-
-void TfrmBookingNew::ServeShowingMessage(TQuorvelButton* AButton, std::function<void()> AAction)
-{
-    Serve(AButton, [AAction = std::move(AAction)] {
-        try {
-            AAction();
-        } catch (const Exception& e) {
-            ShowMessage(e.Message());
-        }
-    });
-}
 
 void TfrmBookingNew::ConnectCommands()
 {
@@ -1339,21 +1300,7 @@ void TfrmBookingNew::UpdateNotesCaption()
     btnViewNotes->setText(notes > 0 ? QStringLiteral("View Notes : %1").arg(notes) : QStringLiteral("View Notes"));
 }
 
-// ---------------------------------------------------------------- vehicle rows
-
-TBookingVehicleRegion* TfrmBookingNew::VehicleRegion()
-{
-    if (!m_vehicleRegion)
-        m_vehicleRegion = new TBookingVehicleRegion(this);
-    return m_vehicleRegion;
-}
-
-TBookingInsuranceRegion* TfrmBookingNew::InsuranceRegion()
-{
-    if (!m_insuranceRegion)
-        m_insuranceRegion = new TBookingInsuranceRegion(this);
-    return m_insuranceRegion;
-}
+// ---------------------------------------------------------------- additional info tab
 
 TBookingAdditionalInfoTab* TfrmBookingNew::AdditionalInfoTab()
 {

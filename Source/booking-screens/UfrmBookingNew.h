@@ -168,8 +168,6 @@ public:
     QList<QWidget*> OfferedCommands();
     // The offered buttons of a booking that is not a central-reservation booking at its status.
     QList<QWidget*> EnableButtonsForStatus(const QString& AStatus);
-    // Whether the button's action is served; an offered button that is not stays disabled.
-    bool IsServed(const QWidget* AButton) const { return m_served.contains(AButton); }
     void RiskCheckClicked();
     // Cancel Booking, Accept, Reject, Save as Booking, Complete Booking, the claim and the history.
     void CancelBookingClicked();
@@ -181,41 +179,13 @@ public:
 private:
     void ConnectCommands();
     void ConnectLifeCycleCommands();
-    // Connects a served button's press to its action; failures are shown as the action wants.
-    void Serve(TQuorvelButton* AButton, std::function<void()> AAction);
-    // A press whose failures the window shows as plain messages.
-    void ServeShowingMessage(TQuorvelButton* AButton, std::function<void()> AAction);
     void ConfirmClicked();
     void ExtendHireClicked();
     void CheckInClicked();
     void SaveAsEnquiryClicked();
     void ViewNotesClicked();
     void UpdateNotesCaption();
-    QList<const QWidget*> m_served;
     bool m_commandsConnected = false;
-
-    // --- dates, days, charge group and recalculation
-public:
-    class TBookingDatesRegion* DatesRegion();
-
-private:
-    class TBookingDatesRegion* m_datesRegion = nullptr;
-
-    // --- client region
-public:
-    class TBookingClientRegion* ClientRegion();
-
-private:
-    class TBookingClientRegion* m_clientRegion = nullptr;
-
-    // --- vehicle rows
-public:
-    class TBookingVehicleRegion* VehicleRegion();
-    class TBookingInsuranceRegion* InsuranceRegion();
-
-private:
-    class TBookingVehicleRegion* m_vehicleRegion = nullptr;
-    class TBookingInsuranceRegion* m_insuranceRegion = nullptr;
 
     // --- additional info tab
 public:

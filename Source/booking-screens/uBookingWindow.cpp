@@ -4,18 +4,79 @@
 #include "Common/uQVExceptions.h"
 #include "Common/uQuorvelApplication.h"
 #include "Common/uVCLApplication.h"
+#include "Source/booking-screens/uBookingClientRegion.h"
 #include "Source/booking-screens/uBookingDatesRegion.h"
+#include "Source/booking-screens/uBookingInsuranceRegion.h"
+#include "Source/booking-screens/uBookingVehicleRegion.h"
 #include "Source/booking/UCSBOOKING.h"
+#include "Source/controls/uQuorvelButton.h"
 #include "ui/Dialogs.h"
+#include "vcl/NumberFormat.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 TBookingWindow::TBookingWindow(TCSBOOKING* ABooking, QWidget* AParent) : TfrmBaseFormClass(ABooking, AParent), m_bookingModule(ABooking) {}
+
+TBookingDatesRegion* TBookingWindow::DatesRegion()
+{
+    if (!m_datesRegion)
+        m_datesRegion = new TBookingDatesRegion(this);
+    return m_datesRegion;
+}
+
+TBookingClientRegion* TBookingWindow::ClientRegion()
+{
+    if (!m_clientRegion)
+        m_clientRegion = new TBookingClientRegion(this);
+    return m_clientRegion;
+}
+
+TBookingVehicleRegion* TBookingWindow::VehicleRegion()
+{
+    if (!m_vehicleRegion)
+        m_vehicleRegion = new TBookingVehicleRegion(this);
+    return m_vehicleRegion;
+}
+
+TBookingInsuranceRegion* TBookingWindow::InsuranceRegion()
+{
+    if (!m_insuranceRegion)
+        m_insuranceRegion = new TBookingInsuranceRegion(this);
+    return m_insuranceRegion;
+}
+
+void TBookingWindow::Serve(TQuorvelButton* AButton, std::function<void()> AAction)
+{
+    m_served << AButton;
+    connect(AButton, &TQuorvelButton::Click, this, std::move(AAction));
+}
+
+void TBookingWindow::ServeShowingMessage(TQuorvelButton* AButton, std::function<void()> AAction)
+{
+    Serve(AButton, [this, AAction = std::move(AAction)] {
+        try {
+            AAction();
+        } catch (const Exception& e) {
+            ShowMessage(e.Message());
+        }
+        CommandServed();
+    });
+}
+
+void TBookingWindow::ShowBalance()
+{
+    const Currency balance = m_bookingModule->GetOutstandingBalance();
+    edtBalance->setText(CurrToStrF(balance, ffCurrency, 2));
+    QPalette p = edtBalance->palette();
+    p.setColor(QPalette::Text, balance > Currency() ? Qt::red : balance < Currency() ? Qt::darkGreen : Qt::black);
+    edtBalance->setPalette(p);
+}
 
 QGridLayout* TBookingWindow::BuildScrollingRegions(QWidget*& AContent)
 {

@@ -3,6 +3,8 @@
 #include "Source/security/UfrmBaseFormClass.h"
 #include "vcl/DateTime.h"
 
+#include <functional>
+
 class QGridLayout;
 class QLineEdit;
 class QScrollArea;
@@ -19,7 +21,10 @@ class TLayoutGroup;
 class TPageControl;
 class TQuorvelButton;
 class TTabSheet;
+class TBookingClientRegion;
 class TBookingDatesRegion;
+class TBookingInsuranceRegion;
+class TBookingVehicleRegion;
 
 // What both layouts of the booking window share with the region helpers: the data sources over
 // the booking module, the controls the regions work on, and the window operations they call
@@ -39,7 +44,13 @@ public:
     virtual void RefreshBalance() = 0;
     // The summary tab; a layout without one has nothing to rebuild.
     virtual void UpdateSummaryTab() {}
-    virtual TBookingDatesRegion* DatesRegion() = 0;
+    // The regions both layouts have, each made on first use.
+    TBookingDatesRegion* DatesRegion();
+    TBookingClientRegion* ClientRegion();
+    TBookingVehicleRegion* VehicleRegion();
+    TBookingInsuranceRegion* InsuranceRegion();
+    // Whether the button's action is served; an offered button that is not stays disabled.
+    bool IsServed(const QWidget* AButton) const { return m_served.contains(AButton); }
 
     // The OK path and every action that saves first: false (with the reason shown) when any
     // step refuses.
@@ -87,9 +98,22 @@ protected:
     virtual void UpdateInvoicingTab();
     // "Print": the booking saved first, then its rental agreement.
     void PrintClicked();
+    // Connects a served button's press to its action; failures are shown as the action wants.
+    void Serve(TQuorvelButton* AButton, std::function<void()> AAction);
+    // A press whose failures the window shows as plain messages; CommandServed follows.
+    void ServeShowingMessage(TQuorvelButton* AButton, std::function<void()> AAction);
+    // After a press served by ServeShowingMessage, whether or not it failed.
+    virtual void CommandServed() {}
+    // The booking's outstanding balance in edtBalance: red when owed, green when in credit.
+    void ShowBalance();
+    QList<const QWidget*> m_served;
 
 private:
     TCSBOOKING* m_bookingModule;
+    TBookingDatesRegion* m_datesRegion = nullptr;
+    TBookingClientRegion* m_clientRegion = nullptr;
+    TBookingVehicleRegion* m_vehicleRegion = nullptr;
+    TBookingInsuranceRegion* m_insuranceRegion = nullptr;
     QVBoxLayout* m_frame = nullptr;
     QScrollArea* m_regionScroller = nullptr;
     QScrollArea* m_commandScroller = nullptr;

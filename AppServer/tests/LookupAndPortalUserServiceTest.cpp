@@ -138,6 +138,17 @@ protected:
         m_users = m_server->SeedDemoUsers();
     }
 
+    // Status and body of AReply once it has finished.
+    static QPair<int, QByteArray> Finished(QNetworkReply* AReply)
+    {
+        QEventLoop loop;
+        QObject::connect(AReply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QPair<int, QByteArray> out{AReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), AReply->readAll()};
+        AReply->deleteLater();
+        return out;
+    }
+
     // Status and body of one request to the user service of company "c1".
     QPair<int, QByteArray> Call(const QByteArray& AMethod, const QString& APath, const QJsonObject& ABody = {},
                                 const QString& AApiKey = QStringLiteral("HMX"), const QString& ACompany = QStringLiteral("c1"),
@@ -151,15 +162,9 @@ protected:
                                          (APassword.isNull() ? WEXHashPassword(ACompany) : APassword).toUtf8())
                                             .toBase64());
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        QNetworkReply* reply = AMethod == "POST"  ? manager.post(request, QJsonDocument(ABody).toJson())
-                               : AMethod == "PUT" ? manager.put(request, QByteArray())
-                                                  : manager.get(request);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        const QPair<int, QByteArray> out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
-        reply->deleteLater();
-        return out;
+        return Finished(AMethod == "POST"  ? manager.post(request, QJsonDocument(ABody).toJson())
+                        : AMethod == "PUT" ? manager.put(request, QByteArray())
+                                           : manager.get(request));
     }
 
     // The company secret the demonstration seed generated.
@@ -375,13 +380,7 @@ TEST_P(PortalUserServiceTest, TheBrokerAvailabilityPageAnswersASearchWithAToken)
     TServerDatabase::Close(QStringLiteral("portal-find-test"));
     const auto get = [this](const QString& AQuery) {
         QNetworkAccessManager manager;
-        QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/quorvel/find?").arg(m_server->HttpPort()) + AQuery)));
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        const QPair<int, QByteArray> out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
-        reply->deleteLater();
-        return out;
+        return Finished(manager.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/quorvel/find?").arg(m_server->HttpPort()) + AQuery))));
     };
     EXPECT_EQ(get(QStringLiteral("location=AB1%202CD")).first, 401);
     const auto page = get(QStringLiteral("token=tok-1&location=AB1%202CD&groupId=%3Cb%3E&startDate=2064-04-08T09:00:00"));

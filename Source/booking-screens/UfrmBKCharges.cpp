@@ -498,13 +498,8 @@ void TfrmBKCharges::RefreshSplitTotals()
     if (!split)
         return;
     m_booking->CalculateSplitTotals();
-    const auto show = [](QLabel* ALabel, Currency AValue) { ALabel->setText(CurrToStrF(AValue, ffCurrency, 2)); };
-    show(lblClientNet, m_booking->ClientSplitNet);
-    show(lblClientVAT, m_booking->ClientSplitVAT);
-    show(lblClientGross, m_booking->ClientSplitGross);
-    show(lblThirdPartyNet, m_booking->ThirdPartySplitNet);
-    show(lblThirdPartyVAT, m_booking->ThirdPartySplitVAT);
-    show(lblThirdPartyGross, m_booking->ThirdPartySplitGross);
+    BookingScreenControls::ShowSplitTotals(*m_booking, lblClientNet, lblClientVAT, lblClientGross, lblThirdPartyNet, lblThirdPartyVAT,
+                                           lblThirdPartyGross);
 }
 
 void TfrmBKCharges::SetSiteAccess(bool AAllowed)

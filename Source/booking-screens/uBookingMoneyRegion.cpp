@@ -1,4 +1,5 @@
 #include "Source/booking-screens/uBookingMoneyRegion.h"
+#include "Source/booking-screens/uBookingScreenControls.h"
 
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uInvoiceConfigGroup.h"
@@ -437,13 +438,8 @@ void TBookingMoneyRegion::BuildSplitBillingTab(QWidget* ATab)
 void TBookingMoneyRegion::RefreshSplitLabels()
 {
     if (!lblClientNet) return;
-    const auto show = [](QLabel* ALabel, Currency AValue) { ALabel->setText(CurrToStrF(AValue, ffCurrency, 2)); };
-    show(lblClientNet, m_booking->ClientSplitNet);
-    show(lblClientVAT, m_booking->ClientSplitVAT);
-    show(lblClientGross, m_booking->ClientSplitGross);
-    show(lblThirdPartyNet, m_booking->ThirdPartySplitNet);
-    show(lblThirdPartyVAT, m_booking->ThirdPartySplitVAT);
-    show(lblThirdPartyGross, m_booking->ThirdPartySplitGross);
+    BookingScreenControls::ShowSplitTotals(*m_booking, lblClientNet, lblClientVAT, lblClientGross, lblThirdPartyNet, lblThirdPartyVAT,
+                                           lblThirdPartyGross);
 }
 
 void TBookingMoneyRegion::ConfigureSplitBilling()

@@ -5,11 +5,14 @@
 #include "ui/DBCtrls.h"
 #include "ui/DataGrid.h"
 
+#include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
 #include "ui/Dialogs.h"
 #include "vcl/Exceptions.h"
+#include "vcl/NumberFormat.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
@@ -99,6 +102,18 @@ bool ShowingFailure(const std::function<void()>& AAction)
         MessageDlg(e.Message(), mtError, {mbOK});
         return false;
     }
+}
+
+void ShowSplitTotals(const TCSBOOKING& ABooking, QLabel* AClientNet, QLabel* AClientVAT, QLabel* AClientGross,
+                     QLabel* AThirdPartyNet, QLabel* AThirdPartyVAT, QLabel* AThirdPartyGross)
+{
+    const auto show = [](QLabel* ALabel, Currency AValue) { ALabel->setText(CurrToStrF(AValue, ffCurrency, 2)); };
+    show(AClientNet, ABooking.ClientSplitNet);
+    show(AClientVAT, ABooking.ClientSplitVAT);
+    show(AClientGross, ABooking.ClientSplitGross);
+    show(AThirdPartyNet, ABooking.ThirdPartySplitNet);
+    show(AThirdPartyVAT, ABooking.ThirdPartySplitVAT);
+    show(AThirdPartyGross, ABooking.ThirdPartySplitGross);
 }
 
 QString CalculatorProgram()

@@ -7,9 +7,11 @@
 #include <utility>
 
 class QAction;
+class QLabel;
 class QObject;
 class QToolBar;
 class QWidget;
+class TCSBOOKING;
 class TDBEdit;
 class TDataGrid;
 class TDataSet;
@@ -39,6 +41,11 @@ void SetToolButtonVisible(QToolBar* AToolBar, QAction* AAction, bool AVisible);
 
 // Runs AAction; a failure's message is shown in a message box. False when it failed.
 bool ShowingFailure(const std::function<void()>& AAction);
+
+// The booking's split totals as last calculated: the client's net, VAT and gross, then the
+// third party's.
+void ShowSplitTotals(const TCSBOOKING& ABooking, QLabel* AClientNet, QLabel* AClientVAT, QLabel* AClientGross,
+                     QLabel* AThirdPartyNet, QLabel* AThirdPartyVAT, QLabel* AThirdPartyGross);
 
 // The desktop's calculator program, empty when none is installed.
 QString CalculatorProgram();

@@ -53,15 +53,10 @@ protected:
         BookingWindowTabTest::SetUp();
         m_invoices.Exec = [this](const QString& ASql) { Exec(ASql); };
         TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_invoices; });
-        Exec(QStringLiteral("insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE) "
-                            "values ('S1', 3, 'B1', 'BOOKING', 'BILLING')"));
-        for (const auto& [id, day] : {std::pair{"E1", 60001}, std::pair{"E2", 60008}, std::pair{"E3", 60015}})
-            Exec(QStringLiteral("insert into scheduled_event (SCHEDULED_EVENT_ID, SCHEDULE_ID, SCHEDULED_EVENT_DATE) values ('%1', 'S1', %2.5)")
-                     .arg(QString::fromLatin1(id))
-                     .arg(day));
+        SeedBillingEvents();
+        // And a sundry invoice outside the schedule.
         Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"NetTotal\", \"GrossTotal\", "
-                            "SCHEDULED_EVENT_ID) values ('#B1', '501', 1, 'B1', 100, 120, 'E1'), ('#B2', '502', 11, 'B1', 20, 24, 'E2'), "
-                            "('#S1', '503', 10, 'B1', 25, 30, null)"));
+                            "SCHEDULED_EVENT_ID) values ('#S1', '503', 10, 'B1', 25, 30, null)"));
     }
     void TearDown() override
     {

@@ -12,4 +12,7 @@ protected:
     static void SetBool(const char* AKey, bool AValue);
     // The text of the last message shown, empty when none.
     QString LastMessage() const;
+    // B1's billing schedule S1 with three events: E1 billed by invoice #B1, E2 by credit note
+    // #B2, E3 not yet accepted and without a bill.
+    void SeedBillingEvents();
 };

@@ -2,6 +2,8 @@
 // the main routine, and the shutdown in reverse order.
 
 #include "ClientCommon/CommunicationService.h"
+#include "ClientCommon/IUiDriver.h"
+#include "ClientCommon/uLateModule.h"
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/UdmDBFuncs.h"
 #include "ClientCommon/UserWebService.h"
@@ -742,6 +744,14 @@ void BindLookupCacheSettings()
     };
 }
 
+// A window driver named by the environment (the end-to-end test) walks the windows from inside.
+void StartUiDriver()
+{
+    const QString file = qEnvironmentVariable("QUORVEL_UI_DRIVER");
+    if (!file.isEmpty())
+        TLateModule::InterfaceFromFile<IUiDriver>(file, QStringLiteral("The window driver"))->Start();
+}
+
 // Each unit's shutdown, in reverse link order.
 void UnregisterUnits()
 {
@@ -832,6 +842,7 @@ int main(int argc, char** argv)
         RegisterUnits();
         BindOnlineServiceSettings();
         BindLookupCacheSettings();
+        StartUiDriver();
         QuorvelClientMain();
     } catch (...) {
         // Start-up failed outside the message loop: the crash reporter records it (its

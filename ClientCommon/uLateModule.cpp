@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QPluginLoader>
 
@@ -10,7 +11,7 @@ namespace {
 struct TModules
 {
     QString Folder;
-    // The modules found in the current folder, by name.
+    // The modules loaded since the folder was set, by file.
     QHash<QString, QObject*> Loaded;
 };
 
@@ -38,18 +39,19 @@ QString TLateModule::FileName(const QString& AName)
     return QDir(Folder()).filePath(QStringLiteral("libquorvel-%1.so").arg(AName));
 }
 
-QObject* TLateModule::Load(const QString& AName, const char* AInterface, const QString& AWhat)
+QObject* TLateModule::Load(const QString& AFile, const char* AInterface, const QString& AWhat)
 {
-    if (QObject* loaded = Modules().Loaded.value(AName))
-        return loaded;
+    const QString file = QFileInfo(AFile).absoluteFilePath();
+    QObject* instance = Modules().Loaded.value(file);
+    if (instance && instance->qt_metacast(AInterface))
+        return instance;
     // Qt's loader checks that the module was built against this Qt, and keeps it loaded.
-    const QString file = FileName(AName);
     QPluginLoader loader(file);
-    QObject* instance = loader.instance();
+    instance = loader.instance();
     if (!instance)
         throw Exception(QStringLiteral("%1 cannot be loaded from %2: %3").arg(AWhat, file, loader.errorString()));
     if (!instance->qt_metacast(AInterface))
         throw Exception(QStringLiteral("%1 cannot be loaded from %2: it does not offer %3").arg(AWhat, file, QString::fromLatin1(AInterface)));
-    Modules().Loaded.insert(AName, instance);
+    Modules().Loaded.insert(file, instance);
     return instance;
 }

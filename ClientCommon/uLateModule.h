@@ -16,7 +16,13 @@ public:
     template <typename T>
     static T* Interface(const QString& AName, const QString& AWhat)
     {
-        return qobject_cast<T*>(Load(AName, qobject_interface_iid<T*>(), AWhat));
+        return qobject_cast<T*>(Load(FileName(AName), qobject_interface_iid<T*>(), AWhat));
+    }
+    // The same for a module outside the folder, read from AFile.
+    template <typename T>
+    static T* InterfaceFromFile(const QString& AFile, const QString& AWhat)
+    {
+        return qobject_cast<T*>(Load(AFile, qobject_interface_iid<T*>(), AWhat));
     }
 
     // The folder the modules are looked for in: the program's own folder unless one is set
@@ -28,5 +34,5 @@ public:
     static QString FileName(const QString& AName);
 
 private:
-    static QObject* Load(const QString& AName, const char* AInterface, const QString& AWhat);
+    static QObject* Load(const QString& AFile, const char* AInterface, const QString& AWhat);
 };

@@ -1,98 +1,12 @@
+#include "ProgramFolder.h"
+
 #include "AppServer/AppServer.h"
 #include "middleware/mwKey.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-
-void WriteFile(const QString& name, const QByteArray& text)
-{
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
-    file.write(text);
-}
-
-// A loopback port that nothing listens on.
-quint16 ClosedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
-
-// The real executable in a folder of its own, with a console logger beside it and its
-// server named by the user ini override.
-class TProgramFolder
-{
-public:
-    TProgramFolder(quint16 serverPort, const QString& keyFile = QString())
-    {
-        EXPECT_TRUE(m_home.isValid());
-        m_exe = m_home.filePath(QStringLiteral("quorvel"));
-        EXPECT_TRUE(QFile::copy(QStringLiteral(QUORVEL_EXECUTABLE), m_exe));
-        QFile::setPermissions(m_exe, QFile::permissions(m_exe) | QFileDevice::ExeOwner);
-        WriteFile(m_home.filePath(QStringLiteral("QuorvelLogger.config")),
-                  "log4j.rootLogger=DEBUG, out\n"
-                  "log4j.appender.out=org.apache.log4j.ConsoleAppender\n"
-                  "log4j.appender.out.layout=org.apache.log4j.PatternLayout\n"
-                  "log4j.appender.out.layout.ConversionPattern=%p %m%n\n");
-        QDir(m_home.path()).mkpath(QStringLiteral("user"));
-        QByteArray programIni = "[General]\nOverrideUserIniFilePath=" + m_home.filePath(QStringLiteral("user")).toUtf8() + "\n";
-        if (!keyFile.isEmpty())
-            programIni += "[AppSvr]\nKeyFile=" + keyFile.toUtf8() + "\n";
-        WriteFile(m_home.filePath(QStringLiteral("QuorvelClient.ini")), programIni);
-        WriteFile(m_home.filePath(QStringLiteral("user/quorvel.ini")),
-                  "[OVERRIDE]\nOVERRIDE_FARM=1\nOVERRIDE_SERVER_IP=127.0.0.1\nOVERRIDE_SERVER_PORT="
-                      + QByteArray::number(serverPort) + "\n");
-    }
-
-    QString Path(const QString& name) const { return m_home.filePath(name); }
-
-    // Runs the program to its end, letting this thread's events run meanwhile (a server of the
-    // test may live in it). With AUntil, the program is ended once its output holds that text;
-    // the output read so far is returned.
-    QString Run(QProcess& process, const QString& AUntil = QString()) const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HOME"), m_home.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(m_home.path());
-        process.start(m_exe, {});
-        QElapsedTimer clock;
-        clock.start();
-        QString out;
-        // The events run here may see the end first: the state says when it is over.
-        while (process.state() != QProcess::NotRunning && clock.elapsed() < 120000) {
-            process.waitForFinished(20);
-            QCoreApplication::processEvents();
-            out += QString::fromUtf8(process.readAllStandardOutput());
-            if (!AUntil.isEmpty() && out.contains(AUntil)) {
-                process.kill();
-                process.waitForFinished(10000);
-            }
-        }
-        out += QString::fromUtf8(process.readAllStandardOutput());
-        EXPECT_EQ(process.state(), QProcess::NotRunning) << "the program did not end";
-        return out;
-    }
-
-private:
-    QTemporaryDir m_home;
-    QString m_exe;
-};
-
-} // namespace
 
 // Pointed at a server that does not answer.
 TEST(StartupTest, UnreachableServerEndsWithTheCountdownAndNoMainWindow)

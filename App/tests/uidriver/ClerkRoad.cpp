@@ -1,0 +1,366 @@
+#include "ClerkRoad.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDateEdit>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+// Steps that cannot pass yet, with what they wait for. The walk reports them, and every step
+// after them, as pending instead of walking them.
+const QMap<QString, QString> PendingSteps = {
+    {QStringLiteral("save-enquiry"),
+     QStringLiteral("a new booking cannot be saved: OK warns of the \"Additional Driver\" charge the program added itself, "
+                    "then the server refuses Null for CHRGLINE.PeriodIsAltered (the saves work)")},
+    {QStringLiteral("confirm"), QStringLiteral("not built; needs a saved enquiry")},
+    {QStringLiteral("pre-rental-check"),
+     QStringLiteral("not built; check-out stops at \"TfrmPreRentalCheckNew is not available yet\" (the pre-rental sheet work)")},
+    {QStringLiteral("rental-agreement"), QStringLiteral("not built; needs the check-out")},
+    {QStringLiteral("check-in"), QStringLiteral("not built; needs a hire out, and the check-in form's faults mended (the check-in work)")},
+    {QStringLiteral("final-invoice"), QStringLiteral("not built; needs the check-in, and Finalise Invoice enabled (the check-in work)")},
+    {QStringLiteral("payment"), QStringLiteral("not built; needs the invoice, and one balance on every window (the check-in work)")},
+    {QStringLiteral("day-sheet"), QStringLiteral("not built; needs the payment (the check-in work)")},
+};
+
+QString Env(const char* AName)
+{
+    return qEnvironmentVariable(AName);
+}
+
+} // namespace
+
+TClerkRoad::TCase TClerkRoad::TCase::FromEnvironment()
+{
+    return {Env("QUORVEL_UI_DRIVER_USER"), Env("QUORVEL_UI_DRIVER_PASSWORD"), Env("QUORVEL_UI_DRIVER_SITE"),
+            Env("QUORVEL_UI_DRIVER_SHOTS"), Env("QUORVEL_UI_DRIVER_RESULTS")};
+}
+
+TClerkRoad::TClerkRoad(TCase ACase) : m_case(std::move(ACase)), m_driver(m_case.ShotFolder, m_case.ResultFile) {}
+
+void TClerkRoad::Walk()
+{
+    m_driver.Walk({
+                      {QStringLiteral("log-on"), [this] { return LogOn(); }},
+                      {QStringLiteral("front-screen"), [this] { return FrontScreen(); }},
+                      {QStringLiteral("client-list"), [this] { return ClientList(); }},
+                      {QStringLiteral("client-window"), [this] { return ClientWindow(); }},
+                      {QStringLiteral("new-booking"), [this] { return NewBooking(); }},
+                      {QStringLiteral("quote"), [this] { return Quote(); }},
+                      {QStringLiteral("save-enquiry"), [this] { return SaveEnquiry(); }},
+                      {QStringLiteral("confirm"), [this] { return Confirm(); }},
+                      {QStringLiteral("pre-rental-check"), [this] { return PreRentalCheck(); }},
+                      {QStringLiteral("rental-agreement"), [this] { return RentalAgreement(); }},
+                      {QStringLiteral("check-in"), [this] { return CheckIn(); }},
+                      {QStringLiteral("final-invoice"), [this] { return FinalInvoice(); }},
+                      {QStringLiteral("payment"), [this] { return Payment(); }},
+                      {QStringLiteral("day-sheet"), [this] { return DaySheet(); }},
+                  },
+                  PendingSteps);
+}
+
+QWidget* TClerkRoad::Front() const
+{
+    return TRoadDriver::TopWindow(QStringLiteral("frmFrontScreen"));
+}
+
+// ---------------------------------------------------------------- grids
+
+QTableView* TClerkRoad::Grid(QWidget* ARoot, const QString& AName)
+{
+    QWidget* grid = m_driver.Child<QWidget>(ARoot, AName);
+    auto* view = grid->findChild<QTableView*>();
+    m_driver.Expect(view != nullptr, AName + QStringLiteral(" shows rows"));
+    return view;
+}
+
+int TClerkRoad::Row(QTableView* AGrid, const QString& ACaption, const QString& AText)
+{
+    const QAbstractItemModel* model = AGrid->model();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->headerData(c, Qt::Horizontal).toString() != ACaption)
+            continue;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, c).data().toString().contains(AText, Qt::CaseInsensitive))
+                return r;
+    }
+    return -1;
+}
+
+QString TClerkRoad::Cell(QTableView* AGrid, int ARow, const QString& ACaption)
+{
+    const QAbstractItemModel* model = AGrid->model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == ACaption)
+            return model->index(ARow, c).data().toString();
+    return QString();
+}
+
+TWaitFor<bool> TClerkRoad::ClickRow(QTableView* AGrid, int ARow, bool ADouble)
+{
+    QPointer<QTableView> grid(AGrid);
+    return m_driver.Act([grid, ARow, ADouble] {
+        if (!grid)
+            return;
+        const QModelIndex index = grid->model()->index(ARow, 0);
+        grid->scrollTo(index);
+        const QPoint at = grid->visualRect(index).center();
+        if (ADouble)
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        else
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    }, QStringLiteral("a click on row %1 of %2").arg(ARow).arg(TRoadDriver::Name(AGrid)));
+}
+
+// ---------------------------------------------------------------- the steps
+
+TRoadTask TClerkRoad::LogOn()
+{
+    TRoadDriver& d = m_driver;
+    ROAD_AWAIT_INTO(login, d.Window(QStringLiteral("frmLogin"), 60000));
+    d.Working(login);
+    const QString version = TRoadDriver::Text(d.Child<QLabel>(login, QStringLiteral("StatusPanel0")));
+    d.See(QStringLiteral("status"), version);
+    d.Expect(version.startsWith(QStringLiteral("Version: ")), QStringLiteral("the form states the version"));
+    ROAD_AWAIT(d.Type(d.Child<QWidget>(login, QStringLiteral("cbUserNames")), m_case.User));
+    ROAD_AWAIT(d.Type(d.Child<QLineEdit>(login, QStringLiteral("edPassword")), m_case.Password));
+    d.Expect(d.Child<QLineEdit>(login, QStringLiteral("edPassword"))->echoMode() == QLineEdit::Password,
+             QStringLiteral("the password is masked"));
+    ROAD_AWAIT(d.Choose(d.Child<QWidget>(login, QStringLiteral("cbSite")), m_case.Site));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(login, QStringLiteral("btnOK"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmLogin")); }, QStringLiteral("the log-on form to close")));
+    d.Working(Front());
+}
+
+TRoadTask TClerkRoad::FrontScreen()
+{
+    TRoadDriver& d = m_driver;
+    ROAD_AWAIT_INTO(front, d.Window(QStringLiteral("frmFrontScreen")));
+    d.Working(front);
+    const QString site = TRoadDriver::Text(d.Child<QLabel>(front, QStringLiteral("lblSite")));
+    d.See(QStringLiteral("status bar"), site);
+    d.Expect(site.contains(m_case.SiteName()) && site.contains(m_case.SiteId()), QStringLiteral("the status bar names the site"));
+    // The menus a clerk finds, and the entries of the road open to every user.
+    for (const QString& menu : {QStringLiteral("File"), QStringLiteral("View"), QStringLiteral("Invoices"),
+                                QStringLiteral("Interim Billing"), QStringLiteral("Management"), QStringLiteral("Tools"),
+                                QStringLiteral("Tracker"), QStringLiteral("Help")}) {
+        QAction* action = TRoadDriver::MenuAction(front, {menu});
+        d.Expect(action && action->isEnabled(), QStringLiteral("the menu %1 is there and open").arg(menu));
+    }
+    for (const QStringList& entry : {QStringList{QStringLiteral("View"), QStringLiteral("Clients")},
+                                     QStringList{QStringLiteral("View"), QStringLiteral("Bookings")},
+                                     QStringList{QStringLiteral("File"), QStringLiteral("LogOff")}}) {
+        QAction* action = TRoadDriver::MenuAction(front, entry);
+        d.Expect(action && action->isEnabled(), entry.join(QStringLiteral(" > ")) + QStringLiteral(" is enabled"));
+    }
+    QAction* logon = TRoadDriver::MenuAction(front, {QStringLiteral("File"), QStringLiteral("Logon")});
+    d.Expect(logon && !logon->isEnabled(), QStringLiteral("File > Logon is disabled once logged on"));
+    // Set-up is the administrator's.
+    QAction* setup = TRoadDriver::MenuAction(front, {QStringLiteral("Tools"), QStringLiteral("Setup"), QStringLiteral("System Setup")});
+    d.Expect(setup != nullptr, QStringLiteral("Tools > Setup > System Setup is there"));
+    d.See(QStringLiteral("System Setup"), setup->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+    d.Expect(setup->isEnabled() == m_case.Administrator(),
+             QStringLiteral("System Setup is enabled for the administrator only"));
+    co_return;
+}
+
+TRoadTask TClerkRoad::ClientList()
+{
+    TRoadDriver& d = m_driver;
+    const QStringList clients{QStringLiteral("View"), QStringLiteral("Clients")};
+    ROAD_AWAIT(d.Menu(Front(), clients));
+    ROAD_AWAIT_INTO(list, d.Window(QStringLiteral("frmClientList")));
+    d.Working(list);
+    d.See(QStringLiteral("title"), list->windowTitle());
+    d.Expect(!d.Button(list, QStringLiteral("Open"))->isEnabled(), QStringLiteral("Open waits for a client to be chosen"));
+    // The demonstration company's private hirer, by surname.
+    ROAD_AWAIT(d.Type(d.Child<QWidget>(list, QStringLiteral("ClientName")), QStringLiteral("PARKER")));
+    ROAD_AWAIT(d.Click(d.Button(list, QStringLiteral("Search"))));
+    QTableView* grid = Grid(list, QStringLiteral("grdClients"));
+    ROAD_AWAIT(d.Until([grid] { return Row(grid, QStringLiteral("Client Name"), QStringLiteral("PARKER")) >= 0; },
+                       QStringLiteral("PARKER in the list of clients")));
+    auto* status = d.Child<QLabel>(list, QStringLiteral("lblStatus"));
+    d.See(QStringLiteral("status"), TRoadDriver::Text(status));
+    d.Expect(TRoadDriver::Text(status) == QStringLiteral("1 Clients Found."), QStringLiteral("one client is found"));
+    const int row = Row(grid, QStringLiteral("Client Name"), QStringLiteral("PARKER"));
+    ROAD_AWAIT(ClickRow(grid, row, false));
+    ROAD_AWAIT(d.Until([&d, list] { return d.Button(list, QStringLiteral("Open"))->isEnabled(); },
+                       QStringLiteral("Open to be offered for the chosen client")));
+    m_clientName = Cell(grid, row, QStringLiteral("Forename(s)")) + QStringLiteral(" ") + Cell(grid, row, QStringLiteral("Client Name"));
+    d.See(QStringLiteral("client"), m_clientName);
+}
+
+TRoadTask TClerkRoad::ClientWindow()
+{
+    TRoadDriver& d = m_driver;
+    QWidget* list = TRoadDriver::TopWindow(QStringLiteral("frmClientList"));
+    ROAD_AWAIT(d.Click(d.Button(list, QStringLiteral("Open"))));
+    ROAD_AWAIT_INTO(client, d.Window(QStringLiteral("frmClientPersonal")));
+    d.Working(client);
+    d.See(QStringLiteral("title"), client->windowTitle());
+    d.Expect(client->windowTitle() == QStringLiteral("Client Private"), QStringLiteral("the private client's window"));
+    // What the clerk checks with the hirer.
+    const QList<QPair<QString, QString>> fields{
+        {QStringLiteral("edtClientNo"), QStringLiteral("#C1001")},
+        {QStringLiteral("edtSurname"), QStringLiteral("PARKER")},
+        {QStringLiteral("edtForename"), QStringLiteral("ANNA")},
+        {QStringLiteral("edtLicenceNo"), QStringLiteral("PARKE853145A99XY")},
+        {QStringLiteral("edtContactAddress1"), QStringLiteral("12 MILL LANE")},
+        {QStringLiteral("edtContactPostCode"), QStringLiteral("NM1 2AB")},
+    };
+    for (const auto& [name, value] : fields) {
+        const QString shown = TRoadDriver::Text(d.Child<QWidget>(client, name));
+        d.See(name, shown);
+        d.Expect(shown == value, QStringLiteral("%1 shows %2").arg(name, value));
+    }
+    d.Expect(d.Button(client, QStringLiteral("Save"))->isEnabled() && d.Button(client, QStringLiteral("Cancel"))->isEnabled(),
+             QStringLiteral("Save and Cancel are offered"));
+    // Nothing changed: Cancel closes the window, and the list closes after it.
+    ROAD_AWAIT(d.Click(d.Button(client, QStringLiteral("Cancel"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmClientPersonal")); },
+                       QStringLiteral("the client's window to close")));
+    ROAD_AWAIT(d.Click(d.Button(list, QStringLiteral("Close"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmClientList")); },
+                       QStringLiteral("the list of clients to close")));
+    d.Working(Front());
+}
+
+TRoadTask TClerkRoad::NewBooking()
+{
+    TRoadDriver& d = m_driver;
+    ROAD_AWAIT(d.Click(d.Button(Front(), QStringLiteral("New Booking"))));
+    ROAD_AWAIT_INTO(create, d.Window(QStringLiteral("frmCreateBooking")));
+    d.Working(create);
+    d.See(QStringLiteral("title"), create->windowTitle());
+    const QString site = TRoadDriver::Text(d.Child<QWidget>(create, QStringLiteral("cboSite")));
+    d.See(QStringLiteral("site"), site);
+    d.Expect(site == QStringLiteral("%1 (%2)").arg(m_case.SiteName(), m_case.SiteId()), QStringLiteral("the booking is for the user's site"));
+    // Three days from today's morning.
+    auto* from = d.Child<QDateEdit>(create, QStringLiteral("dtpFromDate"));
+    auto* to = d.Child<QDateEdit>(create, QStringLiteral("dtpToDate"));
+    ROAD_AWAIT(d.Type(d.Child<QLineEdit>(create, QStringLiteral("edtDays")), QStringLiteral("3")));
+    d.See(QStringLiteral("charge"), from->text() + QStringLiteral(" to ") + to->text());
+    d.Expect(from->date().daysTo(to->date()) == 3, QStringLiteral("three days move the Charge to Date three days on"));
+    ROAD_AWAIT(d.Choose(d.Child<QWidget>(create, QStringLiteral("cboGroup")), QStringLiteral("SMALL HATCHBACK (A)")));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(create, QStringLiteral("btnCreateBooking"))));
+    ROAD_AWAIT(d.Until([] { return TRoadDriver::OpenWindowOtherThan({QStringLiteral("frmFrontScreen"), QStringLiteral("frmCreateBooking")}) != nullptr; },
+                       QStringLiteral("the booking window")));
+    QWidget* next = TRoadDriver::OpenWindowOtherThan({QStringLiteral("frmFrontScreen"), QStringLiteral("frmCreateBooking")});
+    m_booking = next;
+    d.Working(next);
+    d.See(QStringLiteral("title"), next->windowTitle());
+    auto* status = d.Child<QLineEdit>(next, QStringLiteral("dedStatus"));
+    m_bookingNo = d.Child<QLineEdit>(next, QStringLiteral("dedBookingNo"))->text();
+    d.See(QStringLiteral("booking"), m_bookingNo + QStringLiteral(" ") + status->text());
+    d.Expect(m_bookingNo.startsWith(u'#') && status->text() == QStringLiteral("ENQUIRY"), QStringLiteral("a numbered enquiry"));
+    // The hirer: the clerk types the surname and takes the one client found.
+    auto* name = d.Child<QLineEdit>(next, QStringLiteral("edtClientName"));
+    d.Expect(name->text() == QStringLiteral("ALWAYS SEARCH FOR A CLIENT FIRST!"), QStringLiteral("the window asks for a client first"));
+    ROAD_AWAIT(d.Click(name));
+    ROAD_AWAIT(d.Type(name, QStringLiteral("PARKER")));
+    ROAD_AWAIT(d.Key(name, Qt::Key_Return));
+    ROAD_AWAIT_INTO(list, d.Window(QStringLiteral("frmClientList")));
+    d.Working(list);
+    QTableView* grid = Grid(list, QStringLiteral("grdClients"));
+    ROAD_AWAIT(d.Until([grid] { return Row(grid, QStringLiteral("Client Name"), QStringLiteral("PARKER")) >= 0; },
+                       QStringLiteral("PARKER in the list of clients")));
+    ROAD_AWAIT(ClickRow(grid, Row(grid, QStringLiteral("Client Name"), QStringLiteral("PARKER")), false));
+    ROAD_AWAIT(d.Click(d.Button(list, QStringLiteral("Select & Close"))));
+    QPointer<QWidget> booking = next;
+    ROAD_AWAIT(d.Until([booking, name] {
+        return booking && !TRoadDriver::TopWindow(QStringLiteral("frmClientList")) && name->text().contains(QStringLiteral("PARKER"));
+    }, QStringLiteral("the booking to name its client")));
+    d.Working(next);
+    d.See(QStringLiteral("client"), name->text());
+    d.See(QStringLiteral("address"), TRoadDriver::Text(d.Child<QWidget>(next, QStringLiteral("dedAddress1"))));
+}
+
+TRoadTask TClerkRoad::Quote()
+{
+    TRoadDriver& d = m_driver;
+    QWidget* booking = m_booking;
+    d.Expect(booking != nullptr, QStringLiteral("the booking window is open"));
+    d.Working(booking);
+    // The demonstration tariff: 3 days x 45.00 RENT + 3 x 12.00 CDW = 171.00, VAT 34.20.
+    const QList<QPair<QString, QString>> shown{
+        {QStringLiteral("edNoOfDays"), QStringLiteral("3")},
+        {QStringLiteral("cbGroup"), QStringLiteral("A")},
+        {QStringLiteral("dedChargeRate"), QStringLiteral("STD")},
+        {QStringLiteral("dedGrossTotal"), QStringLiteral("£205.20")},
+        {QStringLiteral("edtBalance"), QStringLiteral("£205.20")},
+    };
+    for (const auto& [name, value] : shown) {
+        const QString text = TRoadDriver::Text(d.Child<QWidget>(booking, name));
+        d.See(name, text);
+        d.Expect(text == value, QStringLiteral("%1 shows %2").arg(name, value));
+    }
+    // An enquiry is saved, confirmed or printed; it does not go out yet.
+    for (const QString& command : {QStringLiteral("btnOK"), QStringLiteral("btnCancel"), QStringLiteral("btnConfirm"), QStringLiteral("btnPrint")})
+        d.Expect(d.Child<QWidget>(booking, command)->isEnabled(), command + QStringLiteral(" is offered"));
+    for (const QString& command : {QStringLiteral("btnCheckOut"), QStringLiteral("btnCheckIn")}) {
+        QWidget* button = d.Child<QWidget>(booking, command);
+        d.Expect(!(button->isVisible() && button->isEnabled()), command + QStringLiteral(" is not offered to an enquiry"));
+    }
+    co_return;
+}
+
+TRoadTask TClerkRoad::SaveEnquiry()
+{
+    TRoadDriver& d = m_driver;
+    QWidget* booking = m_booking;
+    d.Expect(booking != nullptr, QStringLiteral("the booking window is open"));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(booking, QStringLiteral("btnOK"))));
+    // Saved, the window closes with no word of failure.
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookingNew")); },
+                       QStringLiteral("the booking window to close once saved")));
+    d.Working(Front());
+}
+
+// The steps below are not built yet: they stay on the pending list until the road reaches them.
+TRoadTask TClerkRoad::Confirm()
+{
+    m_driver.Fail(QStringLiteral("not built"));
+    co_return;
+}
+
+TRoadTask TClerkRoad::PreRentalCheck()
+{
+    m_driver.Fail(QStringLiteral("not built"));
+    co_return;
+}
+
+TRoadTask TClerkRoad::RentalAgreement()
+{
+    m_driver.Fail(QStringLiteral("not built"));
+    co_return;
+}
+
+TRoadTask TClerkRoad::CheckIn()
+{
+    m_driver.Fail(QStringLiteral("not built"));
+    co_return;
+}
+
+TRoadTask TClerkRoad::FinalInvoice()
+{
+    m_driver.Fail(QStringLiteral("not built"));
+    co_return;
+}
+
+TRoadTask TClerkRoad::Payment()
+{
+    m_driver.Fail(QStringLiteral("not built"));
+    co_return;
+}
+
+TRoadTask TClerkRoad::DaySheet()
+{
+    m_driver.Fail(QStringLiteral("not built"));
+    co_return;
+}

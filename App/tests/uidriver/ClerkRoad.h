@@ -1,0 +1,66 @@
+#pragma once
+
+#include "RoadDriver.h"
+
+#include <QMap>
+#include <QString>
+
+class QTableView;
+
+// The hire cycle as a clerk walks it through the windows, from the log-on to the day sheet,
+// checking at each step what a clerk sees: the texts, the commands offered, the money.
+class TClerkRoad
+{
+public:
+    struct TCase
+    {
+        QString User;
+        QString Password;
+        // The entry of the log-on form's site list ("Head Office, HQ").
+        QString Site;
+        QString ShotFolder;
+        QString ResultFile;
+
+        // From QUORVEL_UI_DRIVER_USER, _PASSWORD, _SITE, _SHOTS and _RESULTS.
+        static TCase FromEnvironment();
+        bool Administrator() const { return User == QLatin1String("admin"); }
+        // "HQ" of "Head Office, HQ".
+        QString SiteId() const { return Site.section(u',', -1).trimmed(); }
+        QString SiteName() const { return Site.section(u',', 0, 0).trimmed(); }
+    };
+
+    explicit TClerkRoad(TCase ACase);
+
+    void Walk();
+
+private:
+    // The steps, in the road's order.
+    TRoadTask LogOn();
+    TRoadTask FrontScreen();
+    TRoadTask ClientList();
+    TRoadTask ClientWindow();
+    TRoadTask NewBooking();
+    TRoadTask Quote();
+    TRoadTask SaveEnquiry();
+    TRoadTask Confirm();
+    TRoadTask PreRentalCheck();
+    TRoadTask RentalAgreement();
+    TRoadTask CheckIn();
+    TRoadTask FinalInvoice();
+    TRoadTask Payment();
+    TRoadTask DaySheet();
+
+    QWidget* Front() const;
+    // The grid of ARoot named AName, and its row whose column ACaption shows AText (-1: none).
+    QTableView* Grid(QWidget* ARoot, const QString& AName);
+    static int Row(QTableView* AGrid, const QString& ACaption, const QString& AText);
+    static QString Cell(QTableView* AGrid, int ARow, const QString& ACaption);
+    TWaitFor<bool> ClickRow(QTableView* AGrid, int ARow, bool ADouble);
+
+    TCase m_case;
+    TRoadDriver m_driver;
+    // What the road carries from step to step.
+    QString m_clientName;
+    QString m_bookingNo;
+    QPointer<QWidget> m_booking;
+};

@@ -809,7 +809,7 @@ QVariant recalcBooking(TServiceContext& ctx, const QVariantList& args)
 
 void RegisterBookingPricingServices(TAppServer& AServer)
 {
-    AServer.Services().Register(QStringLiteral("CreateBookingQuoteService"), QString(), createQuote, true);
-    AServer.Services().Register(QStringLiteral("RecreateBookingQuoteService"), QString(), recreateQuote, true);
-    AServer.Services().Register(QStringLiteral("RECALC_BOOKING_SERVICE"), QString(), recalcBooking, true);
+    AServer.Services().Register(QStringLiteral("CreateBookingQuoteService"), QString(), createQuote, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(QStringLiteral("RecreateBookingQuoteService"), QString(), recreateQuote, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(QStringLiteral("RECALC_BOOKING_SERVICE"), QString(), recalcBooking, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

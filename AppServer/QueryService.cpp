@@ -6,6 +6,8 @@
 #include "AppServer/CursorStream.h"
 #include "AppServer/PreparedStatement.h"
 #include "AppServer/SecurityServices.h"
+#include "AppServer/ServerRights.h"
+#include "AppServer/WriteCatalogue.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwChangeList.h"
 #include "vcl/DateTime.h"
@@ -57,13 +59,31 @@ TParamValues paramsFrom(const QVariantList& names, const QVariantList& values)
     return p;
 }
 
+// The rights of a client's statement: every table it writes, checked against the write
+// catalogue; a procedure needs the right its registration declares.
+void checkStatementRights(TServiceContext& ctx, const TTranslatedSql& t)
+{
+    if (t.IsProcedure) {
+        const QStringList items = ctx.Server.Procedures().RightOf(t.ProcedureName).Items();
+        if (!items.isEmpty())
+            TServerRights::Require(ctx, ctx.Server.WriteCatalogue().Expand(items), t.ProcedureName);
+        return;
+    }
+    for (const TTableWrite& w : TWriteCatalogue::WritesOf(t.Sql))
+        ctx.Server.WriteCatalogue().CheckWrite(ctx, w);
+}
+
 // A client statement or server procedure, run on the caller's connection.
 TResultSet runStatement(TServiceContext& ctx, const QString& sql, const TParamValues& params)
 {
     TServerDatabase& database = ctx.Server.Database();
     const TTranslatedSql t = database.Dialect(ctx.Db).Translate(sql, Now());
-    if (!t.IsProcedure)
+    checkStatementRights(ctx, t);
+    if (!t.IsProcedure) {
+        // SQLite's fence also holds the statement to the tables the check was made for.
+        const TClientWrites writes(TWriteCatalogue::WritesOf(t.Sql));
         return database.Run(ctx.Db, sql, params);
+    }
     const TProcedureHandler handler = ctx.Server.Procedures().Find(t.ProcedureName);
     if (!handler)
         throw Exception(QStringLiteral("Unknown procedure %1").arg(t.ProcedureName));
@@ -184,6 +204,15 @@ QString bookingColumnOf(const QString& table)
     return columns.value(table.toLower());
 }
 
+enum class TResolveChange { Any, Changes };
+
+// The rights of a resolve into the table: the write catalogue's items for any change; an
+// append-only table takes no change to a row it holds.
+void checkResolveRights(TServiceContext& ctx, const QString& table, TResolveChange AKind)
+{
+    ctx.Server.WriteCatalogue().CheckWrite(ctx, {table, AKind == TResolveChange::Changes});
+}
+
 // Writes the changes of one resolve item; the booking numbers its rows belong to are added
 // to ABookings.
 void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString>& ABookings)
@@ -200,13 +229,13 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
     if (keys.isEmpty())
         throw Exception(QStringLiteral("The table must have at least one key field defined to be able to resolve it back to the DB !"));
     const TableInfo info = tableInfo(ctx.Db, table);
-    // The resolver writes what client statements may not: only the rights model, and only for
-    // a user who holds the right to keep it.
-    if (TServerDatabase::IsReadOnlyTable(table)) {
-        if (!IsRightsTable(table))
-            throw Exception(QStringLiteral("Unknown table %1").arg(table));
-        CheckSecuritySetupRight(ctx);
-    }
+    checkResolveRights(ctx, table, TResolveChange::Any);
+    bool changesChecked = false;
+    auto checkChanges = [&] {
+        if (!changesChecked)
+            checkResolveRights(ctx, table, TResolveChange::Changes);
+        changesChecked = true;
+    };
     constexpr int inUpdate = 0x1, inWhere = 0x2;
     // Stored fields of the dataset that are columns of the table (others are calculated or joined).
     QList<int> idx;
@@ -336,6 +365,7 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
             noteBooking(values);
             continue;
         case usModified:
+            checkChanges();
             shape.append('u');
             for (int j = 0; j < n; ++j) {
                 const bool same = j == versionIdx || !(colFlags[j] & inUpdate) || !change.Changed[size_t(idx[j])]
@@ -351,6 +381,7 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
             noteBooking(values);
             break;
         case usDeleted:
+            checkChanges();
             shape.append('d');
             whereOf(original);
             noteBooking(original);
@@ -393,17 +424,20 @@ void RegisterQueryServices(TAppServer& server)
         const bool withDefs = args.size() < 4 || args[3].toBool();
         if (isProcedure(ctx, sql))
             return QVariant(ResultSetToStream(InTransaction(ctx, [&] { return runStatement(ctx, sql, params); }), withDefs));
+        const TTranslatedSql t = ctx.Server.Database().Dialect(ctx.Db).Translate(sql, Now());
+        checkStatementRights(ctx, t);
+        const TClientWrites writes(TWriteCatalogue::WritesOf(t.Sql));
         // The rows go from the cursor to the client as the reply is sent.
         return QVariant::fromValue(TReplyStreamPtr(std::make_shared<TCursorStream>(
             ctx.Server.Database().OpenCursor(ctx.Db, sql, params), ctx.Server.Database().Kinds(), withDefs)));
-    }, false, QueryServiceVersion);
+    }, TServiceRight::ByArguments(), QueryServiceVersion);
 
     s.Register(QueryService, QStringLiteral("EXECUTE"), [](TServiceContext& ctx, const QVariantList& args) {
         const QString sql = stringArg(args, 0, "sql");
         const TParamValues params = paramsFrom(listArg(args, 1), listArg(args, 2));
         const TResultSet rs = InTransaction(ctx, [&] { return runStatement(ctx, sql, params); });
         return QVariant(rs.RowsAffected);
-    }, false, QueryServiceVersion);
+    }, TServiceRight::ByArguments(), QueryServiceVersion);
 
     s.Register(QueryService, QStringLiteral("RESOLVE"), [](TServiceContext& ctx, const QVariantList& args) {
         return QVariant(InTransaction(ctx, [&] {
@@ -421,7 +455,7 @@ void RegisterQueryServices(TAppServer& server)
                 RaiseEntityVersion(ctx, no);
             return true;
         }));
-    }, false, QueryServiceVersion);
+    }, TServiceRight::ByArguments(), QueryServiceVersion);
 
     // [sql texts, parameter arrays (Null: none), auto-populate, row-limit kind]
     //   -> [true, Unassigned, one dataset per text]
@@ -441,7 +475,7 @@ void RegisterQueryServices(TAppServer& server)
             datasets.append(ResultSetToStream(rs, true));
         }
         return QVariant(QVariantList{true, QVariant(), QVariant(datasets)});
-    });
+    }, TServiceRight::ByArguments());
 
     // [package name, Unassigned, parameter table] -> the package's own reply
     s.Register(QStringLiteral("DataPackageService"), QString(), [](TServiceContext& ctx, const QVariantList& args) {
@@ -450,10 +484,10 @@ void RegisterQueryServices(TAppServer& server)
         if (!handler)
             throw Exception(QStringLiteral("Unknown data package %1").arg(name));
         return handler(ctx, args.value(2));
-    });
+    }, TServiceRight::ByArguments());
 
     // The attachment objects send their queries to the audit query service: the same catalogue
     // and the same rules.
     for (const QString& function : {QStringLiteral("OPEN"), QStringLiteral("EXECUTE"), QStringLiteral("RESOLVE")})
-        s.Register(QStringLiteral("AUDIT"), function, s.Find(QueryService, function)->Handler, false, QueryServiceVersion);
+        s.Register(QStringLiteral("AUDIT"), function, s.Find(QueryService, function)->Handler, TServiceRight::ByArguments(), QueryServiceVersion);
 }

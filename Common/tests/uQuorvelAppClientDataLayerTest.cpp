@@ -417,7 +417,7 @@ TEST_P(AppClientDataLayerSQLiteTest, DataPackageFetchSendsNameAndParameterTable)
         table.LoadFromVariant(params);
         seen = {table.RecordCount(), table.FieldByName(QStringLiteral("invoice_id"))->AsString()};
         return QVariant(QStringLiteral("package"));
-    });
+    }, TServiceRight::AnyUser());
     TDataPackageRequest request;
     request.PackageName = QStringLiteral("Invoice");
     request.Params->FieldDefs().Add(QStringLiteral("invoice_id"), ftString, 36);

@@ -3,6 +3,7 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/BookingServices.h"
+#include "AppServer/ConstraintMessage.h"
 #include "AppServer/CursorStream.h"
 #include "AppServer/PreparedStatement.h"
 #include "AppServer/SecurityServices.h"
@@ -15,6 +16,7 @@
 
 #include <QBuffer>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QSet>
 
 #include <functional>
@@ -28,6 +30,8 @@
 #include <QSqlRecord>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcResolver, "quorvel.server.resolver")
 
 const QString QueryService = QStringLiteral("KBMMW_QUERY");
 const QString QueryServiceVersion = QStringLiteral("kbmMW_1.0");
@@ -111,10 +115,25 @@ bool sameValue(const QVariant& a, const QVariant& b)
     return x == y;
 }
 
+// True when the value reaches the database as NULL (the wire's Null, an empty variant, a
+// null text or byte array).
+bool storesNull(const QVariant& v)
+{
+    const QVariant d = TServerDatabase::ToDatabase(v);
+    if (!d.isValid())
+        return true;
+    if (d.metaType().id() == QMetaType::QString)
+        return static_cast<const QString*>(d.constData())->isNull();
+    if (d.metaType().id() == QMetaType::QByteArray)
+        return static_cast<const QByteArray*>(d.constData())->isNull();
+    return false;
+}
+
 struct TableInfo
 {
     QString Name;                       // escaped
     QHash<QString, QString> Columns;    // lower-case name -> escaped name
+    QHash<QString, int> Lengths;        // escaped name -> length of a text column (-1 unknown)
 };
 
 TableInfo tableInfo(QSqlDatabase& db, const QString& table)
@@ -140,8 +159,12 @@ TableInfo tableInfo(QSqlDatabase& db, const QString& table)
     QSqlDriver* driver = db.driver();
     info.Name = driver->escapeIdentifier(actual, QSqlDriver::TableName);
     const QSqlRecord rec = db.record(actual);
-    for (int i = 0; i < rec.count(); ++i)
-        info.Columns.insert(rec.fieldName(i).toLower(), driver->escapeIdentifier(rec.fieldName(i), QSqlDriver::FieldName));
+    for (int i = 0; i < rec.count(); ++i) {
+        const QString escaped = driver->escapeIdentifier(rec.fieldName(i), QSqlDriver::FieldName);
+        info.Columns.insert(rec.fieldName(i).toLower(), escaped);
+        const bool text = rec.field(i).metaType().id() == QMetaType::QString;
+        info.Lengths.insert(escaped, text ? rec.field(i).length() : -1);
+    }
     return info;
 }
 
@@ -317,6 +340,8 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
                 parts.append(cols[j]);
                 marks.append(QStringLiteral("?"));
             }
+            if (parts.isEmpty())
+                return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(info.Name);
             return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(info.Name, parts.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         }
@@ -332,11 +357,25 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
             return QStringLiteral("DELETE FROM %1 WHERE ").arg(info.Name) + whereText(1);
         }
     };
-    auto run = [&]() {
+    // A refusal of the database becomes a sentence naming the field and the rule; the
+    // database's own text, which may quote the row, stays in the server's log.
+    auto run = [&](const QVariantList& row) {
         auto it = statements.find(shape);
         if (it == statements.end())
             it = statements.emplace(shape, std::make_unique<TPreparedStatement>(ctx.Db, textOf())).first;
-        return it->second->Exec(bind);
+        try {
+            return it->second->Exec(bind);
+        } catch (const EDatabaseError& e) {
+            TConstraintRow failed{table, {}, {}, {}};
+            for (int j = 0; j < n; ++j) {
+                failed.Fields.append(names[idx[j]].toString());
+                failed.Lengths.append(info.Lengths.value(cols[j], -1));
+                failed.Values.append(row.value(idx[j]));
+            }
+            // The first line only: the detail lines quote the row.
+            qCInfo(lcResolver).noquote() << "Resolve of" << table << "refused:" << e.Message().section(u'\n', 0, 0);
+            throw Exception(ConstraintFailureText(e.Message(), failed));
+        }
     };
     auto noteBooking = [&](const QVariantList& values) {
         if (bookingIdx < 0)
@@ -355,13 +394,15 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
         switch (status) {
         case usInserted:
             shape.append('i');
+            // A Null is left out, so that the column's default applies (Null without one).
             for (int j = 0; j < n; ++j) {
                 const QVariant v = values.value(idx[j]);
-                shape.append(v.isValid() ? 'v' : '-');
-                if (v.isValid())
+                const bool given = !storesNull(v);
+                shape.append(given ? 'v' : '-');
+                if (given)
                     bind.append(v);
             }
-            run();
+            run(values);
             noteBooking(values);
             continue;
         case usModified:
@@ -389,7 +430,7 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
         default:
             throw Exception(QStringLiteral("Malformed change of %1").arg(table));
         }
-        if (run() != 1)
+        if (run(status == usDeleted ? original : values) != 1)
             throw Exception(QStringLiteral("The record of %1 with key %2 was changed or deleted by another user")
                                 .arg(table, keyText(original)));
     }

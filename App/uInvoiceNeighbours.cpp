@@ -143,7 +143,16 @@ TNoAccountingPackage noAccountingPackage;
 void RegisterInvoiceEntryPoints()
 {
     TEntryPointRegistry& entries = TEntryPointRegistry::Instance();
-    entries.Register(QStringLiteral("acSundryInvoicing_ListSundryInvoices"),
+    const std::pair<const char*, const char*> typeLists[] = {
+        {"acSundryInvoicing_ListSundryInvoices", "Sundry Sales Invoice"},
+        {"acSundryInvoicing_ListSundryCreditNotes", "Sundry Credit Note"},
+        {"acSundryInvoicing_ListSundryPurchaseInvoices", "Sundry Purchase Invoice"},
+        {"acSundryInvoicing_ListSundryPurchaseCreditNotes", "Sundry Purchase Credit Note"}};
+    for (const auto& [action, type] : typeLists) {
+        const QString name = QString::fromLatin1(type);
+        entries.Register(QString::fromLatin1(action), [name](QWidget*) { TBillingUIManager::GetInstance()->ShowInvoiceListOfType(name); });
+    }
+    entries.Register(QStringLiteral("acSundryInvoicing_ListAllInvoices"),
                      [](QWidget*) { TBillingUIManager::GetInstance()->ShowInvoiceList(); });
     entries.Register(QStringLiteral("actViewInterimBills"),
                      [](QWidget*) { TBillingUIManager::GetInstance()->ShowOutstandingInterimBills(QString()); });

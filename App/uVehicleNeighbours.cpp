@@ -10,9 +10,11 @@
 #include "Source/records/uNoteUIManager.h"
 #include "Source/shell/uEntryPoints.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
+#include "Source/vehicleops-screens/UfrmPreRentalCheckNew.h"
 #include "Source/vehicles/IVehicleAttributePanels.h"
 #include "Source/vehicles/IVehicleNeighbours.h"
 #include "Source/vehicles/UdmVehicle.h"
+#include "Source/vehicles/uVehicleWindows.h"
 
 namespace {
 
@@ -109,7 +111,21 @@ public:
     }
 };
 
+// The pre-rental check sheet; every other window of the vehicle module is the vehicle screens'.
+class TVehicleOperationsWindows : public IVehicleWindowFactory
+{
+public:
+    TForm* CreateVehicleWindow(const QString& AClassName, TdmVehicle* ADataModule, const QVariantMap& AArgs) override
+    {
+        if (AClassName == QLatin1String("TfrmPreRentalCheckNew"))
+            return new TfrmPreRentalCheckNew(AArgs.value(QStringLiteral("PreRentalCheckOption")).toBool(),
+                                             AArgs.value(QStringLiteral("BookVehicleID")).toString(), ADataModule);
+        return TVehicleWindows::GetInstance()->CreateVehicleWindow(AClassName, ADataModule, AArgs);
+    }
+};
+
 TVehicleNotes vehicleNotes;
+TVehicleOperationsWindows vehicleOperationsWindows;
 TVehicleAttributePanels vehicleAttributePanels;
 TVehicleDocuments vehicleDocuments;
 
@@ -120,6 +136,7 @@ void RegisterVehicleNeighbours()
     TUIManagerRegistry::Register<IVehicleNotes>([] { return &vehicleNotes; });
     TUIManagerRegistry::Register<IVehicleAttributePanels>([] { return &vehicleAttributePanels; });
     TUIManagerRegistry::Register<IVehicleDocuments>([] { return &vehicleDocuments; });
+    TUIManagerRegistry::Register<IVehicleWindowFactory>([] { return static_cast<IVehicleWindowFactory*>(&vehicleOperationsWindows); });
     // The vehicle list; a vehicle the list returns is opened and the list shown again.
     TEntryPointRegistry::Instance().Register(QStringLiteral("acVehicle"), [](QWidget*) {
         TdmVehicle vehicles;

@@ -10,6 +10,7 @@
 #include "AppServer/EventingServices.h"
 #include "AppServer/RetrievalServices.h"
 #include "AppServer/SecurityServices.h"
+#include "AppServer/ServerRights.h"
 #include "AppServer/LookupServices.h"
 #include "AppServer/PortalUserService.h"
 #include "AppServer/StorageService.h"
@@ -169,6 +170,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterBookingListServices(*this);
     RegisterDaySheetServices(*this);
     RegisterBillingRunServices(*this);
+    m_writes.Load(QDir(m_options.Resources).filePath(QStringLiteral("schema/writes.catalogue")));
 }
 
 quint64 TAppServer::NewConnectionId()
@@ -459,6 +461,11 @@ std::unique_ptr<TMWChannel> TAppServer::OpenChannel(const TMWKey& key, qint64 ma
     return std::make_unique<TInProcessChannel>(*this, key, maxFrameSize);
 }
 
+namespace {
+// The start-up of the program draws its first key batch before its log-on form.
+constexpr int MaxKeyBatchesBeforeLogOn = 3;
+} // namespace
+
 TMWReply TAppServer::Dispatch(const TMWRequest& request, QSqlDatabase& db, TOrigin& origin)
 {
     TMWReply reply;
@@ -489,7 +496,31 @@ TMWReply TAppServer::Dispatch(const TMWRequest& request, QSqlDatabase& db, TOrig
     if (session->User.isEmpty() && !TServiceRegistry::OpenBeforeLogOn(request.service, request.function, request.args))
         return refuse(TMWReply::ServerError,
                       QStringLiteral("The service %1 needs a user who has logged on").arg(request.service));
+    // Before log-on a session draws a few key batches at most.
+    if (session->User.isEmpty() && request.service == QLatin1String("GlobalFuncsService") &&
+        m_sessions.CountBeforeLogOn(session->Token) > MaxKeyBatchesBeforeLogOn)
+        return refuse(TMWReply::ServerError,
+                      QStringLiteral("The service %1 needs a user who has logged on").arg(request.service));
     TServiceContext ctx{*this, db, session->Token, session->User, request.service, request.version, request.function, origin.Peer};
+    auto refused = [&](const ERightsRefused& e) {
+        try {
+            TServerRights::WriteRefusal(ctx, e);
+        } catch (const Exception& audit) {
+            qCWarning(lcServer).noquote() << "The refusal's audit row was not written:" << audit.Message();
+        }
+        qCInfo(lcServer).noquote() << "Refused" << request.service << request.function << "to" << session->User << e.Topic;
+        return refuse(TMWReply::ServerError, e.Message());
+    };
+    if (!session->User.isEmpty() && !entry->Right.Items().isEmpty()) {
+        try {
+            TServerRights::Require(ctx, m_writes.Expand(entry->Right.Items()),
+                                   QStringLiteral("%1.%2").arg(request.service, request.function));
+        } catch (const ERightsRefused& e) {
+            return refused(e);
+        } catch (const Exception& e) {
+            return refuse(TMWReply::ServerError, e.Message());
+        }
+    }
     auto failed = [&](const QString& message) {
         // The service's name and message only: arguments may hold secrets.
         qCInfo(lcServer).noquote() << "Service" << request.service << request.function << "failed:" << message;
@@ -500,6 +531,8 @@ TMWReply TAppServer::Dispatch(const TMWRequest& request, QSqlDatabase& db, TOrig
     };
     try {
         reply.value = entry->Handler(ctx, request.args);
+    } catch (const ERightsRefused& e) {
+        return refused(e);
     } catch (const Exception& e) {
         return failed(e.Message());
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include "AppServer/ServerHttp.h"
 #include "AppServer/ServiceRegistry.h"
 #include "AppServer/Sessions.h"
+#include "AppServer/WriteCatalogue.h"
 #include "middleware/mwClientTransport.h"
 #include "middleware/mwKey.h"
 #include "middleware/mwMessages.h"
@@ -93,6 +94,8 @@ public:
     TProcedureRegistry& Procedures() { return m_procedures; }
     TDataPackageRegistry& DataPackages() { return m_packages; }
     TSessionManager& Sessions() { return m_sessions; }
+    // The tables clients may change and the items that guard them (schema/writes.catalogue).
+    const TWriteCatalogue& WriteCatalogue() const { return m_writes; }
     // Failed password log-ons, by peer and by user.
     TFailureThrottle& LogOnThrottle() { return m_logOnThrottle; }
     // The number of TCP connections served at once: MaxConnections, or what the descriptor
@@ -133,6 +136,7 @@ private:
     TProcedureRegistry m_procedures{"Procedure"};
     TDataPackageRegistry m_packages{"Data package"};
     TSessionManager m_sessions;
+    TWriteCatalogue m_writes;
     TFailureThrottle m_logOnThrottle;
     std::unique_ptr<TMWNatsConnection> m_nats;
     QThread* m_listenThread = nullptr;

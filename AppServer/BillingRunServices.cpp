@@ -429,8 +429,7 @@ void RegisterBillingRunServices(TAppServer& AServer)
                                 [](TServiceContext& ctx, const QVariantList&) {
                                     const TBillingRunResult r = RunBillingSchedules(ctx.Server, ctx.Db, Now());
                                     return QVariant(QVariantList{r.Bills, r.Failed, r.Errors.join(u'\n')});
-                                },
-                                true);
+                                }, TServiceRight::AnyOf({QStringLiteral("BillingRun.Start")}));
 }
 
 namespace {

@@ -324,11 +324,11 @@ QString NewInvoiceKey(TServiceContext& ctx) { return newInvoiceKey(ctx); }
 void RegisterBookingInvoiceServices(TAppServer& AServer)
 {
     TServiceRegistry& services = AServer.Services();
-    services.Register(InvoiceManager, QStringLiteral("CreateFinalBookingInvoice"), createFinalBookingInvoice, true);
-    services.Register(InvoiceManager, QStringLiteral("CreateBookingInvoiceForSumOfInterimBills"), createSumOfBillsInvoice, true);
-    services.Register(InvoiceManager, QStringLiteral("CreateSplitInvoiceForClient"), createSplitInvoiceForClient, true);
-    services.Register(InvoiceManager, QStringLiteral("CREATEFINALINVOICES"), createFinalInvoices, true);
-    services.Register(InvoiceManager, QStringLiteral("LoadErroredBookings"), loadErroredBookings, true);
-    services.Register(QStringLiteral("BOOKING_UPDATE_TOTALS_TO_SUM_OF_ITERIM_BILLS_SERVICE"), QString(), updateTotalsToSumOfInterimBills, true);
-    services.Register(QStringLiteral("BOOKINGSERVICE"), QStringLiteral("CHECKIN_FINALISE_BOOKING"), checkInFinaliseBooking, true);
+    services.Register(InvoiceManager, QStringLiteral("CreateFinalBookingInvoice"), createFinalBookingInvoice, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(InvoiceManager, QStringLiteral("CreateBookingInvoiceForSumOfInterimBills"), createSumOfBillsInvoice, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(InvoiceManager, QStringLiteral("CreateSplitInvoiceForClient"), createSplitInvoiceForClient, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(InvoiceManager, QStringLiteral("CREATEFINALINVOICES"), createFinalInvoices, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(InvoiceManager, QStringLiteral("LoadErroredBookings"), loadErroredBookings, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(QStringLiteral("BOOKING_UPDATE_TOTALS_TO_SUM_OF_ITERIM_BILLS_SERVICE"), QString(), updateTotalsToSumOfInterimBills, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(QStringLiteral("BOOKINGSERVICE"), QStringLiteral("CHECKIN_FINALISE_BOOKING"), checkInFinaliseBooking, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

@@ -212,10 +212,10 @@ const TListBooking ListBookings[] = {
 
 void RegisterBookingListServices(TAppServer& AServer)
 {
-    AServer.Services().Register(QStringLiteral("srvBookingListDailyDiary"), QStringLiteral("UPDATEBOOKLIST"), updateBookList, true);
-    AServer.Services().Register(QStringLiteral("srvCresMonitor"), QStringLiteral("CRES_MONITOR"), cresMonitor, true);
-    AServer.Services().Register(QStringLiteral("srvExtensions"), QStringLiteral("LOADEXTENSIONSDATA"), loadExtensionsData, true);
-    AServer.Services().Register(QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(), enableInterimBilling, true);
+    AServer.Services().Register(QStringLiteral("srvBookingListDailyDiary"), QStringLiteral("UPDATEBOOKLIST"), updateBookList, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(QStringLiteral("srvCresMonitor"), QStringLiteral("CRES_MONITOR"), cresMonitor, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(QStringLiteral("srvExtensions"), QStringLiteral("LOADEXTENSIONSDATA"), loadExtensionsData, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(), enableInterimBilling, TServiceRight::AnyOf({QStringLiteral("frmFrontScreen.actBookingInterimBillingEnabler")}));
 }
 
 void SeedDemoBookingList(QSqlDatabase& ADb, TDateTime ANow)

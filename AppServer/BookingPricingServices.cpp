@@ -429,8 +429,11 @@ TQuote priceQuote(TServiceContext& ctx, const TQuoteInput& AIn)
         for (const QVariantList& row : rs.Rows) {
             TRequestItem item;
             item.ItemRef = text(row.value(0));
-            // The additional-driver count follows the booking's drivers, none at first.
-            item.Items = item.ItemRef == QLatin1String("ADDRV") ? 0 : 1;
+            // The additional-driver line follows the booking's drivers, none at first: the
+            // client's driver synchronisation adds it with the first driver.
+            if (item.ItemRef.compare(QLatin1String("ADDRV"), Qt::CaseInsensitive) == 0)
+                continue;
+            item.Items = 1;
             items.push_back(item);
         }
     }
@@ -809,7 +812,7 @@ QVariant recalcBooking(TServiceContext& ctx, const QVariantList& args)
 
 void RegisterBookingPricingServices(TAppServer& AServer)
 {
-    AServer.Services().Register(QStringLiteral("CreateBookingQuoteService"), QString(), createQuote, true);
-    AServer.Services().Register(QStringLiteral("RecreateBookingQuoteService"), QString(), recreateQuote, true);
-    AServer.Services().Register(QStringLiteral("RECALC_BOOKING_SERVICE"), QString(), recalcBooking, true);
+    AServer.Services().Register(QStringLiteral("CreateBookingQuoteService"), QString(), createQuote, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(QStringLiteral("RecreateBookingQuoteService"), QString(), recreateQuote, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(QStringLiteral("RECALC_BOOKING_SERVICE"), QString(), recalcBooking, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

@@ -133,7 +133,7 @@ void RaiseEntityVersion(TServiceContext& ctx, const QString& AEntityId)
 void RegisterBookingServices(TAppServer& AServer)
 {
     TServiceRegistry& services = AServer.Services();
-    services.Register(BookingService, QStringLiteral("LOADBOOKING"), loadBooking, true);
-    services.Register(BookingService, QStringLiteral("LOADBKCLIENT"), loadBookingClient, true);
-    services.Register(BookingService, QStringLiteral("UPDATEVEHDT"), updateVehicleDateTime, true);
+    services.Register(BookingService, QStringLiteral("LOADBOOKING"), loadBooking, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    services.Register(BookingService, QStringLiteral("LOADBKCLIENT"), loadBookingClient, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    services.Register(BookingService, QStringLiteral("UPDATEVEHDT"), updateVehicleDateTime, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

@@ -164,12 +164,11 @@ QVariant bookingContractAs(TServiceContext& ctx, const QVariantList& args)
 
 void RegisterBookingStatusServices(TAppServer& AServer)
 {
-    AServer.Procedures().Register(QStringLiteral("booking_status_updater"), bookingStatusUpdater);
+    AServer.Procedures().Register(QStringLiteral("booking_status_updater"), bookingStatusUpdater, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
     TServiceRegistry& services = AServer.Services();
     services.Register(BookingService, QStringLiteral("GET_NEXT_RA_NUMBER"),
-                      [](TServiceContext& ctx, const QVariantList& args) { return nextNumber(ctx, args, QStringLiteral("RA_NUMBER")); }, true);
+                      [](TServiceContext& ctx, const QVariantList& args) { return nextNumber(ctx, args, QStringLiteral("RA_NUMBER")); }, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
     services.Register(BookingService, QStringLiteral("GET_NEXT_INVOICE_NUMBER"),
-                      [](TServiceContext& ctx, const QVariantList& args) { return nextNumber(ctx, args, QStringLiteral("INVOICE_NUMBER")); },
-                      true);
-    services.Register(QStringLiteral("BOOKING_CONTRACT_AS_SERVICE"), QString(), bookingContractAs, true);
+                      [](TServiceContext& ctx, const QVariantList& args) { return nextNumber(ctx, args, QStringLiteral("INVOICE_NUMBER")); }, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(QStringLiteral("BOOKING_CONTRACT_AS_SERVICE"), QString(), bookingContractAs, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

@@ -246,12 +246,12 @@ QVariant updateAccountsTotals(TServiceContext& ctx, const QVariantList& args)
 void RegisterClientServices(TAppServer& AServer)
 {
     TServiceRegistry& services = AServer.Services();
-    services.Register(ClientService, QStringLiteral("LOADPERSONALCLIENT"), loadPersonalClient, true);
-    services.Register(ClientService, QStringLiteral("VALIDATECLIENT"), validateClient, true);
-    services.Register(ClientService, QStringLiteral("VALIDATEADDDRIVER"), validateAddDriver, true);
-    services.Register(ClientService, QStringLiteral("PHOTOPRESENT"), photoPresent, true);
+    services.Register(ClientService, QStringLiteral("LOADPERSONALCLIENT"), loadPersonalClient, TServiceRight::AnyOf({QStringLiteral("@clients")}));
+    services.Register(ClientService, QStringLiteral("VALIDATECLIENT"), validateClient, TServiceRight::AnyOf({QStringLiteral("@clients")}));
+    services.Register(ClientService, QStringLiteral("VALIDATEADDDRIVER"), validateAddDriver, TServiceRight::AnyOf({QStringLiteral("@clients")}));
+    services.Register(ClientService, QStringLiteral("PHOTOPRESENT"), photoPresent, TServiceRight::AnyOf({QStringLiteral("@clients")}));
 
-    services.Register(ClientService, QStringLiteral("GETCLIENTPHOTO"), clientPhoto, true);
-    services.Register(ClientService, QStringLiteral("CHECKDUPLICATEADDDRIVER"), checkDuplicateAddDriver, true);
-    services.Register(QStringLiteral("SVC_BKINVMAN"), QStringLiteral("UPDATE_ACCOUNTS_TOTALS"), updateAccountsTotals, true);
+    services.Register(ClientService, QStringLiteral("GETCLIENTPHOTO"), clientPhoto, TServiceRight::AnyOf({QStringLiteral("@clients")}));
+    services.Register(ClientService, QStringLiteral("CHECKDUPLICATEADDDRIVER"), checkDuplicateAddDriver, TServiceRight::AnyOf({QStringLiteral("@clients")}));
+    services.Register(QStringLiteral("SVC_BKINVMAN"), QStringLiteral("UPDATE_ACCOUNTS_TOTALS"), updateAccountsTotals, TServiceRight::AnyOf({QStringLiteral("@clients")}));
 }

@@ -1,6 +1,7 @@
 #include "AppServer/ConfigServices.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/ServerRights.h"
 #include "vcl/Exceptions.h"
 #include "vcl/FormatSettings.h"
 #include "vcl/NumberFormat.h"
@@ -11,7 +12,7 @@ const QString ServiceName = QStringLiteral("QuorvelDBConfigRepositoryService");
 
 // The client reads its settings and writes its default settings right after connecting,
 // before anyone has logged on.
-constexpr bool ConfigServiceRequiresUser = false;
+
 
 QString SettingKey(const QVariantList& args)
 {
@@ -92,13 +93,17 @@ void RegisterConfigServices(TAppServer& AServer)
         if (rs.Rows.isEmpty()) return args.value(1);
         const QVariant stored = rs.Rows[0][0];
         return stored.isNull() ? QVariant(QString()) : QVariant(stored.toString());
-    }, ConfigServiceRequiresUser);
-    // [key, value, flag]: stores the value, making the row when there is none. Before log-on
-    // (the default-settings pass) a setting can be made but not changed.
+    }, TServiceRight::ByArguments());
+    // [key, value, flag]: stores the value, making the row when there is none. Any session may
+    // add a missing setting that is not secret (the default-settings pass runs before log-on);
+    // changing a stored value or a secret needs the setup's item.
     services.Register(ServiceName, QStringLiteral("WriteSetting"), [](TServiceContext& ctx, const QVariantList& args) {
         const QString key = SettingKey(args);
         const QString value = StoredText(args.value(1));
-        if (ctx.User.isEmpty()) {
+        const bool secret = IsSecret(ctx, key);
+        if (ctx.User.isEmpty() && secret)
+            throw Exception(QStringLiteral("Changing the setting %1 needs a user who has logged on").arg(key));
+        if (!secret) {
             ctx.Server.Database().RunNative(
                 ctx.Db,
                 QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES (?, ?) "
@@ -106,17 +111,20 @@ void RegisterConfigServices(TAppServer& AServer)
                 {key, value});
             const TResultSet rs = ctx.Server.Database().RunNative(
                 ctx.Db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"), {key});
-            if (rs.Rows.isEmpty() || rs.Rows[0][0].toString() != value)
+            if (!rs.Rows.isEmpty() && rs.Rows[0][0].toString() == value)
+                return QVariant(true);
+            if (ctx.User.isEmpty())
                 throw Exception(QStringLiteral("Changing the setting %1 needs a user who has logged on").arg(key));
-            return QVariant(true);
         }
+        TServerRights::Require(ctx, ctx.Server.WriteCatalogue().Expand({QStringLiteral("@setup")}),
+                               QStringLiteral("configuration ") + key);
         ctx.Server.Database().RunNative(
             ctx.Db,
             QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES (?, ?) "
                            "ON CONFLICT (configuration_name) DO UPDATE SET configuration_value = excluded.configuration_value"),
             {key, value});
         return QVariant(true);
-    }, ConfigServiceRequiresUser);
+    }, TServiceRight::ByArguments());
     // [key] -> the counter's stored number (0 without a row), advanced in the same statement
     // so that two clients never draw the same one.
     services.Register(ServiceName, QStringLiteral("DrawCounter"), [](TServiceContext& ctx, const QVariantList& args) {
@@ -129,11 +137,11 @@ void RegisterConfigServices(TAppServer& AServer)
             {SettingKey(args)});
         if (rs.Rows.isEmpty()) throw Exception(QStringLiteral("The counter %1 was not advanced").arg(SettingKey(args)));
         return QVariant(rs.Rows[0][0].toString().toInt() - 1);
-    }, true);
+    }, TServiceRight::AnyOf({QStringLiteral("frmFrontScreen.acPostingApplication")}));
     // The server keeps no copy of the table, so every later read sees the stored values.
     services.Register(ServiceName, QStringLiteral("ResetQuery"), [](TServiceContext&, const QVariantList&) {
         return QVariant(true);
-    }, ConfigServiceRequiresUser);
+    }, TServiceRight::AnyUser());
 
     // Values the server holds for its clients: the function names the value.
     struct TClientValue
@@ -153,6 +161,6 @@ void RegisterConfigServices(TAppServer& AServer)
         services.Register(QStringLiteral("ServerClientConfigManagerService"), name,
                           [name, value](TServiceContext& ctx, const QVariantList&) {
                               return ClientValue(ctx, name, value.Type, value.Default);
-                          }, true);
+                          }, TServiceRight::AnyUser());
     }
 }

@@ -65,7 +65,7 @@ void TAppServer::RegisterCoreServices()
         for (int i = 0; i < 3; ++i)
             writeInteger(out, i < parts.size() ? parts[i].toInt() : 0);
         return QVariant(out);
-    });
+    }, TServiceRight::AnyUser());
 
     // Numeric keys in blocks: one UPDATE … RETURNING on a row of key_sequence, so the row
     // lock (PostgreSQL) or the write lock (SQLite) keeps blocks apart, also between servers.
@@ -83,7 +83,7 @@ void TAppServer::RegisterCoreServices()
                                 throw Exception(QStringLiteral("The key sequence is missing"));
                             const qlonglong first = rs.Rows[0][0].toLongLong() - count;
                             return first <= std::numeric_limits<int>::max() ? QVariant(int(first)) : QVariant(first);
-                        });
+                        }, TServiceRight::AnyUser());
 
     // [messaging port, poll interval in seconds, poll only]
     m_services.Register(QStringLiteral("messaging_service"), QStringLiteral("GetConnectionSettings"),
@@ -91,7 +91,7 @@ void TAppServer::RegisterCoreServices()
                             const QUrl url(ctx.Server.NatsUrl());
                             const bool hub = ctx.Server.Messaging() != nullptr;
                             return QVariant(QVariantList{url.port(4222), ctx.Server.Options().PollSeconds, !hub});
-                        });
+                        }, TServiceRight::AnyUser());
 
     // The portal user service's log-on: the session carries the user from now on.
     m_services.Register(QStringLiteral("PortalUserService"), QStringLiteral("LOGON"),
@@ -117,10 +117,10 @@ void TAppServer::RegisterCoreServices()
                             throttle.Succeeded(byUser);
                             ctx.Server.Sessions().SetUser(ctx.SessionToken, user);
                             return QVariant(true);
-                        });
+                        }, TServiceRight::AnyUser());
     m_services.Register(QStringLiteral("PortalUserService"), QStringLiteral("LOGOFF"),
                         [](TServiceContext& ctx, const QVariantList&) {
                             ctx.Server.Sessions().SetUser(ctx.SessionToken, QString());
                             return QVariant(true);
-                        });
+                        }, TServiceRight::AnyUser());
 }

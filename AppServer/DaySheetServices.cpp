@@ -123,7 +123,7 @@ QVariant invoiceReport(TServiceContext& ctx, const QVariantList& args)
 void RegisterDaySheetServices(TAppServer& AServer)
 {
     TServiceRegistry& services = AServer.Services();
-    services.Register(InvoiceManager, QStringLiteral("BUILDDAYSHEET"), buildDaySheet, true);
-    services.Register(InvoiceManager, QStringLiteral("MARK_DAYSHEET_POSTED"), markDaySheetPosted, true);
-    services.Register(QStringLiteral("MANAGEMENTREPORTS"), QStringLiteral("INVOICE"), invoiceReport, true);
+    services.Register(InvoiceManager, QStringLiteral("BUILDDAYSHEET"), buildDaySheet, TServiceRight::AnyOf({QStringLiteral("@daysheets")}));
+    services.Register(InvoiceManager, QStringLiteral("MARK_DAYSHEET_POSTED"), markDaySheetPosted, TServiceRight::AnyOf({QStringLiteral("@daysheets")}));
+    services.Register(QStringLiteral("MANAGEMENTREPORTS"), QStringLiteral("INVOICE"), invoiceReport, TServiceRight::AnyOf({QStringLiteral("@daysheets"), QStringLiteral("frmFrontScreen.acManagementRunReports")}));
 }

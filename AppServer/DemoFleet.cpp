@@ -125,9 +125,19 @@ void SeedDemoReturns(QSqlDatabase& ADb, double AToday)
 // payment carries the marker.
 void SeedDemoMoneyTabs(QSqlDatabase& ADb, double AToday)
 {
+    // The schedule's own configuration, switched off: the tabs show the bills as seeded, and
+    // the billing run passes the schedule over (its demonstration is DI4001).
+    Run(ADb, QStringLiteral("INSERT INTO schedule_configuration (SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE, "
+                            "IS_ACTIVE, FREQUENCY, \"INTERVAL\", DURATION, MINIMUM_SCHEDULE_DAYS, INVOICE_IN_ARREARS, "
+                            "INVOICE_DATE_TO_PREVIOUS_PERIOD, LAST_DAY_INCLUSIVE) VALUES ('cfg-db1001', 'DB1001', 'BOOKING', 'BILLING', "
+                            "0, 'DAILY', 1, -1, -1, -1, 0, 0) ON CONFLICT (SCHEDULE_CONFIGURATION_ID) DO NOTHING"));
     Run(ADb, QStringLiteral("INSERT INTO schedule (SCHEDULE_ID, SCHEDULE_STATE, START_DATE, NEXT_DATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE, "
-                            "SCHEDULE_TYPE) VALUES ('sch-db1001', 3, ?, ?, 'DB1001', 'BOOKING', 'BILLING') ON CONFLICT (SCHEDULE_ID) DO NOTHING"),
+                            "SCHEDULE_TYPE, SCHEDULE_CONFIGURATION_ID) VALUES ('sch-db1001', 3, ?, ?, 'DB1001', 'BOOKING', 'BILLING', "
+                            "'cfg-db1001') ON CONFLICT (SCHEDULE_ID) DO NOTHING"),
         {AToday - 3, AToday + 1});
+    // A database seeded before the configuration existed gains it.
+    Run(ADb, QStringLiteral("UPDATE schedule SET SCHEDULE_CONFIGURATION_ID = 'cfg-db1001' WHERE SCHEDULE_ID = 'sch-db1001' "
+                            "AND SCHEDULE_CONFIGURATION_ID IS NULL"));
     const struct
     {
         const char* Event;

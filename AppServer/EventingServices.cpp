@@ -43,5 +43,5 @@ void RegisterEventingServices(TAppServer& AServer)
                                "created, event_data, process_count) VALUES (?, ?, ?, ?, 1, ?, ?, 0)"),
                 {id, type, subType, due.Value(), Now().Value(), args.value(3).toString()});
             return QVariant(id);
-        }, true);
+        }, TServiceRight::AnyUser());
 }

@@ -78,6 +78,5 @@ void RegisterInvoiceEmailServices(TAppServer& AServer)
                     if (!failure.isEmpty()) failures << failure;
                 }
             return QVariantList{failures.join(QStringLiteral("\r\n")), table.SaveToVariant()};
-        },
-        true);
+        }, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
 }

@@ -251,12 +251,12 @@ QVariant markInvoicesPrinted(TServiceContext& ctx, const QVariantList& args)
 void RegisterInvoiceServices(TAppServer& AServer)
 {
     TServiceRegistry& services = AServer.Services();
-    services.Register(QStringLiteral("CancelInvoice"), QString(), cancelInvoice, true);
-    services.Register(QStringLiteral("ConsolidateInvoices"), QString(), consolidateInvoices, true);
-    services.Register(QStringLiteral("MarkInvoicesPrinted"), QString(), markInvoicesPrinted, true);
-    services.Register(QStringLiteral("CONFIRM_PART_BILLS_SERVICE"), QString(), confirmPartBills, true);
-    services.Register(QStringLiteral("REJECT_PART_BILLS_SERVICE"), QString(), rejectPartBills, true);
-    services.Register(QStringLiteral("RESET_SCHEDULE"), QString(), resetSchedule, true);
+    services.Register(QStringLiteral("CancelInvoice"), QString(), cancelInvoice, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(QStringLiteral("ConsolidateInvoices"), QString(), consolidateInvoices, TServiceRight::AnyOf({QStringLiteral("frmFrontScreen.actViewDueConsolidateInvoiceSchedules"), QStringLiteral("@invoicing")}));
+    services.Register(QStringLiteral("MarkInvoicesPrinted"), QString(), markInvoicesPrinted, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(QStringLiteral("CONFIRM_PART_BILLS_SERVICE"), QString(), confirmPartBills, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(QStringLiteral("REJECT_PART_BILLS_SERVICE"), QString(), rejectPartBills, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(QStringLiteral("RESET_SCHEDULE"), QString(), resetSchedule, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
     // Invoices e-mailed by the server.
     RegisterInvoiceEmailServices(AServer);
 }

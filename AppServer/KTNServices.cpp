@@ -495,9 +495,9 @@ QVariant recreateQuote(TServiceContext& ctx, const QVariantList& args)
 
 void RegisterKTNServices(TAppServer& AServer)
 {
-    AServer.Procedures().Register(QStringLiteral("ktn_rate_card_delete"), deleteRateCardChildren);
-    AServer.Services().Register(QStringLiteral("CONVERT_TARIFFS_TO_KTN_TARIFF_SERVICE"), QString(), convertTariffs, true);
-    AServer.Services().Register(QStringLiteral("KTN_UPLOAD_TARIFFS"), QString(), uploadTariffs, true);
-    AServer.Services().Register(QStringLiteral("CREATE_KTN_BOOKING_QUOTE_SERVICE"), QString(), createQuote, true);
-    AServer.Services().Register(QStringLiteral("RECREATE_KTN_BOOKING_QUOTE_SERVICE"), QString(), recreateQuote, true);
+    AServer.Procedures().Register(QStringLiteral("ktn_rate_card_delete"), deleteRateCardChildren, TServiceRight::AnyOf({QStringLiteral("@ratecards")}));
+    AServer.Services().Register(QStringLiteral("CONVERT_TARIFFS_TO_KTN_TARIFF_SERVICE"), QString(), convertTariffs, TServiceRight::AnyOf({QStringLiteral("@ratecards")}));
+    AServer.Services().Register(QStringLiteral("KTN_UPLOAD_TARIFFS"), QString(), uploadTariffs, TServiceRight::AnyOf({QStringLiteral("@ratecards")}));
+    AServer.Services().Register(QStringLiteral("CREATE_KTN_BOOKING_QUOTE_SERVICE"), QString(), createQuote, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(QStringLiteral("RECREATE_KTN_BOOKING_QUOTE_SERVICE"), QString(), recreateQuote, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

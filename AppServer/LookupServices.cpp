@@ -119,6 +119,5 @@ void RegisterLookupServices(TAppServer& AServer)
                     WithoutPasswordColumns(rs, items ? QStringList{QStringLiteral("PWORD")} : QStringList()), true));
             }
             return QVariant(reply);
-        },
-        true);
+        }, TServiceRight::AnyUser());
 }

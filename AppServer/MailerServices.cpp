@@ -97,5 +97,5 @@ void RegisterMailerServices(TAppServer& AServer)
                 qWarning("E-mail of user %s not sent: %s", qPrintable(ctx.User), qPrintable(e.Message()));
                 return QVariantList{QStringLiteral("ERROR"), e.Message()};
             }
-        }, true);
+        }, TServiceRight::AnyUser());
 }

@@ -97,5 +97,5 @@ QVariant EmailNote(TServiceContext& ctx, const QVariantList& args)
 
 void RegisterNoteEmailServices(TAppServer& AServer)
 {
-    AServer.Services().Register(QStringLiteral("EMAIL_NOTE_SERVICE"), QString(), EmailNote, true);
+    AServer.Services().Register(QStringLiteral("EMAIL_NOTE_SERVICE"), QString(), EmailNote, TServiceRight::AnyOf({QStringLiteral("@daily")}));
 }

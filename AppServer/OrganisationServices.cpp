@@ -63,7 +63,7 @@ void QueueBrokerRequest(TServiceContext& ctx, const QString& kind, const QString
 
 void RegisterOrganisationServices(TAppServer& AServer)
 {
-    AServer.Services().Register(QStringLiteral("PROPOST"), QStringLiteral("FIND_ADDRESS"), findAddress, true);
-    AServer.Services().Register(QStringLiteral("KTN_ADD_TO_UPLOAD"), QString(), addToUpload, true);
-    AServer.Services().Register(QStringLiteral("KTN_REGISTER"), QString(), registerWithBroker, true);
+    AServer.Services().Register(QStringLiteral("PROPOST"), QStringLiteral("FIND_ADDRESS"), findAddress, TServiceRight::AnyUser());
+    AServer.Services().Register(QStringLiteral("KTN_ADD_TO_UPLOAD"), QString(), addToUpload, TServiceRight::AnyOf({QStringLiteral("@ratecards"), QStringLiteral("@sites")}));
+    AServer.Services().Register(QStringLiteral("KTN_REGISTER"), QString(), registerWithBroker, TServiceRight::AnyOf({QStringLiteral("frmFrontScreen.acKTNCompanyDetails"), QStringLiteral("frmFrontScreen.acKTNApply")}));
 }

@@ -25,5 +25,5 @@ QVariant canModifyMethodOfPayment(TServiceContext& ctx, const QVariantList& args
 void RegisterPaymentServices(TAppServer& AServer)
 {
     AServer.Services().Register(QStringLiteral("MethodOfPayment"), QStringLiteral("CanModifyMethodOfPayment"),
-                                canModifyMethodOfPayment, true);
+                                canModifyMethodOfPayment, TServiceRight::AnyUser());
 }

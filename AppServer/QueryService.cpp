@@ -3,9 +3,12 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/BookingServices.h"
+#include "AppServer/ConstraintMessage.h"
 #include "AppServer/CursorStream.h"
 #include "AppServer/PreparedStatement.h"
 #include "AppServer/SecurityServices.h"
+#include "AppServer/ServerRights.h"
+#include "AppServer/WriteCatalogue.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwChangeList.h"
 #include "vcl/DateTime.h"
@@ -13,6 +16,7 @@
 
 #include <QBuffer>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QSet>
 
 #include <functional>
@@ -26,6 +30,8 @@
 #include <QSqlRecord>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcResolver, "quorvel.server.resolver")
 
 const QString QueryService = QStringLiteral("KBMMW_QUERY");
 const QString QueryServiceVersion = QStringLiteral("kbmMW_1.0");
@@ -57,13 +63,31 @@ TParamValues paramsFrom(const QVariantList& names, const QVariantList& values)
     return p;
 }
 
+// The rights of a client's statement: every table it writes, checked against the write
+// catalogue; a procedure needs the right its registration declares.
+void checkStatementRights(TServiceContext& ctx, const TTranslatedSql& t)
+{
+    if (t.IsProcedure) {
+        const QStringList items = ctx.Server.Procedures().RightOf(t.ProcedureName).Items();
+        if (!items.isEmpty())
+            TServerRights::Require(ctx, ctx.Server.WriteCatalogue().Expand(items), t.ProcedureName);
+        return;
+    }
+    for (const TTableWrite& w : TWriteCatalogue::WritesOf(t.Sql))
+        ctx.Server.WriteCatalogue().CheckWrite(ctx, w);
+}
+
 // A client statement or server procedure, run on the caller's connection.
 TResultSet runStatement(TServiceContext& ctx, const QString& sql, const TParamValues& params)
 {
     TServerDatabase& database = ctx.Server.Database();
     const TTranslatedSql t = database.Dialect(ctx.Db).Translate(sql, Now());
-    if (!t.IsProcedure)
+    checkStatementRights(ctx, t);
+    if (!t.IsProcedure) {
+        // SQLite's fence also holds the statement to the tables the check was made for.
+        const TClientWrites writes(TWriteCatalogue::WritesOf(t.Sql));
         return database.Run(ctx.Db, sql, params);
+    }
     const TProcedureHandler handler = ctx.Server.Procedures().Find(t.ProcedureName);
     if (!handler)
         throw Exception(QStringLiteral("Unknown procedure %1").arg(t.ProcedureName));
@@ -91,10 +115,25 @@ bool sameValue(const QVariant& a, const QVariant& b)
     return x == y;
 }
 
+// True when the value reaches the database as NULL (the wire's Null, an empty variant, a
+// null text or byte array).
+bool storesNull(const QVariant& v)
+{
+    const QVariant d = TServerDatabase::ToDatabase(v);
+    if (!d.isValid())
+        return true;
+    if (d.metaType().id() == QMetaType::QString)
+        return static_cast<const QString*>(d.constData())->isNull();
+    if (d.metaType().id() == QMetaType::QByteArray)
+        return static_cast<const QByteArray*>(d.constData())->isNull();
+    return false;
+}
+
 struct TableInfo
 {
     QString Name;                       // escaped
     QHash<QString, QString> Columns;    // lower-case name -> escaped name
+    QHash<QString, int> Lengths;        // escaped name -> length of a text column (-1 unknown)
 };
 
 TableInfo tableInfo(QSqlDatabase& db, const QString& table)
@@ -120,8 +159,12 @@ TableInfo tableInfo(QSqlDatabase& db, const QString& table)
     QSqlDriver* driver = db.driver();
     info.Name = driver->escapeIdentifier(actual, QSqlDriver::TableName);
     const QSqlRecord rec = db.record(actual);
-    for (int i = 0; i < rec.count(); ++i)
-        info.Columns.insert(rec.fieldName(i).toLower(), driver->escapeIdentifier(rec.fieldName(i), QSqlDriver::FieldName));
+    for (int i = 0; i < rec.count(); ++i) {
+        const QString escaped = driver->escapeIdentifier(rec.fieldName(i), QSqlDriver::FieldName);
+        info.Columns.insert(rec.fieldName(i).toLower(), escaped);
+        const bool text = rec.field(i).metaType().id() == QMetaType::QString;
+        info.Lengths.insert(escaped, text ? rec.field(i).length() : -1);
+    }
     return info;
 }
 
@@ -184,6 +227,15 @@ QString bookingColumnOf(const QString& table)
     return columns.value(table.toLower());
 }
 
+enum class TResolveChange { Any, Changes };
+
+// The rights of a resolve into the table: the write catalogue's items for any change; an
+// append-only table takes no change to a row it holds.
+void checkResolveRights(TServiceContext& ctx, const QString& table, TResolveChange AKind)
+{
+    ctx.Server.WriteCatalogue().CheckWrite(ctx, {table, AKind == TResolveChange::Changes});
+}
+
 // Writes the changes of one resolve item; the booking numbers its rows belong to are added
 // to ABookings.
 void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString>& ABookings)
@@ -200,13 +252,13 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
     if (keys.isEmpty())
         throw Exception(QStringLiteral("The table must have at least one key field defined to be able to resolve it back to the DB !"));
     const TableInfo info = tableInfo(ctx.Db, table);
-    // The resolver writes what client statements may not: only the rights model, and only for
-    // a user who holds the right to keep it.
-    if (TServerDatabase::IsReadOnlyTable(table)) {
-        if (!IsRightsTable(table))
-            throw Exception(QStringLiteral("Unknown table %1").arg(table));
-        CheckSecuritySetupRight(ctx);
-    }
+    checkResolveRights(ctx, table, TResolveChange::Any);
+    bool changesChecked = false;
+    auto checkChanges = [&] {
+        if (!changesChecked)
+            checkResolveRights(ctx, table, TResolveChange::Changes);
+        changesChecked = true;
+    };
     constexpr int inUpdate = 0x1, inWhere = 0x2;
     // Stored fields of the dataset that are columns of the table (others are calculated or joined).
     QList<int> idx;
@@ -288,6 +340,8 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
                 parts.append(cols[j]);
                 marks.append(QStringLiteral("?"));
             }
+            if (parts.isEmpty())
+                return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(info.Name);
             return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(info.Name, parts.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         }
@@ -303,11 +357,25 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
             return QStringLiteral("DELETE FROM %1 WHERE ").arg(info.Name) + whereText(1);
         }
     };
-    auto run = [&]() {
+    // A refusal of the database becomes a sentence naming the field and the rule; the
+    // database's own text, which may quote the row, stays in the server's log.
+    auto run = [&](const QVariantList& row) {
         auto it = statements.find(shape);
         if (it == statements.end())
             it = statements.emplace(shape, std::make_unique<TPreparedStatement>(ctx.Db, textOf())).first;
-        return it->second->Exec(bind);
+        try {
+            return it->second->Exec(bind);
+        } catch (const EDatabaseError& e) {
+            TConstraintRow failed{table, {}, {}, {}};
+            for (int j = 0; j < n; ++j) {
+                failed.Fields.append(names[idx[j]].toString());
+                failed.Lengths.append(info.Lengths.value(cols[j], -1));
+                failed.Values.append(row.value(idx[j]));
+            }
+            // The first line only: the detail lines quote the row.
+            qCInfo(lcResolver).noquote() << "Resolve of" << table << "refused:" << e.Message().section(u'\n', 0, 0);
+            throw Exception(ConstraintFailureText(e.Message(), failed));
+        }
     };
     auto noteBooking = [&](const QVariantList& values) {
         if (bookingIdx < 0)
@@ -326,16 +394,19 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
         switch (status) {
         case usInserted:
             shape.append('i');
+            // A Null is left out, so that the column's default applies (Null without one).
             for (int j = 0; j < n; ++j) {
                 const QVariant v = values.value(idx[j]);
-                shape.append(v.isValid() ? 'v' : '-');
-                if (v.isValid())
+                const bool given = !storesNull(v);
+                shape.append(given ? 'v' : '-');
+                if (given)
                     bind.append(v);
             }
-            run();
+            run(values);
             noteBooking(values);
             continue;
         case usModified:
+            checkChanges();
             shape.append('u');
             for (int j = 0; j < n; ++j) {
                 const bool same = j == versionIdx || !(colFlags[j] & inUpdate) || !change.Changed[size_t(idx[j])]
@@ -351,6 +422,7 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
             noteBooking(values);
             break;
         case usDeleted:
+            checkChanges();
             shape.append('d');
             whereOf(original);
             noteBooking(original);
@@ -358,7 +430,7 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
         default:
             throw Exception(QStringLiteral("Malformed change of %1").arg(table));
         }
-        if (run() != 1)
+        if (run(status == usDeleted ? original : values) != 1)
             throw Exception(QStringLiteral("The record of %1 with key %2 was changed or deleted by another user")
                                 .arg(table, keyText(original)));
     }
@@ -393,17 +465,20 @@ void RegisterQueryServices(TAppServer& server)
         const bool withDefs = args.size() < 4 || args[3].toBool();
         if (isProcedure(ctx, sql))
             return QVariant(ResultSetToStream(InTransaction(ctx, [&] { return runStatement(ctx, sql, params); }), withDefs));
+        const TTranslatedSql t = ctx.Server.Database().Dialect(ctx.Db).Translate(sql, Now());
+        checkStatementRights(ctx, t);
+        const TClientWrites writes(TWriteCatalogue::WritesOf(t.Sql));
         // The rows go from the cursor to the client as the reply is sent.
         return QVariant::fromValue(TReplyStreamPtr(std::make_shared<TCursorStream>(
             ctx.Server.Database().OpenCursor(ctx.Db, sql, params), ctx.Server.Database().Kinds(), withDefs)));
-    }, false, QueryServiceVersion);
+    }, TServiceRight::ByArguments(), QueryServiceVersion);
 
     s.Register(QueryService, QStringLiteral("EXECUTE"), [](TServiceContext& ctx, const QVariantList& args) {
         const QString sql = stringArg(args, 0, "sql");
         const TParamValues params = paramsFrom(listArg(args, 1), listArg(args, 2));
         const TResultSet rs = InTransaction(ctx, [&] { return runStatement(ctx, sql, params); });
         return QVariant(rs.RowsAffected);
-    }, false, QueryServiceVersion);
+    }, TServiceRight::ByArguments(), QueryServiceVersion);
 
     s.Register(QueryService, QStringLiteral("RESOLVE"), [](TServiceContext& ctx, const QVariantList& args) {
         return QVariant(InTransaction(ctx, [&] {
@@ -421,7 +496,7 @@ void RegisterQueryServices(TAppServer& server)
                 RaiseEntityVersion(ctx, no);
             return true;
         }));
-    }, false, QueryServiceVersion);
+    }, TServiceRight::ByArguments(), QueryServiceVersion);
 
     // [sql texts, parameter arrays (Null: none), auto-populate, row-limit kind]
     //   -> [true, Unassigned, one dataset per text]
@@ -441,7 +516,7 @@ void RegisterQueryServices(TAppServer& server)
             datasets.append(ResultSetToStream(rs, true));
         }
         return QVariant(QVariantList{true, QVariant(), QVariant(datasets)});
-    });
+    }, TServiceRight::ByArguments());
 
     // [package name, Unassigned, parameter table] -> the package's own reply
     s.Register(QStringLiteral("DataPackageService"), QString(), [](TServiceContext& ctx, const QVariantList& args) {
@@ -450,10 +525,10 @@ void RegisterQueryServices(TAppServer& server)
         if (!handler)
             throw Exception(QStringLiteral("Unknown data package %1").arg(name));
         return handler(ctx, args.value(2));
-    });
+    }, TServiceRight::ByArguments());
 
     // The attachment objects send their queries to the audit query service: the same catalogue
     // and the same rules.
     for (const QString& function : {QStringLiteral("OPEN"), QStringLiteral("EXECUTE"), QStringLiteral("RESOLVE")})
-        s.Register(QStringLiteral("AUDIT"), function, s.Find(QueryService, function)->Handler, false, QueryServiceVersion);
+        s.Register(QStringLiteral("AUDIT"), function, s.Find(QueryService, function)->Handler, TServiceRight::ByArguments(), QueryServiceVersion);
 }

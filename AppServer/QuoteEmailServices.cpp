@@ -114,5 +114,5 @@ QVariant SendWebBookingEmail(TServiceContext& ctx, const QVariantList& args)
 
 void RegisterQuoteEmailServices(TAppServer& AServer)
 {
-    AServer.Services().Register(QStringLiteral("SendWebBookingEmail"), QString(), SendWebBookingEmail, true);
+    AServer.Services().Register(QStringLiteral("SendWebBookingEmail"), QString(), SendWebBookingEmail, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

@@ -104,8 +104,8 @@ QVariant deleteReports(TServiceContext& ctx, const QVariantList& args)
 void RegisterReportArchiveServices(TAppServer& AServer)
 {
     TServiceRegistry& services = AServer.Services();
-    services.Register(QStringLiteral("TQuorvelReportGenerationService"), QString(), generateReport, true);
-    services.Register(QStringLiteral("DELETE_REPORT_BY_RELATED_ITEM_ID_AND_TYPE_SERVICE"), QString(), deleteReports, true);
+    services.Register(QStringLiteral("TQuorvelReportGenerationService"), QString(), generateReport, TServiceRight::AnyUser());
+    services.Register(QStringLiteral("DELETE_REPORT_BY_RELATED_ITEM_ID_AND_TYPE_SERVICE"), QString(), deleteReports, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
 }
 
 QByteArray RenderInvoiceReport(TServiceContext& ctx, const QString& AInvoiceID)

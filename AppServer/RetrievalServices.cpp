@@ -142,10 +142,10 @@ qlonglong NextSequenceNumber(TServiceContext& ctx, const QString& AName)
 void RegisterRetrievalServices(TAppServer& AServer)
 {
     TServiceRegistry& services = AServer.Services();
-    services.Register(DatasetRetrievalService, QString(), retrieveDataset);
-    services.Register(RevisionUpdaterService, QString(), updateRevision);
-    services.Register(SequenceService, QString(), nextSequence);
-    services.Register(AuditService, QString(), logAudit);
+    services.Register(DatasetRetrievalService, QString(), retrieveDataset, TServiceRight::AnyUser());
+    services.Register(RevisionUpdaterService, QString(), updateRevision, TServiceRight::AnyOf({QStringLiteral("@daily")}));
+    services.Register(SequenceService, QString(), nextSequence, TServiceRight::AnyOf({QStringLiteral("@daily")}));
+    services.Register(AuditService, QString(), logAudit, TServiceRight::AnyUser());
 
     // The billing objects of a booking [booking number, client number]: its schedule, then
     // the schedule and the billing configurations of the booking, the client and GLOBAL.
@@ -193,5 +193,5 @@ void RegisterBusinessObjectRetrieval(TAppServer& AServer, const QString& AFuncti
         }
         reply[0] = found;
         return QVariant(reply);
-    });
+    }, TServiceRight::AnyUser());
 }

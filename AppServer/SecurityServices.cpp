@@ -1,6 +1,7 @@
 #include "AppServer/SecurityServices.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/ServerRights.h"
 #include "vcl/Exceptions.h"
 
 #include <QSet>
@@ -47,69 +48,21 @@ QVariant openAudit(TServiceContext& ctx, const QVariantList& args)
     return open->Handler(ctx, args);
 }
 
-QString text(const QVariant& AValue)
-{
-    return AValue.isNull() ? QString() : AValue.toString();
-}
-
 }  // namespace
-
-bool IsRightsTable(const QString& ATable)
-{
-    for (const char* table : {"SECCONITEMS", "SECROLE", "SECROLEDEFS", "SECURITY_GROUPACCESS", "SECURITY_GROUPMEMBERS",
-                              "SECURITY_GROUPS", "SECURITY_PERMISSIONS", "SECURITY_SECUSER", "SECURITY_USERACCESS"})
-        if (ATable.compare(QLatin1String(table), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
 
 bool HoldsSecuritySetupRight(TServiceContext& ctx)
 {
-    if (ctx.User.isEmpty())
-        return false;
-    TServerDatabase& db = ctx.Server.Database();
-    const TResultSet profile =
-        db.RunNative(ctx.Db, QStringLiteral("SELECT role_id FROM portal_user_profiles WHERE user_name = ?"), {ctx.User});
-    const QString role = profile.Rows.isEmpty() ? QString() : text(profile.Rows[0][0]);
-    if (role.isEmpty())
-        return false;
-    QHash<QString, QPair<QString, QString>> roles;   // id -> (name, master)
-    for (const QVariantList& r :
-         db.RunNative(ctx.Db, QStringLiteral("SELECT SECROLEID, ROLENAME, MASTERROLE FROM SECROLE"), {}).Rows)
-        roles.insert(text(r[0]), {text(r[1]), text(r[2])});
-    if (!roles.contains(role))
-        return false;
-    const QString roleName = roles.value(role).first.toLower();
-    if (roleName == QLatin1String("admin") || roleName == QLatin1String("administrator"))
-        return true;
-    QSet<QString> granted;
-    for (const QVariantList& r :
-         db.RunNative(ctx.Db,
-                      QStringLiteral("SELECT d.SECROLEID FROM SECROLEDEFS d JOIN SECCONITEMS i ON i.PKEY = d.SECITEMID "
-                                     "WHERE i.ITEMNAME = ?"),
-                      {SecuritySetupItemName})
-             .Rows)
-        granted.insert(text(r[0]));
-    if (granted.isEmpty())
-        return true;
-    // The role and the roles above it; a cycle or a missing master ends the walk.
-    QSet<QString> seen;
-    for (QString r = role; !r.isEmpty() && !seen.contains(r) && roles.contains(r); r = roles.value(r).second) {
-        if (granted.contains(r))
-            return true;
-        seen.insert(r);
-    }
-    return false;
+    return TServerRights::HoldsAny(ctx, {SecuritySetupItemName});
 }
 
 void CheckSecuritySetupRight(TServiceContext& ctx)
 {
     if (!HoldsSecuritySetupRight(ctx))
-        throw Exception(QStringLiteral("You do not have permission!"));
+        throw ERightsRefused(SecuritySetupItemName, QStringLiteral("srvSecurity"));
 }
 
 void RegisterSecurityServices(TAppServer& AServer)
 {
-    AServer.Services().Register(SecurityService, CheckItemFunction, checkItem, true);
-    AServer.Services().Register(SecurityService, QStringLiteral("OPEN"), openAudit, true);
+    AServer.Services().Register(SecurityService, CheckItemFunction, checkItem, TServiceRight::AnyUser());
+    AServer.Services().Register(SecurityService, QStringLiteral("OPEN"), openAudit, TServiceRight::AnyOf({QStringLiteral("@security")}));
 }

@@ -17,14 +17,7 @@ void RegisterSecurityServices(TAppServer& AServer);
 // the permission policy.
 inline const QString SecuritySetupItemName = QStringLiteral("frmFrontScreen.SecuritySetup");
 
-// Whether the session's user may keep the rights model, decided as the client's rights check
-// decides: an administrator role ("admin"/"administrator"), a grant of the security setup
-// item to the user's role or a role above it, or an item that no role holds. The user's
-// role is the one of the portal's user service; a user without one holds nothing.
+// Whether the session's user holds the security setup item (TServerRights).
 bool HoldsSecuritySetupRight(TServiceContext& ctx);
-
-// The tables of the rights model and of the permission policy: client statements only read
-// them, and a resolve into one needs HoldsSecuritySetupRight.
-bool IsRightsTable(const QString& ATable);
-// Raises Exception "You do not have permission!" unless the user holds the right.
+// Raises ERightsRefused "You do not have permission!" unless the user holds the right.
 void CheckSecuritySetupRight(TServiceContext& ctx);

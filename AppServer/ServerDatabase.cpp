@@ -1,6 +1,7 @@
 #include "AppServer/ServerDatabase.h"
 
 #include "AppServer/RecordFunctions.h"
+#include "AppServer/WriteCatalogue.h"
 
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
@@ -29,6 +30,7 @@
 namespace {
 
 thread_local bool t_fenced = false;
+thread_local const QStringList* t_clientWrites = nullptr;   // lower-case names
 thread_local quint64 t_statementsRun = 0;
 thread_local quint64 t_statementsFailed = 0;
 
@@ -66,6 +68,8 @@ int clientAuthorizer(void*, int action, const char* a, const char* b, const char
     const bool mainDb = !dbName || qstrcmp(dbName, "main") == 0;
     auto tableOk = [&](bool write) {
         if (!mainDb || !a || qstrnicmp(a, "sqlite_", 7) == 0 || TServerDatabase::IsServerTable(QString::fromUtf8(a)))
+            return false;
+        if (write && t_clientWrites && !t_clientWrites->contains(QString::fromUtf8(a).toLower()))
             return false;
         return !(write && isReadOnly(a));
     };
@@ -137,6 +141,18 @@ void makePrivate(const QString& path)
 }
 
 } // namespace
+
+TClientWrites::TClientWrites(const QList<TTableWrite>& AWrites) : m_previous(t_clientWrites)
+{
+    for (const TTableWrite& w : AWrites)
+        m_tables.append(w.Table.toLower());
+    t_clientWrites = &m_tables;
+}
+
+TClientWrites::~TClientWrites()
+{
+    t_clientWrites = m_previous;
+}
 
 bool TServerDatabase::IsServerTable(const QString& table)
 {

@@ -11,6 +11,22 @@
 #include <QVariantList>
 
 class QSqlField;
+struct TTableWrite;
+
+// While it lives, SQLite's fence lets this thread's client statements write only the tables
+// named (the ones their rights were checked for).
+class TClientWrites
+{
+public:
+    explicit TClientWrites(const QList<TTableWrite>& AWrites);
+    ~TClientWrites();
+    TClientWrites(const TClientWrites&) = delete;
+    TClientWrites& operator=(const TClientWrites&) = delete;
+
+private:
+    QStringList m_tables;
+    const QStringList* m_previous;
+};
 
 // Where the server's data lives: "sqlite:PATH" or "postgresql://user[:password]@host[:port]/name".
 struct TDatabaseUrl

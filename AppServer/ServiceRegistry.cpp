@@ -35,20 +35,20 @@ double NumberOf(const QVariant& AValue)
 }
 
 void TServiceRegistry::Register(const QString& service, const QString& function, TServiceHandler handler,
-                                bool requiresUser, const QString& version)
+                                const TServiceRight& right, const QString& version)
 {
     QMutexLocker lock(&m_mutex);
     const QString k = key(service, function);
     if (m_entries.contains(k))
         throw Exception(QStringLiteral("Service %1.%2 already registered").arg(service, function));
-    m_entries.insert(k, Entry{std::move(handler), requiresUser, version});
+    m_entries.insert(k, Entry{std::move(handler), right, version});
 }
 
 void TServiceRegistry::Replace(const QString& service, const QString& function, TServiceHandler handler,
-                               bool requiresUser, const QString& version)
+                               const TServiceRight& right, const QString& version)
 {
     QMutexLocker lock(&m_mutex);
-    m_entries.insert(key(service, function), Entry{std::move(handler), requiresUser, version});
+    m_entries.insert(key(service, function), Entry{std::move(handler), right, version});
 }
 
 const TServiceRegistry::Entry* TServiceRegistry::Find(const QString& service, const QString& function) const
@@ -93,20 +93,29 @@ QString TServiceRegistry::StatementBeforeLogOn(const QString& sql)
 }
 
 template <typename Handler>
-void TNamedHandlers<Handler>::Register(const QString& name, Handler handler)
+void TNamedHandlers<Handler>::Register(const QString& name, Handler handler, const TServiceRight& right)
 {
     QMutexLocker lock(&m_mutex);
     const QString k = name.toLower();
     if (m_handlers.contains(k))
         throw Exception(QStringLiteral("%1 %2 already registered").arg(QLatin1String(m_kind), name));
-    m_handlers.insert(k, std::move(handler));
+    m_handlers.insert(k, {std::move(handler), right});
 }
 
 template <typename Handler>
 Handler TNamedHandlers<Handler>::Find(const QString& name) const
 {
     QMutexLocker lock(&m_mutex);
-    return m_handlers.value(name.toLower());
+    auto it = m_handlers.constFind(name.toLower());
+    return it == m_handlers.constEnd() ? Handler() : it->first;
+}
+
+template <typename Handler>
+TServiceRight TNamedHandlers<Handler>::RightOf(const QString& name) const
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_handlers.constFind(name.toLower());
+    return it == m_handlers.constEnd() ? TServiceRight::AnyUser() : it->second;
 }
 
 template class TNamedHandlers<TProcedureHandler>;

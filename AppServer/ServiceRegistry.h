@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -34,37 +35,68 @@ TResultSet RunStatement(TServiceContext& ctx, const QString& sql, const QVariant
 double NumberOf(const QVariant& AValue);
 
 using TServiceHandler = std::function<QVariant(TServiceContext& ctx, const QVariantList& args)>;
+
+// What a service function needs of the session's user, declared where it registers: any
+// user who has logged on, or one who holds one of the named security items (decided as the
+// client's rights check decides). A function that checks what its arguments touch (a
+// statement's tables, a setting's key, a site) says so with ByArguments.
+class TServiceRight
+{
+public:
+    static TServiceRight AnyUser() { return TServiceRight(); }
+    static TServiceRight ByArguments()
+    {
+        TServiceRight r;
+        r.m_byArguments = true;
+        return r;
+    }
+    static TServiceRight Item(const QString& AItem) { return AnyOf({AItem}); }
+    static TServiceRight AnyOf(const QStringList& AItems)
+    {
+        TServiceRight r;
+        r.m_items = AItems;
+        return r;
+    }
+    // Empty: any logged-on user.
+    const QStringList& Items() const { return m_items; }
+    bool CheckedByArguments() const { return m_byArguments; }
+
+private:
+    TServiceRight() = default;
+    QStringList m_items;
+    bool m_byArguments = false;
+};
 // A server procedure ("EXECUTE PROCEDURE name(args)"): runs inside the caller's transaction.
 using TProcedureHandler = std::function<TResultSet(TServiceContext& ctx, const QVariantList& args)>;
 // A data package: its parameter table (dataset Variant form, or Unassigned) in, one Variant out.
 using TDataPackageHandler = std::function<QVariant(TServiceContext& ctx, const QVariant& params)>;
 
 // (service, function) -> handler, filled at start-up by each domain. Names match exactly.
-// Every service needs a session with a logged-on user, except the few of OpenBeforeLogOn;
-// the requiresUser flag of a registration is kept for its callers and changes nothing. A
-// handler registered with a version answers only that version.
+// Every service needs a session with a logged-on user, except the few of OpenBeforeLogOn,
+// and the right its registration declares. A handler registered with a version answers only
+// that version.
 class TServiceRegistry
 {
 public:
     struct Entry
     {
         TServiceHandler Handler;
-        bool RequiresUser = false;
+        TServiceRight Right;
         QString Version;
     };
 
     // Raises Exception "Service %s.%s already registered" for a second registration.
-    void Register(const QString& service, const QString& function, TServiceHandler handler,
-                  bool requiresUser = false, const QString& version = QString());
+    void Register(const QString& service, const QString& function, TServiceHandler handler, const TServiceRight& right,
+                  const QString& version = QString());
     const Entry* Find(const QString& service, const QString& function) const;
     // Registers the handler in place of the one registered before, if any (test doubles of a
     // service the server serves).
-    void Replace(const QString& service, const QString& function, TServiceHandler handler,
-                 bool requiresUser = false, const QString& version = QString());
+    void Replace(const QString& service, const QString& function, TServiceHandler handler, const TServiceRight& right,
+                 const QString& version = QString());
 
     // What a session reaches before a user logs on: what the program calls before its login
-    // form (the server's version, the messaging settings, key batches, its settings, the
-    // query catalogue) and the log-on itself.
+    // form (the server's version, the messaging settings, a few key batches, its settings,
+    // the query catalogue) and the log-on itself.
     static bool OpenBeforeLogOn(const QString& service, const QString& function, const QVariantList& args = {});
     // The statement a session without a user runs for one of OpenBeforeLogOn's: the settings
     // come without the rows that hold secrets.
@@ -81,13 +113,15 @@ class TNamedHandlers
 {
 public:
     explicit TNamedHandlers(const char* kind) : m_kind(kind) {}
-    void Register(const QString& name, Handler handler);
+    void Register(const QString& name, Handler handler, const TServiceRight& right);
     Handler Find(const QString& name) const;   // empty when none
+    // The right the handler's registration declared; any user when none is registered.
+    TServiceRight RightOf(const QString& name) const;
 
 private:
     const char* m_kind;
     mutable QMutex m_mutex;
-    QHash<QString, Handler> m_handlers;
+    QHash<QString, std::pair<Handler, TServiceRight>> m_handlers;
 };
 
 using TProcedureRegistry = TNamedHandlers<TProcedureHandler>;

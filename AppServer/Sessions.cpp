@@ -70,6 +70,13 @@ void TSessionManager::SetUser(const QString& token, const QString& user)
         it->Session.User = user;
 }
 
+int TSessionManager::CountBeforeLogOn(const QString& token)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_sessions.find(token);
+    return it == m_sessions.end() ? 0 : ++it->CallsBeforeLogOn;
+}
+
 void TSessionManager::Remove(const QString& token)
 {
     QMutexLocker lock(&m_mutex);

@@ -38,6 +38,8 @@ public:
     std::optional<TSession> Use(const QString& token, quint64 connection);
     std::optional<TSession> Find(const QString& token) const;
     void SetUser(const QString& token, const QString& user);
+    // Counts one more call of the session before a user logged on; the count so far.
+    int CountBeforeLogOn(const QString& token);
     void Remove(const QString& token);
     // The connection ended: a session no other connection carries ends with it.
     void ConnectionEnded(quint64 connection);
@@ -49,6 +51,7 @@ private:
         TSession Session;
         QSet<quint64> Connections;
         qint64 LastUsed = 0;
+        int CallsBeforeLogOn = 0;
     };
     void Expire(qint64 now);
 

@@ -87,6 +87,6 @@ QVariant sendClaimDocuments(TServiceContext& ctx, const QVariantList& args)
 void RegisterVISHireServices(TAppServer& AServer)
 {
     AServer.Services().Register(VISHireService, QStringLiteral("CONST_VISHIRE_SEND_TERMINATION_INSURANCE_INSTRUCTION_XML"),
-                                sendTermination, true);
-    AServer.Services().Register(VISHireService, QStringLiteral("VISHIRE_SEND_CLAIM_DOCUMENTS"), sendClaimDocuments, true);
+                                sendTermination, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(VISHireService, QStringLiteral("VISHIRE_SEND_CLAIM_DOCUMENTS"), sendClaimDocuments, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

@@ -159,22 +159,22 @@ QVariant changeRegistration(TServiceContext& ctx, const QVariantList& args)
 
 void RegisterVehicleServices(TAppServer& AServer)
 {
-    AServer.Services().Register(VehicleService, QStringLiteral("GETVEHICLEDATA"), getVehicleData, true);
-    AServer.Services().Register(VehicleService, QStringLiteral("DOESVEHICLEEXIST"), doesVehicleExist, true);
-    AServer.Services().Register(VehicleService, QStringLiteral("CHANGEREGISTRATION"), changeRegistration, true);
+    AServer.Services().Register(VehicleService, QStringLiteral("GETVEHICLEDATA"), getVehicleData, TServiceRight::AnyUser());
+    AServer.Services().Register(VehicleService, QStringLiteral("DOESVEHICLEEXIST"), doesVehicleExist, TServiceRight::AnyUser());
+    AServer.Services().Register(VehicleService, QStringLiteral("CHANGEREGISTRATION"), changeRegistration, TServiceRight::AnyOf({QStringLiteral("@vehicles")}));
     TProcedureRegistry& procedures = AServer.Procedures();
-    procedures.Register(QStringLiteral("create_resource_availability"), createPeriod);
+    procedures.Register(QStringLiteral("create_resource_availability"), createPeriod, TServiceRight::AnyOf({QStringLiteral("@vehicles")}));
     procedures.Register(QStringLiteral("end_resource_availability"), [](TServiceContext& ctx, const QVariantList& args) {
         endOpen(ctx, requiredArg(args, 0, "resource key"), requiredArg(args, 1, "period type"), momentArg(args, 2));
         return TResultSet{};
-    });
+    }, TServiceRight::AnyOf({QStringLiteral("@vehicles")}));
     procedures.Register(QStringLiteral("end_all_resource_availability"), [](TServiceContext& ctx, const QVariantList& args) {
         endOpen(ctx, requiredArg(args, 0, "resource key"), QString(), momentArg(args, 1));
         return TResultSet{};
-    });
+    }, TServiceRight::AnyOf({QStringLiteral("@vehicles")}));
     procedures.Register(QStringLiteral("RESOURCE_AVAIL_ALTER_START"),
-                        [](TServiceContext& ctx, const QVariantList& args) { return alterFleet(ctx, args, "START_DT"); });
+                        [](TServiceContext& ctx, const QVariantList& args) { return alterFleet(ctx, args, "START_DT"); }, TServiceRight::AnyOf({QStringLiteral("@vehicles")}));
     procedures.Register(QStringLiteral("RESOURCE_AVAILABILITY_ALTER_END"),
-                        [](TServiceContext& ctx, const QVariantList& args) { return alterFleet(ctx, args, "END_DT"); });
-    procedures.Register(QStringLiteral("VEHICLE_CHECK_IN"), checkIn);
+                        [](TServiceContext& ctx, const QVariantList& args) { return alterFleet(ctx, args, "END_DT"); }, TServiceRight::AnyOf({QStringLiteral("@vehicles")}));
+    procedures.Register(QStringLiteral("VEHICLE_CHECK_IN"), checkIn, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

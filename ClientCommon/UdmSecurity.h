@@ -122,8 +122,9 @@ public:
     TStringList* GetDesktopUsers();
     void FreeDesktopUsers();
 
-    // Code 0 when the role (or a role above it) holds a grant of the item, or the item has
-    // none, or the role is an administrator role; 2 otherwise; 8 for a user that is not valid.
+    // Code 0 when the role (or a role above it) holds a grant of the item, or the role is an
+    // administrator role; 2 otherwise (also for an unknown item or one granted to no role);
+    // 8 for a user that is not valid.
     int CheckRoleGrant(const TIntf<IUser>& AUser, const TAuditCheckRec& ARec);
     // Whether the logged-on user's role holds the item, asking nothing and writing nothing
     // (menus are enabled by it; the check itself still runs when the item is used). False for

@@ -32,6 +32,7 @@ bool TQuorvelClientDataLayer::DoResolveDatasets(const TResolveArray& AResolveArr
     } catch (const EMWServerError& e) {
         // The server refused and wrote nothing: a failed transaction, with its reason kept.
         LogError(QStringLiteral("Resolve refused by the server"), &e);
+        SetResolveRefusal(e.Message());
         return false;
     }
 }

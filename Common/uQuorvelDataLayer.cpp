@@ -308,7 +308,7 @@ bool TQuorvelDataLayer::OpenOrExec(bool AOpen, TMWClientQuery* AQuery, const TPa
     AQuery->SetAutoPopulateOnOpen(AAutoPopulate);
     SetQueryParams(AParams, AQuery);
     int limit = GetRowLimit(text);
-    if (AAutoPopulate) qDebug().noquote() << QStringLiteral("Opened : ") + GetSQL(AQuery);
+    if (AAutoPopulate) TQuorvelLogger::GetLogger()->Debug(QStringLiteral("Opened : ") + GetSQL(AQuery));
     if (AOpen) {
         AQuery->Open();
     } else {
@@ -403,9 +403,15 @@ bool TQuorvelDataLayer::ResolveDatasetArray(const TResolveArray& AResolveArray)
                 if (!bookmarks[i].IsNull() && ds->BookmarkValid(bookmarks[i])) ds->GotoBookmark(bookmarks[i]);
             }
         });
+        m_resolveRefusal.clear();
         ok = DoResolveDatasets(AResolveArray);
     }
-    if (!ok) throw EQVException(QStringLiteral("Failed To Resolve Transaction"));
+    if (!ok) {
+        // The first line is what callers know the failure by; the second is the reason.
+        const QString reason = m_resolveRefusal.trimmed();
+        throw EQVException(QStringLiteral("Failed To Resolve Transaction")
+                           + (reason.isEmpty() ? QString() : u'\n' + reason));
+    }
     return true;
 }
 

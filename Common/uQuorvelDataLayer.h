@@ -257,6 +257,9 @@ public:
 protected:
     // Makes the persistent fields of a dataset from its definitions.
     static void CreateFieldsFromDefs(TDataSet* ADataSet);
+    // Set by DoResolveDatasets when the server refused: its reason, in the server's words,
+    // shown under "Failed To Resolve Transaction".
+    void SetResolveRefusal(const QString& AReason) { m_resolveRefusal = AReason; }
 
 private:
     template <class F>
@@ -269,6 +272,7 @@ private:
 
     TStringList m_dataPackages;
     TMWClientQuery* m_catalogue = nullptr;
+    QString m_resolveRefusal;
 };
 
 // The class QuorvelDataLayer() makes its instance from: the application's data-layer class.

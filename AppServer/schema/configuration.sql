@@ -29,6 +29,8 @@ INSERT INTO configuration_secret (configuration_name) VALUES ('WEX_COMPANY_SECRE
 -- The access codes of the front screen's two guarded tools; unset, both stay refused.
 INSERT INTO configuration_secret (configuration_name) VALUES ('ACCOUNTS_UPDATE_PASSWORD') ON CONFLICT (configuration_name) DO NOTHING;
 INSERT INTO configuration_secret (configuration_name) VALUES ('RIVAL_SCORING_ACCESS_CODE') ON CONFLICT (configuration_name) DO NOTHING;
+-- The password that lets a booking of a client on stop go ahead.
+INSERT INTO configuration_secret (configuration_name) VALUES ('BOOKING_ON_STOP_OVERRIDE_PASSWORD') ON CONFLICT (configuration_name) DO NOTHING;
 -- The key the company's bank details are enciphered under, made by the first client that needs it.
 INSERT INTO configuration_secret (configuration_name) VALUES ('COMPANY_BANK_DETAILS_KEY') ON CONFLICT (configuration_name) DO NOTHING;
 -- Charges print on an account client's agreement unless its account says otherwise.

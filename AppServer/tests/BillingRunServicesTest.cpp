@@ -274,6 +274,22 @@ TEST_P(BillingRunTest, TheDemonstrationHireIsBilledByTheOperatorsRun)
     EXPECT_EQ(client->Client.Request(QStringLiteral("BILLING_RUN_SERVICE"), QString(), QString(), {}).toList().value(0).toInt(), 0);
 }
 
+// A brand-new database with the demonstration rows: the first run bills what is due and
+// fails no schedule, the money tabs' schedule among them.
+TEST_P(BillingRunTest, AFreshDemonstrationDatabaseRunsEveryScheduleCleanly)
+{
+    m_server->SeedDemoFleet();
+    const TBillingRunResult first = Run(Now());
+    EXPECT_EQ(first.Failed, 0) << qPrintable(first.Errors.join(u'\n'));
+    EXPECT_GE(first.Bills, 1) << "the demonstration hire falls due today";
+    EXPECT_NE(Value(QStringLiteral("SELECT SCHEDULE_STATE FROM schedule WHERE SCHEDULE_ID = 'sch-db1001'")).toInt(), 7)
+        << "not put in EVENT ERROR";
+    // Seeding again, as a restart does, and running again stays clean.
+    m_server->SeedDemoFleet();
+    const TBillingRunResult again = Run(Now());
+    EXPECT_EQ(again.Failed, 0) << qPrintable(again.Errors.join(u'\n'));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BillingRunTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
 
 }  // namespace

@@ -136,7 +136,7 @@ TEST_P(BookingPricingServicesTest, ACreatedQuotePricesTheDefaultItemsForThePerio
         const char* Gross;
     };
     const TCase cases[] = {
-        // 45 x 3 + CDW 12 x 3, 20 % VAT; the additional driver has no item yet
+        // 45 x 3 + CDW 12 x 3, 20 % VAT
         {"three days", At(3, 9), At(6, 9), "45", "3", "135", "205.20"},
         // the 7-27 day band; CDW has only a 1-6 day cell and is charged per day
         {"ten days", At(3, 9), At(13, 9), "35", "10", "350", "564"},
@@ -156,8 +156,9 @@ TEST_P(BookingPricingServicesTest, ACreatedQuotePricesTheDefaultItemsForThePerio
         ExpectBalanced(*header, *lines, c.Name);
         EXPECT_EQ(Line(*lines, "RENT", "Rate1"), QLatin1String(c.Rent)) << c.Name;
         EXPECT_EQ(Line(*lines, "RENT", "No_Units"), QLatin1String(c.RentUnits)) << c.Name;
-        EXPECT_EQ(lines->RecordCount(), 3) << c.Name;
-        EXPECT_EQ(Line(*lines, "ADDRV", "No_Items"), QStringLiteral("0")) << c.Name;
+        // RENT and CDW: the additional-driver line comes with the first driver.
+        EXPECT_EQ(lines->RecordCount(), 2) << c.Name;
+        EXPECT_EQ(Line(*lines, "ADDRV", "No_Items"), QStringLiteral("<none>")) << c.Name;
         EXPECT_EQ(Money(qPrintable(Line(*lines, "RENT", "Net"))), Money(c.RentNet)) << c.Name;
         EXPECT_EQ(header->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Money(c.Gross)) << c.Name;
         EXPECT_EQ(header->FieldByName(QStringLiteral("Tariff No Used"))->AsString(), QStringLiteral("tf-std-a")) << c.Name;
@@ -276,7 +277,8 @@ TEST_P(BookingPricingServicesTest, EveryLineHasAFreshKeyAndAMissingTariffIsNamed
             keys.insert(key);
         }
     }
-    EXPECT_EQ(keys.size(), 6);
+    // RENT and CDW, twice.
+    EXPECT_EQ(keys.size(), 4);
     for (const auto& call : {std::function<void()>([&] { Create("A", "NOSUCH", At(3, 9), At(6, 9)); }),
                              std::function<void()>([&] {
                                  Call(QStringLiteral("RecreateBookingQuoteService"),

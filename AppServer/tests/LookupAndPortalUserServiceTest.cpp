@@ -221,7 +221,11 @@ TEST_P(PortalUserServiceTest, ListsCreatesUpdatesAndChangesPasswords)
 {
     const auto list = Call("GET", QStringLiteral("user/getUsersForCompany"));
     ASSERT_EQ(list.first, 200);
-    EXPECT_EQ(QJsonDocument::fromJson(list.second).array().size(), 2);
+    // The two demonstration users and the suites' test user.
+    QStringList listed;
+    for (const QJsonValue& u : QJsonDocument::fromJson(list.second).array())
+        listed.append(u.toObject().value(QStringLiteral("username")).toString());
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("admin"), QStringLiteral("branch"), QStringLiteral("test")}));
     EXPECT_FALSE(list.second.contains("password"));
 
     const auto names = Call("GET", QStringLiteral("user/getUsernamesByPrivilege/quorvel-desktop-access"));

@@ -138,7 +138,9 @@ TEST_P(ServerTest, TheRightsModelChangesOnlyThroughTheResolverForAHolderOfTheSet
     m_server->SeedDemoUsers();
     auto admin = logOnAs(*m_server, NewClient(true, false), QStringLiteral("admin"));
     auto branch = logOnAs(*m_server, NewClient(true, false), QStringLiteral("branch"));
-    auto plain = NewClient();   // the test user: no role at the portal
+    RunOnServer(*m_server, QStringLiteral("INSERT INTO portal_users (user_name, password_salt, password_hash, iterations, "
+                                          "created_at, is_active) VALUES ('norole', '', '', 1, 0, -1)"));
+    auto plain = logOnAs(*m_server, NewClient(true, false), QStringLiteral("norole"));   // no role at the portal
 
     const QString refused = QStringLiteral("You do not have permission!");
     EXPECT_EQ(addGrant(*plain, QStringLiteral("ROLE-BRANCH"), 3), refused);

@@ -303,6 +303,8 @@ TEST_P(ServerTest, KeyBatchesDrawnConcurrentlyByTwoServersNeverOverlap)
                 // Each thread its own in-process connection, so the draws run side by side.
                 TTestClient c(m_key, 0, server);
                 c.Pool.Activate();
+                // A logged-on session: before log-on a session draws only a few batches.
+                LogOnTestUser(*server, c.Pool);
                 for (int i = 0; i < batchesPerThread; ++i) {
                     const qlonglong first = c.Client.Request(QStringLiteral("GlobalFuncsService"), QString(),
                                                              QStringLiteral("getNextPkBatch"), {100}).toLongLong();
@@ -373,7 +375,7 @@ TEST_P(ServerTest, BatchOpenAndDataPackages)
         TkbmMemTable t;
         t.LoadFromVariant(params);
         return QVariant(QStringLiteral("rows:%1").arg(t.Active() ? t.RecordCount() : -1));
-    });
+    }, TServiceRight::AnyUser());
     TkbmMemTable params;
     params.FieldDefs().Add(QStringLiteral("p"), ftInteger);
     params.Open();
@@ -397,7 +399,7 @@ TEST_P(ServerTest, ProceduresRunInsideTheCallersTransaction)
         rs.Columns.append({QStringLiteral("added"), ftString, 10});
         rs.Rows.append({args.value(0)});
         return rs;
-    });
+    }, TServiceRight::AnyUser());
     auto c = NewClient();
     TMWClientQuery exec;
     exec.SetClient(&c->Client);
@@ -417,7 +419,7 @@ TEST_P(ServerTest, ProceduresRunInsideTheCallersTransaction)
 TEST_P(ServerTest, ServicesForAUserRefuseASessionWithoutOne)
 {
     m_server->Services().Register(QStringLiteral("WHOAMI"), QString(),
-                                  [](TServiceContext& ctx, const QVariantList&) { return QVariant(ctx.User); }, true);
+                                  [](TServiceContext& ctx, const QVariantList&) { return QVariant(ctx.User); }, TServiceRight::AnyUser());
     {
         const QString name = NewConnectionName();
         QSqlDatabase db = m_server->Database().Open(name);

@@ -242,7 +242,7 @@ TEST_P(WireTest, StoppingWhilePeersHangUpEndsCleanly)
 TEST_P(WireTest, ValuesOfEveryKindTravelUnchanged)
 {
     m_server->Services().Register(QStringLiteral("ECHO"), QString(),
-                                  [](TServiceContext&, const QVariantList& args) { return QVariant(args); });
+                                  [](TServiceContext&, const QVariantList& args) { return QVariant(args); }, TServiceRight::AnyUser());
     const QVariantList args{QVariant(), QVariant::fromValue(nullptr), QVariant::fromValue(qint8(-5)),
                             QVariant::fromValue(quint8(250)), QVariant::fromValue(qint16(-300)),
                             QVariant::fromValue(quint16(60000)), 7, 4000000000u, qlonglong(1) << 40, 1.5f, 2.25,
@@ -334,7 +334,7 @@ TEST_P(WireTest, UnreadFramesOfAllPeersStayWithinTheBufferBudget)
 TEST_P(WireTest, AConnectionCarriesOneSessionAndEveryErrorSaysWhy)
 {
     m_server->Services().Register(QStringLiteral("SILENT_FAILURE"), QString(),
-                                  [](TServiceContext&, const QVariantList&) -> QVariant { throw Exception(QString()); });
+                                  [](TServiceContext&, const QVariantList&) -> QVariant { throw Exception(QString()); }, TServiceRight::AnyUser());
     auto c = NewClient();
     try {
         c->Client.Request(QStringLiteral("SILENT_FAILURE"), QString(), QString());

@@ -73,6 +73,14 @@ void CreateTestUser(TAppServer& server)
             db, QStringLiteral("SELECT COUNT(*) FROM portal_users WHERE user_name = ?"), {TestUserName});
         if (rs.Rows.isEmpty() || rs.Rows[0][0].toInt() == 0)
             TPortalUsers::CreateUser(server.Database(), db, TestUserName, TestUserPassword, 1000);
+        // An administrator: the suites of the services test what they do, not who may; the
+        // rights have their own tests with the demonstration roles.
+        server.Database().RunNative(
+            db,
+            QStringLiteral("INSERT INTO portal_user_profiles (user_name, user_id, role_id, site_id, email, contact_phone, "
+                           "mobile_user, restrict_home_site, privileges) VALUES (?, 'USR-TEST', 'ROLE-ADMIN', '', '', '', "
+                           "0, 0, '') ON CONFLICT (user_name) DO NOTHING"),
+            {TestUserName});
     }
     TServerDatabase::Close(name);
 }

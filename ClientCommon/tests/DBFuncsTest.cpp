@@ -1,5 +1,6 @@
 #include "ClientLogCapture.h"
 #include "LocalHttpServer.h"
+#include "TestDatabases.h"
 
 #include "AppServer/AppServer.h"
 #include "ClientCommon/UdmDBFuncs.h"
@@ -125,6 +126,8 @@ TEST_F(DBFuncsTest, KeysComeInBatchesOfAHundred)
 {
     auto db = NewDBFuncs();
     ASSERT_TRUE(db->Connect());
+    // Logged on: before log-on a session draws only a few batches.
+    LogOnTestUser(*m_server, *db->ConnectionPool());
     db->ReadIdPrefix = [] { return QStringLiteral("AB"); };
     // The server's key counter: every batch moves it on by the batch's size.
     auto drawOne = [&] {

@@ -3,6 +3,7 @@
 #include "TestDatabases.h"
 
 #include "AppServer/PortalUsers.h"
+#include "AppServer/ServerRights.h"
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uQuorvelClientErrorController.h"
@@ -162,7 +163,9 @@ TEST_F(SecurityTest, TheGrantCheckFollowsMasterRolesAndAdministratorNames)
         {"ROLE-A", 12, TdmSecurity::rcNoPermission},   // a grant to C does not reach A
         {"ROLE-C", 12, TdmSecurity::rcAllowed},
         {"ROLE-BRANCH", 11, TdmSecurity::rcNoPermission},
-        {"ROLE-BRANCH", 13, TdmSecurity::rcAllowed},   // an item without grants is open
+        {"ROLE-BRANCH", 13, TdmSecurity::rcNoPermission},   // an item without grants is closed
+        {"ROLE-ADMIN", 13, TdmSecurity::rcAllowed},          // but not to an administrator
+        {"ROLE-BRANCH", 0, TdmSecurity::rcNoPermission},     // an unknown item likewise
         {"ROLE-ADMIN", 12, TdmSecurity::rcAllowed},    // "Administrator"
         {"ROLE-UP", 12, TdmSecurity::rcAllowed},       // "ADMIN"
         {"ROLE-ADMINS", 12, TdmSecurity::rcNoPermission},
@@ -181,6 +184,43 @@ TEST_F(SecurityTest, TheGrantCheckFollowsMasterRolesAndAdministratorNames)
     EXPECT_EQ(m_security->CheckRoleGrant(expired, rec), TdmSecurity::rcUserNotValid);
 }
 
+// One rights model checked twice: for every item and every role of the seed (the
+// demonstration roles and this test's inherited roles), the client's grant check and the
+// server's answer for a user of that role agree; an unknown item is refused by both.
+TEST_F(SecurityTest, TheClientAndTheServerGiveTheSameAnswerForEveryItemAndRole)
+{
+    const QList<QVariantList> roles = Run(QStringLiteral("SELECT SECROLEID FROM SECROLE")).Rows;
+    QList<QVariantList> items = Run(QStringLiteral("SELECT PKEY, ITEMNAME FROM SECCONITEMS")).Rows;
+    items.append({0, QStringLiteral("frmT.NotKnownAnywhere")});
+    ASSERT_GT(roles.size(), 5);
+    ASSERT_GT(items.size(), 300);
+    for (const QVariantList& role : roles)
+        Run(QStringLiteral("INSERT INTO portal_user_profiles (user_name, user_id, role_id, site_id, mobile_user, "
+                           "restrict_home_site) VALUES ('user of %1', 'U-%1', '%1', 'HQ', 0, 0)")
+                .arg(role[0].toString()));
+    const QString name = QStringLiteral("agreement");
+    int allowed = 0, refused = 0;
+    {
+        QSqlDatabase db = m_app->Server().Database().Open(name);
+        for (const QVariantList& role : roles) {
+            const QString roleId = role[0].toString();
+            for (const QVariantList& item : items) {
+                TAuditCheckRec rec;
+                rec.ItemKey = item[0].toInt();
+                const bool client = m_security->CheckRoleGrant(User(roleId), rec) == TdmSecurity::rcAllowed;
+                const bool server = TServerRights::Holds(m_app->Server().Database(), db, QStringLiteral("user of ") + roleId,
+                                                         item[1].toString());
+                EXPECT_EQ(client, server) << roleId.toStdString() << " " << item[1].toString().toStdString();
+                (client ? allowed : refused)++;
+            }
+        }
+    }
+    TServerDatabase::Close(name);
+    // Both answers occur: the table is not all one way.
+    EXPECT_GT(allowed, 0);
+    EXPECT_GT(refused, 0);
+}
+
 TEST_F(SecurityTest, EachResultCodeComesFromItsGrantAndIsAudited)
 {
     m_security->SetLoggedInUser(User(QStringLiteral("ROLE-BRANCH")));
@@ -197,7 +237,8 @@ TEST_F(SecurityTest, EachResultCodeComesFromItsGrantAndIsAudited)
         {"frmT.Branch", "ROLE-BRANCH", "", true, "allowed", ""},                                   // 0
         {"frmT.ToA", "ROLE-BRANCH", "", true, "You do not have permission!", ""},                  // 2
         {"frmT.ToA", "ROLE-MISSING", "", true, "User Security Level not set!", ""},                // 2, no role
-        {"frmT.Unknown", "ROLE-BRANCH", "", true, "allowed", ""},                                  // registered, no grants
+        {"frmT.Unknown", "ROLE-BRANCH", "", true, "You do not have permission!", ""},              // registered, no grants
+        {"frmT.Unknown", "ROLE-ADMIN", "", true, "allowed", ""},
         {"frmT.Password", "ROLE-BRANCH", "", true, "User not authorised",
          "failed|Could not logon||"},                                                                // 5
         {"frmT.Noted", "ROLE-A", "", true, "allowed", "failed|||"},                                  // 6

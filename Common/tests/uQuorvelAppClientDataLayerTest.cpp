@@ -277,7 +277,10 @@ TEST_P(AppClientDataLayerTest, AResolveOfThreeWhereTheThirdViolatesAKeyWritesNot
         dl->ResolveDatasets({items.get(), lines.get(), clash.get()});
         FAIL() << "the transaction was accepted";
     } catch (const EQVException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Failed To Resolve Transaction"));
+        // What callers know the failure by, then the server's reason naming the field.
+        EXPECT_EQ(e.Message().section(u'\n', 0, 0), QStringLiteral("Failed To Resolve Transaction"));
+        EXPECT_EQ(e.Message().section(u'\n', 1), QStringLiteral("The field \"item_pkey\" of \"demo_items\" must be unique: "
+                                                                "another record already has this value."));
     }
     EXPECT_EQ(CountRows(QStringLiteral("demo_items")), 0);
     EXPECT_EQ(CountRows(QStringLiteral("demo_lines")), 0);
@@ -417,7 +420,7 @@ TEST_P(AppClientDataLayerSQLiteTest, DataPackageFetchSendsNameAndParameterTable)
         table.LoadFromVariant(params);
         seen = {table.RecordCount(), table.FieldByName(QStringLiteral("invoice_id"))->AsString()};
         return QVariant(QStringLiteral("package"));
-    });
+    }, TServiceRight::AnyUser());
     TDataPackageRequest request;
     request.PackageName = QStringLiteral("Invoice");
     request.Params->FieldDefs().Add(QStringLiteral("invoice_id"), ftString, 36);

@@ -44,6 +44,11 @@ void TBillingUIManager::ShowBillingList(int AKind, bool ASearchNow, const QList<
 
 void TBillingUIManager::ShowInvoiceList() { ShowBillingList(blkInvoices, false, {}); }
 
+void TBillingUIManager::ShowInvoiceListOfType(const QString& ATypeName)
+{
+    ShowBillingList(blkInvoices, true, {{QStringLiteral("Type"), ATypeName}});
+}
+
 void TBillingUIManager::ShowPostingInvoiceList(bool ASearchNow) { ShowBillingList(blkPostingInvoices, ASearchNow, {}); }
 
 void TBillingUIManager::ShowOutstandingInterimBills(const QString& ASiteID)

@@ -46,6 +46,9 @@ public:
     // ignored), searched when asked.
     void ShowBillingList(int AKind, bool ASearchNow, const QList<TInitialCriteria>& AInitialCriteria);
     void ShowInvoiceList();
+    // The invoice list searched for the invoices of one type, named as the list's type choice
+    // names it ("Sundry Credit Note").
+    void ShowInvoiceListOfType(const QString& ATypeName);
     void ShowPostingInvoiceList(bool ASearchNow);
     // An empty site: the interim bill list unsearched; else searched for the site.
     void ShowOutstandingInterimBills(const QString& ASiteID);

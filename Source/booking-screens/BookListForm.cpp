@@ -135,11 +135,11 @@ TfrmBookList::TfrmBookList(TdmBookList* AOwnerDataMod, QWidget* AParent)
     layout->addWidget(lblStatus);
 
     connect(pbSearch, &TQuorvelButton::Click, this, [this] { RunCommand([this] { RunSearch(); }); });
-    connect(pbView, &TQuorvelButton::Click, this, [this] { RunCommand([this] { m_owner->ViewSelectedBooking(); }); });
+    connect(pbView, &TQuorvelButton::Click, this, [this] { RunCommand([this] { ViewBooking(); }); });
     connect(grdBookings, &TDataGrid::RecordDoubleClicked, this, [this](int ARecord) {
         RunCommand([this, ARecord] {
             List()->SetRecNo(ARecord + 1);
-            m_owner->ViewSelectedBooking();
+            ViewBooking();
         });
     });
     connect(pbExportToExcel, &TQuorvelButton::Click, this, [this] { RunCommand([this] { ExportToExcel(); }); });
@@ -282,6 +282,22 @@ void TfrmBookList::AcceptFocusedBooking()
     m_owner->RefreshList(message);
     SetStatusText(message);
     SelectFirstRow();
+}
+
+void TfrmBookList::ViewBooking()
+{
+    TDataSet* list = List();
+    if (!list->Active() || list->IsEmpty())
+        return;
+    const QString bookingNo = list->FieldByName(QStringLiteral("BookingNo"))->AsString();
+    m_owner->ViewSelectedBooking();
+    TdmBookList::UpdateBookList();
+    QString message;
+    m_owner->RefreshList(message);
+    SetStatusText(message);
+    if (List()->Active() && !List()->Locate(QStringLiteral("BookingNo"), bookingNo))
+        List()->First();
+    UpdateActions();
 }
 
 void TfrmBookList::UpdatePopupMenu()

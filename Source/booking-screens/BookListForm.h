@@ -48,6 +48,9 @@ public:
     void ShowAcceptCommand();
     // Asks, accepts the focused booking without opening it and takes it off the list.
     void AcceptFocusedBooking();
+    // Opens the current row's booking; once its window closes the list is read again, so it
+    // shows what the window changed, and the same booking stays current.
+    void ViewBooking();
 
     QString GetGridLayoutFileName() override { return QStringLiteral("gl_bookinglist.bgd"); }
     QString GetGridLayoutFileFilter() override { return QStringLiteral("Booking List grid files (*.bgd)|*.BGD"); }

@@ -1,11 +1,14 @@
 #include "Source/booking-screens/UfrmBKVehSearch.h"
 
 #include "ClientCommon/UdmSecurity.h"
+#include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uQuorvelAppClientApplication.h"
 #include "Common/qmLookupStringList.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Source/criteria/uQuorvelClientCriteria.h"
 #include "memtable/DataSource.h"
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/Bars.h"
 #include "ui/DataGrid.h"
@@ -13,12 +16,44 @@
 #include "vcl/Variants.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString StatusItem = QStringLiteral("Status");
+
+// Rows of other bookings that hold their vehicle: overlapping the period, or still out late.
+const QString HeldOverPeriod = QStringLiteral(
+    "(\"Registration No\" NOT IN (select bv.\"RegistrationNo\" from (select v.\"RegistrationNo\", v.\"BookingNo\", v.\"Status\", "
+    "v.\"PUDate\" + (coalesce(cast(nullif(substring(v.\"PUTime\" from 1 for 2), '') as integer), 0) * 60 "
+    "+ coalesce(cast(nullif(substring(v.\"PUTime\" from 4 for 2), '') as integer), 0)) / 1440.0 as pu_datetime, "
+    "v.\"ReturnDate\" + (coalesce(cast(nullif(substring(v.\"ReturnTime\" from 1 for 2), '') as integer), 0) * 60 "
+    "+ coalesce(cast(nullif(substring(v.\"ReturnTime\" from 4 for 2), '') as integer), 0)) / 1440.0 as ret_datetime "
+    "from \"BookVehicle\" v) bv where bv.\"RegistrationNo\" is not null and bv.\"RegistrationNo\" <> '' "
+    "and bv.\"BookingNo\" <> :i_booking_no "
+    "and bv.\"Status\" in ('BOOKING', 'OVERDUE_PU', 'UNCONFIRMED', 'CENTRAL', 'CHECKING OUT', 'ON HIRE', 'OVERDUE_CI') "
+    "and (bv.\"Status\" = 'OVERDUE_CI' or (bv.ret_datetime > :ipickup_dt and bv.pu_datetime < :ireturn_dt))))");
+
+// The choices of a list item the set was registered without (it is registered before log-on):
+// the values of the lookup table's field, each once, sorted.
+void FillChoices(TQuorvelClientCriteria* ACriteria, const QString& AItem, TkbmMemTable* ATable, const QString& AField)
+{
+    auto* item = ACriteria->ClientItem(AItem);
+    auto* combo = item ? qobject_cast<QComboBox*>(item->Control()) : nullptr;
+    if (!combo || combo->count() > 1 || !ATable || !ATable->Active() || !ATable->FindField(AField)) return;
+    QStringList values;
+    const TBookmark at = ATable->GetBookmark();
+    for (ATable->First(); !ATable->Eof(); ATable->Next()) {
+        const QString value = ATable->FieldByName(AField)->AsString().trimmed();
+        if (!value.isEmpty() && !values.contains(value)) values.append(value);
+    }
+    if (ATable->BookmarkValid(at)) ATable->GotoBookmark(at);
+    values.sort();
+    if (combo->count() == 0) combo->addItem(QString());
+    combo->addItems(values);
+}
 
 } // namespace
 
@@ -62,13 +97,26 @@ int TBookVehicleSearchUIHelper::Search()
     const QString status = VarToStr(m_criteria->FindItem(StatusItem)->GetValue());
     m_criteria->SetItemValue(QStringLiteral("EntryDate"), IsOnFleetStatusList(status) ? QVariant(Now().Value()) : QVariant(1.0));
     m_criteria->ApplyToSQL(sql);
+    TParamVariantArray params;
+    if (m_hasPeriod) {
+        sql = TQuorvelDataLayer::AddWhereClause(sql, HeldOverPeriod, true);
+        params = {m_bookingNo, QVariant::fromValue(m_pickup), QVariant::fromValue(m_return)};
+    }
 
     TMWClientQuery* results = Results();
     if (m_window) m_window->BuildColumns();
     results->Close();
     results->SetSQL(sql);
-    QuorvelDataLayer()->OpenQuery(results, {}, true, 0);
+    QuorvelDataLayer()->OpenQuery(results, params, true, 0);
     return results->RecordCount();
+}
+
+void TBookVehicleSearchUIHelper::SetPeriod(TDateTime APickup, TDateTime AReturn, const QString& ABookingNo)
+{
+    m_hasPeriod = true;
+    m_pickup = APickup;
+    m_return = AReturn;
+    m_bookingNo = ABookingNo;
 }
 
 // ---------------------------------------------------------------- window
@@ -97,6 +145,10 @@ TfrmBKVehSearch::TfrmBKVehSearch(QWidget* AOwner)
     pnlSearch = new QWidget(this);
     pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
     m_helper->Criteria()->BuildControls(pnlSearch, 4);
+    if (TGlobalCC* cache = GlobalCC()) {
+        FillChoices(m_helper->Criteria(), QStringLiteral("Group"), cache->mtGroup, QStringLiteral("Group"));
+        FillChoices(m_helper->Criteria(), QStringLiteral("Model"), cache->mtMakeModel, QStringLiteral("Model"));
+    }
 
     grdVehicles = new TDataGrid(this);
     grdVehicles->setObjectName(QStringLiteral("grdVehicles"));

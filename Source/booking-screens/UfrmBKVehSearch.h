@@ -3,6 +3,7 @@
 #include "Common/qmClasses.h"
 #include "Source/booking/IBookingScreens.h"
 #include "Source/security/UfrmQuorvelForm.h"
+#include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 
 #include <functional>
@@ -37,8 +38,16 @@ public:
     // The status lists the criteria offer; "EntryDate" is now for these, else open.
     static bool IsOnFleetStatusList(const QString& AStatusValue);
 
+    // A search for a booking leaves out the vehicles another booking holds over its period
+    // (pick-up to return), and any vehicle still out past its return.
+    void SetPeriod(TDateTime APickup, TDateTime AReturn, const QString& ABookingNo);
+    bool HasPeriod() const { return m_hasPeriod; }
+
 private:
     TfrmBKVehSearch* m_window;
+    bool m_hasPeriod = false;
+    TDateTime m_pickup, m_return;
+    QString m_bookingNo;
     std::unique_ptr<TQuorvelClientCriteria> m_criteria;
     std::unique_ptr<TMWClientQuery> m_results;
 };

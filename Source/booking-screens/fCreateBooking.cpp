@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -138,7 +139,11 @@ TfrmCreateBooking::TfrmCreateBooking(TCSBOOKING* ABooking, QWidget* AParent)
 
     for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{dtpFromDate, dtpFromTime, dtpToDate, dtpToTime})
         connect(box, &QAbstractSpinBox::editingFinished, this, &TfrmCreateBooking::UpdateDays);
-    connect(dtpFromDate, &QDateEdit::dateChanged, this, [this](const QDate& ADate) { dtpToDate->setDate(ADate.addDays(1)); });
+    // A new from date starts the period again at one day; the days box says so at once.
+    connect(dtpFromDate, &QDateEdit::dateChanged, this, [this](const QDate& ADate) {
+        dtpToDate->setDate(ADate.addDays(1));
+        UpdateDays();
+    });
     connect(edtDays, &QLineEdit::textEdited, this, &TfrmCreateBooking::DaysTyped);
     connect(btnCreateBooking, &QPushButton::clicked, this, &TfrmCreateBooking::CreateBooking);
     connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
@@ -147,6 +152,10 @@ TfrmCreateBooking::TfrmCreateBooking(TCSBOOKING* ABooking, QWidget* AParent)
     auto* from = new QHBoxLayout;
     from->addWidget(dtpFromDate);
     from->addWidget(dtpFromTime);
+    lblDays = new QLabel(QStringLiteral("Days"), this);
+    lblDays->setObjectName(QStringLiteral("lblDays"));
+    lblDays->setBuddy(edtDays);
+    from->addWidget(lblDays);
     from->addWidget(edtDays);
     auto* to = new QHBoxLayout;
     to->addWidget(dtpToDate);

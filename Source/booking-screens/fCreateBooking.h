@@ -5,6 +5,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimeEdit;
@@ -32,6 +33,7 @@ public:
     QDateEdit *dtpFromDate, *dtpToDate;
     QTimeEdit *dtpFromTime, *dtpToTime;
     QLineEdit* edtDays;
+    QLabel* lblDays;
     QComboBox *cboSite, *cboGroup;
     QPushButton *btnCreateBooking, *btnCancel;
 

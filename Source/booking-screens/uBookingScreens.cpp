@@ -169,10 +169,13 @@ bool TBookingScreens::SendBookingEmail(const QString& ABookingNo, bool AAccept, 
 
 // ---------------------------------------------------------------- vehicle rows: search, changeovers, transfers, cancellation fee
 
-void TBookingScreens::SearchVehicle(TComponent*, const QString& ASiteId, const QString& AGroup, TVehicleSearchResult& AResult,
+void TBookingScreens::SearchVehicle(TComponent* AOwner, const QString& ASiteId, const QString& AGroup, TVehicleSearchResult& AResult,
                                     const QString& AReference, const QString& APreviousRegistration, bool AAvailableOnly)
 {
     TfrmBKVehSearch window;
+    // For a booking only the vehicles free over its period are offered.
+    if (auto* booking = qobject_cast<TCSBOOKING*>(AOwner))
+        window.Helper()->SetPeriod(booking->GetPickupDateTime(), booking->GetReturnDateTime(), booking->GetBookingNo());
     window.SearchVehicle(ASiteId, AGroup, AResult, AReference, APreviousRegistration, AAvailableOnly);
 }
 

@@ -72,7 +72,7 @@ void TBookingVehicleRegion::Build(QWidget* ATab)
     btnPerformPlannedChangeover = button("btnPerformPlannedChangeover", QStringLiteral("Perform Planned Changeover"));
     btnCancelPlannedChangeover = button("btnCancelPlannedChangeover", QStringLiteral("Cancel Last Planned Changeover"));
     btnTransfer = button("btnTransfer", QStringLiteral("Transfer"));
-    // The vehicle window is not reachable from the booking yet.
+    // Offered once the row has a vehicle (UpdateVehicleTab).
     btnVehicleDetails->setEnabled(false);
     chkLock = new TGuardedDBCheckBox(ATab, [this](bool) { return LockRight()(m_booking->GetBookingNo()); });
     chkLock->setObjectName(QStringLiteral("chkLock"));
@@ -100,6 +100,7 @@ void TBookingVehicleRegion::Build(QWidget* ATab)
     lower->addLayout(addresses, 1);
     if (auto* tab = qobject_cast<QBoxLayout*>(ATab->layout())) tab->addLayout(lower);
 
+    connect(btnVehicleDetails, &TQuorvelButton::Click, this, [this] { Run(&TBookingVehicleRegion::VehicleDetails); });
     connect(btnSelectVehicle, &TQuorvelButton::Click, this, [this] { Run(&TBookingVehicleRegion::SelectVehicle); });
     connect(btnNewBrokeredVehicle, &TQuorvelButton::Click, this, [this] { Run(&TBookingVehicleRegion::NewBrokeredVehicle); });
     connect(btnNewChangeover, &TQuorvelButton::Click, this, [this] { Run(&TBookingVehicleRegion::NewChangeover); });
@@ -205,7 +206,10 @@ void TBookingVehicleRegion::UpdateVehicleTab()
         button->setEnabled(visible);
     }
     for (TQuorvelButton* lookup : {btnDeliveryPostcode, btnCollectionPostcode}) lookup->setEnabled(true);
+    btnVehicleDetails->setEnabled(HasRows(rows) && !Text(rows, QStringLiteral("RegistrationNo")).trimmed().isEmpty());
 }
+
+void TBookingVehicleRegion::VehicleDetails() { m_booking->ShowVehicleDetails(); }
 
 void TBookingVehicleRegion::UpdateSiteGroup()
 {

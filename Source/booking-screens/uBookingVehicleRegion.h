@@ -65,6 +65,7 @@ public:
     // The pick-up and return sites and "Transfer" (part of the window's state pass).
     void UpdateSiteGroup();
 
+    void VehicleDetails();
     void SelectVehicle();
     // The supplier's vehicle entered (or an existing one chosen) and allocated.
     void NewBrokeredVehicle();

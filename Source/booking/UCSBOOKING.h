@@ -846,6 +846,9 @@ public:
     // Reopens the driver list; with ARecalc the "ADDRV" line follows the drivers (one fewer
     // for a company client) and the quote is recalculated.
     void RefreshDriverCharges(bool ARecalc, bool AAdjustItem);
+    // A new quote carries no additional-driver line: with drivers on the booking the line is
+    // added back, counted and priced by the drivers' synchronisation.
+    void FollowDriversAfterNewQuote();
     void WarnAdditionalDriverChargeWithoutDriver();
     // Tariff system 2: EQVAddDriverNotAssignedException when the portal charges another driver count.
     void CheckPortalDriverCount();

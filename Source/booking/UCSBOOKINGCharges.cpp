@@ -260,6 +260,11 @@ void TCSBOOKING::RefreshDriverCharges(bool ARecalc, bool AAdjustItem)
     RecalcQuote(false, false, false, 0);
 }
 
+void TCSBOOKING::FollowDriversAfterNewQuote()
+{
+    if (GetTariffSystem() != 2 && ReopenDrivers(*this) > 0) RefreshDriverCharges(true, true);
+}
+
 void TCSBOOKING::WarnAdditionalDriverChargeWithoutDriver()
 {
     OpenChargeLines();

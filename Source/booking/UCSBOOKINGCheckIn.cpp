@@ -346,7 +346,7 @@ void TCSBOOKING::FinaliseCheckIn()
         && MessageDlg(QStringLiteral("Check In mileage is less that Check Out mileage. Are you sure this is correct?"), mtConfirmation, mbYesNo)
                != mrYes)
         throw Exception(QStringLiteral("Aborting Check In due to mileage discrepancy"));
-    if (MessageDlg(QStringLiteral("Are you sure that all charges are complete and Correct ? (make \r\nsure the the Charge To Date / Time is correct) !"),
+    if (MessageDlg(QStringLiteral("Are you sure that all charges are complete and Correct ? (make \r\nsure the Charge To Date / Time is correct) !"),
                    mtCustom, mbYesNo)
         != mrYes)
         throw Exception(QStringLiteral("Final 'Check In' abandoned. Please verify charges before continuing."));

@@ -243,7 +243,8 @@ void WriteRowMoment(TDataSet* ARow, const QString& ADateField, const QString& AT
     if (!wasEditing)
         ARow->Edit();
     ARow->FieldByName(ADateField)->SetAsDateTime(TDateTime(std::floor(AMoment.Value())));
-    ARow->FieldByName(ATimeField)->SetAsString(TimeToStr(TDateTime(AMoment.Value() - std::floor(AMoment.Value()))));
+    // The time columns hold hours and minutes (five characters).
+    ARow->FieldByName(ATimeField)->SetAsString(FormatDateTime(QStringLiteral("hh:nn"), AMoment));
     if (!wasEditing)
         ARow->Post();
 }

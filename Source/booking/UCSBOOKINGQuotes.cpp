@@ -59,6 +59,7 @@ void TCSBOOKING::DoRecalcQuote(bool AReRate, bool AForce, bool AExtension, TDate
     if (AForce || m_loadedRequiredGroup != group) {
         priced = CreateBookingQuote(m_bookingNo, invoiceSite, group, rate, GetRequiredCODate(), GetRequiredCOTime(), GetRequiredCIDate(),
                                     GetRequiredCITime());
+        if (priced) FollowDriversAfterNewQuote();
     } else {
         const bool reRate = AReRate && (m_forceRecreateQuote || GetStatusIsPreHire());
         auto recreate = [&] {

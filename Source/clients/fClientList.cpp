@@ -165,10 +165,12 @@ void TfrmClientList::NewClient(int AKind)
 {
     QString number;
     TClientUIManager::GetInstance()->NewClientOfKind(AKind, number);
-    if (!number.isEmpty()) {
-        m_createdClientNo = number;
+    if (number.isEmpty())
+        return;
+    m_createdClientNo = number;
+    // A picker hands the new client back; the browsing list stays open for the next search.
+    if (m_selectMode)
         SetModalResult(mrOk);
-    }
 }
 
 void TfrmClientList::UpdateMarketingTags()

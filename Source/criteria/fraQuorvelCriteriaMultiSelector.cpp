@@ -49,7 +49,40 @@ void TframeQuorvelCriteriaMultiSelector::SetValue(const QString& AValue)
         return;
     }
     m_value = value;
-    edtSelection->setText(value);
+    edtSelection->setText(DisplayText(value));
+}
+
+QString TframeQuorvelCriteriaMultiSelector::DisplayText(const QString& AValue)
+{
+    // The value is SQL text ('HQ','NTH'); the user reads the keys themselves.
+    QStringList keys;
+    qsizetype pos = 0;
+    while (pos < AValue.size()) {
+        while (pos < AValue.size() && (AValue[pos] == u',' || AValue[pos].isSpace())) ++pos;
+        if (pos >= AValue.size()) break;
+        if (AValue[pos] == u'\'') {
+            QString key;
+            for (++pos; pos < AValue.size(); ++pos) {
+                if (AValue[pos] == u'\'') {
+                    if (pos + 1 < AValue.size() && AValue[pos + 1] == u'\'') {
+                        key += u'\'';
+                        ++pos;
+                        continue;
+                    }
+                    ++pos;
+                    break;
+                }
+                key += AValue[pos];
+            }
+            keys.append(key);
+        } else {
+            const qsizetype comma = AValue.indexOf(u',', pos);
+            const qsizetype end = comma < 0 ? AValue.size() : comma;
+            keys.append(AValue.mid(pos, end - pos).trimmed());
+            pos = end;
+        }
+    }
+    return keys.join(QStringLiteral(", "));
 }
 
 void TframeQuorvelCriteriaMultiSelector::Select()

@@ -23,6 +23,8 @@ public:
     void ResetToDefault();
     // The "..." button: the dialog's value when it closes with OK.
     void Select();
+    // What the edit shows for a value: the keys without their quotes, joined by ", ".
+    static QString DisplayText(const QString& AValue);
 
     QLineEdit* edtSelection;
     TQuorvelButton* btnSelect;

@@ -223,6 +223,10 @@ void TfrmFrontScreen::CreateActions()
         {"acViewMobileDailyDiary", "Mobile Daily Diary"}, {"acExtensions", "Show Extensions"}, {"acBooking", "Bookings"},
         {"acNewBooking", "New Booking"}, {"acClient", "Clients"}, {"actViewSuppliers", "View Suppliers"},
         {"acVehicle", "Vehicles"}, {"acSundryInvoicing_ListSundryInvoices", "List Sundry Invoices"},
+        {"acSundryInvoicing_ListSundryCreditNotes", "List Sundry Credit Notes"},
+        {"acSundryInvoicing_ListSundryPurchaseInvoices", "List Sundry Purchase Invoices"},
+        {"acSundryInvoicing_ListSundryPurchaseCreditNotes", "List Sundry Purchase Credit Notes"},
+        {"acSundryInvoicing_ListAllInvoices", "List All Invoices"},
         {"actViewInterimBills", "&List Interim Bills"}, {"acDaySheets", "&Day Sheets"},
         {"acViewSalesEnquiries", "&Sales Enquiries"}, {"acDisplayAvailability", "Display Availability"},
         {"actViewDueConsolidateInvoiceSchedules", "&Consolidated Invoicing"},
@@ -270,6 +274,13 @@ void TfrmFrontScreen::CreateActions()
         AddAction(d.Name, QString::fromLatin1(d.Caption));
     // The security setup is the item the administrators' grant names.
     Action(QStringLiteral("acSetup_Security"))->SetSecurityOverrideName(QStringLiteral("SecuritySetup"));
+    // Every invoice list is granted with the one right to list invoices.
+    for (const char* name : {"acSundryInvoicing_ListSundryCreditNotes", "acSundryInvoicing_ListSundryPurchaseInvoices",
+                             "acSundryInvoicing_ListSundryPurchaseCreditNotes", "acSundryInvoicing_ListAllInvoices"})
+        Action(QString::fromLatin1(name))->SetSecurityOverrideName(QStringLiteral("acSundryInvoicingListSundryInvoices"));
+    // The portal's pages stay out of sight until the settings read at log-on allow them.
+    for (const char* name : {"acDisplayWEXRateCards", "acDisplayWEXSetup", "acDisplayAvailability", "acDisplayQvlweb"})
+        Action(QString::fromLatin1(name))->setVisible(false);
 
     m_ownHandlers.insert(QStringLiteral("acFile_Logon"), [this] { LogonLoop(); });
     m_ownHandlers.insert(QStringLiteral("acFile_LogOff"), [this] { LogOff(); });
@@ -344,6 +355,11 @@ void TfrmFrontScreen::CreateMenus()
     add(view, "acVehicle");
     QMenu* viewInvoices = sub(view, "View Invoices", QStringLiteral("Invoices"));
     add(viewInvoices, "acSundryInvoicing_ListSundryInvoices");
+    add(viewInvoices, "acSundryInvoicing_ListSundryCreditNotes");
+    add(viewInvoices, "acSundryInvoicing_ListSundryPurchaseInvoices");
+    add(viewInvoices, "acSundryInvoicing_ListSundryPurchaseCreditNotes");
+    viewInvoices->addSeparator();
+    add(viewInvoices, "acSundryInvoicing_ListAllInvoices");
     QMenu* viewInterim = sub(view, "View Interim Billing", QStringLiteral("Interim Billing"));
     add(viewInterim, "actViewInterimBills");
     QMenu* viewManagement = sub(view, "View Management", QStringLiteral("Management"));
@@ -688,6 +704,40 @@ void TfrmFrontScreen::ApplySettingsVisibility()
     }, true);
     for (const char* name : {"acDisplayWEXRateCards", "acDisplayWEXSetup", "acDisplayAvailability", "acDisplayQvlweb"})
         Action(QString::fromLatin1(name))->setVisible(!hideWEX);
+    HideEmptySubmenus();
+}
+
+bool TfrmFrontScreen::HasVisibleEntry(QMenu* AMenu)
+{
+    bool any = false;
+    for (QAction* entry : AMenu->actions()) {
+        if (QMenu* sub = entry->menu()) {
+            if (!entry->isVisible())
+                continue;
+            if (HasVisibleEntry(sub)) {
+                any = true;
+            } else {
+                entry->setVisible(false);
+                m_hiddenAsEmpty.append(entry);
+            }
+        } else if (!entry->isSeparator() && entry->isVisible()) {
+            any = true;
+        }
+    }
+    return any;
+}
+
+void TfrmFrontScreen::HideEmptySubmenus()
+{
+    // A submenu whose every entry is hidden is hidden with them, so it never opens empty; the
+    // settings of a later log-on may bring its entries back.
+    for (const QPointer<QAction>& entry : std::as_const(m_hiddenAsEmpty))
+        if (entry)
+            entry->setVisible(true);
+    m_hiddenAsEmpty.clear();
+    for (QAction* top : mnuMain->actions())
+        if (QMenu* menu = top->menu())
+            HasVisibleEntry(menu);
 }
 
 void TfrmFrontScreen::LogonLoop()
@@ -707,6 +757,9 @@ void TfrmFrontScreen::LogonLoop()
             site = GlobalCC()->GetThisSiteID();
         SetCurrentSiteID(site);
         MenusOn();
+        // The settings of the session just opened decide which entries show.
+        if (m_shown)
+            ApplySettingsVisibility();
         const QString name = GlobalCC() ? GlobalCC()->GetSiteName(site) : QString();
         lblSite->setText(QStringLiteral("Site: ") + (name.isEmpty() ? site : name + QStringLiteral(" (") + site + u')') +
                          QStringLiteral("     "));

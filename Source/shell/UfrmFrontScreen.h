@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -89,6 +90,8 @@ private:
     bool IsGranted(TqmSecurityAction* AAction) const;
     void SetAccess(TqmSecurityAction* AAction, bool AEnabled);
     void ApplySettingsVisibility();
+    void HideEmptySubmenus();
+    bool HasVisibleEntry(QMenu* AMenu);
     void ShowAdvert(const QString& AHtml);
     void ReportFailure(const QString& AWhat, const QString& AMessage);
     void UpdateAllAccounts();
@@ -101,6 +104,7 @@ private:
     QHash<QString, std::function<void()>> m_ownHandlers;
     bool m_loggedOn = false;
     bool m_shown = false;
+    QList<QPointer<QAction>> m_hiddenAsEmpty;
     bool m_logOnAgain = false;
     QMutex m_advertLock;
     QString m_lastAdvert;

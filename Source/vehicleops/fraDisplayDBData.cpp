@@ -155,7 +155,9 @@ void TframeDisplayDBData::RefreshGrid()
             QTreeWidgetItem* categoryRow = nullptr;
             for (int i = 0; i < fields->Count(); ++i) {
                 const TDisplayDataVehicleCheck& field = *fields->At(i);
-                if (!field.Visible || field.CategoryID.compare(category, Qt::CaseInsensitive) != 0)
+                // "NONE" is the sheet's header, above every category.
+                const bool header = field.CategoryID.compare(QLatin1String("NONE"), Qt::CaseInsensitive) == 0;
+                if (!field.Visible || (header ? QString() : field.CategoryID).compare(category, Qt::CaseInsensitive) != 0)
                     continue;
                 if (!categoryRow)
                     categoryRow = grid->AddCategory(category);

@@ -288,7 +288,7 @@ void TdmVehicle::SetRequiredFields(int AMode)
     }
 }
 
-bool TdmVehicle::SaveVehicle(bool AIsNew)
+bool TdmVehicle::SaveVehicle(bool AIsNew, const QList<TDataSet*>& AWithVehicle)
 {
     TQuorvelDataLayer* dataLayer = QuorvelDataLayer();
     TResolveArray resolve;
@@ -319,6 +319,14 @@ bool TdmVehicle::SaveVehicle(bool AIsNew)
     }
     if (m_availability && m_availability->IsActive() && m_availability->IsModified())
         dataLayer->AddChangedToResolveArray(m_availability->GetDataset(), resolve, false);
+    for (TDataSet* rows : AWithVehicle) {
+        auto* table = qobject_cast<TkbmCustomMemTable*>(rows);
+        if (!table || !table->Active())
+            continue;
+        PostIfEditing(table);
+        if (table->HasChanges())
+            resolve.append(table);
+    }
     if (resolve.isEmpty())
         return false;
     if (!dataLayer->ResolveDatasetArray(resolve))
@@ -720,7 +728,7 @@ bool TdmVehicle::DoPreRentalCheck(const QString& ARegistrationNo, bool AReload, 
     return false;
 }
 
-void TdmVehicle::CompletePreRentalCheck(bool AUpdateStatistics)
+void TdmVehicle::CompletePreRentalCheck(bool AUpdateStatistics, const QList<TDataSet*>& AWithVehicle)
 {
     if (AUpdateStatistics) {
         const int prMileage = m_vehicle->FieldByName(QStringLiteral("PR Current Mileage"))->AsInteger();
@@ -729,7 +737,7 @@ void TdmVehicle::CompletePreRentalCheck(bool AUpdateStatistics)
         TQuorvelDataLayer::SetFieldValue(m_stats, QStringLiteral("current_fuel_level"),
                                          m_vehicle->FieldByName(QStringLiteral("PR Fuel Level"))->Value(), true);
     }
-    if (SaveVehicle(false))
+    if (SaveVehicle(false, AWithVehicle))
         SetStatusOnServer(QStringLiteral("READY"));
 }
 

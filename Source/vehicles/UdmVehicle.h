@@ -79,8 +79,10 @@ public:
     // 0 clears every required flag of "Vehicle"; 1 sets it on the entry fields; 2 nothing.
     void SetRequiredFields(int AMode);
     // True when the server took the changes, false when there was nothing to send; a refusal
-    // raises EQVException "Failed To Resolve Transaction" and opens no period.
-    bool SaveVehicle(bool AIsNew);
+    // raises EQVException "Failed To Resolve Transaction" and opens no period. The changes of
+    // AWithVehicle (rows that belong to the vehicle, such as its check values) go in the same
+    // transaction.
+    bool SaveVehicle(bool AIsNew, const QList<TDataSet*>& AWithVehicle = {});
     // The vehicle details window ("TfrmVehicleDetails": NewVehicle, AccessMode); saved on OK.
     bool EditVehicle(const QString& ARegistrationNo, int AAccessMode, int ARequiredMode);
     void NewVehicle(bool AWithNewVehicleWindow);
@@ -110,7 +112,9 @@ public:
     bool DoPreRentalCheck(const QString& ARegistrationNo, bool AReload, bool AAlwaysCheck, bool AMobileOption,
                           const QString& APickupSite, const QString& ABookingNo, const QString& ABookVehicleID,
                           bool AHasDelivery, bool APreRentalCheckOption);
-    void CompletePreRentalCheck(bool AUpdateStatistics);
+    // The check's readings onto the statistics (with AUpdateStatistics), then one save of the
+    // vehicle, its statistics and AWithVehicle; the status becomes "READY" after it.
+    void CompletePreRentalCheck(bool AUpdateStatistics, const QList<TDataSet*>& AWithVehicle = {});
     void CheckOutVehicle(const QString& ARegistrationNo, bool AAddToRivalFleet, bool ASkipReadyCheck, int AVOR,
                          int APossibleExtension, const QString& ASite);
     void ReturnVehicle(const QString& ARegistrationNo, const QString& ASite);

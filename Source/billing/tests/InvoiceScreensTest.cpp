@@ -835,6 +835,15 @@ TEST_F(InvoiceScreensTest, TheDiaryListsSearchWithTheirPresets)
          {QStringLiteral("#DEMO-INV1")}},
         {"a booking's invoices", [] { TBillingUIManager::GetInstance()->ShowBookingInvoices(QStringLiteral("DB1001"), false); },
          {QStringLiteral("#DEMO-INV4")}, {QStringLiteral("#DEMO-INV1")}},
+
+        {"the sundry sales invoices", [] { TBillingUIManager::GetInstance()->ShowInvoiceListOfType(QStringLiteral("Sundry Sales Invoice")); },
+         {QStringLiteral("#DEMO-INV2")}, {QStringLiteral("#DEMO-INV1"), QStringLiteral("#DEMO-INV3"), QStringLiteral("#DEMO-INV4")}},
+        {"the credit notes", [] { TBillingUIManager::GetInstance()->ShowInvoiceListOfType(QStringLiteral("Credit Note")); },
+         {QStringLiteral("#DEMO-INV3")}, {QStringLiteral("#DEMO-INV1"), QStringLiteral("#DEMO-INV2")}},
+        {"the sundry credit notes: none yet", [] { TBillingUIManager::GetInstance()->ShowInvoiceListOfType(QStringLiteral("Sundry Credit Note")); },
+         {}, {QStringLiteral("#DEMO-INV1"), QStringLiteral("#DEMO-INV2"), QStringLiteral("#DEMO-INV3")}},
+        {"all types", [] { TBillingUIManager::GetInstance()->ShowBillingList(blkInvoices, true, {}); },
+         {QStringLiteral("#DEMO-INV1"), QStringLiteral("#DEMO-INV2"), QStringLiteral("#DEMO-INV3")}, {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Title);

@@ -351,6 +351,55 @@ TEST_F(BookListTest, ABookingFoundFromTheListOpensInTheBookingWindow)
     EXPECT_TRUE(m_list->CurrentBookingNo().isEmpty());
 }
 
+// What the booking window changed shows in the list once the window closes.
+TEST_F(BookListTest, TheListIsReadAgainAfterABookingWindowCloses)
+{
+    class TSavingScreens : public TRecordingBookingScreens
+    {
+    public:
+        std::function<void(const QString&)> Save;
+        void ShowBookingWindow(TCSBOOKING* ABooking, TBookingFormStyle AStyle, bool AIsNew) override
+        {
+            TRecordingBookingScreens::ShowBookingWindow(ABooking, AStyle, AIsNew);
+            Save(ABooking->BookingNo());
+        }
+    } screens;
+    screens.Save = [this](const QString& ABookingNo) {
+        Exec(QStringLiteral("update \"Booking\" set \"Order Ref\" = 'PO-SAVED' where \"Booking No\" = '%1'").arg(ABookingNo));
+    };
+    TUIManagerRegistry::Unregister<IBookingScreens>();
+    TUIManagerRegistry::Register<IBookingScreens>([&screens] { return &screens; });
+    QStringList seen;
+    m_presenter.OnForm = [&](TForm& AForm) {
+        if (auto* search = qobject_cast<TfrmSearchBookList*>(&AForm)) {
+            search->edName->setText(QStringLiteral("PARKER"));
+            search->OK();
+            return search->ModalResult();
+        }
+        if (auto* list = qobject_cast<TfrmBookList*>(&AForm)) {
+            list->grdBookings->SelectRecords({1});
+            list->grdBookings->SetFocusedRecord(1);
+            const auto orderRef = [list] {
+                return list->grdBookings->DataSet()->FieldByName(QStringLiteral("BookingNo"))->AsString() + u'|'
+                       + list->grdBookings->DataSet()->FieldByName(QStringLiteral("Order Ref"))->AsString();
+            };
+            seen << orderRef();
+            list->pbView->click();
+            seen << orderRef() << list->StatusText();
+            return mrOk;
+        }
+        return mrCancel;
+    };
+    m_list->ShowBookingList();
+    ASSERT_EQ(screens.Shown, QStringList{QStringLiteral("DL2005")});
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_FALSE(seen[0].endsWith(QStringLiteral("|PO-SAVED")));
+    EXPECT_EQ(seen[1], QStringLiteral("DL2005|PO-SAVED"));
+    EXPECT_EQ(seen[2], QStringLiteral("2 Matching records retrieved"));
+    TUIManagerRegistry::Unregister<IBookingScreens>();
+    TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
+}
+
 TEST_F(BookListTest, ABookingHistoryListsWithoutTheSearchDialog)
 {
     QStringList shown;

@@ -9,10 +9,13 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
+
+#include <functional>
 
 namespace {
 
@@ -113,6 +116,62 @@ TEST_F(CreateBookingTest, TheWindowStartsFromTodayToTomorrowAtTheSignedInSite)
     window.edtDays->clear();
     QTest::keyClicks(window.edtDays, QStringLiteral("5"));
     EXPECT_EQ(window.dtpToDate->date(), QDate::currentDate().addDays(5));
+}
+
+// The to date and the days box agree after every change a clerk makes, typed or picked.
+TEST_F(CreateBookingTest, TheDaysBoxAndTheToDateAgreeAfterEachChange)
+{
+    const QDate today = QDate::currentDate();
+    // A from date in a later month whose day is typed digit by digit: "05" begins below any day of today but the 1st to 4th.
+    const QDate laterMonth = QDate(today.year(), today.month(), 1).addMonths(2);
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(TfrmCreateBooking&)> Do;
+        QDate From, To;
+        const char* Days;
+    };
+    const TCase cases[] = {
+        {"days typed", [](TfrmCreateBooking& w) { w.edtDays->clear(); QTest::keyClicks(w.edtDays, QStringLiteral("3")); },
+         today, today.addDays(3), "3"},
+        {"then a new from date picked: one day again, and the box says so",
+         [&](TfrmCreateBooking& w) {
+             w.edtDays->clear();
+             QTest::keyClicks(w.edtDays, QStringLiteral("3"));
+             w.dtpFromDate->setDate(today.addDays(5));
+         },
+         today.addDays(5), today.addDays(6), "1"},
+        {"a from day typed whose first digit is below today's",
+         [&](TfrmCreateBooking& w) {
+             w.dtpFromDate->setDate(laterMonth.addDays(20));
+             w.dtpFromDate->setFocus();
+             w.dtpFromDate->setCurrentSection(QDateTimeEdit::DaySection);
+             QTest::keyClicks(w.dtpFromDate, QStringLiteral("05"));
+             emit w.dtpFromDate->editingFinished();
+         },
+         laterMonth.addDays(4), laterMonth.addDays(5), "1"},
+        {"a past day typed is taken as typed", [&](TfrmCreateBooking& w) { w.dtpFromDate->setDate(today.addDays(-3)); },
+         today.addDays(-3), today.addDays(-2), "1"},
+        {"the to date moved by hand and left", [&](TfrmCreateBooking& w) {
+             w.dtpToDate->setDate(today.addDays(7));
+             emit w.dtpToDate->editingFinished();
+         },
+         today, today.addDays(7), "7"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCSBOOKING dm(nullptr, &m_app->Client());
+        TfrmCreateBooking window(&dm);
+        window.show();
+        c.Do(window);
+        EXPECT_EQ(window.dtpFromDate->date(), c.From);
+        EXPECT_EQ(window.dtpToDate->date(), c.To);
+        EXPECT_EQ(window.edtDays->text(), QString::fromLatin1(c.Days));
+    }
+    TCSBOOKING dm(nullptr, &m_app->Client());
+    TfrmCreateBooking window(&dm);
+    EXPECT_EQ(window.lblDays->text(), QStringLiteral("Days"));
+    EXPECT_EQ(window.lblDays->buddy(), window.edtDays);
 }
 
 TEST_F(CreateBookingTest, AFromAfterTheToIsRefusedToTheMinute)

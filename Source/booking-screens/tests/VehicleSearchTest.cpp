@@ -1,4 +1,5 @@
 #include "BookingScreensFixture.h"
+#include "LookupCache.h"
 
 #include "Source/booking-screens/UfrmBKVehSearch.h"
 #include "Source/criteria/uQuorvelClientCriteria.h"
@@ -8,6 +9,7 @@
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "ui/StdCtrls.h"
 
+#include <QComboBox>
 #include <QLabel>
 
 namespace {
@@ -85,6 +87,65 @@ TEST_F(VehicleSearchTest, TheStatusListsDecideWhichVehiclesOfTheSiteAndGroupAreF
     EXPECT_TRUE(TBookVehicleSearchUIHelper::IsOnFleetStatusList(QStringLiteral(" 'READY', 'RETURNED', 'AVAILABLE' ")));
     EXPECT_FALSE(TBookVehicleSearchUIHelper::IsOnFleetStatusList(QStringLiteral(" 'OFF_FLEET' ")));
     EXPECT_FALSE(TBookVehicleSearchUIHelper::IsOnFleetStatusList(QString()));
+}
+
+// Opened for a booking, the search offers the booking's group and only the vehicles free over
+// its period: another booking's hire that overlaps it, or a hire already overdue, holds its car.
+TEST_F(VehicleSearchTest, ABookingsSearchOffersItsGroupAndOnlyTheVehiclesFreeOverItsPeriod)
+{
+    TLookupCache cache(&m_app->Client(), QStringLiteral("HQ"));
+    Exec(QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO, \"Current Site\", "
+                        "\"Group\", \"Make\", \"Model\", \"Entry Date\") values ('VS8', 'R-VS GRPC', 'VS GRPC', 'T1', 'C', 'Corvan', 'Van', 45000)"));
+    Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\") values ('R-VS GRPC', 'READY')"));
+    // The period searched: day 60010 08:00 to day 60013 08:00.
+    const TDateTime pickup(60010 + 1.0 / 3), back(60013 + 1.0 / 3);
+    const struct
+    {
+        const char* Key;
+        const char* Booking;
+        const char* Status;
+        const char* Plate;
+        int From, To;
+        const char* FromTime;
+        const char* ToTime;
+    } rows[] = {
+        {"VB1", "OTHER1", "BOOKING", "VS READY", 60012, 60015, "09:00", "09:00"},     // overlaps the end
+        {"VB2", "OTHER2", "ON HIRE", "VS HIRE", 60005, 60010, "09:00", "07:59"},      // back before the pick-up
+        {"VB3", "OTHER3", "OVERDUE_CI", "VS RETN", 59990, 59995, "09:00", "09:00"},   // still out, long overdue
+        {"VB4", "OTHER4", "ENQUIRY", "VS AVAIL", 60010, 60013, "08:00", "08:00"},     // an enquiry holds nothing
+        {"VB5", "SELF", "BOOKING", "VS HIRE", 60010, 60013, "08:00", "08:00"},        // the booking's own row
+        {"VB6", "OTHER6", "BOOKING", "VS GRPC", 60013, 60016, "08:00", "08:00"},      // starts as the period ends
+    };
+    for (const auto& r : rows)
+        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", "
+                            "\"PUTime\", \"ReturnDate\", \"ReturnTime\") values ('%1', '%2', 1, '%3', 'R-%4', %5, '%6', %7, '%8')")
+                 .arg(QString::fromLatin1(r.Key), QString::fromLatin1(r.Booking), QString::fromLatin1(r.Status), QString::fromLatin1(r.Plate))
+                 .arg(r.From)
+                 .arg(QString::fromLatin1(r.FromTime))
+                 .arg(r.To)
+                 .arg(QString::fromLatin1(r.ToTime)));
+    const struct
+    {
+        const char* Name;
+        const char* Group;
+        bool ForTheBooking;
+        QStringList Plates;
+    } cases[] = {
+        {"any group, no period", "", false, {"VS AVAIL", "VS GRPC", "VS HIRE", "VS READY", "VS RETN"}},
+        {"the booking's group", "A", false, {"VS AVAIL", "VS HIRE", "VS READY", "VS RETN"}},
+        {"the booking's group and period", "A", true, {"VS AVAIL", "VS HIRE"}},
+        {"any group over the period", "", true, {"VS AVAIL", "VS GRPC", "VS HIRE"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TfrmBKVehSearch window;
+        if (c.ForTheBooking) window.Helper()->SetPeriod(pickup, back, QStringLiteral("SELF"));
+        window.Prepare(QStringLiteral("T1"), QString::fromLatin1(c.Group), QStringLiteral("SELF"), QString(), false);
+        EXPECT_EQ(Plates(window), c.Plates);
+        const auto* group = qobject_cast<QComboBox*>(window.Helper()->Criteria()->ClientItem(QStringLiteral("Group"))->Control());
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->currentText(), QString::fromLatin1(c.Group));
+    }
 }
 
 TEST_F(VehicleSearchTest, SelectingReturnsTheVehicleAndAuditsOnlyAChangeOfVehicle)

@@ -175,7 +175,7 @@ protected:
                     rows.Rows << QVariantList{QStringLiteral("B1"), AReason};
                 return QVariant(QVariantList{false, QVariant(ResultSetToStream(rows, true)), AWithRow ? QString() : AReason});
             },
-            true);
+            TServiceRight::AnyUser());
     }
     bool WasAsked(const QString& AFragment) const
     {
@@ -811,7 +811,7 @@ TEST_F(BookingCheckInTest, TheFinalInvoiceReplyIsReadAsTheServerGivesIt)
             reply[1] = QVariant(ResultSetToStream(rows, true));
         }
         m_app->Server().Services().Replace(QStringLiteral("SVC_BKINVMAN"), QStringLiteral("CreateFinalBookingInvoice"),
-                                           [reply](TServiceContext&, const QVariantList&) { return QVariant(reply); }, true);
+                                           [reply](TServiceContext&, const QVariantList&) { return QVariant(reply); }, TServiceRight::AnyUser());
         auto dm = Module(At(ReturnDay + 1, 9));
         int result = -1;
         EXPECT_EQ(Refusal([&] { result = dm->CreateFinalBookingInvoice(); }), QString::fromLatin1(c.Refusal));

@@ -147,7 +147,8 @@ TEST_F(BookingQuoteTest, TheRecalculationCreatesOrRecreatesAndReRatesOnlyWhenAll
         EXPECT_EQ(Currency::FromRaw(qint64(Line(*dm, "RENT", "Net").toDouble() * 10000)), Currency(QString::fromLatin1(c.RentNet).toInt()))
             << c.Name;
         EXPECT_EQ(Line(*dm, "RENT", "Charge_Line_Rec_ID"), QStringLiteral("L1")) << c.Name << ": the booking keeps its key";
-        EXPECT_EQ(Line(*dm, "ADDRV", "Item_Ref") == QLatin1String("ADDRV"), c.Created) << c.Name;
+        // A new quote brings the additional-driver line only with a driver; this booking has none.
+        EXPECT_NE(Line(*dm, "ADDRV", "Item_Ref"), QStringLiteral("ADDRV")) << c.Name;
         EXPECT_EQ(Booking(*dm, "PendingReCalc"), QStringLiteral("0")) << c.Name;
         EXPECT_FALSE(dm->ForceRecreateQuote()) << c.Name;
         // The header follows the lines.

@@ -163,7 +163,7 @@ TEST_F(BookingModuleTest, ServiceCallsReadTheirRepliesAsSpecified)
 
     QVariant erroredReply;
     m_app->Server().Services().Replace(QStringLiteral("SVC_BKINVMAN"), QStringLiteral("LoadErroredBookings"),
-                                        [&](TServiceContext&, const QVariantList&) { return erroredReply; });
+                                        [&](TServiceContext&, const QVariantList&) { return erroredReply; }, TServiceRight::AnyUser());
     std::unique_ptr<TkbmMemTable> errored(new TkbmMemTable());
     erroredReply = QVariantList{QStringLiteral("ERR"), QVariant()};
     helper->LoadErroredBookings(errored.get());

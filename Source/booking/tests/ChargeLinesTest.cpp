@@ -295,6 +295,39 @@ TEST_F(ChargeLinesTest, TickingTemplateItemsAddsAndRemovesLines)
     EXPECT_EQ(bare->qryCHRGLINE()->RecordCount(), 1);
 }
 
+// A new quote carries an additional-driver line only for the drivers the booking has, so a
+// booking without drivers is not warned about a line the program made itself.
+TEST_F(ChargeLinesTest, ANewQuoteCarriesTheDriverLineOnlyWithDrivers)
+{
+    CaptureMessages();
+    struct TCase
+    {
+        const char* Name;
+        int Drivers;
+        const char* Items;   // of the ADDRV line, "<none>" without one
+        int Warnings;
+    };
+    const TCase cases[] = {
+        {"no drivers", 0, "<none>", 0},
+        {"one driver", 1, "1", 0},
+        {"two drivers", 2, "2", 0},
+    };
+    int added = 0;
+    for (const TCase& c : cases) {
+        for (; added < c.Drivers; ++added)
+            AddDriver(QStringLiteral("D%1").arg(added + 1), QStringLiteral("#C%1").arg(added + 2), QStringLiteral("Byron"),
+                      QStringLiteral("Ada"));
+        auto dm = Loaded();
+        dm->RecalcQuote(false, true, false, 0);
+        EXPECT_EQ(Line(*dm, QStringLiteral("ADDRV"), "No_Items").section(u'.', 0, 0), QLatin1String(c.Items)) << c.Name;
+        if (c.Drivers > 0)
+            EXPECT_GT(Line(*dm, QStringLiteral("ADDRV"), "Net").toDouble(), 0) << c.Name << ": priced for the hire's days";
+        m_shown.clear();
+        dm->WarnAdditionalDriverChargeWithoutDriver();
+        EXPECT_EQ(m_shown.size(), c.Warnings) << c.Name << ": " << qPrintable(m_shown.join(u'|'));
+    }
+}
+
 TEST_F(ChargeLinesTest, TheItemCountIsSetOnlyWhenItChangesAndPosts)
 {
     auto dm = Loaded();

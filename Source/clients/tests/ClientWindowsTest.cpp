@@ -20,6 +20,8 @@
 #include "Source/clients/UfrmClientPersonal.h"
 #include "Source/clients/UfrmCompanyClient.h"
 #include "Source/clients/fClientOverrideMinimumAge.h"
+#include "Source/clients/fClientList.h"
+#include "Source/criteria/uQuorvelCriteriaSets.h"
 #include "Source/clients/uClientAttachment.h"
 #include "Source/clients/uClientWindowFactory.h"
 #include "Source/attributes/fraEntityAttributeEditor.h"
@@ -217,6 +219,52 @@ TEST_F(ClientWindowsTest, ANewClientIsStoredOnlyWhenItsConsentTagsPass)
     m_tags.Pass = true;
     EXPECT_EQ(EditAndSave(QString(), 1, 0, fill), QString());
     EXPECT_EQ(Rows(QStringLiteral("select \"Client Type\" from \"Client\" where \"Name\" = 'NEWMAN'")), QStringLiteral("P"));
+}
+
+// A client made from the browsing list leaves the list (and its search) open; a picker hands it back.
+TEST_F(ClientWindowsTest, SavingANewClientClosesTheListOnlyWhenTheListIsPicking)
+{
+    RegisterQuorvelCriteriaUnit();
+    const auto unregister = qScopeGuard([] { UnregisterQuorvelCriteriaUnit(); });
+    FormAnswers[QStringLiteral("frmClientPersonal")] = [](TForm& AWindow) {
+        auto& form = static_cast<TfrmClientPersonal&>(AWindow);
+        FillSources(form.ClientModule()->qSource());
+        SetField(form, "Name", QStringLiteral("LISTMAN"));
+        SetField(form, "Name2", QStringLiteral("AL"));
+        SetField(form, "DOB", QVariant::fromValue(EncodeDate(1988, 2, 3)));
+        SetField(form, "Occupation", QStringLiteral("NURSE"));
+        SetField(form, "Contact Telephone No", QStringLiteral("01234 000222"));
+        SetField(form, "Post Code", QStringLiteral("NM1 1AA"));
+        SetField(form, "Source Abrev", QStringLiteral("src-1"));
+        form.Save();
+        return form.ModalResult() == mrOk ? mrOk : mrCancel;
+    };
+    const struct
+    {
+        const char* Name;
+        bool Picking;
+        bool ClosedBySave;
+    } cases[] = {{"browsing", false, false}, {"picking", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec(QStringLiteral("delete from \"Client\" where \"Name\" = 'LISTMAN'"));
+        TfrmClientList list;
+        bool closedBySave = false;
+        bool searchShown = false;
+        FormAnswers[QStringLiteral("frmClientList")] = [&](TForm&) {
+            list.SetModalResult(mrNone);
+            list.actNewPrivate->trigger();
+            closedBySave = list.ModalResult() != mrNone;
+            searchShown = list.actFind->isChecked();
+            return mrCancel;
+        };
+        const QString number = list.ShowList(c.Picking, QString(), QString());
+        const QString stored = Rows(QStringLiteral("select \"Client No\" from \"Client\" where \"Name\" = 'LISTMAN'"));
+        ASSERT_FALSE(stored.isEmpty());
+        EXPECT_EQ(closedBySave, c.ClosedBySave);
+        EXPECT_TRUE(searchShown);
+        EXPECT_EQ(number, stored);
+    }
 }
 
 TEST_F(ClientWindowsTest, TheMinimumAgeCountsYearsOf36525DaysAndOnlyAnAllowedOverridePasses)

@@ -37,7 +37,7 @@ protected:
                                            [this](TServiceContext&, const QVariantList& AArgs) {
                                                Sent = AArgs;
                                                return QVariant(Answer);
-                                           });
+                                           }, TServiceRight::AnyUser());
     }
     void TearDown() override
     {

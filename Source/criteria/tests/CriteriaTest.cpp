@@ -352,6 +352,30 @@ TEST_F(CriteriaTest, SiteSelectorTakesTheTickedSitesOnOk)
     SetCriteriaLookups(nullptr);
 }
 
+// The edit shows the chosen keys as the user knows them; the value stays the SQL list.
+TEST_F(CriteriaTest, SiteSelectorShowsTheKeysWithoutTheirQuotes)
+{
+    const struct
+    {
+        const char* Set;
+        const char* Value;
+        const char* Shown;
+    } cases[] = {
+        {"HQ", "'HQ'", "HQ"},
+        {"'HQ','NTH'", "'HQ','NTH'", "HQ, NTH"},
+        {"'HQ', 'NTH'", "'HQ', 'NTH'", "HQ, NTH"},
+        {"'O''HARA','12'", "'O''HARA','12'", "O'HARA, 12"},
+        {"", "", "All Sites"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Set);
+        TframeQuorvelCriteriaSiteMultiSelector frame;
+        frame.SetValue(QString::fromLatin1(c.Set));
+        EXPECT_EQ(frame.Value(), QString::fromLatin1(c.Value));
+        EXPECT_EQ(frame.edtSelection->text(), QString::fromLatin1(c.Shown));
+    }
+}
+
 // A search panel filled through the keyboard and mouse, applied to a catalogue query.
 TEST_F(CriteriaTest, FilledPanelNarrowsACatalogueQuery)
 {

@@ -325,6 +325,49 @@ TEST_F(FrontScreenTest, ShowLoadsTheLookupsLogsOnAndEnablesTheMenusByTheRoleOfTh
     }
 }
 
+// The portal's entries follow the company's setting once it can be read; a menu left without
+// entries is not offered.
+TEST_F(FrontScreenTest, ThePortalEntriesShowOnlyWhenTheSettingAllowsThemAndNoMenuOpensEmpty)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Setting;   // nullptr: not stored, the default hides them
+        bool Shown;
+    } cases[] = {{"default", nullptr, false}, {"hidden", "True", false}, {"shown", "False", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            QSqlDatabase db = m_server->Database().Open(QStringLiteral("front-screen-wex"));
+            m_server->Database().RunNative(db, QStringLiteral("DELETE FROM configuration WHERE configuration_name = 'WEX_HIDE_FUNCTIONALITY'"),
+                                           {});
+            if (c.Setting)
+                m_server->Database().RunNative(db, QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) "
+                                                                  "VALUES ('WEX_HIDE_FUNCTIONALITY', ?)"),
+                                               {QString::fromLatin1(c.Setting)});
+            db = QSqlDatabase();
+            TServerDatabase::Close(QStringLiteral("front-screen-wex"));
+        }
+        bool shownAtLogin = true;
+        const auto answer = m_presenter.OnForm;
+        m_presenter.OnForm = [&](TForm& AForm) {
+            if (qobject_cast<TfrmLogin*>(&AForm))
+                shownAtLogin = m_screen->Action(QStringLiteral("acDisplayQvlweb"))->isVisible();
+            return answer(AForm);
+        };
+        m_attempts = {{{QStringLiteral("admin"), Password("admin"), QStringLiteral("HQ")}}};
+        m_screen = std::make_unique<TfrmFrontScreen>();
+        m_screen->FormShow();
+        m_presenter.OnForm = answer;
+        ASSERT_TRUE(m_screen->LoggedOn());
+        EXPECT_FALSE(shownAtLogin) << "nothing is known of the setting before log-on";
+        EXPECT_EQ(m_screen->Action(QStringLiteral("acDisplayQvlweb"))->isVisible(), c.Shown);
+        EXPECT_EQ(m_screen->Menu(QStringLiteral("View Setup"))->menuAction()->isVisible(), c.Shown);
+        EXPECT_TRUE(m_screen->Menu(QStringLiteral("View Invoices"))->menuAction()->isVisible());
+        m_screen.reset();
+    }
+}
+
 TEST_F(FrontScreenTest, TheThirdWrongPasswordCancelsTheLoginAndOnlyFileAndHelpStayUsable)
 {
     TEntryPointRegistry::Instance().Register(QStringLiteral("acHelp_About"), [](QWidget*) {});

@@ -1,0 +1,229 @@
+#include "AppServer/WriteCatalogue.h"
+
+#include "AppServer/ServerRights.h"
+#include "AppServer/ServiceRegistry.h"
+#include "vcl/Exceptions.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+struct TToken
+{
+    enum TKind { Word, Name, Punct } Kind = Punct;   // Word: unquoted, Name: quoted identifier
+    QString Text;
+};
+
+// Identifiers, quoted names and punctuation; string literals and comments are left out.
+QList<TToken> tokens(const QString& ASql)
+{
+    QList<TToken> out;
+    const qsizetype n = ASql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = ASql[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'-' && i + 1 < n && ASql[i + 1] == u'-') {
+            const qsizetype end = ASql.indexOf(u'\n', i);
+            i = end < 0 ? n : end + 1;
+        } else if (c == u'/' && i + 1 < n && ASql[i + 1] == u'*') {
+            const qsizetype end = ASql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == u'\'') {
+            for (++i; i < n; ++i)
+                if (ASql[i] == u'\'') {
+                    if (i + 1 < n && ASql[i + 1] == u'\'')
+                        ++i;
+                    else
+                        break;
+                }
+            ++i;
+            out.append({TToken::Punct, QStringLiteral("'")});
+        } else if (c == u'"' || c == u'`' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            QString name;
+            for (++i; i < n; ++i) {
+                if (ASql[i] == close) {
+                    if (close != u']' && i + 1 < n && ASql[i + 1] == close) {
+                        name += close;
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+                name += ASql[i];
+            }
+            ++i;
+            out.append({TToken::Name, name});
+        } else if (c.isLetter() || c == u'_') {
+            const qsizetype start = i;
+            while (i < n && (ASql[i].isLetterOrNumber() || ASql[i] == u'_' || ASql[i] == u'$'))
+                ++i;
+            out.append({TToken::Word, ASql.mid(start, i - start)});
+        } else {
+            out.append({TToken::Punct, QString(c)});
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool isWord(const QList<TToken>& t, qsizetype i, const char* AWord)
+{
+    return i >= 0 && i < t.size() && t[i].Kind == TToken::Word && t[i].Text.compare(QLatin1String(AWord), Qt::CaseInsensitive) == 0;
+}
+
+// The table named at t[i] ("schema.table" names the table); raises Exception when none is.
+QString tableAt(const QList<TToken>& t, qsizetype& i, const QString& ASql)
+{
+    auto isName = [&](qsizetype k) { return k < t.size() && (t[k].Kind == TToken::Name || t[k].Kind == TToken::Word); };
+    if (!isName(i))
+        throw Exception(QStringLiteral("The table this statement writes cannot be told: %1").arg(ASql.left(200)));
+    QString name = t[i].Text;
+    while (i + 2 < t.size() && t[i + 1].Kind == TToken::Punct && t[i + 1].Text == QLatin1String(".") && isName(i + 2)) {
+        name = t[i + 2].Text;
+        i += 2;
+    }
+    return name;
+}
+
+} // namespace
+
+QList<TTableWrite> TWriteCatalogue::WritesOf(const QString& ASql)
+{
+    const QList<TToken> t = tokens(ASql);
+    QList<TTableWrite> writes;
+    bool upsert = false;
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (isWord(t, i, "DO") && isWord(t, i + 1, "UPDATE"))
+            upsert = true;
+    QList<qsizetype> inserts;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (isWord(t, i, "INSERT") || isWord(t, i, "MERGE")) {
+            qsizetype k = i + 1;
+            bool replaces = isWord(t, i, "MERGE");
+            if (isWord(t, k, "OR")) {
+                replaces = replaces || isWord(t, k + 1, "REPLACE");
+                k += 2;
+            }
+            if (!isWord(t, k, "INTO"))
+                throw Exception(QStringLiteral("The table this statement writes cannot be told: %1").arg(ASql.left(200)));
+            ++k;
+            writes.append({tableAt(t, k, ASql), replaces});
+            inserts.append(writes.size() - 1);
+            i = k;
+        } else if (isWord(t, i, "UPDATE")) {
+            // Not a write: "FOR UPDATE", "FOR NO KEY UPDATE", an upsert's "DO UPDATE".
+            if (isWord(t, i - 1, "FOR") || isWord(t, i - 1, "KEY") || isWord(t, i - 1, "DO"))
+                continue;
+            qsizetype k = i + 1;
+            if (isWord(t, k, "OR"))
+                k += 2;
+            if (isWord(t, k, "ONLY"))
+                ++k;
+            writes.append({tableAt(t, k, ASql), true});
+            i = k;
+        } else if (isWord(t, i, "DELETE")) {
+            qsizetype k = i + 1;
+            if (!isWord(t, k, "FROM"))
+                throw Exception(QStringLiteral("The table this statement writes cannot be told: %1").arg(ASql.left(200)));
+            ++k;
+            if (isWord(t, k, "ONLY"))
+                ++k;
+            writes.append({tableAt(t, k, ASql), true});
+            i = k;
+        } else if (isWord(t, i, "REPLACE") && isWord(t, i + 1, "INTO")) {
+            qsizetype k = i + 2;
+            writes.append({tableAt(t, k, ASql), true});
+            i = k;
+        }
+    }
+    if (upsert)
+        for (qsizetype w : inserts)
+            writes[w].ChangesRows = true;
+    return writes;
+}
+
+void TWriteCatalogue::Load(const QString& APath)
+{
+    QFile f(APath);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot read the write catalogue %1").arg(APath));
+    QHash<QString, QStringList> groups;
+    QHash<QString, TEntry> entries;
+    static const QRegularExpression fields(QStringLiteral("\"([^\"]+)\"|(\\S+)"));
+    int lineNo = 0;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        ++lineNo;
+        const QString t = line.section(u'#', 0, 0).trimmed();
+        if (t.isEmpty())
+            continue;
+        QStringList parts;
+        for (auto it = fields.globalMatch(t); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            parts.append(m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
+        }
+        auto bad = [&](const QString& why) {
+            return Exception(QStringLiteral("%1 line %2: %3").arg(APath).arg(lineNo).arg(why));
+        };
+        QStringList items;
+        for (const QString& p : parts.mid(2)) {
+            if (p.startsWith(u'@')) {
+                if (!groups.contains(p.mid(1)))
+                    throw bad(QStringLiteral("no item group %1 before this line").arg(p));
+                items += groups.value(p.mid(1));
+            } else {
+                items.append(p);
+            }
+        }
+        if (parts.value(0) == QLatin1String("group")) {
+            if (parts.size() < 3)
+                throw bad(QStringLiteral("a group needs a name and items"));
+            groups.insert(parts[1], items);
+            continue;
+        }
+        if (parts.size() < 3 || (parts[1] != QLatin1String("change") && parts[1] != QLatin1String("append")))
+            throw bad(QStringLiteral("an entry is: table, change or append, then its items"));
+        const QString key = parts[0].toLower();
+        if (entries.contains(key))
+            throw bad(QStringLiteral("the table %1 is listed twice").arg(parts[0]));
+        items.removeDuplicates();
+        entries.insert(key, {parts[0], parts[1] == QLatin1String("append") ? TMode::Append : TMode::Change, items});
+    }
+    m_entries = entries;
+    m_groups = groups;
+}
+
+QStringList TWriteCatalogue::Expand(const QStringList& AItems) const
+{
+    QStringList out;
+    for (const QString& item : AItems) {
+        if (!item.startsWith(u'@')) {
+            out.append(item);
+            continue;
+        }
+        if (!m_groups.contains(item.mid(1)))
+            throw Exception(QStringLiteral("No item group %1 in the write catalogue").arg(item));
+        out += m_groups.value(item.mid(1));
+    }
+    out.removeDuplicates();
+    return out;
+}
+
+const TWriteCatalogue::TEntry* TWriteCatalogue::Find(const QString& ATable) const
+{
+    auto it = m_entries.constFind(ATable.toLower());
+    return it == m_entries.constEnd() ? nullptr : &*it;
+}
+
+void TWriteCatalogue::CheckWrite(TServiceContext& ACtx, const TTableWrite& AWrite) const
+{
+    const TEntry* entry = Find(AWrite.Table);
+    // Unlisted tables are the services' own; the logs of record only grow.
+    if (!entry)
+        throw ERightsRefused(QString(), AWrite.Table);
+    if (entry->Mode == TMode::Append && AWrite.ChangesRows)
+        throw ERightsRefused(QString(), AWrite.Table);
+    TServerRights::Require(ACtx, entry->Items, AWrite.Table);
+}

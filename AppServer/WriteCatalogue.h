@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct TServiceContext;
+
+// One table a client statement writes, as the statement names it.
+struct TTableWrite
+{
+    QString Table;
+    bool ChangesRows = false;   // an update, a delete, or an insert that may replace a row
+};
+
+// The tables a client statement or the resolver may change, each with the security items
+// whose windows change it (schema/writes.catalogue, read at start). A table that is not
+// listed is changed only by the server's own services; an append-only table takes new rows
+// only. A write without the right is refused whole (ERightsRefused).
+class TWriteCatalogue
+{
+public:
+    enum class TMode { Change, Append };
+    struct TEntry
+    {
+        QString Table;
+        TMode Mode = TMode::Change;
+        QStringList Items;   // any one of them allows the write
+    };
+
+    // Raises Exception naming the line of a malformed entry or an item group never defined.
+    void Load(const QString& APath);
+    // Case-insensitive; nullptr for a table that is not listed.
+    const TEntry* Find(const QString& ATable) const;
+    QList<TEntry> Entries() const { return m_entries.values(); }
+
+    // The items with every "@group" replaced by the group's items; raises Exception for a
+    // group the catalogue does not define.
+    QStringList Expand(const QStringList& AItems) const;
+    // Raises ERightsRefused unless the session's user may make the write.
+    void CheckWrite(TServiceContext& ACtx, const TTableWrite& AWrite) const;
+
+    // The tables a statement (in the database's own dialect) writes. Raises Exception when a
+    // write's table cannot be told, so that such a statement is refused rather than let by.
+    static QList<TTableWrite> WritesOf(const QString& ASql);
+
+private:
+    QHash<QString, TEntry> m_entries;   // lower-case table name
+    QHash<QString, QStringList> m_groups;
+};

@@ -1,0 +1,285 @@
+#include "ServerFixture.h"
+
+#include "AppServer/PortalUsers.h"
+#include "AppServer/WriteCatalogue.h"
+
+#include "middleware/mwClientQuery.h"
+#include "middleware/mwExceptions.h"
+#include "vcl/Exceptions.h"
+
+namespace {
+
+const QString Refused = QStringLiteral("You do not have permission!");
+
+std::unique_ptr<TTestClient> logOnAs(TAppServer& server, std::unique_ptr<TTestClient> c, const QString& user)
+{
+    const QString password = QStringLiteral("known password of ") + user;
+    SetTestPassword(server, user, password);
+    c->Pool.Call(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"), {user, password});
+    return c;
+}
+
+// Empty when the call went through, else the server's message.
+QString call(TTestClient& c, const QString& AService, const QString& AVersion, const QString& AFunction,
+             const QVariantList& AArgs)
+{
+    try {
+        c.Client.Request(AService, AVersion, AFunction, AArgs);
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+QString execute(TTestClient& c, const QString& ASql)
+{
+    return call(c, QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"), {ASql});
+}
+
+QString open(TTestClient& c, const QString& ASql)
+{
+    return call(c, QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("OPEN"), {ASql});
+}
+
+// One new row through the resolver, as a window's save sends it.
+QString resolveInsert(TTestClient& c, const QString& ATable, const QString& AKey, const QStringList& AFields,
+                      const QVariantList& AValues)
+{
+    TMWClientQuery q;
+    q.SetClient(&c.Client);
+    q.SetSQL(QStringLiteral("select %1 from %2 where 1 = 0").arg(AFields.join(QStringLiteral(", ")), ATable));
+    q.SetTableName(ATable);
+    q.SetKeyFields(AKey);
+    try {
+        q.Open();
+        q.AppendRecord(AValues);
+        TMWClientTransactionResolver resolver(&c.Client);
+        resolver.Resolve({&q});
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+int count(TAppServer& server, const QString& ASql)
+{
+    return RunOnServer(server, ASql).Rows.value(0).value(0).toInt();
+}
+
+} // namespace
+
+// Each write the branch role's windows never make is refused whole, with the client's
+// message and an AUDIT row; a session without a user is refused too; an administrator's
+// same save goes through.
+TEST_P(ServerTest, WritesOutsideTheUsersRightsAreRefusedAndAudited)
+{
+    m_server->SeedDemoUsers();
+    auto admin = logOnAs(*m_server, NewClient(true, false), QStringLiteral("admin"));
+    auto branch = logOnAs(*m_server, NewClient(true, false), QStringLiteral("branch"));
+    auto keyOnly = NewClient(true, false);
+    struct TCase
+    {
+        const char* What;
+        std::function<QString(TTestClient&, int)> Save;   // the save, with a number for new keys
+        const char* Stored;                                // counts what the save stores
+    };
+    const TCase cases[] = {
+        {"a tariff by statement",
+         [](TTestClient& c, int n) { return execute(c, QStringLiteral("INSERT INTO TARIFF (Tariff_No) VALUES ('T-%1')").arg(n)); },
+         "SELECT COUNT(*) FROM TARIFF WHERE Tariff_No LIKE 'T-%'"},
+        {"a VAT rate by the resolver",
+         [](TTestClient& c, int n) {
+             return resolveInsert(c, QStringLiteral("VAT_RATE"), QStringLiteral("VAT_RATE_ID"),
+                                  {QStringLiteral("VAT_RATE_ID"), QStringLiteral("VAT_PERIOD_ID"), QStringLiteral("TAX_CODE")},
+                                  {QStringLiteral("V-%1").arg(n), QStringLiteral("P1"), QStringLiteral("S")});
+         },
+         "SELECT COUNT(*) FROM VAT_RATE WHERE VAT_RATE_ID LIKE 'V-%'"},
+        {"a method of payment by an upsert",
+         [](TTestClient& c, int n) {
+             return execute(c, QStringLiteral("INSERT INTO MethodOfPayment (MOD_IP, \"Method of Payment\") VALUES ('M-%1', 'X') "
+                                              "ON CONFLICT (MOD_IP) DO UPDATE SET \"Method of Payment\" = 'Y'").arg(n));
+         },
+         "SELECT COUNT(*) FROM MethodOfPayment WHERE MOD_IP LIKE 'M-%'"},
+        {"a site renamed",
+         [](TTestClient& c, int n) {
+             return execute(c, QStringLiteral("UPDATE \"Site Details\" SET \"Site Name\" = 'Renamed %1' WHERE \"Site ID\" = 'HQ'").arg(n));
+         },
+         "SELECT COUNT(*) FROM \"Site Details\" WHERE \"Site Name\" LIKE 'Renamed%'"},
+        {"the branch user made an administrator",
+         [](TTestClient& c, int) {
+             return execute(c, QStringLiteral("UPDATE SECUSERDEFS SET SECROLEID = 'ROLE-ADMIN' WHERE USERID = 'USR-BRANCH'"));
+         },
+         "SELECT COUNT(*) FROM SECUSERDEFS WHERE USERID = 'USR-BRANCH' AND SECROLEID = 'ROLE-ADMIN'"},
+        {"a write hidden in a statement opened for rows",
+         [](TTestClient& c, int n) { return open(c, QStringLiteral("INSERT INTO TARIFF (Tariff_No) VALUES ('O-%1')").arg(n)); },
+         "SELECT COUNT(*) FROM TARIFF WHERE Tariff_No LIKE 'O-%'"},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString stored = QString::fromLatin1(c.Stored);
+        const int before = count(*m_server, stored);
+        const int audits = count(*m_server, QStringLiteral("SELECT COUNT(*) FROM AUDIT WHERE SUCCESS = 0 AND FULLNAME = 'branch' "
+                                                          "AND ERRORMSG = 'You do not have permission!'"));
+        EXPECT_EQ(c.Save(*branch, ++n), Refused);
+        EXPECT_EQ(count(*m_server, stored), before);
+        EXPECT_EQ(count(*m_server, QStringLiteral("SELECT COUNT(*) FROM AUDIT WHERE SUCCESS = 0 AND FULLNAME = 'branch' "
+                                                 "AND ERRORMSG = 'You do not have permission!'")),
+                  audits + 1);
+        EXPECT_FALSE(c.Save(*keyOnly, ++n).isEmpty());
+        EXPECT_EQ(count(*m_server, stored), before);
+        EXPECT_EQ(c.Save(*admin, ++n), QString());
+        EXPECT_GT(count(*m_server, stored), before);
+    }
+}
+
+// The audit trail and the logs of record only grow, whoever asks.
+TEST_P(ServerTest, TheLogsOfRecordTakeNewRowsOnly)
+{
+    m_server->SeedDemoUsers();
+    auto admin = logOnAs(*m_server, NewClient(true, false), QStringLiteral("admin"));
+    RunOnServer(*m_server, QStringLiteral("INSERT INTO AUDIT (AUDIT_PKEY, DATETIME, ITEMNAME) VALUES ('A-1', 1, 'x')"));
+    for (const char* sql : {"DELETE FROM AUDIT", "UPDATE AUDIT SET ITEMNAME = 'y'", "delete from \"audit\" where 1 = 1",
+                            "DELETE/**/FROM AUDIT", "DELETE FROM BOOKING_HISTORY", "UPDATE INVOICE_LOG SET 1 = 1",
+                            "INSERT INTO AUDIT (AUDIT_PKEY, DATETIME) VALUES ('A-1', 2) ON CONFLICT (AUDIT_PKEY) DO UPDATE SET DATETIME = 2"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(execute(*admin, QString::fromLatin1(sql)), Refused);
+    }
+    EXPECT_EQ(count(*m_server, QStringLiteral("SELECT COUNT(*) FROM AUDIT WHERE ITEMNAME = 'x' AND DATETIME = 1")), 1);
+    // A booking's history takes a new row from a user of the booking windows.
+    auto branch = logOnAs(*m_server, NewClient(true, false), QStringLiteral("branch"));
+    EXPECT_EQ(execute(*branch, QStringLiteral("INSERT INTO BOOKING_HISTORY (ID) VALUES ('H-1')")), QString());
+}
+
+// Service functions that name their item refuse a user without it.
+TEST_P(ServerTest, ServicesThatNameTheirItemRefuseOtherRoles)
+{
+    m_server->SeedDemoUsers();
+    auto branch = logOnAs(*m_server, NewClient(true, false), QStringLiteral("branch"));
+    struct TCase
+    {
+        const char* Service;
+        const char* Function;
+    };
+    const TCase cases[] = {
+        {"SVC_BKINVMAN", "BUILDDAYSHEET"},
+        {"SVC_BKINVMAN", "MARK_DAYSHEET_POSTED"},
+        {"BILLING_RUN_SERVICE", ""},
+        {"QuorvelDBConfigRepositoryService", "DrawCounter"},
+        {"srvSecurity", "OPEN"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Service);
+        const int before = count(*m_server, QStringLiteral("SELECT COUNT(*) FROM AUDIT WHERE SUCCESS = 0"));
+        EXPECT_EQ(call(*branch, QString::fromLatin1(c.Service), QString(), QString::fromLatin1(c.Function), {}), Refused);
+        EXPECT_EQ(count(*m_server, QStringLiteral("SELECT COUNT(*) FROM AUDIT WHERE SUCCESS = 0")), before + 1);
+    }
+}
+
+// The daily work of a branch: a client, a booking with its vehicle and charge, an invoice and
+// a payment are saved by the branch role as before.
+TEST_P(ServerTest, TheBranchRoleKeepsItsDailyWrites)
+{
+    m_server->SeedDemoUsers();
+    auto branch = logOnAs(*m_server, NewClient(true, false), QStringLiteral("branch"));
+    EXPECT_EQ(execute(*branch, QStringLiteral("INSERT INTO \"Client\" (\"Client No\") VALUES ('C-R1')")), QString());
+    EXPECT_EQ(execute(*branch, QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Client No\") VALUES ('B-R1', 'C-R1')")),
+              QString());
+    EXPECT_EQ(execute(*branch, QStringLiteral("UPDATE \"Booking\" SET \"Client No\" = 'C-R1' WHERE \"Booking No\" = 'B-R1'")),
+              QString());
+    EXPECT_EQ(execute(*branch, QStringLiteral("DELETE FROM CHRGLINE WHERE Booking_No = 'B-R1'")), QString());
+    EXPECT_EQ(count(*m_server, QStringLiteral("SELECT COUNT(*) FROM \"Booking\" WHERE \"Booking No\" = 'B-R1'")), 1);
+}
+
+TEST(WriteCatalogueTest, TheTablesAStatementWritesAreFoundWhereverTheyStand)
+{
+    struct TCase
+    {
+        const char* Sql;
+        const char* Writes;   // table:c (changes rows) or table:i, space-separated
+    };
+    const TCase cases[] = {
+        {"select * from AUDIT", ""},
+        {"select * from Booking for update", ""},
+        {"select 'delete from AUDIT' from x -- update AUDIT", ""},
+        {"insert into AUDIT (a) values (1)", "AUDIT:i"},
+        {"INSERT OR REPLACE INTO AUDIT (a) VALUES (1)", "AUDIT:c"},
+        {"insert into AUDIT (a) values (1) on conflict (a) do update set a = 2", "AUDIT:c"},
+        {"update only public.\"Site Details\" set x = 1", "Site Details:c"},
+        {"DELETE/**/FROM\n\"AU\"\"DIT\"", "AU\"DIT:c"},
+        {"with d as (delete from AUDIT returning *) insert into TARIFF select * from d", "AUDIT:c TARIFF:i"},
+        {"update Booking set a = (select b from x for no key update)", "Booking:c"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        QStringList found;
+        for (const TTableWrite& w : TWriteCatalogue::WritesOf(QString::fromUtf8(c.Sql)))
+            found.append(w.Table + (w.ChangesRows ? QStringLiteral(":c") : QStringLiteral(":i")));
+        EXPECT_EQ(found.join(u' '), QString::fromUtf8(c.Writes));
+    }
+    // A write whose table cannot be told is refused rather than let by.
+    EXPECT_THROW(TWriteCatalogue::WritesOf(QStringLiteral("delete AUDIT")), Exception);
+    EXPECT_THROW(TWriteCatalogue::WritesOf(QStringLiteral("insert (select 1)")), Exception);
+}
+
+// A setting: any session adds a missing one that is not secret; changing a stored value or
+// writing a secret needs the setup's item.
+TEST_P(ServerTest, SettingsAreChangedOnlyByTheSetupsUsers)
+{
+    m_server->SeedDemoUsers();
+    auto admin = logOnAs(*m_server, NewClient(true, false), QStringLiteral("admin"));
+    auto branch = logOnAs(*m_server, NewClient(true, false), QStringLiteral("branch"));
+    auto keyOnly = NewClient(true, false);
+    RunOnServer(*m_server, QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) "
+                                          "VALUES ('RIGHTS_TEST_STORED', 'stored')"));
+    auto write = [](TTestClient& c, const char* AKey, const char* AValue) {
+        return call(c, QStringLiteral("QuorvelDBConfigRepositoryService"), QString(), QStringLiteral("WriteSetting"),
+                    {QString::fromLatin1(AKey), QString::fromLatin1(AValue), 0});
+    };
+    auto value = [this](const char* AKey) {
+        const TResultSet rs = RunOnServer(*m_server, QStringLiteral("SELECT configuration_value FROM configuration "
+                                                                    "WHERE configuration_name = ?"),
+                                          {QString::fromLatin1(AKey)});
+        return rs.Rows.isEmpty() ? QStringLiteral("<none>") : rs.Rows[0][0].toString();
+    };
+    struct TCase
+    {
+        TTestClient* Client;
+        const char* Key;
+        const char* Value;
+        bool Taken;
+        const char* After;
+    };
+    const TCase cases[] = {
+        {keyOnly.get(), "RIGHTS_TEST_NEW", "default", true, "default"},
+        {keyOnly.get(), "RIGHTS_TEST_STORED", "changed", false, "stored"},
+        {keyOnly.get(), "RIVAL_SCORING_ACCESS_CODE", "guess", false, "<none>"},
+        {branch.get(), "RIGHTS_TEST_STORED", "changed", false, "stored"},
+        {branch.get(), "RIVAL_SCORING_ACCESS_CODE", "guess", false, "<none>"},
+        {branch.get(), "RIGHTS_TEST_OTHER", "default", true, "default"},
+        {admin.get(), "RIGHTS_TEST_STORED", "changed", true, "changed"},
+        {admin.get(), "RIVAL_SCORING_ACCESS_CODE", "chosen", true, "chosen"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Key) + " " + c.Value);
+        const QString answer = write(*c.Client, c.Key, c.Value);
+        EXPECT_EQ(answer.isEmpty(), c.Taken) << answer.toStdString();
+        EXPECT_EQ(value(c.Key), QString::fromLatin1(c.After));
+    }
+    EXPECT_EQ(write(*branch, "RIGHTS_TEST_STORED", "again"), Refused);
+}
+
+// Before log-on a session draws a few key batches at most.
+TEST_P(ServerTest, KeyBatchesBeforeLogOnAreFew)
+{
+    auto keyOnly = NewClient(true, false);
+    int drawn = 0;
+    for (int i = 0; i < 10; ++i)
+        if (call(*keyOnly, QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {}).isEmpty())
+            ++drawn;
+    EXPECT_GT(drawn, 0);
+    EXPECT_LE(drawn, 3);
+    auto user = NewClient();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(call(*user, QStringLiteral("GlobalFuncsService"), QString(), QStringLiteral("getNextPkBatch"), {}), QString());
+}

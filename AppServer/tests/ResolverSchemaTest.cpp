@@ -126,9 +126,11 @@ TEST_P(ResolverSchemaTest, ARowWithOnlyItsRequiredColumnsIsStoredInEveryTable)
     QStringList tried;
     for (auto t = tables.cbegin(); t != tables.cend(); ++t) {
         const QString& table = t.key();
-        // The server's own tables are never resolved by a client; the rights model is kept
-        // through the rights editor's right, tested with it.
-        if (TServerDatabase::IsServerTable(table) || TServerDatabase::IsReadOnlyTable(table))
+        // The server's own tables are never resolved by a client, nor are those the write
+        // catalogue leaves to the server's services; the rights model is kept through the
+        // rights editor's right, tested with it.
+        if (TServerDatabase::IsServerTable(table) || TServerDatabase::IsReadOnlyTable(table) ||
+            !m_server->WriteCatalogue().Find(table))
             continue;
         SCOPED_TRACE(table.toStdString());
         QStringList keys;

@@ -30,7 +30,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -207,9 +209,19 @@ void TfrmBillingList::PrepareList(bool ASearchNow, const QList<TInitialCriteria>
     if (ASearchNow) actSearchExecute();
 }
 
+void TfrmBillingList::FitCommands()
+{
+    // Wide enough for every command of the kind, "Close" last among them, outside the tool bar's overflow.
+    const int wanted = tbActions->sizeHint().width() + 2 * layout()->contentsMargins().left() + 8;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int most = screen ? screen->availableGeometry().width() : wanted;
+    if (width() < wanted) resize(std::min(wanted, most), height());
+}
+
 void TfrmBillingList::ShowList(bool ASearchNow, const QList<TInitialCriteria>& AInitialCriteria)
 {
     PrepareList(ASearchNow, AInitialCriteria);
+    FitCommands();
     ShowModal();
 }
 
@@ -220,6 +232,7 @@ void TfrmBillingList::ShowForBooking(const QString& ABookingNo, bool ACentralRes
         m_helper->SearchForBooking(ABookingNo, ACentralResBooking);
         actShowHideSearch->setChecked(false);
     }
+    FitCommands();
     ShowModal();
 }
 

@@ -35,6 +35,8 @@ public:
     ~TfrmBillingList() override;
 
     // Presets set in order, the search run when asked, then the modal show.
+    // Widens the window, within the screen, until every command of the tool bar shows.
+    void FitCommands();
     void ShowList(bool ASearchNow, const QList<TInitialCriteria>& AInitialCriteria);
     void ShowForBooking(const QString& ABookingNo, bool ACentralResBooking);
     // The same without the modal show (the managers and tests show it themselves).

@@ -275,7 +275,10 @@ void TfrmBKCharges::BuildView()
     layout->addLayout(totals);
     layout->addWidget(pgeControls);
     layout->addWidget(pnlBottom);
-    resize(980, 720);
+    // The lines and the items each show several rows at once, not one or two.
+    grdChargeItems->setMinimumHeight(grdChargeItems->fontMetrics().height() * 14);
+    dgrChargeItems->setMinimumHeight(dgrChargeItems->fontMetrics().height() * 9);
+    resize(1040, 900);
 
     connect(btnRecalcCharges, &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { RecalcCharges(); }); });
     connect(pbEditCharges, &TQuorvelButton::Click, this, [this] {

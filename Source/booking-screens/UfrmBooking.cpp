@@ -595,7 +595,7 @@ void TfrmBooking::FormShow()
     FillInClientName();
     ShowTimes();
     RefreshBalance();
-    SetCaption(m_baseCaption + (b->GetIsCResBooking() ? QStringLiteral(" : Central Res. Booking") : QStringLiteral(" : Site Booking")));
+    SetCaption(m_baseCaption + (TitledCentralReservation(b) ? QStringLiteral(" : Central Res. Booking") : QStringLiteral(" : Site Booking")));
     ConnectCommands();
     DoAllUI();
     ShowingFailure([b] { b->DisplaySpecialFields(); });

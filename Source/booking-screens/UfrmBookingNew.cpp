@@ -647,7 +647,7 @@ void TfrmBookingNew::FormShow()
     RefreshBalance();
     log->StopTimer(stage, QStringLiteral("RefreshBalance"));
     // 5.
-    if (m_booking->GetIsCResBooking()) {
+    if (TitledCentralReservation(m_booking)) {
         SetCaption(m_baseCaption + QStringLiteral(" : Central Res. Booking"));
     } else if (m_booking->GetIsBrokerBooking() && !m_booking->BrokerSystem) {
         StartSchemeNameRequest();

@@ -7,6 +7,7 @@
 #include "Source/booking-screens/uBookingClientRegion.h"
 #include "Source/booking-screens/uBookingDatesRegion.h"
 #include "Source/booking-screens/uBookingInsuranceRegion.h"
+#include "Source/booking-screens/uBookingScreenControls.h"
 #include "Source/booking-screens/uBookingVehicleRegion.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
@@ -180,4 +181,12 @@ void TBookingWindow::PrintClicked()
     booking->CheckAdditionalDriverCharge();
     booking->PrintRentalAgreement();
     booking->CalculateSplitTotals();
+}
+
+bool TBookingWindow::TitledCentralReservation(TCSBOOKING* ABooking)
+{
+    if (!ABooking->GetIsCResBooking()) return false;
+    if (ABooking->GetStatusIsCentral()) return true;
+    const QString assign = Text(ABooking->qryBooking(), QStringLiteral("CResAssignStatus")).trimmed().toUpper();
+    return !assign.isEmpty() && assign != u"E";
 }

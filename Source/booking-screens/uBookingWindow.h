@@ -60,6 +60,9 @@ public:
     void BackClicked();
     // Rival cover lets a hire be backed up only within a day of the moment.
     static bool PastRivalBackUpDay(TCSBOOKING* ABooking, TDateTime AMoment);
+    // The caption's " : Central Res. Booking": a central-reservation booking that is CENTRAL or has
+    // been offered through central reservations; one only entered at the desk reads as a site booking.
+    static bool TitledCentralReservation(TCSBOOKING* ABooking);
 
     TDataSource *dsBooking{}, *dsClient{}, *dsBKPayments{}, *dsVehicles{}, *dsPayments{}, *dsDeposits{}, *dsDrivers{},
         *dsBkInsurance{}, *dsInvoices{}, *dsExtensions{}, *dsSites{}, *dsGroup{}, *dsLockReasons{}, *dsSummary{},

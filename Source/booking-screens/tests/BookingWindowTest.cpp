@@ -283,6 +283,36 @@ TEST_F(BookingWindowTest, ACentralBookingIsOfferedToAcceptOnlyAwayFromCentralRes
     }
 }
 
+// A booking entered at a central-reservations site is titled as a site booking until it is offered.
+TEST_F(BookingWindowTest, TheCaptionNamesACentralReservationOnlyOnceItIsOffered)
+{
+    const struct
+    {
+        const char* Status;
+        int CResBooking;
+        const char* Assign;
+        const char* Caption;
+    } cases[] = {
+        {"ENQUIRY", -1, "E", "Booking/Rental : Site Booking"},
+        {"BOOKING", -1, "E", "Booking/Rental : Site Booking"},
+        {"ENQUIRY", 0, "", "Booking/Rental : Site Booking"},
+        {"CENTRAL", -1, "P", "Booking/Rental : Central Res. Booking"},
+        {"BOOKING", -1, "A", "Booking/Rental : Central Res. Booking"},
+        {"CENTRAL", -1, "E", "Booking/Rental : Central Res. Booking"},
+    };
+    SignIn("HQ");
+    for (const auto& c : cases) {
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1', \"CResBooking\" = %2, \"CResAssignStatus\" = '%3'")
+                 .arg(QString::fromLatin1(c.Status))
+                 .arg(c.CResBooking)
+                 .arg(QString::fromLatin1(c.Assign)));
+        auto dm = Loaded();
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        EXPECT_EQ(window.Caption(), QString::fromLatin1(c.Caption)) << c.Status << " " << c.Assign;
+    }
+}
+
 TEST_F(BookingWindowTest, TheStatusShowsTheOutOfGroupColourWhenTheVehicleIsOfAnotherGroup)
 {
     const QString vehicleGroup = Value(QStringLiteral("select \"Group\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC'"));

@@ -11,6 +11,7 @@
 #include "Source/booking-screens/uBookingVehicleRegion.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
+#include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
 #include "vcl/NumberFormat.h"
 
@@ -187,6 +188,6 @@ bool TBookingWindow::TitledCentralReservation(TCSBOOKING* ABooking)
 {
     if (!ABooking->GetIsCResBooking()) return false;
     if (ABooking->GetStatusIsCentral()) return true;
-    const QString assign = Text(ABooking->qryBooking(), QStringLiteral("CResAssignStatus")).trimmed().toUpper();
+    const QString assign = BookingScreenControls::Text(ABooking->qryBooking(), QStringLiteral("CResAssignStatus")).trimmed().toUpper();
     return !assign.isEmpty() && assign != u"E";
 }

@@ -102,6 +102,13 @@ protected:
         if (!lines->Locate(QStringLiteral("Item_Ref"), AItem)) return QStringLiteral("<none>");
         return lines->FieldByName(QLatin1String(AField))->AsString();
     }
+    // A money field of a line, read as the program reads it.
+    static Currency LineMoney(TCSBOOKING& ADm, const QString& AItem, const char* AField)
+    {
+        TMWClientQuery* lines = ADm.qryCHRGLINE();
+        if (!lines->Locate(QStringLiteral("Item_Ref"), AItem)) return Currency(-1);
+        return lines->FieldByName(QLatin1String(AField))->AsCurrency();
+    }
     // Edits a line as the charges window does.
     static void EditLine(TCSBOOKING& ADm, const QString& AItem, const char* AField, const QVariant& AValue)
     {
@@ -261,7 +268,8 @@ TEST_F(ChargeLinesTest, TickingTemplateItemsAddsAndRemovesLines)
         items->FieldByName(QStringLiteral("Include"))->SetAsBoolean(true);
         items->Post();
         EXPECT_EQ(Line(*dm, QStringLiteral("ADDRV"), "No_Items").toInt(), c.Items) << c.Name;
-        EXPECT_GT(Line(*dm, QStringLiteral("ADDRV"), "Net").toDouble(), 0) << c.Name << ": priced for the hire's days";
+        // The tariff's 8 a day for the hire's three days, per driver charged.
+        EXPECT_EQ(LineMoney(*dm, QStringLiteral("ADDRV"), "Net"), Currency(8 * 3 * c.Items)) << c.Name;
         EXPECT_NE(Line(*dm, QStringLiteral("ADDRV"), "NO_UNITS_MODIFIED"), QStringLiteral("-1")) << c.Name;
         EXPECT_EQ(Line(*dm, QStringLiteral("ADDRV"), "Charge_Line_Rec_ID").left(1), QStringLiteral("#")) << c.Name;
     }
@@ -321,7 +329,8 @@ TEST_F(ChargeLinesTest, ANewQuoteCarriesTheDriverLineOnlyWithDrivers)
         dm->RecalcQuote(false, true, false, 0);
         EXPECT_EQ(Line(*dm, QStringLiteral("ADDRV"), "No_Items").section(u'.', 0, 0), QLatin1String(c.Items)) << c.Name;
         if (c.Drivers > 0)
-            EXPECT_GT(Line(*dm, QStringLiteral("ADDRV"), "Net").toDouble(), 0) << c.Name << ": priced for the hire's days";
+            EXPECT_EQ(LineMoney(*dm, QStringLiteral("ADDRV"), "Net"), Currency(8 * 3 * c.Drivers))
+                << c.Name << ": the tariff's 8 a day for three days, per driver";
         m_shown.clear();
         dm->WarnAdditionalDriverChargeWithoutDriver();
         EXPECT_EQ(m_shown.size(), c.Warnings) << c.Name << ": " << qPrintable(m_shown.join(u'|'));

@@ -225,5 +225,11 @@ void TWriteCatalogue::CheckWrite(TServiceContext& ACtx, const TTableWrite& AWrit
         throw ERightsRefused(QString(), AWrite.Table);
     if (entry->Mode == TMode::Append && AWrite.ChangesRows)
         throw ERightsRefused(QString(), AWrite.Table);
+    // The event queue is worked by every logged-on client's event engine.
+    if (entry->Items.contains(AnyUser())) {
+        if (ACtx.User.isEmpty())
+            throw ERightsRefused(AnyUser(), AWrite.Table);
+        return;
+    }
     TServerRights::Require(ACtx, entry->Items, AWrite.Table);
 }

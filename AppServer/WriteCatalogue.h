@@ -29,6 +29,9 @@ public:
         QStringList Items;   // any one of them allows the write
     };
 
+    // The item that lets any logged-on user make the write.
+    static QString AnyUser() { return QStringLiteral("anyone"); }
+
     // Raises Exception naming the line of a malformed entry or an item group never defined.
     void Load(const QString& APath);
     // Case-insensitive; nullptr for a table that is not listed.

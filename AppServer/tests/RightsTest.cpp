@@ -162,8 +162,6 @@ TEST_P(ServerTest, ServicesThatNameTheirItemRefuseOtherRoles)
         const char* Function;
     };
     const TCase cases[] = {
-        {"SVC_BKINVMAN", "BUILDDAYSHEET"},
-        {"SVC_BKINVMAN", "MARK_DAYSHEET_POSTED"},
         {"BILLING_RUN_SERVICE", ""},
         {"QuorvelDBConfigRepositoryService", "DrawCounter"},
         {"srvSecurity", "OPEN"},
@@ -189,6 +187,33 @@ TEST_P(ServerTest, TheBranchRoleKeepsItsDailyWrites)
               QString());
     EXPECT_EQ(execute(*branch, QStringLiteral("DELETE FROM CHRGLINE WHERE Booking_No = 'B-R1'")), QString());
     EXPECT_EQ(count(*m_server, QStringLiteral("SELECT COUNT(*) FROM \"Booking\" WHERE \"Booking No\" = 'B-R1'")), 1);
+    // The branch cashes up: its day sheet is drawn up.
+    EXPECT_EQ(call(*branch, QStringLiteral("SVC_BKINVMAN"), QString(), QStringLiteral("BUILDDAYSHEET"), {QStringLiteral("NTH")}),
+              QString());
+}
+
+// The event queue is worked by every client's event engine: a logged-on user without a role
+// writes it; a session without a user does not.
+TEST_P(ServerTest, TheEventQueueIsWrittenByAnyLoggedOnUser)
+{
+    {
+        const QString name = NewConnectionName();
+        QSqlDatabase db = m_server->Database().Open(name);
+        TPortalUsers::CreateUser(m_server->Database(), db, QStringLiteral("norole"), QStringLiteral("x"));
+        db = QSqlDatabase();
+        TServerDatabase::Close(name);
+    }
+    auto noRole = logOnAs(*m_server, NewClient(true, false), QStringLiteral("norole"));
+    auto keyOnly = NewClient(true, false);
+    const QString insert = QStringLiteral("INSERT INTO evt_event (event_id, event_type, event_sub_type, event_due, event_status, created) "
+                                        "VALUES ('%1', 1, 0, 46000, 1, 46000)");
+    EXPECT_EQ(execute(*noRole, insert.arg(QStringLiteral("E-1"))), QString());
+    EXPECT_EQ(execute(*noRole, QStringLiteral("UPDATE evt_event SET event_status = 2 WHERE event_id = 'E-1'")), QString());
+    EXPECT_FALSE(execute(*keyOnly, insert.arg(QStringLiteral("E-2"))).isEmpty());
+    EXPECT_EQ(count(*m_server, QStringLiteral("SELECT COUNT(*) FROM evt_event WHERE event_id = 'E-1' AND event_status = 2")), 1);
+    EXPECT_EQ(count(*m_server, QStringLiteral("SELECT COUNT(*) FROM evt_event WHERE event_id = 'E-2'")), 0);
+    // Anyone stops at the event queue: the user without a role still saves no booking.
+    EXPECT_EQ(execute(*noRole, QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\") VALUES ('B-N1')")), Refused);
 }
 
 TEST(WriteCatalogueTest, TheTablesAStatementWritesAreFoundWhereverTheyStand)

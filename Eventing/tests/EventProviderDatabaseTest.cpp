@@ -43,6 +43,12 @@ protected:
             const QString name = NewConnectionName();
             QSqlDatabase db = m_server->Database().Open(name);
             TPortalUsers::CreateUser(m_server->Database(), db, QStringLiteral("events"), QStringLiteral("ev pass 1"));
+            // An administrator: the cron definitions are setup rows; who may write what has its own tests.
+            m_server->Database().RunNative(
+                db, QStringLiteral("INSERT INTO portal_user_profiles (user_name, user_id, role_id, site_id, email, contact_phone, "
+                                   "mobile_user, restrict_home_site, privileges) VALUES ('events', 'USR-EVENTS', 'ROLE-ADMIN', '', "
+                                   "'', '', 0, 0, '')"),
+                {});
             db = QSqlDatabase();
             TServerDatabase::Close(name);
         }

@@ -1,6 +1,7 @@
 #include "BookingPaymentsStub.h"
 #include "BookingScreensFixture.h"
 #include "LookupCache.h"
+#include "TestDatabases.h"
 
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelNetworkConfigGroup.h"
@@ -92,7 +93,7 @@ TEST_F(BookingLifeCycleCommandsTest, CancelBookingSendsACheckingOutBookingBackTo
         Exec(QStringLiteral("update \"Booking\" set \"Status\" = '%1', \"CResAssignStatus\" = NULL, \"Rental No\" = NULL")
                  .arg(QString::fromLatin1(c.Status)));
         Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = '%1'").arg(QString::fromLatin1(c.Status)));
-        Exec(QStringLiteral("delete from BOOKING_HISTORY"));
+        RunOnServer(m_app->Server(), QStringLiteral("delete from BOOKING_HISTORY"));   // a log of record
         auto dm = Module("NTH");
         TfrmBookingNew window(dm.get(), false);
         window.show();

@@ -8,6 +8,7 @@
 #include "Common/uQuorvelConfigRepositoryNames.h"
 #include "Common/uSetupTableSettingsGroup.h"
 #include "LocalHttpServer.h"
+#include "TestDatabases.h"
 #include "Source/booking/IBookingPayments.h"
 #include "Source/booking/UdmBookingFuncs.h"
 #include "Source/booking/uBooking.h"
@@ -117,8 +118,9 @@ TEST_F(BookingCancelTest, AConfirmedBookingIsCancelledToAnEnquiryOrRefusedWithNo
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Run(QStringLiteral("update \"Booking\" set \"Status\" = 'BOOKING', \"Rental No\" = null, BROKER_BOOKING_ID = null; "
-                           "delete from \"Invoice Header\"; delete from BOOKING_HISTORY; "
+                           "delete from \"Invoice Header\"; "
                            "update \"Vehicle Stats\" set \"Status\" = 'AVAILABLE' where \"Registration No\" = 'DM24 ABC'"));
+        RunOnServer(m_app->Server(), QStringLiteral("delete from BOOKING_HISTORY"));   // a log of record
         Run(QString::fromLatin1(c.Setup));
         SetBool("BOOKING_ALLOW_CANCELLATION_WITH_SUNDRY_INVOICES", c.SundryAllowed);
         Answers.clear();
@@ -279,8 +281,8 @@ TEST_F(BookingCancelTest, SendingAcceptingAndRejectingWriteTheStatusAndCentralRe
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        Run(QString::fromLatin1(central) + QStringLiteral("; update \"Booking\" set CHANNEL = null, \"RetailClient\" = 0; delete from BOOK_CRES_ACTION; "
-                                                          "delete from BOOKING_HISTORY"));
+        Run(QString::fromLatin1(central) + QStringLiteral("; update \"Booking\" set CHANNEL = null, \"RetailClient\" = 0; delete from BOOK_CRES_ACTION"));
+        RunOnServer(m_app->Server(), QStringLiteral("delete from BOOKING_HISTORY"));
         Run(QString::fromLatin1(c.Setup));
         Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = (select \"Status\" from \"Booking\" where \"Booking No\" = 'B1')"));
         auto dm = Module();

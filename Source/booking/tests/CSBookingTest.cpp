@@ -248,7 +248,9 @@ TEST_F(CSBookingTest, TheSecondOfTwoModulesOnOneBookingIsAskedToReload)
                 second->SaveBooking();
                 ADD_FAILURE() << "the stale save passed";
             } catch (const EQVException& e) {
-                EXPECT_EQ(e.Message(), QStringLiteral("Failed To Resolve Transaction"));
+                EXPECT_EQ(e.Message().section(u'\n', 0, 0), QStringLiteral("Failed To Resolve Transaction"));
+                EXPECT_TRUE(e.Message().section(u'\n', 1).contains(QStringLiteral("changed or deleted by another user")))
+                    << e.Message().toStdString();
             }
             EXPECT_EQ(listened, 0);
             EXPECT_TRUE(second->GetHasChanges());
@@ -279,7 +281,8 @@ TEST_F(CSBookingTest, ASaveWithoutChangesSendsNothingButRefreshesTheVersionAndTh
 {
     Exec(QStringLiteral("update \"Booking\" set \"Contact Name\" = 'Booker', FINALINVOICED = 0"));
     auto dm = Loaded();
-    Exec(QStringLiteral("insert into entity_version (entity_id, version_number) values ('B1', 7)"));
+    // The server's own table: another save raised the version.
+    RunOnServer(m_app->Server(), QStringLiteral("insert into entity_version (entity_id, version_number) values ('B1', 7)"));
     EXPECT_TRUE(dm->SaveBooking());
     EXPECT_EQ(Value(QStringLiteral("select rec_versionno from \"Booking\"")), QStringLiteral("0"));
     EXPECT_EQ(dm->DataSyncVersionNo(), 7);

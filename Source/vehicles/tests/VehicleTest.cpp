@@ -181,7 +181,9 @@ TEST_F(VehicleTest, ARefusedSaveOpensNoPeriodAndKeepsTheChanges)
         dm->SaveVehicle(true);
         FAIL() << "saved";
     } catch (const EQVException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Failed To Resolve Transaction"));
+        // What callers know the failure by, then the rule in words.
+        EXPECT_EQ(e.Message(), QStringLiteral("Failed To Resolve Transaction\nThe field \"Registration No\" of \"Vehicle Stats\" "
+                                              "must be unique: another record already has this value."));
     }
     EXPECT_EQ(Periods(stockCode), QString());
     EXPECT_TRUE(dm->qVehicleDets()->HasChanges());

@@ -121,8 +121,14 @@ void TframeDisplayDBData::RefreshGrid()
     if (m_updating)
         return;
     m_building = true;
-    qDeleteAll(m_grids);
-    qDeleteAll(m_headers);
+    // A cell's edit signal may be what called us: the old grids live until the event ends.
+    for (QWidget* column : std::as_const(m_columns)) {
+        layout()->removeWidget(column);
+        column->hide();
+        column->setParent(nullptr);
+        column->deleteLater();
+    }
+    m_columns.clear();
     m_grids.clear();
     m_headers.clear();
     TkbmMemTable* table = m_data ? m_data->GetDataSet() : nullptr;
@@ -147,6 +153,7 @@ void TframeDisplayDBData::RefreshGrid()
         columnLayout->addWidget(header);
         columnLayout->addWidget(grid);
         static_cast<QHBoxLayout*>(layout())->addWidget(column, record == 0 ? 3 : 2);
+        m_columns << column;
         m_grids << grid;
         m_headers << header;
         QList<QString> categories{QString()};

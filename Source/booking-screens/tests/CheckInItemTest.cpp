@@ -10,6 +10,10 @@
 #include "middleware/mwClientQuery.h"
 #include "ui/PropertyGrid.h"
 
+#include <QCoreApplication>
+#include <QLayout>
+#include <QPointer>
+
 namespace {
 
 class CheckInItemTest : public BookingScreensTest
@@ -246,9 +250,15 @@ TEST_F(CheckInItemTest, TheFrameShowsTheRecordsSideBySideAndMarksWhatDiffers)
     auto item = Item(dm.get());
     TframeCheckIn frame;
     frame.Setup(dm.get(), item.get(), 0, 0);
+    QPointer<TPropertyGrid> edited = frame.RecordGrid(1);
     frame.SetCellValue(1, QStringLiteral("Miles"), 12100);
     EXPECT_EQ(Cell(item.get(), 1, "kms")->AsInteger(), 19473);
     EXPECT_EQ(frame.RecordGrid(1)->Row(QStringLiteral("KMs"))->Value().toInt(), 19473);
+    // The grid whose cell was edited outlives the edit and goes after it; no empty column stays.
+    EXPECT_FALSE(edited.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(edited.isNull());
+    EXPECT_EQ(frame.layout()->count(), 2);
     emit frame.RecordGrid(1)->ButtonClicked(frame.RecordGrid(1)->Row(QStringLiteral("INSPECTION_ID")));
     EXPECT_EQ(LastMessage(), QStringLiteral("There is no inspection to view"));
 }

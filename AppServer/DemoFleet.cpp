@@ -86,6 +86,15 @@ void SeedDemoReturns(QSqlDatabase& ADb, double AToday)
                            "WHERE \"Booking No\" = ? AND \"Client No\" = ''"),
             {QString::fromLatin1(client), QString::fromLatin1(group), QStringLiteral("tf-std-") + QString::fromLatin1(group).toLower(),
              QString::fromLatin1(booking)});
+    // The confirmed bookings waiting at the counter have their hirer and tariff, so that either is
+    // checked out as seeded: DB1005 on DM24 ABC at Head Office, DB1006 with its car still to choose.
+    const char* const waiting[][3] = {{"DB1005", "#C1003", "A"}, {"DB1006", "#C1003", "A"}};
+    for (const auto& [booking, client, group] : waiting)
+        Run(ADb,
+            QStringLiteral("UPDATE \"Booking\" SET \"Client No\" = ?, \"Cust is an Account\" = 0, \"Required Group\" = ?, "
+                           "\"Required Rate\" = 'STD', \"Tariff No Used\" = ? WHERE \"Booking No\" = ? AND \"Client No\" = ''"),
+            {QString::fromLatin1(client), QString::fromLatin1(group), QStringLiteral("tf-std-") + QString::fromLatin1(group).toLower(),
+             QString::fromLatin1(booking)});
     // The lines' daily rates and days, so that the final charges price as the hire was quoted.
     const char* const lines[][3] = {{"DB1001-1", "45.00", "3"}, {"DB1001-2", "10.00", "3"}, {"DB1004-1", "40.00", "4"}, {"DB1004-2", "5.00", "4"}};
     for (const auto& [line, rate, days] : lines)
@@ -202,8 +211,12 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
         Run(ADb,
             QStringLiteral("INSERT INTO \"Vehicle Stats\" (\"Registration No\", \"Status\", \"Possible Extension\", VOR, \"Starting Miles\", "
                            "\"Miles to Date\", \"Predicted Miles\", \"Lost Miles\", current_fuel_level) "
-                           "VALUES (?, ?, 0, 0, 5000, 15000, 0, 0, '8/8') ON CONFLICT (\"Registration No\") DO NOTHING"),
+                           "VALUES (?, ?, 0, 0, 5000, 15000, 0, 0, 'Full') ON CONFLICT (\"Registration No\") DO NOTHING"),
             {reg, QString::fromLatin1(v.Status)});
+        // Seeded before the fuel list was kept to: a full tank is "Full".
+        Run(ADb, QStringLiteral("UPDATE \"Vehicle Stats\" SET current_fuel_level = 'Full' WHERE \"Registration No\" = ? "
+                                "AND current_fuel_level = '8/8'"),
+            {reg});
         // The fleet and site periods the vehicle records keep for every vehicle (open to 31/12/9999).
         const QString lower = code.toLower();
         const QList<QPair<QString, QString>> periods{{QStringLiteral("FLEET"), QString()}, {QStringLiteral("SITE"), site}};

@@ -140,5 +140,24 @@ TEST_P(BookingListServicesTest, TheMonitorCountsAndTheExtensionsListComeAsDatase
 
 } // namespace
 
+// Each confirmed demonstration booking waits at the counter with a hirer and a tariff that exist,
+// and every demonstration vehicle's fuel is a level the check sheets offer.
+TEST_P(BookingListServicesTest, TheConfirmedDemonstrationBookingsHaveWhatACheckOutNeeds)
+{
+    EXPECT_EQ(Rows(QStringLiteral("select b.\"Booking No\" from \"Booking\" b where b.\"Booking No\" like 'DB10%' "
+                                  "and b.\"Status\" = 'BOOKING' and coalesce(b.BROKER_BOOKING_ID, '') = '' "
+                                  "and (not exists (select 1 from \"Client\" c where c.\"Client No\" = b.\"Client No\") "
+                                  "or not exists (select 1 from TARIFF t where t.Tariff_No = b.\"Tariff No Used\")) "
+                                  "order by 1")),
+              QString());
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Booking\" where \"Booking No\" in ('DB1005', 'DB1006') "
+                                   "and \"Status\" = 'BOOKING'")),
+              QStringLiteral("2"));
+    EXPECT_EQ(Rows(QStringLiteral("select s.\"Registration No\" || '=' || coalesce(s.current_fuel_level, '') from \"Vehicle Stats\" s "
+                                  "where s.\"Registration No\" like 'DM2%' and coalesce(s.current_fuel_level, '') not in "
+                                  "('Full', 'Empty', '1/8', '1/4', '3/8', '1/2', '5/8', '3/4', '7/8') order by 1")),
+              QString());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BookingListServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);

@@ -207,10 +207,14 @@ void RegisterBookVehicleSet(TQuorvelClientCriteriaManager* AManager, const TCrit
     TLookup groups;
     TLookup models;
     try {
-        groups = BlankThen(ASources.VehicleGroups ? ASources.VehicleGroups() : QStringList());
-        QStringList modelNames = ASources.VehicleGroupModels ? ASources.VehicleGroupModels() : QStringList();
-        modelNames.sort();
-        models = BlankThen(modelNames);
+        // Without a source the window fills the choices itself, and the chosen text is the value.
+        if (ASources.VehicleGroups)
+            groups = BlankThen(ASources.VehicleGroups());
+        if (ASources.VehicleGroupModels) {
+            QStringList modelNames = ASources.VehicleGroupModels();
+            modelNames.sort();
+            models = BlankThen(modelNames);
+        }
     } catch (const std::exception& e) {
         // The set is left out; the reason travels on as a plain exception.
         throw Exception(QString::fromUtf8(e.what()));

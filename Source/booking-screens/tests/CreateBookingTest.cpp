@@ -144,8 +144,10 @@ TEST_F(CreateBookingTest, TheDaysBoxAndTheToDateAgreeAfterEachChange)
         {"a from day typed whose first digit is below today's",
          [&](TfrmCreateBooking& w) {
              w.dtpFromDate->setDate(laterMonth.addDays(20));
+             w.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
              w.dtpFromDate->setFocus();
-             w.dtpFromDate->setCurrentSection(QDateTimeEdit::DaySection);
+             w.dtpFromDate->setSelectedSection(QDateTimeEdit::DaySection);   // as tabbing into it does
              QTest::keyClicks(w.dtpFromDate, QStringLiteral("05"));
              emit w.dtpFromDate->editingFinished();
          },

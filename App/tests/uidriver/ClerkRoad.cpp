@@ -16,17 +16,13 @@ namespace {
 // Steps that cannot pass yet, with what they wait for. The walk reports them, and every step
 // after them, as pending instead of walking them.
 const QMap<QString, QString> PendingSteps = {
-    {QStringLiteral("save-enquiry"),
-     QStringLiteral("a new booking cannot be saved: OK warns of the \"Additional Driver\" charge the program added itself, "
-                    "then the server refuses Null for CHRGLINE.PeriodIsAltered (the saves work)")},
-    {QStringLiteral("confirm"), QStringLiteral("not built; needs a saved enquiry")},
-    {QStringLiteral("pre-rental-check"),
-     QStringLiteral("not built; check-out stops at \"TfrmPreRentalCheckNew is not available yet\" (the pre-rental sheet work)")},
-    {QStringLiteral("rental-agreement"), QStringLiteral("not built; needs the check-out")},
-    {QStringLiteral("check-in"), QStringLiteral("not built; needs a hire out, and the check-in form's faults mended (the check-in work)")},
-    {QStringLiteral("final-invoice"), QStringLiteral("not built; needs the check-in, and Finalise Invoice enabled (the check-in work)")},
-    {QStringLiteral("payment"), QStringLiteral("not built; needs the invoice, and one balance on every window (the check-in work)")},
-    {QStringLiteral("day-sheet"), QStringLiteral("not built; needs the payment (the check-in work)")},
+    {QStringLiteral("confirm"), QStringLiteral("the step is not written yet")},
+    {QStringLiteral("pre-rental-check"), QStringLiteral("the step is not written yet")},
+    {QStringLiteral("rental-agreement"), QStringLiteral("the step is not written yet")},
+    {QStringLiteral("check-in"), QStringLiteral("the step is not written yet")},
+    {QStringLiteral("final-invoice"), QStringLiteral("the step is not written yet")},
+    {QStringLiteral("payment"), QStringLiteral("the step is not written yet")},
+    {QStringLiteral("day-sheet"), QStringLiteral("the step is not written yet")},
 };
 
 QString Env(const char* AName)
@@ -316,6 +312,10 @@ TRoadTask TClerkRoad::SaveEnquiry()
     QWidget* booking = m_booking;
     d.Expect(booking != nullptr, QStringLiteral("the booking window is open"));
     ROAD_AWAIT(d.Click(d.Child<QWidget>(booking, QStringLiteral("btnOK"))));
+    // An enquiry holds no vehicle on the chart: the clerk is asked, and goes on.
+    ROAD_AWAIT_INTO(question, d.Message(QStringLiteral("Do you wish to continue saving as an Enquiry ?")));
+    d.See(QStringLiteral("question"), question->text());
+    ROAD_AWAIT(d.Click(d.Button(question, QStringLiteral("Yes"))));
     // Saved, the window closes with no word of failure.
     ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookingNew")); },
                        QStringLiteral("the booking window to close once saved")));

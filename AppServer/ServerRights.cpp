@@ -84,9 +84,13 @@ bool TServerRights::HoldsAny(const TServerDatabase& ADatabase, QSqlDatabase& ADb
     for (const QString& item : AItems) {
         const TResultSet granted = ADatabase.RunNative(
             ADb,
-            QStringLiteral("SELECT d.SECROLEID FROM SECROLEDEFS d JOIN SECCONITEMS i ON i.PKEY = d.SECITEMID "
+            QStringLiteral("SELECT d.SECROLEID FROM SECCONITEMS i LEFT JOIN SECROLEDEFS d ON d.SECITEMID = i.PKEY "
                            "WHERE i.ITEMNAME = ?"),
             {item});
+        // An item granted to no role is open to every role, as in the windows; an item the
+        // server does not know guards nothing, so it is refused (a misspelt guard stays shut).
+        if (granted.Rows.size() == 1 && granted.Rows[0][0].isNull())
+            return true;
         for (const QVariantList& r : granted.Rows)
             if (chain.contains(text(r[0])))
                 return true;

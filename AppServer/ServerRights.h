@@ -22,8 +22,9 @@ public:
 // The client's rights check (roles, inherited roles, the administrator role, the grants of
 // SECROLEDEFS), answered on the server for the user bound to a session at log-on, from the
 // same tables. The user's role is the one the portal's user service gives at log-on. Refused:
-// no user, a user without a role or with a role missing from SECROLE, an unknown item, an
-// item granted to no role. A cycle or a missing master ends the walk up the roles.
+// no user, a user without a role or with a role missing from SECROLE, an item the server does
+// not know. An item granted to no role is open to every role. A cycle or a missing master
+// ends the walk up the roles.
 class TServerRights
 {
 public:

@@ -216,6 +216,25 @@ TEST_P(ServerTest, TheEventQueueIsWrittenByAnyLoggedOnUser)
     EXPECT_EQ(execute(*noRole, QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\") VALUES ('B-N1')")), Refused);
 }
 
+// A guard that names an item nobody was granted would open its table to every role, and one
+// the server does not know would shut it to all: each item the catalogue names is known and
+// granted to some role.
+TEST_P(ServerTest, EveryItemGuardingAWriteIsKnownAndGrantedToARole)
+{
+    QStringList items;
+    for (const TWriteCatalogue::TEntry& entry : m_server->WriteCatalogue().Entries())
+        items += entry.Items;
+    items.removeDuplicates();
+    items.removeAll(TWriteCatalogue::AnyUser());
+    ASSERT_GT(items.size(), 30);
+    QStringList loose;
+    for (const QString& item : items)
+        if (count(*m_server, QStringLiteral("SELECT COUNT(*) FROM SECCONITEMS i JOIN SECROLEDEFS d ON d.SECITEMID = i.PKEY "
+                                            "WHERE i.ITEMNAME = '%1'").arg(item)) == 0)
+            loose << item;
+    EXPECT_EQ(loose.join(u' ').toStdString(), "");
+}
+
 TEST(WriteCatalogueTest, TheTablesAStatementWritesAreFoundWhereverTheyStand)
 {
     struct TCase

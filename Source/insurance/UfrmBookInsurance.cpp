@@ -38,9 +38,11 @@ TfrmBookInsurance::TfrmBookInsurance(TDataSet* AInsurance, bool ACoverNoteRequir
     number->SetCharCase(ecUpperCase);
     edtCoverNoteStartTime = TInsurancePolicyForm::NewTimeEdit(coverNote, "edtCoverNoteStartTime", ACoverNoteRequired);
     edtCoverNoteEndTime = TInsurancePolicyForm::NewTimeEdit(coverNote, "edtCoverNoteEndTime", ACoverNoteRequired);
-    const auto date = [&](const char* AName, const char* AField) {
+    number->setAccessibleName(QStringLiteral("Cover Note No"));
+    const auto date = [&](const char* AName, const char* AField, const QString& ACaption) {
         auto* e = new TDBDateTimeEdit(coverNote);
         e->setObjectName(QString::fromLatin1(AName));
+        e->setAccessibleName(ACaption);
         e->SetDataField(QString::fromLatin1(AField));
         e->SetDataSource(m_source.get());
         if (ACoverNoteRequired)
@@ -52,11 +54,11 @@ TfrmBookInsurance::TfrmBookInsurance(TDataSet* AInsurance, bool ACoverNoteRequir
     coverGrid->addWidget(new QLabel(QStringLiteral("Cover Note No"), coverNote), 0, 0);
     coverGrid->addWidget(number, 0, 1, 1, 3);
     coverGrid->addWidget(new QLabel(QStringLiteral("Starting from: Date"), coverNote), 1, 0);
-    coverGrid->addWidget(date("edtCoverNoteStartDate", "CoverNoteStartingDate"), 1, 1);
+    coverGrid->addWidget(date("edtCoverNoteStartDate", "CoverNoteStartingDate", QStringLiteral("Cover Note Starting Date")), 1, 1);
     coverGrid->addWidget(new QLabel(QStringLiteral("Time"), coverNote), 1, 2);
     coverGrid->addWidget(edtCoverNoteStartTime, 1, 3);
     coverGrid->addWidget(new QLabel(QStringLiteral("Ending at: Date"), coverNote), 2, 0);
-    coverGrid->addWidget(date("edtCoverNoteEndDate", "CoverNoteEndingDate"), 2, 1);
+    coverGrid->addWidget(date("edtCoverNoteEndDate", "CoverNoteEndingDate", QStringLiteral("Cover Note Ending Date")), 2, 1);
     coverGrid->addWidget(new QLabel(QStringLiteral("Time"), coverNote), 2, 2);
     coverGrid->addWidget(edtCoverNoteEndTime, 2, 3);
 

@@ -233,14 +233,51 @@ bool TfrmBaseFormClass::IsMandatoryFilled(QObject* AComponent)
     return true;
 }
 
+namespace {
+
+// The caption a person reads beside a control: its label or accessible name, else its field's name.
+QString MandatoryCaption(const QWidget* AWindow, QWidget* AControl)
+{
+    for (const QLabel* label : AWindow->findChildren<QLabel*>())
+        if (label->buddy() == AControl) {
+            const QString text = label->text().remove(u'&').simplified();
+            if (!text.isEmpty())
+                return text.endsWith(u':') ? text.chopped(1).trimmed() : text;
+        }
+    if (!AControl->accessibleName().isEmpty())
+        return AControl->accessibleName();
+    if (auto* bound = dynamic_cast<TDBControl*>(AControl)) {
+        if (const TField* field = bound->Field())
+            return field->DisplayLabel();
+        if (!bound->DataField().isEmpty())
+            return bound->DataField();
+    }
+    return AControl->objectName();
+}
+
+} // namespace
+
 bool TfrmBaseFormClass::CheckMandatoryFields()
 {
+    // Every empty one is named, so that the clerk fills them all at one go.
+    QStringList empty;
+    QWidget* first = nullptr;
     for (QObject* component : findChildren<QObject*>())
         if (!IsMandatoryFilled(component)) {
-            ShowMessage(QStringLiteral("Check Mandatory Fields"));
-            return false;
+            auto* control = static_cast<QWidget*>(component);
+            if (!first)
+                first = control;
+            const QString caption = MandatoryCaption(this, control);
+            if (!caption.isEmpty() && !empty.contains(caption))
+                empty.append(caption);
         }
-    return true;
+    if (!first)
+        return true;
+    ShowMessage(empty.isEmpty() ? QStringLiteral("Check Mandatory Fields")
+                                : QStringLiteral("Check Mandatory Fields\r\n\r\n") + empty.join(QStringLiteral("\r\n")));
+    if (first && first->isVisible())
+        first->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 void TfrmBaseFormClass::MarkRequiredFields()

@@ -500,7 +500,7 @@ TEST_F(BookListTest, TheExtendDialogTakesItsMandatoryFieldsAndExtends)
     TfrmExtendBooking dialog({QStringLiteral("DL2001"), QStringLiteral("DB1001")}, m_list);
     dialog.dtNewChargeTo->setDateTime(QDateTime(QDate(2026, 4, 2), QTime(17, 30, 45)));
     dialog.OK();
-    EXPECT_EQ(Messages, QStringList{QStringLiteral("Check Mandatory Fields")});
+    EXPECT_EQ(Messages.join(u'|').toStdString(), "Check Mandatory Fields\r\n\r\nNotes");
     EXPECT_TRUE(extended.isEmpty());
     dialog.mmNotes->setPlainText(QStringLiteral("Customer called"));
     Messages.clear();

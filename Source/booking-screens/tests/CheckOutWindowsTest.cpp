@@ -113,7 +113,7 @@ TEST_F(CheckOutWindowsTest, ATypedRentalNumberIsShownAndRequiredOnlyWhenTheSetup
         m_presenter.Messages.clear();
         form.acPrintRAAndPutOnHire->trigger();
         EXPECT_EQ(form.ModalResult(), c.Result) << c.NextRentalNo << " " << c.Typed;
-        EXPECT_EQ(LastMessage(), c.Result == mrNone ? QStringLiteral("Check Mandatory Fields") : QString()) << c.NextRentalNo;
+        EXPECT_EQ(LastMessage().toStdString(), c.Result == mrNone ? "Check Mandatory Fields\r\n\r\nRental No" : "") << c.NextRentalNo;
     }
 }
 
@@ -154,7 +154,7 @@ TEST_F(CheckOutWindowsTest, TheSecondIdentificationIsAskedOnlyWhenRequiredAndPos
     form.dedSecondID->setEditText(QString());
     form.acPrintRAAndPutOnHire->trigger();
     EXPECT_EQ(form.ModalResult(), mrNone);
-    EXPECT_EQ(LastMessage(), QStringLiteral("Check Mandatory Fields"));
+    EXPECT_EQ(LastMessage().toStdString(), "Check Mandatory Fields\r\n\r\nSecond ID");
 }
 
 TEST_F(CheckOutWindowsTest, DeliverIsOfferedOnlyForADeliveryAndLeavesTheBookingCheckingOut)

@@ -38,7 +38,7 @@ TEST_F(RejectionReasonsTest, OkNeedsAReasonAndTheUsersPasswordAndStoresWhoReject
         const char* After;
     };
     const TCase cases[] = {
-        {"no reason", "", "U9", "Check Mandatory Fields", "CENTRAL/P"},
+        {"no reason", "", "U9", "Check Mandatory Fields\r\n\r\nReason", "CENTRAL/P"},
         {"a refused password", "cr-2", "", "Cannot proceed. Password not found", "CENTRAL/P"},
         {"a reason and a password", "cr-2", "U9", "", "CENTRAL/R"},
     };
@@ -65,7 +65,7 @@ TEST_F(RejectionReasonsTest, OkNeedsAReasonAndTheUsersPasswordAndStoresWhoReject
         auto dm = Loaded();
         const QString refusal = RefusalOf([&] { dm->RejectCResBooking(); });
         EXPECT_EQ(refusal, *c.Message ? QStringLiteral("Cancelled rejection") : QString()) << refusal.toStdString();
-        EXPECT_EQ(LastMessage(), QString::fromLatin1(c.Message)) << LastMessage().toStdString();
+        EXPECT_EQ(LastMessage().toStdString(), std::string(c.Message));
         EXPECT_EQ(Value(QStringLiteral("select \"Status\" || '/' || \"CResAssignStatus\" from \"Booking\"")), QString::fromLatin1(c.After));
     }
     EXPECT_EQ(Value(QStringLiteral("select count(*) from BOOK_CRES_ACTION where BOOKING_NO = 'B1'")), QStringLiteral("1"));

@@ -111,7 +111,8 @@ TEST_F(TransferTest, OkWithoutASiteKeepsTheWindowOpen)
         window->show();
         ok->click();
         EXPECT_EQ(window->ModalResult(), mrNone);
-        EXPECT_EQ(LastMessage(), QStringLiteral("Check Mandatory Fields"));
+        EXPECT_EQ(LastMessage().toStdString(),
+                  std::string("Check Mandatory Fields\r\n\r\n") + (midHire ? "Transfer to Site" : "Check In Site"));
         row->Cancel();
     }
 }

@@ -153,7 +153,8 @@ TEST_F(ClientInsuranceTest, TheInsuranceWindowStoresItsTimesAsTextAndRefusesOkWh
     MessageAnswers = {mrOk};
     dm->EditInsurance(TdmClient::ckPrivate);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("00:00"), QString::number(mrNone)}));
-    EXPECT_EQ(Messages(), QStringLiteral("This client does not have insurance details, do you wish to enter some now?|Check Mandatory Fields"));
+    EXPECT_EQ(Messages().toStdString(), "This client does not have insurance details, do you wish to enter some now?|Check Mandatory Fields\r\n\r\n"
+              "Company\r\nContact\r\nTel. No.\r\nPolicy No\r\nStarting Date\r\nEnding Date");
     EXPECT_EQ(Rows(QStringLiteral("select \"Insurance Company\", \"Policy No\", \"Starting Time\", \"Ending Time\" from \"Client Insurance\" "
                                   "where \"Client No\" = '#C77'")),
               QStringLiteral("Fleetguard|P-1|09:05|17:30"));

@@ -419,7 +419,11 @@ TEST_F(ClientWindowActionsTest, TheBookingsOwnInsuranceNeedsItsPolicyAndTheCover
         EXPECT_EQ(form.edtStartTime->time(), QTime(9, 30)) << "a stored time shows";
         EXPECT_EQ(form.edtCoverNoteStartTime->time(), QTime(0, 0)) << "an empty one leaves its box alone";
         form.Ok();
-        EXPECT_EQ(Messages(), QStringLiteral("Check Mandatory Fields")) << "no policy yet";
+        // Every empty mandatory field is named, the cover note's too when it is asked for.
+        const std::string policyFields = "Check Mandatory Fields\r\n\r\nCompany\r\nContact\r\nTel. No.\r\nPolicy No\r\nStarting Date\r\nEnding Date";
+        EXPECT_EQ(Messages().toStdString(),
+                  policyFields + (c.CoverNoteRequired ? "\r\nCover Note No\r\nCover Note Starting Date\r\nCover Note Ending Date" : ""))
+            << "no policy yet";
         const std::pair<const char*, QVariant> policy[] = {
             {"Insurance Company", QStringLiteral("ACME MUTUAL")}, {"Contact Name", QStringLiteral("PAT")},
             {"Contact Telephone No", QStringLiteral("0123")},    {"Policy No", QStringLiteral("P-1")},
@@ -440,7 +444,8 @@ TEST_F(ClientWindowActionsTest, TheBookingsOwnInsuranceNeedsItsPolicyAndTheCover
             EXPECT_EQ(row->FieldByName(QStringLiteral("Starting Time"))->AsString(), QStringLiteral("09:30"));
             EXPECT_EQ(row->FieldByName(QStringLiteral("Ending Time"))->AsString(), QStringLiteral("17:45"));
         } else {
-            EXPECT_EQ(Messages(), QStringLiteral("Check Mandatory Fields"));
+            EXPECT_EQ(Messages().toStdString(),
+                      "Check Mandatory Fields\r\n\r\nCover Note No\r\nCover Note Starting Date\r\nCover Note Ending Date");
         }
     }
 }

@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace {
@@ -169,9 +170,49 @@ TEST(BaseFormClassTest, AMandatoryControlIsCheckedByItsColour)
         TDialogPresenterScope scope(presenter);
         EXPECT_EQ(form.CheckMandatoryFields(), c.Filled);
         ASSERT_EQ(presenter.Messages.size(), c.Filled ? 0 : 1);
+        // A bound control is named by its field; one with no name at all leaves the heading alone.
+        const QString named = kind == QLatin1String("date")                                   ? QStringLiteral("\r\n\r\nDue")
+                              : kind == QLatin1String("edit") || kind == QLatin1String("combo") ? QStringLiteral("\r\n\r\nName")
+                                                                                               : QString();
         if (!c.Filled)
-            EXPECT_EQ(presenter.Messages[0].Text, QStringLiteral("Check Mandatory Fields"));
+            EXPECT_EQ(presenter.Messages[0].Text.toStdString(), (QStringLiteral("Check Mandatory Fields") + named).toStdString());
     }
+}
+
+// Every empty mandatory control is named once, by its label, its accessible name or its field,
+// in the window's order.
+TEST(BaseFormClassTest, EveryEmptyMandatoryFieldIsNamed)
+{
+    TkbmMemTable table;
+    table.FieldDefs().Add(QStringLiteral("Name"), ftString, 30);
+    table.FieldDefs().Add(QStringLiteral("Town"), ftString, 30);
+    table.Open();
+    table.AppendRecord({QVariant(), QVariant()});
+    TDataSource source;
+    source.SetDataSet(&table);
+    TfrmBaseFormClass form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* labelled = new TEdit(&form);
+    auto* label = new QLabel(QStringLiteral("&Surname:"), &form);
+    label->setBuddy(labelled);
+    auto* accessible = new TEdit(&form);
+    accessible->setAccessibleName(QStringLiteral("Cover Note No"));
+    auto* bound = new TDBEdit(&form);
+    bound->SetDataSource(&source);
+    bound->SetDataField(QStringLiteral("Town"));
+    auto* filled = new TEdit(&form);
+    filled->setText(QStringLiteral("x"));
+    for (QWidget* w : std::initializer_list<QWidget*>{label, labelled, accessible, bound, filled}) {
+        layout->addWidget(w);
+        if (w != label)
+            SetControlColor(w, clYellow);
+    }
+    form.show();
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    EXPECT_FALSE(form.CheckMandatoryFields());
+    ASSERT_EQ(presenter.Messages.size(), 1);
+    EXPECT_EQ(presenter.Messages[0].Text.toStdString(), "Check Mandatory Fields\r\n\r\nSurname\r\nCover Note No\r\nTown");
 }
 
 TEST(BaseFormClassTest, RequiredFieldsAndTaggedControlsArePaintedYellow)

@@ -39,7 +39,7 @@ TEST_F(RechargeCategoryTest, ANewCategoryIsSavedOnlyWithItsName)
         TfrmRechargeCategory dialog(SetupOf(setup));
         dialog.btnOKClick();
         ASSERT_EQ(m_presenter.Messages.size(), 2);
-        EXPECT_EQ(m_presenter.Messages.at(0).Text, QStringLiteral("Check Mandatory Fields"));
+        EXPECT_EQ(m_presenter.Messages.at(0).Text.toStdString(), "Check Mandatory Fields\r\n\r\nName");
         EXPECT_EQ(m_presenter.Messages.at(1).Text, QStringLiteral("Please fill in Required Fields."));
         EXPECT_EQ(dialog.ModalResult(), mrNone) << "the dialog stays open";
         EXPECT_EQ(Stored(), before);

@@ -120,7 +120,7 @@ TEST_F(VehicleWindowsTest, ANewVehicleIsSavedOnlyWithItsExitAfterItsEntryAndItsM
     const Case cases[] = {
         {EncodeDate(2025, 5, 31), 90000, "A", "Note - Proposed Exit Date must be after Entry Date"},
         {EncodeDate(2025, 6, 1), 99, "A", "Note - Proposed Exit Mileage must be after Entry Mileage"},
-        {EncodeDate(2025, 6, 1), 100, "", "Check Mandatory Fields"},
+        {EncodeDate(2025, 6, 1), 100, "", "Check Mandatory Fields\r\n\r\nGroup"},
         // Entry and exit on one day, at the starting distance, pass.
         {EncodeDate(2025, 6, 1), 100, "A", ""},
     };
@@ -300,7 +300,7 @@ TEST_F(VehicleWindowsTest, ACategoryNeedsADescriptionAndAJobTypeItsDescription)
     TfrmJobView job(&types, &lines);
     m_presenter.Messages.clear();
     job.btnOK->click();
-    EXPECT_EQ(LastMessage(), QStringLiteral("Check Mandatory Fields"));
+    EXPECT_EQ(LastMessage().toStdString(), "Check Mandatory Fields\r\n\r\nDescription");
     job.AddLine();
     lines.FieldByName(QStringLiteral("Description"))->SetAsString(QStringLiteral("CHECK TYRES"));
     lines.Post();

@@ -264,6 +264,10 @@ void TfrmBookingNew::BuildHeader(QWidget* AParent)
     SetBold(dedBookingNo);
     SetBold(dedRentalNo);
     dedStatus = BoundEdit(this, "dedStatus", dsBooking, QStringLiteral("Status"), true);
+    // Wide enough for the longest number and status a clerk reads here.
+    for (const auto& [edit, longest] : {std::pair{dedBookingNo, "DB10000000"}, std::pair{dedRentalNo, "RA10000000"},
+                                        std::pair{dedStatus, "CHECKING OUT"}})
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString::fromLatin1(longest)) + 16);
     lcgBooking->AddItem(dedBookingNo, QStringLiteral("Booking No"));
     lcgBooking->AddItem(dedRentalNo, QStringLiteral("Rental No"));
     lcgBooking->AddItem(dedStatus, QStringLiteral("Status"));

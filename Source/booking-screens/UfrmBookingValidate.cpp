@@ -160,7 +160,8 @@ void TfrmBookingValidate::BuildView()
     mmServices->setObjectName(QStringLiteral("mmServices"));
     mmServices->setReadOnly(true);
     lcgServices->AddItem(mmServices);
-    pnlServices = TickPanel(lcgServices, chkServices, "chkServices", QStringLiteral("Vehicle Exit Details"));
+    // Each tick says what it accepts, not its neighbour's name.
+    pnlServices = TickPanel(lcgServices, chkServices, "chkServices", QStringLiteral("Vehicle Services, MOTs, Tax && Inspections"));
     lcgServices->AddItem(pnlServices);
 
     lcgFuture = new TLayoutGroup(this, QStringLiteral("Disassociate Future Bookings"));
@@ -173,7 +174,7 @@ void TfrmBookingValidate::BuildView()
                          {"Name", "Name"}, {"Name2", "Name2"}});
     grdFuture->setVisible(false);
     lcgFuture->AddItem(grdFuture);
-    QWidget* futurePanel = TickPanel(lcgFuture, chkFutureBookings, "chkFutureBookings", QStringLiteral("Conflicting Bookings"));
+    QWidget* futurePanel = TickPanel(lcgFuture, chkFutureBookings, "chkFutureBookings", QStringLiteral("Disassociate Future Bookings"));
     lcgFuture->AddItem(futurePanel);
 
     grdValidation = NewGrid(this, "grdValidation", dsValidation, {{"BOOKING_VALIDATE_CHECKOUT_MESSAGE", "Message"},

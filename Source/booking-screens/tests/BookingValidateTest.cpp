@@ -117,6 +117,11 @@ TEST_F(BookingValidateTest, ATickStaysOnlyWhereTheRightAllowsItAndOkAsksAboutWha
         form->Prepare();
         form->show();
         EXPECT_TRUE(form->lcgConflicting->isHidden() && form->lcgExit->isHidden() && form->lcgServices->isHidden());
+        // Each acceptance tick is captioned with what it accepts.
+        EXPECT_EQ(form->chkConflictingBookings->text(), QStringLiteral("Conflicting Bookings"));
+        EXPECT_EQ(form->chkExitDetails->text(), QStringLiteral("Vehicle Exit Details"));
+        EXPECT_EQ(form->chkServices->text(), QStringLiteral("Vehicle Services, MOTs, Tax && Inspections"));
+        EXPECT_EQ(form->chkFutureBookings->text(), QStringLiteral("Disassociate Future Bookings"));
         Tick(*form, list.get(), 0);
         Tick(*form, list.get(), 1);
         const QString name = extension ? QStringLiteral("frmBookingValidateExtend") : QStringLiteral("BookingValidateCheckOut");

@@ -58,6 +58,9 @@ const TDemoVehicle Vehicles[] = {
     {"DEMO7", "DM25 RTN", "HQ", "C", "Corvan", "Estate 1.6", "mm-2", "RETURNED"},
     {"DEMO8", "DM25 NTH", "NTH", "A", "Corvan", "Hatch 1.2", "mm-1", "AVAILABLE"},
     {"DEMO9", "DM25 OLD", "STH", "A", "Corvan", "Hatch 1.2", "mm-1", "OFF_FLEET"},
+    // Free for a walk-in hire today at Head Office and at Northam.
+    {"DEMO10", "DM25 HQA", "HQ", "A", "Corvan", "Hatch 1.2", "mm-1", "AVAILABLE"},
+    {"DEMO11", "DM25 NTA", "NTH", "A", "Corvan", "Hatch 1.2", "mm-1", "AVAILABLE"},
 };
 
 const TDemoBooking Bookings[] = {

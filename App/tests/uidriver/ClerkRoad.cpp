@@ -2,23 +2,30 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QAbstractSpinBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTableView>
+#include <QApplication>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
 // Steps that cannot pass yet, with what they wait for. The walk reports them, and every step
 // after them, as pending instead of walking them.
 const QMap<QString, QString> PendingSteps = {
-    {QStringLiteral("confirm"), QStringLiteral("the step is not written yet")},
-    {QStringLiteral("pre-rental-check"), QStringLiteral("the step is not written yet")},
-    {QStringLiteral("rental-agreement"), QStringLiteral("the step is not written yet")},
     {QStringLiteral("check-in"), QStringLiteral("the step is not written yet")},
     {QStringLiteral("final-invoice"), QStringLiteral("the step is not written yet")},
     {QStringLiteral("payment"), QStringLiteral("the step is not written yet")},
@@ -112,6 +119,100 @@ TWaitFor<bool> TClerkRoad::ClickRow(QTableView* AGrid, int ARow, bool ADouble)
         else
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
     }, QStringLiteral("a click on row %1 of %2").arg(ARow).arg(TRoadDriver::Name(AGrid)));
+}
+
+namespace {
+
+QTreeWidgetItem* SheetRow(QTreeWidget* ATree, const QString& ACaption)
+{
+    for (QTreeWidgetItemIterator it(ATree); *it; ++it)
+        if ((*it)->text(0) == ACaption)
+            return *it;
+    return nullptr;
+}
+
+} // namespace
+
+TRoadTask TClerkRoad::EditCell(QWidget* ARoot, QString AGrid, QString ACaption, QString AText)
+{
+    TRoadDriver& d = m_driver;
+    QPointer<QTreeWidget> tree = d.Child<QTreeWidget>(ARoot, AGrid);
+    QTreeWidgetItem* row = SheetRow(tree, ACaption);
+    d.Expect(row != nullptr, QStringLiteral("%1 has the row %2").arg(AGrid, ACaption));
+    const QModelIndex cell = tree->indexFromItem(row, 1);
+    ROAD_AWAIT(d.Act([tree, cell] {
+        if (!tree)
+            return;
+        tree->scrollTo(cell);
+        // A person works in the window in front.
+        tree->window()->activateWindow();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(cell).center());
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(cell).center());
+    }, QStringLiteral("a double click on ") + ACaption));
+    // The cell's editor opens inside the grid.
+    const auto openEditor = [tree]() -> QWidget* {
+        if (!tree)
+            return nullptr;
+        for (QWidget* w : tree->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    };
+    ROAD_AWAIT(d.Until([openEditor] { return openEditor() != nullptr; }, QStringLiteral("the editor of ") + ACaption));
+    QPointer<QWidget> editor = openEditor();
+    ROAD_AWAIT(d.Act([editor, AText] {
+        if (!editor)
+            return;
+        if (auto* box = qobject_cast<QComboBox*>(editor.data()); box && !box->isEditable()) {
+            const int at = box->findText(AText, Qt::MatchContains);
+            // Down the list to the entry, as the arrow keys go.
+            for (int i = box->currentIndex(); i < at; ++i)
+                QTest::keyClick(box, Qt::Key_Down);
+        } else {
+            if (auto* edit = qobject_cast<QLineEdit*>(editor.data()))
+                edit->selectAll();
+            else if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor.data()))
+                spin->selectAll();
+            QTest::keyClicks(editor, AText);
+        }
+        if (editor)
+            QTest::keyClick(editor, Qt::Key_Return);
+    }, QStringLiteral("typing in ") + ACaption));
+    const QString grid = AGrid, caption = ACaption, text = AText;
+    QPointer<QWidget> root = ARoot;
+    ROAD_AWAIT(d.Until([root, grid, caption, text] {
+        auto* now = root ? root->findChild<QTreeWidget*>(grid) : nullptr;
+        QTreeWidgetItem* shown = now ? SheetRow(now, caption) : nullptr;
+        return shown && shown->text(1).contains(text, Qt::CaseInsensitive);
+    }, QStringLiteral("%1 to show %2").arg(ACaption, AText)));
+}
+
+TRoadTask TClerkRoad::TickCell(QWidget* ARoot, QString AGrid, QString ACaption)
+{
+    TRoadDriver& d = m_driver;
+    QPointer<QTreeWidget> tree = d.Child<QTreeWidget>(ARoot, AGrid);
+    QTreeWidgetItem* row = SheetRow(tree, ACaption);
+    d.Expect(row != nullptr, QStringLiteral("%1 has the row %2").arg(AGrid, ACaption));
+    const QModelIndex cell = tree->indexFromItem(row, 1);
+    ROAD_AWAIT(d.Act([tree, cell] {
+        if (!tree)
+            return;
+        tree->scrollTo(cell);
+        // The tick box sits at the start of the value cell.
+        QStyleOptionViewItem option;
+        option.initFrom(tree->viewport());
+        option.rect = tree->visualRect(cell);
+        option.features = QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box.center());
+    }, QStringLiteral("a click on the tick of ") + ACaption));
+    const QString grid = AGrid, caption = ACaption;
+    QPointer<QWidget> root = ARoot;
+    ROAD_AWAIT(d.Until([root, grid, caption] {
+        auto* now = root ? root->findChild<QTreeWidget*>(grid) : nullptr;
+        QTreeWidgetItem* shown = now ? SheetRow(now, caption) : nullptr;
+        return shown && shown->checkState(1) == Qt::Checked;
+    }, ACaption + QStringLiteral(" to be ticked")));
 }
 
 // ---------------------------------------------------------------- the steps
@@ -322,23 +423,178 @@ TRoadTask TClerkRoad::SaveEnquiry()
     d.Working(Front());
 }
 
-// The steps below are not built yet: they stay on the pending list until the road reaches them.
 TRoadTask TClerkRoad::Confirm()
 {
-    m_driver.Fail(QStringLiteral("not built"));
-    co_return;
+    TRoadDriver& d = m_driver;
+    // The clerk finds the saved enquiry by its number from View > Bookings.
+    ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("View"), QStringLiteral("Bookings")}));
+    ROAD_AWAIT_INTO(search, d.Window(QStringLiteral("frmSearchBookList")));
+    d.Working(search);
+    ROAD_AWAIT(d.Type(d.Child<QLineEdit>(search, QStringLiteral("edBookingNo")), m_bookingNo));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(search, QStringLiteral("pbOK"))));
+    ROAD_AWAIT_INTO(list, d.Window(QStringLiteral("frmBookList")));
+    d.Working(list);
+    QTableView* grid = Grid(list, QStringLiteral("grdBookings"));
+    const QString no = m_bookingNo;
+    ROAD_AWAIT(d.Until([grid, no] { return Row(grid, QStringLiteral("Booking No"), no) >= 0; },
+                       QStringLiteral("the saved enquiry in the list of bookings")));
+    const int row = Row(grid, QStringLiteral("Booking No"), no);
+    d.See(QStringLiteral("listed"), Cell(grid, row, QStringLiteral("Booking No")) + u' ' + Cell(grid, row, QStringLiteral("Status")));
+    ROAD_AWAIT(ClickRow(grid, row, false));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(list, QStringLiteral("pbView"))));
+    ROAD_AWAIT_INTO(booking, d.Window(QStringLiteral("frmBookingNew")));
+    m_booking = booking;
+    d.Working(booking);
+    auto* status = d.Child<QLineEdit>(booking, QStringLiteral("dedStatus"));
+    d.See(QStringLiteral("status"), status->text());
+    d.Expect(status->text() == QStringLiteral("ENQUIRY"), QStringLiteral("the enquiry was stored as an enquiry"));
+    d.Expect(TRoadDriver::Text(d.Child<QWidget>(booking, QStringLiteral("dedGrossTotal"))) == QStringLiteral("£205.20"),
+             QStringLiteral("the stored quote is £205.20"));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(booking, QStringLiteral("btnConfirm"))));
+    QPointer<QLineEdit> shown = status;
+    ROAD_AWAIT(d.Until([shown] { return shown && shown->text() == QStringLiteral("BOOKING"); },
+                       QStringLiteral("the booking to be confirmed")));
+    d.See(QStringLiteral("confirmed"), status->text());
+    QWidget* checkOut = d.Child<QWidget>(booking, QStringLiteral("btnCheckOut"));
+    d.Expect(checkOut->isVisible() && checkOut->isEnabled(), QStringLiteral("Check Out is offered to the confirmed booking"));
 }
+
+// The steps below are not built yet: they stay on the pending list until the road reaches them.
 
 TRoadTask TClerkRoad::PreRentalCheck()
 {
-    m_driver.Fail(QStringLiteral("not built"));
-    co_return;
+    TRoadDriver& d = m_driver;
+    QWidget* booking = m_booking;
+    d.Expect(booking != nullptr, QStringLiteral("the booking window is open"));
+    d.Working(booking);
+    // The car: the clerk takes the site's free car of the booked group.
+    ROAD_AWAIT(d.Tab(d.Child<QWidget>(booking, QStringLiteral("pgeMisc")), QStringLiteral("Vehicle Details")));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(booking, QStringLiteral("btnSelectVehicle"))));
+    ROAD_AWAIT_INTO(search, d.Window(QStringLiteral("frmBKVehSearch")));
+    d.Working(search);
+    QTableView* grid = Grid(search, QStringLiteral("grdVehicles"));
+    const QString car = m_case.FreeCar();
+    ROAD_AWAIT(d.Until([grid, car] { return Row(grid, QStringLiteral("Current Reg No"), car) >= 0; },
+                       QStringLiteral("%1 among the free cars").arg(car)));
+    QStringList offered;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        offered << Cell(grid, r, QStringLiteral("Current Reg No")) + u' ' + Cell(grid, r, QStringLiteral("Status"));
+    d.See(QStringLiteral("offered"), offered.join(QStringLiteral(", ")));
+    d.Expect(!offered.join(u',').contains(QStringLiteral("ON HIRE")), QStringLiteral("no car on hire is offered"));
+    ROAD_AWAIT(ClickRow(grid, Row(grid, QStringLiteral("Current Reg No"), car), false));
+    ROAD_AWAIT(d.Click(d.Button(search, QStringLiteral("Select"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBKVehSearch")); }, QStringLiteral("the search to close")));
+    d.Working(booking);
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(booking, QStringLiteral("btnCheckOut"))));
+    ROAD_AWAIT_INTO(validation, d.Window(QStringLiteral("BookingValidateCheckOut")));
+    d.Working(validation);
+    // Nothing conflicts with the free car: every acceptance is ticked already, and OK goes on.
+    for (QCheckBox* tick : validation->findChildren<QCheckBox*>())
+        if (tick->isVisible()) {
+            d.See(tick->text(), tick->isChecked() ? QStringLiteral("ticked") : QStringLiteral("unticked"));
+            d.Expect(tick->isChecked(), tick->text() + QStringLiteral(" is accepted"));
+        }
+    ROAD_AWAIT(d.Click(d.Button(validation, QStringLiteral("OK"))));
+    // The hirer's insurance questions: no accidents, no convictions, No to each question.
+    ROAD_AWAIT_INTO(insurance, d.Window(QStringLiteral("frmInsuranceQuestions")));
+    d.Working(insurance);
+    QTableView* questions = Grid(insurance, QStringLiteral("grdQuestions"));
+    const int asked = questions->model()->rowCount();
+    d.See(QStringLiteral("questions"), QString::number(asked));
+    for (int r = 0; r < asked; ++r) {
+        ROAD_AWAIT(ClickRow(questions, r, false));
+        ROAD_AWAIT(d.Click(d.Child<QWidget>(insurance, QStringLiteral("btnNo"))));
+    }
+    for (QCheckBox* done : insurance->findChildren<QCheckBox*>())
+        if (done->isVisible() && done->text().remove(u'&') == QStringLiteral("Done") && !done->isChecked())
+            ROAD_AWAIT(d.Click(done));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(insurance, QStringLiteral("btnOK"))));
+    // The counter's check-out: what the hire costs, then Proceed to the check sheet.
+    ROAD_AWAIT_INTO(checkOut, d.Window(QStringLiteral("frmCheckOut")));
+    d.Working(checkOut);
+    for (const QString& name : {QStringLiteral("edtChargeGroup"), QStringLiteral("edtGrossTotal"), QStringLiteral("edtBalance")})
+        d.See(name, TRoadDriver::Text(d.Child<QWidget>(checkOut, name)));
+    d.Expect(TRoadDriver::Text(d.Child<QWidget>(checkOut, QStringLiteral("edtGrossTotal"))).contains(QStringLiteral("205.20")),
+             QStringLiteral("the check-out shows the hire's £205.20"));
+    // The demonstration company numbers its rental agreements by hand.
+    if (auto* rentalNo = d.Child<QLineEdit>(checkOut, QStringLiteral("DBEdit1")); rentalNo->isVisible())
+        ROAD_AWAIT(d.Type(rentalNo, QStringLiteral("RA9001")));
+    // The hirer shows a passport as the second identification.
+    if (auto* secondId = d.Child<QWidget>(checkOut, QStringLiteral("dedSecondID")); secondId->isVisible())
+        ROAD_AWAIT(d.Choose(secondId, QStringLiteral("PASSPORT")));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(checkOut, QStringLiteral("btnPrintRAAndPutOnHire"))));
+    ROAD_AWAIT_INTO(sheet, d.Window(QStringLiteral("frmPreRentalCheckNew")));
+    d.Working(sheet);
+    // The check sheet: the car's readings come filled in; the clerk walks round it.
+    const QString record = QStringLiteral("vgGrid0");
+    for (const QString& reading : {QStringLiteral("MILES"), QStringLiteral("KMS"), QStringLiteral("Fuel Level")}) {
+        QTreeWidgetItem* row = SheetRow(d.Child<QTreeWidget>(sheet, record), reading);
+        d.Expect(row != nullptr, QStringLiteral("the sheet has %1").arg(reading));
+        d.See(reading, row->text(1));
+    }
+    ROAD_AWAIT(EditCell(sheet, record, QStringLiteral("Tyre Tread (mm)"), QStringLiteral("4")));
+    ROAD_AWAIT(TickCell(sheet, record, QStringLiteral("Warning Triangle")));
+    ROAD_AWAIT(EditCell(sheet, record, QStringLiteral("Condition"), QStringLiteral("Clean")));
+    ROAD_AWAIT(d.Click(d.Button(sheet, QStringLiteral("Proceed"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmPreRentalCheckNew")); },
+                       QStringLiteral("the check sheet to be saved")));
+    // Saved, the car goes out with its papers: the documents to print are offered.
+    ROAD_AWAIT_INTO(documents, d.Window(QStringLiteral("frmChooseRA")));
+    d.Working(documents);
+    d.Expect(d.Button(documents, QStringLiteral("Rental Agreement"))->isEnabled(), QStringLiteral("the rental agreement is offered"));
 }
 
 TRoadTask TClerkRoad::RentalAgreement()
 {
-    m_driver.Fail(QStringLiteral("not built"));
-    co_return;
+    TRoadDriver& d = m_driver;
+    QWidget* documents = TRoadDriver::TopWindow(QStringLiteral("frmChooseRA"));
+    d.Expect(documents != nullptr, QStringLiteral("the documents are offered"));
+    ROAD_AWAIT(d.Click(d.Button(documents, QStringLiteral("Rental Agreement"))));
+    ROAD_AWAIT_INTO(charges, d.Message(QStringLiteral("Do you want to Print Charges ?")));
+    ROAD_AWAIT(d.Click(d.Button(charges, QStringLiteral("Yes"))));
+    const QStringList known{QStringLiteral("frmFrontScreen"), QStringLiteral("frmBookList"), QStringLiteral("frmBookingNew"),
+                            QStringLiteral("frmChooseRA")};
+    ROAD_AWAIT(d.Until([known] { QWidget* w = TRoadDriver::OpenWindowOtherThan(known); return w && !qobject_cast<QMessageBox*>(w); },
+                       QStringLiteral("the rental agreement")));
+    ROAD_AWAIT_INTO(layouts, d.Window(QStringLiteral("frmRAChoice")));
+    d.Working(layouts);
+    QTableView* choices = layouts->findChild<QTableView*>();
+    d.Expect(choices != nullptr, QStringLiteral("the agreement layouts are listed"));
+    const int standard = Row(choices, QStringLiteral("RA Description"), QStringLiteral("Standard agreement"));
+    d.Expect(standard >= 0, QStringLiteral("the standard agreement is offered"));
+    ROAD_AWAIT(ClickRow(choices, standard, false));
+    ROAD_AWAIT(d.Click(d.Button(layouts, QStringLiteral("OK"))));
+    const QStringList before = known + QStringList{QStringLiteral("frmRAChoice")};
+    ROAD_AWAIT(d.Until([before] { QWidget* w = TRoadDriver::OpenWindowOtherThan(before); return w != nullptr; },
+                       QStringLiteral("the printer to be asked for")));
+    // No printer here: the agreement is printed to a PDF file beside the screenshots.
+    QWidget* printer = TRoadDriver::OpenWindowOtherThan(before);
+    d.Working(printer);
+    QLineEdit* file = nullptr;
+    for (QLineEdit* edit : printer->findChildren<QLineEdit*>())
+        if (edit->isVisible() && edit->text().startsWith(u'/'))
+            file = edit;
+    d.Expect(file != nullptr, QStringLiteral("the printer offers a file to print to"));
+    const QString pdf = QDir(m_case.ShotFolder).filePath(QStringLiteral("rental-agreement.pdf"));
+    QFile::remove(pdf);
+    ROAD_AWAIT(d.Type(file, pdf));
+    ROAD_AWAIT(d.Click(d.Button(printer, QStringLiteral("Print"))));
+    ROAD_AWAIT(d.Until([pdf] { return QFileInfo(pdf).size() > 1000; }, QStringLiteral("the agreement to be printed"), 60000));
+    QFile printed(pdf);
+    d.Expect(printed.open(QIODevice::ReadOnly) && printed.read(5) == "%PDF-", QStringLiteral("the agreement is a PDF document"));
+    d.See(QStringLiteral("printed"), QStringLiteral("%1 (%2 bytes)").arg(QFileInfo(pdf).fileName()).arg(QFileInfo(pdf).size()));
+    // The car is out: the booking is on hire under the agreement's number.
+    QPointer<QWidget> booking = m_booking;
+    ROAD_AWAIT(d.Until([booking] {
+        auto* status = booking ? booking->findChild<QLineEdit*>(QStringLiteral("dedStatus")) : nullptr;
+        return status && status->text() == QStringLiteral("ON HIRE");
+    }, QStringLiteral("the booking to be on hire")));
+    d.Working(booking);
+    const QString rentalNo = d.Child<QLineEdit>(booking, QStringLiteral("dedRentalNo"))->text();
+    d.See(QStringLiteral("rental no"), rentalNo);
+    d.Expect(rentalNo == QStringLiteral("RA9001"), QStringLiteral("the hire carries the agreement's number"));
+    QWidget* checkIn = d.Child<QWidget>(booking, QStringLiteral("btnCheckIn"));
+    d.Expect(checkIn->isVisible() && checkIn->isEnabled(), QStringLiteral("Check In is offered to the hire"));
 }
 
 TRoadTask TClerkRoad::CheckIn()

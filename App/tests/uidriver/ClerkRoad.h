@@ -27,6 +27,8 @@ public:
         // "HQ" of "Head Office, HQ".
         QString SiteId() const { return Site.section(u',', -1).trimmed(); }
         QString SiteName() const { return Site.section(u',', 0, 0).trimmed(); }
+        // The demonstration car of the booked group that is free today at the site.
+        QString FreeCar() const { return SiteId() == QLatin1String("NTH") ? QStringLiteral("DM25 NTA") : QStringLiteral("DM25 HQA"); }
     };
 
     explicit TClerkRoad(TCase ACase);
@@ -56,6 +58,10 @@ private:
     static int Row(QTableView* AGrid, const QString& ACaption, const QString& AText);
     static QString Cell(QTableView* AGrid, int ARow, const QString& ACaption);
     TWaitFor<bool> ClickRow(QTableView* AGrid, int ARow, bool ADouble);
+    // A check sheet's row captioned ACaption in the property grid AGrid of ARoot (looked up anew:
+    // the sheet rebuilds its grids after every edit): typed or chosen as a person does, or ticked.
+    TRoadTask EditCell(QWidget* ARoot, QString AGrid, QString ACaption, QString AText);
+    TRoadTask TickCell(QWidget* ARoot, QString AGrid, QString ACaption);
 
     TCase m_case;
     TRoadDriver m_driver;

@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <cstdio>
@@ -119,8 +121,14 @@ void TRoadDriver::Tick()
             m_waitFailure = QStringLiteral("waiting for %1, the program said: \"%2\"").arg(m_waitingFor, MessageText(box));
         else if (Clock().elapsed() < m_deadline)
             return;
-        else
-            m_waitFailure = QStringLiteral("%1 did not come").arg(m_waitingFor);
+        else {
+            // What is on the screen instead tells the reader where the road went.
+            QStringList open;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->isWindow() && !qobject_cast<QMenu*>(w))
+                    open << Name(w) + QStringLiteral(" \"") + w->windowTitle() + u'"';
+            m_waitFailure = QStringLiteral("%1 did not come; open: %2").arg(m_waitingFor, open.join(QStringLiteral(", ")));
+        }
     }
     const std::coroutine_handle<> handle = std::exchange(m_parked, {});
     m_ready = nullptr;
@@ -178,6 +186,23 @@ TWaitFor<bool> TRoadDriver::Click(QWidget* AWidget)
         if (widget)
             QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     }, QStringLiteral("a click on ") + Name(AWidget));
+}
+
+TWaitFor<bool> TRoadDriver::Tab(QWidget* ATabs, const QString& AText)
+{
+    auto* tabs = qobject_cast<QTabWidget*>(ATabs);
+    int index = -1;
+    for (int i = 0; tabs && i < tabs->count(); ++i)
+        if (QString(tabs->tabText(i)).remove(u'&') == AText && tabs->isTabVisible(i))
+            index = i;
+    Expect(index >= 0 && tabs->isTabEnabled(index), QStringLiteral("%1 offers the tab %2").arg(Name(ATabs), AText));
+    QPointer<QTabWidget> widget(tabs);
+    return Act([widget, index] {
+        if (!widget || index < 0)
+            return;
+        QTabBar* bar = widget->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    }, QStringLiteral("a click on the tab ") + AText);
 }
 
 TWaitFor<bool> TRoadDriver::Type(QWidget* AWidget, const QString& AText)

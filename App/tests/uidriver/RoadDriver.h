@@ -152,6 +152,8 @@ public:
     TWaitFor<bool> Key(QWidget* AWidget, int AKey);
     // Chooses AItems in turn from the menu bar of AWindow ("View", "Clients").
     TRoadTask Menu(QWidget* AWindow, QStringList AItems);
+    // Clicks the tab captioned AText (accelerator marks ignored) of the page control ATabs.
+    TWaitFor<bool> Tab(QWidget* ATabs, const QString& AText);
     // Chooses the entry of combo box ABox whose text holds AText.
     TWaitFor<bool> Choose(QWidget* ABox, const QString& AText);
 

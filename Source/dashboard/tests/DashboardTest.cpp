@@ -391,10 +391,10 @@ TEST_F(DashboardFormTest, DemonstrationFleetGivesEveryChartSomethingToShow)
     form.resize(1400, 1800);
     form.RefreshCharts();
     form.ShowValues(true);
-    // Two vehicles of the schema and seven of the seed, one of them off fleet.
+    // Two vehicles of the schema and nine of the seed, one of them off fleet.
     auto* fleet = qobject_cast<QPieSeries*>(QtChart(form.Chart(QStringLiteral("fleetSizeByGroup")))->series().value(0));
     ASSERT_TRUE(fleet);
-    EXPECT_EQ(fleet->sum(), 8.0);
+    EXPECT_EQ(fleet->sum(), 10.0);
     for (TWidgetChart& chart : form.Charts()) {
         double total = 0;
         for (QAbstractSeries* series : QtChart(&chart)->series()) {

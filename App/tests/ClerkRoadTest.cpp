@@ -30,8 +30,8 @@ const QStringList Road = {
     QStringLiteral("pre-rental-check"),
     QStringLiteral("rental-agreement"),
     QStringLiteral("check-in"),
-    QStringLiteral("final-invoice"),
     QStringLiteral("payment"),
+    QStringLiteral("final-invoice"),
     QStringLiteral("day-sheet"),
 };
 

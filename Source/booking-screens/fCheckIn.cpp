@@ -101,6 +101,7 @@ TfrmCheckIn::TfrmCheckIn(TCSBOOKING* ABooking, QWidget* AParent) : TCheckInWindo
                        QStringLiteral("CI Mileage"), &dedCIMileage);
     auto* ciForm = static_cast<QFormLayout*>(gbCheckIn->layout());
     lblMilesDriven = new QLabel(gbCheckIn);
+    lblMilesDriven->setObjectName(QStringLiteral("lblMilesDriven"));
     ciForm->insertRow(1, QStringLiteral("Miles Driven:"), lblMilesDriven);
     dedLitres = BoundEdit(gbCheckIn, "dedLitres", dsBookVehicle, QStringLiteral("Fuel_No_Litres"), false);
     SetControlColor(dedLitres, clYellow);

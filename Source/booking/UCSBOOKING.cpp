@@ -35,6 +35,7 @@
 #include "vcl/ScopeExit.h"
 
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QJsonObject>
 
 #include <cmath>
@@ -712,7 +713,7 @@ bool TCSBOOKING::SaveBooking()
         }
         log->Info(QStringLiteral("After Resolve"));
         if (bookingIncluded && m_lastResolveOk)
-            IncrementBookingVersion();
+            FollowServerBookingVersion();
         for (TDataSet* ds : changed)
             if (auto* table = qobject_cast<TkbmCustomMemTable*>(ds); table && table->Active()) {
                 table->ClearModified();
@@ -736,12 +737,22 @@ void TCSBOOKING::UpdateAccountsTotals()
                          {TQuorvelDataLayer::SQLQuotedValue(account)});
 }
 
-void TCSBOOKING::IncrementBookingVersion()
+void TCSBOOKING::FollowServerBookingVersion()
 {
     CheckBookingOpen();
+    m_versions->Close();
+    m_versions->ParamByName(QStringLiteral("booking_no")).Value = BookingText(QStringLiteral("Booking No"));
+    m_versions->Open();
+    const auto close = qScopeGuard([this] { m_versions->Close(); });
+    TField* stored = m_versions->FindField(QStringLiteral("rec_versionno"));
+    if (m_versions->IsEmpty() || !stored)
+        return;
     EditDataset(m_booking);
     TField* version = m_booking->FieldByName(QStringLiteral("rec_versionno"));
-    version->SetAsInteger(version->AsInteger() + 1);
+    if (stored->IsNull())
+        version->Clear();
+    else
+        version->SetAsInteger(stored->AsInteger());
     m_booking->Post();
     m_booking->ClearModified();
     m_booking->CheckPoint();

@@ -145,7 +145,9 @@ public:
     // True when saved or nothing needed saving; false when the save collided with another
     // user's change and the user reloaded the booking.
     bool SaveBooking();
-    void IncrementBookingVersion();
+    // The booking's row version as the server now holds it: a save or a service raised it,
+    // or an update that changed nothing left it as it was.
+    void FollowServerBookingVersion();
     bool EnsureBookingSaved();
     bool GetBookingExists();
     bool GetHasClient();

@@ -40,8 +40,8 @@ int TCSBOOKING::CreateFinalBookingInvoice()
         SetFinalInvoiced(reply.value(1).toInt());
         EditDataset(m_booking);
         m_booking->FieldByName(QStringLiteral("FINAL_INVOICE_NO"))->SetAsString(text);
-        // The server raised the version once with its own write; this copy follows it.
-        IncrementBookingVersion();
+        // The server raised the version with its own write; this copy follows it.
+        FollowServerBookingVersion();
         return 0;
     }
     m_errorBookings->Close();

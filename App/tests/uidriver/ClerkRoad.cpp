@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QDate>
 #include <QDateEdit>
 #include <QComboBox>
 #include <QDir>
@@ -26,10 +27,6 @@ namespace {
 // Steps that cannot pass yet, with what they wait for. The walk reports them, and every step
 // after them, as pending instead of walking them.
 const QMap<QString, QString> PendingSteps = {
-    {QStringLiteral("check-in"), QStringLiteral("the step is not written yet")},
-    {QStringLiteral("final-invoice"), QStringLiteral("the step is not written yet")},
-    {QStringLiteral("payment"), QStringLiteral("the step is not written yet")},
-    {QStringLiteral("day-sheet"), QStringLiteral("the step is not written yet")},
 };
 
 QString Env(const char* AName)
@@ -61,8 +58,9 @@ void TClerkRoad::Walk()
                       {QStringLiteral("pre-rental-check"), [this] { return PreRentalCheck(); }},
                       {QStringLiteral("rental-agreement"), [this] { return RentalAgreement(); }},
                       {QStringLiteral("check-in"), [this] { return CheckIn(); }},
-                      {QStringLiteral("final-invoice"), [this] { return FinalInvoice(); }},
+                      // A cash hire is paid before it is finished and its final invoice made.
                       {QStringLiteral("payment"), [this] { return Payment(); }},
+                      {QStringLiteral("final-invoice"), [this] { return FinalInvoice(); }},
                       {QStringLiteral("day-sheet"), [this] { return DaySheet(); }},
                   },
                   PendingSteps);
@@ -599,24 +597,183 @@ TRoadTask TClerkRoad::RentalAgreement()
 
 TRoadTask TClerkRoad::CheckIn()
 {
-    m_driver.Fail(QStringLiteral("not built"));
-    co_return;
+    TRoadDriver& d = m_driver;
+    QWidget* booking = m_booking;
+    d.Expect(booking != nullptr, QStringLiteral("the booking window is open"));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(booking, QStringLiteral("btnCheckIn"))));
+    const QStringList known{QStringLiteral("frmFrontScreen"), QStringLiteral("frmBookList"), QStringLiteral("frmBookingNew")};
+    ROAD_AWAIT(d.Until([known] { return TRoadDriver::OpenWindowOtherThan(known) != nullptr; }, QStringLiteral("the check-in")));
+    ROAD_AWAIT_INTO(checkIn, d.Window(QStringLiteral("frmCheckIn")));
+    d.Working(checkIn);
+    d.See(QStringLiteral("check-out odometer"), TRoadDriver::Text(d.Child<QWidget>(checkIn, QStringLiteral("PROdometer"))));
+    // The car is back: Returned, then the readings at the counter.
+    ROAD_AWAIT(d.Click(d.Button(checkIn, QStringLiteral("Returned"))));
+    QPointer<QWidget> window = checkIn;
+    const QStringList shown = known + QStringList{QStringLiteral("frmCheckIn")};
+    ROAD_AWAIT(d.Until([window, shown] {
+        auto* status = window ? window->findChild<QLineEdit*>(QStringLiteral("dedStatus")) : nullptr;
+        return (status && status->text() == QStringLiteral("RETURNED")) || TRoadDriver::OpenWindowOtherThan(shown);
+    }, QStringLiteral("the return")));
+    // Back before it is due: the clerk keeps the hire charged as booked.
+    if (QWidget* dates = TRoadDriver::TopWindow(QStringLiteral("frmBookingCheckInDates"))) {
+        d.Working(dates);
+        ROAD_AWAIT(d.Click(d.Button(dates, QStringLiteral("OK"))));
+    }
+    ROAD_AWAIT(d.Until([window] {
+        auto* status = window ? window->findChild<QLineEdit*>(QStringLiteral("dedStatus")) : nullptr;
+        return status && status->text() == QStringLiteral("RETURNED");
+    }, QStringLiteral("the booking to be returned")));
+    // Nothing happened on the road: no incident to report.
+    if (QMessageBox* risk = TRoadDriver::OpenMessage();
+        risk && risk->text().contains(QStringLiteral("Do you wish to report an incident with Quorvel Risk?"))) {
+        d.See(QStringLiteral("asked"), risk->text());
+        ROAD_AWAIT(d.Click(d.Button(risk, QStringLiteral("No"))));
+    }
+    d.Working(checkIn);
+    // The clerk works in the window in front and tabs out of the odometer, as the form expects.
+    ROAD_AWAIT(d.Act([window] { if (window) window->activateWindow(); }, QStringLiteral("the check-in in front")));
+    ROAD_AWAIT(d.Until([window] { return window && window->isActiveWindow(); }, QStringLiteral("the check-in to be in front")));
+    ROAD_AWAIT(d.Type(d.Child<QLineEdit>(checkIn, QStringLiteral("CIOdometer")), QStringLiteral("15250")));
+    ROAD_AWAIT(d.Key(d.Child<QLineEdit>(checkIn, QStringLiteral("CIOdometer")), Qt::Key_Tab));
+    ROAD_AWAIT(d.Choose(d.Child<QWidget>(checkIn, QStringLiteral("CIFuelLevel")), QStringLiteral("3/4")));
+    ROAD_AWAIT(d.Choose(d.Child<QWidget>(checkIn, QStringLiteral("CICondition")), QStringLiteral("Clean")));
+    const QString driven = TRoadDriver::Text(d.Child<QWidget>(checkIn, QStringLiteral("lblMilesDriven")));
+    d.See(QStringLiteral("miles driven"), driven);
+    d.Expect(driven == QStringLiteral("250"), QStringLiteral("the miles driven are the odometers' difference"));
+    m_checkIn = checkIn;
 }
 
 TRoadTask TClerkRoad::FinalInvoice()
 {
-    m_driver.Fail(QStringLiteral("not built"));
-    co_return;
+    TRoadDriver& d = m_driver;
+    QPointer<QWidget> window = m_checkIn;
+    QWidget* checkIn = m_checkIn;
+    d.Expect(checkIn != nullptr, QStringLiteral("the check-in window is open"));
+    d.Working(checkIn);
+    // Finished: the hire is finalised and checked in.
+    ROAD_AWAIT(d.Click(d.Button(checkIn, QStringLiteral("Finished"))));
+    ROAD_AWAIT_INTO(sure, d.Message(QStringLiteral("Are you sure you wish to finish this booking?")));
+    ROAD_AWAIT(d.Click(d.Button(sure, QStringLiteral("Yes"))));
+    // The questions on the way, answered as the clerk does: charged as booked, no incident.
+    const QList<QPair<QString, QString>> answers{
+        {QStringLiteral("by more than the predefined Grace Period"), QStringLiteral("No")},
+        {QStringLiteral("Do you wish to report an incident with Quorvel Risk?"), QStringLiteral("No")},
+        {QStringLiteral("Fuel Levels are different from Check Out To Check In"), QStringLiteral("Yes")},
+        {QStringLiteral("Are you sure that all charges are complete and Correct ?"), QStringLiteral("Yes")},
+    };
+    const auto checkedIn = [window] {
+        auto* status = window ? window->findChild<QLineEdit*>(QStringLiteral("dedStatus")) : nullptr;
+        return status && status->text() == QStringLiteral("CHECKED IN");
+    };
+    for (int asked = 0; asked < 8 && !checkedIn(); ++asked) {
+        ROAD_AWAIT(d.Until([checkedIn] { return checkedIn() || TRoadDriver::OpenMessage() != nullptr; },
+                           QStringLiteral("the booking to be checked in")));
+        QMessageBox* box = TRoadDriver::OpenMessage();
+        if (!box)
+            break;
+        QString button;
+        for (const auto& [text, answer] : answers)
+            if (box->text().contains(text))
+                button = answer;
+        d.Expect(!button.isEmpty(), QStringLiteral("an expected question, not \"%1\"").arg(box->text().simplified()));
+        d.See(QStringLiteral("asked"), box->text().simplified().left(60) + QStringLiteral("… ") + button);
+        ROAD_AWAIT(d.Click(d.Button(box, button)));
+    }
+    d.Expect(checkedIn(), QStringLiteral("the booking is checked in"));
+    // The final invoice the check-in made.
+    ROAD_AWAIT(d.Click(d.Button(checkIn, QStringLiteral("View Invoice"))));
+    const QStringList known{QStringLiteral("frmFrontScreen"), QStringLiteral("frmBookList"), QStringLiteral("frmBookingNew"),
+                            QStringLiteral("frmCheckIn")};
+    ROAD_AWAIT(d.Until([known] { return TRoadDriver::OpenWindowOtherThan(known) != nullptr; }, QStringLiteral("the final invoice")));
+    ROAD_AWAIT_INTO(invoice, d.Window(QStringLiteral("frmInvoice")));
+    d.Working(invoice);
+    // The quote's money, paid in full.
+    const QList<QPair<QString, QString>> totals{{QStringLiteral("edtGross"), QStringLiteral("205.20")},
+};
+    for (const auto& [name, value] : totals) {
+        const QString shown = TRoadDriver::Text(d.Child<QWidget>(invoice, name));
+        d.See(name, shown);
+        d.Expect(shown == value, QStringLiteral("%1 shows %2").arg(name, value));
+    }
+    // Shown, not yet held to the payment: one balance on every window is still to come.
+    for (const char* shownOnly : {"edtTotalPayment", "edtBalance"})
+        d.See(QString::fromLatin1(shownOnly), TRoadDriver::Text(d.Child<QWidget>(invoice, QString::fromLatin1(shownOnly))));
+    ROAD_AWAIT(d.Click(d.Button(invoice, QStringLiteral("OK"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmInvoice")); }, QStringLiteral("the invoice to close")));
+    ROAD_AWAIT(d.Click(d.Button(checkIn, QStringLiteral("Done"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmCheckIn")); }, QStringLiteral("the check-in to close")));
+    // The booking window: checked in; nothing sends the car out again.
+    QWidget* booking = m_booking;
+    d.Working(booking);
+    QPointer<QWidget> shown = booking;
+    ROAD_AWAIT(d.Until([shown] {
+        auto* status = shown ? shown->findChild<QLineEdit*>(QStringLiteral("dedStatus")) : nullptr;
+        return status && status->text() == QStringLiteral("CHECKED IN");
+    }, QStringLiteral("the booking window to say CHECKED IN")));
+    QWidget* out = d.Child<QWidget>(booking, QStringLiteral("btnCheckOut"));
+    d.Expect(!(out->isVisible() && out->isEnabled()), QStringLiteral("Check Out is not offered to a checked-in hire"));
 }
 
 TRoadTask TClerkRoad::Payment()
 {
-    m_driver.Fail(QStringLiteral("not built"));
-    co_return;
+    TRoadDriver& d = m_driver;
+    QWidget* checkIn = m_checkIn;
+    d.Expect(checkIn != nullptr, QStringLiteral("the check-in window is open"));
+    ROAD_AWAIT(d.Click(d.Button(checkIn, QStringLiteral("Payments"))));
+    const QStringList known{QStringLiteral("frmFrontScreen"), QStringLiteral("frmBookList"), QStringLiteral("frmBookingNew"),
+                            QStringLiteral("frmCheckIn")};
+    ROAD_AWAIT_INTO(payments, d.Window(QStringLiteral("frmPayments")));
+    d.Working(payments);
+    const QString owed = TRoadDriver::Text(d.Child<QLabel>(payments, QStringLiteral("lblTotalBalance")));
+    d.See(QStringLiteral("owed"), owed);
+    d.Expect(owed == QStringLiteral("£205.20"), QStringLiteral("the hire owes its £205.20"));
+    // The hirer pays the whole hire in cash.
+    ROAD_AWAIT(d.Click(d.Button(payments, QStringLiteral("New Payment"))));
+    ROAD_AWAIT(d.Choose(d.Child<QWidget>(payments, QStringLiteral("cmbMethodsOfPayment")), QStringLiteral("CASH")));
+    ROAD_AWAIT(d.Type(d.Child<QLineEdit>(payments, QStringLiteral("dbPayment")), QStringLiteral("205.20")));
+    ROAD_AWAIT(d.Click(d.Button(payments, QStringLiteral("Save"))));
+    QPointer<QWidget> window = payments;
+    ROAD_AWAIT(d.Until([window] {
+        auto* balance = window ? window->findChild<QLabel*>(QStringLiteral("lblTotalBalance")) : nullptr;
+        return balance && TRoadDriver::Text(balance) == QStringLiteral("£0.00");
+    }, QStringLiteral("the balance to come to £0.00")));
+    d.See(QStringLiteral("paid"), TRoadDriver::Text(d.Child<QLabel>(payments, QStringLiteral("lblTotalPaid"))));
+    ROAD_AWAIT(d.Click(d.Button(payments, QStringLiteral("Done"))));
+    ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmPayments")); }, QStringLiteral("the payments to close")));
+    // What the booking's own window says (one balance on every window is still to come).
+    QPointer<QWidget> booking = m_booking;
+    d.See(QStringLiteral("booking balance"), TRoadDriver::Text(d.Child<QWidget>(booking, QStringLiteral("edtBalance"))));
+    d.Working(m_checkIn);
 }
 
 TRoadTask TClerkRoad::DaySheet()
 {
-    m_driver.Fail(QStringLiteral("not built"));
-    co_return;
+    TRoadDriver& d = m_driver;
+    // The hire is done: the clerk closes its window and the list, and cashes up.
+    if (QWidget* booking = m_booking) {
+        ROAD_AWAIT(d.Click(d.Child<QWidget>(booking, QStringLiteral("btnOK"))));
+        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookingNew")); }, QStringLiteral("the booking window to close")));
+    }
+    if (QWidget* list = TRoadDriver::TopWindow(QStringLiteral("frmBookList"))) {
+        ROAD_AWAIT(d.Click(d.Button(list, QStringLiteral("Done"))));
+        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookList")); }, QStringLiteral("the booking list to close")));
+    }
+    ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("View"), QStringLiteral("Management"), QStringLiteral("Day Sheets")}));
+    ROAD_AWAIT_INTO(sheets, d.Window(QStringLiteral("frmDaySheets")));
+    d.Working(sheets);
+    QTableView* grid = Grid(sheets, QStringLiteral("grdDaySheets"));
+    const int before = grid->model()->rowCount();
+    d.See(QStringLiteral("sheets"), QString::number(before));
+    // Today's takings, the hire's £205.20 among them, go on a new sheet.
+    ROAD_AWAIT(d.Click(d.Button(sheets, QStringLiteral("Generate Day Sheet"))));
+    ROAD_AWAIT_INTO(done, d.Message(QStringLiteral("Day Sheet generated")));
+    ROAD_AWAIT(d.Click(d.Button(done, QStringLiteral("OK"))));
+    QPointer<QTableView> rows = grid;
+    ROAD_AWAIT(d.Until([rows, before] { return rows && rows->model()->rowCount() == before + 1; }, QStringLiteral("the new day sheet")));
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const int row = Row(grid, QStringLiteral("Date"), today);
+    d.Expect(row >= 0, QStringLiteral("today's sheet is listed"));
+    d.See(QStringLiteral("new sheet"), Cell(grid, row, QStringLiteral("Banking Sheet Ref")) + u' ' + Cell(grid, row, QStringLiteral("Date")) + u' '
+                                           + Cell(grid, row, QStringLiteral("Site ID")));
+    d.Expect(Cell(grid, row, QStringLiteral("Site ID")) == m_case.SiteId(), QStringLiteral("the sheet is the site's own"));
 }

@@ -69,4 +69,5 @@ private:
     QString m_clientName;
     QString m_bookingNo;
     QPointer<QWidget> m_booking;
+    QPointer<QWidget> m_checkIn;
 };

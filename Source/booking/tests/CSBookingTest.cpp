@@ -260,6 +260,25 @@ TEST_F(CSBookingTest, TheSecondOfTwoModulesOnOneBookingIsAskedToReload)
     }
 }
 
+// An edit that stores what is stored already changes nothing on the server, whose row version
+// stays; the booking follows it, so that the next real change saves instead of colliding
+// with "another user".
+TEST_F(CSBookingTest, ASaveThatChangedNothingOnTheServerLeavesTheNextSaveFree)
+{
+    Exec(QStringLiteral("update \"Booking\" set rec_versionno = 3, \"Order Ref\" = 'SAME'"));
+    auto dm = Loaded();
+    Set(dm->qryBooking(), QStringLiteral("Order Ref"), QStringLiteral("OTHER"));
+    Set(dm->qryBooking(), QStringLiteral("Order Ref"), QStringLiteral("SAME"));
+    ASSERT_TRUE(dm->SaveBooking());
+    EXPECT_EQ(Value(QStringLiteral("select rec_versionno from \"Booking\"")), QStringLiteral("3"));
+    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("rec_versionno"))->AsInteger(), 3);
+    m_presenter.Forms.clear();
+    Set(dm->qryBooking(), QStringLiteral("Order Ref"), QStringLiteral("CHANGED"));
+    EXPECT_TRUE(dm->SaveBooking());
+    EXPECT_TRUE(m_presenter.Forms.isEmpty()) << m_presenter.Forms.join(u',').toStdString();
+    EXPECT_EQ(Value(QStringLiteral("select \"Order Ref\" || '/' || rec_versionno from \"Booking\"")), QStringLiteral("CHANGED/4"));
+}
+
 TEST_F(CSBookingTest, VehicleChangesTouchTheOldVehicleAndOnlyARemovalUpdatesItsTimes)
 {
     for (const char* next : {"DM24 XYZ", ""}) {

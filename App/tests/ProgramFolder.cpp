@@ -49,7 +49,11 @@ QString TProgramFolder::Run(QProcess& AProcess, const QString& AUntil, const QMa
                             int ATimeoutMs) const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // A 1600x1000 screen, as a clerk's desk has: the windows are seen at the size they meet.
+    const QString screen = m_home.filePath(QStringLiteral("screen.json"));
+    WriteFile(screen, "{\"screens\": [{\"name\": \"desk\", \"x\": 0, \"y\": 0, \"width\": 1600, \"height\": 1000, "
+                      "\"dpi\": 96, \"dpr\": 1}]}");
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screen);
     env.insert(QStringLiteral("HOME"), m_home.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
     for (auto it = AEnvironment.constBegin(); it != AEnvironment.constEnd(); ++it)

@@ -84,6 +84,9 @@ TfrmBookList::TfrmBookList(TdmBookList* AOwnerDataMod, QWidget* AParent)
     grdBookings->ColumnForField(QStringLiteral("RegistrationNo"))->SetVisible(false);
     grdBookings->ColumnForField(QStringLiteral("BookVehicleID"))->SetVisible(false);
     grdBookings->ColumnForField(QStringLiteral("KTN_RES_REF"))->SetVisible(BrokerNetworkAbove4());
+    grdBookings->ColumnForField(QStringLiteral("Status"))->OnGetDisplayText = [](TGridColumn*, int, QString& AText) {
+        AText = StatusCaption(AText);
+    };
     grdBookings->SetDataSource(m_owner->ds1());
     grdBookings->OnGetCellStyle = [this](const TGridCellInfo& ACell, TColor& ABackground, TColor&, QFont&) {
         if (!ACell.Column || ACell.Column->FieldName() != QLatin1String("Status"))
@@ -227,9 +230,20 @@ QString TfrmBookList::StatusText() const
     return lblStatus->text();
 }
 
-TColor TfrmBookList::StatusColour(const QString& AStatus)
+QString TfrmBookList::StatusCaption(const QString& AStatus)
 {
     const QString status = AStatus.trimmed().toUpper();
+    if (status == QLatin1String("OVERDUE_CI")) return QStringLiteral("Overdue Checkin");
+    if (status == QLatin1String("OVERDUE_PU")) return QStringLiteral("Overdue Pickup");
+    return AStatus;
+}
+
+TColor TfrmBookList::StatusColour(const QString& AStatus)
+{
+    // The cell shows the caption; its colour is the stored status's.
+    QString status = AStatus.trimmed().toUpper();
+    if (status == QLatin1String("OVERDUE CHECKIN")) status = QStringLiteral("OVERDUE_CI");
+    if (status == QLatin1String("OVERDUE PICKUP")) status = QStringLiteral("OVERDUE_PU");
     if (status == QLatin1String("OVERDUE_CI")) return clRed;
     if (status == QLatin1String("ON HIRE")) return clAqua;
     if (status == QLatin1String("UNKNOWN")) return clOlive;

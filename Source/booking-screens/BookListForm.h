@@ -27,6 +27,8 @@ public:
 
     // The background of a Status cell by its trimmed, upper-cased text; clNone for the default.
     static TColor StatusColour(const QString& AStatus);
+    // What the list shows for a stored status: the overdue states in words.
+    static QString StatusCaption(const QString& AStatus);
 
     // Raises "Can only extend ON HIRE bookings..." unless every selected row is ON HIRE;
     // otherwise the Extend Booking dialog for their booking numbers.

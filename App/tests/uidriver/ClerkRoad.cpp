@@ -450,8 +450,10 @@ TRoadTask TClerkRoad::Confirm()
              QStringLiteral("the stored quote is £205.20"));
     ROAD_AWAIT(d.Click(d.Child<QWidget>(booking, QStringLiteral("btnConfirm"))));
     QPointer<QLineEdit> shown = status;
-    ROAD_AWAIT(d.Until([shown] { return shown && shown->text() == QStringLiteral("BOOKING"); },
-                       QStringLiteral("the booking to be confirmed")));
+    // Confirmed; once the morning pick-up time has passed the list calls it overdue for pick-up.
+    ROAD_AWAIT(d.Until([shown] {
+        return shown && (shown->text() == QStringLiteral("BOOKING") || shown->text() == QStringLiteral("OVERDUE_PU"));
+    }, QStringLiteral("the booking to be confirmed")));
     d.See(QStringLiteral("confirmed"), status->text());
     QWidget* checkOut = d.Child<QWidget>(booking, QStringLiteral("btnCheckOut"));
     d.Expect(checkOut->isVisible() && checkOut->isEnabled(), QStringLiteral("Check Out is offered to the confirmed booking"));

@@ -517,10 +517,19 @@ TEST(BookListColours, OnlyTheStatusesOfTheListAreColoured)
     const std::pair<const char*, TColor> cases[] = {
         {"OVERDUE_CI", clRed},   {" on hire ", clAqua}, {"UNKNOWN", clOlive},   {"RETURNED", clFuchsia},
         {"ENQUIRY", clWhite},    {"CHECKING OUT", TColor(0x80FF00)},          {"POSSIBLE EXT", clYellow},
-        {"CHECKED IN", clGray},  {"FINALISED", clNone},
+        {"CHECKED IN", clGray},  {"FINALISED", clNone},       {"Overdue Checkin", clRed},
+        {"Overdue Pickup", TColor(0x80FF00)},
     };
     for (const auto& [status, colour] : cases)
         EXPECT_EQ(TfrmBookList::StatusColour(QString::fromLatin1(status)), colour) << status;
+}
+
+TEST(BookListColours, TheOverdueStatesAreShownInWords)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"OVERDUE_CI", "Overdue Checkin"}, {"OVERDUE_PU", "Overdue Pickup"}, {"ON HIRE", "ON HIRE"}, {"", ""}};
+    for (const auto& [stored, shown] : cases)
+        EXPECT_EQ(TfrmBookList::StatusCaption(QString::fromLatin1(stored)).toStdString(), std::string(shown));
 }
 
 // The lists of one site, signed in at HQ (which manages NTH and STH).

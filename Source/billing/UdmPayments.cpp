@@ -210,7 +210,8 @@ Currency TdmPayments::GetOutstandingBalance(const QString& ABookingNo)
     OpenForOwner(QString(), ABookingNo, Currency(), ABookingNo, false, Currency(), Currency(), QString(), QString());
     m_amountDue = Money(m_booking, QStringLiteral("Gross Total"));
     m_requiredDeposit = Money(m_booking, QStringLiteral("Required Deposit"));
-    return GetTotals().TotalBalance;
+    // As the booking stores it: nothing is owed within a penny.
+    return GetTotals().Outstanding();
 }
 
 Currency TdmPayments::InvoicePaid(const QString& AInvoiceId, int AType, bool AInterimBilled, const QString& ABookingNo)

@@ -548,6 +548,9 @@ TEST_P(PaymentsWindowTest, AnotherSiteIsAskedAboutAndTheBookingsReceiptsAddUp)
     const Currency gross(Sql("SELECT '' || \"Gross Total\" FROM \"Booking\" WHERE \"Booking No\" = 'DB1001'").toDouble());
     const Currency deposit(Sql("SELECT '' || COALESCE(\"Required Deposit\", 0) FROM \"Booking\" WHERE \"Booking No\" = 'DB1001'").toDouble());
     EXPECT_EQ(same.GetOutstandingBalance(QStringLiteral("DB1001")), gross + deposit - Currency(150));
+    // Paid to within a fraction of a penny, as the booking window reads it: nothing is owed.
+    Sql(QStringLiteral("UPDATE \"Booking\" SET \"Gross Total\" = 150.004, \"Required Deposit\" = 0 WHERE \"Booking No\" = 'DB1001'"));
+    EXPECT_EQ(same.GetOutstandingBalance(QStringLiteral("DB1001")), Currency());
 }
 
 TEST_P(PaymentsWindowTest, InsuranceRowOnlineFlagAndTheReadOnlyCardList)

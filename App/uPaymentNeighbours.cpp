@@ -31,6 +31,7 @@ public:
     {
         TdmPayments payments(nullptr, ARequest.InvoiceSite);
         payments.ClientEMail = ARequest.ClientEMail;
+        payments.OnApplied = ARequest.PaymentsSaved;
         TPaymentsResult result;
         payments.ShowPayments(ARequest.SiteId, ARequest.BookingNo, ARequest.InsuranceAmount, ARequest.BookingNo, false,
                               result.Deposits, result.Payments, ARequest.RequiredDeposit, ARequest.GrossLessInsurance,

@@ -15,7 +15,6 @@
 #include "Source/billing/uConsolidatedInvoice.h"
 #include "Source/billing/uInvoiceLine.h"
 #include "Source/billing/uInvoiceManager.h"
-#include "Source/billing/uPayments.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -138,6 +137,8 @@ QString TdmInvoice::CreateNewInvoice(const QString& ABookingNo, const QString& A
     m_invoice->SetFieldAsString(QStringLiteral("InvoiceNo"), QString());
     m_invoice->SetSiteID(ASiteID.isEmpty() ? QuorvelApplication()->GetCurrentSiteID() : ASiteID);
     m_invoice->SetFieldValue(QStringLiteral("CREATED_DT"), VarFromDateTime(Now()));
+    // What its payments window would list is paid already (a booking's payments, for one).
+    RefreshTotalPayment();
     if (AShowEditor) CreateEditor();
     HookItemRefHandler();
     HookPriceHandlers();
@@ -172,17 +173,22 @@ void TdmInvoice::ReloadInvoice()
 
 bool TdmInvoice::LoadBooking(const QString& ABookingNo)
 {
+    const bool found = ReadBooking(ABookingNo);
+    WriteEditorOrderNumber();
+    return found;
+}
+
+bool TdmInvoice::ReadBooking(const QString& ABookingNo)
+{
     TMWClientQuery* q = Query(m_booking, QStringLiteral("TdmInvoice.LoadBooking"));
-    bool found = false;
     if (ABookingNo.isEmpty()) {
         q->Close();
         m_outstandingBalance = Currency();
-    } else {
-        QuorvelDataLayer()->OpenQuery(q, {ABookingNo}, true, 0);
-        found = !q->IsEmpty();
-        m_outstandingBalance = found ? Currency(q->FieldByName(QStringLiteral("OUTSTANDING_BALANCE"))->AsFloat()) : Currency();
+        return false;
     }
-    WriteEditorOrderNumber();
+    QuorvelDataLayer()->OpenQuery(q, {ABookingNo}, true, 0);
+    const bool found = !q->IsEmpty();
+    m_outstandingBalance = found ? q->FieldByName(QStringLiteral("OUTSTANDING_BALANCE"))->AsCurrency() : Currency();
     return found;
 }
 
@@ -561,7 +567,8 @@ TInvoicePaymentsRequest TdmInvoice::PaymentsRequest()
     r.RefundsMode = TInvoiceManager::IsCreditNoteType(m_invoice->GetInvoiceType());
     r.AmountDue = m_invoice->GetGrossTotal() - r.InsuranceCharge;
     r.ClientNo = m_invoice->GetClientNo();
-    if (TInvoiceManager::TakesPaymentsByInvoice(m_invoice->GetInvoiceType(), m_invoice->GetInterimBilled()))
+    // Without a booking the invoice itself owns its payments.
+    if (TInvoiceManager::TakesPaymentsByInvoice(m_invoice->GetInvoiceType(), m_invoice->GetInterimBilled()) || r.BookingNo.isEmpty())
         r.InvoiceID = m_invoice->GetInvoiceID();
     return r;
 }
@@ -595,15 +602,18 @@ void TdmInvoice::ShowPayments()
                             Currency(), r.AmountDue, r.ClientNo, r.InvoiceID);
     }
     m_invoice->SetTotalPayment(payments);
-    if (!r.BookingNo.isEmpty() && !(payments == before))
+    if (!r.BookingNo.isEmpty() && !(payments == before)) {
         TUIManagerRegistry::Require<IInvoiceBookingScreens>()->RecalculatePaymentTotals(r.BookingNo);
+        // "Booking Balance" shows the balance the booking now holds.
+        ReadBooking(r.BookingNo);
+    }
     SaveInvoice();
 }
 
 void TdmInvoice::RefreshTotalPayment()
 {
-    Currency total = TPaymentManager::GetInstance()->GetInvoicePaymentTotal(m_invoice->GetInvoiceID());
-    if (TInvoiceManager::IsCreditNoteType(m_invoice->GetInvoiceType())) total = -total;
+    const Currency total = TdmPayments::InvoicePaid(m_invoice->GetInvoiceID(), m_invoice->GetInvoiceType(),
+                                                    m_invoice->GetInterimBilled(), m_invoice->GetBookingNo());
     if (!(total == m_invoice->GetTotalPayment())) m_invoice->SetTotalPayment(total);
 }
 

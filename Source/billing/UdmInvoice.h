@@ -61,6 +61,9 @@ public:
 
     // --- booking
     bool LoadBooking(const QString& ABookingNo);
+    // The booking row and its outstanding balance read again, the editor left alone; false when
+    // there is none.
+    bool ReadBooking(const QString& ABookingNo);
     void ChooseBooking();
     void OfferBookingClient();
 

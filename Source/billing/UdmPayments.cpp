@@ -16,6 +16,7 @@
 #include "Source/billing/UfrmViewPaymentMethods.h"
 #include "Source/billing/fPaymentDepositRefundAmount.h"
 #include "Source/billing/uCreditCards.h"
+#include "Source/billing/uInvoiceManager.h"
 #include "Source/billing/uPayments.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
@@ -209,7 +210,22 @@ Currency TdmPayments::GetOutstandingBalance(const QString& ABookingNo)
     OpenForOwner(QString(), ABookingNo, Currency(), ABookingNo, false, Currency(), Currency(), QString(), QString());
     m_amountDue = Money(m_booking, QStringLiteral("Gross Total"));
     m_requiredDeposit = Money(m_booking, QStringLiteral("Required Deposit"));
-    return GetTotals().TotalBalance;
+    // As the booking stores it: nothing is owed within a penny.
+    return GetTotals().Outstanding();
+}
+
+Currency TdmPayments::InvoicePaid(const QString& AInvoiceId, int AType, bool AInterimBilled, const QString& ABookingNo)
+{
+    if (AInvoiceId.isEmpty())
+        return Currency();
+    TdmPayments payments(nullptr, QString());
+    const QString bookingNo = TInvoiceManager::IsSundryType(AType) ? QString() : ABookingNo;
+    // Without a booking the invoice itself owns its payments.
+    const QString invoiceId =
+        TInvoiceManager::TakesPaymentsByInvoice(AType, AInterimBilled) || bookingNo.isEmpty() ? AInvoiceId : QString();
+    payments.OpenForOwner(QString(), bookingNo, Currency(), ABookingNo, TInvoiceManager::IsCreditNoteType(AType), Currency(), Currency(),
+                          QString(), invoiceId);
+    return payments.GetTotals().RentalPaid;
 }
 
 // --- records
@@ -339,6 +355,8 @@ void TdmPayments::ApplyUpdates()
     // The next new record starts from empty record queries.
     m_assignment->Close();
     m_payment->Close();
+    if (!resolve.isEmpty() && OnApplied)
+        OnApplied();
 }
 
 // --- refunds
@@ -623,31 +641,7 @@ bool TdmPayments::CheckPaymentAmount(Currency AMaximum)
 
 TPaymentTotals TdmPayments::GetTotals()
 {
-    TPaymentTotals t;
-    const QString insurance = InsuranceCategory();
-    if (m_list->Active()) {
-        const TBookmark here = m_list->GetBookmark();
-        for (m_list->First(); !m_list->Eof(); m_list->Next()) {
-            const QString type = Text(m_list, QStringLiteral("Type"));
-            const Currency amount = Money(m_list, QStringLiteral("Payment"));
-            if (type == QLatin1String("Payment") || type == QLatin1String("Refund")) {
-                const Currency counted = type == QLatin1String("Refund") && m_refundsMode ? -amount : amount;
-                t.RentalPaid += counted;
-                if (!insurance.isEmpty() && Text(m_list, QStringLiteral("ITEM_CATEGORY_ID")) == insurance)
-                    t.InsurancePaid += counted;
-            }
-            else if ((type == QLatin1String("Deposit") || type == QLatin1String("RefDep"))
-                     && Text(m_list, QStringLiteral("Status")) != QLatin1String("Returned"))
-                t.DepositPaid += amount;
-        }
-        if (!here.IsNull() && m_list->BookmarkValid(here))
-            m_list->GotoBookmark(here);
-    }
-    t.TotalPaid = t.RentalPaid + t.DepositPaid;
-    t.RentalBalance = m_amountDue - t.RentalPaid;
-    t.DepositBalance = m_requiredDeposit - t.DepositPaid;
-    t.TotalBalance = t.RentalBalance + t.DepositBalance;
-    return t;
+    return TPaymentTotals::Of(m_list, {m_amountDue, m_requiredDeposit, m_insuranceCharge}, m_refundsMode, InsuranceCategory());
 }
 
 QString TdmPayments::GetDisplayType(const QString& AType, const QString& AStatus)
@@ -659,7 +653,8 @@ QString TdmPayments::GetDisplayType(const QString& AType, const QString& AStatus
     if (AType == QLatin1String("Deposit")) {
         if (AStatus == QLatin1String("HELD"))
             return QStringLiteral("Held Deposit");
-        if (AStatus == QLatin1String("Returned"))
+        // As the totals read it: a deposit given back in any case of the word.
+        if (AStatus.trimmed().compare(QLatin1String("Returned"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("Returned Held Deposit");
         return QStringLiteral("Banked Deposit");
     }

@@ -2,6 +2,7 @@
 
 #include "ClientCommon/UdmBaseDataClass.h"
 #include "Common/qmExceptions.h"
+#include "Source/billing/uPaymentTotals.h"
 #include "vcl/Currency.h"
 
 #include <QStringList>
@@ -19,19 +20,6 @@ namespace TPaymentColours {
 constexpr int Highlight = 0xACF7FB;
 int BalanceColour(Currency ABalance);
 }
-
-// The amounts the payments list adds up to.
-struct TPaymentTotals
-{
-    Currency RentalPaid;
-    Currency DepositPaid;
-    Currency TotalPaid;
-    Currency RentalBalance;
-    Currency DepositBalance;
-    Currency TotalBalance;
-    // The insurance payments among RentalPaid.
-    Currency InsurancePaid;
-};
 
 // The payments, deposits and refunds of one owner (a booking, or an invoice that stands apart
 // from a booking) with the owner's stored cards. New and changed rows stay on the client
@@ -59,6 +47,9 @@ public:
     Currency GetTotalReceived(const QString& ABookingNo);
     // What is still owed on the booking, deposits included.
     Currency GetOutstandingBalance(const QString& ABookingNo);
+    // An invoice's total payment: the payments its payments window lists (its own where it
+    // takes payments by invoice, else its booking's), refunds counting for a credit note.
+    static Currency InvoicePaid(const QString& AInvoiceId, int AType, bool AInterimBilled, const QString& ABookingNo);
 
     bool IsEditing();
     void NewPayment();
@@ -123,6 +114,8 @@ public:
     Currency InsuranceCharge() const { return m_insuranceCharge; }
     // Handed to the receipt printer; set by the booking engine before ShowPayments.
     QString ClientEMail;
+    // After ApplyUpdates has stored changed rows: the owner's screens follow at once.
+    std::function<void()> OnApplied;
 
 private:
     void OpenList();

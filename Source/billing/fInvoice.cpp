@@ -736,8 +736,10 @@ void TfrmInvoice::PaymentsChanged(const QString& AData)
     TInvoice* inv = m_module->Invoice();
     if (o.value(QStringLiteral("invoiceId")).toString() != inv->GetInvoiceID()) return;
     m_module->RefreshTotalPayment();
-    if (!inv->GetBookingNo().isEmpty() && !(inv->GetTotalPayment() == m_paymentBefore))
+    if (!inv->GetBookingNo().isEmpty() && !(inv->GetTotalPayment() == m_paymentBefore)) {
         TUIManagerRegistry::Require<IInvoiceBookingScreens>()->RecalculatePaymentTotals(inv->GetBookingNo());
+        m_module->ReadBooking(inv->GetBookingNo());
+    }
     RefreshAll();
 }
 

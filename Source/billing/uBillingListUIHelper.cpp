@@ -127,13 +127,15 @@ void TInvoiceListUIHelper::PrepareQuery(TInvoice* AInvoice)
 
 void TInvoiceListUIHelper::BuildColumns(TDataGrid* AGrid)
 {
-    TGridColumn* state = AGrid->AddColumn(QStringLiteral("InvoiceNo"), QStringLiteral("State"), 60, false, QStringLiteral("colState"));
+    // Final as the invoice editor reads it: numbered, or finalised awaiting its consolidated invoice.
+    TGridColumn* state = AGrid->AddColumn(QStringLiteral("INVOICE_FINALISED"), QStringLiteral("State"), 60, false, QStringLiteral("colState"));
     state->SetFiltering(false);
     state->OnGetDisplayText = [](TGridColumn*, int, QString& AText) {
-        AText = AText.trimmed().isEmpty() ? QStringLiteral("PENDING") : QStringLiteral("FINALISED");
+        AText = AText.trimmed() == QLatin1String("-1") ? QStringLiteral("FINALISED") : QStringLiteral("PENDING");
     };
     state->SetGroupIndex(0);
-    state->SetSortOrder(soAscending);
+    // Pending (0) before finalised (-1).
+    state->SetSortOrder(soDescending);
     TGridColumn* type = Add(AGrid, "Type", "Type", 60, false);
     type->OnGetDisplayText = [](TGridColumn*, int, QString& AText) { AText = TInvoiceManager::GetInvoiceTypeNameFromString(AText); };
     type->SetGroupIndex(1);

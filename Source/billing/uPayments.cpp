@@ -6,6 +6,7 @@
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
+#include "Source/billing/UdmPayments.h"
 #include "Source/billing/uInvoice.h"
 #include "Source/billing/uInvoiceManager.h"
 
@@ -87,8 +88,8 @@ void TPaymentManager::UpdateInvoicePaymentTotals(const QString& ABookingNo)
     invoices->LoadAllInvoices(ABookingNo, false);
     TDataSet* ds = invoices->GetDataset();
     for (ds->First(); !ds->Eof(); ds->Next()) {
-        const Currency paid = GetInvoicePaymentTotal(invoices->GetInvoiceID());
-        const Currency total = TInvoiceManager::IsCreditNoteType(invoices->GetInvoiceType()) ? -paid : paid;
+        const Currency total = TdmPayments::InvoicePaid(invoices->GetInvoiceID(), invoices->GetInvoiceType(),
+                                                        invoices->GetInterimBilled(), invoices->GetBookingNo());
         if (invoices->GetTotalPayment() != total) {
             ds->Edit();
             invoices->SetTotalPayment(total);

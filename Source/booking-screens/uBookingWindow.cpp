@@ -23,7 +23,21 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-TBookingWindow::TBookingWindow(TCSBOOKING* ABooking, QWidget* AParent) : TfrmBaseFormClass(ABooking, AParent), m_bookingModule(ABooking) {}
+TBookingWindow::TBookingWindow(TCSBOOKING* ABooking, QWidget* AParent) : TfrmBaseFormClass(ABooking, AParent), m_bookingModule(ABooking)
+{
+    // Payments taken in a window above this one, or totals changed by a recalculation, show here
+    // as they happen.
+    m_balanceListener = ABooking->AddBalanceListener([this] {
+        TMWClientQuery* booking = m_bookingModule->qryBooking();
+        if (edtBalance && booking->Active() && !booking->IsEmpty()) ShowBalance();
+    });
+}
+
+TBookingWindow::~TBookingWindow()
+{
+    // A module going away takes the window with it; its listeners go with it then.
+    if (DataModule()) m_bookingModule->RemoveBalanceListener(m_balanceListener);
+}
 
 TBookingDatesRegion* TBookingWindow::DatesRegion()
 {

@@ -34,6 +34,7 @@ class TBookingWindow : public TfrmBaseFormClass
     Q_OBJECT
 public:
     TBookingWindow(TCSBOOKING* ABooking, QWidget* AParent);
+    ~TBookingWindow() override;
 
     TCSBOOKING* Booking() const { return m_bookingModule; }
     // The group-box layout with its own, older rules in a few places.
@@ -113,6 +114,7 @@ protected:
 
 private:
     TCSBOOKING* m_bookingModule;
+    int m_balanceListener = 0;
     TBookingDatesRegion* m_datesRegion = nullptr;
     TBookingClientRegion* m_clientRegion = nullptr;
     TBookingVehicleRegion* m_vehicleRegion = nullptr;

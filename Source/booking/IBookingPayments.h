@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TDataSet;
 
 // What the booking engine uses of the payments subsystem: its payments window and balance,
@@ -25,6 +27,8 @@ public:
         Currency RequiredDeposit;
         Currency GrossLessInsurance;
         QString ClientNo;
+        // Called each time the window has stored changed payments.
+        std::function<void()> PaymentsSaved;
     };
     struct TPaymentsResult
     {

@@ -284,6 +284,14 @@ private:
     QString m_loadedTariffNo, m_loadedTariffPeriodId, m_loadedRequiredGroup;
     bool m_handles997 = false, m_handles998 = false, m_handles999 = false;
     QList<TListenerEntry> m_listeners;
+    struct TBalanceListener
+    {
+        int Id;
+        std::function<void()> Callback;
+    };
+    QList<TBalanceListener> m_balanceListeners;
+    bool m_notifyingBalance = false;
+    void NotifyBalanceListeners();
     int m_nextListenerId = 0;
 
     TMWClientQuery* m_booking;
@@ -539,6 +547,10 @@ public:
     void OpenPayments(bool AForce);
     void GetPaymentSummary(TPaymentSummary& ASummary);
     void ComputePaymentSummary(TPaymentSummary& ASummary, Currency ARequiredDeposit, Currency AGrossTotal);
+    // Called after the payments are read again or the outstanding balance changes, so that a
+    // window showing the balance follows at once; answers an id for RemoveBalanceListener.
+    int AddBalanceListener(std::function<void()> AListener);
+    void RemoveBalanceListener(int AId);
     Currency GetOutstandingBalance();
     void DisplayPayments();
     void UpdatePaymentTotals();

@@ -6,6 +6,7 @@
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
+#include "Source/billing/uPaymentTotals.h"
 #include "Source/billing/uVatRate.h"
 #include "Source/booking/IBookingPayments.h"
 #include "Source/booking/uBooking.h"
@@ -44,6 +45,12 @@ QString PaddedTo(const QString& AText, int AWidth)
     return AText + QString(qMax(0, AWidth - int(AText.size())), u' ');
 }
 
+// Money written as Currency, so that the stored value is exactly the sum.
+bool WriteMoney(TDataSet* ADataSet, const QString& AField, Currency AValue, bool APostAfter)
+{
+    return TQuorvelDataLayer::SetFieldValue(ADataSet, AField, QVariant::fromValue(AValue), APostAfter);
+}
+
 TPaymentSettingsConfigGroup* PaymentSettings()
 {
     TQuorvelConfigManager* config = QuorvelConfigManager();
@@ -54,18 +61,13 @@ TPaymentSettingsConfigGroup* PaymentSettings()
 
 bool TCSBOOKING::IsPaymentRow(TDataSet* ADataSet)
 {
-    const QString type = TypeOf(ADataSet);
-    return type == QLatin1String("Payment") || type == QLatin1String("Refund");
+    return TPaymentTotals::IsRentalRow(TypeOf(ADataSet));
 }
 
 bool TCSBOOKING::IsHeldDepositRow(TDataSet* ADataSet)
 {
-    const QString type = TypeOf(ADataSet);
-    if (type != QLatin1String("Deposit") && type != QLatin1String("RefDep"))
-        return false;
     TField* status = ADataSet->FindField(QStringLiteral("Status"));
-    // The payments subsystem writes the status in upper case; any case of it means given back.
-    return !status || status->IsNull() || status->AsString().trimmed().compare(QLatin1String("Returned"), Qt::CaseInsensitive) != 0;
+    return TPaymentTotals::IsDepositRow(TypeOf(ADataSet), status ? status->AsString().trimmed() : QString());
 }
 
 void TCSBOOKING::OpenPayments(bool AForce)
@@ -85,20 +87,47 @@ void TCSBOOKING::OpenPayments(bool AForce)
         m_payments->ParamByName(QStringLiteral("PBKNO")).Value = GetBookingNo();
         m_payments->Open();
     }
-    const auto unfilter = ScopeExit([this] {
-        m_payments->SetFiltered(false);
-        m_payments->SetOnFilterRecord(nullptr);
-    });
-    const auto copy = [this](TkbmMemTable* ATarget, bool (*AAccept)(TDataSet*)) {
-        m_payments->SetOnFilterRecord([AAccept](TDataSet* ADataSet, bool& AAccept2) { AAccept2 = AAccept(ADataSet); });
-        m_payments->SetFiltered(true);
-        ATarget->LoadFromDataSet(m_payments, mtcpoStructure);
-        ATarget->SetFiltered(true);
-        ATarget->First();
-    };
-    copy(m_memPayments, &IsPaymentRow);
-    copy(m_memDeposits, &IsHeldDepositRow);
+    {
+        const auto unfilter = ScopeExit([this] {
+            m_payments->SetFiltered(false);
+            m_payments->SetOnFilterRecord(nullptr);
+        });
+        const auto copy = [this](TkbmMemTable* ATarget, bool (*AAccept)(TDataSet*)) {
+            m_payments->SetOnFilterRecord([AAccept](TDataSet* ADataSet, bool& AAccept2) { AAccept2 = AAccept(ADataSet); });
+            m_payments->SetFiltered(true);
+            ATarget->LoadFromDataSet(m_payments, mtcpoStructure);
+            ATarget->SetFiltered(true);
+            ATarget->First();
+        };
+        copy(m_memPayments, &IsPaymentRow);
+        copy(m_memDeposits, &IsHeldDepositRow);
+    }
     BuildPaymentSummaryTexts();
+    // The balance is read from all rows: after the copies' filter is off.
+    NotifyBalanceListeners();
+}
+
+int TCSBOOKING::AddBalanceListener(std::function<void()> AListener)
+{
+    m_balanceListeners.append({++m_nextListenerId, std::move(AListener)});
+    return m_nextListenerId;
+}
+
+void TCSBOOKING::RemoveBalanceListener(int AId)
+{
+    m_balanceListeners.removeIf([AId](const TBalanceListener& l) { return l.Id == AId; });
+}
+
+void TCSBOOKING::NotifyBalanceListeners()
+{
+    // A listener reads the balance again, which computes it: that is not a second change.
+    if (m_notifyingBalance || Reloading)
+        return;
+    m_notifyingBalance = true;
+    const auto done = ScopeExit([this] { m_notifyingBalance = false; });
+    const QList<TBalanceListener> listeners = m_balanceListeners;
+    for (const TBalanceListener& l : listeners)
+        l.Callback();
 }
 
 void TCSBOOKING::BuildPaymentSummaryTexts()
@@ -126,30 +155,19 @@ void TCSBOOKING::BuildPaymentSummaryTexts()
 
 void TCSBOOKING::ComputePaymentSummary(TPaymentSummary& ASummary, Currency ARequiredDeposit, Currency AGrossTotal)
 {
-    ASummary = TPaymentSummary();
     if (!m_payments->Active())
         OpenPayments(true);
-    const TBookmark here = m_payments->GetBookmark();
-    for (m_payments->First(); !m_payments->Eof(); m_payments->Next()) {
-        // A deferred payment is listed but not yet taken.
-        if (TField* deferred = m_payments->FindField(QStringLiteral("deferred")); deferred && deferred->AsString().trimmed() == QLatin1String("*"))
-            continue;
-        if (IsPaymentRow(m_payments))
-            ASummary.Payments += Money(m_payments, QStringLiteral("Payment"));
-        else if (IsHeldDepositRow(m_payments))
-            ASummary.Deposits += Money(m_payments, QStringLiteral("Payment"));
+    const TPaymentTotals totals = TPaymentTotals::Of(m_payments, {AGrossTotal, ARequiredDeposit, Currency()});
+    ASummary.Payments = totals.RentalPaid;
+    ASummary.Deposits = totals.DepositPaid;
+    ASummary.TotalPaid = totals.TotalPaid;
+    ASummary.ChargesOutstanding = totals.RentalBalance;
+    ASummary.DepositOutstanding = totals.DepositBalance;
+    ASummary.TotalOutstanding = totals.Outstanding();
+    if (IsActive(m_booking) && !m_booking->IsEmpty() && Money(m_booking, QStringLiteral("OUTSTANDING_BALANCE")) != ASummary.TotalOutstanding) {
+        WriteMoney(m_booking, QStringLiteral("OUTSTANDING_BALANCE"), ASummary.TotalOutstanding, m_booking->State() == dsBrowse);
+        NotifyBalanceListeners();
     }
-    if (!here.IsNull() && m_payments->BookmarkValid(here))
-        m_payments->GotoBookmark(here);
-    ASummary.TotalPaid = ASummary.Payments + ASummary.Deposits;
-    ASummary.ChargesOutstanding = AGrossTotal - ASummary.Payments;
-    ASummary.DepositOutstanding = ARequiredDeposit - ASummary.Deposits;
-    ASummary.TotalOutstanding = ASummary.ChargesOutstanding + ASummary.DepositOutstanding;
-    if (ASummary.TotalOutstanding > Currency(-0.01) && ASummary.TotalOutstanding < Currency(0.01))
-        ASummary.TotalOutstanding = Currency();
-    if (IsActive(m_booking) && !m_booking->IsEmpty() && Money(m_booking, QStringLiteral("OUTSTANDING_BALANCE")) != ASummary.TotalOutstanding)
-        TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("OUTSTANDING_BALANCE"), QVariant(double(ASummary.TotalOutstanding)),
-                                         m_booking->State() == dsBrowse);
 }
 
 void TCSBOOKING::GetPaymentSummary(TPaymentSummary& ASummary)
@@ -203,6 +221,8 @@ void TCSBOOKING::DisplayPayments()
     request.RequiredDeposit = Money(m_booking, QStringLiteral("Required Deposit"));
     request.GrossLessInsurance = Money(m_booking, QStringLiteral("Gross Total")) - insurance;
     request.ClientNo = GetClientNo();
+    // The booking window behind the payments window shows each stored payment at once.
+    request.PaymentsSaved = [this] { OpenPayments(true); };
     const IBookingPayments::TPaymentsResult result = payments->ShowPayments(request);
     if (Money(m_booking, QStringLiteral("Total Payment")) != result.Payments
         || Money(m_booking, QStringLiteral("Total Deposit")) != result.Deposits) {
@@ -228,8 +248,8 @@ void TCSBOOKING::WritePaymentTotals()
     GetPaymentSummary(summary);
     if (Money(m_booking, QStringLiteral("Total Payment")) != summary.Payments
         || Money(m_booking, QStringLiteral("Total Deposit")) != summary.Deposits) {
-        TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("Total Payment"), QVariant(double(summary.Payments)), false);
-        TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("Total Deposit"), QVariant(double(summary.Deposits)), false);
+        WriteMoney(m_booking, QStringLiteral("Total Payment"), summary.Payments, false);
+        WriteMoney(m_booking, QStringLiteral("Total Deposit"), summary.Deposits, false);
     }
 }
 
@@ -366,8 +386,8 @@ void TCSBOOKING::RefreshPortalTotals()
     GetPaymentSummary(summary);
     if (Money(m_booking, QStringLiteral("Total Payment")) != summary.Payments
         || Money(m_booking, QStringLiteral("Total Deposit")) != summary.Deposits) {
-        TQuorvelDataLayer::SetReadOnlyFieldValue(m_booking, QStringLiteral("Total Payment"), QVariant(double(summary.Payments)), false);
-        TQuorvelDataLayer::SetReadOnlyFieldValue(m_booking, QStringLiteral("Total Deposit"), QVariant(double(summary.Deposits)), false);
+        TQuorvelDataLayer::SetReadOnlyFieldValue(m_booking, QStringLiteral("Total Payment"), QVariant::fromValue(summary.Payments), false);
+        TQuorvelDataLayer::SetReadOnlyFieldValue(m_booking, QStringLiteral("Total Deposit"), QVariant::fromValue(summary.Deposits), false);
     }
     TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("PendingReCalc"), 0, true);
 }

@@ -6,6 +6,7 @@
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Pricing/uRateInterpreter.h"
+#include "Source/billing/uPaymentTotals.h"
 #include "Source/billing/uPayments.h"
 #include "Source/tariffs/uTariffManager.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
@@ -407,27 +408,16 @@ int TBookingManager::GetMilesDriven(TDataSet* AVehicleRows)
 
 void TBookingManager::UpdateBookingPaymentTotals(const QString& ABookingNo)
 {
-    Currency payments, deposits;
     std::unique_ptr<TPayment> payment = TPaymentManager::GetInstance()->NewPayment();
     payment->LoadByOwner(ABookingNo);
-    for (payment->First(); !payment->Eof(); payment->Next()) {
-        switch (payment->GetPaymentType()) {
-        case TPayment::ptPayment:
-        case TPayment::ptRefund:
-            payments += payment->GetAmount();
-            break;
-        case TPayment::ptDeposit:
-        case TPayment::ptRefDep:
-            if (payment->GetPaymentStatus() != TPayment::psReturned) deposits += payment->GetAmount();
-            break;
-        default:
-            break;
-        }
-    }
     std::unique_ptr<TBooking> booking = NewBooking();
     booking->LoadBooking(ABookingNo, false);
-    booking->SetTotalPayment(payments);
-    booking->SetTotalDeposit(deposits);
+    const TPaymentTotals totals =
+        TPaymentTotals::Of(payment->GetDataset(), {booking->GetGrossTotal(), booking->GetRequiredDeposit(), Currency()});
+    booking->SetTotalPayment(totals.RentalPaid);
+    booking->SetTotalDeposit(totals.DepositPaid);
+    // The stored balance follows too: the invoice editor and the booking lists read it.
+    booking->SetOutstandingBalance(totals.Outstanding());
     booking->Post();
     booking->Save();
 }

@@ -111,8 +111,9 @@ public:
     // The chargeable days from charge-from to charge-to; the client's grace days only with USE_GRACE_DAYS.
     int GetChargeableDays();
 
-    void SetTotalPayment(Currency AValue) { SetFieldValue(QStringLiteral("Total Payment"), AValue.ToDouble()); }
-    void SetTotalDeposit(Currency AValue) { SetFieldValue(QStringLiteral("Total Deposit"), AValue.ToDouble()); }
+    void SetTotalPayment(Currency AValue) { SetFieldValue(QStringLiteral("Total Payment"), QVariant::fromValue(AValue)); }
+    void SetTotalDeposit(Currency AValue) { SetFieldValue(QStringLiteral("Total Deposit"), QVariant::fromValue(AValue)); }
+    void SetOutstandingBalance(Currency AValue) { SetFieldValue(QStringLiteral("OUTSTANDING_BALANCE"), QVariant::fromValue(AValue)); }
     void SetVatPeriodId(const QString& AValue) { SetFieldAsString(QStringLiteral("VAT_PERIOD_ID"), AValue); }
     void SetFinalInvoiceNo(const QString& AValue) { SetFieldAsString(QStringLiteral("FINAL_INVOICE_NO"), AValue); }
 

@@ -346,14 +346,36 @@ TEST_P(InvoiceScreensBackendTest, PaymentsAreAskedForWithTheInvoicesOwnArguments
         EXPECT_FALSE(r.RefundsMode);
     }
 
-    // A credit note's payments are its refunds: the negated sum of its assignments.
+    // A credit note without a booking owns its refunds, stored negative: they count as paid.
+    Sql(QStringLiteral("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Payment\") VALUES ('R1', 'Refund', -7), ('R2', 'Refund', -5)"));
     Sql(QStringLiteral("INSERT INTO \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\", invoice_id) "
-                       "VALUES ('PA1', 'R1', '', 7, '#DEMO-INV3'), ('PA2', 'R2', '', 5, '#DEMO-INV3')"));
+                       "VALUES ('PA1', 'R1', '#DEMO-INV3', -7, '#DEMO-INV3'), ('PA2', 'R2', '#DEMO-INV3', -5, '#DEMO-INV3')"));
     TdmInvoice credit(11);
     credit.LoadInvoice(QStringLiteral("#DEMO-INV3"));
     credit.RefreshTotalPayment();
-    EXPECT_EQ(credit.Invoice()->GetTotalPayment(), Currency(-12));
+    EXPECT_EQ(credit.Invoice()->GetTotalPayment(), Currency(12));
     EXPECT_TRUE(credit.PaymentsRequest().RefundsMode);
+    EXPECT_EQ(credit.PaymentsRequest().InvoiceID, QStringLiteral("#DEMO-INV3")) << "without a booking it takes payments itself";
+}
+
+TEST_P(InvoiceScreensBackendTest, ASalesInvoiceOfABookingShowsTheBookingsPaymentsFromTheStart)
+{
+    // 72.00 taken on the booking BK9, none of it on an invoice; a refused deposit and another
+    // booking's payment do not count.
+    Sql(QStringLiteral("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Status\", \"Payment\") VALUES ('R1', 'Payment', '', 72), "
+                       "('R2', 'Deposit', '', 100), ('R3', 'Payment', '', 9)"));
+    Sql(QStringLiteral("INSERT INTO \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\", invoice_id) "
+                       "VALUES ('PA1', 'R1', 'BK9', 72, ''), ('PA2', 'R2', 'BK9', 100, ''), ('PA3', 'R3', 'BK8', 9, '')"));
+    Header(QStringLiteral("#F1"), 3, QStringLiteral(", \"BookingNo\", interim_billed"), QStringLiteral(", 'BK9', 0"));
+    {
+        TdmInvoice stored(3);
+        stored.LoadInvoice(QStringLiteral("#F1"));
+        stored.RefreshTotalPayment();
+        EXPECT_EQ(stored.Invoice()->GetTotalPayment(), Currency(72));
+    }
+    TdmInvoice fresh(3);
+    fresh.CreateNewInvoice(QStringLiteral("BK9"), QStringLiteral("#C1002"), QString(), false, QString(), QString(), QString());
+    EXPECT_EQ(fresh.Invoice()->GetTotalPayment(), Currency(72)) << "a new invoice shows them before its payments window is opened";
 }
 
 TEST_F(InvoiceScreensTest, AFailedInsuranceChargeReadIsReportedNotTakenAsNothing)
@@ -610,6 +632,34 @@ TEST_P(InvoiceScreensBackendTest, PostedVerificationStoresOneResultPerInvoice)
     EXPECT_EQ(TfrmDryRunResults::AccountingPackageText(QStringLiteral("Is in Accounting Package : -1")),
               QStringLiteral("Is in Accounting Package : Yes"));
     EXPECT_EQ(TfrmDryRunResults::AccountingPackageText(QStringLiteral("0")), QStringLiteral("No"));
+}
+
+TEST_F(InvoiceScreensTest, TheListFilesAnInvoiceFinalisedExactlyWhenTheEditorNoLongerOffersToFinaliseIt)
+{
+    Header(QStringLiteral("#ST-P"), 10);
+    Header(QStringLiteral("#ST-N"), 10);
+    Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"InvoiceNo\" = '7101', FINALISED = -1 WHERE INVOICE_ID = '#ST-N'"));
+    // Finalised for a consolidating client: its number comes with the consolidated invoice.
+    Header(QStringLiteral("#ST-F"), 10);
+    Sql(QStringLiteral("UPDATE \"Invoice Header\" SET FINALISED = -1 WHERE INVOICE_ID = '#ST-F'"));
+    Header(QStringLiteral("#ST-B"), 10);
+    Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"InvoiceNo\" = '  ' WHERE INVOICE_ID = '#ST-B'"));
+    const struct
+    {
+        const char* Id;
+        const char* State;
+    } cases[] = {{"#ST-P", "PENDING"}, {"#ST-N", "FINALISED"}, {"#ST-F", "FINALISED"}, {"#ST-B", "PENDING"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Id);
+        TfrmBillingList list(blkInvoices);
+        list.PrepareList(true, {{QStringLiteral("QuoteID"), QString::fromLatin1(c.Id)}});
+        TDataGrid* grid = list.grdListView;
+        ASSERT_EQ(grid->FilteredRecordCount(), 1);
+        EXPECT_EQ(grid->CellText(0, grid->ColumnByName(QStringLiteral("colState"))), QString::fromLatin1(c.State));
+        bool offered = false;
+        Edit(10, QString::fromLatin1(c.Id), [&](TfrmInvoice& AEditor) { offered = AEditor.btnFinaliseInvoice->isEnabled(); });
+        EXPECT_EQ(offered, qstrcmp(c.State, "PENDING") == 0);
+    }
 }
 
 TEST_F(InvoiceScreensTest, TheManagerFindsAnInvoiceByIdOrSaysItIsNotThere)
@@ -879,6 +929,46 @@ public:
 };
 
 } // namespace
+
+namespace {
+
+// The booking engine's recalculation as the invoice editor sees it: the booking's stored
+// balance afterwards.
+class TRecalculatingBookings : public TPickedFromLists
+{
+public:
+    std::function<void(const QString&)> Recalculate;
+    void RecalculatePaymentTotals(const QString& ABookingNo) override { Recalculate(ABookingNo); }
+};
+
+} // namespace
+
+TEST_F(InvoiceScreensTest, APaymentTakenElsewhereMovesTheInvoicesTotalPaymentAndBookingBalance)
+{
+    Sql(QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Client No\", TARIFF_SYSTEM, OUTSTANDING_BALANCE) "
+                       "VALUES ('BK-P1', 'RETURNED', '#C1002', 0, 216)"));
+    Header(QStringLiteral("#BP1"), 3, QStringLiteral(", \"BookingNo\", interim_billed"), QStringLiteral(", 'BK-P1', 0"));
+    TRecalculatingBookings bookings;
+    QStringList recalculated;
+    bookings.Recalculate = [&](const QString& ABookingNo) {
+        recalculated << ABookingNo;
+        Sql(QStringLiteral("UPDATE \"Booking\" SET OUTSTANDING_BALANCE = 144 WHERE \"Booking No\" = '%1'").arg(ABookingNo));
+    };
+    TUIManagerRegistry::Register<IInvoiceBookingScreens>([&] { return &bookings; });
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IInvoiceBookingScreens>(); });
+    Edit(3, QStringLiteral("#BP1"), [&](TfrmInvoice& AEditor) {
+        EXPECT_EQ(AEditor.edtTotalPayment->text(), QStringLiteral("0.00"));
+        EXPECT_EQ(AEditor.edtBalance->text(), QStringLiteral("216.00"));
+        // 72.00 stored against the booking by another window, which says so.
+        Sql(QStringLiteral("INSERT INTO \"Payment\" (\"Receipt No\", \"Type\", \"Status\", \"Payment\") VALUES ('RP1', 'Payment', '', 72)"));
+        Sql(QStringLiteral("INSERT INTO \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\", "
+                           "invoice_id) VALUES ('AP1', 'RP1', 'BK-P1', 72, '')"));
+        AEditor.PaymentsChanged(QStringLiteral("{\"invoiceId\": \"#BP1\"}"));
+        EXPECT_EQ(AEditor.edtTotalPayment->text(), QStringLiteral("72.00"));
+        EXPECT_EQ(AEditor.edtBalance->text(), QStringLiteral("144.00"));
+    });
+    EXPECT_EQ(recalculated, QStringList{QStringLiteral("BK-P1")});
+}
 
 TEST_F(InvoiceScreensTest, ABookingOrVehicleChosenFromItsListJoinsTheInvoice)
 {

@@ -28,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 // Payments of one booking on an in-process server; the dialogs answered by a script.
@@ -295,20 +297,46 @@ TEST_P(PaymentsTest, ACardIsStoredEncipheredAndReadBackUnderTheKey)
     EXPECT_NE(clear, QStringLiteral("4111111111111111"));
 }
 
-TEST_P(PaymentsTest, InvoiceTotalsAreNetAndNegatedForCreditNotes)
+TEST_P(PaymentsTest, AnInvoicesTotalPaymentIsWhatItsPaymentsWindowLists)
 {
-    Sql("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"TotalPayment\") VALUES "
-        "('I1', '', 3, 'TB1', 99), ('I2', '', 11, 'TB1', 0), ('I3', '', 3, 'TB1', 7)");
-    Seed("R1", "TB1", "Payment", "", 100, "CASH", "I1");
-    Seed("R2", "TB1", "Refund", "", -30, "CASH", "I1");
+    // I1 and I3 are sales invoices of TB1: their payments are the booking's. I2, a credit note,
+    // I4, an interim-billed sales invoice, and I5, a sundry invoice standing apart from the
+    // booking, each take payments of their own. I6 is a sales invoice without a booking.
+    Sql("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"TotalPayment\", interim_billed) VALUES "
+        "('I1', '', 3, 'TB1', 99, 0), ('I2', '', 11, 'TB1', 0, 0), ('I3', '', 3, 'TB1', 7, 0), ('I4', '', 3, 'TB1', 0, -1), "
+        "('I5', '', 10, 'TB1', 0, 0), ('I6', '', 3, '', 0, 0)");
+    Seed("R1", "TB1", "Payment", "", 100);
+    Seed("R2", "TB1", "Refund", "", -30);
     Seed("R3", "TB1", "Refund", "", -40, "CASH", "I2");
     Seed("R4", "TB1", "Refund", "", -10, "CASH", "I2");
-    EXPECT_EQ(TPaymentManager::GetInstance()->GetInvoicePaymentTotal(QString()), Currency());
-    EXPECT_EQ(TPaymentManager::GetInstance()->GetInvoicePaymentTotal(QStringLiteral("I1")), Currency(70));
+    Seed("R5", "TB1", "Payment", "", 25, "CASH", "I4");
+    Seed("R6", "I5", "Payment", "", 12, "CASH", "I5");
+    Seed("R7", "I6", "Payment", "", 8, "CASH", "I6");
+    Seed("R8", "TB1", "Deposit", "", 200);
+    const struct
+    {
+        const char* Id;
+        int Type;
+        bool Interim;
+        const char* Booking;
+        double Paid;
+    } cases[] = {{"I1", 3, false, "TB1", 45}, {"I2", 11, false, "TB1", 50}, {"I3", 3, false, "TB1", 45},
+                 {"I4", 3, true, "TB1", 25},  {"I5", 10, false, "TB1", 12}, {"I6", 3, false, "", 8}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TdmPayments::InvoicePaid(QString::fromLatin1(c.Id), c.Type, c.Interim, QString::fromLatin1(c.Booking)), Currency(c.Paid))
+            << c.Id;
     TPaymentManager::GetInstance()->UpdateInvoicePaymentTotals(QStringLiteral("TB1"));
-    EXPECT_EQ(Sql("SELECT '' || \"TotalPayment\" FROM \"Invoice Header\" WHERE INVOICE_ID = 'I1'").toDouble(), 70);
-    EXPECT_EQ(Sql("SELECT '' || \"TotalPayment\" FROM \"Invoice Header\" WHERE INVOICE_ID = 'I2'").toDouble(), 50);
-    EXPECT_EQ(Sql("SELECT '' || \"TotalPayment\" FROM \"Invoice Header\" WHERE INVOICE_ID = 'I3'").toDouble(), 0) << "no assignments";
+    for (const char* id : {"I1", "I2", "I3", "I4", "I5"}) {
+        const auto paid = std::find_if(std::begin(cases), std::end(cases), [id](const auto& c) { return qstrcmp(c.Id, id) == 0; })->Paid;
+        EXPECT_EQ(Sql(QStringLiteral("SELECT '' || \"TotalPayment\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(QString::fromLatin1(id)))
+                      .toDouble(),
+                  paid)
+            << id;
+    }
+
+    // The sum of an invoice's own assignments, as the payment manager reports it.
+    EXPECT_EQ(TPaymentManager::GetInstance()->GetInvoicePaymentTotal(QString()), Currency());
+    EXPECT_EQ(TPaymentManager::GetInstance()->GetInvoicePaymentTotal(QStringLiteral("I2")), Currency(-50));
 }
 
 TEST_P(PaymentsTest, DisplayTypesAndTypeCodes)
@@ -520,6 +548,9 @@ TEST_P(PaymentsWindowTest, AnotherSiteIsAskedAboutAndTheBookingsReceiptsAddUp)
     const Currency gross(Sql("SELECT '' || \"Gross Total\" FROM \"Booking\" WHERE \"Booking No\" = 'DB1001'").toDouble());
     const Currency deposit(Sql("SELECT '' || COALESCE(\"Required Deposit\", 0) FROM \"Booking\" WHERE \"Booking No\" = 'DB1001'").toDouble());
     EXPECT_EQ(same.GetOutstandingBalance(QStringLiteral("DB1001")), gross + deposit - Currency(150));
+    // Paid to within a fraction of a penny, as the booking window reads it: nothing is owed.
+    Sql(QStringLiteral("UPDATE \"Booking\" SET \"Gross Total\" = 150.004, \"Required Deposit\" = 0 WHERE \"Booking No\" = 'DB1001'"));
+    EXPECT_EQ(same.GetOutstandingBalance(QStringLiteral("DB1001")), Currency());
 }
 
 TEST_P(PaymentsWindowTest, InsuranceRowOnlineFlagAndTheReadOnlyCardList)

@@ -279,11 +279,14 @@ TEST_F(BookingObjectsTest, PaymentTotalsLeaveOutReturnedDepositsAndUnknownTypes)
         Sql(QStringLiteral("INSERT INTO \"Payment Assignment\" (\"Payment Assignment No\", \"Receipt No\", \"Booking No\", \"Payment\") "
                            "VALUES ('A%1', '%1', 'TB1', %2)").arg(QString::fromLatin1(p.Receipt)).arg(p.Amount));
     }
+    Sql(QStringLiteral("UPDATE \"Booking\" SET \"Gross Total\" = 100, \"Required Deposit\" = 250 WHERE \"Booking No\" = 'TB1'"));
     TBookingManager::GetInstance()->UpdateBookingPaymentTotals(QStringLiteral("TB1"));
-    const TResultSet row = Sql(QStringLiteral("SELECT \"Total Payment\", \"Total Deposit\" FROM \"Booking\" WHERE \"Booking No\" = 'TB1'"));
+    const TResultSet row = Sql(QStringLiteral("SELECT \"Total Payment\", \"Total Deposit\", OUTSTANDING_BALANCE FROM \"Booking\" "
+                                              "WHERE \"Booking No\" = 'TB1'"));
     ASSERT_EQ(row.Rows.size(), 1);
     EXPECT_EQ(row.Rows[0].value(0).value<Currency>(), Currency(80)) << "payment and refund";
     EXPECT_EQ(row.Rows[0].value(1).value<Currency>(), Currency(200)) << "the held deposit and the refund of one";
+    EXPECT_EQ(row.Rows[0].value(2).value<Currency>(), Currency(70)) << "the stored balance follows the payments";
 }
 
 TEST_F(BookingObjectsTest, LoadsWrapTheirErrorsAndChargeLinesFollowTheBookings)

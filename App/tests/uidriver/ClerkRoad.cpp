@@ -691,15 +691,13 @@ TRoadTask TClerkRoad::FinalInvoice()
     d.Working(invoice);
     // The quote's money, paid in full.
     const QList<QPair<QString, QString>> totals{{QStringLiteral("edtGross"), QStringLiteral("205.20")},
-};
+                                                {QStringLiteral("edtTotalPayment"), QStringLiteral("205.20")},
+                                                {QStringLiteral("edtBalance"), QStringLiteral("0.00")}};
     for (const auto& [name, value] : totals) {
         const QString shown = TRoadDriver::Text(d.Child<QWidget>(invoice, name));
         d.See(name, shown);
         d.Expect(shown == value, QStringLiteral("%1 shows %2").arg(name, value));
     }
-    // Shown, not yet held to the payment: one balance on every window is still to come.
-    for (const char* shownOnly : {"edtTotalPayment", "edtBalance"})
-        d.See(QString::fromLatin1(shownOnly), TRoadDriver::Text(d.Child<QWidget>(invoice, QString::fromLatin1(shownOnly))));
     ROAD_AWAIT(d.Click(d.Button(invoice, QStringLiteral("OK"))));
     ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmInvoice")); }, QStringLiteral("the invoice to close")));
     ROAD_AWAIT(d.Click(d.Button(checkIn, QStringLiteral("Done"))));
@@ -742,9 +740,12 @@ TRoadTask TClerkRoad::Payment()
     d.See(QStringLiteral("paid"), TRoadDriver::Text(d.Child<QLabel>(payments, QStringLiteral("lblTotalPaid"))));
     ROAD_AWAIT(d.Click(d.Button(payments, QStringLiteral("Done"))));
     ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmPayments")); }, QStringLiteral("the payments to close")));
-    // What the booking's own window says (one balance on every window is still to come).
+    // The booking's own window says the same.
     QPointer<QWidget> booking = m_booking;
-    d.See(QStringLiteral("booking balance"), TRoadDriver::Text(d.Child<QWidget>(booking, QStringLiteral("edtBalance"))));
+    ROAD_AWAIT(d.Until([booking] {
+        auto* balance = booking ? booking->findChild<QWidget*>(QStringLiteral("edtBalance")) : nullptr;
+        return balance && TRoadDriver::Text(balance) == QStringLiteral("£0.00");
+    }, QStringLiteral("the booking window's balance to come to £0.00")));
     d.Working(m_checkIn);
 }
 

@@ -888,7 +888,7 @@ void TfrmBooking::ConnectCommands()
     Serve(btnOK, [this] { OK(); });
     // Saved and closed here; the offer to central reservations is made elsewhere.
     Serve(btnSubmitCRes, [this] { OK(); });
-    Serve(btnCancel, [this] { SetModalResult(mrCancel); });
+    Serve(btnCancel, [this] { CancelClicked(); });
     Serve(btnConfirm, [this] { ConfirmClicked(); });
     Serve(btnCheckOut, [this] { CheckOutClicked(); });
     Serve(btnBack, [this] {

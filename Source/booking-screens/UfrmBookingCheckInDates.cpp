@@ -49,7 +49,9 @@ TfrmBookingCheckInDates::TfrmBookingCheckInDates(TComponent* AOwner, QWidget* AP
     SetCaption(QStringLiteral("Booking Return Dates"));
     auto* outer = new QVBoxLayout(this);
     lblQuestion = new QLabel(this);
-    lblQuestion->setWordWrap(true);
+    lblQuestion->setObjectName(QStringLiteral("lblQuestion"));
+    // Unwrapped, so the dialog takes the width its question needs.
+    lblQuestion->setWordWrap(false);
     outer->addWidget(lblQuestion);
     TDataSource* booking = Source(this, "dsBooking", m_booking->qryBooking());
     TDataSource* vehicle = Source(this, "dsBookVehicle", m_booking->qryBookVehicle());
@@ -105,27 +107,24 @@ TfrmBookingCheckInDates::TfrmBookingCheckInDates(TComponent* AOwner, QWidget* AP
 void TfrmBookingCheckInDates::Prepare()
 {
     m_booking->GotoFirstBookVehicle();
-    const TDateTime back = m_booking->GetReturnDateTime();
-    const TDateTime chargeTo = m_booking->GetChargeToDateTime();
-    edOriginalReturnDate->setText(FormatDateTime(QStringLiteral("dd/mm/yyyy"), back));
-    edOriginalReturnTime->setText(FormatDateTime(QStringLiteral("hh:nn:ss"), back));
-    edOriginalChargeToDate->setText(FormatDateTime(QStringLiteral("dd/mm/yyyy"), chargeTo));
-    edOriginalChargeToTime->setText(FormatDateTime(QStringLiteral("hh:nn:ss"), chargeTo));
-    TDataSet* row = m_booking->qryBookVehicle();
-    lblQuestion->setText(QStringLiteral("This Booking is not due for Return until ") + RowText(row, QStringLiteral("ReturnDate")) +
-                         QStringLiteral(" at ") + RowText(row, QStringLiteral("ReturnTime")) +
-                         QStringLiteral("\r\n. Are you sure you wish to Return it now ?"));
+    m_originalReturn = m_booking->GetReturnDateTime();
+    m_originalChargeTo = m_booking->GetChargeToDateTime();
+    const QString date = QStringLiteral("dd/mm/yyyy");
+    const QString time = QStringLiteral("hh:nn");
+    edOriginalReturnDate->setText(FormatDateTime(date, m_originalReturn));
+    edOriginalReturnTime->setText(FormatDateTime(time, m_originalReturn));
+    edOriginalChargeToDate->setText(FormatDateTime(date, m_originalChargeTo));
+    edOriginalChargeToTime->setText(FormatDateTime(time, m_originalChargeTo));
+    lblQuestion->setText(QStringLiteral("This Booking is not due for Return until ") + FormatDateTime(date, m_originalReturn) +
+                         QStringLiteral(" at ") + FormatDateTime(time, m_originalReturn) +
+                         QStringLiteral(".\nAre you sure you wish to Return it now ?"));
+    adjustSize();
 }
 
 int TfrmBookingCheckInDates::ShowDates()
 {
     Prepare();
     return ShowModal();
-}
-
-TDateTime TfrmBookingCheckInDates::OriginalChargeTo() const
-{
-    return TDateTime(std::floor(StrToDate(edOriginalChargeToDate->text()).Value()) + StrToTime(edOriginalChargeToTime->text()).Value());
 }
 
 void TfrmBookingCheckInDates::SetChargeToNow()
@@ -142,7 +141,7 @@ void TfrmBookingCheckInDates::SetChargeToReturn()
     m_booking->SetChargeToDateTime(back.Value() < from.Value() ? from : back);
 }
 
-void TfrmBookingCheckInDates::ResetChargeTo() { m_booking->SetChargeToDateTime(OriginalChargeTo()); }
+void TfrmBookingCheckInDates::ResetChargeTo() { m_booking->SetChargeToDateTime(m_originalChargeTo); }
 
 void TfrmBookingCheckInDates::AddExtensionRow(const QString& ANotes, TDateTime AFrom, TDateTime ATo)
 {
@@ -160,10 +159,11 @@ void TfrmBookingCheckInDates::AddExtensionRow(const QString& ANotes, TDateTime A
 
 void TfrmBookingCheckInDates::OKClicked()
 {
-    const TDateTime original = OriginalChargeTo();
+    const TDateTime original = m_originalChargeTo;
     const TDateTime now = m_booking->GetChargeToDateTime();
-    // Whole seconds: the texts keep no more.
-    if (std::llround(now.Value() * 86400.0) != std::llround(original.Value() * 86400.0)) {
+    // Whole minutes: 23:59 stands for the day's last second.
+    const auto minute = [](TDateTime AMoment) { return std::llround(AMoment.Value() * 86400.0) / 60; };
+    if (minute(now) != minute(original)) {
         m_booking->SetPendingRecalc(true);
         AddExtensionRow(QStringLiteral("System Adjustment at end of hire"), original, now);
     }

@@ -31,8 +31,10 @@ public:
     TQuorvelButton *btnNow, *btnReturnDateTime, *btnReset, *btnOK, *btnCancel;
 
 private:
-    TDateTime OriginalChargeTo() const;
     // The booking's extension row of the change, posted (saved with the booking).
     void AddExtensionRow(const QString& ANotes, TDateTime AFrom, TDateTime ATo);
     TCSBOOKING* m_booking;
+    // As they were on opening, to the second: the edits show them to the minute.
+    TDateTime m_originalChargeTo;
+    TDateTime m_originalReturn;
 };

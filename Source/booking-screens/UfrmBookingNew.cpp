@@ -1026,8 +1026,9 @@ void TfrmBookingNew::CancelSchemeRequest()
 
 void TfrmBookingNew::closeEvent(QCloseEvent* AEvent)
 {
-    CancelSchemeRequest();
+    // A clerk who keeps the window open to save keeps the caption's request too.
     TfrmBaseFormClass::closeEvent(AEvent);
+    if (AEvent->isAccepted()) CancelSchemeRequest();
 }
 
 bool TfrmBookingNew::eventFilter(QObject* AWatched, QEvent* AEvent)
@@ -1127,7 +1128,7 @@ void TfrmBookingNew::ConnectCommands()
     if (m_commandsConnected) return;
     m_commandsConnected = true;
     Serve(btnOK, [this] { OK(); });
-    Serve(btnCancel, [this] { SetModalResult(mrCancel); });
+    Serve(btnCancel, [this] { CancelClicked(); });
     Serve(btnCheckOut, [this] { CheckOutClicked(); });
     Serve(btnConfirm, [this] { ConfirmClicked(); });
     Serve(btnBack, [this] { BackClicked(); });
@@ -1248,7 +1249,7 @@ void TfrmBookingNew::ConfirmClicked()
         pgeMisc->SetActivePage(tsAdditionalInfo);
         MessageDlg(e.Message(), mtError, {mbOK});
     } catch (const Exception& e) {
-        ShowMessage(e.Message());
+        ShowActionFailure(e.Message());
     }
 }
 
@@ -1263,7 +1264,7 @@ void TfrmBookingNew::RiskCheckClicked()
         btnRiskCheck->SetColor(risk ? clRed : clBtnFace);
         if (!risk) MessageDlg(QStringLiteral("No risk information found for this booking."), mtInformation, {mbOK});
     } catch (const Exception& e) {
-        ShowMessage(e.Message());
+        ShowActionFailure(e.Message());
     }
 }
 

@@ -123,7 +123,7 @@ TfrmCheckIn::TfrmCheckIn(TCSBOOKING* ABooking, QWidget* AParent) : TCheckInWindo
                                {caClose, "btnDone", "Done"}});
     outer->addLayout(buttons);
 
-    connect(ActionButton(caClose), &TQuorvelButton::Click, this, [this] { SetModalResult(mrOk); });
+    connect(ActionButton(caClose), &TQuorvelButton::Click, this, [this] { CloseClicked(); });
     connect(ActionButton(caCharges), &TQuorvelButton::Click, this, [this] { ShowingFailure([this] { Booking()->DisplayCharges(); }); });
     connect(ActionButton(caPayments), &TQuorvelButton::Click, this, [this] {
         ShowingFailure([this] {

@@ -103,15 +103,7 @@ TfrmCheckInNew::TfrmCheckInNew(TCSBOOKING* ABooking, TCheckInItem* AItem, bool A
         if (ok) LitresLeft(litres);
     });
     connect(ActionButton(caMobileJob), &TQuorvelButton::Click, this, [this] { MobileJobClicked(); });
-    connect(ActionButton(caClose), &TQuorvelButton::Click, this, [this] {
-        ShowingFailure([this] {
-            RecalcIfPending();
-            CheckChargeToRule();
-            CheckReturnRule();
-            WriteBack(false);
-            SetModalResult(mrOk);
-        });
-    });
+    connect(ActionButton(caClose), &TQuorvelButton::Click, this, [this] { CloseClicked(); });
     connect(ActionButton(caCharges), &TQuorvelButton::Click, this, [this] {
         ShowingFailure([this] {
             WriteBack(true);
@@ -251,6 +243,16 @@ void TfrmCheckInNew::WriteBack(bool ARecalc)
 {
     if (ARecalc) RecalcIfPending();
     m_item->SaveValues();
+}
+
+bool TfrmCheckInNew::CloseSteps()
+{
+    return ShowingFailure([this] {
+        RecalcIfPending();
+        CheckChargeToRule();
+        CheckReturnRule();
+        WriteBack(false);
+    });
 }
 
 bool TfrmCheckInNew::ValidateItem()

@@ -56,6 +56,7 @@ protected:
     void PendingRecalcBeforeFinalise() override { RecalcIfPending(); }
     void AfterReturn() override;
     bool ValidateItem() override;
+    bool CloseSteps() override;
     void RefreshWindow() override;
     void FormShow() override;
 

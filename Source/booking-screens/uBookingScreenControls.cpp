@@ -99,9 +99,23 @@ bool ShowingFailure(const std::function<void()>& AAction)
         AAction();
         return true;
     } catch (const Exception& e) {
-        MessageDlg(e.Message(), mtError, {mbOK});
+        // The error box; a refused save looks the same here as anywhere.
+        ShowRefusedSave(e.Message());
         return false;
     }
+}
+
+bool IsRefusedSave(const QString& AMessage)
+{
+    return AMessage.section(u'\n', 0, 0).trimmed() == u"Failed To Resolve Transaction";
+}
+
+void ShowRefusedSave(const QString& AMessage) { MessageDlg(AMessage, mtError, {mbOK}); }
+
+void ShowActionFailure(const QString& AMessage)
+{
+    if (IsRefusedSave(AMessage)) ShowRefusedSave(AMessage);
+    else ShowMessage(AMessage);
 }
 
 void ShowSplitTotals(const TCSBOOKING& ABooking, QLabel* AClientNet, QLabel* AClientVAT, QLabel* AClientGross,

@@ -42,6 +42,13 @@ void SetToolButtonVisible(QToolBar* AToolBar, QAction* AAction, bool AVisible);
 // Runs AAction; a failure's message is shown in a message box. False when it failed.
 bool ShowingFailure(const std::function<void()>& AAction);
 
+// A save the server refused: "Failed To Resolve Transaction" with the reason on the next line.
+bool IsRefusedSave(const QString& AMessage);
+// The one error box a refused save shows in, whichever action saved.
+void ShowRefusedSave(const QString& AMessage);
+// An action's failure as a plain message, except a refused save, which gets its error box.
+void ShowActionFailure(const QString& AMessage);
+
 // The booking's split totals as last calculated: the client's net, VAT and gross, then the
 // third party's.
 void ShowSplitTotals(const TCSBOOKING& ABooking, QLabel* AClientNet, QLabel* AClientVAT, QLabel* AClientGross,

@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TBookingWindow::TBookingWindow(TCSBOOKING* ABooking, QWidget* AParent) : TfrmBaseFormClass(ABooking, AParent), m_bookingModule(ABooking)
@@ -79,7 +80,7 @@ void TBookingWindow::ServeShowingMessage(TQuorvelButton* AButton, std::function<
         try {
             AAction();
         } catch (const Exception& e) {
-            ShowMessage(e.Message());
+            ShowActionFailure(e.Message());
         }
         CommandServed();
     });
@@ -165,14 +166,65 @@ bool TBookingWindow::ValidateAndSaveBooking()
     }
 }
 
-void TBookingWindow::SaveRefused(const QString& AMessage) { MessageDlg(AMessage, mtError, {mbOK}); }
+void TBookingWindow::SaveRefused(const QString& AMessage) { BookingScreenControls::ShowRefusedSave(AMessage); }
+
+void TBookingWindow::ShowActionFailure(const QString& AMessage)
+{
+    if (BookingScreenControls::IsRefusedSave(AMessage)) SaveRefused(AMessage);
+    else ShowMessage(AMessage);
+}
+
+bool TBookingWindow::MayClose(TModalResult& AResult)
+{
+    AResult = mrCancel;
+    // What the focused control still holds goes into the booking first, as leaving it would.
+    if (QWidget* focused = focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
+    try {
+        if (!m_bookingModule->qryBooking()->Active()) return true;
+        const QStringList changes = m_bookingModule->GetUnsavedChanges();
+        if (changes.isEmpty() || changes == m_shownChanges) return true;
+    } catch (const Exception& e) {
+        // A value a control cannot write: the clerk mends it first.
+        ShowActionFailure(e.Message());
+        return false;
+    }
+    if (MessageDlg(QStringLiteral("Do you wish to save the Changes?"), mtConfirmation, mbYesNo) != mrYes) return true;
+    if (!ValidateAndSaveBooking()) return false;
+    AResult = mrOk;
+    return true;
+}
+
+void TBookingWindow::CancelClicked()
+{
+    TModalResult result = mrCancel;
+    if (MayClose(result)) SetModalResult(result);
+}
+
+void TBookingWindow::showEvent(QShowEvent* AEvent)
+{
+    TfrmBaseFormClass::showEvent(AEvent);
+    if (AEvent->spontaneous() || !m_bookingModule->qryBooking()->Active()) return;
+    try {
+        m_shownChanges = m_bookingModule->GetUnsavedChanges();
+    } catch (const Exception&) {
+        // Nothing typed yet that could be lost; closing asks about whatever is unsaved then.
+        m_shownChanges.clear();
+    }
+}
+
+void TBookingWindow::reject()
+{
+    TModalResult result = mrCancel;
+    if (MayClose(result)) done(result);
+}
 
 void TBookingWindow::UpdateInvoicingTab() { m_bookingModule->GetInvoices(false); }
 
 void TBookingWindow::BackClicked()
 {
     TCSBOOKING* booking = m_bookingModule;
-    // Failures are the application's error handler's to show.
+    // Failures are the application's error handler's to show; a refused save is shown as
+    // every refused save is.
     try {
         if (booking->GetStatusIsTransfer()) throw EQVException(QStringLiteral("You cannot back up a transfer booking."));
         const QString item = QStringLiteral("frmBooking.btnBack");
@@ -183,6 +235,9 @@ void TBookingWindow::BackClicked()
         booking->BackUpBooking(true);
         RefreshBalance();
         booking->CalculateSplitTotals();
+    } catch (const Exception& e) {
+        if (BookingScreenControls::IsRefusedSave(e.Message())) SaveRefused(e.Message());
+        else Application().HandleException(std::current_exception());
     } catch (...) {
         Application().HandleException(std::current_exception());
     }

@@ -3,11 +3,14 @@
 #include "Source/security/UfrmBaseFormClass.h"
 #include "vcl/DateTime.h"
 
+#include <QStringList>
+
 #include <functional>
 
 class QGridLayout;
 class QLineEdit;
 class QScrollArea;
+class QShowEvent;
 class QVBoxLayout;
 class QWidget;
 class TCSBOOKING;
@@ -56,6 +59,10 @@ public:
     // The OK path and every action that saves first: false (with the reason shown) when any
     // step refuses.
     bool ValidateAndSaveBooking();
+    // Cancel, Escape and the close box. With unsaved changes the clerk is asked whether to save
+    // them: Yes saves and closes (a refused save keeps the window open with the changes), No
+    // closes without saving.
+    void CancelClicked();
     // "Back": one step back in the booking's life cycle; failures reach the application's
     // error handler.
     void BackClicked();
@@ -98,6 +105,10 @@ protected:
 
     // A step of the save refused with AMessage.
     virtual void SaveRefused(const QString& AMessage);
+    // An action's failure as a plain message; a refused save as SaveRefused shows it.
+    void ShowActionFailure(const QString& AMessage);
+    void reject() override;
+    void showEvent(QShowEvent* AEvent) override;
     // The invoices and billing events the booking has now.
     virtual void UpdateInvoicingTab();
     // "Print": the booking saved first, then its rental agreement.
@@ -113,8 +124,14 @@ protected:
     QList<const QWidget*> m_served;
 
 private:
+    // Whether the window may close, asking to save what is unsaved; AResult is what it closes with.
+    bool MayClose(TModalResult& AResult);
+
     TCSBOOKING* m_bookingModule;
     int m_balanceListener = 0;
+    // The booking's unsaved rows once shown: what the window itself wrote (derived figures) is
+    // no change of the clerk's.
+    QStringList m_shownChanges;
     TBookingDatesRegion* m_datesRegion = nullptr;
     TBookingClientRegion* m_clientRegion = nullptr;
     TBookingVehicleRegion* m_vehicleRegion = nullptr;

@@ -6,6 +6,7 @@
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelNetworkConfigGroup.h"
+#include "Source/booking-screens/uBookingScreenControls.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/booking/uCheckInSupport.h"
 #include "Source/controls/uQuorvelButton.h"
@@ -26,6 +27,7 @@
 #include <cmath>
 
 using namespace CheckInSupport;
+using BookingScreenControls::ShowActionFailure;
 
 namespace {
 
@@ -113,6 +115,7 @@ QWidget* TCheckInWindow::BuildDatesGroup()
 void TCheckInWindow::FormShow()
 {
     TfrmBaseFormClass::FormShow();
+    m_riskIncidentAsked = false;
     FillTimeEdits();
     SecurityData()->Reference = m_booking->GetBookingNo();
     SecurityData()->Topic = QStringLiteral("Booking/CheckIn");
@@ -272,8 +275,12 @@ void TCheckInWindow::WriteBack(bool) {}
 
 void TCheckInWindow::AskRiskIncident(const char* AAskSetting)
 {
-    if (!RiskIncidentOffered() || !m_booking->NetworkDriverRiskEnabled || !ReadBoolSetting(AAskSetting, true)) return;
-    if (MessageDlg(QStringLiteral("Do you wish to report an incident with Quorvel Risk?"), mtConfirmation, {mbYes, mbNo}) == mrYes)
+    if (m_riskIncidentAsked || !RiskIncidentOffered() || !m_booking->NetworkDriverRiskEnabled || !ReadBoolSetting(AAskSetting, true))
+        return;
+    m_riskIncidentAsked = true;
+    if (::MessageDlgWithDefault(QStringLiteral("Please Confirm"), QStringLiteral("Do you wish to report an incident with Quorvel Risk?"),
+                              mtConfirmation, {mbYes, mbNo}, mrNo)
+        == mrYes)
         m_booking->RunRiskCheck(m_booking->GetTrimmedClientNo());
 }
 
@@ -290,7 +297,7 @@ void TCheckInWindow::ReturnClicked()
         AfterReturn();
         AskRiskIncident("QUORVEL_NETWORK_DRIVER_RISK_ASK_ON_RETURN");
     } catch (const Exception& e) {
-        ShowMessage(e.Message());
+        ShowActionFailure(e.Message());
     }
 }
 
@@ -322,7 +329,7 @@ void TCheckInWindow::FinaliseClicked()
         const auto restore = qScopeGuard([this] { m_booking->CreateInvoiceOnFinalise = true; });
         FinaliseStep(true);
     } catch (const Exception& e) {
-        ShowMessage(e.Message());
+        ShowActionFailure(e.Message());
     }
     UpdateActions();
 }
@@ -345,7 +352,18 @@ void TCheckInWindow::CompleteClicked()
         m_booking->CompleteBooking();
         RefreshWindow();
     } catch (const Exception& e) {
-        ShowMessage(e.Message());
+        ShowActionFailure(e.Message());
     }
     UpdateActions();
+}
+
+void TCheckInWindow::CloseClicked()
+{
+    if (CloseSteps()) SetModalResult(mrOk);
+}
+
+void TCheckInWindow::reject()
+{
+    if (MessageDlg(QStringLiteral("Are you sure you wish to close the Check In window?"), mtConfirmation, mbYesNo) != mrYes) return;
+    if (CloseSteps()) done(mrOk);
 }

@@ -48,6 +48,9 @@ public:
     void ReturnClicked();
     void FinaliseClicked();
     void CompleteClicked();
+    // "Close" / "Done": the layout's closing steps, then the window closes with OK; a failure
+    // is shown and the window stays.
+    void CloseClicked();
 
     QLineEdit *edChargeToDate, *edChargeToTime, *edReturnDate, *edReturnTime;
 
@@ -71,6 +74,10 @@ protected:
     virtual void AfterReturn() = 0;
     virtual bool ValidateItem() { return true; }
     virtual void RefreshWindow() = 0;
+    // What the layout does before it closes; false (the failure shown) keeps it open.
+    virtual bool CloseSteps() { return true; }
+    // Escape and the close box ask first, then close as "Close" does.
+    void reject() override;
     bool FinaliseStep(bool ARefresh);
     void AskRiskIncident(const char* AAskSetting);
     bool NewLayout() const { return m_newLayout; }
@@ -87,6 +94,8 @@ private:
 
     TCSBOOKING* m_booking;
     bool m_newLayout = false;
+    // The incident question is put once in a showing, whichever action reaches it first.
+    bool m_riskIncidentAsked = false;
     QHash<int, TQuorvelButton*> m_buttons;
     QHash<QLineEdit*, QString> m_entered;
 };

@@ -891,6 +891,32 @@ bool TCSBOOKING::GetHasChanges()
         || (IsOpen(m_chargeLines) && (m_chargeLines->HasChanges() || m_chargeLines->State() != dsBrowse));
 }
 
+QStringList TCSBOOKING::GetUnsavedChanges()
+{
+    const auto text = [](const QVariant& AValue) {
+        if (AValue.metaType() == QMetaType::fromType<TDateTime>()) return QString::number(AValue.value<TDateTime>().Value(), 'g', 17);
+        if (AValue.metaType() == QMetaType::fromType<Currency>()) return QString::number(AValue.value<Currency>().ToDouble(), 'f', 4);
+        return AValue.isNull() ? QStringLiteral("<null>") : AValue.toString();
+    };
+    QStringList changes;
+    for (TMWClientQuery* q : {m_booking, m_bookVehicle, m_newBkVehicle, m_chargeLines, m_extensions, m_insurance, m_bookingContacts}) {
+        if (!IsOpen(q)) continue;
+        // What a control still holds counts; a row a control only put into edit does not.
+        q->UpdateRecord();
+        for (const TkbmChange& change : q->GetChanges()) {
+            QStringList row{q->Name(), QString::number(int(change.Status))};
+            for (const QVariant& v : change.Values) row << text(v);
+            changes << row.join(u'|');
+        }
+        if (q->State() == dsInsert || (q->State() == dsEdit && q->Modified())) {
+            QStringList row{q->Name(), QStringLiteral("editing")};
+            for (int f = 0; f < q->FieldCount(); ++f) row << text(q->Fields()[f]->AsVariant());
+            changes << row.join(u'|');
+        }
+    }
+    return changes;
+}
+
 void TCSBOOKING::GotoFirstBookVehicle()
 {
     CheckBookVehicleOpen();

@@ -187,6 +187,11 @@ public:
     bool GetIsRecalcPending();
     bool GetUseGraceDays();
     bool GetHasChanges();
+    // What a save would send that is not on the server yet, one text per changed row of the
+    // booking, its vehicle rows, charge lines, extensions, insurance and contacts (values
+    // included, so two states can be compared); empty when nothing is unsaved.
+    QStringList GetUnsavedChanges();
+    bool GetHasUnsavedChanges() { return !GetUnsavedChanges().isEmpty(); }
     void GotoFirstBookVehicle();
     void GotoLastBookVehicle();
     QString GetRegistrationNo();

@@ -620,6 +620,134 @@ TEST_F(BookingWindowTest, TheTrackerLabelsFollowTheEstimateDuringTheHire)
     }
 }
 
+
+// ---------------------------------------------------------------- closing with unsaved changes
+
+const QString SaveQuestion = QStringLiteral("Do you wish to save the Changes?");
+// The refusal of a vehicle row whose not-null column was emptied.
+const QString RefusedVehicleRow =
+    QStringLiteral("Failed To Resolve Transaction\nThe field \"KTN_VERSION_NO\" of \"BookVehicle\" must have a value.");
+
+void EmptyARequiredColumn(TCSBOOKING* ABooking)
+{
+    TDataSet* rows = ABooking->qryBookVehicle();
+    rows->Edit();
+    rows->FieldByName(QStringLiteral("KTN_VERSION_NO"))->Clear();
+    rows->Post();
+}
+
+TEST_F(BookingWindowTest, CancelEscapeAndTheCloseBoxAskBeforeUnsavedChangesAreLost)
+{
+    struct TWay
+    {
+        const char* Name;
+        // Closes the window that way; true when it closed.
+        std::function<bool(TfrmBookingNew&)> Close;
+    };
+    const TWay ways[] = {
+        {"Cancel",
+         [](TfrmBookingNew& W) {
+             emit W.btnCancel->Click();
+             return W.ModalResult() != mrNone;
+         }},
+        {"Escape",
+         [](TfrmBookingNew& W) {
+             QTest::keyClick(&W, Qt::Key_Escape);
+             return !W.isVisible();
+         }},
+        {"close box",
+         [](TfrmBookingNew& W) {
+             W.close();
+             return !W.isVisible();
+         }},
+    };
+    struct TCase
+    {
+        const char* Name;
+        bool Typed;
+        TModalResult Answer;
+        bool Refused;
+        bool Asked;
+        bool Closes;
+        TModalResult Result;
+        const char* Stored;
+    };
+    const TCase cases[] = {
+        {"no changes", false, mrYes, false, false, true, mrCancel, "500"},
+        {"changes, No", true, mrNo, false, true, true, mrCancel, "500"},
+        {"changes, Yes", true, mrYes, false, true, true, mrOk, "777"},
+        {"changes, Yes, save refused", true, mrYes, true, true, false, mrNone, "500"},
+    };
+    for (const TWay& way : ways)
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(way.Name) + ", " + c.Name);
+            Exec(QStringLiteral("update \"BookVehicle\" set \"Expected Mileage\" = 500, KTN_VERSION_NO = 0"));
+            auto dm = Loaded();
+            TfrmBookingNew window(dm.get(), false);
+            window.show();
+            if (c.Refused) EmptyARequiredColumn(dm.get());
+            if (c.Typed) {
+                ASSERT_FALSE(window.dedExpectedMileage->isReadOnly());
+                // Typed and not left: the edit still holds it.
+                window.dedExpectedMileage->selectAll();
+                QTest::keyClicks(window.dedExpectedMileage, QStringLiteral("777"));
+            }
+            Messages.clear();
+            m_presenter.Messages.clear();
+            Answer = c.Answer;
+            EXPECT_EQ(way.Close(window), c.Closes);
+            EXPECT_EQ(window.ModalResult(), c.Result);
+            EXPECT_EQ(Messages.count(SaveQuestion), c.Asked ? 1 : 0) << Messages.join(u'|').toStdString();
+            EXPECT_EQ(Value(QStringLiteral("select \"Expected Mileage\" from \"BookVehicle\"")), QString::fromLatin1(c.Stored));
+            if (c.Refused) {
+                // The reason is shown, and what was typed is still there to mend and save.
+                EXPECT_EQ(Messages.count(RefusedVehicleRow), 1) << Messages.join(u'|').toStdString();
+                EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("Expected Mileage"))->AsString(), QStringLiteral("777"));
+                EXPECT_TRUE(dm->GetHasUnsavedChanges());
+            }
+        }
+}
+
+TEST_F(BookingWindowTest, ARefusedSaveShowsInOneErrorBoxWithItsReasonWhicheverCommandSaved)
+{
+    SignIn("HQ");
+    const struct
+    {
+        const char* Name;
+        std::function<void(TfrmBookingNew&)> Press;
+    } commands[] = {
+        {"OK", [](TfrmBookingNew& W) { emit W.btnOK->Click(); }},
+        {"Unconfirmed", [](TfrmBookingNew& W) { emit W.btnUnconfirmed->Click(); }},
+        {"Cancel, saving", [](TfrmBookingNew& W) { emit W.btnCancel->Click(); }},
+        {"close box, saving", [](TfrmBookingNew& W) { W.close(); }},
+    };
+    QList<TMessageRequest> boxes;
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.Name);
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ENQUIRY'"));
+        Exec(QStringLiteral("update \"BookVehicle\" set KTN_VERSION_NO = 0"));
+        auto dm = Loaded();
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        EmptyARequiredColumn(dm.get());
+        m_presenter.Messages.clear();
+        Answer = mrYes;
+        command.Press(window);
+        QList<TMessageRequest> refusals;
+        for (const TMessageRequest& m : m_presenter.Messages)
+            if (m.Text.startsWith(QStringLiteral("Failed To Resolve Transaction"))) refusals << m;
+        ASSERT_EQ(refusals.size(), 1) << Messages.join(u'|').toStdString();
+        EXPECT_EQ(refusals[0].Text, RefusedVehicleRow);
+        EXPECT_EQ(refusals[0].DlgType, mtError);
+        EXPECT_EQ(refusals[0].Buttons, TMsgDlgButtons({mbOK}));
+        boxes << refusals[0];
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QStringLiteral("ENQUIRY"));
+    }
+    // The same box each time: the same caption, look and buttons.
+    for (const TMessageRequest& box : boxes) EXPECT_EQ(box.Caption, boxes[0].Caption);
+}
+
 } // namespace
 
 namespace {

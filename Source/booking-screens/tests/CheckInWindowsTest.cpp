@@ -21,13 +21,16 @@
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/DataGrid.h"
+#include "vcl/DateTimeFormat.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTest>
 
 #include <cmath>
 
@@ -359,6 +362,127 @@ TEST_F(CheckInWindowsTest, TheBookingWindowChecksAHireInToTheEndInEitherLayout)
     }
 }
 
+TEST_F(CheckInWindowsTest, EscapeAndTheCloseBoxAskBeforeTheWindowCloses)
+{
+    Status("ON HIRE");
+    const QString question = QStringLiteral("Are you sure you wish to close the Check In window?");
+    struct TWay
+    {
+        const char* Name;
+        std::function<void(TCheckInWindow&)> Close;
+        bool Asks;
+    };
+    const TWay ways[] = {
+        {"Escape", [](TCheckInWindow& W) { QTest::keyClick(&W, Qt::Key_Escape); }, true},
+        {"close box", [](TCheckInWindow& W) { W.close(); }, true},
+        {"the window's own close button", [](TCheckInWindow& W) { emit W.ActionButton(TCheckInWindow::caClose)->Click(); }, false},
+    };
+    for (const bool newLayout : {false, true})
+        for (const TWay& way : ways)
+            for (const TModalResult answer : {mrNo, mrYes}) {
+                SCOPED_TRACE(std::string(newLayout ? "new, " : "classic, ") + way.Name + (answer == mrYes ? ", Yes" : ", No"));
+                TNewWindow w = NewWindow();
+                std::unique_ptr<TfrmCheckIn> classic;
+                if (!newLayout) classic = std::make_unique<TfrmCheckIn>(w.Booking.get());
+                TCheckInWindow& window = newLayout ? static_cast<TCheckInWindow&>(*w.Window) : *classic;
+                window.show();
+                m_presenter.Messages.clear();
+                m_presenter.OnMessage = [answer](const TMessageRequest& R) { return R.Buttons.Contains(mbYes) ? answer : mrOk; };
+                way.Close(window);
+                EXPECT_EQ(Asked(), way.Asks ? QStringList{question} : QStringList());
+                const bool closes = !way.Asks || answer == mrYes;
+                EXPECT_EQ(window.ModalResult(), closes ? mrOk : mrNone);
+                if (way.Asks) EXPECT_EQ(window.isVisible(), !closes);
+            }
+}
+
+TEST_F(CheckInWindowsTest, TheIncidentQuestionIsPutOnceAShowingWithNoAsItsDefault)
+{
+    QuorvelConfigManager()->QuorvelNetworkConfigGroup()->SetQuorvelNetworkDriverRiskEnabled(true);
+    const QString incident = QStringLiteral("Do you wish to report an incident with Quorvel Risk?");
+    m_cache = std::make_unique<TLookupCache>(&m_app->Client(), QStringLiteral("HQ"));
+    const struct
+    {
+        const char* Name;
+        bool CompleteInALaterShowing;
+        int AskedInAll;
+    } cases[] = {
+        {"return and complete in one showing", false, 1},
+        {"complete in a later showing", true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec(QStringLiteral("delete from \"Invoice Item\" where \"BookingNo\" = 'B1'"));
+        Exec(QStringLiteral("delete from \"Invoice Header\" where \"BookingNo\" = 'B1'"));
+        Exec(QStringLiteral("update Setup set finish_outstanding_balance = -1, \"NoOutstandingCCBalances\" = 0"));
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ON HIRE', GRACE_MINUTES = 0, FINALINVOICED = 0, FINAL_INVOICE_NO = '', "
+                            "PendingReCalc = 0, \"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No Used\" = 'tf-std-a'"));
+        Exec(QStringLiteral("update CHRGLINE set Rate1 = '40', No_Units = 3, No_Items = 1 where Charge_Line_Rec_ID = 'L1'"));
+        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'ON HIRE' where \"Registration No\" = 'DM24 ABC'"));
+        Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ON HIRE', \"CI Mileage\" = 12100, \"PR Radio\" = -1, \"CI Radio\" = -1, "
+                            "\"Fuel_No_Litres\" = 0, \"CI Condition\" = 'Clean'"));
+        QuorvelConfigManager()->SetupTableSettingsGroup()->RefreshSetupTable();
+        m_presenter.Messages.clear();
+        m_presenter.OnMessage = [&incident](const TMessageRequest& R) {
+            if (R.Text == incident) return mrNo;
+            return R.Buttons.Contains(mbYes) ? mrYes : mrOk;
+        };
+        // After the planned return: no return dates to confirm.
+        const auto afterTheReturn = [] { return TDateTime(60030.75); };
+        TNewWindow w = NewWindow();
+        w.Booking->Clock = afterTheReturn;
+        w.Window->show();
+        w.Window->ReturnClicked();
+        ASSERT_EQ(w.Booking->GetStatus(), QStringLiteral("RETURNED")) << Asked().join(u'|').toStdString();
+        TNewWindow later;
+        if (c.CompleteInALaterShowing) {
+            w.Window->hide();
+            later = NewWindow();
+            later.Booking->Clock = afterTheReturn;
+            later.Window->show();
+        }
+        TCheckInWindow& completing = c.CompleteInALaterShowing ? *later.Window : *w.Window;
+        completing.CompleteClicked();
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QStringLiteral("CHECKED IN")) << Asked().join(u'|').toStdString();
+        QList<TMessageRequest> asked;
+        for (const TMessageRequest& m : m_presenter.Messages)
+            if (m.Text == incident) asked << m;
+        ASSERT_EQ(asked.size(), c.AskedInAll);
+        for (const TMessageRequest& m : asked) {
+            EXPECT_EQ(m.Caption, QStringLiteral("Please Confirm"));
+            EXPECT_EQ(m.DefaultResult, mrNo);
+        }
+    }
+}
+
+TEST_F(CheckInWindowsTest, ARefusedReturnShowsTheServersReasonInTheErrorBox)
+{
+    Status("ON HIRE");
+    m_cache = std::make_unique<TLookupCache>(&m_app->Client(), QStringLiteral("HQ"));
+    for (const bool newLayout : {false, true}) {
+        SCOPED_TRACE(newLayout ? "new" : "classic");
+        Exec(QStringLiteral("update \"BookVehicle\" set KTN_VERSION_NO = 0"));
+        TNewWindow w = NewWindow();
+        w.Booking->Clock = [] { return TDateTime(60030.75); };
+        std::unique_ptr<TfrmCheckIn> classic;
+        if (!newLayout) classic = std::make_unique<TfrmCheckIn>(w.Booking.get());
+        TCheckInWindow& window = newLayout ? static_cast<TCheckInWindow&>(*w.Window) : *classic;
+        window.show();
+        TDataSet* rows = w.Booking->qryBookVehicle();
+        rows->Edit();
+        rows->FieldByName(QStringLiteral("KTN_VERSION_NO"))->Clear();
+        rows->Post();
+        m_presenter.Messages.clear();
+        m_presenter.OnMessage = [](const TMessageRequest& R) { return R.Buttons.Contains(mbYes) ? mrYes : mrOk; };
+        window.ReturnClicked();
+        ASSERT_FALSE(m_presenter.Messages.isEmpty());
+        const TMessageRequest& shown = m_presenter.Messages.last();
+        EXPECT_EQ(shown.Text, QStringLiteral("Failed To Resolve Transaction\nThe field \"KTN_VERSION_NO\" of \"BookVehicle\" must have a value."));
+        EXPECT_EQ(shown.DlgType, mtError);
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), QStringLiteral("ON HIRE"));
+    }
+}
+
 // ---------------------------------------------------------------- return dates
 
 class ReturnDatesTest : public CheckInWindowsTest
@@ -445,6 +569,39 @@ TEST_F(ReturnDatesTest, TheEngineAsksForAnEarlyReturnThroughTheDialog)
     EXPECT_EQ(RefusalOf([&] { dm->ReturnBooking(); }), QStringLiteral("Aborted at the Check In Dates stage by the user."));
     EXPECT_EQ(shown, QStringLiteral("Booking Return Dates"));
     EXPECT_EQ(dm->GetStatus(), QStringLiteral("ON HIRE"));
+}
+
+TEST_F(ReturnDatesTest, TheQuestionGivesTheReturnToTheMinuteAndTheDialogIsWideEnoughForIt)
+{
+    Status("ON HIRE");
+    const struct
+    {
+        const char* ReturnTime;
+        const char* Shown;
+    } cases[] = {{"17:00", "17:00"}, {"08:05:30", "08:05"}, {"23:59:59", "23:59"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ReturnTime);
+        Exec(QStringLiteral("update \"BookVehicle\" set \"ReturnTime\" = '%1'").arg(QString::fromLatin1(c.ReturnTime)));
+        Exec(QStringLiteral("update \"Booking\" set \"Required CI Time\" = '%1'").arg(QString::fromLatin1(c.ReturnTime)));
+        auto dm = Loaded();
+        dm->OpenBookingExtensions(true);
+        TfrmBookingCheckInDates dates(dm.get());
+        dates.Prepare();
+        dates.show();
+        const QString time = QString::fromLatin1(c.Shown);
+        EXPECT_EQ(dates.lblQuestion->text(), QStringLiteral("This Booking is not due for Return until ") + FormatDateTime(QStringLiteral("dd/mm/yyyy"), TDateTime(60030))
+                                                 + QStringLiteral(" at ") + time + QStringLiteral(".\nAre you sure you wish to Return it now ?"));
+        EXPECT_EQ(dates.edOriginalChargeToTime->text(), time);
+        EXPECT_EQ(dates.edOriginalReturnTime->text(), time);
+        // Each line of the question is shown whole, on one line.
+        const QFontMetrics metrics(dates.lblQuestion->font());
+        for (const QString& line : dates.lblQuestion->text().split(u'\n'))
+            EXPECT_LE(metrics.horizontalAdvance(line), dates.lblQuestion->contentsRect().width()) << line.toStdString();
+        // The minutes shown are not taken for a change of the seconds behind them.
+        dates.OKClicked();
+        EXPECT_EQ(ExtensionRows(dm.get()), 0);
+        EXPECT_FALSE(dm->GetIsRecalcPending());
+    }
 }
 
 TEST_F(ReturnDatesTest, TheServiceDetailsSayWhatDoesNotConflict)

@@ -326,6 +326,28 @@ TEST_F(ClassicBookingWindowTest, EveryButtonTheWindowServesIsARightBothRolesHold
                 << name.toStdString() << " " << role;
 }
 
+TEST_F(ClassicBookingWindowTest, TheCloseBoxAsksToSaveAnUnsavedChangeAsTheNewLayoutDoes)
+{
+    for (const TModalResult answer : {mrNo, mrYes}) {
+        SCOPED_TRACE(answer == mrYes ? "Yes" : "No");
+        Exec(QStringLiteral("update \"Booking\" set \"Order Ref\" = 'OLD'"));
+        auto dm = Loaded();
+        TfrmBooking window(dm.get());
+        window.show();
+        SetOrderRef(dm.get(), QStringLiteral("NEW"));
+        Messages.clear();
+        m_presenter.OnMessage = [this, answer](const TMessageRequest& ARequest) {
+            Messages << ARequest.Text;
+            return ARequest.Buttons.Contains(mbYes) ? answer : mrOk;
+        };
+        window.close();
+        EXPECT_EQ(Messages.count(QStringLiteral("Do you wish to save the Changes?")), 1) << Messages.join(u'|').toStdString();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(window.ModalResult(), answer == mrYes ? mrOk : mrCancel);
+        EXPECT_EQ(Value(QStringLiteral("select \"Order Ref\" from \"Booking\"")), answer == mrYes ? QStringLiteral("NEW") : QStringLiteral("OLD"));
+    }
+}
+
 } // namespace
 
 TEST_F(ClassicBookingWindowTest, ViewHistoryOpensTheBookingsAuditHistoryWhereTheInstallationHasIt)

@@ -55,6 +55,7 @@ sqlite3_stmt* sqliteStatement(const QSqlQuery& query)
 QList<TkbmStreamWriter::TColumnDef> TCursorStream::ColumnsOf(const QSqlQuery& query, const TColumnKinds& kinds)
 {
     const QSqlRecord rec = query.record();
+    const QStringList tables = TColumnKinds::TablesOf(query.lastQuery());
     sqlite3_stmt* stmt = sqliteStatement(query);
     QList<TkbmStreamWriter::TColumnDef> columns;
     for (int c = 0; c < rec.count(); ++c) {
@@ -64,7 +65,7 @@ QList<TkbmStreamWriter::TColumnDef> TCursorStream::ColumnsOf(const QSqlQuery& qu
         int declaredSize = 0;
         const bool text = stmt ? fromDeclaredType(sqlite3_column_decltype(stmt, c), declared, declaredSize) && declared == ftString
                                : TServerDatabase::TypeFromDriver(rec.field(c)) == ftString;
-        switch (kinds.Kind(col.Name, text)) {
+        switch (kinds.Kind(col.Name, text, tables)) {
         case TColumnKind::Date: col.Type = ftDate; break;
         case TColumnKind::Time: col.Type = ftTime; break;
         case TColumnKind::DateTime: col.Type = ftDateTime; break;

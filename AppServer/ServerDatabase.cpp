@@ -361,6 +361,7 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
                     if (colName.startsWith(u'"'))
                         colName = colName.mid(1, colName.size() - 2);
                     const QString type = m.captured(2).toUpper();
+                    m_kinds.AddOf(table, colName, type == QLatin1String("CURRENCY") ? TColumnKind::Currency : TColumnKind::Other);
                     if (type == QLatin1String("DATE"))
                         m_kinds.Add(colName, TColumnKind::Date);
                     else if (type == QLatin1String("TIME"))
@@ -612,6 +613,7 @@ TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVa
         rs.Rows.append(std::move(row));
     }
     const QVariant null = QVariant::fromValue(nullptr);
+    const QStringList tables = TColumnKinds::TablesOf(sql);
     for (int c = 0; c < n; ++c) {
         TResultColumn col;
         col.Name = rec.fieldName(c);
@@ -638,7 +640,7 @@ TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVa
         // SQLite reports no type for a column without rows; the values tell then.
         const bool reportedText = anyValue ? anyString
                                            : m_url.Backend != TSqlBackend::SQLite && TypeFromDriver(rec.field(c)) == ftString;
-        const TColumnKind kind = m_kinds.Kind(col.Name, reportedText);
+        const TColumnKind kind = m_kinds.Kind(col.Name, reportedText, tables);
         if (kind == TColumnKind::Date || kind == TColumnKind::Time || kind == TColumnKind::DateTime)
             col.Type = kind == TColumnKind::Date ? ftDate : kind == TColumnKind::Time ? ftTime : ftDateTime;
         else if (kind == TColumnKind::Boolean)

@@ -34,6 +34,46 @@ TColumnKind TColumnKinds::Kind(const QString& column, bool AReportedAsText) cons
     return kind;
 }
 
+void TColumnKinds::AddOf(const QString& table, const QString& column, TColumnKind kind)
+{
+    const QString bare = table.startsWith(u'"') && table.endsWith(u'"') ? table.mid(1, table.size() - 2) : table;
+    m_byTable[column.toLower()].insert(bare.toLower(), kind);
+}
+
+TColumnKind TColumnKinds::Kind(const QString& column, bool AReportedAsText, const QStringList& ATables) const
+{
+    const TColumnKind kind = Kind(column, AReportedAsText);
+    if (kind != TColumnKind::Currency)
+        return kind;
+    const auto tables = m_byTable.constFind(column.toLower());
+    if (tables == m_byTable.constEnd())
+        return kind;
+    bool declared = false;
+    for (const QString& table : ATables) {
+        const auto it = tables->constFind(table);
+        if (it == tables->constEnd())
+            continue;
+        if (*it == TColumnKind::Currency)
+            return kind;
+        declared = true;
+    }
+    return declared ? TColumnKind::Other : kind;
+}
+
+QStringList TColumnKinds::TablesOf(const QString& ASql)
+{
+    static const QRegularExpression read(QStringLiteral("\\b(?:FROM|JOIN)\\s+(?:\"([^\"]+)\"|([A-Za-z_][A-Za-z0-9_$]*))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    for (auto it = read.globalMatch(ASql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toLower();
+        if (!tables.contains(name))
+            tables.append(name);
+    }
+    return tables;
+}
+
 namespace {
 
 enum class K { Space, Word, Quoted, String, Number, Param, Punct };

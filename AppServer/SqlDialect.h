@@ -49,13 +49,22 @@ public:
     // A name some table declares as text: where another table gives the same name a date
     // kind, a result column the database reports as text stays text.
     void AddText(const QString& column);
+    // Where a name is money in one table and a plain number in another: each table's own.
+    void AddOf(const QString& table, const QString& column, TColumnKind kind);
     TColumnKind Kind(const QString& column) const;
     TColumnKind Kind(const QString& column, bool AReportedAsText) const;
+    // As above, for a result column of a statement reading ATables: a name that is money in
+    // some tables only is money when one of the statement's tables declares it so (or none
+    // of them declares it at all).
+    TColumnKind Kind(const QString& column, bool AReportedAsText, const QStringList& ATables) const;
+    // The tables a statement reads after FROM and JOIN, lower-cased.
+    static QStringList TablesOf(const QString& ASql);
     bool IsEmpty() const { return m_kinds.isEmpty(); }
 
 private:
     QHash<QString, TColumnKind> m_kinds;
     QSet<QString> m_text;
+    QHash<QString, QHash<QString, TColumnKind>> m_byTable;   // column -> table -> kind
 };
 
 struct TProcedureArg

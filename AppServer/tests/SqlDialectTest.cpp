@@ -201,6 +201,54 @@ TEST_P(SqlDialectBackends, ResultColumnsTakeTheSchemaKinds)
     EXPECT_EQ(rs.Columns[1].Name.toLower(), QStringLiteral("item name"));
 }
 
+// Fuel_No_Litres is money on the booking and a number of litres on its vehicle rows.
+TEST_P(SqlDialectBackends, AMoneyColumnNamedLikeANumberElsewhereIsMoneyOnlyInItsOwnTable)
+{
+    m_server->Run(m_db, QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Fuel_No_Litres\") values ('FL1', 30)"), {});
+    m_server->Run(m_db, QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Fuel_No_Litres\") "
+                                       "values ('fl1', 'FL1', 1, 12.5)"), {});
+    const struct
+    {
+        const char* Sql;
+        TFieldType Type;
+    } cases[] = {
+        {"select \"Fuel_No_Litres\" from \"BookVehicle\"", ftFloat},
+        {"select \"Fuel_No_Litres\" from \"Booking\"", ftCurrency},
+        // Read with the booking, the name is ambiguous: money, as before.
+        {"select v.\"Fuel_No_Litres\" from \"BookVehicle\" v join \"Booking\" b on b.\"Booking No\" = v.\"BookingNo\"", ftCurrency},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        const TResultSet rs = m_server->Run(m_db, QString::fromLatin1(c.Sql), {});
+        ASSERT_EQ(rs.Columns.size(), 1);
+        EXPECT_EQ(rs.Columns[0].Type, c.Type);
+    }
+}
+
+TEST(ColumnKinds, TheTablesAStatementReadsAndTheirOwnKinds)
+{
+    const struct
+    {
+        const char* Sql;
+        const char* Tables;
+    } reads[] = {
+        {"select a from \"BookVehicle\" v", "bookvehicle"},
+        {"SELECT x FROM Booking b LEFT JOIN \"Book Vehicle\" v ON 1 = 1 join t on 1 = 1", "booking|book vehicle|t"},
+        {"select (select 1 from inner_t) from (select 2) s", "inner_t"},
+        {"select 'from quoted' as x", "quoted"},
+    };
+    for (const auto& r : reads)
+        EXPECT_EQ(TColumnKinds::TablesOf(QString::fromLatin1(r.Sql)).join(u'|').toStdString(), std::string(r.Tables)) << r.Sql;
+    TColumnKinds kinds;
+    kinds.Add(QStringLiteral("Litres"), TColumnKind::Currency);
+    kinds.AddOf(QStringLiteral("\"Booking\""), QStringLiteral("Litres"), TColumnKind::Currency);
+    kinds.AddOf(QStringLiteral("BookVehicle"), QStringLiteral("Litres"), TColumnKind::Other);
+    EXPECT_EQ(kinds.Kind(QStringLiteral("litres"), false, {QStringLiteral("bookvehicle")}), TColumnKind::Other);
+    EXPECT_EQ(kinds.Kind(QStringLiteral("litres"), false, {QStringLiteral("booking")}), TColumnKind::Currency);
+    EXPECT_EQ(kinds.Kind(QStringLiteral("litres"), false, {QStringLiteral("elsewhere")}), TColumnKind::Currency);
+    EXPECT_EQ(kinds.Kind(QStringLiteral("litres"), false, {}), TColumnKind::Currency);
+}
+
 // START_DATE is a date-time of the billing schedules and a period text of the group rules.
 TEST_P(SqlDialectBackends, ATextColumnNamedLikeADateColumnElsewhereStaysText)
 {

@@ -58,6 +58,16 @@ const TServiceRegistry::Entry* TServiceRegistry::Find(const QString& service, co
     return it == m_entries.constEnd() ? nullptr : &*it;
 }
 
+QStringList TServiceRegistry::RightItems() const
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList items;
+    for (const Entry& entry : m_entries)
+        items += entry.Right.Items();
+    items.removeDuplicates();
+    return items;
+}
+
 bool TServiceRegistry::OpenBeforeLogOn(const QString& service, const QString& function, const QVariantList& args)
 {
     // The client statements before log-on, exactly as the client sends them: the named queries'
@@ -116,6 +126,17 @@ TServiceRight TNamedHandlers<Handler>::RightOf(const QString& name) const
     QMutexLocker lock(&m_mutex);
     auto it = m_handlers.constFind(name.toLower());
     return it == m_handlers.constEnd() ? TServiceRight::AnyUser() : it->second;
+}
+
+template <typename Handler>
+QStringList TNamedHandlers<Handler>::RightItems() const
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList items;
+    for (const auto& entry : m_handlers)
+        items += entry.second.Items();
+    items.removeDuplicates();
+    return items;
 }
 
 template class TNamedHandlers<TProcedureHandler>;

@@ -89,6 +89,8 @@ public:
     void Register(const QString& service, const QString& function, TServiceHandler handler, const TServiceRight& right,
                   const QString& version = QString());
     const Entry* Find(const QString& service, const QString& function) const;
+    // Every item (or "@group") a registration names as its right.
+    QStringList RightItems() const;
     // Registers the handler in place of the one registered before, if any (test doubles of a
     // service the server serves).
     void Replace(const QString& service, const QString& function, TServiceHandler handler, const TServiceRight& right,
@@ -117,6 +119,8 @@ public:
     Handler Find(const QString& name) const;   // empty when none
     // The right the handler's registration declared; any user when none is registered.
     TServiceRight RightOf(const QString& name) const;
+    // Every item (or "@group") a registration names as its right.
+    QStringList RightItems() const;
 
 private:
     const char* m_kind;

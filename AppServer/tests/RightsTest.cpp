@@ -216,14 +216,17 @@ TEST_P(ServerTest, TheEventQueueIsWrittenByAnyLoggedOnUser)
     EXPECT_EQ(execute(*noRole, QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\") VALUES ('B-N1')")), Refused);
 }
 
-// A guard that names an item nobody was granted would open its table to every role, and one
-// the server does not know would shut it to all: each item the catalogue names is known and
-// granted to some role.
-TEST_P(ServerTest, EveryItemGuardingAWriteIsKnownAndGrantedToARole)
+// A guard that names an item nobody was granted would open its table or service to every
+// role, and one the server does not know would shut it to all: each item the catalogue and
+// the registrations of services, procedures and data packages name is known and granted to
+// some role.
+TEST_P(ServerTest, EveryItemGuardingAWriteOrAServiceIsKnownAndGrantedToARole)
 {
     QStringList items;
     for (const TWriteCatalogue::TEntry& entry : m_server->WriteCatalogue().Entries())
         items += entry.Items;
+    items += m_server->WriteCatalogue().Expand(m_server->Services().RightItems() + m_server->Procedures().RightItems()
+                                               + m_server->DataPackages().RightItems());
     items.removeDuplicates();
     items.removeAll(TWriteCatalogue::AnyUser());
     ASSERT_GT(items.size(), 30);

@@ -129,15 +129,27 @@ QTreeWidgetItem* SheetRow(QTreeWidget* ATree, const QString& ACaption)
     return nullptr;
 }
 
+// The row as the sheet shows it now: the sheet builds its grids anew after every edit.
+QTreeWidgetItem* ShownSheetRow(const QPointer<QWidget>& ARoot, const QString& AGrid, const QString& ACaption)
+{
+    auto* tree = ARoot ? ARoot->findChild<QTreeWidget*>(AGrid) : nullptr;
+    return tree ? SheetRow(tree, ACaption) : nullptr;
+}
+
 } // namespace
+
+QModelIndex TClerkRoad::SheetCell(QTreeWidget* ATree, const QString& AGrid, const QString& ACaption)
+{
+    QTreeWidgetItem* row = SheetRow(ATree, ACaption);
+    m_driver.Expect(row != nullptr, QStringLiteral("%1 has the row %2").arg(AGrid, ACaption));
+    return row ? ATree->indexFromItem(row, 1) : QModelIndex();
+}
 
 TRoadTask TClerkRoad::EditCell(QWidget* ARoot, QString AGrid, QString ACaption, QString AText)
 {
     TRoadDriver& d = m_driver;
     QPointer<QTreeWidget> tree = d.Child<QTreeWidget>(ARoot, AGrid);
-    QTreeWidgetItem* row = SheetRow(tree, ACaption);
-    d.Expect(row != nullptr, QStringLiteral("%1 has the row %2").arg(AGrid, ACaption));
-    const QModelIndex cell = tree->indexFromItem(row, 1);
+    const QModelIndex cell = SheetCell(tree, AGrid, ACaption);
     ROAD_AWAIT(d.Act([tree, cell] {
         if (!tree)
             return;
@@ -176,12 +188,10 @@ TRoadTask TClerkRoad::EditCell(QWidget* ARoot, QString AGrid, QString ACaption, 
         if (editor)
             QTest::keyClick(editor, Qt::Key_Return);
     }, QStringLiteral("typing in ") + ACaption));
-    const QString grid = AGrid, caption = ACaption, text = AText;
     QPointer<QWidget> root = ARoot;
-    ROAD_AWAIT(d.Until([root, grid, caption, text] {
-        auto* now = root ? root->findChild<QTreeWidget*>(grid) : nullptr;
-        QTreeWidgetItem* shown = now ? SheetRow(now, caption) : nullptr;
-        return shown && shown->text(1).contains(text, Qt::CaseInsensitive);
+    ROAD_AWAIT(d.Until([root, AGrid, ACaption, AText] {
+        QTreeWidgetItem* shown = ShownSheetRow(root, AGrid, ACaption);
+        return shown && shown->text(1).contains(AText, Qt::CaseInsensitive);
     }, QStringLiteral("%1 to show %2").arg(ACaption, AText)));
 }
 
@@ -189,9 +199,7 @@ TRoadTask TClerkRoad::TickCell(QWidget* ARoot, QString AGrid, QString ACaption)
 {
     TRoadDriver& d = m_driver;
     QPointer<QTreeWidget> tree = d.Child<QTreeWidget>(ARoot, AGrid);
-    QTreeWidgetItem* row = SheetRow(tree, ACaption);
-    d.Expect(row != nullptr, QStringLiteral("%1 has the row %2").arg(AGrid, ACaption));
-    const QModelIndex cell = tree->indexFromItem(row, 1);
+    const QModelIndex cell = SheetCell(tree, AGrid, ACaption);
     ROAD_AWAIT(d.Act([tree, cell] {
         if (!tree)
             return;
@@ -204,11 +212,9 @@ TRoadTask TClerkRoad::TickCell(QWidget* ARoot, QString AGrid, QString ACaption)
         const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box.center());
     }, QStringLiteral("a click on the tick of ") + ACaption));
-    const QString grid = AGrid, caption = ACaption;
     QPointer<QWidget> root = ARoot;
-    ROAD_AWAIT(d.Until([root, grid, caption] {
-        auto* now = root ? root->findChild<QTreeWidget*>(grid) : nullptr;
-        QTreeWidgetItem* shown = now ? SheetRow(now, caption) : nullptr;
+    ROAD_AWAIT(d.Until([root, AGrid, ACaption] {
+        QTreeWidgetItem* shown = ShownSheetRow(root, AGrid, ACaption);
         return shown && shown->checkState(1) == Qt::Checked;
     }, ACaption + QStringLiteral(" to be ticked")));
 }

@@ -5,7 +5,9 @@
 #include <QMap>
 #include <QString>
 
+class QModelIndex;
 class QTableView;
+class QTreeWidget;
 
 // The hire cycle as a clerk walks it through the windows, from the log-on to the day sheet,
 // checking at each step what a clerk sees: the texts, the commands offered, the money.
@@ -62,6 +64,8 @@ private:
     // the sheet rebuilds its grids after every edit): typed or chosen as a person does, or ticked.
     TRoadTask EditCell(QWidget* ARoot, QString AGrid, QString ACaption, QString AText);
     TRoadTask TickCell(QWidget* ARoot, QString AGrid, QString ACaption);
+    // The value cell of the row captioned ACaption; invalid (and the step failed) without one.
+    QModelIndex SheetCell(QTreeWidget* ATree, const QString& AGrid, const QString& ACaption);
 
     TCase m_case;
     TRoadDriver m_driver;

@@ -319,19 +319,21 @@ TEST_P(PaymentsTest, AnInvoicesTotalPaymentIsWhatItsPaymentsWindowLists)
         int Type;
         bool Interim;
         const char* Booking;
-        double Paid;
-    } cases[] = {{"I1", 3, false, "TB1", 45}, {"I2", 11, false, "TB1", 50}, {"I3", 3, false, "TB1", 45},
-                 {"I4", 3, true, "TB1", 25},  {"I5", 10, false, "TB1", 12}, {"I6", 3, false, "", 8}};
+        Currency Paid;
+    } cases[] = {{"I1", 3, false, "TB1", Currency(45)}, {"I2", 11, false, "TB1", Currency(50)}, {"I3", 3, false, "TB1", Currency(45)},
+                 {"I4", 3, true, "TB1", Currency(25)},  {"I5", 10, false, "TB1", Currency(12)}, {"I6", 3, false, "", Currency(8)}};
     for (const auto& c : cases)
-        EXPECT_EQ(TdmPayments::InvoicePaid(QString::fromLatin1(c.Id), c.Type, c.Interim, QString::fromLatin1(c.Booking)), Currency(c.Paid))
+        EXPECT_EQ(TdmPayments::InvoicePaid(QString::fromLatin1(c.Id), c.Type, c.Interim, QString::fromLatin1(c.Booking)), c.Paid)
             << c.Id;
     TPaymentManager::GetInstance()->UpdateInvoicePaymentTotals(QStringLiteral("TB1"));
     for (const char* id : {"I1", "I2", "I3", "I4", "I5"}) {
         const auto paid = std::find_if(std::begin(cases), std::end(cases), [id](const auto& c) { return qstrcmp(c.Id, id) == 0; })->Paid;
-        EXPECT_EQ(Sql(QStringLiteral("SELECT '' || \"TotalPayment\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(QString::fromLatin1(id)))
-                      .toDouble(),
-                  paid)
+        Currency stored;
+        EXPECT_TRUE(Currency::TryParse(
+            Sql(QStringLiteral("SELECT '' || \"TotalPayment\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(QString::fromLatin1(id))),
+            stored))
             << id;
+        EXPECT_EQ(stored, paid) << id;
     }
 
     // The sum of an invoice's own assignments, as the payment manager reports it.

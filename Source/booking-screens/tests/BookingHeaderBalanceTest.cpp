@@ -87,7 +87,9 @@ TEST_F(BookingHeaderBalanceTest, TheHeaderShowsThePaymentsWindowsBalanceAsEachPa
     EXPECT_EQ(window.edtBalance->text(), QStringLiteral("\u00A30.00"));
     EXPECT_EQ(window.edtBalance->palette().color(QPalette::Text), QColor(Qt::black));
     EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Total Payment"))->AsCurrency(), Currency(132));
-    EXPECT_EQ(Value(QStringLiteral("select '' || (\"Total Payment\" * 1) from \"Booking\" where \"Booking No\" = 'B1'")).toDouble(), 132.0);
+    Currency stored;
+    EXPECT_TRUE(Currency::TryParse(Value(QStringLiteral("select '' || \"Total Payment\" from \"Booking\" where \"Booking No\" = 'B1'")), stored));
+    EXPECT_EQ(stored, Currency(132));
 }
 
 TEST_F(BookingHeaderBalanceTest, TheSeededReturnedHireShowsOneBalanceBeforeAndAfterAPayment)

@@ -143,21 +143,38 @@ ini_set() {
   ini_add "$1" "$2" "$3" "$4"
 }
 
+# The client runs from a program folder of this data folder: its executable and the modules it
+# loads late are linked there from the build (copied across file systems), so the program ini
+# files beside the executable belong to this data folder and two data folders share one build.
+program_dir=$data_dir/program
+mkdir -p "$program_dir"
+link_into_program() {
+  local target=$program_dir/$(basename "$1")
+  ln -f "$1" "$target" 2>/dev/null || cp -f "$1" "$target"
+}
+link_into_program "$client"
+for module in "$build_dir"/App/libquorvel-*.so; do
+  # The window driver module is the road test's, never the program's.
+  [ -f "$module" ] && [ "$(basename "$module")" != libquorvel-uidriver.so ] && link_into_program "$module"
+done
+if [ ! -f "$program_dir/QuorvelLogger.config" ] && [ -f "$build_dir/App/QuorvelLogger.config" ]; then
+  cp "$build_dir/App/QuorvelLogger.config" "$program_dir/"
+fi
+client=$program_dir/quorvel
+
 # The client, pointed at this server through its user ini override. Only missing keys are
 # written: a value the user changed stays.
 client_dir=$data_dir/client
 mkdir -p "$client_dir"
 user_ini=$client_dir/quorvel.ini
-program_ini=$build_dir/App/QuorvelClient.ini
+program_ini=$program_dir/QuorvelClient.ini
 touch "$user_ini" "$program_ini"
 ini_add "$user_ini" OVERRIDE OVERRIDE_FARM 1
 ini_add "$user_ini" OVERRIDE OVERRIDE_SERVER_IP 127.0.0.1
 ini_add "$user_ini" OVERRIDE OVERRIDE_SERVER_PORT "$port"
-# The program ini beside the build names this run's data folder: another folder run before
-# must not point the client at its own server.
 ini_set "$program_ini" General OverrideUserIniFilePath "$client_dir"
 # The setting groups read the same override from the company ini beside the program.
-company_ini=$build_dir/App/quorvel.ini
+company_ini=$program_dir/quorvel.ini
 touch "$company_ini"
 ini_set "$company_ini" General OverrideUserIniFilePath "$client_dir"
 ini_set "$program_ini" AppSvr KeyFile "$key"

@@ -48,6 +48,7 @@ ln -s "$server" "$build/AppServer/quorvel-server"
 cat >"$build/App/quorvel" <<'CLIENT'
 #!/usr/bin/env bash
 echo "client log folder: $QUORVEL_LOG_DIR"
+echo "client program: $0"
 exit 7
 CLIENT
 chmod +x "$build/App/quorvel"
@@ -90,12 +91,20 @@ check "normal run: the client's status ($status)" '[ "$status" -eq 7 ]'
 check "normal run: the user's server address stays" 'grep -qx "OVERRIDE_SERVER_IP=localhost" "$data/client/quorvel.ini"'
 check "normal run: the user's own key stays" 'grep -qx "MY_OWN=kept" "$data/client/quorvel.ini"'
 check "normal run: a missing key is added once" '[ "$(grep -c "^OVERRIDE_SERVER_PORT=" "$data/client/quorvel.ini")" -eq 1 ]'
-check "normal run: the key file is named once" '[ "$(grep -c "^KeyFile=$data/installation.key\$" "$build/App/QuorvelClient.ini")" -eq 1 ]'
-check "normal run: both inis name this run's client folder" 'grep -qx "OverrideUserIniFilePath=$data/client" "$build/App/QuorvelClient.ini" && [ "$(grep -c "^OverrideUserIniFilePath=$data/client\$" "$build/App/quorvel.ini")" -eq 1 ]'
+check "normal run: the key file is named once" '[ "$(grep -c "^KeyFile=$data/installation.key\$" "$data/program/QuorvelClient.ini")" -eq 1 ]'
+check "normal run: both inis name this run's client folder" 'grep -qx "OverrideUserIniFilePath=$data/client" "$data/program/QuorvelClient.ini" && [ "$(grep -c "^OverrideUserIniFilePath=$data/client\$" "$data/program/quorvel.ini")" -eq 1 ]'
+check "normal run: the client runs from the data folder's program folder" 'grep -qx "client program: $data/program/quorvel" "$data.out"'
+check "normal run: nothing written into the build folder" '[ ! -e "$build/App/QuorvelClient.ini" ] && [ ! -e "$build/App/quorvel.ini" ]'
 check "normal run: logs under the data folder" 'grep -q "client log folder: $data/Logs" "$data.out"'
 check "normal run: the server log beside the database" '[ -s "$data/quorvel-server.log" ]'
 check "normal run: no PIN in the server log" '! grep -qi "pin of" "$data/quorvel-server.log"'
 check "normal run: the hub log kept across runs" '[ "$(grep -c "run.sh starts the hub" "$data/nats.log")" -eq 2 ]'
+
+# 3b. A second data folder on the same build: each keeps its own program ini files.
+other=$work/other
+run "$other" "$(free_port)" "$(free_port)"
+check "second folder: its program ini names its own client folder" 'grep -qx "OverrideUserIniFilePath=$other/client" "$other/program/QuorvelClient.ini"'
+check "second folder: the first folder's program ini is unchanged" 'grep -qx "OverrideUserIniFilePath=$data/client" "$data/program/QuorvelClient.ini" && grep -qx "KeyFile=$data/installation.key" "$data/program/QuorvelClient.ini"'
 
 # 4. A new password for the first user.
 stored_hash() {

@@ -211,17 +211,17 @@ TfrmBookingNew::TfrmBookingNew(TCSBOOKING* ABooking, bool ANewBooking, QWidget* 
     BuildTabs();
     BuildFooterAndCommands();
 
-    auto* left = new QVBoxLayout;
-    left->addWidget(lcgBooking);
-    left->addWidget(lcgClient);
-    left->addWidget(lcgClientRequirements);
-    auto* right = new QVBoxLayout;
-    right->addWidget(lcgCharges);
-    right->addWidget(lcgPayments);
-    grid->addLayout(left, 0, 0);
-    grid->addLayout(right, 0, 1);
-    grid->addWidget(pgeMisc, 1, 0, 1, 2);
-    grid->setRowStretch(1, 1);
+    // Three columns (the money on the right), so the tabs fit on a desk screen unscrolled.
+    grid->addWidget(lcgBooking, 0, 0, 1, 2);
+    grid->addWidget(lcgClient, 1, 0);
+    grid->addWidget(lcgClientRequirements, 1, 1);
+    auto* money = new QVBoxLayout;
+    money->addWidget(lcgCharges);
+    money->addWidget(lcgPayments);
+    grid->addLayout(money, 0, 2, 2, 1);
+    grid->addWidget(pgeMisc, 2, 0, 1, 3);
+    for (int column = 0; column < 3; ++column) grid->setColumnStretch(column, 1);
+    grid->setRowStretch(2, 1);
     PinCommands({lcgFooter, lcgCommandButtons});
 
     // 3. The summary tab first.
@@ -307,20 +307,24 @@ void TfrmBookingNew::BuildClientGroup()
     edtClientName = new QLineEdit(this);
     edtClientName->setObjectName(QStringLiteral("edtClientName"));
     edtClientName->setReadOnly(true);
-    lcgClient->AddItem(edtClientName, QStringLiteral("Client"));
+    // The photo stands beside the fields, so the window fits a desk screen without scrolling.
+    TLayoutGroup* body = lcgClient->AddGroup(QString(), Qt::Horizontal);
+    TLayoutGroup* fields = body->AddGroup(QString(), Qt::Vertical);
+    lcgClientPhoto = body->AddGroup(QString(), Qt::Vertical);
+    fields->AddItem(edtClientName, QStringLiteral("Client"));
     dedAddress1 = BoundEdit(this, "dedAddress1", dsClient, QStringLiteral("Contact Address1"), true);
     dedAccountNo = BoundEdit(this, "dedAccountNo", dsClient, QStringLiteral("Account No"), true);
     dedContactName = BoundEdit(this, "dedContactName", dsBooking, QStringLiteral("Contact Name"), true);
     dedContactPhone = BoundEdit(this, "dedContactPhone", dsBooking, QStringLiteral("Contact Phone"), true);
     dedContactExtension = BoundEdit(this, "dedContactExtension", dsBooking, QStringLiteral("Contact Extension"), true);
     dedLicenceChecked = BoundEdit(this, "dedLicenceChecked", dsClient, QStringLiteral("LICENCE_CHECKED_DT"), true);
-    lcgClient->AddItem(dedAddress1, QStringLiteral("Address 1"));
-    lcgClient->AddItem(dedAccountNo, QStringLiteral("Account No"));
-    lcgClient->AddItem(dedContactName, QStringLiteral("Contact Name"));
-    TLayoutGroup* phone = lcgClient->AddGroup(QString(), Qt::Horizontal);
+    fields->AddItem(dedAddress1, QStringLiteral("Address 1"));
+    fields->AddItem(dedAccountNo, QStringLiteral("Account No"));
+    fields->AddItem(dedContactName, QStringLiteral("Contact Name"));
+    TLayoutGroup* phone = fields->AddGroup(QString(), Qt::Horizontal);
     phone->AddItem(dedContactPhone, QStringLiteral("Contact Phone"));
     phone->AddItem(dedContactExtension, QStringLiteral("Ext"));
-    TLayoutGroup* licence = lcgClient->AddGroup(QString(), Qt::Horizontal);
+    TLayoutGroup* licence = fields->AddGroup(QString(), Qt::Horizontal);
     licence->AddItem(dedLicenceChecked, QStringLiteral("Licence Checked"));
     licence->AddItem(btnCheckLicence);
 }

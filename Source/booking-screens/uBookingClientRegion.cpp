@@ -159,7 +159,7 @@ void TBookingClientRegion::BuildPhoto()
     cxDBImage1->setFixedSize(96, 96);
     cxDBImage1->setToolTip(QStringLiteral("Double-click to enlarge"));
     cxDBImage1->installEventFilter(this);
-    m_window->lcgClient->AddItem(cxDBImage1);
+    (m_window->lcgClientPhoto ? m_window->lcgClientPhoto : m_window->lcgClient)->AddItem(cxDBImage1);
 }
 
 void TBookingClientRegion::BuildClientMenu()

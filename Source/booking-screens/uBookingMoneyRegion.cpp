@@ -103,7 +103,7 @@ void TBookingMoneyRegion::BuildPayments(TLayoutGroup* APayments)
     TGridColumn* marker = grdPayments->AddColumn(QStringLiteral("deferred"), QString(), 18, false);
     marker->SetAlignment(Qt::AlignCenter);
     grdPayments->AddColumn(QStringLiteral("Method of Payment"), QStringLiteral("Method"), 55);
-    grdPayments->AddColumn(QStringLiteral("Paid On"), QStringLiteral("Date"), 100);
+    grdPayments->AddColumn(QStringLiteral("Paid On"), QStringLiteral("Date"), 80);
     grdPayments->AddColumn(QStringLiteral("Payment"), QStringLiteral("Payment"), 58);
     grdPayments->SetCellHints(true);
     grdPayments->OnGetCellHint = [](const TGridCellInfo& ACell, QString& AHint) {
@@ -112,7 +112,7 @@ void TBookingMoneyRegion::BuildPayments(TLayoutGroup* APayments)
     };
     grdDeposits = MoneyGrid(APayments, "grdDeposits", m_window->dsDeposits);
     grdDeposits->AddColumn(QStringLiteral("Method of Payment"), QStringLiteral("Method"), 55);
-    grdDeposits->AddColumn(QStringLiteral("Paid On"), QStringLiteral("Date"), 100);
+    grdDeposits->AddColumn(QStringLiteral("Paid On"), QStringLiteral("Date"), 80);
     grdDeposits->AddColumn(QStringLiteral("Payment"), QStringLiteral("Payment"), 58);
     for (TDataGrid* g : {grdPayments, grdDeposits}) {
         g->AddFooterSummary(ColumnNameForField(QStringLiteral("Payment")), QStringLiteral("Payment"), skSum, QStringLiteral("0.00"));
@@ -121,7 +121,7 @@ void TBookingMoneyRegion::BuildPayments(TLayoutGroup* APayments)
         g->SetFilterRowVisible(false);
         g->setMinimumHeight(90);
         g->setMaximumHeight(150);
-        g->setMinimumWidth(235);
+        g->setMinimumWidth(215);
         // A double-click on a grid stands for its caption: take or view payments.
         connect(g, &TDataGrid::RecordDoubleClicked, this, [this] {
             if (pbActionPayments->isEnabled()) pbActionPayments->click();
@@ -237,7 +237,7 @@ void TBookingMoneyRegion::BuildInvoicingTab(QWidget* ATab)
     grdInvoices->SetFilterRowVisible(false);
     grdInvoices->ColumnForField(QStringLiteral("Type"))->SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grdInvoices->ColumnForField(QStringLiteral("InvoiceDate"))->SetWidth(100);
-    grdInvoices->setMinimumHeight(138);
+    grdInvoices->setMinimumHeight(90);
     connect(grdInvoices, &TDataGrid::RecordDoubleClicked, this, [this] { Run([this] { ShowSelectedInvoice(); }); });
     lcgInvoice->AddItem(grdInvoices);
     TLayoutGroup* buttons = lcgInvoice->AddGroup(QString(), Qt::Horizontal);

@@ -76,6 +76,8 @@ public:
         *dsBkInsurance{}, *dsInvoices{}, *dsExtensions{}, *dsSites{}, *dsGroup{}, *dsLockReasons{}, *dsSummary{},
         *dsBKClientPhoto{}, *dsContacts{}, *dsVISHistory{}, *dsInsuranceHistory{};
     TLayoutGroup *lcgClient{}, *lcgClientRequirements{};
+    // Where the client photo goes beside the client's fields (new layout); else under them.
+    TLayoutGroup* lcgClientPhoto{};
     TDBLookupComboBox *cbGroup{}, *cbPickupSite{}, *cbReturnSite{};
     QLineEdit* edtClientName{};
     TDBEdit *dedAddress1{}, *dedAccountNo{}, *dedContactName{}, *dedContactPhone{}, *dedContactExtension{}, *dedLicenceChecked{};

@@ -524,6 +524,27 @@ TEST_F(BookingWindowTest, TheWindowFitsALaptopScreen)
     EXPECT_TRUE(window.rect().contains(QRect(ok->mapTo(&window, QPoint(0, 0)), ok->size()).topLeft()));
 }
 
+TEST_F(BookingWindowTest, EveryRegionShowsWithoutScrollingOnADeskScreen)
+{
+    auto dm = Loaded();
+    TfrmBookingNew window(dm.get(), false);
+    window.show();
+    // A 1600x1000 desk screen less a window frame and a task bar.
+    const QSize desk(1600, 1000 - 60);
+    auto* scroller = window.findChild<QScrollArea*>(QStringLiteral("sbxBooking"));
+    auto* commands = window.findChild<QScrollArea*>(QStringLiteral("sbxCommands"));
+    ASSERT_TRUE(scroller && commands);
+    const QSize regions = scroller->widget()->minimumSizeHint();
+    QStringList pages;
+    for (TTabSheet* page : window.findChildren<TTabSheet*>())
+        pages << QStringLiteral("%1 %2").arg(page->objectName()).arg(page->minimumSizeHint().height());
+    for (const char* g : {"lcgBooking", "lcgCharges", "lcgClient", "lcgClientRequirements", "lcgPayments"})
+        if (auto* w = window.findChild<QWidget*>(QString::fromLatin1(g)))
+            pages << QStringLiteral("%1 %2x%3").arg(QString::fromLatin1(g)).arg(w->minimumSizeHint().width()).arg(w->minimumSizeHint().height());
+    EXPECT_LE(regions.height() + commands->height(), desk.height()) << pages.join(u',').toStdString();
+    EXPECT_LE(regions.width(), desk.width());
+}
+
 TEST_F(BookingWindowTest, EveryButtonTheWindowServesIsARightBothRolesHold)
 {
     auto dm = Loaded();

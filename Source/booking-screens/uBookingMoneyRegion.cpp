@@ -102,18 +102,18 @@ void TBookingMoneyRegion::BuildPayments(TLayoutGroup* APayments)
     grdPayments = MoneyGrid(APayments, "grdPayments", m_window->dsPayments);
     TGridColumn* marker = grdPayments->AddColumn(QStringLiteral("deferred"), QString(), 18, false);
     marker->SetAlignment(Qt::AlignCenter);
-    grdPayments->AddColumn(QStringLiteral("Method of Payment"), QStringLiteral("Method"), 55);
-    grdPayments->AddColumn(QStringLiteral("Paid On"), QStringLiteral("Date"), 80);
-    grdPayments->AddColumn(QStringLiteral("Payment"), QStringLiteral("Payment"), 58);
+    grdPayments->AddColumn(QStringLiteral("Method of Payment"), QStringLiteral("Method"), 48);
+    grdPayments->AddColumn(QStringLiteral("Paid On"), QStringLiteral("Date"), 92);
+    grdPayments->AddColumn(QStringLiteral("Payment"), QStringLiteral("Payment"), 55);
     grdPayments->SetCellHints(true);
     grdPayments->OnGetCellHint = [](const TGridCellInfo& ACell, QString& AHint) {
         if (ACell.Column && ACell.Column->FieldName() == QLatin1String("deferred"))
             AHint = ACell.Text.trimmed() == QLatin1String("*") ? DeferredHint : QString();
     };
     grdDeposits = MoneyGrid(APayments, "grdDeposits", m_window->dsDeposits);
-    grdDeposits->AddColumn(QStringLiteral("Method of Payment"), QStringLiteral("Method"), 55);
-    grdDeposits->AddColumn(QStringLiteral("Paid On"), QStringLiteral("Date"), 80);
-    grdDeposits->AddColumn(QStringLiteral("Payment"), QStringLiteral("Payment"), 58);
+    grdDeposits->AddColumn(QStringLiteral("Method of Payment"), QStringLiteral("Method"), 48);
+    grdDeposits->AddColumn(QStringLiteral("Paid On"), QStringLiteral("Date"), 92);
+    grdDeposits->AddColumn(QStringLiteral("Payment"), QStringLiteral("Payment"), 55);
     for (TDataGrid* g : {grdPayments, grdDeposits}) {
         g->AddFooterSummary(ColumnNameForField(QStringLiteral("Payment")), QStringLiteral("Payment"), skSum, QStringLiteral("0.00"));
         g->SetFooterVisible(true);

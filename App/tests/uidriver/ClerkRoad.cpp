@@ -704,6 +704,12 @@ TRoadTask TClerkRoad::FinalInvoice()
         d.See(name, shown);
         d.Expect(shown == value, QStringLiteral("%1 shows %2").arg(name, value));
     }
+    // Finished made it final: numbered, and not offered to finalise again.
+    const QString invoiceNo = TRoadDriver::Text(d.Child<QWidget>(invoice, QStringLiteral("edtInvoiceNo")));
+    d.See(QStringLiteral("invoice no"), invoiceNo);
+    d.Expect(!invoiceNo.trimmed().isEmpty(), QStringLiteral("the final invoice carries its number"));
+    QWidget* finalise = d.Child<QWidget>(invoice, QStringLiteral("btnFinaliseInvoice"));
+    d.Expect(!(finalise->isVisible() && finalise->isEnabled()), QStringLiteral("a final invoice is not finalised again"));
     ROAD_AWAIT(d.Click(d.Button(invoice, QStringLiteral("OK"))));
     ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmInvoice")); }, QStringLiteral("the invoice to close")));
     ROAD_AWAIT(d.Click(d.Button(checkIn, QStringLiteral("Done"))));

@@ -103,7 +103,7 @@ void TBookingMoneyRegion::BuildPayments(TLayoutGroup* APayments)
     TGridColumn* marker = grdPayments->AddColumn(QStringLiteral("deferred"), QString(), 18, false);
     marker->SetAlignment(Qt::AlignCenter);
     grdPayments->AddColumn(QStringLiteral("Method of Payment"), QStringLiteral("Method"), 48);
-    grdPayments->AddColumn(QStringLiteral("Paid On"), QStringLiteral("Date"), 92);
+    grdPayments->AddColumn(QStringLiteral("Paid On"), QStringLiteral("Date"), 100);
     grdPayments->AddColumn(QStringLiteral("Payment"), QStringLiteral("Payment"), 55);
     grdPayments->SetCellHints(true);
     grdPayments->OnGetCellHint = [](const TGridCellInfo& ACell, QString& AHint) {
@@ -112,7 +112,7 @@ void TBookingMoneyRegion::BuildPayments(TLayoutGroup* APayments)
     };
     grdDeposits = MoneyGrid(APayments, "grdDeposits", m_window->dsDeposits);
     grdDeposits->AddColumn(QStringLiteral("Method of Payment"), QStringLiteral("Method"), 48);
-    grdDeposits->AddColumn(QStringLiteral("Paid On"), QStringLiteral("Date"), 92);
+    grdDeposits->AddColumn(QStringLiteral("Paid On"), QStringLiteral("Date"), 100);
     grdDeposits->AddColumn(QStringLiteral("Payment"), QStringLiteral("Payment"), 55);
     for (TDataGrid* g : {grdPayments, grdDeposits}) {
         g->AddFooterSummary(ColumnNameForField(QStringLiteral("Payment")), QStringLiteral("Payment"), skSum, QStringLiteral("0.00"));

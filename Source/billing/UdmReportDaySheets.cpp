@@ -12,8 +12,10 @@
 #include "middleware/mwClientQuery.h"
 #include "ui/PrintDocument.h"
 #include "vcl/Exceptions.h"
+#include "vcl/NumberFormat.h"
 
 #include <QFileInfo>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -26,25 +28,40 @@ TReportConfigGroup* Reports() { return QuorvelConfigManager()->ReportConfigGroup
 
 }  // namespace
 
-void TdmReportDaySheets::BuildDocument(QTextDocument& ADocument, const QString& ATitle, TDataSet* ARows, const QStringList& AFields)
+void TdmReportDaySheets::BuildDocument(QTextDocument& ADocument, const QString& ATitle, TDataSet* ARows, const QStringList& AFields,
+                                       const QStringList& ATotals)
 {
     ADocument.clear();
     QTextCursor cursor(&ADocument);
     cursor.insertHtml(QStringLiteral("<h2>%1</h2>").arg(ATitle.toHtmlEscaped()));
     cursor.insertBlock();
-    QTextTable* table = cursor.insertTable(ARows->RecordCount() + 1, int(AFields.size()));
+    const int totalRows = ATotals.isEmpty() ? 0 : 1;
+    QTextTable* table = cursor.insertTable(ARows->RecordCount() + 1 + totalRows, int(AFields.size()));
     for (int c = 0; c < AFields.size(); ++c)
         table->cellAt(0, c).firstCursorPosition().insertText(AFields[c]);
+    QList<Currency> sums(AFields.size());
     int row = 1;
     for (ARows->First(); !ARows->Eof(); ARows->Next(), ++row)
-        for (int c = 0; c < AFields.size(); ++c)
-            table->cellAt(row, c).firstCursorPosition().insertText(ARows->FieldByName(AFields[c])->DisplayText());
+        for (int c = 0; c < AFields.size(); ++c) {
+            const TField* field = ARows->FieldByName(AFields[c]);
+            table->cellAt(row, c).firstCursorPosition().insertText(field->DisplayText());
+            if (ATotals.contains(AFields[c]) && !field->IsNull())
+                sums[c] += field->AsCurrency();
+        }
+    if (!totalRows)
+        return;
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    table->cellAt(row, 0).firstCursorPosition().insertText(QStringLiteral("Total"), bold);
+    for (int c = 0; c < AFields.size(); ++c)
+        if (ATotals.contains(AFields[c]))
+            table->cellAt(row, c).firstCursorPosition().insertText(CurrToStrF(sums[c], ffCurrency, 2), bold);
 }
 
-bool TdmReportDaySheets::Print(const QString& ATitle, TDataSet* ARows, const QStringList& AFields)
+bool TdmReportDaySheets::Print(const QString& ATitle, TDataSet* ARows, const QStringList& AFields, const QStringList& ATotals)
 {
     QTextDocument document;
-    BuildDocument(document, ATitle, ARows, AFields);
+    BuildDocument(document, ATitle, ARows, AFields, ATotals);
     return Output ? Output(document, ATitle) : PrintDocumentWithDialog(document, ATitle);
 }
 
@@ -68,7 +85,8 @@ void TdmReportDaySheets::PrintPaymentReport(const QString& ADaySheetRef)
     QuorvelDataLayer()->OpenQuery(payments.get(), {ADaySheetRef}, true, 0);
     Print(QStringLiteral("Day Sheet %1 Payments").arg(ADaySheetRef), payments.get(),
           {QStringLiteral("Type"), QStringLiteral("Method of Payment"), QStringLiteral("Receipt No"), QStringLiteral("Paid On"),
-           QStringLiteral("Booking No"), QStringLiteral("Rental No"), QStringLiteral("Name"), QStringLiteral("Payment")});
+           QStringLiteral("Booking No"), QStringLiteral("Rental No"), QStringLiteral("Name"), QStringLiteral("Payment")},
+          {QStringLiteral("Payment")});
 }
 
 void TdmReportDaySheets::PrintInvoiceReport(const QString& ADaySheetRef)
@@ -86,7 +104,8 @@ void TdmReportDaySheets::PrintInvoiceReport(const QString& ADaySheetRef)
     }
     Print(QStringLiteral("Day Sheet %1 Invoices").arg(ADaySheetRef), &invoices,
           {QStringLiteral("InvoiceNo"), QStringLiteral("InvoiceDate"), QStringLiteral("AccountNo"), QStringLiteral("Name"),
-           QStringLiteral("BookingNo"), QStringLiteral("NetTotal"), QStringLiteral("VatAmount"), QStringLiteral("GrossTotal")});
+           QStringLiteral("BookingNo"), QStringLiteral("NetTotal"), QStringLiteral("VatAmount"), QStringLiteral("GrossTotal")},
+          {QStringLiteral("NetTotal"), QStringLiteral("VatAmount"), QStringLiteral("GrossTotal")});
 }
 
 void TdmReportDaySheets::PrintHeldDepositReport(const QString& ASiteList)
@@ -103,5 +122,6 @@ void TdmReportDaySheets::PrintHeldDepositReport(const QString& ASiteList)
     QuorvelDataLayer()->OpenQuery(deposits.get(), {}, true, 0);
     Print(QStringLiteral("Held Deposits"), deposits.get(),
           {QStringLiteral("Taken at Site"), QStringLiteral("Status"), QStringLiteral("Booking No"), QStringLiteral("Receipt No"),
-           QStringLiteral("Method of Payment"), QStringLiteral("Name"), QStringLiteral("Paid On"), QStringLiteral("Payment")});
+           QStringLiteral("Method of Payment"), QStringLiteral("Name"), QStringLiteral("Paid On"), QStringLiteral("Payment")},
+          {QStringLiteral("Payment")});
 }

@@ -73,15 +73,15 @@ TfrmDaySheets::TfrmDaySheets(TdmDaySheets* ADaySheets, QWidget* AParent)
     layout->addWidget(grdDaySheets, 1);
     layout->addLayout(actions);
 
-    grdDaySheets->AddColumn(QStringLiteral("Banking Sheet Ref"), QStringLiteral("Banking Sheet Ref"), 110);
-    grdDaySheets->AddColumn(QStringLiteral("Date"), QStringLiteral("Date"), 90);
+    grdDaySheets->AddColumn(QStringLiteral("Banking Sheet Ref"), QStringLiteral("Banking Sheet Ref"), 130);
+    grdDaySheets->AddColumn(QStringLiteral("Date"), QStringLiteral("Date"), 130);
     grdDaySheets->AddColumn(QStringLiteral("Time"), QStringLiteral("Time"), 60);
     grdDaySheets->AddColumn(QStringLiteral("Site ID"), QStringLiteral("Site ID"), 60);
-    TGridColumn* posted = grdDaySheets->AddColumn(QStringLiteral("Posted to Accounts"), QStringLiteral("Posted to Accounts"), 110);
+    TGridColumn* posted = grdDaySheets->AddColumn(QStringLiteral("Posted to Accounts"), QStringLiteral("Posted to Accounts"), 140);
     posted->SetKind(gckCheckBox);
     posted->SetCheckedValue(QStringLiteral("Yes"));
     posted->SetUncheckedValue(QStringLiteral("No"));
-    grdDaySheets->AddColumn(QStringLiteral("Posted To Acc Date"), QStringLiteral("Posted To Acc Date"), 110);
+    grdDaySheets->AddColumn(QStringLiteral("Posted To Acc Date"), QStringLiteral("Posted To Acc Date"), 140);
     for (const char* field : {"Acc Cust Invs Posted", "Cash Cust Invs Posted", "PAYMENTS_POSTED"}) {
         TGridColumn* flag = grdDaySheets->AddColumn(QString::fromLatin1(field),
                                                     qstrcmp(field, "PAYMENTS_POSTED") == 0 ? QStringLiteral("Payments Posted")

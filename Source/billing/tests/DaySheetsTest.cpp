@@ -142,6 +142,9 @@ TEST_F(DaySheetsTest, ReportsOfASheet)
     EXPECT_TRUE(printed[0].startsWith(QStringLiteral("Day Sheet 1120 Invoices"))) << printed[0].toStdString();
     EXPECT_TRUE(printed[0].contains(QStringLiteral("1120/1")) && printed[0].contains(QStringLiteral("1120/2"))) << printed[0].toStdString();
     EXPECT_TRUE(printed[1].contains(QStringLiteral("#DSP1012"))) << printed[1].toStdString();
+    // Each ends with its money added up: the sheet's one £75 payment; 20+50 net, 4+10 VAT, 24+60 gross.
+    EXPECT_TRUE(printed[1].endsWith(QStringLiteral("Total £75.00"))) << printed[1].toStdString();
+    EXPECT_TRUE(printed[0].endsWith(QStringLiteral("Total £70.00 £14.00 £84.00"))) << printed[0].toStdString();
 }
 
 class TRecordingReportPrinter : public IDaySheetReportPrinter

@@ -63,6 +63,8 @@ TfrmBookingCheckOutDates::TfrmBookingCheckOutDates(TComponent* AOwner, QWidget* 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box);
     layout->addLayout(buttons);
+    // Two fields and their buttons: the base form's design size would dwarf them.
+    adjustSize();
 
     connect(btnSetToNow, &TQuorvelButton::Click, this, [this] { m_booking->SetPickupDateTime(m_booking->Clock()); });
     connect(btnReset, &TQuorvelButton::Click, this, [this] { m_booking->SetPickupDateTime(m_original); });

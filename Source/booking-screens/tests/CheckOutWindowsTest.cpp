@@ -265,6 +265,9 @@ TEST_F(CheckOutWindowsTest, ThePickupDialogBelongsToABookingAndResetsToThePickup
     const double opened = dm->GetPickupDateTime().Value();
     TfrmBookingCheckOutDates form(dm.get());
     form.Prepare();
+    // A compact question, not a window the size of a booking.
+    EXPECT_LE(form.width(), 700);
+    EXPECT_LE(form.height(), 300);
     EXPECT_EQ(form.edtOriginalTime->text(), QStringLiteral("09:00:00"));
     EXPECT_FALSE(form.edtOriginalDate->isEnabled());
     form.btnSetToNow->click();

@@ -36,17 +36,6 @@ QString NotRegistered(const QString& name)
     return QStringLiteral("DataPackage with name \"%1\" not registered").arg(name);
 }
 
-// 1-based position of the last occurrence, ignoring case; 0 when none.
-int LastPosText(const QString& sub, const QString& text)
-{
-    return int(text.lastIndexOf(sub, -1, Qt::CaseInsensitive)) + 1;
-}
-
-int PosText(const QString& sub, const QString& text)
-{
-    return int(text.indexOf(sub, 0, Qt::CaseInsensitive)) + 1;
-}
-
 bool IsEditing(const TDataSet* ds)
 {
     return ds->State() == dsEdit || ds->State() == dsInsert;
@@ -617,6 +606,83 @@ bool StartsWithWord(const QString& AText, const QString& AWord, Qt::CaseSensitiv
 
 }  // namespace
 
+namespace {
+
+bool IsNameChar(QChar AChar)
+{
+    return AChar.isLetterOrNumber() || AChar == u'_' || AChar == u'$';
+}
+
+// The clause keywords of the outer query, found only as whole words outside quoted text,
+// quoted names, comments and parentheses: a name like SOMEWHERE_FLAG or an ORDER BY of a
+// sub-select is not the outer query's.
+struct TOuterClauses
+{
+    qsizetype Where = -1, GroupBy = -1, Having = -1, OrderBy = -1, Limit = -1;
+    bool EndsInLineComment = false;
+
+    static TOuterClauses Of(const QString& ASQL)
+    {
+        TOuterClauses found;
+        int depth = 0;
+        const qsizetype n = ASQL.size();
+        const auto wordAt = [&](qsizetype AAt, QLatin1String AWord) {
+            if (ASQL.mid(AAt, AWord.size()).compare(AWord, Qt::CaseInsensitive) != 0) return qsizetype(-1);
+            const qsizetype after = AAt + AWord.size();
+            return after < n && IsNameChar(ASQL.at(after)) ? qsizetype(-1) : after;
+        };
+        // "GROUP BY" and "ORDER BY" with any blanks between the two words.
+        const auto pairAt = [&](qsizetype AAt, QLatin1String AFirst) {
+            qsizetype after = wordAt(AAt, AFirst);
+            if (after < 0) return false;
+            qsizetype k = after;
+            while (k < n && ASQL.at(k).isSpace()) ++k;
+            return k > after && wordAt(k, QLatin1String("BY")) >= 0;
+        };
+        for (qsizetype i = 0; i < n; ++i) {
+            const QChar c = ASQL.at(i);
+            if (c == u'\'' || c == u'"' || c == u'`') {
+                // A doubled quote stays inside the text.
+                for (++i; i < n; ++i)
+                    if (ASQL.at(i) == c) {
+                        if (i + 1 < n && ASQL.at(i + 1) == c) ++i;
+                        else break;
+                    }
+                continue;
+            }
+            if (c == u'-' && i + 1 < n && ASQL.at(i + 1) == u'-') {
+                while (i < n && ASQL.at(i) != u'\n') ++i;
+                found.EndsInLineComment = i >= n;
+                continue;
+            }
+            if (c == u'/' && i + 1 < n && ASQL.at(i + 1) == u'*') {
+                const qsizetype close = ASQL.indexOf(QLatin1String("*/"), i + 2);
+                i = close < 0 ? n : close + 1;
+                continue;
+            }
+            if (c == u'(') { ++depth; continue; }
+            if (c == u')') { depth = std::max(0, depth - 1); continue; }
+            if (depth > 0 || !c.isLetter() || (i > 0 && IsNameChar(ASQL.at(i - 1)))) continue;
+            if (found.Where < 0 && wordAt(i, QLatin1String("WHERE")) >= 0) found.Where = i;
+            else if (found.GroupBy < 0 && pairAt(i, QLatin1String("GROUP"))) found.GroupBy = i;
+            else if (found.Having < 0 && wordAt(i, QLatin1String("HAVING")) >= 0) found.Having = i;
+            else if (found.OrderBy < 0 && pairAt(i, QLatin1String("ORDER"))) found.OrderBy = i;
+            else if (found.Limit < 0 && wordAt(i, QLatin1String("LIMIT")) >= 0) found.Limit = i;
+        }
+        return found;
+    }
+};
+
+qsizetype FirstOf(std::initializer_list<qsizetype> APositions)
+{
+    qsizetype first = -1;
+    for (qsizetype p : APositions)
+        if (p >= 0 && (first < 0 || p < first)) first = p;
+    return first;
+}
+
+}  // namespace
+
 QString TQuorvelDataLayer::AddWhereClause(const QString& ASQL, const QString& ACondition, bool AUseAnd)
 {
     QString cond = StripTrailingSemicolon(ACondition);
@@ -625,29 +691,26 @@ QString TQuorvelDataLayer::AddWhereClause(const QString& ASQL, const QString& AC
     if (sql.isEmpty()) return QString();
     const QString joiner = AUseAnd ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
 
+    const TOuterClauses clauses = TOuterClauses::Of(sql);
+    // The grouping (with what follows it) or else the ordering and limit stay after the condition.
     QString groupTail;
-    const int g = PosText(QStringLiteral("GROUP BY"), sql);
-    if (g > 0) {
-        groupTail = sql.mid(g - 1);
-        sql = sql.left(g - 1);
-    }
     QString orderTail;
-    const int o = LastPosText(QStringLiteral("ORDER BY"), sql);
-    if (o > 0) {
-        orderTail = sql.mid(o - 1);
-        sql = sql.left(o - 1);
+    if (const qsizetype g = FirstOf({clauses.GroupBy, clauses.Having}); g >= 0) {
+        groupTail = sql.mid(g);
+        sql = sql.left(g);
+    } else if (const qsizetype o = FirstOf({clauses.OrderBy, clauses.Limit}); o >= 0) {
+        orderTail = sql.mid(o);
+        sql = sql.left(o);
     }
 
     // Only the keyword itself: ORDER_NO = 1 and ANDERSON = 'x' are conditions of their own.
     if (StartsWithWord(cond, QStringLiteral("AND"), Qt::CaseInsensitive)) cond.remove(0, 3);
     if (StartsWithWord(cond, QStringLiteral("OR"), Qt::CaseInsensitive)) cond.remove(0, 2);
 
-    // The outer query has a WHERE of its own when the last WHERE follows the last JOIN
-    // (a WHERE inside a joined sub-select does not count).
-    const int j = LastPosText(QStringLiteral(" JOIN "), ASQL);
-    const int w = LastPosText(QStringLiteral("WHERE"), ASQL);
-    const bool hasWhere = w > j;
-    const bool extend = hasWhere && PosText(QStringLiteral("WHERE"), ASQL) + 5 < sql.length();
+    // Text added after a closing line comment would be commented out.
+    if (clauses.EndsInLineComment && groupTail.isEmpty() && orderTail.isEmpty()) sql += u'\n';
+    const bool hasWhere = clauses.Where >= 0 && clauses.Where < sql.size();
+    const bool extend = hasWhere && clauses.Where + 5 < sql.length();
 
     if (StartsWithWord(cond, QStringLiteral("WHERE"), Qt::CaseSensitive)) {
         if (hasWhere) cond.remove(0, 5);

@@ -263,11 +263,10 @@ bool TqmDBDataProvider::GetFieldAsBoolean(const QString& AName, TDataSet* ADataS
 {
     const QVariant v = GetFieldValue(AName, ADataSet);
     if (VarIsNull(v) || VarIsEmpty(v)) return false;
-    const QVariant trueValue = GetDBTrueValue();
-    // A Boolean true stands for -1, as a variant compare makes it.
-    if (v.metaType().id() == QMetaType::Bool) return v.toBool() && VarAsInteger(trueValue) == -1;
+    if (v.metaType().id() == QMetaType::Bool) return v.toBool();
+    // Flags are stored as -1, 1 or 255 by different writers: any non-zero number is set.
     if (!VarIsNumeric(v)) return false;
-    return VarAsInt64(v) == VarAsInt64(trueValue) && VarAsDouble(v) == VarAsDouble(trueValue);
+    return VarAsDouble(v) != 0;
 }
 
 void TqmDBDataProvider::SetFieldValue(const QString& AName, const QVariant& AValue, TDataSet* ADataSet)

@@ -24,7 +24,7 @@ const std::map<int, const char*> ExpectedLayouts = {
         {13, "period_type:S|name:S"},
         {14, "RegistrationNo:S|CacheDT:DT|OnFleetDate:D|OffFleetDate:D|VGroup:S|VCategory:S|BaseSite:S|CurrentSite:S|VDescription:S|VStatus:S|SegmentBKStatus:S|A1:S|P1:S|A2:S|P2:S|A3:S|P3:S|A4:S|P4:S|A5:S|P5:S|A6:S|P6:S|A7:S|P7:S|A8:S|P8:S|A9:S|P9:S|A10:S|P10:S|A11:S|P11:S|A12:S|P12:S|A13:S|P13:S|A14:S|P14:S|A15:S|P15:S|A16:S|P16:S|A17:S|P17:S|A18:S|P18:S|A19:S|P19:S|A20:S|P20:S|A21:S|P21:S|A22:S|P22:S|A23:S|P23:S|A24:S|P24:S|A25:S|P25:S|A26:S|P26:S|A27:S|P27:S|A28:S|P28:S|INVALIDATED:B|UPDATED:B|Archived:B|vehicle_pkey:S|mgroup_pkey:S|fleet_view_pkey:S|model_pkey:S|rule_set_version_no:I32|SiteID:S"},
         {15, "RELATED_ITEM_ID:S|REPORT_TYPE:S|ARCHIVED_REPORT_BLOB:BLOB|PRINTED:I32|STORE_IN_REPOSITORY:B"},
-        {16, "Item_Ref:S|NetPerItem:F|NoOfItems:F|Description:I32"},
+        {16, "Item_Ref:S|NetPerItem:F|NoOfItems:F|Description:S"},
         {17, "Item_Ref:S|Description:S|DOW:S"},
         {18, "UnitID:S|UnitDescription:S"},
         {19, "DayID:I32|Day:S"},

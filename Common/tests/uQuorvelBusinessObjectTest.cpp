@@ -175,7 +175,8 @@ TEST_F(BusinessObjectTest, ProviderDatasetsAndTypedReads)
     ds->FieldByName(QStringLiteral("item_pkey"))->SetAsString(QStringLiteral("k"));
     ds->Post();
     struct { QVariant value; bool expected; } booleans[] = {
-        {-1, true}, {1, false}, {0, false}, {true, true}, {false, false}, {Null(), false},
+        // Any non-zero flag is set, whichever writer stored it (-1, 1, 255).
+        {-1, true}, {1, true}, {255, true}, {0, false}, {true, true}, {false, false}, {Null(), false},
     };
     for (const auto& b : booleans) {
         p.SetFieldValue(QStringLiteral("quantity"), b.value);

@@ -4,10 +4,10 @@
 
 int TPostingConfigGroup::DrawNextTemplatePostingNo()
 {
-    return TQuorvelDBConfigRepositoryServiceHelper().DrawCounter(NextTemplatePostingNoSetting.Key());
+    return TQuorvelDBConfigRepositoryServiceHelper().DrawCounter(m_counters.Keys().at(0));
 }
 
 int TPostingConfigGroup::DrawNextInvoiceExportSequenceNo()
 {
-    return TQuorvelDBConfigRepositoryServiceHelper().DrawCounter(NextInvoiceExportSequenceNoSetting.Key());
+    return TQuorvelDBConfigRepositoryServiceHelper().DrawCounter(m_counters.Keys().at(1));
 }

@@ -18,9 +18,13 @@ public:
     QM_SETTING_RW(QString, AccountsDefaultPostingConfigFileName, "ACCOUNTS_DEFAULT_POSTING_CONFIG_FILE_NAME", QuorvelDBSettings,
                   [this] { return GetDefaultPostingConfigurationFileName(); })
     QM_SETTING_R(bool, IgnoreAuditDuplicates, "IgnoreAuditDuplicates", QuorvelIniSettings, true)
-    // The counters as they stand; a posting takes its number with the Draw operations.
-    QM_SETTING_RW(int, NextTemplatePostingNo, "NEXT_TEMPLATE_POSTING_NO", QuorvelDBSettings, 0)
-    QM_SETTING_RW(int, NextInvoiceExportSequenceNo, "NEXT_INVOICE_EXPORT_SEQUENCE_NO", QuorvelDBSettings, 0)
+
+private:
+    // The counters are known settings, but only the Draw operations below take a number: a
+    // read, add one and write from a client could hand two postings the same number.
+    const TConfigKeys m_counters{this, QuorvelDBSettings(), {"NEXT_TEMPLATE_POSTING_NO", "NEXT_INVOICE_EXPORT_SEQUENCE_NO"}};
+
+public:
     QM_SETTING_RW(bool, PostingSageDoAfterPostCheck, "PostingSageDoAfterPostCheck", QuorvelDBSettings, true)
     QM_SETTING_RW(bool, PostingMergeNominalsForConsoldiatedInvoice, "POSTING_MERGE_NOMINALS_FOR_CONSOLDIATED_INVOICE", QuorvelDBSettings, true)
 

@@ -141,8 +141,8 @@ ReplaceInvoicePrefix                                                     INI   t
 DefaultPostingConfigurationFileName                                      INI   ''
 ACCOUNTS_DEFAULT_POSTING_CONFIG_FILE_NAME                                DB    *
 IgnoreAuditDuplicates                                                    INI   true
-NEXT_TEMPLATE_POSTING_NO                                                 DB    0
-NEXT_INVOICE_EXPORT_SEQUENCE_NO                                          DB    0
+NEXT_TEMPLATE_POSTING_NO                                                 DB    -
+NEXT_INVOICE_EXPORT_SEQUENCE_NO                                          DB    -
 PostingSageDoAfterPostCheck                                              DB    true
 POSTING_MERGE_NOMINALS_FOR_CONSOLDIATED_INVOICE                          DB    true
 POST_CONSOLIDATED_WITHOUT_MERGING                                        DB    -
@@ -1163,11 +1163,12 @@ TEST_F(ConfigGroupsTest, PostingCountersAreDrawnOnTheServer)
     TPostingConfigGroup* posting = Manager()->PostingConfigGroup();
     EXPECT_EQ(posting->DrawNextTemplatePostingNo(), 0);
     EXPECT_EQ(posting->DrawNextTemplatePostingNo(), 1);
-    EXPECT_EQ(posting->GetNextTemplatePostingNo(), 2);
-    posting->SetNextInvoiceExportSequenceNo(500);
+    TQuorvelDBConfigRepositoryServiceHelper::GetInstance()->WriteSetting(QStringLiteral("NEXT_INVOICE_EXPORT_SEQUENCE_NO"),
+                                                                       QStringLiteral("500"));
     EXPECT_EQ(posting->DrawNextInvoiceExportSequenceNo(), 500);
-    EXPECT_EQ(posting->GetNextInvoiceExportSequenceNo(), 501);
-    EXPECT_EQ(posting->GetNextTemplatePostingNo(), 2);
+    EXPECT_EQ(posting->DrawNextInvoiceExportSequenceNo(), 501);
+    // The two counters are apart.
+    EXPECT_EQ(posting->DrawNextTemplatePostingNo(), 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "UfrmPinNo.h"
 #include "uDBFuncsServices.h"
 #include "uGlobalExceptionHandler.h"
+#include "uInstallationKey.h"
 #include "uSecureHTTP.h"
 #include "uServerSettings.h"
 
@@ -142,12 +143,8 @@ TdmDBFuncs::TdmDBFuncs(TComponent* AOwner, const QString& AProgramFolder)
     m_transport->SetConnectTimeout(5000);
     m_transport->SetRequestTimeout(30000);
     m_pool->SetWaitTimeout(0);
-    const TIniFile programIni(m_programFolder + QStringLiteral("QuorvelClient.ini"));
-    QString keyFile = programIni.ReadString(QStringLiteral("AppSvr"), QStringLiteral("KeyFile"), QString());
-    if (keyFile.isEmpty())
-        keyFile = m_programFolder + QStringLiteral("quorvel.key");
     try {
-        m_transport->SetKey(TMWKey::LoadFromFile(keyFile));
+        m_transport->SetKey(InstallationKey::Load(m_programFolder));
     } catch (const Exception& e) {
         // Without the key no server opens a session: every attempt fails and says why.
         TQuorvelLogger::GetLogger()->Error(QStringLiteral("Installation key not usable: ") + e.Message());

@@ -1,8 +1,11 @@
 #include "uServerSettings.h"
 
+#include "uInstallationKey.h"
 #include "uSecureHTTP.h"
 
+#include "Common/GlobConfig.h"
 #include "Common/qmVersion.h"
+#include "Common/uIniPasswordCipher.h"
 #include "Common/quorvel.common.logging.h"
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelEnvironment.h"
@@ -102,6 +105,22 @@ QString TServerSettings::ProgramIniFileName() const
     return m_programFolder + QStringLiteral("quorvel.ini");
 }
 
+QString TServerSettings::FarmCredential(const QString& AKey) const
+{
+    const QString file = ProgramIniFileName();
+    const QString stored = TIniFile(file).ReadString(General, AKey, QString());
+    if (stored.isEmpty())
+        return QString();
+    // Kept enciphered under the installation's key; a value typed in clear is enciphered now.
+    try {
+        const TIniPasswordCipher cipher(InstallationKey::Load(m_programFolder));
+        return ReadIniPassword(file, General, AKey, cipher);
+    } catch (const Exception& e) {
+        TQuorvelLogger::GetLogger()->Error(QStringLiteral("[General] %1 of %2 cannot be used: %3").arg(AKey, file, e.Message()));
+        return TIniPasswordCipher::IsEncrypted(stored) ? QString() : stored;
+    }
+}
+
 QString TServerSettings::UserIniFileName() const
 {
     return TQuorvelIniFile::GetUserIniFileName(ProgramIniFileName());
@@ -161,8 +180,8 @@ int TServerSettings::LoadByPin(const QString& APin)
     try {
         TSecureHTTP http;
         http.SetTimeOut(m_httpTimeOut);
-        http.SetUserName(programIni.ReadString(General, QStringLiteral("FarmUserName"), QString()));
-        http.SetPassword(programIni.ReadString(General, QStringLiteral("FarmPassword"), QString()));
+        http.SetUserName(FarmCredential(QStringLiteral("FarmUserName")));
+        http.SetPassword(FarmCredential(QStringLiteral("FarmPassword")));
         QBuffer body(&reply);
         body.open(QIODevice::WriteOnly);
         http.GetToStream(url, &body);

@@ -67,6 +67,9 @@ public:
 
     QString ProgramIniFileName() const;
     QString UserIniFileName() const;
+    // The firewall log-on of the program ini ([General] FarmUserName, FarmPassword), kept
+    // enciphered; a value in clear is read and stored enciphered.
+    QString FarmCredential(const QString& AKey) const;
     static QString FilesListFileName();
     TFileToDownload& Files();
 

@@ -6,6 +6,7 @@
 
 #include "vcl/Exceptions.h"
 #include "memtable/kbmMemTable.h"
+#include "middleware/mwKey.h"
 #include "vcl/IniFiles.h"
 
 #include <QCoreApplication>
@@ -88,6 +89,34 @@ TEST_F(ServerSettingsTest, LoadByPinReadsTheRecordAndKeepsPinAndAddress)
     EXPECT_EQ(ProgramIni().ReadInteger("AppSvr", "SrvDemoPort", 0), 3010);
     for (const QString& line : capture.Lines())
         EXPECT_FALSE(line.contains(QLatin1String("AB12")) || line.contains(QLatin1String("fwsecret"))) << line.toStdString();
+}
+
+TEST_F(ServerSettingsTest, TheFirewallLogOnIsKeptEncipheredUnderTheInstallationKey)
+{
+    TMWKey::GenerateFile(m_dir.filePath(QStringLiteral("install.key")));
+    TIniFile(ProgramFolder() + QStringLiteral("/QuorvelClient.ini")).WriteString("AppSvr", "KeyFile", m_dir.filePath(QStringLiteral("install.key")));
+    const QByteArray basic =
+        "Basic " + QByteArray("6F1C0B7E-0000-0000-0000-000000000001:6F1C0B7E-0000-0000-0000-000000000002").toBase64();
+    TServerSettings settings(30000, ProgramFolder());
+    // Typed in clear, used, and stored enciphered; the next load reads the enciphered values.
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_EQ(settings.LoadByPin(QStringLiteral("ab12")), TServerSettings::lrLoaded) << load;
+        EXPECT_EQ(m_server->Requests().last().Headers.value("authorization"), basic) << load;
+        for (const char* key : {"FarmUserName", "FarmPassword"}) {
+            const QString stored = ProgramIni().ReadString("General", key, "");
+            EXPECT_TRUE(stored.startsWith(QLatin1String("ENC1:"))) << key;
+            EXPECT_FALSE(stored.contains(QLatin1String("6F1C0B7E"))) << key;
+        }
+    }
+    // Under another installation's key the stored log-on is not sent, and the log names no secret.
+    QFile::remove(m_dir.filePath(QStringLiteral("install.key")));
+    TMWKey::GenerateFile(m_dir.filePath(QStringLiteral("install.key")));
+    TClientLogCapture capture;
+    ASSERT_EQ(settings.LoadByPin(QStringLiteral("ab12")), TServerSettings::lrLoaded);
+    EXPECT_FALSE(m_server->Requests().last().Headers.contains("authorization"));
+    EXPECT_TRUE(capture.Lines().join(u'\n').contains(QLatin1String("FarmPassword")));
+    for (const QString& line : capture.Lines())
+        EXPECT_FALSE(line.contains(QLatin1String("6F1C0B7E"))) << line.toStdString();
 }
 
 TEST_F(ServerSettingsTest, RepliesThatLoadNothingKeepTheLastGoodAddress)

@@ -45,8 +45,9 @@ TForm::~TForm()
 void TForm::SetModalResult(TModalResult result)
 {
     m_modalResult = result;
+    // Through the form's own done(): a form that must ask before closing is asked.
     if (result != mrNone && m_modalRunning)
-        QDialog::done(result);
+        done(result);
 }
 
 TModalResult TForm::ShowModal()
@@ -72,9 +73,9 @@ void TForm::done(int result)
 
 void TForm::reject()
 {
-    // Escape and the window's close box answer Cancel.
+    // Escape and the window's close box answer Cancel, through the form's own done().
     m_modalResult = mrCancel;
-    QDialog::done(mrCancel);
+    done(mrCancel);
 }
 
 void TForm::SetKeyPreview(bool on)

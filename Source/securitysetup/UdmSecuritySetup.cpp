@@ -156,13 +156,45 @@ void TdmSecuritySetup::SaveTable(TMWClientQuery* ATable)
     PostDataset(ATable);
     if (!ATable->HasChanges())
         return;
-    if (MessageDlg(SaveQuestion, mtConfirmation, mbYesNo) == mrYes) {
-        kbmMWClientTransactionResolver1()->Resolve({ATable});
-        ATable->CheckPoint();
-    } else {
-        // Declined edits go: the window shows what the server holds again.
-        Reopen(ATable);
+    // Declined edits stay on screen, unsaved, and are asked about again.
+    if (MessageDlg(SaveQuestion, mtConfirmation, mbYesNo) == mrYes)
+        Resolve(ATable);
+}
+
+void TdmSecuritySetup::Resolve(TMWClientQuery* ATable)
+{
+    kbmMWClientTransactionResolver1()->Resolve({ATable});
+    ATable->CheckPoint();
+}
+
+QList<TMWClientQuery*> TdmSecuritySetup::Unsaved()
+{
+    QList<TMWClientQuery*> unsaved;
+    for (TMWClientQuery* table : {qSetupItems, qRoleSetup}) {
+        if (!table->Active())
+            continue;
+        PostDataset(table);
+        if (table->HasChanges())
+            unsaved << table;
     }
+    return unsaved;
+}
+
+bool TdmSecuritySetup::HasUnsavedChanges()
+{
+    return !Unsaved().isEmpty();
+}
+
+void TdmSecuritySetup::SaveUnsavedChanges()
+{
+    for (TMWClientQuery* table : Unsaved())
+        Resolve(table);
+}
+
+void TdmSecuritySetup::DropUnsavedChanges()
+{
+    for (TMWClientQuery* table : Unsaved())
+        Reopen(table);
 }
 
 void TdmSecuritySetup::SaveItems()

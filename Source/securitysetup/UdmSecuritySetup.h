@@ -45,9 +45,14 @@ public:
     void OpenRoles();
     void NewRole();
     // Posts the pending edit (null numbers 0); with unsaved changes asks "Do you wish to save
-    // the changes made?": Yes sends them to the server, No drops them (the rows are read again).
+    // the changes made?": Yes sends them to the server, No keeps them on screen, unsaved.
     void SaveItems();
     void SaveRoles();
+    // The items' and roles' edits not yet sent, for the question at closing.
+    bool HasUnsavedChanges();
+    void SaveUnsavedChanges();
+    // The rows as the server holds them again.
+    void DropUnsavedChanges();
     void FillRoleNames(QComboBox* ACombo);
     // EQVException "Error - Role Name not found".
     QString GetRoleIdByName(const QString& ARoleName);
@@ -73,6 +78,8 @@ public:
 
 private:
     void SaveTable(TMWClientQuery* ATable);
+    void Resolve(TMWClientQuery* ATable);
+    QList<TMWClientQuery*> Unsaved();
     void Reopen(TMWClientQuery* ATable);
     void RolePosting(TDataSet* ADataSet);
     void RolePosted(TDataSet* ADataSet);

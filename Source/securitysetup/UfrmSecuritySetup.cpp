@@ -462,6 +462,19 @@ void TfrmSecuritySetup::closeEvent(QCloseEvent* AEvent)
 
 void TfrmSecuritySetup::done(int AResult)
 {
+    // Edits declined earlier are asked about once more; only this No drops them.
+    if (m_dm->HasUnsavedChanges()) {
+        if (MessageDlg(ClosingQuestion, mtConfirmation, mbYesNo) == mrYes) {
+            try {
+                m_dm->SaveUnsavedChanges();
+            } catch (const Exception& e) {
+                ShowMessage(e.Message());
+                return;
+            }
+        } else {
+            m_dm->DropUnsavedChanges();
+        }
+    }
     FreeDesktopUsers();
     TfrmBaseFormClass::done(AResult);
 }

@@ -16,12 +16,16 @@ class TdmSecuritySetup;
 
 // The administrator's window over the rights model: security items, roles, the grants of a
 // role, users and the audit. A tab's changes reach the server when the tab is left, on
-// "&Save" and on "Done", each after a Yes to the save question.
+// "&Save" and on "Done", each after a Yes to the save question; a No keeps them unsaved.
 class TfrmSecuritySetup : public TfrmBaseFormClass
 {
     Q_OBJECT
 public:
     enum TTab { tabSetupItems = 0, tabRoleSetup = 1, tabRoleDefinitions = 2, tabUserSetup = 3, tabAudit = 4 };
+
+    // Asked at closing while declined edits are still unsaved.
+    static inline const QString ClosingQuestion =
+        QStringLiteral("The changes made have not been saved. Do you wish to save them before closing?");
 
     explicit TfrmSecuritySetup(TdmSecuritySetup* ADataModule, QWidget* AOwner = nullptr);
     ~TfrmSecuritySetup() override;

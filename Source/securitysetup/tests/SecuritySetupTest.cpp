@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -199,32 +200,68 @@ TEST_F(SecuritySetupTest, OnlyPasswordedOrAuditedItemsAreShownAtFirst)
     EXPECT_FALSE(m_dm->mtRoleDefsDisplay->Locate(QStringLiteral("SecItemID"), 22));
 }
 
-TEST_F(SecuritySetupTest, DeclinedChangesAreDroppedAndNotAskedForAgain)
+TEST_F(SecuritySetupTest, DeclinedChangesStayUnsavedUntilTheClosingQuestionDropsThem)
 {
-    TfrmSecuritySetup form(m_dm.get());
-    form.show();
+    const auto caption = [this] {
+        return Run(QStringLiteral("SELECT COMPCAPTION FROM SECCONITEMS WHERE PKEY = 21")).Rows.value(0).value(0).toString();
+    };
+    const QString question = QStringLiteral("Do you wish to save the changes made?");
     TMWClientQuery* items = m_dm->qSetupItems;
-    ASSERT_TRUE(items->Locate(QStringLiteral("ITEMNAME"), QStringLiteral("frmT.Locked")));
-    items->Edit();
-    items->FieldByName(QStringLiteral("COMPCAPTION"))->SetAsString(QStringLiteral("Renamed"));
-    m_answer = mrNo;
-    form.pcSecurity->SetActivePageIndex(TfrmSecuritySetup::tabRoleSetup);
-    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("Do you wish to save the changes made?")});
-    ASSERT_TRUE(items->Locate(QStringLiteral("ITEMNAME"), QStringLiteral("frmT.Locked")));
-    EXPECT_EQ(items->FieldByName(QStringLiteral("COMPCAPTION"))->AsString(), QStringLiteral("Locked"));
-    form.pcSecurity->SetActivePageIndex(TfrmSecuritySetup::tabSetupItems);
-    form.pcSecurity->SetActivePageIndex(TfrmSecuritySetup::tabRoleSetup);
-    EXPECT_EQ(MessageTexts().size(), 1);
-
-    // Yes sends them.
-    form.pcSecurity->SetActivePageIndex(TfrmSecuritySetup::tabSetupItems);
-    ASSERT_TRUE(items->Locate(QStringLiteral("ITEMNAME"), QStringLiteral("frmT.Locked")));
-    items->Edit();
-    items->FieldByName(QStringLiteral("COMPCAPTION"))->SetAsString(QStringLiteral("Renamed"));
-    m_answer = mrYes;
-    form.btnSave->click();
-    EXPECT_EQ(Run(QStringLiteral("SELECT COMPCAPTION FROM SECCONITEMS WHERE PKEY = 21")).Rows.value(0).value(0).toString(),
-              QStringLiteral("Renamed"));
+    const auto rename = [&](TfrmSecuritySetup& AForm) {
+        AForm.pcSecurity->SetActivePageIndex(TfrmSecuritySetup::tabSetupItems);
+        ASSERT_TRUE(items->Locate(QStringLiteral("ITEMNAME"), QStringLiteral("frmT.Locked")));
+        items->Edit();
+        items->FieldByName(QStringLiteral("COMPCAPTION"))->SetAsString(QStringLiteral("Renamed"));
+    };
+    {
+        TfrmSecuritySetup form(m_dm.get());
+        form.show();
+        rename(form);
+        // No, on leaving the tab: the edit stays on screen and is asked about on each leaving.
+        m_answer = mrNo;
+        form.pcSecurity->SetActivePageIndex(TfrmSecuritySetup::tabRoleSetup);
+        form.pcSecurity->SetActivePageIndex(TfrmSecuritySetup::tabSetupItems);
+        ASSERT_TRUE(items->Locate(QStringLiteral("ITEMNAME"), QStringLiteral("frmT.Locked")));
+        EXPECT_EQ(items->FieldByName(QStringLiteral("COMPCAPTION"))->AsString(), QStringLiteral("Renamed"));
+        form.pcSecurity->SetActivePageIndex(TfrmSecuritySetup::tabRoleSetup);
+        EXPECT_EQ(MessageTexts(), (QStringList{question, question}));
+        EXPECT_EQ(caption(), QStringLiteral("Locked")) << "nothing sent on a No";
+        // Done asks for the tab, then once more for closing; that No drops the edit.
+        form.pcSecurity->SetActivePageIndex(TfrmSecuritySetup::tabSetupItems);
+        QTimer::singleShot(0, &form, [&form] { form.pbDone->click(); });
+        EXPECT_EQ(form.ExecModal(), mrOk);
+        EXPECT_EQ(MessageTexts().mid(2), (QStringList{question, TfrmSecuritySetup::ClosingQuestion}));
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(caption(), QStringLiteral("Locked"));
+        ASSERT_TRUE(items->Locate(QStringLiteral("ITEMNAME"), QStringLiteral("frmT.Locked")));
+        EXPECT_EQ(items->FieldByName(QStringLiteral("COMPCAPTION"))->AsString(), QStringLiteral("Locked"));
+    }
+    {
+        // A declined edit, then Yes to the closing question: sent.
+        TfrmSecuritySetup form(m_dm.get());
+        form.show();
+        rename(form);
+        m_answer = mrNo;
+        form.pcSecurity->SetActivePageIndex(TfrmSecuritySetup::tabRoleSetup);
+        m_answer = mrYes;
+        form.close();
+        EXPECT_EQ(MessageTexts().last(), TfrmSecuritySetup::ClosingQuestion);
+        EXPECT_EQ(caption(), QStringLiteral("Renamed"));
+    }
+    {
+        // Yes on Save sends at once; nothing is left for the closing question.
+        TfrmSecuritySetup form(m_dm.get());
+        form.show();
+        const qsizetype asked = MessageTexts().size();
+        rename(form);
+        items->Edit();
+        items->FieldByName(QStringLiteral("COMPCAPTION"))->SetAsString(QStringLiteral("Renamed again"));
+        m_answer = mrYes;
+        form.btnSave->click();
+        EXPECT_EQ(caption(), QStringLiteral("Renamed again"));
+        form.close();
+        EXPECT_EQ(MessageTexts().size(), asked + 1);
+    }
 }
 
 TEST_F(SecuritySetupTest, ARoleNeverInheritsFromItself)

@@ -63,7 +63,8 @@ QString TAppServerOptions::Usage()
         "  --key-file PATH        the installation key (64 hexadecimal digits, mode 0600)\n"
         "  --resources DIR        folder holding schema/ and queries/\n"
         "  --http-port N          port of the load balancer address (none by default)\n"
-        "  --advertise-host HOST  host the load balancer hands out (default the listen address)\n"
+        "  --advertise-host HOST  host the load balancer and the site directory hand out (default the listen\n"
+        "                         address; listening on 0.0.0.0, the address each request came to)\n"
         "  --max-frame BYTES      the frame-size limit\n"
         "  --max-connections N    connections served at once (default: what the descriptor limit allows)\n"
         "  --smtp-url URL         the mail relay, smtp://host:port (STARTTLS when offered) or smtps://host:port\n"
@@ -366,7 +367,14 @@ void TAppServer::StartHttp()
     m_httpThread = new QThread;
     m_httpThread->setObjectName(QStringLiteral("qv-http"));
     m_httpThread->start();
-    const QString host = m_options.AdvertiseHost.isEmpty() ? m_options.ListenAddress : m_options.AdvertiseHost;
+    // Listening on every address, the address clients are to use is the one each request
+    // arrived on, unless one is advertised: "0.0.0.0" would send a workstation to itself.
+    const QHostAddress listen(m_options.ListenAddress);
+    const bool anyAddress = listen == QHostAddress(QHostAddress::AnyIPv4) || listen == QHostAddress(QHostAddress::AnyIPv6) ||
+                            listen == QHostAddress(QHostAddress::Any);
+    const QString host = !m_options.AdvertiseHost.isEmpty() ? m_options.AdvertiseHost
+                         : anyAddress                      ? QString()
+                                                           : m_options.ListenAddress;
     auto* holder = new QObject;
     holder->moveToThread(m_httpThread);
     quint16 port = 0;
@@ -380,8 +388,9 @@ void TAppServer::StartHttp()
                 bool ok = false;
                 const int port = QUrlQuery(request.Url).queryItemValue(QStringLiteral("port")).toInt(&ok);
                 THttpReply reply;
-                reply.Body = !ok || port <= 0 || port > 65535 ? QByteArray("RESULT=0")
-                                                              : QStringLiteral("RESULT=1;HOST=%1").arg(host).toUtf8();
+                reply.Body = !ok || port <= 0 || port > 65535
+                                 ? QByteArray("RESULT=0")
+                                 : QStringLiteral("RESULT=1;HOST=%1").arg(host.isEmpty() ? request.Local : host).toUtf8();
                 return reply;
             });
             try {

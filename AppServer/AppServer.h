@@ -36,7 +36,7 @@ struct TAppServerOptions
     bool Init = false;
     bool HttpListen = false;        // the load balancer address
     quint16 HttpPort = 0;           // 0 with HttpListen: any free port
-    QString AdvertiseHost;          // the host the load balancer names (default: ListenAddress)
+    QString AdvertiseHost;          // the host handed out (default: ListenAddress; on every address, the one a request came to)
     qint64 MaxFrameSize = TMWFrameSealer::DefaultMaxFrameSize;
     int PollSeconds = 30;           // the allocation chart's polling interval
     int IdleFrameTimeoutMs = 30000; // a peer that stops in the middle of a frame is cut off

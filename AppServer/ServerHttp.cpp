@@ -101,6 +101,7 @@ void TServerHttp::incomingConnection(qintptr descriptor)
     }
     c->Socket->setReadBufferSize(qMax<qint64>(m_limits.MaxHeaders, 16 * 1024));
     c->Request.Peer = c->Socket->peerAddress().toString();
+    c->Request.Local = c->Socket->localAddress().toString();
     c->Timer = new QTimer(c->Socket);
     c->Timer->setSingleShot(true);
     connect(c->Timer, &QTimer::timeout, this, [this, c] {

@@ -20,6 +20,7 @@ struct THttpRequest
     QHash<QByteArray, QByteArray> Headers;   // names in lower case
     QByteArray Body;
     QString Peer;                        // the peer's address
+    QString Local;                       // the address the request arrived on
 };
 
 struct THttpReply

@@ -87,10 +87,11 @@ void RegisterSiteDiscovery(TServerHttp& AHttp, TAppServer& AServer, const QStrin
                 return reply;
             }
             const QVariantList& row = rs.Rows[0];
+            const QString host = AHost.isEmpty() ? request.Local : AHost;
             QJsonObject record{
                 {QStringLiteral("id"), row[0].toInt()},
                 {QStringLiteral("shortName"), row[1].toString()},
-                {QStringLiteral("externalIp"), AHost},
+                {QStringLiteral("externalIp"), host},
                 {QStringLiteral("port"), int(server->ListenPort())},
                 {QStringLiteral("appServerVersion"), TAppServer::ServerVersionText()},
                 {QStringLiteral("minClientVersion"), row[2].isNull() ? QStringLiteral("null") : row[2].toString()},
@@ -100,7 +101,7 @@ void RegisterSiteDiscovery(TServerHttp& AHttp, TAppServer& AServer, const QStrin
                 {QStringLiteral("watchguardPassword"), QString()},
                 {QStringLiteral("watchguardAuthenticate"), false},
                 {QStringLiteral("loadBalancerAddress"),
-                 QStringLiteral("http://%1:%2/").arg(AHost).arg(server->HttpPort())},
+                 QStringLiteral("http://%1:%2/").arg(host).arg(server->HttpPort())},
                 {QStringLiteral("files"), QJsonArray()},
             };
             reply.Body = QJsonDocument(record).toJson(QJsonDocument::Compact);

@@ -14,5 +14,6 @@ class TAppServer;
 // All requests share one database connection of the HTTP thread.
 //
 // When no site is recorded yet, a demonstration site is added with a generated PIN, which
-// is printed on the console this once (never to the log file). Call in the thread of AHttp.
+// is printed on the console this once (never to the log file). An empty AHost hands out the
+// address each request arrived on. Call in the thread of AHttp.
 void RegisterSiteDiscovery(TServerHttp& AHttp, TAppServer& AServer, const QString& AHost);

@@ -404,8 +404,14 @@ void TdmDBFuncs::OnConnectionLost()
 {
     m_pool->Deactivate();
     m_fallbackList.clear();
-    if (!Application().Terminated())
-        Connect();
+    if (Application().Terminated())
+        return;
+    // As at start-up: after the countdown, a program without its server ends.
+    if (!Connect()) {
+        TQuorvelLogger::GetLogger()->Error(
+            QStringLiteral("The connection to the application server was lost and could not be made again: the program ends"));
+        Application().Terminate();
+    }
 }
 
 void TdmDBFuncs::GetNextID(const QString& ADefaultPrefix, QString& AID)

@@ -4,6 +4,7 @@
 
 #include "AppServer/AppServer.h"
 #include "ClientCommon/UdmDBFuncs.h"
+#include "Common/uVCLApplication.h"
 #include "ClientCommon/UfrmConnectingDialog.h"
 #include "middleware/mwConnectionPool.h"
 #include "middleware/mwExceptions.h"
@@ -283,6 +284,32 @@ TEST_F(DBFuncsTest, ReconnectsAfterTheServerDropsTheConnection)
     }
     EXPECT_FALSE(reply.toByteArray().isEmpty()) << "no reconnect";
     EXPECT_TRUE(db->ConnectionPool()->Active());
+}
+
+TEST_F(DBFuncsTest, AServerThatDoesNotComeBackEndsTheProgramAfterTheCountdown)
+{
+    auto db = NewDBFuncs();
+    ASSERT_TRUE(db->Connect());
+    m_server->Stop();
+    m_server.reset();
+    TClientLogCapture capture;
+    // The clerk gives up at the first attempt, so the countdown ends at once.
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [] { TickCancelWhenShowing(QStringLiteral("attempt 1 of 5")); });
+    tick.start(1);
+    QElapsedTimer clock;
+    clock.start();
+    while (!Application().Terminated() && clock.elapsed() < 20000) {
+        QCoreApplication::processEvents();
+        try {
+            db->PooledClient()->Request(QStringLiteral("RetrieveServerVersion"), QString(), QString());
+        } catch (const Exception&) {
+        }
+        QThread::msleep(20);
+    }
+    EXPECT_TRUE(Application().Terminated());
+    EXPECT_FALSE(db->ConnectionPool()->Active());
+    EXPECT_FALSE(capture.Messages("ERROR").filter(QStringLiteral("could not be made again: the program ends")).isEmpty());
 }
 
 TEST_F(DBFuncsTest, ShuttingDownBlocksConnect)

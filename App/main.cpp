@@ -14,6 +14,8 @@
 #include "ClientCommon/uUser.h"
 #include "ClientCommon/uWEX.h"
 #include "ClientCommon/uWEXConfigGroup.h"
+#include "Common/uKTNSettingsConfigGroup.h"
+#include "Common/uQuorvelConfigManager.h"
 #include "Common/uClientDetailsSettingsConfigGroup.h"
 #include "Common/uQuorvelConfigRepositoryNames.h"
 #include "ClientCommon/uQuorvelAppClientApplication.h"
@@ -600,9 +602,19 @@ void RegisterEntryPoints()
     entries.Register(QStringLiteral("acSetup_ManageSites"), [](QWidget*) { TdmSite().ManageSites(); });
     // Both company-details entries open the broker-network registration form of the details.
     entries.Register(QStringLiteral("actSetup_CompanyDetails"), [](QWidget*) { ShowCompanyDetails(2); });
-    entries.Register(QStringLiteral("acKTN_CompanyDetails"), [](QWidget*) { ShowCompanyDetails(2); });
+    // The broker network's own program manages these unless its flag leaves them here.
+    entries.Register(QStringLiteral("acKTN_CompanyDetails"), [](QWidget*) {
+        QuorvelConfigManager()->KTNSettingsConfigGroup()->RequireKTNManage(4);
+        ShowCompanyDetails(2);
+    });
+    entries.Register(QStringLiteral("acKTN_GroupDetails"), [](QWidget*) {
+        QuorvelConfigManager()->KTNSettingsConfigGroup()->RequireKTNManage(5);
+    });
     entries.Register(QStringLiteral("acKTN_Apply"), [](QWidget*) { ShowCompanyDetails(2); });
-    entries.Register(QStringLiteral("acKTN_AcrissCodes"), [](QWidget*) { TfrmAcrissCodes::Execute(); });
+    entries.Register(QStringLiteral("acKTN_AcrissCodes"), [](QWidget*) {
+        QuorvelConfigManager()->KTNSettingsConfigGroup()->RequireKTNManage(10);
+        TfrmAcrissCodes::Execute();
+    });
     // Groups, categories and job types until the system set-up hosts them.
     entries.Register(QStringLiteral("acSetup_VehicleGroups"), [](QWidget*) { TfrmVehicleSetup::Execute(); });
     // The system setup's fuel and VAT page.

@@ -1,5 +1,6 @@
 #include "Common/uKTNSettingsConfigGroup.h"
 
+#include "Common/uQVExceptions.h"
 #include "Common/uQuorvelDBConfigRepository.h"
 
 QString TKTNSettingsConfigGroup::GetKTNManage() const
@@ -13,4 +14,11 @@ bool TKTNSettingsConfigGroup::ManageFlag(int APosition) const
 {
     const QString flags = GetKTNManage();
     return flags.size() >= APosition && flags.at(APosition - 1) == u'1';
+}
+
+void TKTNSettingsConfigGroup::RequireKTNManage(int APosition) const
+{
+    if (!ManageFlag(APosition))
+        throw EQVException(QStringLiteral("This functionality should now be managed from KTNDesktop Application. Please contact "
+                                          "Quorvel support for more information."));
 }

@@ -45,6 +45,9 @@ public:
     bool GetKTNManageFlag4() const { return ManageFlag(4); }
     bool GetKTNManageFlag5() const { return ManageFlag(5); }
     bool GetKTNManageFlag10() const { return ManageFlag(10); }
+    // The front screen's broker-network entries: EQVException "This functionality should now be
+    // managed from KTNDesktop Application. ..." unless the flag at APosition (4, 5, 10) is set.
+    void RequireKTNManage(int APosition) const;
 
 private:
     bool ManageFlag(int APosition) const;

@@ -22,6 +22,7 @@
 #include "Common/uGeneralSettingsConfigGroup.h"
 #include "Common/uInvoiceConfigGroup.h"
 #include "Common/uKTNSettingsConfigGroup.h"
+#include "Common/uQVExceptions.h"
 #include "Common/uQuorvelDBConfigRepository.h"
 #include "Common/uQuorvelEnvironment.h"
 #include "Common/uQuorvelNetworkConfigGroup.h"
@@ -1023,6 +1024,27 @@ TEST_F(ConfigGroupsTest, SettingsWithRulesOfTheirOwn)
     EXPECT_FALSE(ktn->GetKTNManageFlag10());
     StoreOnServer(QStringLiteral("KTN_MANAGE"), QStringLiteral("111"));
     EXPECT_FALSE(ktn->GetKTNManageFlag4());
+    // The front screen's entries are refused by their own flag only.
+    const struct
+    {
+        const char* Flags;
+        bool Allowed4, Allowed5, Allowed10;
+    } manage[] = {{"1111111111", true, true, true}, {"1110111111", false, true, true},
+                  {"1111011110", true, false, false}, {"0000000000", false, false, false}};
+    for (const auto& c : manage) {
+        StoreOnServer(QStringLiteral("KTN_MANAGE"), QString::fromLatin1(c.Flags));
+        for (const auto& [position, allowed] : {std::pair{4, c.Allowed4}, std::pair{5, c.Allowed5}, std::pair{10, c.Allowed10}}) {
+            QString refusal;
+            try {
+                ktn->RequireKTNManage(position);
+            } catch (const EQVException& e) {
+                refusal = e.Message();
+            }
+            EXPECT_EQ(refusal.isEmpty(), allowed) << c.Flags << " " << position;
+            if (!allowed)
+                EXPECT_TRUE(refusal.startsWith(QStringLiteral("This functionality should now be managed from KTNDesktop Application.")));
+        }
+    }
     ktn->SetKTNStatus(4);
     EXPECT_FALSE(ktn->IsKTNStatusAbove4());
     ktn->SetKTNStatus(5);

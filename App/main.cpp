@@ -591,6 +591,8 @@ void RegisterEntryPoints()
     entries.Register(QStringLiteral("acHelp_QuorvelManual"), [](QWidget* AMainWindow) { ShowQuorvelManual(AMainWindow); });
     entries.Register(QStringLiteral("acHelp_Videos"), [](QWidget*) { ShowVideoHelp(); });
     entries.Register(QStringLiteral("acHelp_About"), [](QWidget*) { ShowAbout(); });
+    entries.Register(QStringLiteral("acHelp_QuorvelWebsite"), [](QWidget*) { THelpSystem::OpenWebsite(); });
+    entries.Register(QStringLiteral("acHelp_QuorvelUpdates"), [](QWidget*) { THelpSystem::OpenUpdates(); });
     entries.Register(QStringLiteral("acWidget"), [](QWidget* AMainWindow) { ShowQuorvelWidget(AMainWindow); });
     entries.Register(QStringLiteral("acSetup_ConvictionCodes"),
                      [](QWidget*) { TConvictionCodesUIManager::GetInstance()->ShowConvictionCodes(); });

@@ -19,6 +19,9 @@ public:
     QM_SETTING_RW(bool, GeneralNoteRecordUserDetails, "GENERAL_NOTE_RECORD_USER_DETAILS", QuorvelDBSettings, false)
     QM_SETTING_R(bool, GeneralNoteAllowEdit, "GENERAL_NOTE_ALLOW_EDIT", QuorvelDBSettings, false)
     QM_SETTING_R(QString, GeneralIDPrefix, "GENERAL_ID_PREFIX", QuorvelDBSettings, QString())
+    // Where Help > Website and Help > Updates lead.
+    QM_SETTING_R(QString, GeneralWebsiteAddress, "GENERAL_WEBSITE_ADDRESS", QuorvelDBSettings, QString())
+    QM_SETTING_R(QString, GeneralUpdatesAddress, "GENERAL_UPDATES_ADDRESS", QuorvelDBSettings, QString())
 
     // Read on the first call and kept for the life of the group.
     bool GetGeneralBrokerSystem();

@@ -18,6 +18,11 @@ INSERT INTO configuration (configuration_name, configuration_value) VALUES ('REM
     ON CONFLICT (configuration_name) DO NOTHING;
 INSERT INTO configuration (configuration_name, configuration_value) VALUES ('FOD_EDI_ENABLED', 'False')
     ON CONFLICT (configuration_name) DO NOTHING;
+-- Where the demonstration company's Help > Website and Help > Updates lead.
+INSERT INTO configuration (configuration_name, configuration_value) VALUES ('GENERAL_WEBSITE_ADDRESS', 'https://www.quorvel.example/')
+    ON CONFLICT (configuration_name) DO NOTHING;
+INSERT INTO configuration (configuration_name, configuration_value) VALUES ('GENERAL_UPDATES_ADDRESS', 'https://www.quorvel.example/updates/')
+    ON CONFLICT (configuration_name) DO NOTHING;
 
 INSERT INTO configuration_secret (configuration_name) VALUES ('Password') ON CONFLICT (configuration_name) DO NOTHING;
 INSERT INTO configuration_secret (configuration_name) VALUES ('KTN_INVOICING_DBPASSWORD') ON CONFLICT (configuration_name) DO NOTHING;

@@ -633,6 +633,8 @@ BROKER_CLIENT_ID                                                         DB    '
 GENERAL_NOTE_RECORD_USER_DETAILS                                         DB    false
 GENERAL_NOTE_ALLOW_EDIT                                                  DB    false
 GENERAL_ID_PREFIX                                                        DB    ''
+GENERAL_WEBSITE_ADDRESS                                                  DB    ''
+GENERAL_UPDATES_ADDRESS                                                  DB    ''
 )";
 const char* QuorvelSitesConfigGroupTable = R"(
 SITES_INCLUDE_MANAGED_SITES_IN_CRES_UNALLOC_COUNT                        DB    false

@@ -3,6 +3,9 @@
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "ClientCommon/uWEX.h"
+#include "Common/uGeneralSettingsConfigGroup.h"
+#include "Common/uQVExceptions.h"
+#include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -27,6 +30,29 @@ void FreeHelpSystem()
     QMutexLocker lock(&HelpLock);
     delete HelpInstance;
     HelpInstance = nullptr;
+}
+
+namespace {
+
+void OpenAddress(const QString& AAddress, const QString& AKey, const QString& AWhat)
+{
+    if (AAddress.trimmed().isEmpty())
+        throw EQVException(QStringLiteral("No address is set for the %1 (setting %2).").arg(AWhat, AKey));
+    TWEXBrowser::Open(AAddress.trimmed());
+}
+
+} // namespace
+
+void THelpSystem::OpenWebsite()
+{
+    OpenAddress(QuorvelConfigManager()->GeneralSettingsConfigGroup()->GetGeneralWebsiteAddress(),
+                QStringLiteral("GENERAL_WEBSITE_ADDRESS"), QStringLiteral("website"));
+}
+
+void THelpSystem::OpenUpdates()
+{
+    OpenAddress(QuorvelConfigManager()->GeneralSettingsConfigGroup()->GetGeneralUpdatesAddress(),
+                QStringLiteral("GENERAL_UPDATES_ADDRESS"), QStringLiteral("updates page"));
 }
 
 THelpSystem::THelpSystem() = default;

@@ -19,6 +19,10 @@ public:
     // The address ShowHelp opens.
     QString HelpAddress(const QString& AComponentName);
     QString BaseAddress();
+    // Help > Website and Help > Updates: the company's addresses in the system's browser;
+    // EQVException naming the setting when it is empty.
+    static void OpenWebsite();
+    static void OpenUpdates();
 
 private:
     QString m_base;

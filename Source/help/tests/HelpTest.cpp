@@ -121,6 +121,27 @@ TEST_F(HelpTest, HelpOpensTheRegisteredPageOrTheBaseAddress)
     EXPECT_EQ(m_opened.size(), 3);
 }
 
+TEST_F(HelpTest, WebsiteAndUpdatesOpenTheCompanysAddressesOrSayWhichSettingIsEmpty)
+{
+    // The demonstration company's addresses.
+    THelpSystem::OpenWebsite();
+    THelpSystem::OpenUpdates();
+    EXPECT_EQ(m_opened, (QStringList{QStringLiteral("https://www.quorvel.example/"), QStringLiteral("https://www.quorvel.example/updates/")}));
+    Exec(QStringLiteral("update configuration set configuration_value = '' where configuration_name in "
+                        "('GENERAL_WEBSITE_ADDRESS', 'GENERAL_UPDATES_ADDRESS')"));
+    for (const auto& [open, key] : {std::pair{&THelpSystem::OpenWebsite, "GENERAL_WEBSITE_ADDRESS"},
+                                    std::pair{&THelpSystem::OpenUpdates, "GENERAL_UPDATES_ADDRESS"}}) {
+        QString refusal;
+        try {
+            open();
+        } catch (const Exception& e) {
+            refusal = e.Message();
+        }
+        EXPECT_TRUE(refusal.contains(QString::fromLatin1(key))) << refusal.toStdString();
+    }
+    EXPECT_EQ(m_opened.size(), 2);
+}
+
 TEST_F(HelpTest, BrowserFormHandsPdfAndMarkedLinksToTheSystemAndKeepsItsPage)
 {
     m_pages.insert(QStringLiteral("https://site.example/a.html"),

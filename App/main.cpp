@@ -723,10 +723,8 @@ void BindOnlineServiceSettings()
         return QuorvelAppClientConfigManager()->FindRepository(QuorvelDBSettings())
             ->ReadString(QStringLiteral("COMPANY_DETAILS_PKEY"), nullptr, QString());
     };
-    OnlineServiceSettings().WEXCompanySecret = [] {
-        return QuorvelAppClientConfigManager()->FindRepository(QuorvelDBSettings())
-            ->ReadString(QStringLiteral("WEX_COMPANY_SECRET"), nullptr, QString());
-    };
+    // WEX_COMPANY_SECRET stays unbound: the server keeps it and no workstation reads it, so the
+    // portal's company calls go without the company's password and the portal refuses them.
     // Portal calls act for the user the rights module holds.
     TWEXPortalUserAccess& portalUser = WEXPortalUserAccess();
     portalUser.GetPortalUser = [] { return GetSecurity() ? GetSecurity()->GetPortalUser() : TIntf<IUser>(); };

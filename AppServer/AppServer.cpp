@@ -9,8 +9,10 @@
 
 #include "AppServer/EventingServices.h"
 #include "AppServer/RetrievalServices.h"
+#include "AppServer/SecretServices.h"
 #include "AppServer/SecurityServices.h"
 #include "AppServer/ServerRights.h"
+#include "AppServer/ServerSecrets.h"
 #include "AppServer/LookupServices.h"
 #include "AppServer/PortalUserService.h"
 #include "AppServer/StorageService.h"
@@ -149,6 +151,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterCoreServices();
     RegisterQueryServices(*this);
     RegisterConfigServices(*this);
+    RegisterSecretServices(*this);
     RegisterEventingServices(*this);
     RegisterRetrievalServices(*this);
     RegisterSecurityServices(*this);
@@ -212,6 +215,7 @@ QString TAppServer::Init()
     {
         QSqlDatabase db = m_database->Open(name);
         m_database->LoadSchema(QDir(m_options.Resources).filePath(QStringLiteral("schema")), &db);
+        TServerSecrets::Settle(*m_database, db);
         if (TPortalUsers::Count(*m_database, db) == 0) {
             password = TPortalUsers::GeneratePassword();
             TPortalUsers::CreateUser(*m_database, db, QStringLiteral("admin"), password);
@@ -321,6 +325,8 @@ void TAppServer::Start()
         QSqlDatabase db = m_database->Open(name);
         m_database->LoadSchema(QDir(m_options.Resources).filePath(QStringLiteral("schema")), nullptr);
         LoadCatalogue(db);
+        // A database made before the server kept the secrets gets its bank details key here.
+        TServerSecrets::Settle(*m_database, db);
     }
     TServerDatabase::Close(name);
 

@@ -2,6 +2,7 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/ServerRights.h"
+#include "AppServer/ServerSecrets.h"
 #include "vcl/Exceptions.h"
 #include "vcl/FormatSettings.h"
 #include "vcl/NumberFormat.h"
@@ -47,11 +48,19 @@ QVariant StoredValue(TServiceContext& ctx, const QString& key)
     return rs.Rows.isEmpty() ? QVariant() : rs.Rows[0][0];
 }
 
-bool IsSecret(TServiceContext& ctx, const QString& key)
+// The settings the client's start-up pass writes before anyone has logged on, with the
+// default it writes when the row is missing (null: the workstation's own ini value).
+bool IsStartUpDefault(const QString& key, const QString& value)
 {
-    return !ctx.Server.Database()
-                .RunNative(ctx.Db, QStringLiteral("SELECT 1 FROM configuration_secret WHERE configuration_name = ?"), {key})
-                .Rows.isEmpty();
+    static const std::pair<const char*, const char*> defaults[] = {
+        {"ACCOUNTS_DEFAULT_POSTING_CONFIG_FILE_NAME", nullptr},
+        {"REPORT_INTERNAL_INVOICE_QUOTE", "invoice\\proforma.fr3"},
+        {"REMOTE_SUPPORT_APPLICATION_FILENAME", "QuorvelQS.exe"},
+        {"DISPLAY_QUICK_START_ON_STARTUP", "False"},
+    };
+    for (const auto& [name, text] : defaults)
+        if (key == QLatin1String(name)) return !text || value == QLatin1String(text);
+    return false;
 }
 
 // A value the server gives its clients from its table, in the value's type; the default
@@ -83,38 +92,41 @@ QVariant ClientValue(TServiceContext& ctx, const QString& key, QMetaType::Type t
 void RegisterConfigServices(TAppServer& AServer)
 {
     TServiceRegistry& services = AServer.Services();
-    // [key, default, flag] -> the stored text, or the default when the key has no row.
+    // [key, default, flag] -> the stored text, or the default when the key has no row. A secret
+    // reads as a setting without a row, whoever asks: only the server's services use it.
     services.Register(ServiceName, QStringLiteral("ReadSetting"), [](TServiceContext& ctx, const QVariantList& args) {
         const QString key = SettingKey(args);
-        if (ctx.User.isEmpty() && IsSecret(ctx, key))
-            throw Exception(QStringLiteral("Reading the setting %1 needs a user who has logged on").arg(key));
+        if (TServerSecrets::IsSecret(ctx.Server.Database(), ctx.Db, key)) return args.value(1);
         const TResultSet rs = ctx.Server.Database().RunNative(
             ctx.Db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"), {key});
         if (rs.Rows.isEmpty()) return args.value(1);
         const QVariant stored = rs.Rows[0][0];
         return stored.isNull() ? QVariant(QString()) : QVariant(stored.toString());
     }, TServiceRight::ByArguments());
-    // [key, value, flag]: stores the value, making the row when there is none. Any session may
-    // add a missing setting that is not secret (the default-settings pass runs before log-on);
-    // changing a stored value or a secret needs the setup's item.
+    // [key, value, flag]: stores the value, making the row when there is none. No client writes
+    // a secret. Writing back the stored value changes nothing and is taken from anyone; so is a
+    // missing setting of the start-up pass written with its default. Any other write, a new
+    // setting too, needs the setup's item (after log-on).
     services.Register(ServiceName, QStringLiteral("WriteSetting"), [](TServiceContext& ctx, const QVariantList& args) {
         const QString key = SettingKey(args);
         const QString value = StoredText(args.value(1));
-        const bool secret = IsSecret(ctx, key);
-        if (ctx.User.isEmpty() && secret)
+        if (TServerSecrets::IsSecret(ctx.Server.Database(), ctx.Db, key))
+            throw Exception(QStringLiteral("The setting %1 is kept by the server").arg(key));
+        const TResultSet rs = ctx.Server.Database().RunNative(
+            ctx.Db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"), {key});
+        if (!rs.Rows.isEmpty() && rs.Rows[0][0].toString() == value) return QVariant(true);
+        const bool startUpDefault = rs.Rows.isEmpty() && IsStartUpDefault(key, value);
+        if (ctx.User.isEmpty() && !startUpDefault)
             throw Exception(QStringLiteral("Changing the setting %1 needs a user who has logged on").arg(key));
-        if (!secret) {
+        if (startUpDefault) {
             ctx.Server.Database().RunNative(
                 ctx.Db,
                 QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES (?, ?) "
                                "ON CONFLICT (configuration_name) DO NOTHING"),
                 {key, value});
-            const TResultSet rs = ctx.Server.Database().RunNative(
+            const TResultSet added = ctx.Server.Database().RunNative(
                 ctx.Db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"), {key});
-            if (!rs.Rows.isEmpty() && rs.Rows[0][0].toString() == value)
-                return QVariant(true);
-            if (ctx.User.isEmpty())
-                throw Exception(QStringLiteral("Changing the setting %1 needs a user who has logged on").arg(key));
+            if (!added.Rows.isEmpty() && added.Rows[0][0].toString() == value) return QVariant(true);
         }
         TServerRights::Require(ctx, ctx.Server.WriteCatalogue().Expand({QStringLiteral("@setup")}),
                                QStringLiteral("configuration ") + key);

@@ -5,6 +5,7 @@
 #include "AppServer/HttpThreadDatabase.h"
 #include "AppServer/PortalMobileService.h"
 #include "AppServer/PortalUsers.h"
+#include "AppServer/ServerSecrets.h"
 #include "AppServer/ServerConnection.h"
 #include "AppServer/ServerHttp.h"
 
@@ -98,7 +99,7 @@ struct TService
     QString ApiKey()
     {
         const TResultSet rs = Db->Run(
-            QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = 'WEX_USER_API_KEY'"), {});
+            QStringLiteral("SELECT configuration_value FROM secret_setting WHERE configuration_name = 'WEX_USER_API_KEY'"), {});
         return rs.Rows.isEmpty() || rs.Rows[0][0].toString().isEmpty() ? QStringLiteral("HMX") : rs.Rows[0][0].toString();
     }
 
@@ -203,7 +204,7 @@ struct TService
     QString CompanySecret()
     {
         const TResultSet rs = Db->Run(
-            QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = 'WEX_COMPANY_SECRET'"), {});
+            QStringLiteral("SELECT configuration_value FROM secret_setting WHERE configuration_name = 'WEX_COMPANY_SECRET'"), {});
         return rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString();
     }
 
@@ -479,10 +480,9 @@ QString AddPortalDemoUser(TAppServer& AServer, QSqlDatabase& ADb, const QString&
 
 void EnsurePortalCompanySecret(TAppServer& AServer, QSqlDatabase& ADb)
 {
-    AServer.Database().RunNative(ADb,
-                                 QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) "
-                                                "VALUES ('WEX_COMPANY_SECRET', ?) ON CONFLICT (configuration_name) DO NOTHING"),
-                                 {TPortalUsers::GeneratePassword() + TPortalUsers::GeneratePassword()});
+    if (!TServerSecrets::Has(AServer.Database(), ADb, QStringLiteral("WEX_COMPANY_SECRET")))
+        TServerSecrets::Write(AServer.Database(), ADb, QStringLiteral("WEX_COMPANY_SECRET"),
+                              TPortalUsers::GeneratePassword() + TPortalUsers::GeneratePassword());
 }
 
 void RegisterPortalUserService(TServerHttp& AHttp, TAppServer& AServer)

@@ -1,6 +1,7 @@
 #include "AppServer/ServerDatabase.h"
 
 #include "AppServer/RecordFunctions.h"
+#include "AppServer/ServerSecrets.h"
 #include "AppServer/WriteCatalogue.h"
 
 #include "vcl/Currency.h"
@@ -39,7 +40,8 @@ const QStringList& serverTables()
     static const QStringList tables = {QStringLiteral("portal_users"), QStringLiteral("portal_user_profiles"),
                                        QStringLiteral("site_discovery"), QStringLiteral("key_sequence"),
                                        QStringLiteral("unique_sequence"),
-                                       QStringLiteral("storage_container"), QStringLiteral("storage_object")};
+                                       QStringLiteral("storage_container"), QStringLiteral("storage_object"),
+                                       QStringLiteral("secret_setting")};
     return tables;
 }
 
@@ -384,8 +386,10 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
         }
         flush();
     }
-    if (createIn)
+    if (createIn) {
         RecordFunctions::CreateDatabaseObjects(*createIn, m_url.Backend);
+        TServerSecrets::CreateGuards(*createIn, m_url.Backend == TSqlBackend::PostgreSQL);
+    }
     if (createIn && m_url.Backend == TSqlBackend::PostgreSQL)
         PrepareClientRole(*createIn);
 }

@@ -5,6 +5,7 @@
 #include "AppServer/PortalUsers.h"
 #include "AppServer/ServerConnection.h"
 #include "AppServer/ServerHttp.h"
+#include "AppServer/ServerSecrets.h"
 
 #include "vcl/Exceptions.h"
 
@@ -143,7 +144,9 @@ private:
         QString userName = Setting(QStringLiteral("RACKSPACE_USER_NAME"));
         if (userName.isEmpty())
             userName = DefaultUserName;
-        const QString apiKey = Setting(QStringLiteral("RACKSPACE_API_PKEY"));
+        const TResultSet key = m_db.Run(QStringLiteral("SELECT configuration_value FROM secret_setting WHERE configuration_name = "
+                                                       "'RACKSPACE_API_PKEY'"), {});
+        const QString apiKey = key.Rows.isEmpty() ? QString() : key.Rows[0][0].toString();
         // Without a key of the installation nobody is let in.
         if (apiKey.isEmpty() || !SameText(given.UserName.toUtf8(), userName.toUtf8())
             || !SameText(given.ApiKey.toUtf8(), apiKey.toUtf8()))
@@ -277,14 +280,8 @@ QString StorageServiceAuthURL(const QString& AHost, quint16 AHttpPort)
 void EnsureStorageServiceSettings(TAppServer& AServer, QSqlDatabase& ADb, const QString& AHost, quint16 AHttpPort)
 {
     TServerDatabase& database = AServer.Database();
-    database.RunNative(ADb,
-                       QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES ('RACKSPACE_API_PKEY', ?) "
-                                      "ON CONFLICT (configuration_name) DO NOTHING"),
-                       {TPortalUsers::GeneratePassword() + TPortalUsers::GeneratePassword()});
-    database.RunNative(ADb,
-                       QStringLiteral("UPDATE configuration SET configuration_value = ? WHERE configuration_name = 'RACKSPACE_API_PKEY' "
-                                      "AND (configuration_value IS NULL OR configuration_value = '')"),
-                       {TPortalUsers::GeneratePassword() + TPortalUsers::GeneratePassword()});
+    TServerSecrets::WriteIfUnset(database, ADb, QStringLiteral("RACKSPACE_API_PKEY"),
+                                 TPortalUsers::GeneratePassword() + TPortalUsers::GeneratePassword());
     // An address of an earlier start of this stand-in follows this one; another stays.
     const TResultSet rs = database.RunNative(
         ADb, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = 'RACKSPACE_AUTH_ADDRESS'"), {});

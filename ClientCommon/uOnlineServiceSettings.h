@@ -15,7 +15,7 @@ struct TOnlineServiceSettings
     std::function<QString()> Pmak;                 // PMAK, default empty
     std::function<QString()> Poak;                 // POAK, default empty
     // The company's portal secret, whose hash is the password of the portal's basic
-    // authentication; readable once a user is logged on.
+    // authentication. The server keeps it: the program binds no reader.
     std::function<QString()> WEXCompanySecret;     // WEX_COMPANY_SECRET, default empty
 
     QString GetCompanyDetailsPkey() const { return CompanyDetailsPkey ? CompanyDetailsPkey() : QString(); }

@@ -69,6 +69,9 @@ void TRackspaceFileStorageHelper::GetTokenDetails(TRackSpaceTokenDetails& ADetai
     const TDateTime now = Clock();
     if (m_token.Token.isEmpty() || now > m_tokenExpiry) {
         const TRackspaceAccount account = Account();
+        // The key is the server's secret and never reaches a workstation.
+        if (account.ApiKey.isEmpty())
+            throw Exception(QStringLiteral("File storage is not available: the storage account's key is kept by the server"));
         m_rackSpace.GetToken(account.UserName, account.ApiKey, account.AuthAddress, m_token);
         m_tokenExpiry = now + 0.5;
     }

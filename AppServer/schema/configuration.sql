@@ -4,9 +4,15 @@ CREATE TABLE IF NOT EXISTS configuration (
     configuration_value TEXT
 );
 
--- Settings that hold secrets: a session without a logged-on user never reads them.
+-- The names of the settings that hold secrets: no client session reads or writes them.
 CREATE TABLE IF NOT EXISTS configuration_secret (
     configuration_name  VARCHAR(200) NOT NULL PRIMARY KEY
+);
+
+-- The values of the secret settings, the server's own: never in configuration.
+CREATE TABLE IF NOT EXISTS secret_setting (
+    configuration_name  VARCHAR(200) NOT NULL PRIMARY KEY,
+    configuration_value TEXT
 );
 
 -- The demonstration company's key: the portal's calls name the company by it.
@@ -36,7 +42,7 @@ INSERT INTO configuration_secret (configuration_name) VALUES ('ACCOUNTS_UPDATE_P
 INSERT INTO configuration_secret (configuration_name) VALUES ('RIVAL_SCORING_ACCESS_CODE') ON CONFLICT (configuration_name) DO NOTHING;
 -- The password that lets a booking of a client on stop go ahead.
 INSERT INTO configuration_secret (configuration_name) VALUES ('BOOKING_ON_STOP_OVERRIDE_PASSWORD') ON CONFLICT (configuration_name) DO NOTHING;
--- The key the company's bank details are enciphered under, made by the first client that needs it.
+-- The key the company's bank details are enciphered under, made by the server.
 INSERT INTO configuration_secret (configuration_name) VALUES ('COMPANY_BANK_DETAILS_KEY') ON CONFLICT (configuration_name) DO NOTHING;
 -- Charges print on an account client's agreement unless its account says otherwise.
 INSERT INTO configuration (configuration_name, configuration_value) VALUES ('RENTAL_AGREEMENT_PRINT_CHARGES_ON_ACCOUNT', '3')

@@ -8,6 +8,6 @@ CREATE TABLE IF NOT EXISTS BOOKINGNOTES (
 );
 CREATE INDEX IF NOT EXISTS bookingnotes_booking ON BOOKINGNOTES (BOOKINGNO);
 
--- The password that lets the extensions screen extend a client on stop.
-INSERT INTO configuration (configuration_name, configuration_value) VALUES ('BOOKING_ON_STOP_OVERRIDE_PASSWORD', 'TULVEK')
+-- The password that lets the extensions screen extend a client on stop (the server checks it).
+INSERT INTO secret_setting (configuration_name, configuration_value) VALUES ('BOOKING_ON_STOP_OVERRIDE_PASSWORD', 'TULVEK')
     ON CONFLICT (configuration_name) DO NOTHING;

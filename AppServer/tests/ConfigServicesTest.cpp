@@ -55,8 +55,11 @@ TEST_P(ServerTest, BeforeLogOnASettingCanBeMadeButNotChanged)
     };
     const QString seeded = QStringLiteral("REMOTE_SUPPORT_APPLICATION_FILENAME");
     EXPECT_EQ(read(seeded), QStringLiteral("QuorvelQS.exe"));
-    write(QStringLiteral("NEW_DEFAULT"), 5);   // the default-settings pass makes a missing row
-    EXPECT_EQ(read(QStringLiteral("NEW_DEFAULT")), QStringLiteral("5"));
+    // The default-settings pass makes a missing row with its default.
+    write(QStringLiteral("REPORT_INTERNAL_INVOICE_QUOTE"), QStringLiteral("invoice\\proforma.fr3"));
+    EXPECT_EQ(read(QStringLiteral("REPORT_INTERNAL_INVOICE_QUOTE")), QStringLiteral("invoice\\proforma.fr3"));
+    EXPECT_THROW(write(QStringLiteral("NEW_DEFAULT"), 5), EMWServerError);
+    EXPECT_EQ(read(QStringLiteral("NEW_DEFAULT")), QString());
     write(seeded, QStringLiteral("QuorvelQS.exe"));   // and writes back what it read
     EXPECT_THROW(write(seeded, QStringLiteral("other.exe")), EMWServerError);
     EXPECT_EQ(read(seeded), QStringLiteral("QuorvelQS.exe"));
@@ -66,34 +69,16 @@ TEST_P(ServerTest, BeforeLogOnASettingCanBeMadeButNotChanged)
     EXPECT_EQ(read(seeded), QStringLiteral("other.exe"));
 }
 
-TEST_P(ServerTest, BeforeLogOnSecretSettingsAreNotRead)
+TEST_P(ServerTest, TheListOfSecretsIsTheServers)
 {
     auto user = NewClient();
-    user->Client.Request(Service, QString(), QStringLiteral("WriteSetting"), {QStringLiteral("Password"), QStringLiteral("smtp-secret"), 0});
-    auto anonymous = NewClient(true, false);
-    EXPECT_THROW(anonymous->Client.Request(Service, QString(), QStringLiteral("ReadSetting"), {QStringLiteral("Password"), QString(), 0}),
-                 EMWServerError);
-    // The settings statement of the configuration manager leaves the secret row out.
-    auto namesOf = [](TTestClient& c) {
-        TMWClientQuery q;
-        q.SetClient(&c.Client);
-        q.SetSQL(QStringLiteral("select * from configuration order by configuration_name"));
-        q.Open();
-        QSet<QString> names;
-        for (q.First(); !q.Eof(); q.Next())
-            names.insert(q.FieldByName(QStringLiteral("configuration_name"))->AsString());
-        return names;
-    };
-    const QSet<QString> before = namesOf(*anonymous);
-    EXPECT_TRUE(before.contains(QStringLiteral("REMOTE_SUPPORT_APPLICATION_FILENAME")));
-    EXPECT_FALSE(before.contains(QStringLiteral("Password")));
-    EXPECT_TRUE(namesOf(*user).contains(QStringLiteral("Password")));
-    EXPECT_EQ(user->Client.Request(Service, QString(), QStringLiteral("ReadSetting"), {QStringLiteral("Password"), QString(), 0}).toString(),
-              QStringLiteral("smtp-secret"));
-    // The list of secrets is the server's: a client statement cannot empty it.
+    // A client statement cannot empty the list of secrets.
     EXPECT_THROW(user->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"),
                                       {QStringLiteral("delete from configuration_secret"), QVariantList(), QVariantList()}),
                  EMWServerError);
+    EXPECT_EQ(user->Client.Request(Service, QString(), QStringLiteral("ReadSetting"), {QStringLiteral("Password"), QStringLiteral("none"), 0})
+                  .toString(),
+              QStringLiteral("none"));
 }
 
 TEST_P(ServerTest, CountersAreDrawnInOneStatementByEveryClient)

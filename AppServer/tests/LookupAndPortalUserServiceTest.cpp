@@ -175,7 +175,7 @@ protected:
         {
             QSqlDatabase db = m_server->Database().Open(name);
             const TResultSet rs = m_server->Database().RunNative(
-                db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"),
+                db, QStringLiteral("SELECT configuration_value FROM secret_setting WHERE configuration_name = ?"),
                 {QStringLiteral("WEX_COMPANY_SECRET")});
             secret = rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString();
         }

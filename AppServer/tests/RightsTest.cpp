@@ -269,8 +269,8 @@ TEST(WriteCatalogueTest, TheTablesAStatementWritesAreFoundWhereverTheyStand)
     EXPECT_THROW(TWriteCatalogue::WritesOf(QStringLiteral("insert (select 1)")), Exception);
 }
 
-// A setting: any session adds a missing one that is not secret; changing a stored value or
-// writing a secret needs the setup's item.
+// A setting is added or changed with the setup's item; before log-on only the start-up
+// defaults are added; no client writes a secret.
 TEST_P(ServerTest, SettingsAreChangedOnlyByTheSetupsUsers)
 {
     m_server->SeedDemoUsers();
@@ -298,14 +298,15 @@ TEST_P(ServerTest, SettingsAreChangedOnlyByTheSetupsUsers)
         const char* After;
     };
     const TCase cases[] = {
-        {keyOnly.get(), "RIGHTS_TEST_NEW", "default", true, "default"},
+        {keyOnly.get(), "RIGHTS_TEST_NEW", "default", false, "<none>"},
         {keyOnly.get(), "RIGHTS_TEST_STORED", "changed", false, "stored"},
         {keyOnly.get(), "RIVAL_SCORING_ACCESS_CODE", "guess", false, "<none>"},
         {branch.get(), "RIGHTS_TEST_STORED", "changed", false, "stored"},
         {branch.get(), "RIVAL_SCORING_ACCESS_CODE", "guess", false, "<none>"},
-        {branch.get(), "RIGHTS_TEST_OTHER", "default", true, "default"},
+        {branch.get(), "RIGHTS_TEST_OTHER", "default", false, "<none>"},
         {admin.get(), "RIGHTS_TEST_STORED", "changed", true, "changed"},
-        {admin.get(), "RIVAL_SCORING_ACCESS_CODE", "chosen", true, "chosen"},
+        {admin.get(), "RIGHTS_TEST_OTHER", "chosen", true, "chosen"},
+        {admin.get(), "RIVAL_SCORING_ACCESS_CODE", "chosen", false, "<none>"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Key) + " " + c.Value);

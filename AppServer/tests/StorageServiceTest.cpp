@@ -44,7 +44,8 @@ protected:
         {
             QSqlDatabase db = m_server->Database().Open(name);
             const TResultSet rs = m_server->Database().RunNative(
-                db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"), {AName});
+                db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ? UNION ALL "
+                                   "SELECT configuration_value FROM secret_setting WHERE configuration_name = ?"), {AName, AName});
             value = rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString();
         }
         TServerDatabase::Close(name);

@@ -1,6 +1,7 @@
 #include "ClientLogCapture.h"
 
 #include "InProcessAppClient.h"
+#include "TestDatabases.h"
 #include "ClientCommon/uDashboardConfigGroup.h"
 #include "ClientCommon/uEmailClientConfigGroup.h"
 #include "ClientCommon/uGeneralClientConfigGroup.h"
@@ -903,15 +904,28 @@ QVariant OtherValue(const TConfigSettingBase* ASetting)
 
 TEST_F(ConfigGroupsTest, EverySettingRoundTripsThroughItsStore)
 {
+    // A secret is the server's: a workstation's write is refused and it reads as unset.
+    QStringList secrets;
+    for (const QVariantList& row : RunOnServer(m_app->Server(), QStringLiteral("SELECT configuration_name FROM configuration_secret")).Rows)
+        secrets << row[0].toString();
+    ASSERT_TRUE(secrets.contains(QStringLiteral("WEX_USER_API_KEY")));
+    int refused = 0;
     for (const TGroupTable& entry : Groups()) {
         for (TConfigSettingBase* setting : entry.Group->Settings()) {
             const std::string where = setting->Key().toStdString();
             const QVariant value = OtherValue(setting);
+            if (entry.Group->GetSettingRepositoryName(setting->Key()) == QuorvelDBSettings() && secrets.contains(setting->Key())) {
+                EXPECT_THROW(setting->SetValue(value), Exception) << where;
+                EXPECT_EQ(setting->Value(), setting->DefaultValue()) << where;
+                ++refused;
+                continue;
+            }
             setting->SetValue(value);
             EXPECT_EQ(setting->Value(), value) << where;
             EXPECT_NE(StoredText(entry.Group, setting->Key()), QStringLiteral("<none>")) << where;
         }
     }
+    EXPECT_GT(refused, 0);
     // The stores hold plain text, Booleans as 1/0 in the ini files.
     TIniFile machine(MachineIni());
     EXPECT_EQ(machine.ReadString(QStringLiteral("Main"), QStringLiteral("BOOKING_DISPLAY_FIX_ALL"), QString()), QStringLiteral("1"));

@@ -258,6 +258,24 @@ TEST_F(OnlineStorageTest, AnInterruptedUploadLeavesTheLocalFileAndReportsFailure
     EXPECT_TRUE(QFile::exists(photo));
 }
 
+// A workstation holds no storage key (the server keeps it): the upload says storage is not
+// available and asks the storage for nothing.
+TEST_F(OnlineStorageTest, WithoutTheAccountKeyStorageIsNotAvailable)
+{
+    const QString file = TextFile(QStringLiteral("terms.txt"));
+    TRackspaceFileStorageHelper helper;
+    helper.Account = [this] { return TRackspaceAccount{QStringLiteral("quorvel"), QString(), m_double.Url(QStringLiteral("tokens"))}; };
+    TFileStorageResponse response;
+    try {
+        helper.UploadFile(QStringLiteral("comp-1"), file, QString(), 16, 0, response);
+        ADD_FAILURE() << "uploaded without a key";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("File storage is not available: the storage account's key is kept by the server"));
+    }
+    EXPECT_TRUE(response.Failed);
+    EXPECT_TRUE(m_double.Requests().isEmpty());
+}
+
 TEST_F(OnlineStorageTest, PrivateScansStayOffTheCDN)
 {
     const QString scan = Picture(QStringLiteral("licence.jpg"), 20, 10);

@@ -12,6 +12,8 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/qmUtils.h"
 #include "Common/uQuorvelServiceHelper.h"
+#include "Common/uSecretServiceHelper.h"
+#include "Common/quorvel.common.logging.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/booking/uPasswordInputQuery.h"
 #include "memtable/Field.h"
@@ -227,10 +229,15 @@ void TdmExtensions::MarkReturn(const QString& ANotes)
     m_modified = true;
 }
 
-QString TdmExtensions::OverridePassword() const
+bool TdmExtensions::OverrideAccepted(const QString& AEntry) const
 {
-    TConfigRepository* settings = QuorvelConfigManager()->FindRepository(QuorvelDBSettings());
-    return settings ? settings->ReadString(QStringLiteral("BOOKING_ON_STOP_OVERRIDE_PASSWORD"), nullptr, QString()) : QString();
+    try {
+        return TSecretServiceHelper().CheckOnStopOverridePassword(AEntry);
+    } catch (const Exception& e) {
+        // A check that cannot be made overrides nothing.
+        TQuorvelLogger::GetLogger()->Error(QStringLiteral("On-stop override check: ") + e.Message());
+        return false;
+    }
 }
 
 bool TdmExtensions::CheckOnStop()
@@ -239,9 +246,7 @@ bool TdmExtensions::CheckOnStop()
         return true;
     QString entry;
     const bool entered = TPasswordInputQuery::Execute(QStringLiteral("Password"), QStringLiteral("Please enter the ON-STOP password"), entry);
-    const QString password = OverridePassword();
-    // Without a stored password no entry overrides.
-    if (!entered || password.isEmpty() || entry.toUpper() != password.toUpper()) {
+    if (!entered || !OverrideAccepted(entry)) {
         MessageDlg(QStringLiteral("This client is ON STOP and cannot be extended without an \r\noverriding password"), mtWarning, {mbOK});
         return false;
     }

@@ -60,7 +60,8 @@ public:
 
 private:
     QString Text(const char* AField) const;
-    QString OverridePassword() const;
+    // Whether the server takes the entry as the on-stop override password.
+    bool OverrideAccepted(const QString& AEntry) const;
 
     std::unique_ptr<TkbmMemTable> m_list;
     bool m_modified = false;

@@ -2,8 +2,8 @@
 
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelDataProvider.h"
+#include "Common/uSecretServiceHelper.h"
 #include "Source/organisation/uAddress.h"
-#include "Source/organisation/uBankFieldCipher.h"
 #include "Source/organisation/uContact.h"
 #include "Source/organisation/uSite.h"
 #include "memtable/Field.h"
@@ -43,12 +43,6 @@ TCompanyDetails::TCompanyDetails(TqmBusinessComponent* AParent, TComponent* AOwn
 
 TCompanyDetails::~TCompanyDetails() = default;
 
-TBankFieldCipher& TCompanyDetails::Cipher()
-{
-    if (!m_cipher) m_cipher = std::make_unique<TBankFieldCipher>(TBankFieldCipher::InstallationKey());
-    return *m_cipher;
-}
-
 void TCompanyDetails::LoadCompanyDetails(bool ABankFieldsRequired)
 {
     try {
@@ -61,10 +55,12 @@ void TCompanyDetails::LoadCompanyDetails(bool ABankFieldsRequired)
         m_bankDetails->Close();
         m_bankDetails->Open();
         m_bankDetails->Append();
-        for (const auto& [stored, decoded] : BankFields) {
-            const QString text = GetFieldAsString(QString::fromLatin1(stored));
-            m_bankDetails->FieldByName(QString::fromLatin1(decoded))->SetAsString(text.isEmpty() ? QString() : Cipher().Decipher(text));
-        }
+        // The server deciphers: the key never reaches a workstation.
+        QStringList stored;
+        for (const auto& field : BankFields) stored.append(GetFieldAsString(QString::fromLatin1(field.first)));
+        const QStringList plain = TSecretServiceHelper().DecipherBankFields(stored);
+        for (int i = 0; i < plain.size(); ++i)
+            m_bankDetails->FieldByName(QString::fromLatin1(BankFields[i].second))->SetAsString(plain[i]);
         m_bankDetails->Post();
 
         m_headOffice->LoadHeadOffice();
@@ -98,8 +94,10 @@ void TCompanyDetails::DoApplyUpdates()
     TDataSet* company = GetDataset();
     postIfEditing(company);
     postIfEditing(m_bankDetails.get());
-    for (const auto& [stored, decoded] : BankFields)
-        SetFieldValue(QString::fromLatin1(stored), Cipher().Encipher(m_bankDetails->FieldByName(QString::fromLatin1(decoded))->AsString()));
+    QStringList plain;
+    for (const auto& field : BankFields) plain.append(m_bankDetails->FieldByName(QString::fromLatin1(field.second))->AsString());
+    const QStringList stored = TSecretServiceHelper().EncipherBankFields(plain);
+    for (int i = 0; i < stored.size(); ++i) SetFieldValue(QString::fromLatin1(BankFields[i].first), stored[i]);
     postIfEditing(company);
     TDataSet* site = m_headOffice->GetDataset();
     TDataSet* address = m_bankAddress->GetDataset();

@@ -6,7 +6,6 @@
 #include <memory>
 
 class TAddress;
-class TBankFieldCipher;
 class TContact;
 class TkbmMemTable;
 class TSite;
@@ -15,7 +14,7 @@ VCL_DECLARE_EXCEPTION(ECompanyDetailsManager, EQuorvelBusinessObjectManager)
 
 // The hire company's own details: its row, the head-office site, the bank address and the
 // broker-network registration contact, loaded and stored together. The bank fields are
-// edited deciphered in BankDetails() and stored enciphered.
+// edited deciphered in BankDetails() and stored enciphered; the server does both.
 class TCompanyDetails : public TQuorvelBusinessObject
 {
     Q_OBJECT
@@ -39,13 +38,10 @@ protected:
     void DoApplyUpdates() override;
 
 private:
-    TBankFieldCipher& Cipher();
-
     std::unique_ptr<TSite> m_headOffice;
     std::unique_ptr<TAddress> m_bankAddress;
     std::unique_ptr<TContact> m_contact;
     std::unique_ptr<TkbmMemTable> m_bankDetails;
-    std::unique_ptr<TBankFieldCipher> m_cipher;
 };
 
 class TCompanyDetailsManager : public TQuorvelBusinessObjectManager

@@ -27,6 +27,7 @@
 #include "Common/uQuorvelDBConfigRepository.h"
 #include "Common/uQuorvelConfigRepositoryNames.h"
 #include "Common/uRivalConfigGroup.h"
+#include "Common/uSecretServiceHelper.h"
 #include "Common/uVCLApplication.h"
 #include "Common/uVISSettingsConfigGroup.h"
 #include "Source/controls/qmMenuBar.h"
@@ -57,6 +58,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -99,11 +101,16 @@ T Setting(const char* AWhat, F ARead, T ADefault)
     }
 }
 
-QString DatabaseSetting(const QString& AKey)
+// The server's answer to a typed access code; a check that cannot be made lets nobody in.
+bool SecretAccepted(const char* AWhat, const std::function<bool(TSecretServiceHelper&)>& ACheck)
 {
-    return Setting<QString>("database setting", [&AKey](TQuorvelAppClientConfigManager* AManager) {
-        return AManager->FindRepository(QuorvelDBSettings())->ReadString(AKey, nullptr, QString());
-    }, QString());
+    try {
+        TSecretServiceHelper service;
+        return ACheck(service);
+    } catch (const Exception& e) {
+        TQuorvelLogger::GetLogger()->Error(QStringLiteral("The %1 was not checked: %2").arg(QLatin1String(AWhat), e.Message()));
+        return false;
+    }
 }
 
 // The address that tells whether the internet answers.
@@ -909,8 +916,9 @@ void TfrmFrontScreen::UpdateAllAccounts()
 {
     TdmSecurity* security = GetSecurity();
     const QString answer = security ? security->AskPassword(QString()) : QString();
-    const QString password = DatabaseSetting(QStringLiteral("ACCOUNTS_UPDATE_PASSWORD"));
-    if (answer.isEmpty() || password.isEmpty() || answer.compare(password, Qt::CaseInsensitive) != 0) {
+    if (answer.isEmpty() || !SecretAccepted("accounts-update password", [&answer](TSecretServiceHelper& AService) {
+            return AService.CheckAccountsUpdatePassword(answer);
+        })) {
         ShowMessage(QStringLiteral("Invalid Password"));
         return;
     }
@@ -921,8 +929,9 @@ void TfrmFrontScreen::RivalScorings()
 {
     TdmSecurity* security = GetSecurity();
     const QString answer = security ? security->AskPassword(QStringLiteral("Please enter the Rival Scoring password")) : QString();
-    const QString code = DatabaseSetting(QStringLiteral("RIVAL_SCORING_ACCESS_CODE"));
-    if (answer.isEmpty() || code.isEmpty() || answer.compare(code, Qt::CaseInsensitive) != 0) {
+    if (answer.isEmpty() || !SecretAccepted("rival scoring access code", [&answer](TSecretServiceHelper& AService) {
+            return AService.CheckRivalScoringAccessCode(answer);
+        })) {
         ShowMessage(QStringLiteral("Incorrect password."));
         return;
     }

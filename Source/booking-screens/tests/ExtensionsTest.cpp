@@ -1,6 +1,7 @@
 #include "BookingModuleFixture.h"
 #include "BookingObjectsFixture.h"
 #include "TestSecurityManager.h"
+#include "TestDatabases.h"
 
 #include "Common/qmSecurityManager.h"
 #include "Source/booking-screens/ExtendToForm.h"
@@ -128,6 +129,31 @@ TEST_F(ExtensionsTest, TheExtendToDialogChecksDatesOnStopAndInsurance)
         EXPECT_EQ(Audits, c.Audited ? QStringList{QStringLiteral("frmExtendTo.pbOk|OnStop|On Stop Client Overridden|DL2010|Booking/Extended")}
                                     : QStringList{})
             << c.Name;
+    }
+}
+
+// The override password is the server's: the window sends what was typed and takes the
+// answer, so a password changed on the server holds at once and the old one no longer does.
+TEST_F(ExtensionsTest, TheOnStopOverrideIsCheckedByTheServer)
+{
+    RunOnServer(m_app->Server(), QStringLiteral("UPDATE secret_setting SET configuration_value = 'Kestrel' "
+                                                "WHERE configuration_name = 'BOOKING_ON_STOP_OVERRIDE_PASSWORD'"));
+    Load();
+    Go("DL2010");
+    m_dm->List()->Edit();
+    m_dm->List()->FieldByName(QStringLiteral("ONSTOP"))->SetAsInteger(-1);
+    m_dm->List()->Post();
+    const struct
+    {
+        const char* Typed;
+        bool Accepted;
+    } cases[] = {{"TULVEK", false}, {"kestrel", true}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Messages.clear();
+        Typed = QString::fromLatin1(c.Typed);
+        EXPECT_EQ(m_dm->CheckOnStop(), c.Accepted);
+        EXPECT_EQ(Messages.isEmpty(), c.Accepted);
     }
 }
 

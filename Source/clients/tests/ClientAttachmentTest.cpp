@@ -8,6 +8,7 @@
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "AppServer/ServerHttp.h"
 #include "AppServer/StorageService.h"
+#include "TestDatabases.h"
 #include "ClientCommon/uSecureHTTP.h"
 #include "Source/attributes/fraEntityAttributeEditor.h"
 #include "Source/attributes/uAttributeNodeList.h"
@@ -408,7 +409,10 @@ QPair<int, QByteArray> Fetch(const QString& AUrl)
 TEST_F(ClientAttachmentTest, TheServersStorageStandInStoresServesAndDeletesAnAttachedFile)
 {
     TStandInStorage standIn(m_app->Server());
-    Exec(QStringLiteral("insert into configuration (configuration_name, configuration_value) values ('RACKSPACE_API_PKEY', 'key-1')"));
+    // The storage account's key is the server's secret; the stand-in checks the one it holds.
+    RunOnServer(m_app->Server(), QStringLiteral("INSERT INTO secret_setting (configuration_name, configuration_value) VALUES "
+                                                "('RACKSPACE_API_PKEY', 'key-1') ON CONFLICT (configuration_name) DO UPDATE "
+                                                "SET configuration_value = excluded.configuration_value"));
     TRackspaceFileStorageHelper::GetInstance()->Account = [&] {
         return TRackspaceAccount{QStringLiteral("quorvel"), QStringLiteral("key-1"), StorageServiceAuthURL(QStringLiteral("127.0.0.1"), standIn.Port())};
     };

@@ -55,6 +55,10 @@ TEST_F(OrganisationTest, FirstLoadMakesTheBankAddressAndTheRegistrationContact)
 
 TEST_F(OrganisationTest, BankFieldsAreStoredEncipheredAndReadBack)
 {
+    const QString keyQuery = QStringLiteral("SELECT configuration_value FROM secret_setting WHERE configuration_name = "
+                                            "'COMPANY_BANK_DETAILS_KEY'");
+    const QString key = Scalar(keyQuery);
+    EXPECT_FALSE(key.isEmpty()) << "made by the server";
     {
         std::unique_ptr<TCompanyDetails> details = Load();
         TkbmMemTable* bank = details->BankDetails();
@@ -77,8 +81,9 @@ TEST_F(OrganisationTest, BankFieldsAreStoredEncipheredAndReadBack)
         EXPECT_FALSE(column.contains(QStringLiteral("12345678"))) << i;
     }
     EXPECT_NE(stored.Rows[0].value(0), stored.Rows[0].value(2)) << "a fresh nonce for every value";
-    EXPECT_FALSE(Scalar(QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = "
-                                       "'COMPANY_BANK_DETAILS_KEY'")).isEmpty());
+    EXPECT_EQ(Scalar(keyQuery), key) << "the client makes no key";
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM configuration WHERE configuration_name = 'COMPANY_BANK_DETAILS_KEY'")),
+              QStringLiteral("0"));
 
     std::unique_ptr<TCompanyDetails> again = Load();
     const char* decoded[] = {"BANK_NAME_DECODED", "ACCOUNT_NAME_DECODED", "SORT_CODE_DECODED", "ACCOUNT_NO_DECODED"};

@@ -259,7 +259,7 @@ protected:
         {
             QSqlDatabase db = m_server->Database().Open(name);
             const TResultSet rs = m_server->Database().RunNative(
-                db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = 'WEX_COMPANY_SECRET'"), {});
+                db, QStringLiteral("SELECT configuration_value FROM secret_setting WHERE configuration_name = 'WEX_COMPANY_SECRET'"), {});
             m_secret = rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString();
         }
         TServerDatabase::Close(name);

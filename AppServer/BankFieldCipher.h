@@ -7,9 +7,10 @@
 
 VCL_DECLARE_EXCEPTION(EBankFieldCipher, Exception)
 
-// Keeps the company's bank fields unreadable without the installation's bank-field key: a
-// stored value is the Base64 text of nonce, AES-256-GCM cipher text and tag. Every value is
-// enciphered, an empty one too; an empty stored value reads as empty.
+// Keeps the company's bank fields unreadable without the installation's bank-field key, a
+// secret only the server holds: a stored value is the Base64 text of nonce, AES-256-GCM
+// cipher text and tag. Every value is enciphered, an empty one too; an empty stored value
+// reads as empty.
 class TBankFieldCipher
 {
 public:
@@ -19,10 +20,6 @@ public:
     QString Encipher(const QString& APlain) const;
     // EBankFieldCipher "Stored bank details cannot be read with this installation's key".
     QString Decipher(const QString& AStored) const;
-
-    // The installation's key (setting "COMPANY_BANK_DETAILS_KEY", Base64 text), made and
-    // stored on first use.
-    static QByteArray InstallationKey();
 
 private:
     QByteArray m_key;

@@ -1,6 +1,4 @@
-#include "Source/organisation/uBankFieldCipher.h"
-
-#include "Common/uQuorvelDBConfigRepository.h"
+#include "AppServer/BankFieldCipher.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -12,7 +10,6 @@ namespace {
 constexpr int KeySize = 32;
 constexpr int NonceSize = 12;
 constexpr int TagSize = 16;
-const QString KeySetting = QStringLiteral("COMPANY_BANK_DETAILS_KEY");
 
 struct TCtxFree
 {
@@ -72,16 +69,4 @@ QString TBankFieldCipher::Decipher(const QString& AStored) const
         EVP_DecryptFinal_ex(ctx.get(), u(plain.data()) + len, &len) != 1)
         unreadable();
     return QString::fromUtf8(plain);
-}
-
-QByteArray TBankFieldCipher::InstallationKey()
-{
-    TQuorvelDBConfigRepositoryServiceHelper* settings = TQuorvelDBConfigRepositoryServiceHelper::GetInstance();
-    const QString text = settings->ReadSetting(KeySetting, QString()).toString();
-    // A key that is there but damaged is never replaced: what it enciphered would be lost.
-    if (!text.isEmpty()) return QByteArray::fromBase64(text.toLatin1());
-    QByteArray key(KeySize, '\0');
-    if (RAND_bytes(u(key.data()), KeySize) != 1) throw EBankFieldCipher(QStringLiteral("No random bank details key"));
-    settings->WriteSetting(KeySetting, QString::fromLatin1(key.toBase64()));
-    return key;
 }

@@ -75,6 +75,9 @@ protected:
     void SetUp() override
     {
         FreeSingletonManager();
+        // A test that ends logged on (its screen freed without a log-off) leaves no session
+        // user to the next, which starts as the program does.
+        TSessionUser::LogOff(nullptr);
         RegisterQuorvelClientErrorControllerUnit();
         QCoreApplication::setApplicationVersion(QStringLiteral("4.12.0.109"));
         QDir(m_dir.path()).mkdir(QStringLiteral("company"));

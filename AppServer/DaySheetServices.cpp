@@ -1,4 +1,5 @@
 #include "AppServer/DaySheetServices.h"
+#include "AppServer/ServerRights.h"
 
 #include "AppServer/AppServer.h"
 #include "AppServer/QueryService.h"
@@ -51,6 +52,7 @@ QVariant buildDaySheet(TServiceContext& ctx, const QVariantList& args)
     const QString site = TextArg(args, 0).trimmed();
     if (site.isEmpty())
         return QVariantList{QStringLiteral("NO SITE"), QString()};
+    TServerRights::RequireSite(ctx, site, QStringLiteral("Day sheet"));
     TServerTransaction transaction(ctx);
     const TResultSet payments = RunStatement(ctx,
                                     QStringLiteral("select \"Receipt No\", \"Type\", \"Status\", \"Payment\" from \"Payment\" "
@@ -98,6 +100,10 @@ QVariant buildDaySheet(TServiceContext& ctx, const QVariantList& args)
 QVariant markDaySheetPosted(TServiceContext& ctx, const QVariantList& args)
 {
     const QString reference = TextArg(args, 0).trimmed();
+    const TResultSet sheet = RunStatement(ctx, QStringLiteral("select \"Site ID\" from \"Banking Header\" where \"Banking Sheet Ref\" = :r"),
+                                          {reference});
+    if (!sheet.Rows.isEmpty())
+        TServerRights::RequireSite(ctx, sheet.Rows[0].value(0).toString(), QStringLiteral("Day sheet"));
     const TResultSet rs = RunStatement(ctx,
                               QStringLiteral("update \"Banking Header\" set \"Cash Cust Invs Posted\" = -1, \"Acc Cust Invs Posted\" = -1, "
                                              "payments_posted = -1, \"Posted To Acc Date\" = :d where \"Banking Sheet Ref\" = :r"),

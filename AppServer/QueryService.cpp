@@ -73,8 +73,10 @@ void checkStatementRights(TServiceContext& ctx, const TTranslatedSql& t)
             TServerRights::Require(ctx, ctx.Server.WriteCatalogue().Expand(items), t.ProcedureName);
         return;
     }
-    for (const TTableWrite& w : TWriteCatalogue::WritesOf(t.Sql))
+    for (const TTableWrite& w : TWriteCatalogue::WritesOf(t.Sql)) {
         ctx.Server.WriteCatalogue().CheckWrite(ctx, w);
+        ctx.Server.WriteCatalogue().CheckStatementWrite(ctx, w);
+    }
 }
 
 // A client statement or server procedure, run on the caller's connection.
@@ -377,6 +379,36 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
             throw Exception(ConstraintFailureText(e.Message(), failed));
         }
     };
+    // The row's sites and rules, from the change or, for a column the change does not carry,
+    // from the row as stored.
+    const TWriteCatalogue& catalogue = ctx.Server.WriteCatalogue();
+    const TWriteCatalogue::TEntry* entry = catalogue.Find(table);
+    const bool rowChecks = entry && (!entry->SiteColumns.isEmpty() || !entry->Rules.isEmpty());
+    const TSiteScope scope = rowChecks ? TServerRights::SitesOf(ctx) : TSiteScope{};
+    auto checkRow = [&](const QVariantList& values, const QVariantList& storedKey) {
+        if (!rowChecks)
+            return;
+        catalogue.CheckRow(ctx, *entry, [&](const QString& AColumn) -> QVariant {
+            const QString column = info.Columns.value(AColumn.toLower());
+            if (column.isEmpty())
+                return QVariant();
+            for (int j = 0; j < n; ++j)
+                if (cols[j] == column)
+                    return values.value(idx[j]);
+            if (storedKey.isEmpty())
+                return QVariant();
+            QStringList where;
+            QVariantList keyValues;
+            for (int j : keyIdx) {
+                where.append(cols[j] + QStringLiteral(" = ?"));
+                keyValues.append(TServerDatabase::ToDatabase(storedKey.value(idx[j])));
+            }
+            const TResultSet stored = ctx.Server.Database().RunNative(
+                ctx.Db, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(column, info.Name, where.join(QStringLiteral(" AND "))),
+                keyValues);
+            return stored.Rows.isEmpty() ? QVariant() : stored.Rows[0].value(0);
+        }, scope);
+    };
     auto noteBooking = [&](const QVariantList& values) {
         if (bookingIdx < 0)
             return;
@@ -402,6 +434,7 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
                 if (given)
                     bind.append(v);
             }
+            checkRow(values, {});
             run(values);
             noteBooking(values);
             continue;
@@ -417,12 +450,24 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
             }
             if (bind.isEmpty())
                 continue;
+            {
+                // The row as it will stand: the changed fields over the original.
+                QVariantList now = original;
+                while (now.size() < names.size())
+                    now.append(QVariant());
+                for (int j = 0; j < n; ++j)
+                    if (change.Changed[size_t(idx[j])])
+                        now[idx[j]] = values.value(idx[j]);
+                checkRow(original, original);
+                checkRow(now, original);
+            }
             whereOf(original);
             noteBooking(original);
             noteBooking(values);
             break;
         case usDeleted:
             checkChanges();
+            checkRow(original, original);
             shape.append('d');
             whereOf(original);
             noteBooking(original);
@@ -433,6 +478,37 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
         if (run(status == usDeleted ? original : values) != 1)
             throw Exception(QStringLiteral("The record of %1 with key %2 was changed or deleted by another user")
                                 .arg(table, keyText(original)));
+    }
+}
+
+// A row of a booking's tables belongs to the booking's sites: each booking the resolve
+// touched is checked as it now stands (its own row's change was checked as it was, too).
+void checkBookingSites(TServiceContext& ctx, const QSet<QString>& ABookings)
+{
+    const TWriteCatalogue::TEntry* booking = ctx.Server.WriteCatalogue().Find(QStringLiteral("Booking"));
+    if (ABookings.isEmpty() || !booking || booking->SiteColumns.isEmpty())
+        return;
+    const TSiteScope scope = TServerRights::SitesOf(ctx);
+    if (scope.All)
+        return;
+    QSqlDatabase& db = ctx.Db;
+    const TableInfo info = tableInfo(db, QStringLiteral("Booking"));
+    QStringList columns;
+    for (const QString& c : booking->SiteColumns)
+        columns.append(info.Columns.value(c.toLower()));
+    if (columns.contains(QString()))
+        throw Exception(QStringLiteral("The write catalogue names a site column Booking does not have"));
+    for (const QString& no : ABookings) {
+        const TResultSet rs = ctx.Server.Database().RunNative(
+            db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                    .arg(columns.join(QStringLiteral(", ")), info.Name, info.Columns.value(QStringLiteral("booking no"))),
+            {no});
+        if (rs.Rows.isEmpty())
+            continue;
+        ctx.Server.WriteCatalogue().CheckRow(ctx, *booking, [&](const QString& AColumn) {
+            const qsizetype i = booking->SiteColumns.indexOf(AColumn);
+            return i < 0 ? QVariant() : rs.Rows[0].value(i);
+        }, scope);
     }
 }
 
@@ -492,6 +568,7 @@ void RegisterQueryServices(TAppServer& server)
                 else
                     resolveDataset(ctx, item, bookings);
             }
+            checkBookingSites(ctx, bookings);
             for (const QString& no : bookings)
                 RaiseEntityVersion(ctx, no);
             return true;

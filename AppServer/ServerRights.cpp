@@ -84,13 +84,10 @@ bool TServerRights::HoldsAny(const TServerDatabase& ADatabase, QSqlDatabase& ADb
     for (const QString& item : AItems) {
         const TResultSet granted = ADatabase.RunNative(
             ADb,
-            QStringLiteral("SELECT d.SECROLEID FROM SECCONITEMS i LEFT JOIN SECROLEDEFS d ON d.SECITEMID = i.PKEY "
+            QStringLiteral("SELECT d.SECROLEID FROM SECCONITEMS i JOIN SECROLEDEFS d ON d.SECITEMID = i.PKEY "
                            "WHERE i.ITEMNAME = ?"),
             {item});
-        // An item granted to no role is open to every role, as in the windows; an item the
-        // server does not know guards nothing, so it is refused (a misspelt guard stays shut).
-        if (granted.Rows.size() == 1 && granted.Rows[0][0].isNull())
-            return true;
+        // An unknown item, or one granted to no role, matches no row: refused.
         for (const QVariantList& r : granted.Rows)
             if (chain.contains(text(r[0])))
                 return true;
@@ -115,6 +112,29 @@ QString TServerRights::HomeSite(TServiceContext& ACtx)
     const TResultSet rs = ACtx.Server.Database().RunNative(
         ACtx.Db, QStringLiteral("SELECT site_id FROM portal_user_profiles WHERE user_name = ?"), {ACtx.User});
     return rs.Rows.isEmpty() ? QString() : text(rs.Rows[0][0]);
+}
+
+TSiteScope TServerRights::SitesOf(TServiceContext& ACtx)
+{
+    TSiteScope scope;
+    scope.All = EditsAllSites(ACtx);
+    const QString home = HomeSite(ACtx).trimmed();
+    if (scope.All || home.isEmpty())
+        return scope;
+    scope.Sites.insert(home);
+    for (const QVariantList& r :
+         ACtx.Server.Database()
+             .RunNative(ACtx.Db, QStringLiteral("SELECT MANAGED_SITE_ID FROM SITE_MANAGE WHERE SITE_ID = ?"), {home})
+             .Rows)
+        if (!text(r[0]).trimmed().isEmpty())
+            scope.Sites.insert(text(r[0]).trimmed());
+    return scope;
+}
+
+void TServerRights::RequireSite(TServiceContext& ACtx, const QString& ASite, const QString& ATopic)
+{
+    if (!SitesOf(ACtx).Allows(ASite))
+        throw ERightsRefused(QStringLiteral("EDITALLSITES"), QStringLiteral("%1 of site %2").arg(ATopic, ASite.trimmed()));
 }
 
 void TServerRights::Require(TServiceContext& ACtx, const QStringList& AItems, const QString& ATopic)

@@ -2,6 +2,7 @@
 
 #include "vcl/Exceptions.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -19,12 +20,21 @@ public:
     QString Topic;   // what was refused: a table, a service
 };
 
+// The sites whose rows a user may change: every site for head office (EDITALLSITES or the
+// administrator role), else the home site and the sites it manages (SITE_MANAGE).
+struct TSiteScope
+{
+    bool All = false;
+    QSet<QString> Sites;
+    bool Allows(const QString& ASite) const { return All || Sites.contains(ASite.trimmed()); }
+};
+
 // The client's rights check (roles, inherited roles, the administrator role, the grants of
 // SECROLEDEFS), answered on the server for the user bound to a session at log-on, from the
 // same tables. The user's role is the one the portal's user service gives at log-on. Refused:
-// no user, a user without a role or with a role missing from SECROLE, an item the server does
-// not know. An item granted to no role is open to every role. A cycle or a missing master
-// ends the walk up the roles.
+// no user, a user without a role or with a role missing from SECROLE, and (but for the
+// administrator role) an item the server does not know or that is granted to no role. A
+// cycle or a missing master ends the walk up the roles.
 class TServerRights
 {
 public:
@@ -41,6 +51,9 @@ public:
     static bool EditsAllSites(TServiceContext& ACtx);
     // The user's home site; empty without one.
     static QString HomeSite(TServiceContext& ACtx);
+    static TSiteScope SitesOf(TServiceContext& ACtx);
+    // Raises ERightsRefused unless the session's user may change the site's rows.
+    static void RequireSite(TServiceContext& ACtx, const QString& ASite, const QString& ATopic);
 
     // Raises ERightsRefused unless the session's user holds one of the items.
     static void Require(TServiceContext& ACtx, const QStringList& AItems, const QString& ATopic);

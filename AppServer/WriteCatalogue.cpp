@@ -168,7 +168,8 @@ void TWriteCatalogue::Load(const QString& APath)
             return Exception(QStringLiteral("%1 line %2: %3").arg(APath).arg(lineNo).arg(why));
         };
         QStringList items;
-        for (const QString& p : parts.mid(2)) {
+        const bool rowLine = parts.value(0) == QLatin1String("sites") || parts.value(0) == QLatin1String("rows");
+        for (const QString& p : rowLine ? QStringList() : parts.mid(2)) {
             if (p.startsWith(u'@')) {
                 if (!groups.contains(p.mid(1)))
                     throw bad(QStringLiteral("no item group %1 before this line").arg(p));
@@ -181,6 +182,32 @@ void TWriteCatalogue::Load(const QString& APath)
             if (parts.size() < 3)
                 throw bad(QStringLiteral("a group needs a name and items"));
             groups.insert(parts[1], items);
+            continue;
+        }
+        // "sites TABLE COLUMN..." and "rows TABLE COLUMN VALUE,... ITEM...": the table is listed above.
+        if (parts.value(0) == QLatin1String("sites") || parts.value(0) == QLatin1String("rows")) {
+            const bool sites = parts[0] == QLatin1String("sites");
+            if (parts.size() < (sites ? 3 : 5))
+                throw bad(sites ? QStringLiteral("sites is: table, then its site columns")
+                                : QStringLiteral("rows is: table, column, values, then items"));
+            auto it = entries.find(parts[1].toLower());
+            if (it == entries.end())
+                throw bad(QStringLiteral("the table %1 is not listed before this line").arg(parts[1]));
+            if (sites) {
+                it->SiteColumns = parts.mid(2);
+            } else {
+                QStringList ruleItems;
+                for (const QString& p : parts.mid(4)) {
+                    if (!p.startsWith(u'@'))
+                        ruleItems.append(p);
+                    else if (groups.contains(p.mid(1)))
+                        ruleItems += groups.value(p.mid(1));
+                    else
+                        throw bad(QStringLiteral("no item group %1 before this line").arg(p));
+                }
+                ruleItems.removeDuplicates();
+                it->Rules.append({parts[2], parts[3].split(u',', Qt::SkipEmptyParts), ruleItems});
+            }
             continue;
         }
         if (parts.size() < 3 || (parts[1] != QLatin1String("change") && parts[1] != QLatin1String("append")))
@@ -232,4 +259,39 @@ void TWriteCatalogue::CheckWrite(TServiceContext& ACtx, const TTableWrite& AWrit
         return;
     }
     TServerRights::Require(ACtx, entry->Items, AWrite.Table);
+}
+
+void TWriteCatalogue::CheckStatementWrite(TServiceContext& ACtx, const TTableWrite& AWrite) const
+{
+    const TEntry* entry = Find(AWrite.Table);
+    if (!entry)
+        return;
+    if (!entry->SiteColumns.isEmpty() && !TServerRights::SitesOf(ACtx).All)
+        throw ERightsRefused(QStringLiteral("EDITALLSITES"), AWrite.Table);
+    for (const TRowRule& rule : entry->Rules)
+        TServerRights::Require(ACtx, rule.Items, AWrite.Table);
+}
+
+void TWriteCatalogue::CheckRow(TServiceContext& ACtx, const TEntry& AEntry, const TRowValue& AValue,
+                               const TSiteScope& AScope) const
+{
+    if (!AEntry.SiteColumns.isEmpty() && !AScope.All) {
+        // The row is the user's when any of its sites is; a row naming no site is nobody's in particular.
+        QStringList named;
+        for (const QString& column : AEntry.SiteColumns) {
+            const QString site = AValue(column).toString().trimmed();
+            if (!site.isEmpty())
+                named.append(site);
+        }
+        bool own = named.isEmpty();
+        for (const QString& site : named)
+            own = own || AScope.Sites.contains(site);
+        if (!own)
+            throw ERightsRefused(QStringLiteral("EDITALLSITES"), QStringLiteral("%1 of site %2").arg(AEntry.Table, named.join(u'/')));
+    }
+    for (const TRowRule& rule : AEntry.Rules) {
+        const QVariant v = AValue(rule.Column);
+        if (v.isValid() && !v.isNull() && rule.Values.contains(v.toString().trimmed()))
+            TServerRights::Require(ACtx, rule.Items, AEntry.Table);
+    }
 }

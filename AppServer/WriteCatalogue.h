@@ -4,8 +4,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <functional>
 
 struct TServiceContext;
+struct TSiteScope;
 
 // One table a client statement writes, as the statement names it.
 struct TTableWrite
@@ -22,12 +26,23 @@ class TWriteCatalogue
 {
 public:
     enum class TMode { Change, Append };
+    // A row whose column holds one of the values needs one of the items besides the table's.
+    struct TRowRule
+    {
+        QString Column;
+        QStringList Values;
+        QStringList Items;
+    };
     struct TEntry
     {
         QString Table;
         TMode Mode = TMode::Change;
-        QStringList Items;   // any one of them allows the write
+        QStringList Items;         // any one of them allows the write
+        QStringList SiteColumns;   // a row belongs to the sites these columns name
+        QList<TRowRule> Rules;
     };
+    // A column's value of one row, by the column's name; an invalid QVariant when unknown.
+    using TRowValue = std::function<QVariant(const QString& AColumn)>;
 
     // The item that lets any logged-on user make the write.
     static QString AnyUser() { return QStringLiteral("anyone"); }
@@ -43,6 +58,12 @@ public:
     QStringList Expand(const QStringList& AItems) const;
     // Raises ERightsRefused unless the session's user may make the write.
     void CheckWrite(TServiceContext& ACtx, const TTableWrite& AWrite) const;
+    // A client statement's rows cannot be told: a table whose rows are bound to sites or to
+    // rules is written by statement only by a user whom no row could refuse.
+    void CheckStatementWrite(TServiceContext& ACtx, const TTableWrite& AWrite) const;
+    // Raises ERightsRefused unless the row (as it was or as it will be) is one of the user's
+    // sites and the user holds the items of every rule its values meet.
+    void CheckRow(TServiceContext& ACtx, const TEntry& AEntry, const TRowValue& AValue, const TSiteScope& AScope) const;
 
     // The tables a statement (in the database's own dialect) writes. Raises Exception when a
     // write's table cannot be told, so that such a statement is refused rather than let by.

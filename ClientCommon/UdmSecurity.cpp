@@ -229,8 +229,8 @@ bool TdmSecurity::CheckAccess(const QString& AItemName, const QString& APromptMe
     bool auditNeeded = true;
     if (!AItemName.isEmpty()) {
         // An item the server did not know is registered by the lookup and checked as one
-        // without demands: it has no grants yet, so every role passes until the setup grants
-        // it to some (the server decides the same way).
+        // without demands: it has no grants yet, so only an administrator passes until the
+        // setup grants it to roles (the server decides the same way).
         LookupItem(AItemName, AFormCaption, ACompCaption, rec);
         const bool passwordNeeded = rec.Password || AForceSecurity || AForceAudit;
         auditNeeded = rec.Audit || AForceAudit;
@@ -313,9 +313,9 @@ int TdmSecurity::GrantCodeForRole(const QString& ARoleId, const TAuditCheckRec& 
     for (qRoleDefs->First(); !qRoleDefs->Eof(); qRoleDefs->Next())
         if (qRoleDefs->FieldByName(QStringLiteral("SECITEMID"))->AsInteger() == ARec.ItemKey)
             granted.append(Text(qRoleDefs->FieldByName(QStringLiteral("SECROLEID"))));
-    // An item granted to no role (or not known yet) is open to every role, as the server holds.
+    // An item granted to no role (or not known yet) is refused, as the server refuses it.
     if (granted.isEmpty())
-        return rcAllowed;
+        return rcNoPermission;
     // The role and the roles above it; a cycle or a missing master ends the walk.
     QStringList chain;
     for (QString role = ARoleId; !role.isEmpty() && !chain.contains(role);) {

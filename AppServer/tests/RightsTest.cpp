@@ -61,6 +61,50 @@ QString resolveInsert(TTestClient& c, const QString& ATable, const QString& AKey
     return QString();
 }
 
+// A new row through the resolver, the dataset opened by the given (empty) select.
+QString resolveNew(TTestClient& c, const QString& ASelect, const QString& ATable, const QString& AKey, const QVariantList& AValues)
+{
+    TMWClientQuery q;
+    q.SetClient(&c.Client);
+    q.SetSQL(ASelect);
+    q.SetTableName(ATable);
+    q.SetKeyFields(AKey);
+    try {
+        q.Open();
+        q.AppendRecord(AValues);
+        TMWClientTransactionResolver resolver(&c.Client);
+        resolver.Resolve({&q});
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+// Fields of one stored row changed through the resolver, as a window's save sends them.
+QString resolveUpdate(TTestClient& c, const QString& ASelect, const QString& ATable, const QString& AKey,
+                      const QList<QPair<QString, QVariant>>& ASet)
+{
+    TMWClientQuery q;
+    q.SetClient(&c.Client);
+    q.SetSQL(ASelect);
+    q.SetTableName(ATable);
+    q.SetKeyFields(AKey);
+    try {
+        q.Open();
+        if (q.IsEmpty())
+            return QStringLiteral("no row to change");
+        q.Edit();
+        for (const auto& [field, value] : ASet)
+            q.FieldByName(field)->SetAsVariant(value);
+        q.Post();
+        TMWClientTransactionResolver resolver(&c.Client);
+        resolver.Resolve({&q});
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
 int count(TAppServer& server, const QString& ASql)
 {
     return RunOnServer(server, ASql).Rows.value(0).value(0).toInt();
@@ -181,15 +225,192 @@ TEST_P(ServerTest, TheBranchRoleKeepsItsDailyWrites)
     m_server->SeedDemoUsers();
     auto branch = logOnAs(*m_server, NewClient(true, false), QStringLiteral("branch"));
     EXPECT_EQ(execute(*branch, QStringLiteral("INSERT INTO \"Client\" (\"Client No\") VALUES ('C-R1')")), QString());
-    EXPECT_EQ(execute(*branch, QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Client No\") VALUES ('B-R1', 'C-R1')")),
+    // A booking of the branch's own site, saved as the booking window saves it.
+    EXPECT_EQ(resolveNew(*branch, QStringLiteral("SELECT \"Booking No\", \"Client No\", \"InvoiceSite\" FROM \"Booking\" WHERE 1 = 0"),
+                         QStringLiteral("Booking"), QStringLiteral("Booking No"),
+                         {QStringLiteral("B-R1"), QStringLiteral("C-R1"), QStringLiteral("NTH")}),
               QString());
-    EXPECT_EQ(execute(*branch, QStringLiteral("UPDATE \"Booking\" SET \"Client No\" = 'C-R1' WHERE \"Booking No\" = 'B-R1'")),
+    EXPECT_EQ(resolveUpdate(*branch, QStringLiteral("SELECT \"Booking No\", \"Client No\" FROM \"Booking\" WHERE \"Booking No\" = 'B-R1'"),
+                            QStringLiteral("Booking"), QStringLiteral("Booking No"), {{QStringLiteral("Client No"), QStringLiteral("C-R2")}}),
               QString());
+    EXPECT_EQ(count(*m_server, QStringLiteral("SELECT COUNT(*) FROM \"Booking\" WHERE \"Client No\" = 'C-R2'")), 1);
     EXPECT_EQ(execute(*branch, QStringLiteral("DELETE FROM CHRGLINE WHERE Booking_No = 'B-R1'")), QString());
     EXPECT_EQ(count(*m_server, QStringLiteral("SELECT COUNT(*) FROM \"Booking\" WHERE \"Booking No\" = 'B-R1'")), 1);
     // The branch cashes up: its day sheet is drawn up.
     EXPECT_EQ(call(*branch, QStringLiteral("SVC_BKINVMAN"), QString(), QStringLiteral("BUILDDAYSHEET"), {QStringLiteral("NTH")}),
               QString());
+}
+
+namespace {
+
+// A booking, its vehicle row, an invoice and an open day sheet at each of Head Office and
+// the branch's site.
+void arrangeSiteRows(TAppServer& AServer)
+{
+    for (const char* site : {"HQ", "NTH"}) {
+        const QString s = QString::fromLatin1(site);
+        RunOnServer(AServer, QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"InvoiceSite\", \"OriginatingSite\") "
+                                            "VALUES ('B-%1', '%1', '%1')").arg(s));
+        RunOnServer(AServer, QStringLiteral("INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"PUSite\") "
+                                            "VALUES ('V-%1', 'B-%1', '%1')").arg(s));
+        RunOnServer(AServer, QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"Type\", \"Site_ID\") "
+                                            "VALUES ('I-%1', 3, '%1')").arg(s));
+        RunOnServer(AServer, QStringLiteral("INSERT INTO \"Banking Header\" (\"Banking Sheet Ref\", \"Site ID\", "
+                                            "\"Cash Cust Invs Posted\") VALUES ('S-%1', '%1', 0)").arg(s));
+    }
+}
+
+QString bookingSelect(const QString& ABooking)
+{
+    return QStringLiteral("SELECT \"Booking No\", \"Order Ref\", \"InvoiceSite\", \"OriginatingSite\" FROM \"Booking\" "
+                          "WHERE \"Booking No\" = '%1'").arg(ABooking);
+}
+
+QString invoiceInsert(TTestClient& c, const QString& AId, int AType, const QString& ASite)
+{
+    return resolveNew(c, QStringLiteral("SELECT INVOICE_ID, \"Type\", \"Site_ID\" FROM \"Invoice Header\" WHERE 1 = 0"),
+                      QStringLiteral("Invoice Header"), QStringLiteral("INVOICE_ID"), {AId, AType, ASite});
+}
+
+} // namespace
+
+// Head office's rows are head office's: the branch (NTH, which manages no other site) is
+// refused every change of another site's rows and the credit notes, with the client's message
+// and an AUDIT row, and nothing is stored; an administrator's same change goes through.
+TEST_P(ServerTest, ABranchChangesOnlyItsOwnSitesRowsAndMakesNoCreditNotes)
+{
+    m_server->SeedDemoUsers();
+    arrangeSiteRows(*m_server);
+    auto admin = logOnAs(*m_server, NewClient(true, false), QStringLiteral("admin"));
+    auto branch = logOnAs(*m_server, NewClient(true, false), QStringLiteral("branch"));
+    struct TCase
+    {
+        const char* What;
+        std::function<QString(TTestClient&, int)> Write;   // with a number for new values
+        const char* Stored;                                 // counts what the write stores
+    };
+    const TCase cases[] = {
+        {"Head Office's day sheet drawn up",
+         [](TTestClient& c, int) { return call(c, QStringLiteral("SVC_BKINVMAN"), QString(), QStringLiteral("BUILDDAYSHEET"), {QStringLiteral("HQ")}); },
+         "SELECT COUNT(*) FROM \"Banking Header\" WHERE \"Site ID\" = 'HQ'"},
+        {"Head Office's day sheet posted",
+         [](TTestClient& c, int) { return call(c, QStringLiteral("SVC_BKINVMAN"), QString(), QStringLiteral("MARK_DAYSHEET_POSTED"), {QStringLiteral("S-HQ")}); },
+         "SELECT COUNT(*) FROM \"Banking Header\" WHERE \"Banking Sheet Ref\" = 'S-HQ' AND \"Cash Cust Invs Posted\" = -1"},
+        {"Head Office's booking changed",
+         [](TTestClient& c, int n) {
+             return resolveUpdate(c, bookingSelect(QStringLiteral("B-HQ")), QStringLiteral("Booking"), QStringLiteral("Booking No"),
+                                  {{QStringLiteral("Order Ref"), QStringLiteral("PO-%1").arg(n)}});
+         },
+         "SELECT COUNT(*) FROM \"Booking\" WHERE \"Order Ref\" LIKE 'PO-%'"},
+        {"the vehicle row of Head Office's booking changed",
+         [](TTestClient& c, int n) {
+             return resolveUpdate(c, QStringLiteral("SELECT \"BKVeh\", \"BookingNo\", \"Delivery Comments\" FROM \"BookVehicle\" WHERE \"BKVeh\" = 'V-HQ'"),
+                                  QStringLiteral("BookVehicle"), QStringLiteral("BKVeh"), {{QStringLiteral("Delivery Comments"), QStringLiteral("D-%1").arg(n)}});
+         },
+         "SELECT COUNT(*) FROM \"BookVehicle\" WHERE \"Delivery Comments\" LIKE 'D-%'"},
+        {"a booking changed by a statement, whose rows cannot be told",
+         [](TTestClient& c, int n) {
+             return execute(c, QStringLiteral("UPDATE \"Booking\" SET \"Order Ref\" = 'PS-%1' WHERE \"Booking No\" = 'B-NTH'").arg(n));
+         },
+         "SELECT COUNT(*) FROM \"Booking\" WHERE \"Order Ref\" LIKE 'PS-%'"},
+        {"Head Office's invoice changed",
+         [](TTestClient& c, int n) {
+             return resolveUpdate(c, QStringLiteral("SELECT INVOICE_ID, \"Notes\" FROM \"Invoice Header\" WHERE INVOICE_ID = 'I-HQ'"),
+                                  QStringLiteral("Invoice Header"), QStringLiteral("INVOICE_ID"), {{QStringLiteral("Notes"), QStringLiteral("N-%1").arg(n)}});
+         },
+         "SELECT COUNT(*) FROM \"Invoice Header\" WHERE \"Notes\" LIKE 'N-%'"},
+        {"an invoice made for Head Office",
+         [](TTestClient& c, int n) { return invoiceInsert(c, QStringLiteral("I-N%1").arg(n), 3, QStringLiteral("HQ")); },
+         "SELECT COUNT(*) FROM \"Invoice Header\" WHERE INVOICE_ID LIKE 'I-N%'"},
+        {"a credit note of the branch's own site",
+         [](TTestClient& c, int n) { return invoiceInsert(c, QStringLiteral("C-N%1").arg(n), 11, QStringLiteral("NTH")); },
+         "SELECT COUNT(*) FROM \"Invoice Header\" WHERE INVOICE_ID LIKE 'C-N%'"},
+        {"a plain invoice of the branch's site turned into a sundry credit note",
+         [](TTestClient& c, int) {
+             return resolveUpdate(c, QStringLiteral("SELECT INVOICE_ID, \"Type\" FROM \"Invoice Header\" WHERE INVOICE_ID = 'I-NTH'"),
+                                  QStringLiteral("Invoice Header"), QStringLiteral("INVOICE_ID"), {{QStringLiteral("Type"), 12}});
+         },
+         "SELECT COUNT(*) FROM \"Invoice Header\" WHERE INVOICE_ID = 'I-NTH' AND \"Type\" = 12"},
+        // Last: the administrator's move makes the booking the branch's.
+        {"Head Office's booking moved to the branch",
+         [](TTestClient& c, int) {
+             return resolveUpdate(c, bookingSelect(QStringLiteral("B-HQ")), QStringLiteral("Booking"), QStringLiteral("Booking No"),
+                                  {{QStringLiteral("InvoiceSite"), QStringLiteral("NTH")}, {QStringLiteral("OriginatingSite"), QStringLiteral("NTH")}});
+         },
+         "SELECT COUNT(*) FROM \"Booking\" WHERE \"Booking No\" = 'B-HQ' AND \"InvoiceSite\" = 'NTH'"},
+    };
+    const QString audits = QStringLiteral("SELECT COUNT(*) FROM AUDIT WHERE SUCCESS = 0 AND FULLNAME = 'branch' "
+                                          "AND ERRORMSG = 'You do not have permission!'");
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString stored = QString::fromLatin1(c.Stored);
+        const int before = count(*m_server, stored);
+        const int refusals = count(*m_server, audits);
+        EXPECT_EQ(c.Write(*branch, ++n), Refused);
+        EXPECT_EQ(count(*m_server, stored), before);
+        EXPECT_EQ(count(*m_server, audits), refusals + 1);
+        EXPECT_EQ(c.Write(*admin, ++n), QString());
+        EXPECT_GT(count(*m_server, stored), before);
+    }
+}
+
+// The branch's own site stays the branch's: its booking, the booking's vehicle row, a plain
+// invoice and its own day sheet.
+TEST_P(ServerTest, ABranchKeepsItsOwnSitesRows)
+{
+    m_server->SeedDemoUsers();
+    arrangeSiteRows(*m_server);
+    auto branch = logOnAs(*m_server, NewClient(true, false), QStringLiteral("branch"));
+    EXPECT_EQ(resolveUpdate(*branch, bookingSelect(QStringLiteral("B-NTH")), QStringLiteral("Booking"), QStringLiteral("Booking No"),
+                            {{QStringLiteral("Order Ref"), QStringLiteral("PO-OWN")}}),
+              QString());
+    EXPECT_EQ(resolveUpdate(*branch, QStringLiteral("SELECT \"BKVeh\", \"BookingNo\", \"Delivery Comments\" FROM \"BookVehicle\" WHERE \"BKVeh\" = 'V-NTH'"),
+                            QStringLiteral("BookVehicle"), QStringLiteral("BKVeh"), {{QStringLiteral("Delivery Comments"), QStringLiteral("OWN")}}),
+              QString());
+    EXPECT_EQ(invoiceInsert(*branch, QStringLiteral("I-OWN"), 3, QStringLiteral("NTH")), QString());
+    EXPECT_EQ(call(*branch, QStringLiteral("SVC_BKINVMAN"), QString(), QStringLiteral("MARK_DAYSHEET_POSTED"), {QStringLiteral("S-NTH")}),
+              QString());
+    EXPECT_EQ(count(*m_server, QStringLiteral("SELECT COUNT(*) FROM \"Booking\" WHERE \"Order Ref\" = 'PO-OWN'")), 1);
+    EXPECT_EQ(count(*m_server, QStringLiteral("SELECT COUNT(*) FROM \"BookVehicle\" WHERE \"Delivery Comments\" = 'OWN'")), 1);
+    EXPECT_EQ(count(*m_server, QStringLiteral("SELECT COUNT(*) FROM \"Invoice Header\" WHERE INVOICE_ID = 'I-OWN'")), 1);
+    EXPECT_EQ(count(*m_server, QStringLiteral("SELECT COUNT(*) FROM \"Banking Header\" WHERE \"Banking Sheet Ref\" = 'S-NTH' "
+                                              "AND \"Cash Cust Invs Posted\" = -1")),
+              1);
+}
+
+// The site rule is its own check, not the items': a role that holds the site details but
+// does not edit all sites writes its home site's and its managed sites' details only.
+TEST_P(ServerTest, SiteDetailsAreWrittenForTheSitesAUserManages)
+{
+    m_server->SeedDemoUsers();
+    RunOnServer(*m_server, QStringLiteral("INSERT INTO SECROLE (SECROLEID, ROLENAME, EDITALLSITES, MASTERROLE) "
+                                          "VALUES ('ROLE-SITE', 'Site Manager', 0, '')"));
+    RunOnServer(*m_server, QStringLiteral("INSERT INTO SECROLEDEFS (SECROLEID, SECITEMID) SELECT 'ROLE-SITE', PKEY FROM SECCONITEMS "
+                                          "WHERE ITEMNAME = 'frmFrontScreen.acSetupSiteDetails'"));
+    {
+        const QString name = NewConnectionName();
+        QSqlDatabase db = m_server->Database().Open(name);
+        TPortalUsers::CreateUser(m_server->Database(), db, QStringLiteral("manager"), QStringLiteral("x"));
+        db = QSqlDatabase();
+        TServerDatabase::Close(name);
+    }
+    RunOnServer(*m_server, QStringLiteral("INSERT INTO portal_user_profiles (user_name, user_id, role_id, site_id, mobile_user, "
+                                          "restrict_home_site) VALUES ('manager', 'U-MANAGER', 'ROLE-SITE', 'HQ', 0, 0)"));
+    RunOnServer(*m_server, QStringLiteral("DELETE FROM SITE_MANAGE WHERE SITE_ID = 'HQ' AND MANAGED_SITE_ID = 'STH'"));
+    auto manager = logOnAs(*m_server, NewClient(true, false), QStringLiteral("manager"));
+    auto rename = [&](const char* ASite) {
+        return resolveUpdate(*manager, QStringLiteral("SELECT \"Site ID\", \"Site Name\" FROM \"Site Details\" WHERE \"Site ID\" = '%1'")
+                                           .arg(QLatin1String(ASite)),
+                             QStringLiteral("Site Details"), QStringLiteral("Site ID"),
+                             {{QStringLiteral("Site Name"), QStringLiteral("Renamed %1").arg(QLatin1String(ASite))}});
+    };
+    EXPECT_EQ(rename("HQ"), QString());    // the home site
+    EXPECT_EQ(rename("NTH"), QString());   // managed by HQ
+    EXPECT_EQ(rename("STH"), Refused);     // no longer managed
+    EXPECT_EQ(count(*m_server, QStringLiteral("SELECT COUNT(*) FROM \"Site Details\" WHERE \"Site Name\" LIKE 'Renamed%'")), 2);
+    // A statement cannot say whose rows it changes: refused to a user bound to sites.
+    EXPECT_EQ(execute(*manager, QStringLiteral("UPDATE \"Site Details\" SET \"Site Name\" = 'X' WHERE \"Site ID\" = 'HQ'")), Refused);
 }
 
 // The event queue is worked by every client's event engine: a logged-on user without a role

@@ -163,9 +163,9 @@ TEST_F(SecurityTest, TheGrantCheckFollowsMasterRolesAndAdministratorNames)
         {"ROLE-A", 12, TdmSecurity::rcNoPermission},   // a grant to C does not reach A
         {"ROLE-C", 12, TdmSecurity::rcAllowed},
         {"ROLE-BRANCH", 11, TdmSecurity::rcNoPermission},
-        {"ROLE-BRANCH", 13, TdmSecurity::rcAllowed},        // an item without grants is open to every role
-        {"ROLE-ADMIN", 13, TdmSecurity::rcAllowed},
-        {"ROLE-BRANCH", 0, TdmSecurity::rcAllowed},          // an item not known yet likewise
+        {"ROLE-BRANCH", 13, TdmSecurity::rcNoPermission},   // an item without grants is closed
+        {"ROLE-ADMIN", 13, TdmSecurity::rcAllowed},          // but not to an administrator
+        {"ROLE-BRANCH", 0, TdmSecurity::rcNoPermission},     // an unknown item likewise
         {"ROLE-ADMIN", 12, TdmSecurity::rcAllowed},    // "Administrator"
         {"ROLE-UP", 12, TdmSecurity::rcAllowed},       // "ADMIN"
         {"ROLE-ADMINS", 12, TdmSecurity::rcNoPermission},
@@ -186,12 +186,12 @@ TEST_F(SecurityTest, TheGrantCheckFollowsMasterRolesAndAdministratorNames)
 
 // One rights model checked twice: for every item and every role of the seed (the
 // demonstration roles and this test's inherited roles), the client's grant check and the
-// server's answer for a user of that role agree. An item the server does not know is open in
-// the windows (it is registered for the setup) but guards nothing on the server, which refuses it.
+// server's answer for a user of that role agree; an unknown item is refused by both.
 TEST_F(SecurityTest, TheClientAndTheServerGiveTheSameAnswerForEveryItemAndRole)
 {
     const QList<QVariantList> roles = Run(QStringLiteral("SELECT SECROLEID FROM SECROLE")).Rows;
     QList<QVariantList> items = Run(QStringLiteral("SELECT PKEY, ITEMNAME FROM SECCONITEMS")).Rows;
+    items.append({0, QStringLiteral("frmT.NotKnownAnywhere")});
     ASSERT_GT(roles.size(), 5);
     ASSERT_GT(items.size(), 300);
     for (const QVariantList& role : roles)
@@ -215,13 +215,6 @@ TEST_F(SecurityTest, TheClientAndTheServerGiveTheSameAnswerForEveryItemAndRole)
             }
         }
     }
-    {
-        QSqlDatabase db = m_app->Server().Database().Open(name);
-        TAuditCheckRec unknown;
-        EXPECT_EQ(m_security->CheckRoleGrant(User(QStringLiteral("ROLE-BRANCH")), unknown), TdmSecurity::rcAllowed);
-        EXPECT_FALSE(TServerRights::Holds(m_app->Server().Database(), db, QStringLiteral("user of ROLE-BRANCH"),
-                                          QStringLiteral("frmT.NotKnownAnywhere")));
-    }
     TServerDatabase::Close(name);
     // Both answers occur: the table is not all one way.
     EXPECT_GT(allowed, 0);
@@ -244,7 +237,7 @@ TEST_F(SecurityTest, EachResultCodeComesFromItsGrantAndIsAudited)
         {"frmT.Branch", "ROLE-BRANCH", "", true, "allowed", ""},                                   // 0
         {"frmT.ToA", "ROLE-BRANCH", "", true, "You do not have permission!", ""},                  // 2
         {"frmT.ToA", "ROLE-MISSING", "", true, "User Security Level not set!", ""},                // 2, no role
-        {"frmT.Unknown", "ROLE-BRANCH", "", true, "allowed", ""},                                  // registered, no grants
+        {"frmT.Unknown", "ROLE-BRANCH", "", true, "You do not have permission!", ""},              // registered, no grants
         {"frmT.Unknown", "ROLE-ADMIN", "", true, "allowed", ""},
         {"frmT.Password", "ROLE-BRANCH", "", true, "User not authorised",
          "failed|Could not logon||"},                                                                // 5

@@ -50,6 +50,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -74,6 +75,9 @@ protected:
     void SetUp() override
     {
         FreeSingletonManager();
+        // A test that ends logged on (its screen freed without a log-off) leaves no session
+        // user to the next, which starts as the program does.
+        TSessionUser::LogOff(nullptr);
         RegisterQuorvelClientErrorControllerUnit();
         QCoreApplication::setApplicationVersion(QStringLiteral("4.12.0.109"));
         QDir(m_dir.path()).mkdir(QStringLiteral("company"));
@@ -327,6 +331,27 @@ TEST_F(FrontScreenTest, ShowLoadsTheLookupsLogsOnAndEnablesTheMenusByTheRoleOfTh
 
 // The portal's entries follow the company's setting once it can be read; a menu left without
 // entries is not offered.
+// A guarded entry whose item the seed does not know is granted to no role and so stays off
+// for every role but the administrators: each one the front screen offers is seeded.
+TEST_F(FrontScreenTest, EveryGuardedEntryNamesASeededItem)
+{
+    m_screen = std::make_unique<TfrmFrontScreen>();
+    QSet<QString> seeded;
+    {
+        QSqlDatabase db = m_server->Database().Open(QStringLiteral("front-screen-items"));
+        for (const QVariantList& row : m_server->Database().RunNative(db, QStringLiteral("SELECT ITEMNAME FROM SECCONITEMS"), {}).Rows)
+            seeded.insert(row.value(0).toString());
+        db = QSqlDatabase();
+        TServerDatabase::Close(QStringLiteral("front-screen-items"));
+    }
+    QStringList unknown;
+    for (TqmSecurityAction* action : m_screen->Actions())
+        if (action->CheckSecurity() && !seeded.contains(m_screen->objectName() + u'.' + action->GetItemName()))
+            unknown.append(action->objectName());
+    EXPECT_EQ(unknown.join(u' ').toStdString(), "");
+    EXPECT_TRUE(seeded.contains(QStringLiteral("frmFrontScreen.acBooking")));
+}
+
 TEST_F(FrontScreenTest, ThePortalEntriesShowOnlyWhenTheSettingAllowsThemAndNoMenuOpensEmpty)
 {
     const struct

@@ -148,6 +148,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
       m_database(std::make_unique<TServerDatabase>(TDatabaseUrl::Parse(options.DatabaseUrl)))
 {
     m_sessions.SetIdleTimeout(options.SessionIdleTimeoutMs);
+    m_portalTokens.SetIdleTimeout(options.SessionIdleTimeoutMs);
     RegisterCoreServices();
     RegisterQueryServices(*this);
     RegisterConfigServices(*this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppServer/FailureThrottle.h"
+#include "AppServer/PortalTokens.h"
 #include "AppServer/ServerDatabase.h"
 #include "AppServer/ServerHttp.h"
 #include "AppServer/ServiceRegistry.h"
@@ -98,6 +99,8 @@ public:
     const TWriteCatalogue& WriteCatalogue() const { return m_writes; }
     // Failed password log-ons, by peer and by user.
     TFailureThrottle& LogOnThrottle() { return m_logOnThrottle; }
+    // The portal user service's log-on tokens.
+    TPortalTokens& PortalTokens() { return m_portalTokens; }
     // The number of TCP connections served at once: MaxConnections, or what the descriptor
     // limit leaves room for (each connection may hold a socket, a thread and a database
     // connection).
@@ -138,6 +141,7 @@ private:
     TSessionManager m_sessions;
     TWriteCatalogue m_writes;
     TFailureThrottle m_logOnThrottle;
+    TPortalTokens m_portalTokens;
     std::unique_ptr<TMWNatsConnection> m_nats;
     QThread* m_listenThread = nullptr;
     TServerListener* m_listener = nullptr;

@@ -119,7 +119,10 @@ void TAppServer::RegisterCoreServices()
                             return QVariant(true);
                         }, TServiceRight::AnyUser());
     m_services.Register(QStringLiteral("PortalUserService"), QStringLiteral("LOGOFF"),
-                        [](TServiceContext& ctx, const QVariantList&) {
+                        [](TServiceContext& ctx, const QVariantList& args) {
+                            // The portal token of the log-on ends with it.
+                            if (!args.isEmpty())
+                                ctx.Server.PortalTokens().Revoke(args[0].toString());
                             ctx.Server.Sessions().SetUser(ctx.SessionToken, QString());
                             return QVariant(true);
                         }, TServiceRight::AnyUser());

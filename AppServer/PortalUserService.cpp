@@ -4,10 +4,12 @@
 #include "AppServer/FailureThrottle.h"
 #include "AppServer/HttpThreadDatabase.h"
 #include "AppServer/PortalMobileService.h"
+#include "AppServer/PortalTokens.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/ServerSecrets.h"
 #include "AppServer/ServerConnection.h"
 #include "AppServer/ServerHttp.h"
+#include "AppServer/ServerRights.h"
 
 #include "portal/uWEXPkey.h"
 #include "vcl/Exceptions.h"
@@ -16,13 +18,13 @@
 #include <QMutex>
 #include <QUrl>
 #include <QUuid>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <openssl/crypto.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -135,7 +137,42 @@ struct TService
         const QList<QVariantList> rows = Profiles(QStringLiteral(" WHERE p.user_name = ?"), {user});
         if (rows.isEmpty())
             return Json(QJsonValue());
-        return Json(UserObject(rows[0], ACompany));
+        QJsonObject reply = UserObject(rows[0], ACompany);
+        // The token is what the user's later calls are authorised by; an inactive user gets none.
+        // A password equal to the user name must be changed before anything else.
+        if (active)
+            reply.insert(QStringLiteral("token"),
+                         Server->PortalTokens().Issue(rows[0][0].toString(),
+                                                      ABody.value(QStringLiteral("password")).toString().compare(user, Qt::CaseInsensitive) == 0));
+        return Json(reply);
+    }
+
+    // Who calls, by the bearer token of the log-on; nullopt without a valid token of an active user.
+    struct TCaller
+    {
+        QString Token;
+        QString User;
+        bool MustChangePassword = false;
+        bool Administrator = false;
+    };
+    std::optional<TCaller> Caller(const THttpRequest& ARequest)
+    {
+        const QByteArray header = ARequest.Headers.value("authorization");
+        if (!header.toLower().startsWith("bearer "))
+            return std::nullopt;
+        TCaller caller;
+        caller.Token = QString::fromLatin1(header.mid(7).trimmed());
+        const std::optional<TPortalTokens::TToken> bound = Server->PortalTokens().Use(caller.Token);
+        if (!bound)
+            return std::nullopt;
+        const TResultSet rs = Db->Run(QStringLiteral("SELECT is_active FROM portal_users WHERE user_name = ?"), {bound->User});
+        if (rs.Rows.isEmpty() || rs.Rows[0][0].toInt() == 0)
+            return std::nullopt;
+        caller.User = bound->User;
+        caller.MustChangePassword = bound->MustChangePassword;
+        caller.Administrator =
+            !caller.MustChangePassword && TServerRights::IsAdministrator(Server->Database(), Db->Connection(), caller.User);
+        return caller;
     }
 
     THttpReply CreateOrUpdate(const QJsonObject& ABody, bool ACreate, const QString& ACompany)
@@ -189,14 +226,25 @@ struct TService
         return rows.isEmpty() ? Json(QJsonValue()) : Json(UserObject(rows[0], ACompany));
     }
 
-    THttpReply ChangePassword(const QJsonObject& ABody)
+    // An administrator changes any user's password; a user only their own, with the old one or
+    // with the token of a log-on that must change it.
+    THttpReply ChangePassword(const THttpRequest& ARequest, const QJsonObject& ABody, const TCaller& ACaller)
     {
         const QString id = KeyPart(ABody.value(QStringLiteral("userId")).toString());
         const QString password = ABody.value(QStringLiteral("password")).toString();
         const TResultSet rs = Db->Run(QStringLiteral("SELECT user_name FROM portal_user_profiles WHERE user_id = ?"), {id});
-        if (rs.Rows.isEmpty() || password.isEmpty())
+        const QString target = rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString();
+        const bool self = !target.isEmpty() && target == ACaller.User;
+        if (!ACaller.Administrator && !self)
+            return Status(403, "Forbidden");
+        if (!ACaller.Administrator && !ACaller.MustChangePassword &&
+            !CheckUser(ARequest, target, ABody.value(QStringLiteral("oldPassword")).toString()).isEmpty())
+            return Status(403, "Forbidden");
+        if (target.isEmpty() || password.isEmpty())
             return Status(200, "false");
-        TPortalUsers::SetPassword(Server->Database(), Db->Connection(), rs.Rows[0][0].toString(), password);
+        TPortalUsers::SetPassword(Server->Database(), Db->Connection(), target, password);
+        if (self)
+            Server->PortalTokens().SetMustChangePassword(ACaller.Token, password.compare(target, Qt::CaseInsensitive) == 0);
         return Status(200, "true");
     }
 
@@ -395,39 +443,22 @@ struct TService
         if (parts.size() < 3)
             return Status(404, "Not found");
         const QString company = parts[0];
-        const QByteArray expected =
-            "Basic " + (company.toUtf8() + ':' + WEXHashPassword(company).toUtf8()).toBase64();
-        if (!SameText(ARequest.Headers.value("authorization"), expected) ||
-            !SameText(ARequest.Headers.value("apikey"), ApiKey().toUtf8()))
+        if (!SameText(ARequest.Headers.value("apikey"), ApiKey().toUtf8()))
             return Status(401, "Unauthorized");
         const QString function = parts[2];
         const QString argument = parts.size() > 3 ? parts.mid(3).join(u'/') : QString();
         const bool post = ARequest.Method == "POST";
         const QJsonObject body = QJsonDocument::fromJson(ARequest.Body).object();
-        const bool changes = function == QLatin1String("createUser") || function == QLatin1String("updateUser") ||
-                             function == QLatin1String("changePassword");
-        if (changes && !QHostAddress(ARequest.Peer).isLoopback())
-            return Status(403, "Forbidden");
 
-        if (post && function == QLatin1String("authenticateUser"))
-            return Authenticate(ARequest, body, company);
-        if (post && function == QLatin1String("createUser"))
-            return CreateOrUpdate(body, true, company);
-        if (post && function == QLatin1String("updateUser"))
-            return CreateOrUpdate(body, false, company);
-        if (post && function == QLatin1String("changePassword"))
-            return ChangePassword(body);
-        if (!post && function == QLatin1String("getUsersForCompany")) {
-            QJsonArray users;
-            for (const QVariantList& row : Profiles(QString(), {}))
-                users.append(UserObject(row, company));
-            return Json(users);
-        }
-        if (!post && function == QLatin1String("getUser")) {
-            const QList<QVariantList> rows = Profiles(QStringLiteral(" WHERE p.user_id = ?"), {KeyPart(argument)});
-            return rows.isEmpty() ? Json(QJsonValue()) : Json(UserObject(rows[0], company));
-        }
-        if (!post && function == QLatin1String("getUsernamesByPrivilege")) {
+        // The log-on form's calls, before anyone has logged on: the company's credentials.
+        if ((post && function == QLatin1String("authenticateUser")) ||
+            (!post && function == QLatin1String("getUsernamesByPrivilege"))) {
+            const QByteArray expected =
+                "Basic " + (company.toUtf8() + ':' + WEXHashPassword(company).toUtf8()).toBase64();
+            if (!SameText(ARequest.Headers.value("authorization"), expected))
+                return Status(401, "Unauthorized");
+            if (post)
+                return Authenticate(ARequest, body, company);
             QJsonArray names;
             const TResultSet rs = Db->Run(
                 QStringLiteral("SELECT p.user_name, p.privileges FROM portal_user_profiles p JOIN portal_users u "
@@ -438,7 +469,36 @@ struct TService
                     names.append(row[0].toString());
             return Json(names);
         }
-        return Status(404, "Not found");
+
+        // Everything else is authorised by who logged on, from whichever workstation.
+        const std::optional<TCaller> caller = Caller(ARequest);
+        if (!caller) {
+            THttpReply refused = Status(401, "Unauthorized");
+            refused.Headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Bearer")));
+            return refused;
+        }
+        if (post && function == QLatin1String("changePassword"))
+            return ChangePassword(ARequest, body, *caller);
+        if (!post && function == QLatin1String("getUser")) {
+            const QList<QVariantList> rows = Profiles(QStringLiteral(" WHERE p.user_id = ?"), {KeyPart(argument)});
+            if (!caller->Administrator && (caller->MustChangePassword || rows.isEmpty() || rows[0][0].toString() != caller->User))
+                return Status(403, "Forbidden");
+            return rows.isEmpty() ? Json(QJsonValue()) : Json(UserObject(rows[0], company));
+        }
+        const bool maintenance = (post && (function == QLatin1String("createUser") || function == QLatin1String("updateUser"))) ||
+                                 (!post && function == QLatin1String("getUsersForCompany"));
+        if (!maintenance)
+            return Status(404, "Not found");
+        if (!caller->Administrator)
+            return Status(403, "Forbidden");
+        if (post && function == QLatin1String("createUser"))
+            return CreateOrUpdate(body, true, company);
+        if (post && function == QLatin1String("updateUser"))
+            return CreateOrUpdate(body, false, company);
+        QJsonArray users;
+        for (const QVariantList& row : Profiles(QString(), {}))
+            users.append(UserObject(row, company));
+        return Json(users);
     }
 };
 

@@ -8,11 +8,15 @@ class TServerHttp;
 // The online portal's user service, as a local stand-in on the server's HTTP port:
 //   <address>/portal/<company id>/user/<function>[/<argument>]
 // with "authenticateUser", "getUsernamesByPrivilege", "getUsersForCompany", "getUser",
-// "createUser", "updateUser" and "changePassword". Every request carries basic
-// authentication with the company id and the portal's hash of it, and the header "apiKey"
-// with the setting WEX_USER_API_KEY (default "HMX"). Users are those of portal_users with
-// their salted hashes; a password is never stored, logged or returned. Calls that change a
-// user are served to loopback peers only. Call in the thread of AHttp.
+// "createUser", "updateUser" and "changePassword". Every request carries the header "apiKey"
+// with the setting WEX_USER_API_KEY (default "HMX"). The log-on form's two calls
+// (authenticateUser, getUsernamesByPrivilege) carry basic authentication with the company id
+// and the portal's hash of it; a successful log-on answers a "token" bound to the user. Every
+// other call is authorised by that token ("Authorization: Bearer"): listing, reading, creating
+// and changing users needs an administrator's; a user's own token reads that user and changes
+// its password with the old one (member "oldPassword"), or without it when the log-on's
+// password had to be changed. Users are those of portal_users with their salted hashes; a
+// password is never stored, logged or returned. Call in the thread of AHttp.
 void RegisterPortalUserService(TServerHttp& AHttp, TAppServer& AServer);
 
 // The company's calls under booking, settings, login and portal answer at the same address,

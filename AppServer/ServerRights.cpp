@@ -64,6 +64,12 @@ QString TServerRights::RoleOf(const TServerDatabase& ADatabase, QSqlDatabase& AD
     return profile.Rows.isEmpty() ? QString() : text(profile.Rows[0][0]);
 }
 
+bool TServerRights::IsAdministrator(const TServerDatabase& ADatabase, QSqlDatabase& ADb, const QString& AUser)
+{
+    const QString role = RoleOf(ADatabase, ADb, AUser);
+    return !role.isEmpty() && TRoles::Load(ADatabase, ADb).IsAdmin(role);
+}
+
 bool TServerRights::Holds(const TServerDatabase& ADatabase, QSqlDatabase& ADb, const QString& AUser, const QString& AItem)
 {
     return HoldsAny(ADatabase, ADb, AUser, {AItem});

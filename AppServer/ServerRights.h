@@ -45,6 +45,8 @@ public:
     static bool HoldsAny(const TServerDatabase& ADatabase, QSqlDatabase& ADb, const QString& AUser,
                          const QStringList& AItems);
     static bool HoldsAny(TServiceContext& ACtx, const QStringList& AItems);
+    // Whether the user's role is an administrator role of the rights model.
+    static bool IsAdministrator(const TServerDatabase& ADatabase, QSqlDatabase& ADb, const QString& AUser);
     // The user's role id; empty without one.
     static QString RoleOf(const TServerDatabase& ADatabase, QSqlDatabase& ADb, const QString& AUser);
     // Whether the user's role may edit every site (EDITALLSITES), or is an administrator role.

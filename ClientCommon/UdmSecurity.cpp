@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QScopeGuard>
 
+#include <memory>
+
 namespace {
 
 const QString DesktopPrivilege = QStringLiteral("quorvel-desktop-access");
@@ -535,9 +537,11 @@ void TdmSecurity::ApplyFormTimeout(const QString& AFormName)
 TUser* TdmSecurity::GetUsers()
 {
     if (!m_companyUsers) {
-        m_companyUsers = TUserManager::GetInstance()->NewUser();
+        std::unique_ptr<TQuorvelUser> users(TUserManager::GetInstance()->NewUser());
+        // A refused list is asked for again next time, not kept empty.
+        users->LoadUsersForCompany();
+        m_companyUsers = users.release();
         m_companyUsers->setParent(this);
-        m_companyUsers->LoadUsersForCompany();
     }
     return m_companyUsers;
 }

@@ -290,13 +290,21 @@ void TGlobalCC::RefreshWEXEnquiryEnabled()
 void TGlobalCC::FillUserDefs()
 {
     TUser* users = nullptr;
-    if (auto* rights = dynamic_cast<IGlobalCCRightsModule*>(m_rightsModule))
-        users = rights->GetUsers();
-    if (!users) {
-        if (!m_users)
-            m_users = new TQuorvelUser(this);
-        m_users->LoadUsersForCompany();
-        users = m_users;
+    try {
+        if (auto* rights = dynamic_cast<IGlobalCCRightsModule*>(m_rightsModule))
+            users = rights->GetUsers();
+        if (!users) {
+            if (!m_users)
+                m_users = new TQuorvelUser(this);
+            m_users->LoadUsersForCompany();
+            users = m_users;
+        }
+    } catch (const Exception& e) {
+        // The portal lists the company's users to an administrator only: everyone else gets
+        // the server's copy of the users that are not archived.
+        TQuorvelLogger::GetLogger()->Info(QStringLiteral("The portal's user list was not loaded: ") + e.Message());
+        FillUserDefsFromServer();
+        return;
     }
     for (TkbmMemTable* t : {mtSecUserDefs, mtUserNonArchived}) {
         t->Close();
@@ -312,6 +320,33 @@ void TGlobalCC::FillUserDefs()
         mtSecUserDefs->AppendRecord(row);
         if (!isArchived)
             mtUserNonArchived->AppendRecord(row);
+    }
+}
+
+void TGlobalCC::FillUserDefsFromServer()
+{
+    for (TkbmMemTable* t : {mtSecUserDefs, mtUserNonArchived}) {
+        t->Close();
+        t->Open();
+    }
+    try {
+        qrySecUserDefs->Close();
+        qrySecUserDefs->Open();
+    } catch (const Exception& e) {
+        // Before log-on the server refuses the read: the user tables stay empty until then.
+        TQuorvelLogger::GetLogger()->Info(QStringLiteral("The users were not loaded: ") + e.Message());
+        return;
+    }
+    auto close = qScopeGuard([this] { qrySecUserDefs->Close(); });
+    for (qrySecUserDefs->First(); !qrySecUserDefs->Eof(); qrySecUserDefs->Next()) {
+        QVariantList row;
+        for (const char* field : {"FULLNAME", "SECROLEID", "USERID", "OWNSITE", "INITIALS"}) {
+            const TField* f = qrySecUserDefs->FieldByName(QString::fromLatin1(field));
+            row.append(f->IsNull() ? QString() : f->AsString());
+        }
+        row.append(0);
+        mtSecUserDefs->AppendRecord(row);
+        mtUserNonArchived->AppendRecord(row);
     }
 }
 

@@ -117,6 +117,7 @@ private:
     void LoadSecurityPack();
     void LoadCreditLimitTexts();
     void FillUserDefs();
+    void FillUserDefsFromServer();
 
     QString m_thisSiteID;
     QString m_managedSitesSite;   // the site qManageSites was last opened for

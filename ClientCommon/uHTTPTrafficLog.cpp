@@ -24,7 +24,7 @@ bool GetLogHTTPTraffic()
 QString MaskPasswords(const QString& AText)
 {
     static const QRegularExpression json(
-        QStringLiteral(R"((\"\w*password\"\s*:\s*)\"(?:[^\"\\]|\\.)*\")"),
+        QStringLiteral(R"((\"\w*(?:password|token)\"\s*:\s*)\"(?:[^\"\\]|\\.)*\")"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression xml(QStringLiteral(R"((<(\w*password)>)[^<]*(</\2>))"),
                                         QRegularExpression::CaseInsensitiveOption);

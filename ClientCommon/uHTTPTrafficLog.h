@@ -8,7 +8,8 @@ void SetLogHTTPTraffic(bool AValue);
 bool GetLogHTTPTraffic();
 
 // The text with the value of every JSON member, XML element or form/query field whose name
-// ends in "password" (any case) replaced by "*****".
+// ends in "password" (any case), and of every JSON member whose name ends in "token", replaced
+// by "*****".
 QString MaskPasswords(const QString& AText);
 
 // One traffic line at INFO, passwords masked, when traffic logging is on.

@@ -1,5 +1,7 @@
 #include "uSessionUser.h"
 
+#include "uUser.h"
+
 #include "Common/quorvel.common.logging.h"
 #include "middleware/mwPooledSimpleClient.h"
 #include "vcl/Exceptions.h"
@@ -15,11 +17,13 @@ QString g_userName;
 
 } // namespace
 
-void TSessionUser::LogOn(TMWPooledSimpleClient* AClient, const QString& AUserName, const QString& APassword)
+void TSessionUser::LogOn(TMWPooledSimpleClient* AClient, const QString& AUserName, const QString& APassword,
+                         const QString& APortalToken)
 {
     if (!AClient)
         throw Exception(QStringLiteral("There is no server connection to log on to"));
     AClient->Request(Service, QString(), QStringLiteral("LOGON"), {AUserName, APassword});
+    TUserHTTPServiceCall::SetLoggedOnToken(APortalToken);
     QMutexLocker lock(&g_lock);
     g_userName = AUserName;
 }
@@ -30,10 +34,12 @@ void TSessionUser::LogOff(TMWPooledSimpleClient* AClient)
         QMutexLocker lock(&g_lock);
         g_userName.clear();
     }
+    const QString token = TUserHTTPServiceCall::LoggedOnToken();
+    TUserHTTPServiceCall::SetLoggedOnToken(QString());
     if (!AClient)
         return;
     try {
-        AClient->Request(Service, QString(), QStringLiteral("LOGOFF"), {});
+        AClient->Request(Service, QString(), QStringLiteral("LOGOFF"), token.isEmpty() ? QVariantList() : QVariantList{token});
     } catch (const Exception& e) {
         TQuorvelLogger::GetLogger()->Info(QStringLiteral("The server session was not logged off: ") + e.Message());
     }

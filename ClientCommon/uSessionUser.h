@@ -10,9 +10,12 @@ class TMWPooledSimpleClient;
 class TSessionUser
 {
 public:
-    // Raises the server's refusal; the binding is unchanged then.
-    static void LogOn(TMWPooledSimpleClient* AClient, const QString& AUserName, const QString& APassword);
-    // Ends the binding; a failed call is logged (a lost connection ends it on the server too).
+    // Raises the server's refusal; the binding is unchanged then. APortalToken, the token of the
+    // user's portal log-on, authorises the portal's user calls from now on.
+    static void LogOn(TMWPooledSimpleClient* AClient, const QString& AUserName, const QString& APassword,
+                      const QString& APortalToken = QString());
+    // Ends the binding and the portal token; a failed call is logged (a lost connection ends it
+    // on the server too).
     static void LogOff(TMWPooledSimpleClient* AClient);
     // The bound user; empty when none.
     static QString UserName();

@@ -14,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
 
 #include <memory>
 
@@ -69,14 +70,41 @@ void TAuthenticatedUser::CutValidity(int ASeconds)
 
 // --- TUserHTTPServiceCall
 
+namespace {
+QMutex g_tokenLock;
+QString g_loggedOnToken;
+} // namespace
+
+QString TUserHTTPServiceCall::LoggedOnToken()
+{
+    QMutexLocker lock(&g_tokenLock);
+    return g_loggedOnToken;
+}
+
+void TUserHTTPServiceCall::SetLoggedOnToken(const QString& AToken)
+{
+    QMutexLocker lock(&g_tokenLock);
+    g_loggedOnToken = AToken;
+}
+
+QString TUserHTTPServiceCall::Token() const
+{
+    return m_token ? *m_token : LoggedOnToken();
+}
+
 void TUserHTTPServiceCall::AddAPIAuth(THTTPRequest& ARequest)
 {
     ARequest.AddHeader(QStringLiteral("companyId"), m_companyId);
     ARequest.AddHeader(QStringLiteral("apiKey"), OnlineServiceSettings().GetWEXUserApiKey());
+    // The portal decides by who logged on, not by the company's credentials.
+    if (const QString token = Token(); !token.isEmpty())
+        ARequest.SetHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
 }
 
 void TUserHTTPServiceCall::PrepareHTTP(TSecureHTTP& AClient)
 {
+    if (!Token().isEmpty())
+        return;
     AClient.SetUserName(m_companyId);
     AClient.SetPassword(WEXHashPassword(m_companyId));
 }
@@ -113,8 +141,11 @@ QString TUser::CompanyId()
 {
     if (m_companyId.isEmpty())
         m_companyId = OnlineServiceSettings().GetCompanyDetailsPkey();
-    if (!m_call)
+    if (!m_call) {
         m_call = new TUserHTTPServiceCall(m_companyId, this);
+        m_logOnCall = new TUserHTTPServiceCall(m_companyId, this);
+        m_logOnCall->SetToken(QString());
+    }
     return m_companyId;
 }
 
@@ -130,8 +161,8 @@ TIntf<IUser> TUser::Authenticate(const QString& AUserName, const QString& APassw
                               {QStringLiteral("username"), AUserName},
                               {QStringLiteral("password"), APassword}};
     // Each account answers for itself only.
-    const QString reply = m_call->Post(url, QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)),
-                                       hctJSON, nullptr, nullptr, false, TimeOutMs);
+    const QString reply = m_logOnCall->Post(url, QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)),
+                                            hctJSON, nullptr, nullptr, false, TimeOutMs);
     const QString text = Trimmed(reply);
     if (text.isEmpty() || text == QLatin1String("null"))
         throw EQVException(QStringLiteral("User not Authorised"));
@@ -154,6 +185,7 @@ TIntf<IUser> TUser::Authenticate(const QString& AUserName, const QString& APassw
     result->SetUserName(user.value(QStringLiteral("username")).toString());
     result->SetPassword(APassword);
     result->SetRoleId(user.value(QStringLiteral("roleId")).toString());
+    result->SetToken(user.value(QStringLiteral("token")).toString());
     if (AUserName.compare(APassword, Qt::CaseInsensitive) == 0) {
         const auto& prompt = NewPasswordPrompt();
         if (!prompt || !prompt(result))
@@ -165,7 +197,7 @@ TIntf<IUser> TUser::Authenticate(const QString& AUserName, const QString& APassw
 TStringList* TUser::GetUserNamesByPrivilege(const QString& APrivilege)
 {
     const QString url = URL({QStringLiteral("user"), QStringLiteral("getUsernamesByPrivilege"), APrivilege});
-    const QString text = m_call->Get(url, hctJSON, nullptr, nullptr, false, TimeOutMs);
+    const QString text = m_logOnCall->Get(url, hctJSON, nullptr, nullptr, false, TimeOutMs);
     auto list = std::make_unique<TStringList>();
     for (const QJsonValue& v : QJsonDocument::fromJson(text.toUtf8()).array())
         list->Add(v.toString());
@@ -211,10 +243,12 @@ void TUser::UpdateOnPortal()
     SaveLocal();
 }
 
-bool TWEXUser::ChangePassword(const QString& AUserKey, const QString& ANewPassword)
+bool TWEXUser::ChangePassword(const QString& AUserKey, const QString& ANewPassword, const QString& AToken)
 {
     const QString company = OnlineServiceSettings().GetCompanyDetailsPkey();
     TUserHTTPServiceCall call(company);
+    if (!AToken.isEmpty())
+        call.SetToken(AToken);
     const QJsonObject body{{QStringLiteral("hireCompanyId"), company},
                            {QStringLiteral("userId"), TWEXPkey::EncodePkey(AUserKey)},
                            {QStringLiteral("password"), ANewPassword}};
@@ -226,10 +260,10 @@ bool TWEXUser::ChangePassword(const QString& AUserKey, const QString& ANewPasswo
     return reply.toLower() == QLatin1String("true");
 }
 
-bool TUser::ChangePassword(const QString& AUserKey, const QString& ANewPassword)
+bool TUser::ChangePassword(const QString& AUserKey, const QString& ANewPassword, const QString& AToken)
 {
     // The portal keeps the only password hash; the client's copy of the user keeps none.
-    return TWEXUser::ChangePassword(AUserKey, ANewPassword);
+    return TWEXUser::ChangePassword(AUserKey, ANewPassword, AToken);
 }
 
 void TUser::DisplayCreateUserPage()

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TkbmMemTable;
 class TStringList;
@@ -39,6 +40,10 @@ public:
     virtual bool PasswordIsUserName() const = 0;
     // Before ValidUntil: ValidUntil becomes now + ASeconds.
     virtual void CutValidity(int ASeconds) = 0;
+    // The portal's token of this user's log-on, which authorises the user's later portal calls
+    // (memory only, never logged); empty when none was given.
+    virtual QString GetToken() const = 0;
+    virtual void SetToken(const QString& AValue) = 0;
 };
 
 // The password lives in memory only. A new user is not valid until a password is set.
@@ -60,9 +65,12 @@ public:
     bool IsValid() const override;
     bool PasswordIsUserName() const override { return m_userName == m_password; }
     void CutValidity(int ASeconds) override;
+    QString GetToken() const override { return m_token; }
+    void SetToken(const QString& AValue) override { m_token = AValue; }
 
 private:
     TClock m_clock;
+    QString m_token;
     QString m_id;
     QString m_userName;
     QString m_password;
@@ -71,7 +79,8 @@ private:
 };
 
 // The portal's user calls: header lines "companyId:" and "apiKey:" (WEX_USER_API_KEY), basic
-// authentication with the company id and its portal hash.
+// authentication with the company id and its portal hash; with a log-on token (the one given,
+// else the logged-on user's), "Authorization: Bearer" and the token in place of the basic one.
 class TUserHTTPServiceCall : public THTTPServiceCall
 {
     Q_OBJECT
@@ -79,12 +88,22 @@ public:
     explicit TUserHTTPServiceCall(const QString& ACompanyId, QObject* AParent = nullptr)
         : THTTPServiceCall(AParent), m_companyId(ACompanyId) {}
 
+    // The token this call sends in place of the logged-on user's; an empty one sends none (the
+    // log-on form's calls go with the company's credentials).
+    void SetToken(const QString& AToken) { m_token = AToken; }
+    // The token of the user logged on at this workstation; empty before log-on.
+    static QString LoggedOnToken();
+    static void SetLoggedOnToken(const QString& AToken);
+
 protected:
     void AddAPIAuth(THTTPRequest& ARequest) override;
     void PrepareHTTP(TSecureHTTP& AClient) override;
 
 private:
+    QString Token() const;
+
     QString m_companyId;
+    std::optional<QString> m_token;
 };
 
 // A portal user record over an in-memory table of the company's users (one row per user),
@@ -112,8 +131,9 @@ public:
     void CreateOnPortal();
     // Sends the row to the portal, then keeps the client's copy (no password).
     void UpdateOnPortal();
-    // True when the portal took the new password.
-    static bool ChangePassword(const QString& AUserKey, const QString& ANewPassword);
+    // True when the portal took the new password. The call is authorised by AToken (the
+    // log-on that must change its password), else by the logged-on user's token.
+    static bool ChangePassword(const QString& AUserKey, const QString& ANewPassword, const QString& AToken = QString());
     // The portal's page where a new user is made, behind a password prompt.
     static void DisplayCreateUserPage();
 
@@ -155,6 +175,7 @@ private:
 
     TkbmMemTable* m_table;
     TUserHTTPServiceCall* m_call = nullptr;
+    TUserHTTPServiceCall* m_logOnCall = nullptr;   // without a token
     QString m_companyId;
 };
 
@@ -170,7 +191,7 @@ public:
 class TWEXUser
 {
 public:
-    static bool ChangePassword(const QString& AUserKey, const QString& ANewPassword);
+    static bool ChangePassword(const QString& AUserKey, const QString& ANewPassword, const QString& AToken = QString());
 };
 
 class TUserManager : public TComponent

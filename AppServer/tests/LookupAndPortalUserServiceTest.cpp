@@ -10,7 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
+#include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QSqlDatabase>
 #include <gtest/gtest.h>
@@ -133,10 +135,71 @@ protected:
         o.Port = 0;
         o.DatabaseUrl = m_db->UrlText();
         o.HttpListen = true;
+        // Every interface, so that a second client address can reach it.
+        o.ListenAddress = QStringLiteral("0.0.0.0");
+        o.AdvertiseHost = QStringLiteral("127.0.0.1");
         m_server = std::make_unique<TAppServer>(o, m_key);
+        m_server->PortalTokens().SetClock([this] { return m_nowMs; });
+        m_server->PortalTokens().SetIdleTimeout(TokenIdleMs);
         m_server->Start();
         m_users = m_server->SeedDemoUsers();
+        // The administrator made at the first start gets a password the test knows.
+        SetTestPassword(*m_server, QStringLiteral("admin"), QStringLiteral("Admin's own 1"));
+        m_users.append({QStringLiteral("admin"), QStringLiteral("Admin's own 1")});
     }
+
+    static constexpr qint64 TokenIdleMs = 60000;
+
+    // A user call as the client makes it after log-on: the API key and the log-on's token (none
+    // when empty), sent to AHost.
+    QPair<int, QByteArray> UserCall(const QByteArray& AMethod, const QString& APath, const QJsonObject& ABody,
+                                    const QString& AToken, const QString& AHost = QStringLiteral("127.0.0.1"))
+    {
+        QNetworkAccessManager manager;
+        QNetworkRequest request(QUrl(PortalUserServiceURL(AHost, m_server->HttpPort()) + QStringLiteral("c1/") + APath));
+        request.setRawHeader("apiKey", "HMX");
+        if (!AToken.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + AToken.toUtf8());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        return Finished(AMethod == "POST" ? manager.post(request, QJsonDocument(ABody).toJson()) : manager.get(request));
+    }
+
+    // The log-on's reply; its token is empty when the log-on was refused.
+    QJsonObject LogOn(const QString& AUser, const QString& APassword)
+    {
+        const auto reply = Call("POST", QStringLiteral("user/authenticateUser"),
+                                {{QStringLiteral("hireCompanyId"), QStringLiteral("c1")}, {QStringLiteral("username"), AUser},
+                                 {QStringLiteral("password"), APassword}});
+        return QJsonDocument::fromJson(reply.second).object();
+    }
+    QString TokenOf(const QString& AUser, const QString& APassword)
+    {
+        return LogOn(AUser, APassword).value(QStringLiteral("token")).toString();
+    }
+    bool LogsOn(const QString& AUser, const QString& APassword) { return !TokenOf(AUser, APassword).isEmpty(); }
+
+    QString RoleOf(const QString& AUser)
+    {
+        const QString name = QStringLiteral("portal-role-test");
+        QString role;
+        {
+            QSqlDatabase db = m_server->Database().Open(name);
+            const TResultSet rs = m_server->Database().RunNative(
+                db, QStringLiteral("SELECT role_id FROM portal_user_profiles WHERE user_name = ?"), {AUser});
+            role = rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString();
+        }
+        TServerDatabase::Close(name);
+        return role;
+    }
+
+    // The wrong passwords a test tried no longer slow the next log-ons.
+    void ForgetFailures()
+    {
+        for (const char* key : {"user:admin", "user:branch", "peer:127.0.0.1"})
+            m_server->LogOnThrottle().Succeeded(QString::fromLatin1(key));
+    }
+
+    qint64 m_nowMs = 1000;
 
     // Status and body of AReply once it has finished.
     static QPair<int, QByteArray> Finished(QNetworkReply* AReply)
@@ -207,6 +270,10 @@ TEST_P(PortalUserServiceTest, AuthenticatesWithTheRightPasswordOnlyAndNeverRetur
     EXPECT_EQ(user.value(QStringLiteral("siteIds")).toArray().first().toString(), QStringLiteral("NTH_c1"));
     EXPECT_TRUE(user.value(QStringLiteral("active")).toBool());
     EXPECT_FALSE(user.contains(QStringLiteral("password")));
+    // Each log-on has a token of its own.
+    const QString token = user.value(QStringLiteral("token")).toString();
+    EXPECT_GE(token.size(), 40);
+    EXPECT_NE(TokenOf(QStringLiteral("branch"), Password(QStringLiteral("branch"))), token);
 
     const auto wrong = Call("POST", QStringLiteral("user/authenticateUser"),
                             {{QStringLiteral("username"), QStringLiteral("branch")}, {QStringLiteral("password"), QStringLiteral("guess")}});
@@ -217,9 +284,11 @@ TEST_P(PortalUserServiceTest, AuthenticatesWithTheRightPasswordOnlyAndNeverRetur
     EXPECT_EQ(Call("GET", QStringLiteral("user/getUsersForCompany"), {}, QStringLiteral("nope")).first, 401);
 }
 
-TEST_P(PortalUserServiceTest, ListsCreatesUpdatesAndChangesPasswords)
+TEST_P(PortalUserServiceTest, AnAdministratorListsCreatesUpdatesAndChangesPasswords)
 {
-    const auto list = Call("GET", QStringLiteral("user/getUsersForCompany"));
+    const QString admin = TokenOf(QStringLiteral("admin"), Password(QStringLiteral("admin")));
+    ASSERT_FALSE(admin.isEmpty());
+    const auto list = UserCall("GET", QStringLiteral("user/getUsersForCompany"), {}, admin);
     ASSERT_EQ(list.first, 200);
     // The two demonstration users and the suites' test user.
     QStringList listed;
@@ -235,37 +304,229 @@ TEST_P(PortalUserServiceTest, ListsCreatesUpdatesAndChangesPasswords)
                               {QStringLiteral("password"), QStringLiteral("Start-1234")}, {QStringLiteral("roleId"), QStringLiteral("ROLE-BRANCH")},
                               {QStringLiteral("active"), true}, {QStringLiteral("siteIds"), QJsonArray{QStringLiteral("STH_c1")}},
                               {QStringLiteral("restrictLogonToHomeSites"), true}};
-    const auto created = Call("POST", QStringLiteral("/user/createUser"), newUser);
+    const auto created = UserCall("POST", QStringLiteral("/user/createUser"), newUser, admin);
     ASSERT_EQ(created.first, 200);
     EXPECT_EQ(QJsonDocument::fromJson(created.second).object().value(QStringLiteral("id")).toString(), QStringLiteral("HASH-77_c1"));
     // Keys travel in the client's portal form, which the server reads back whole.
     QJsonObject dotted = newUser;
     dotted[QStringLiteral("id")] = TWEXPkey::EncodePkeyWithSuffix(QStringLiteral("k.1/2 x_y"), QStringLiteral("c1"));
     dotted[QStringLiteral("username")] = QStringLiteral("dora");
-    const auto createdDotted = Call("POST", QStringLiteral("/user/createUser"), dotted);
+    const auto createdDotted = UserCall("POST", QStringLiteral("/user/createUser"), dotted, admin);
     ASSERT_EQ(createdDotted.first, 200);
     EXPECT_EQ(TWEXPkey::SplitPkey(QJsonDocument::fromJson(createdDotted.second).object().value(QStringLiteral("id")).toString()).Pkey,
               QStringLiteral("k.1/2 x_y"));
-    const auto loaded = Call("GET", QStringLiteral("user/getUser/HASH-77_c1"));
+    const auto loaded = UserCall("GET", QStringLiteral("user/getUser/HASH-77_c1"), {}, admin);
     EXPECT_TRUE(QJsonDocument::fromJson(loaded.second).object().value(QStringLiteral("restrictLogonToHomeSites")).toBool());
 
     QJsonObject archived = newUser;
     archived[QStringLiteral("active")] = false;
-    EXPECT_EQ(Call("POST", QStringLiteral("user/updateUser"), archived).first, 200);
+    EXPECT_EQ(UserCall("POST", QStringLiteral("user/updateUser"), archived, admin).first, 200);
     const auto inactive = Call("POST", QStringLiteral("user/authenticateUser"),
                                {{QStringLiteral("username"), QStringLiteral("carol")}, {QStringLiteral("password"), QStringLiteral("Start-1234")}});
     EXPECT_FALSE(QJsonDocument::fromJson(inactive.second).object().value(QStringLiteral("active")).toBool(true));
 
-    const auto changed = Call("POST", QStringLiteral("user/changePassword"),
-                              {{QStringLiteral("userId"), QStringLiteral("HASH-77")}, {QStringLiteral("password"), QStringLiteral("New-5678")}});
+    const auto changed = UserCall("POST", QStringLiteral("user/changePassword"),
+                                  {{QStringLiteral("userId"), QStringLiteral("HASH-77")}, {QStringLiteral("password"), QStringLiteral("New-5678")}},
+                                  admin);
     EXPECT_EQ(changed.second, "true");
     const auto old = Call("POST", QStringLiteral("user/authenticateUser"),
                           {{QStringLiteral("username"), QStringLiteral("carol")}, {QStringLiteral("password"), QStringLiteral("Start-1234")}});
     EXPECT_TRUE(old.second.isEmpty());
-    EXPECT_EQ(Call("POST", QStringLiteral("user/changePassword"),
-                   {{QStringLiteral("userId"), QStringLiteral("nobody")}, {QStringLiteral("password"), QStringLiteral("x")}})
+    EXPECT_EQ(UserCall("POST", QStringLiteral("user/changePassword"),
+                       {{QStringLiteral("userId"), QStringLiteral("nobody")}, {QStringLiteral("password"), QStringLiteral("x")}}, admin)
                   .second,
               "false");
+}
+
+TEST_P(PortalUserServiceTest, WithoutAnAdministratorsTokenNoUserCallIsServedAndNothingIsStored)
+{
+    const QString adminPassword = Password(QStringLiteral("admin"));
+    const QString branchPassword = Password(QStringLiteral("branch"));
+    const QString expiring = TokenOf(QStringLiteral("admin"), adminPassword);
+    ASSERT_FALSE(expiring.isEmpty());
+    ASSERT_EQ(UserCall("GET", QStringLiteral("user/getUsersForCompany"), {}, expiring).first, 200);
+    m_nowMs += TokenIdleMs + 1;
+    // An administrator's token that its log-off ended.
+    const QString loggedOff = TokenOf(QStringLiteral("admin"), adminPassword);
+    ASSERT_EQ(UserCall("GET", QStringLiteral("user/getUsersForCompany"), {}, loggedOff).first, 200);
+    {
+        auto c = NewClient(true, false);
+        c->Client.Request(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"),
+                          {QStringLiteral("admin"), adminPassword});
+        c->Client.Request(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGOFF"), {loggedOff});
+    }
+    const QString branch = TokenOf(QStringLiteral("branch"), branchPassword);
+    ASSERT_FALSE(branch.isEmpty());
+
+    struct TCall
+    {
+        const char* Name;
+        QByteArray Method;
+        QString Path;
+        QJsonObject Body;
+    };
+    const TCall calls[] = {
+        {"list", "GET", QStringLiteral("user/getUsersForCompany"), {}},
+        {"read another", "GET", QStringLiteral("user/getUser/USR-ADMIN_c1"), {}},
+        {"create", "POST", QStringLiteral("/user/createUser"),
+         {{QStringLiteral("id"), QStringLiteral("HASH-E1")}, {QStringLiteral("username"), QStringLiteral("eve")},
+          {QStringLiteral("password"), QStringLiteral("Eve-12345")}, {QStringLiteral("roleId"), QStringLiteral("ROLE-ADMIN")},
+          {QStringLiteral("active"), true}}},
+        {"make branch an administrator", "POST", QStringLiteral("user/updateUser"),
+         {{QStringLiteral("id"), QStringLiteral("USR-BRANCH_c1")}, {QStringLiteral("username"), QStringLiteral("branch")},
+          {QStringLiteral("roleId"), QStringLiteral("ROLE-ADMIN")}, {QStringLiteral("active"), true},
+          {QStringLiteral("siteIds"), QJsonArray{QStringLiteral("NTH_c1")}}}},
+        {"change admin's password", "POST", QStringLiteral("user/changePassword"),
+         {{QStringLiteral("userId"), QStringLiteral("USR-ADMIN_c1")}, {QStringLiteral("password"), QStringLiteral("Taken-1")}}},
+        {"change admin's password with a guessed old one", "POST", QStringLiteral("user/changePassword"),
+         {{QStringLiteral("userId"), QStringLiteral("USR-ADMIN_c1")}, {QStringLiteral("password"), QStringLiteral("Taken-2")},
+          {QStringLiteral("oldPassword"), QStringLiteral("guess")}}},
+        {"reset branch's password", "POST", QStringLiteral("user/changePassword"),
+         {{QStringLiteral("userId"), QStringLiteral("USR-BRANCH")}, {QStringLiteral("password"), QStringLiteral("branch")}}},
+    };
+    struct TCaller
+    {
+        const char* Name;
+        QString Token;
+        int Status;
+    };
+    const TCaller callers[] = {
+        {"no token", QString(), 401},
+        {"a forged token", QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"), 401},
+        {"an expired administrator's token", expiring, 401},
+        {"a logged-off administrator's token", loggedOff, 401},
+        {"the company's id as a token", QStringLiteral("c1"), 401},
+        {"branch's token", branch, 403},
+    };
+    for (const TCaller& caller : callers)
+        for (const TCall& call : calls) {
+            const auto reply = UserCall(call.Method, call.Path, call.Body, caller.Token);
+            EXPECT_EQ(reply.first, caller.Status) << call.Name << " with " << caller.Name;
+            EXPECT_FALSE(reply.second.contains("admin")) << call.Name << " with " << caller.Name;
+        }
+    // The company's own credentials, as the log-on form has them, open none of these either.
+    for (const TCall& call : calls)
+        EXPECT_EQ(Call(call.Method, call.Path, call.Body).first, 401) << call.Name;
+
+    EXPECT_TRUE(LogsOn(QStringLiteral("admin"), adminPassword));
+    EXPECT_TRUE(LogsOn(QStringLiteral("branch"), branchPassword));
+    EXPECT_FALSE(LogsOn(QStringLiteral("eve"), QStringLiteral("Eve-12345")));
+    EXPECT_EQ(RoleOf(QStringLiteral("branch")), QStringLiteral("ROLE-BRANCH"));
+    EXPECT_TRUE(RoleOf(QStringLiteral("eve")).isEmpty());
+}
+
+TEST_P(PortalUserServiceTest, AnAdministratorMaintainsUsersFromASecondClientAddress)
+{
+    QString other;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            other = a.toString();
+    if (other.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    // Logged on from the other address, and maintaining users from it.
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(PortalUserServiceURL(other, m_server->HttpPort()) + QStringLiteral("c1/user/authenticateUser")));
+    request.setRawHeader("apiKey", "HMX");
+    request.setRawHeader("Authorization", "Basic " + QByteArray("c1:" + WEXHashPassword(QStringLiteral("c1")).toUtf8()).toBase64());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    const auto logOn = Finished(manager.post(request, QJsonDocument(QJsonObject{{QStringLiteral("username"), QStringLiteral("admin")},
+                                                                                {QStringLiteral("password"), Password(QStringLiteral("admin"))}})
+                                                          .toJson()));
+    const QString admin = QJsonDocument::fromJson(logOn.second).object().value(QStringLiteral("token")).toString();
+    ASSERT_FALSE(admin.isEmpty()) << logOn.first;
+
+    const auto list = UserCall("GET", QStringLiteral("user/getUsersForCompany"), {}, admin, other);
+    EXPECT_EQ(list.first, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(list.second).array().size(), 3);
+    const QJsonObject carol{{QStringLiteral("id"), QStringLiteral("HASH-78")}, {QStringLiteral("username"), QStringLiteral("carol")},
+                            {QStringLiteral("password"), QStringLiteral("Start-1234")}, {QStringLiteral("roleId"), QStringLiteral("ROLE-BRANCH")},
+                            {QStringLiteral("active"), true}, {QStringLiteral("siteIds"), QJsonArray{QStringLiteral("STH_c1")}}};
+    EXPECT_EQ(UserCall("POST", QStringLiteral("/user/createUser"), carol, admin, other).first, 200);
+    QJsonObject promoted = carol;
+    promoted[QStringLiteral("roleId")] = QStringLiteral("ROLE-ADMIN");
+    EXPECT_EQ(UserCall("POST", QStringLiteral("user/updateUser"), promoted, admin, other).first, 200);
+    EXPECT_EQ(RoleOf(QStringLiteral("carol")), QStringLiteral("ROLE-ADMIN"));
+    EXPECT_EQ(UserCall("POST", QStringLiteral("user/changePassword"),
+                       {{QStringLiteral("userId"), QStringLiteral("HASH-78")}, {QStringLiteral("password"), QStringLiteral("Reset-777")}},
+                       admin, other)
+                  .second,
+              "true");
+    EXPECT_TRUE(LogsOn(QStringLiteral("carol"), QStringLiteral("Reset-777")));
+    EXPECT_FALSE(LogsOn(QStringLiteral("carol"), QStringLiteral("Start-1234")));
+}
+
+TEST_P(PortalUserServiceTest, AUserChangesOnlyTheirOwnPasswordWithTheOldOneOrRightAfterAForcedLogOn)
+{
+    const QString adminPassword = Password(QStringLiteral("admin"));
+    const QString branchPassword = Password(QStringLiteral("branch"));
+    const QString branch = TokenOf(QStringLiteral("branch"), branchPassword);
+    ASSERT_FALSE(branch.isEmpty());
+    auto change = [&](const QString& AToken, const QString& AUserId, const QString& ANew, const QString& AOld = QString()) {
+        QJsonObject body{{QStringLiteral("userId"), AUserId}, {QStringLiteral("password"), ANew}};
+        if (!AOld.isNull())
+            body.insert(QStringLiteral("oldPassword"), AOld);
+        return UserCall("POST", QStringLiteral("user/changePassword"), body, AToken);
+    };
+    struct TCase
+    {
+        const char* Name;
+        QString UserId;
+        QString Old;
+        int Status;
+    };
+    const TCase refused[] = {
+        {"another user's, without the old one", QStringLiteral("USR-ADMIN_c1"), QString(), 403},
+        {"another user's, with that user's old one", QStringLiteral("USR-ADMIN_c1"), adminPassword, 403},
+        {"their own, without the old one", QStringLiteral("USR-BRANCH_c1"), QString(), 403},
+        {"their own, with a wrong old one", QStringLiteral("USR-BRANCH_c1"), QStringLiteral("guess"), 403},
+    };
+    for (const TCase& c : refused)
+        EXPECT_EQ(change(branch, c.UserId, QStringLiteral("Mine-555"), c.Old).first, c.Status) << c.Name;
+    EXPECT_TRUE(LogsOn(QStringLiteral("admin"), adminPassword));
+    EXPECT_TRUE(LogsOn(QStringLiteral("branch"), branchPassword));
+    ForgetFailures();
+
+    // With the old password: the new one logs on, the old one no longer.
+    EXPECT_EQ(change(branch, QStringLiteral("USR-BRANCH_c1"), QStringLiteral("Mine-555"), branchPassword).second, "true");
+    EXPECT_TRUE(LogsOn(QStringLiteral("branch"), QStringLiteral("Mine-555")));
+    EXPECT_FALSE(LogsOn(QStringLiteral("branch"), branchPassword));
+    // Reading: their own record only.
+    EXPECT_EQ(UserCall("GET", QStringLiteral("user/getUser/USR-BRANCH_c1"), {}, branch).first, 200);
+    EXPECT_EQ(UserCall("GET", QStringLiteral("user/getUser/USR-ADMIN_c1"), {}, branch).first, 403);
+
+    // A password reset to the user name must be changed at the next log-on: that log-on's token
+    // changes the user's own password without the old one, and opens nothing else.
+    const QString admin = TokenOf(QStringLiteral("admin"), adminPassword);
+    ASSERT_EQ(change(admin, QStringLiteral("USR-BRANCH"), QStringLiteral("branch")).second, "true");
+    const QString forced = TokenOf(QStringLiteral("branch"), QStringLiteral("branch"));
+    ASSERT_FALSE(forced.isEmpty());
+    EXPECT_EQ(UserCall("GET", QStringLiteral("user/getUser/USR-BRANCH_c1"), {}, forced).first, 403);
+    EXPECT_EQ(change(forced, QStringLiteral("USR-ADMIN_c1"), QStringLiteral("Taken-1")).first, 403);
+    EXPECT_EQ(change(forced, QStringLiteral("USR-BRANCH_c1"), QStringLiteral("Fresh-666")).second, "true");
+    EXPECT_TRUE(LogsOn(QStringLiteral("branch"), QStringLiteral("Fresh-666")));
+    // Once changed, the token is an ordinary one again: another change needs the old password.
+    EXPECT_EQ(change(forced, QStringLiteral("USR-BRANCH_c1"), QStringLiteral("Again-777")).first, 403);
+    ForgetFailures();
+    EXPECT_TRUE(LogsOn(QStringLiteral("admin"), adminPassword));
+
+    // An administrator who must change a password may do nothing else first (also with the token
+    // that set it).
+    ASSERT_EQ(change(admin, QStringLiteral("USR-ADMIN"), QStringLiteral("ADMIN")).second, "true");
+    EXPECT_EQ(UserCall("GET", QStringLiteral("user/getUsersForCompany"), {}, admin).first, 403);
+    const QString forcedAdmin = TokenOf(QStringLiteral("admin"), QStringLiteral("ADMIN"));
+    ASSERT_FALSE(forcedAdmin.isEmpty());
+    EXPECT_EQ(UserCall("GET", QStringLiteral("user/getUsersForCompany"), {}, forcedAdmin).first, 403);
+    EXPECT_EQ(change(forcedAdmin, QStringLiteral("USR-BRANCH"), QStringLiteral("branch")).first, 403);
+    EXPECT_EQ(change(forcedAdmin, QStringLiteral("USR-ADMIN"), QStringLiteral("Boss-888")).second, "true");
+    EXPECT_EQ(UserCall("GET", QStringLiteral("user/getUsersForCompany"), {}, forcedAdmin).first, 200);
+    EXPECT_TRUE(LogsOn(QStringLiteral("branch"), QStringLiteral("Fresh-666")));
+
+    // A user made inactive is refused with the token of an earlier log-on.
+    QJsonObject archived{{QStringLiteral("id"), QStringLiteral("USR-BRANCH_c1")}, {QStringLiteral("username"), QStringLiteral("branch")},
+                         {QStringLiteral("roleId"), QStringLiteral("ROLE-BRANCH")}, {QStringLiteral("active"), false},
+                         {QStringLiteral("siteIds"), QJsonArray{QStringLiteral("NTH_c1")}}};
+    ASSERT_EQ(UserCall("POST", QStringLiteral("user/updateUser"), archived, forcedAdmin).first, 200);
+    EXPECT_EQ(UserCall("GET", QStringLiteral("user/getUser/USR-BRANCH_c1"), {}, branch).first, 401);
 }
 
 TEST_P(PortalUserServiceTest, TheServerRecordsTheStandInAddressAndADemoUserCanLogOnToTheSession)

@@ -217,6 +217,7 @@ protected:
     }
     void TearDown() override
     {
+        TUserHTTPServiceCall::SetLoggedOnToken(QString());
         TUser::UserClock() = nullptr;
         TUser::NewPasswordPrompt() = nullptr;
         OnlineServiceSettings() = m_saved;
@@ -271,21 +272,42 @@ TEST_F(UserAuthenticationTest, WrongPasswordsInactiveUsersAndOtherSitesAreRefuse
 
 TEST_F(UserAuthenticationTest, APasswordEqualToTheUserNameMustBeChanged)
 {
-    ASSERT_TRUE(TUser::ChangePassword(QStringLiteral("USR-BRANCH"), QStringLiteral("BRANCH")));
+    const TIntf<IUser> admin = TUserManager::GetInstance()->Authenticate(QStringLiteral("admin"), m_passwords.value(QStringLiteral("admin")));
+    // Nobody else's token resets a password: none, or the user's own without the old one.
+    EXPECT_THROW(TUser::ChangePassword(QStringLiteral("USR-BRANCH"), QStringLiteral("BRANCH")), Exception);
+    ASSERT_TRUE(TUser::ChangePassword(QStringLiteral("USR-BRANCH"), QStringLiteral("BRANCH"), admin->GetToken()));
     EXPECT_THROW(TUserManager::GetInstance()->Authenticate(QStringLiteral("branch"), QStringLiteral("BRANCH")), Exception);
     int asked = 0;
+    bool changed = false;
+    // The new-password form changes the password with the token of that log-on.
     TUser::NewPasswordPrompt() = [&](const TIntf<IUser>& AUser) {
         ++asked;
+        changed = TUser::ChangePassword(AUser->GetId(), QStringLiteral("Changed-99"), AUser->GetToken());
         AUser->SetPassword(QStringLiteral("Changed-99"));
-        return true;
+        return changed;
     };
     const TIntf<IUser> user = TUserManager::GetInstance()->Authenticate(QStringLiteral("branch"), QStringLiteral("BRANCH"));
     EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(changed);
     EXPECT_EQ(user->GetPassword(), QStringLiteral("Changed-99"));
+    TUser::NewPasswordPrompt() = nullptr;
+    EXPECT_TRUE(TUserManager::GetInstance()->Authenticate(QStringLiteral("branch"), QStringLiteral("Changed-99")));
+    // That token changes nothing more without the old password.
+    EXPECT_THROW(TUser::ChangePassword(QStringLiteral("USR-BRANCH"), QStringLiteral("Again-1"), user->GetToken()), Exception);
 }
 
 TEST_F(UserAuthenticationTest, TheCompanyUsersAndDesktopUsersComeFromThePortal)
 {
+    // The list is the administrator's: without a token, or with branch's, the portal refuses it.
+    TQuorvelUser refused;
+    EXPECT_THROW(refused.LoadUsersForCompany(), Exception);
+    const TIntf<IUser> branch =
+        TUserManager::GetInstance()->Authenticate(QStringLiteral("branch"), m_passwords.value(QStringLiteral("branch")));
+    TUserHTTPServiceCall::SetLoggedOnToken(branch->GetToken());
+    EXPECT_THROW(refused.LoadUsersForCompany(), Exception);
+    EXPECT_TRUE(refused.CurrentDataSet()->IsEmpty());
+    const TIntf<IUser> admin = TUserManager::GetInstance()->Authenticate(QStringLiteral("admin"), m_passwords.value(QStringLiteral("admin")));
+    TUserHTTPServiceCall::SetLoggedOnToken(admin->GetToken());
     TQuorvelUser users;
     users.LoadUsersForCompany();
     EXPECT_EQ(users.CurrentDataSet()->RecordCount(), 2);

@@ -320,11 +320,11 @@ TEST(HTTPBuilderTest, TrafficIsLoggedWithPasswordsMaskedOnlyWhenTheSettingIsOn)
         builder.Delete(url);
         const QStringList expected = {
             QStringLiteral("HTTP POST rq : %1 | Payload {\"user\":\"ann\",\"password\":\"*****\",\"hashedPassword\":\"*****\"}").arg(sent),
-            QStringLiteral("HTTP POST rs 200 : {\"token\":\"t\",\"password\":\"*****\"}"),
+            QStringLiteral("HTTP POST rs 200 : {\"token\":\"*****\",\"password\":\"*****\"}"),
             QStringLiteral("HTTP Log GET rq : %1").arg(sent),
-            QStringLiteral("HTTP Log GET rs 200 : {\"token\":\"t\",\"password\":\"*****\"}"),
+            QStringLiteral("HTTP Log GET rs 200 : {\"token\":\"*****\",\"password\":\"*****\"}"),
             QStringLiteral("HTTP DELETE rq : %1").arg(sent),
-            QStringLiteral("HTTP DELETE rs 200 : {\"token\":\"t\",\"password\":\"*****\"}"),
+            QStringLiteral("HTTP DELETE rs 200 : {\"token\":\"*****\",\"password\":\"*****\"}"),
         };
         EXPECT_EQ(capture.Messages("INFO"), expected);
         EXPECT_EQ(server.Requests().first().Body, "{\"user\":\"ann\",\"password\":\"s3cr\\\"et\",\"hashedPassword\":\"abc\"}")
@@ -348,6 +348,8 @@ TEST(HTTPBuilderTest, MaskPasswordsCoversJsonXmlAndFormFields)
         {"fw_username=u&fw_password=p%26q&submit=Login", "fw_username=u&fw_password=*****&submit=Login"},
         {"https://h/x?password=abc", "https://h/x?password=*****"},
         {R"({"passwordHint":"h"})", R"({"passwordHint":"h"})"},
+        // The portal's log-on token authorises like a password.
+        {R"({"id":"U1_c1","token":"t-1"})", R"({"id":"U1_c1","token":"*****"})"},
         {"", ""},
     };
     for (const auto& [text, masked] : cases)

@@ -252,7 +252,7 @@ QString TfrmLogin::TryLogon(const QString& AUserName, const QString& APassword, 
             return MustChange;
     }
     // The server session carries the user from now on, and with it the data the lookups need.
-    TSessionUser::LogOn(cache->kbmmwPlClient(), user->GetUserName(), user->GetPassword());
+    TSessionUser::LogOn(cache->kbmmwPlClient(), user->GetUserName(), user->GetPassword(), user->GetToken());
     auto logOff = qScopeGuard([cache] { TSessionUser::LogOff(cache->kbmmwPlClient()); });
     cache->LoadLookupTables();
     if (TdmSecurity* security = GetSecurity())

@@ -77,7 +77,8 @@ void TfrmNewPassword::OKClick()
     }
     bool changed = false;
     try {
-        changed = TUser::ChangePassword(m_userKey, password);
+        // Right after log-on the log-on's own token authorises the change.
+        changed = TUser::ChangePassword(m_userKey, password, m_user ? m_user->GetToken() : QString());
     } catch (const Exception& e) {
         TQuorvelLogger::GetLogger()->Error(QStringLiteral("The new password was not saved: ") + e.Message());
     }

@@ -3,6 +3,7 @@
 #include "UdmVehicle.h"
 #include "fraMileageDB.h"
 
+#include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uUser.h"
 #include "Common/qmUtils.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
@@ -51,7 +52,19 @@ TfrmVehicleMaintenance::TUsersSource& TfrmVehicleMaintenance::UsersSource()
     static TUsersSource source = [] {
         QList<QPair<QString, QString>> users;
         TUser portal;
-        portal.LoadUsersForCompany();
+        try {
+            portal.LoadUsersForCompany();
+        } catch (const Exception&) {
+            // The portal lists users to an administrator only; the lookup cache has the others'.
+            TGlobalCC* cache = GlobalCC();
+            if (!cache || !cache->mtUserNonArchived->Active())
+                throw;
+            TkbmMemTable* known = cache->mtUserNonArchived;
+            for (known->First(); !known->Eof(); known->Next())
+                users.append({known->FieldByName(QStringLiteral("USERID"))->AsString(),
+                              known->FieldByName(QStringLiteral("FULLNAME"))->AsString()});
+            return users;
+        }
         TkbmMemTable* table = portal.CurrentDataSet();
         for (table->First(); !table->Eof(); table->Next())
             if (!portal.GetArchived())

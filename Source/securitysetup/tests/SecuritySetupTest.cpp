@@ -4,6 +4,7 @@
 
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGlobalCC.h"
+#include "ClientCommon/uSessionUser.h"
 #include "ClientCommon/uUser.h"
 #include "Common/uAuditServiceHelper.h"
 #include "Source/securitysetup/UdmSecuritySetup.h"
@@ -51,8 +52,9 @@ protected:
         m_portal = std::make_unique<TPortalStandIn>(m_db.UrlText());
         const QString password = QStringLiteral("admin's password");
         m_portal->SetPassword(QStringLiteral("admin"), password);
-        m_app->Pool().Call(QStringLiteral("PortalUserService"), QString(), QStringLiteral("LOGON"),
-                           {QStringLiteral("admin"), password});
+        // Logged on as the program does: the portal's token of the log-on authorises the user calls.
+        const TIntf<IUser> admin = TUserManager::GetInstance()->Authenticate(QStringLiteral("admin"), password);
+        TSessionUser::LogOn(&m_app->Client(), admin->GetUserName(), admin->GetPassword(), admin->GetToken());
         for (const char* statement : SeedStatements)
             Run(QString::fromLatin1(statement));
         TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) -> TComponent* { return new TdmSecurity(AOwner); });
@@ -69,6 +71,7 @@ protected:
         m_dm.reset();
         m_cc.reset();
         TGlobalCC::RegisterRightsModuleClass(nullptr);
+        TSessionUser::LogOff(&m_app->Client());
         TUserManager::FreeInstance();
         TAuditServiceHelper::FreeInstance();
         m_portal.reset();

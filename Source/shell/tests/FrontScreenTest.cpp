@@ -301,6 +301,9 @@ TEST_F(FrontScreenTest, ShowLoadsTheLookupsLogsOnAndEnablesTheMenusByTheRoleOfTh
         // The lookups came with the log-on: groups and roles need a user on the server.
         EXPECT_GT(GlobalCC()->mtGroup->RecordCount(), 0);
         EXPECT_EQ(GlobalCC()->mtSecRole->RecordCount(), 2);
+        // The users: the portal's list for the administrator, the server's copy for the others.
+        EXPECT_TRUE(GlobalCC()->mtSecUserDefs->Locate(QStringLiteral("FULLNAME"), QStringLiteral("admin")));
+        EXPECT_TRUE(GlobalCC()->mtUserNonArchived->Locate(QStringLiteral("FULLNAME"), QStringLiteral("branch")));
         EXPECT_EQ(GlobalCC()->GetThisSiteID(), QString::fromLatin1(c.Site));
         ASSERT_NE(GetSecurity(), nullptr);
         EXPECT_EQ(GetSecurity()->GetLoggedInUser()->GetUserName(), QString::fromLatin1(c.User));

@@ -463,6 +463,26 @@ TEST_P(BookingPricingServicesTest, RecalcPricesEveryLineOfAnItemWithSeveralLines
     EXPECT_EQ(booking("Gross Total"), net + vat);
 }
 
+// A stored fixed gross total is read as money and met by the recalculation.
+TEST_P(BookingPricingServicesTest, RecalcMeetsTheStoredFixedGrossTotal)
+{
+    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Tariff No Used\", \"Required CO Date\", \"Required CO Time\", "
+                        "\"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"Charge VAT\", FIXED_GROSS_TOTAL, FIXED_GROSS_TOTAL_VALUE, "
+                        "\"Sub Total\", \"Gross Total\") values ('RB3', 'BOOKING', 'tf-std-a', 45446, '09:00', 45449, '09:00', 0, -1, -1, 199.99, 1, 1)"));
+    Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, RateIsAltered, Net, VAT) "
+                        "values ('RF1', 'RB3', 'RENT', 1, '0', 0, 1, 0)"));
+    Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, RateIsAltered, Net, VAT) "
+                        "values ('RF2', 'RB3', 'CDW', 1, '12', 0, 1, 0)"));
+    const QVariantList reply = Call(QStringLiteral("RECALC_BOOKING_SERVICE"), {QStringLiteral("RB3"), true});
+    ASSERT_FALSE(reply.isEmpty());
+    ASSERT_EQ(reply[0].toInt(), 0) << qPrintable(reply.value(1).toString());
+    // 135 + 36 net and 20 % VAT would be 205.20.
+    EXPECT_EQ(Money(qPrintable(Value(QStringLiteral("select \"Gross Total\" from \"Booking\" where \"Booking No\" = 'RB3'")))), Money("199.99"));
+    const Currency sub = Money(qPrintable(Value(QStringLiteral("select \"Sub Total\" from \"Booking\" where \"Booking No\" = 'RB3'"))));
+    const Currency vat = Money(qPrintable(Value(QStringLiteral("select \"Vat Amount\" from \"Booking\" where \"Booking No\" = 'RB3'"))));
+    EXPECT_EQ(sub + vat, Money("199.99"));
+}
+
 // The money and rate columns of pricing hold four places exactly on both backends, and on
 // PostgreSQL they are NUMERIC of scale 4, not binary doubles.
 TEST_P(BookingPricingServicesTest, PricingMoneyColumnsHoldFourPlacesExactly)

@@ -3,6 +3,7 @@
 #include "AppServer/AppServer.h"
 #include "AppServer/BookingInvoiceServices.h"
 #include "AppServer/ServerTransaction.h"
+#include "Pricing/uMoneyRounding.h"
 #include "Pricing/uScheduleDates.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTimeFormat.h"
@@ -38,7 +39,9 @@ constexpr double Epsilon = 1.0 / 86400 / 2;
 // 0 and null both mean that a date is not set.
 bool isSet(double ADate) { return ADate >= 1; }
 
-double round2(double AValue) { return std::round(AValue * 100.0) / 100.0; }
+// To the penny by the shared rule, halves away from zero on the four-decimal amount, not on
+// the binary double (0.155 x 3 is 0.47, 2.675 is 2.68).
+double round2(double AValue) { return RoundToPennies(Currency(AValue)).ToDouble(); }
 
 QVariant date(double AValue) { return QVariant::fromValue(TDateTime(AValue)); }
 

@@ -6,6 +6,7 @@
 #include "AppServer/ServerTransaction.h"
 #include "AppServer/QuotedValueList.h"
 #include "AppServer/ServiceArgs.h"
+#include "Pricing/uMoneyRounding.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
@@ -19,7 +20,9 @@ namespace {
 const QString InvoiceManager = QStringLiteral("SVC_BKINVMAN");
 constexpr int SalesInvoice = 3;
 
-double round2(double AValue) { return std::round(AValue * 100.0) / 100.0; }
+// To the penny by the shared rule, halves away from zero on the four-decimal amount, not on
+// the binary double (0.155 x 3 is 0.47, 2.675 is 2.68).
+double round2(double AValue) { return RoundToPennies(Currency(AValue)).ToDouble(); }
 
 QVariant day(const QVariant& AValue) { return QVariant::fromValue(TDateTime(NumberOf(AValue))); }
 

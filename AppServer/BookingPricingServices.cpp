@@ -3,6 +3,7 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/QueryService.h"
+#include "Pricing/uMoneyRounding.h"
 #include "Pricing/uQuorvelDayCalculator.h"
 #include "Pricing/uRateInterpreter.h"
 #include "memtable/DataSet.h"
@@ -11,7 +12,6 @@
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
-#include "vcl/Rounding.h"
 #include "AppServer/ServerTransaction.h"
 
 #include <QHash>
@@ -26,17 +26,40 @@ namespace {
 QString text(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toString() : QString(); }
 
 
-Currency round2(double AValue) { return Currency(SimpleRoundTo(AValue, -2)); }
-QString money(double AValue) { return QString::number(SimpleRoundTo(AValue, -2), 'f', 2); }
+// A money value as the database gives it, to its four places.
+Currency moneyOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return Currency(0);
+    if (v.metaType() == QMetaType::fromType<Currency>())
+        return v.value<Currency>();
+    if (v.metaType().id() == QMetaType::QString) {
+        Currency c;
+        return Currency::TryParse(v.toString().trimmed(), c) ? c : Currency(0);
+    }
+    return Currency(v.toDouble());
+}
 
-// "hh:nn" as a fraction of a day; nullopt for no time.
-std::optional<double> timeOfDay(const QString& AText)
+// An amount in a calculation text: to the penny, two decimals.
+QString money(Currency AValue)
+{
+    const qint64 pennies = RoundToPennies(AValue).Raw() / (Currency::Scale / 100);
+    const qint64 magnitude = pennies < 0 ? -pennies : pennies;
+    return QStringLiteral("%1%2.%3").arg(pennies < 0 ? QStringLiteral("-") : QString()).arg(magnitude / 100).arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+constexpr qint64 MSecsPerMinute = 60000;
+constexpr qint64 MSecsPerHour = 60 * MSecsPerMinute;
+constexpr qint64 MSecsPerDay = 24 * MSecsPerHour;
+
+// "hh:nn" as whole minutes of the day; nullopt for no time.
+std::optional<int> timeOfDay(const QString& AText)
 {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2}):(\\d{2})$"));
     const QRegularExpressionMatch m = pattern.match(AText.trimmed());
     if (!m.hasMatch())
         return std::nullopt;
-    return (m.captured(1).toInt() * 60 + m.captured(2).toInt()) / 1440.0;
+    return m.captured(1).toInt() * 60 + m.captured(2).toInt();
 }
 
 // ---- grace-day rules of a client, read from the configuration tables
@@ -129,7 +152,7 @@ struct TPeriod
     QString Key, Description, UnitType;
     int Upto = 0;
     int FromDay = 0, ToDay = 0;
-    std::optional<double> FromTime, FromTimeEnd, ToTime, ToTimeEnd;
+    std::optional<int> FromTime, FromTimeEnd, ToTime, ToTimeEnd;   // minutes of the day
 
     bool HasDays() const { return FromDay > 0 || ToDay > 0; }
     bool HasTimes() const { return FromTime || FromTimeEnd || ToTime || ToTimeEnd; }
@@ -138,7 +161,7 @@ struct TPeriod
 struct TTariff
 {
     QString No, TemplateKey, Group, Rate, ExcessMileageRate, ParentTariff, SpecificPriority;
-    double ExcessNoCdw = 0, ExcessWithCdw = 0;
+    Currency ExcessNoCdw, ExcessWithCdw;
     std::vector<TPeriod> Periods;
     QHash<QString, QString> Cells;   // item + '|' + period -> price
     QHash<QString, QString> ParentCells;
@@ -165,8 +188,8 @@ TTariff loadTariff(TServiceContext& ctx, const TResultSet& ATariffRow)
     t.TemplateKey = text(r.value(1));
     t.Group = text(r.value(2));
     t.Rate = text(r.value(3));
-    t.ExcessNoCdw = r.value(4).toDouble();
-    t.ExcessWithCdw = r.value(5).toDouble();
+    t.ExcessNoCdw = moneyOf(r.value(4));
+    t.ExcessWithCdw = moneyOf(r.value(5));
     t.ExcessMileageRate = text(r.value(6)).trimmed();
     t.ParentTariff = text(r.value(7));
     const TResultSet header = RunStatement(ctx, QStringLiteral("select SPECIFIC_PERIOD_PRIORITY from TMPLHDR where TARIFF_TEMPLATE_PKEY = :k"), {t.TemplateKey});
@@ -242,11 +265,12 @@ bool specificMatches(const TPeriod& p, TDateTime AFrom, TDateTime ATo)
         return false;
     if (p.ToDay > 0 && DayOfWeek(ATo) != p.ToDay)
         return false;
-    auto within = [](double AMoment, const std::optional<double>& AStart, const std::optional<double>& AEnd) {
-        const double t = AMoment - std::floor(AMoment) + 1e-9;
-        return (!AStart || t >= *AStart) && (!AEnd || t <= *AEnd + 1.0 / 1440);
+    // Milliseconds of the day against whole minutes; an end minute holds until its last moment.
+    auto within = [](TDateTime AMoment, const std::optional<int>& AStart, const std::optional<int>& AEnd) {
+        const qint64 t = MilliSecondsBetween(AMoment.DatePart(), AMoment);
+        return (!AStart || t >= *AStart * MSecsPerMinute) && (!AEnd || t <= (*AEnd + 1) * MSecsPerMinute);
     };
-    return within(AFrom.Value(), p.FromTime, p.FromTimeEnd) && within(ATo.Value(), p.ToTime, p.ToTimeEnd);
+    return within(AFrom, p.FromTime, p.FromTimeEnd) && within(ATo, p.ToTime, p.ToTimeEnd);
 }
 
 QString specificKind(const TPeriod& p)
@@ -258,7 +282,7 @@ TChosenPeriod choosePeriod(const TTariff& ATariff, TDateTime AFrom, TDateTime AT
 {
     TChosenPeriod chosen;
     chosen.Days = ADays;
-    const double span = ATo.Value() - AFrom.Value();
+    const qint64 span = MilliSecondsBetween(AFrom, ATo);
     auto ofType = [&](const char* AType) {
         std::vector<const TPeriod*> found;
         for (const TPeriod& p : ATariff.Periods)
@@ -269,7 +293,7 @@ TChosenPeriod choosePeriod(const TTariff& ATariff, TDateTime AFrom, TDateTime AT
     };
 
     // A specific window (with a rental price) of a hire up to a week, by the template's priority.
-    if (span <= 7) {
+    if (span <= 7 * MSecsPerDay) {
         QStringList priority = ATariff.SpecificPriority.split(u',', Qt::SkipEmptyParts);
         if (priority.isEmpty())
             priority = {QStringLiteral("Day/Time"), QStringLiteral("Time"), QStringLiteral("Day")};
@@ -282,8 +306,8 @@ TChosenPeriod choosePeriod(const TTariff& ATariff, TDateTime AFrom, TDateTime AT
                 }
     }
     // An hour band for a hire shorter than a day.
-    const int hours = int(std::ceil(span * 24 - 1e-6));
-    if (span < 1)
+    const int hours = int((span + MSecsPerHour - 1) / MSecsPerHour);
+    if (span < MSecsPerDay)
         for (const TPeriod* p : ofType("B"))
             if (hours <= p->Upto) {
                 chosen.Main = p;
@@ -334,9 +358,9 @@ struct TPricedLine
     QString ItemRef, Description, Rate, TariffRate, PeriodId, CalcDescription;
     int Units = 0, Items = 1, MaxItems = 0;
     bool WebOptional = false;
-    double VatRating = 0;
+    Currency VatRating;   // per cent
     Currency Net, Vat;
-    double Charge = 0;   // before rounding; gross when the rate is gross
+    Currency Charge;      // before rounding; gross when the rate is gross
     bool Gross = false;
     bool Altered = false;
 };
@@ -350,7 +374,7 @@ struct TQuoteInput
     int MilesDriven = 0;
     bool ReRate = true;
     bool FixedGross = false;
-    double FixedGrossValue = 0;
+    Currency FixedGrossValue;
     QString ClientNo, ForceVatPeriod;
     bool Create = false;
     std::vector<TRequestItem> Items;
@@ -366,7 +390,7 @@ struct TQuote
 };
 
 // The percentage of a tax code in a VAT period (the given one, else the one in force on the day).
-double vatRate(TServiceContext& ctx, const QString& ATaxCode, const QString& APeriod, TDateTime ADay, QString* AUsedPeriod = nullptr)
+Currency vatRate(TServiceContext& ctx, const QString& ATaxCode, const QString& APeriod, TDateTime ADay, QString* AUsedPeriod = nullptr)
 {
     QString period = APeriod;
     if (period.isEmpty()) {
@@ -378,20 +402,15 @@ double vatRate(TServiceContext& ctx, const QString& ATaxCode, const QString& APe
     if (AUsedPeriod)
         *AUsedPeriod = period;
     const TResultSet rate = RunStatement(ctx, QStringLiteral("select VAT_RATE_VALUE from VAT_RATE where VAT_PERIOD_ID = :p and TAX_CODE = :c"), {period, ATaxCode});
-    return rate.Rows.isEmpty() ? 0 : rate.Rows[0].value(0).toDouble();
+    return rate.Rows.isEmpty() ? Currency(0) : moneyOf(rate.Rows[0].value(0));
 }
 
 // Net and VAT of a line to the penny, net + VAT being the rounded gross exactly.
 void split(TPricedLine& ALine, bool AChargeVat)
 {
-    if (ALine.Gross) {
-        const Currency gross = round2(ALine.Charge);
-        ALine.Net = AChargeVat ? round2(gross.ToDouble() / (1 + ALine.VatRating / 100)) : gross;
-        ALine.Vat = gross - ALine.Net;
-    } else {
-        ALine.Net = round2(ALine.Charge);
-        ALine.Vat = AChargeVat ? round2(ALine.Net.ToDouble() * ALine.VatRating / 100) : Currency(0);
-    }
+    const TLineMoney money = SplitCharge(ALine.Charge, ALine.Gross, ALine.VatRating, AChargeVat);
+    ALine.Net = money.Net;
+    ALine.Vat = money.Vat;
 }
 
 // The mileage allowance of the tariff's "MLS" cell: -1 unlimited (U or no cell), F a fixed
@@ -483,7 +502,8 @@ TQuote priceQuote(TServiceContext& ctx, const TQuoteInput& AIn)
         const TResultSet desc = RunStatement(ctx, QStringLiteral("select Description, TAX_CODE from DESCITEM where Item_Ref = :i"), {item.ItemRef});
         line.Description = desc.Rows.isEmpty() || text(desc.Rows[0].value(0)).isEmpty() ? item.ItemRef : text(desc.Rows[0].value(0));
         const QString taxCode = desc.Rows.isEmpty() ? QStringLiteral("T1") : text(desc.Rows[0].value(1));
-        line.VatRating = AIn.ChargeVat ? vatRate(ctx, taxCode, item.OverrideVatPeriod.isEmpty() ? AIn.ForceVatPeriod : item.OverrideVatPeriod, AIn.From) : 0;
+        line.VatRating = AIn.ChargeVat ? vatRate(ctx, taxCode, item.OverrideVatPeriod.isEmpty() ? AIn.ForceVatPeriod : item.OverrideVatPeriod, AIn.From)
+                                       : Currency(0);
         if (item.DescriptionModified)
             line.CalcDescription = item.Description;
         const TResultSet tmpl = RunStatement(ctx, QStringLiteral("select MAX_ITEMS, WEB_OPTIONAL from TMPLITEM where Tmpl_Ref = :k and Item_Ref = :i"),
@@ -505,21 +525,21 @@ TQuote priceQuote(TServiceContext& ctx, const TQuoteInput& AIn)
         TPricedLine& l = lines[i];
         if (TRateInterpreter::IsDependentRate(l.Rate))
             continue;
-        const double value = TRateInterpreter::GetRateValue(l.Rate);
+        const Currency value = TRateInterpreter::GetRateValue(l.Rate);
         if (TRateInterpreter::IsFixedTotal(l.Rate) && TRateInterpreter::IsFixedRate(l.Rate)) {
             l.Charge = value;
             describe(l, QStringLiteral("Fixed total %1").arg(money(value)));
         } else if (TRateInterpreter::IsFixedRate(l.Rate)) {
-            l.Charge = value * l.Items;
+            l.Charge = value * Currency(l.Items);
             describe(l, QStringLiteral("%1 x Fixed %2").arg(l.Items).arg(money(value)));
         } else {
-            const double perUnit = value < 0 && TRateInterpreter::IsUnlimited(l.Rate.mid(l.Gross ? 1 : 0)) ? 0 : value;
-            l.Charge = perUnit * l.Units * l.Items;
+            const Currency perUnit = value < Currency(0) && TRateInterpreter::IsUnlimited(l.Rate.mid(l.Gross ? 1 : 0)) ? Currency(0) : value;
+            l.Charge = perUnit * Currency(l.Units) * Currency(l.Items);
             QString calc = QStringLiteral("%1 x %2 @ %3").arg(l.Units).arg(period.Main ? period.Main->Description : QStringLiteral("days"), money(perUnit));
             if (period.ExtraDays > 0 && period.Extra && hasMainCell[i] && !l.ItemRef.startsWith(QLatin1String("MLS"))) {
                 const QString extraRate = tariff.Cell(l.ItemRef, period.Extra->Key);
-                const double extra = extraRate.isEmpty() ? 0 : TRateInterpreter::GetRateValue(extraRate);
-                l.Charge += extra * period.ExtraDays * l.Items;
+                const Currency extra = extraRate.isEmpty() ? Currency(0) : TRateInterpreter::GetRateValue(extraRate);
+                l.Charge += extra * Currency(period.ExtraDays) * Currency(l.Items);
                 calc += QStringLiteral(" + %1 x %2 @ %3").arg(period.ExtraDays).arg(period.Extra->Description, money(extra));
             }
             if (l.Items != 1)
@@ -530,32 +550,34 @@ TQuote priceQuote(TServiceContext& ctx, const TQuoteInput& AIn)
     for (TPricedLine& l : lines) {
         if (!TRateInterpreter::IsDependentRate(l.Rate))
             continue;
-        const double percent = TRateInterpreter::GetRateValue(l.Rate);
+        const Currency percent = TRateInterpreter::GetRateValue(l.Rate);
         const QString target = TRateInterpreter::GetDependentItemRef(l.Rate);
-        double base = 0;
+        Currency base;
         switch (TRateInterpreter::GetDependencyType(l.Rate)) {
         case 0:
             for (TPricedLine& other : lines)
                 if (&other != &l && other.ItemRef == target && !TRateInterpreter::IsDependentRate(other.Rate)) {
                     split(other, AIn.ChargeVat);
-                    base += l.Gross ? (other.Net + other.Vat).ToDouble() : other.Net.ToDouble();
+                    base += l.Gross ? other.Net + other.Vat : other.Net;
                 }
-            describe(l, QStringLiteral("%1% of %2").arg(percent).arg(target));
+            describe(l, QStringLiteral("%1% of %2").arg(percent.ToString(), target));
             break;
         case 1: {
             const QString parent = tariff.ParentCells.value(l.ItemRef + u'|' + periodKey);
-            base = parent.isEmpty() || TRateInterpreter::IsDependentRate(parent) ? 0 : TRateInterpreter::GetRateValue(parent) * period.Units;
-            describe(l, QStringLiteral("%1% of the parent tariff").arg(percent));
+            base = parent.isEmpty() || TRateInterpreter::IsDependentRate(parent) ? Currency(0)
+                                                                                 : TRateInterpreter::GetRateValue(parent) * Currency(period.Units);
+            describe(l, QStringLiteral("%1% of the parent tariff").arg(percent.ToString()));
             break;
         }
         default: {
             const QString other = tariff.Cell(l.ItemRef, target);
-            base = other.isEmpty() || TRateInterpreter::IsDependentRate(other) ? 0 : TRateInterpreter::GetRateValue(other) * period.Units;
-            describe(l, QStringLiteral("%1% of another period").arg(percent));
+            base = other.isEmpty() || TRateInterpreter::IsDependentRate(other) ? Currency(0)
+                                                                               : TRateInterpreter::GetRateValue(other) * Currency(period.Units);
+            describe(l, QStringLiteral("%1% of another period").arg(percent.ToString()));
             break;
         }
         }
-        l.Charge = base * percent / 100 * std::max(1, l.Items);
+        l.Charge = PercentToPennies(base, percent, std::max(1, l.Items));
     }
     for (TPricedLine& l : lines)
         split(l, AIn.ChargeVat);
@@ -579,8 +601,8 @@ TQuote priceQuote(TServiceContext& ctx, const TQuoteInput& AIn)
         auto rent = std::find_if(lines.begin(), lines.end(), [](const TPricedLine& l) { return l.ItemRef == QLatin1String("RENT"); });
         if (rent == lines.end())
             rent = lines.begin();
-        const Currency target = round2(AIn.FixedGrossValue);
-        rent->Charge = (rent->Net + rent->Vat + (target - (quote.Net + quote.Vat))).ToDouble();
+        const Currency target = RoundToPennies(AIn.FixedGrossValue);
+        rent->Charge = rent->Net + rent->Vat + (target - (quote.Net + quote.Vat));
         rent->Gross = true;
         rent->Altered = true;
         split(*rent, AIn.ChargeVat);
@@ -597,10 +619,11 @@ TQuote priceQuote(TServiceContext& ctx, const TQuoteInput& AIn)
                             {QStringLiteral("vehicle_group_id"), ftString, 20}, {QStringLiteral("tariff_period_id"), ftString, 50},
                             {QStringLiteral("tariff_period_unit_count"), ftInteger}, {QStringLiteral("MILEAGE_ALLOWANCE"), ftInteger},
                             {QStringLiteral("VAT_PERIOD_ID"), ftString, 38}};
-    quote.Header.Rows.append(QVariantList{1, tariff.ExcessNoCdw, tariff.ExcessWithCdw, (quote.Net + quote.Vat).ToDouble(), 0.0,
-                                          (Currency(0) - quote.DiscountNet).ToDouble(), quote.RentNet.ToDouble(), quote.RentVat.ToDouble(),
-                                          tariff.Rate, tariff.Rate, quote.RentNet.ToDouble(), quote.Net.ToDouble(), tariff.No,
-                                          quote.Vat.ToDouble(), tariff.Group, periodKey, period.Units, allowance, quote.VatPeriod});
+    auto cash = [](Currency AValue) { return QVariant::fromValue(AValue); };
+    quote.Header.Rows.append(QVariantList{1, cash(tariff.ExcessNoCdw), cash(tariff.ExcessWithCdw), cash(quote.Net + quote.Vat), 0.0,
+                                          cash(-quote.DiscountNet), cash(quote.RentNet), cash(quote.RentVat), tariff.Rate, tariff.Rate,
+                                          cash(quote.RentNet), cash(quote.Net), tariff.No, cash(quote.Vat), tariff.Group, periodKey,
+                                          period.Units, allowance, quote.VatPeriod});
 
     // Every line carries a fresh key of the key sequence; the booking keeps its own keys.
     qlonglong nextKey = 0;
@@ -622,8 +645,8 @@ TQuote priceQuote(TServiceContext& ctx, const TQuoteInput& AIn)
                            {QStringLiteral("CALCULATED_AMOUNT"), ftFloat}, {QStringLiteral("RateIsAltered"), ftInteger}};
     for (const TPricedLine& l : lines)
         quote.Lines.Rows.append(QVariantList{1, QStringLiteral("#%1").arg(nextKey++), l.ItemRef, l.Description, l.Units, l.Rate, l.TariffRate,
-                                             l.VatRating, l.Items, l.Net.ToDouble(), l.Vat.ToDouble(), l.PeriodId, l.CalcDescription,
-                                             l.MaxItems, l.WebOptional, l.Charge, l.Altered ? -1 : 0});
+                                             l.VatRating.ToDouble(), l.Items, cash(l.Net), cash(l.Vat), l.PeriodId, l.CalcDescription,
+                                             l.MaxItems, l.WebOptional, l.Charge.ToDouble(), l.Altered ? -1 : 0});
     return quote;
 }
 
@@ -704,7 +727,7 @@ QVariant recreateQuote(TServiceContext& ctx, const QVariantList& args)
     in.MilesDriven = args.value(6).toInt();
     in.ReRate = args.value(7).toBool();
     in.FixedGross = args.value(8).toBool();
-    in.FixedGrossValue = args.value(9).toDouble();
+    in.FixedGrossValue = moneyOf(args.value(9));
     in.ClientNo = text(args.value(10)).trimmed();
     in.ForceVatPeriod = text(args.value(11)).trimmed();
     const bool extension = args.value(13).toBool();
@@ -725,7 +748,11 @@ double day(const QVariant& v)
     if (v.isNull() || !v.isValid()) return 0;
     return std::floor(DateArg({v}, 0).Value());
 }
-double timeOf(const QVariant& v) { return timeOfDay(text(v)).value_or(0); }
+// A stored date and its "hh:nn" time as one moment, to the minute.
+TDateTime moment(const QVariant& ADate, const QVariant& ATime)
+{
+    return IncMinute(TDateTime(day(ADate)), timeOfDay(text(ATime)).value_or(0));
+}
 
 QVariant recalcBooking(TServiceContext& ctx, const QVariantList& args)
 {
@@ -748,12 +775,12 @@ QVariant recalcBooking(TServiceContext& ctx, const QVariantList& args)
     } catch (const Exception& e) {
         return QVariantList{1, e.Message()};
     }
-    in.From = day(b.value(1)) + timeOf(b.value(2));
-    in.To = day(b.value(3)) + timeOf(b.value(4));
+    in.From = moment(b.value(1), b.value(2));
+    in.To = moment(b.value(3), b.value(4));
     in.Grace = b.value(5).toInt();
     in.ChargeVat = b.value(6).toInt() != 0;
     in.FixedGross = b.value(7).toInt() == -1;
-    in.FixedGrossValue = b.value(8).toDouble();
+    in.FixedGrossValue = moneyOf(b.value(8));
     in.ClientNo = b.value(9).toInt() == -1 ? text(b.value(10)).trimmed() : QString();
     in.ForceVatPeriod = text(b.value(11)).trimmed();
     in.ReRate = reRate;
@@ -768,13 +795,15 @@ QVariant recalcBooking(TServiceContext& ctx, const QVariantList& args)
                                                  "RATE_CALC_DESCRIPTION, RATE_CALC_DESCRIPTION_MODIFIED, OVERRIDE_VAT_PERIOD_ID from CHRGLINE "
                                                  "where Booking_No = :b order by Item_Ref"),
                                   {bookingNo});
-    QHash<QString, QString> keys;
+    // Every stored line is priced and written back under its own key, also when one item has
+    // several lines.
+    QStringList keys;
     for (const QVariantList& row : stored.Rows) {
         TRequestItem item;
         item.ItemRef = text(row.value(1)).trimmed();
-        if (item.ItemRef.isEmpty() || keys.contains(item.ItemRef))
+        if (item.ItemRef.isEmpty())
             continue;
-        keys.insert(item.ItemRef, text(row.value(0)));
+        keys.append(text(row.value(0)));
         item.Items = int(row.value(2).toDouble());
         if (row.value(4).toInt() == -1)
             item.Units = row.value(3).toInt();
@@ -791,19 +820,21 @@ QVariant recalcBooking(TServiceContext& ctx, const QVariantList& args)
     } catch (const Exception& e) {
         return QVariantList{1, e.Message()};
     }
-    for (const TPricedLine& l : quote.Priced)
+    auto cash = [](Currency AValue) { return QVariant::fromValue(AValue); };
+    for (size_t i = 0; i < quote.Priced.size(); ++i) {
+        const TPricedLine& l = quote.Priced[i];
         RunStatement(ctx,
             QStringLiteral("update CHRGLINE set Rate1 = :r, TariffRate1 = :tr, No_Units = :u, No_Items = :n, VAT_Rating = :v, Net = :net, "
                            "VAT = :vat, Period_ID = :p, RATE_CALC_DESCRIPTION = :d, RateIsAltered = :a where Charge_Line_Rec_ID = :k"),
-            {l.Rate, l.TariffRate, l.Units, l.Items, l.VatRating, l.Net.ToDouble(), l.Vat.ToDouble(), l.PeriodId, l.CalcDescription,
-             l.Altered ? -1 : 0, keys.value(l.ItemRef)});
-    const double gross = (quote.Net + quote.Vat).ToDouble();
+            {l.Rate, l.TariffRate, l.Units, l.Items, cash(l.VatRating), cash(l.Net), cash(l.Vat), l.PeriodId, l.CalcDescription,
+             l.Altered ? -1 : 0, keys.value(qsizetype(i))});
+    }
     RunStatement(ctx,
         QStringLiteral("update \"Booking\" set \"Sub Rental Total\" = :srt, \"Rental Total\" = :rt, \"Rental_VAT\" = :rv, \"Sub Total\" = :st, "
                        "\"Vat Amount\" = :va, \"Gross Total\" = :gt, \"Less Amount\" = :la, TARIFF_PERIOD_ID = :tp, MILEAGE_ALLOWANCE = :ma, "
                        "VAT_PERIOD_ID = :vp, \"PendingReCalc\" = 0 where \"Booking No\" = :b"),
-        {quote.RentNet.ToDouble(), quote.RentNet.ToDouble(), quote.RentVat.ToDouble(), quote.Net.ToDouble(), quote.Vat.ToDouble(), gross,
-         (Currency(0) - quote.DiscountNet).ToDouble(), quote.PeriodId, quote.MileageAllowance, quote.VatPeriod, bookingNo});
+        {cash(quote.RentNet), cash(quote.RentNet), cash(quote.RentVat), cash(quote.Net), cash(quote.Vat), cash(quote.Net + quote.Vat),
+         cash(-quote.DiscountNet), quote.PeriodId, quote.MileageAllowance, quote.VatPeriod, bookingNo});
     transaction.Commit();
     return QVariantList{0};
 }

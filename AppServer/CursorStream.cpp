@@ -138,7 +138,10 @@ void TCursorStream::Put(const QVariant& v, const TkbmStreamWriter::TColumnDef& c
     case ftInteger: case ftLargeint: w.PutInteger(v.toLongLong()); break;
     case ftBoolean: w.PutBoolean(v.metaType().id() == QMetaType::Bool ? v.toBool() : v.toLongLong() != 0); break;
     case ftFloat: case ftDate: case ftTime: case ftDateTime: w.PutFloat(v.toDouble()); break;
-    case ftCurrency: w.PutCurrency(Currency(v.toDouble()).Raw()); break;
+    case ftCurrency:
+        // A Currency goes out as it is; a number read from the database to its four places.
+        w.PutCurrency(v.metaType() == QMetaType::fromType<Currency>() ? v.value<Currency>().Raw() : Currency(v.toDouble()).Raw());
+        break;
     case ftBlob: {
         const QByteArray b = v.toByteArray();
         w.PutBytes(b.constData(), b.size());

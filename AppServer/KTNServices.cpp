@@ -134,7 +134,7 @@ QVariant convertTariffs(TServiceContext& ctx, const QVariantList& args)
                     if (!price.isEmpty() && !TRateInterpreter::IsDependentRate(price))
                         RunStatement(ctx, QStringLiteral("insert into TARIFF_ITEM_PRICE (TARIFF_ITEM_PRICE_PKEY, TARIFF_ITEM_PKEY, START_PERIOD, END_PERIOD, "
                                                 "AMOUNT_PER_UNIT, AMOUNT_FIXED) values (:a, :b, :c, :d, :e, :f)"),
-                            {newKey(), item, from, end, TRateInterpreter::GetRateValue(price),
+                            {newKey(), item, from, end, TRateInterpreter::GetRateValue(price).ToDouble(),
                              TRateInterpreter::IsFixedRate(price) ? -1 : 0});
                     from = upto + 1;
                 }

@@ -1,6 +1,10 @@
 #include "Pricing/uDayCalculator.h"
 
-#include <cmath>
+namespace {
+constexpr qint64 MSecsPerMinute = 60000;
+constexpr qint64 MSecsPerHour = 60 * MSecsPerMinute;
+constexpr qint64 MSecsPerDay = 24 * MSecsPerHour;
+}  // namespace
 
 TGraceDayRule::~TGraceDayRule() = default;
 
@@ -48,19 +52,21 @@ void TDayCalculator::Calculate(int AGraceMinutes, TDateTime AStartDate, TDateTim
     const bool reversed = double(AStartDate) > double(AEndDate);
     m_startDate = reversed ? AEndDate : AStartDate;
     m_endDate = reversed ? AStartDate : AEndDate;
-    const double span = double(m_endDate) - double(m_startDate);
-    double whole = 0;
-    const double fraction = std::modf(span, &whole);
-    qint64 days = qint64(whole);
-    if (!reversed && fraction > 0) {
+    // Whole milliseconds, so that a hire back exactly its grace late is never one day more
+    // through the rounding of two doubles.
+    const qint64 span = MilliSecondsBetween(m_startDate, m_endDate);
+    qint64 days = span / MSecsPerDay;
+    const qint64 remainder = span % MSecsPerDay;
+    if (!reversed && remainder > 0) {
         // A booking without grace minutes passes -1.
         const int grace = AGraceMinutes == -1 ? 0 : AGraceMinutes;
         int hours = grace / 60;
         const int minutes = grace % 60;
         if (hours == 24)
             hours = 0;
-        const double threshold = EncodeTime(hours, minutes, 0, 0);
-        if (fraction > threshold)
+        // Raises the time-encoding error for a grace out of range.
+        EncodeTime(hours, minutes, 0, 0);
+        if (remainder > qint64(hours) * MSecsPerHour + qint64(minutes) * MSecsPerMinute)
             ++days;
     }
     m_days.assign(size_t(days), TChargeableDay{});

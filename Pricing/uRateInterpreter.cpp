@@ -1,7 +1,6 @@
 #include "Pricing/uRateInterpreter.h"
 
-#include "vcl/FormatSettings.h"
-#include "vcl/NumberFormat.h"
+#include "Pricing/uMoneyRounding.h"
 #include "vcl/StrUtils.h"
 
 #include <QRegularExpression>
@@ -89,7 +88,19 @@ QString TRateInterpreter::GetDependentItemRef(const QString& AValue)
     return colon < 0 ? QStringLiteral("RENT") : AValue.mid(colon + 1);
 }
 
-double TRateInterpreter::GetRateValue(const QString& AValue)
+QString TRateInterpreter::Normalised(const QString& ATyped)
+{
+    const qsizetype colon = ATyped.indexOf(u':');
+    QString head = colon < 0 ? ATyped.toUpper() : ATyped.left(colon).toUpper();
+    const QString tail = colon < 0 ? QString() : ATyped.mid(colon);
+    static const QRegularExpression longAmount(QStringLiteral("^(G?(?:FT?)?)(-?\\d+\\.\\d{5,})(%.*)?$"));
+    const QRegularExpressionMatch m = longAmount.match(head);
+    if (m.hasMatch())
+        head = m.captured(1) + ReadRateValue(m.captured(2)).ToString() + m.captured(3);
+    return head + tail;
+}
+
+Currency TRateInterpreter::GetRateValue(const QString& AValue)
 {
     QString t = IsGrossRate(AValue) ? AValue.mid(1) : AValue;
     if (IsFixedRate(t))
@@ -100,6 +111,5 @@ double TRateInterpreter::GetRateValue(const QString& AValue)
         t = QStringLiteral("-1");
     else if (t.isEmpty())
         t = QStringLiteral("0");
-    static const TFormatSettings pointDecimals;
-    return StrToFloat(t, pointDecimals);
+    return ReadRateValue(t);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vcl/Classes.h"
+#include "vcl/Currency.h"
 #include "vcl/Exceptions.h"
 
 #include <QString>
@@ -31,6 +32,11 @@ public:
     bool IsValidRate(QString& AValue);
     bool IsValidSimpleRate(QString& AValue);
     bool IsValidUnits(QString& AValue);
+    // What a user typed, made ready for a validator: the grammar's letters (before any ":")
+    // in capitals, so "f30" stays a fixed 30 and "g45" gross, and an amount of more than four
+    // places read to four as GetRateValue reads it, so "10.12345%" stays a percentage. Item
+    // references and period keys after the ":" keep their case.
+    static QString Normalised(const QString& ATyped);
 
     static bool IsGrossRate(const QString& AValue);
     static bool IsFixedRate(const QString& AValue);
@@ -43,8 +49,9 @@ public:
     static int GetDependencyType(const QString& AValue);
     // The item reference or period key; "RENT" without a ":". Raises as GetDependencyType.
     static QString GetDependentItemRef(const QString& AValue);
-    // The amount; U gives -1, an empty amount 0. EConvertError for text that is no number.
-    static double GetRateValue(const QString& AValue);
+    // The amount to four places; U gives -1, an empty amount 0. EConvertError for text that
+    // is no number.
+    static Currency GetRateValue(const QString& AValue);
 
 private:
     bool MatchWhole(const QString& APattern, QString& AValue);

@@ -7,6 +7,7 @@
 #include "middleware/mwExceptions.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
+#include "Pricing/uDayCalculator.h"
 
 #include <QSet>
 
@@ -344,6 +345,177 @@ TEST_P(BookingPricingServicesTest, RecalcRepricesAStoredBookingInOneGo)
     const QVariantList missing = Call(QStringLiteral("RECALC_BOOKING_SERVICE"), {QStringLiteral("NOPE"), true});
     ASSERT_FALSE(missing.isEmpty());
     EXPECT_EQ(missing[0].toInt(), 1);
+}
+
+// Back from a hire exactly its grace late is no extra day, a minute over is one: the
+// server counts as the client's day calculator does, from many start minutes of a Monday.
+TEST_P(BookingPricingServicesTest, TheGraceBoundaryChargesAsTheClientCounts)
+{
+    const int starts[] = {0, 1, 59, 60, 61, 9 * 60, 13 * 60 + 17, 23 * 60, 23 * 60 + 59};
+    const int graces[] = {0, 1, 30, 59, 60, 61, 119, 120};
+    const struct
+    {
+        const char* Name;
+        int Minutes;
+        int Days;
+    } offsets[] = {{"one minute under", -1, 3}, {"at the grace", 0, 3}, {"one minute over", 1, 4}};
+    const double monday = EncodeDate(2024, 6, 3).Value();
+    for (int start : starts)
+        for (int grace : graces)
+            for (const auto& o : offsets) {
+                const int end = start + 3 * 1440 + grace + o.Minutes;
+                const TDateTime from = monday + start / 1440.0;
+                const TDateTime to = monday + end / 1440 + (end % 1440) / 1440.0;
+                TDayCalculator client;
+                client.Calculate(grace, from, to);
+                const QVariantList reply = Call(QStringLiteral("CreateBookingQuoteService"),
+                                                {QStringLiteral("HQ"), QStringLiteral("A"), QStringLiteral("STD"), QVariant::fromValue(from),
+                                                 QVariant::fromValue(to), grace, true, 0, QString()});
+                ASSERT_EQ(reply.size(), 3);
+                auto lines = Table(reply[2]);
+                const QString trace = QStringLiteral("%1, start minute %2, grace %3").arg(QLatin1String(o.Name)).arg(start).arg(grace);
+                EXPECT_EQ(client.ChargeableDayCount(), o.Days) << qPrintable(trace);
+                EXPECT_EQ(Line(*lines, "RENT", "No_Units"), QString::number(o.Days)) << qPrintable(trace);
+            }
+    // Grace 60, an hour late: three days at 45, not four.
+    auto lines = Table(Call(QStringLiteral("CreateBookingQuoteService"),
+                            {QStringLiteral("HQ"), QStringLiteral("A"), QStringLiteral("STD"), At(3, 9), At(6, 10), 60, true, 0, QString()})
+                           .value(2));
+    EXPECT_EQ(Line(*lines, "RENT", "No_Units"), QStringLiteral("3"));
+    EXPECT_EQ(Money(qPrintable(Line(*lines, "RENT", "Net"))), Money("135"));
+}
+
+// Lines of rates with half pennies in them, at the VAT rates in use: to the penny halves
+// away from zero, VAT by the VAT calculator's rule.
+TEST_P(BookingPricingServicesTest, HalfPenniesRoundAwayFromZeroOnTheServer)
+{
+    Exec(QStringLiteral("update DESCITEM set TAX_CODE = 'T5' where Item_Ref = 'ADMIN'"));
+    struct TCase
+    {
+        const char* Name;
+        const char* ItemRef;
+        const char* Rate;
+        int Units;
+        const char* VatPeriod;
+        const char* Net;
+        const char* Vat;
+    };
+    const TCase cases[] = {
+        {"0.155 x 3", "CDW", "0.155", 3, "vp-2011", "0.47", "0.09"},
+        {"2.675", "CDW", "2.675", 1, "vp-2011", "2.68", "0.54"},
+        {"1.005", "CDW", "1.005", 1, "vp-2011", "1.01", "0.2"},
+        {"5 % of 0.30", "ADMIN", "0.30", 1, "vp-2011", "0.3", "0.02"},
+        {"5 % of a credit", "ADMIN", "-0.30", 1, "vp-2011", "-0.3", "-0.02"},
+        {"17.5 % of 0.20", "CDW", "0.20", 1, "vp-2010", "0.2", "0.04"},
+        {"17.5 % of 135", "CDW", "45", 3, "vp-2010", "135", "23.63"},
+        {"gross 17.5 % of 10", "CDW", "G10", 1, "vp-2010", "8.51", "1.49"},
+        {"19.99 x 3", "CDW", "19.99", 3, "vp-2011", "59.97", "11.99"},
+    };
+    for (const TCase& c : cases) {
+        const QByteArray items = Request({{"RENT", 1, "0", false}, {c.ItemRef, 1, c.Rate, true, c.Units}});
+        const QVariantList reply = Call(QStringLiteral("RecreateBookingQuoteService"),
+                                        {items, QStringLiteral("tf-std-a"), At(3, 9), At(6, 9), 0, true, 0, true, false, 0.0, QString(),
+                                         QLatin1String(c.VatPeriod), QString(), false});
+        ASSERT_EQ(reply.size(), 3) << c.Name;
+        auto header = Table(reply[1]);
+        auto lines = Table(reply[2]);
+        ExpectBalanced(*header, *lines, c.Name);
+        EXPECT_EQ(Money(qPrintable(Line(*lines, c.ItemRef, "Net"))), Money(c.Net)) << c.Name;
+        EXPECT_EQ(Money(qPrintable(Line(*lines, c.ItemRef, "VAT"))), Money(c.Vat)) << c.Name;
+    }
+}
+
+// RENT and two ADMIN lines: every line is priced under its own key and the booking's totals
+// are the sums of its lines, which is what the next save checks.
+TEST_P(BookingPricingServicesTest, RecalcPricesEveryLineOfAnItemWithSeveralLines)
+{
+    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Tariff No Used\", \"Required CO Date\", \"Required CO Time\", "
+                        "\"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"Charge VAT\", \"PendingReCalc\", \"Sub Total\", \"Gross Total\") "
+                        "values ('RB2', 'BOOKING', 'tf-std-a', 45446, '09:00', 45449, '09:00', 0, -1, -1, 1, 1)"));
+    const struct
+    {
+        const char* Key;
+        const char* ItemRef;
+        const char* Rate;
+        const char* Net;
+    } lines[] = {{"RM1", "RENT", "0", "135"}, {"RM2", "ADMIN", "F10", "10"}, {"RM3", "ADMIN", "F25.5", "25.5"}};
+    for (const auto& l : lines)
+        Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, RateIsAltered, Net, VAT) "
+                            "values ('%1', 'RB2', '%2', 1, '%3', %4, 1, 0)")
+                 .arg(QLatin1String(l.Key), QLatin1String(l.ItemRef), QLatin1String(l.Rate), QLatin1String(l.ItemRef == QLatin1String("RENT") ? "0" : "-1")));
+    const QVariantList reply = Call(QStringLiteral("RECALC_BOOKING_SERVICE"), {QStringLiteral("RB2"), true});
+    ASSERT_FALSE(reply.isEmpty());
+    ASSERT_EQ(reply[0].toInt(), 0) << qPrintable(reply.value(1).toString());
+    Currency net, vat;
+    for (const auto& l : lines) {
+        const Currency lineNet = Money(qPrintable(Value(QStringLiteral("select Net from CHRGLINE where Charge_Line_Rec_ID = '%1'").arg(QLatin1String(l.Key)))));
+        const Currency lineVat = Money(qPrintable(Value(QStringLiteral("select VAT from CHRGLINE where Charge_Line_Rec_ID = '%1'").arg(QLatin1String(l.Key)))));
+        EXPECT_EQ(lineNet, Money(l.Net)) << l.Key;
+        net += lineNet;
+        vat += lineVat;
+    }
+    auto booking = [&](const char* AColumn) {
+        return Money(qPrintable(Value(QStringLiteral("select \"%1\" from \"Booking\" where \"Booking No\" = 'RB2'").arg(QLatin1String(AColumn)))));
+    };
+    EXPECT_EQ(net, Money("170.5"));
+    EXPECT_EQ(booking("Sub Total"), net);
+    EXPECT_EQ(booking("Vat Amount"), vat);
+    EXPECT_EQ(booking("Gross Total"), net + vat);
+}
+
+// A stored fixed gross total is read as money and met by the recalculation.
+TEST_P(BookingPricingServicesTest, RecalcMeetsTheStoredFixedGrossTotal)
+{
+    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Tariff No Used\", \"Required CO Date\", \"Required CO Time\", "
+                        "\"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"Charge VAT\", FIXED_GROSS_TOTAL, FIXED_GROSS_TOTAL_VALUE, "
+                        "\"Sub Total\", \"Gross Total\") values ('RB3', 'BOOKING', 'tf-std-a', 45446, '09:00', 45449, '09:00', 0, -1, -1, 199.99, 1, 1)"));
+    Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, RateIsAltered, Net, VAT) "
+                        "values ('RF1', 'RB3', 'RENT', 1, '0', 0, 1, 0)"));
+    Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, RateIsAltered, Net, VAT) "
+                        "values ('RF2', 'RB3', 'CDW', 1, '12', 0, 1, 0)"));
+    const QVariantList reply = Call(QStringLiteral("RECALC_BOOKING_SERVICE"), {QStringLiteral("RB3"), true});
+    ASSERT_FALSE(reply.isEmpty());
+    ASSERT_EQ(reply[0].toInt(), 0) << qPrintable(reply.value(1).toString());
+    // 135 + 36 net and 20 % VAT would be 205.20.
+    EXPECT_EQ(Money(qPrintable(Value(QStringLiteral("select \"Gross Total\" from \"Booking\" where \"Booking No\" = 'RB3'")))), Money("199.99"));
+    const Currency sub = Money(qPrintable(Value(QStringLiteral("select \"Sub Total\" from \"Booking\" where \"Booking No\" = 'RB3'"))));
+    const Currency vat = Money(qPrintable(Value(QStringLiteral("select \"Vat Amount\" from \"Booking\" where \"Booking No\" = 'RB3'"))));
+    EXPECT_EQ(sub + vat, Money("199.99"));
+}
+
+// The money and rate columns of pricing hold four places exactly on both backends, and on
+// PostgreSQL they are NUMERIC of scale 4, not binary doubles.
+TEST_P(BookingPricingServicesTest, PricingMoneyColumnsHoldFourPlacesExactly)
+{
+    const struct
+    {
+        const char* Table;
+        const char* Column;
+        const char* Key;
+        const char* Insert;   // %1 is the value
+    } columns[] = {
+        {"chrgline", "net", "Charge_Line_Rec_ID", "insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Net) values ('MC%2', 'MC', %1)"},
+        {"chrgline", "vat", "Charge_Line_Rec_ID", "insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, VAT) values ('MC%2', 'MC', %1)"},
+        {"chrgline", "calculated_amount", "Charge_Line_Rec_ID", "insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, CALCULATED_AMOUNT) values ('MC%2', 'MC', %1)"},
+        {"chrgline", "amount_billed", "Charge_Line_Rec_ID", "insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, AMOUNT_BILLED) values ('MC%2', 'MC', %1)"},
+        {"vat_rate", "vat_rate_value", "VAT_RATE_ID", "insert into VAT_RATE (VAT_RATE_ID, VAT_PERIOD_ID, TAX_CODE, VAT_RATE_VALUE) values ('MC%2', 'vp-x', 'T9', %1)"},
+    };
+    const char* values[] = {"0.155", "2.675", "-0.0001", "12345.6789", "99.9999"};
+    int row = 0;
+    for (const auto& c : columns) {
+        for (const char* v : values) {
+            ++row;
+            Exec(QString::fromLatin1(c.Insert).arg(QLatin1String(v)).arg(row));
+            const QString stored = Value(QStringLiteral("select %1 from %2 where %3 = 'MC%4'").arg(QLatin1String(c.Column), QLatin1String(c.Table), QLatin1String(c.Key)).arg(row));
+            EXPECT_EQ(Money(qPrintable(stored)).Raw(), Money(v).Raw()) << c.Table << "." << c.Column << " " << v << " read back as " << qPrintable(stored);
+        }
+        if (GetParam() == TSqlBackend::PostgreSQL)
+            EXPECT_EQ(Value(QStringLiteral("select numeric_scale from information_schema.columns where table_schema = current_schema() "
+                                           "and lower(table_name) = '%1' and lower(column_name) = '%2'")
+                                .arg(QLatin1String(c.Table), QLatin1String(c.Column))),
+                      QStringLiteral("4"))
+                << c.Table << "." << c.Column;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BookingPricingServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);

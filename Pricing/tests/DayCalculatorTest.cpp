@@ -173,3 +173,32 @@ TEST(DayCalculatorTest, AClientsRulesApplyOnlyWhenAClientIsGiven)
     EXPECT_THROW(withoutSource.CalculateChargeableDays(0, QStringLiteral("C100"), At(3, 10), At(13, 10)),
                  EQuorvelDayCalculator);
 }
+
+// A hire of three days and its grace, give or take a minute, from every minute of a day:
+// back at the grace is still three days, a minute over is four. The moments are built as a
+// booking builds them, a date plus an "hh:nn" time as a fraction of a day.
+TEST(DayCalculatorTest, BackExactlyTheGraceLateChargesNoExtraDayFromEveryStartMinute)
+{
+    struct TOffset
+    {
+        const char* Name;
+        int Minutes;
+        int Days;
+    };
+    const TOffset offsets[] = {{"one minute under", -1, 3}, {"at the grace", 0, 3}, {"one minute over", 1, 4}};
+    const double firstDay = EncodeDate(2024, 6, 3).Value();
+    int failures = 0;
+    for (int start = 0; start < 1440; ++start)
+        for (int grace = 0; grace <= 120; ++grace)
+            for (const TOffset& o : offsets) {
+                const int end = start + 3 * 1440 + grace + o.Minutes;
+                const TDateTime from = firstDay + start / 1440.0;
+                const TDateTime to = firstDay + end / 1440 + (end % 1440) / 1440.0;
+                TDayCalculator calculator;
+                calculator.Calculate(grace, from, to);
+                if (calculator.ChargeableDayCount() != o.Days && ++failures <= 10)
+                    ADD_FAILURE() << o.Name << ": start minute " << start << ", grace " << grace << " gives "
+                                  << calculator.ChargeableDayCount() << " days, not " << o.Days;
+            }
+    EXPECT_EQ(failures, 0);
+}

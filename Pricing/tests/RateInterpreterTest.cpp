@@ -15,7 +15,7 @@ struct TRateCase
     bool Gross, Fixed, FixedTotal, Dependent, Unit, Unlimited;
     std::optional<int> DependencyType;
     std::optional<const char*> ItemRef;
-    double Value;
+    const char* Value;   // exact, to four places
 };
 
 // Each validator's verdict and the text it writes back.
@@ -36,24 +36,29 @@ TEST(RateInterpreterTest, QueriesReadEachKindOfRate)
 {
     using std::nullopt;
     const TRateCase cases[] = {
-        {"10%", false, false, false, true, false, false, 0, "RENT", 10},
-        {"50%T:", false, false, false, true, false, false, 1, "", 50},
-        {"100%P:{a-b}", false, false, false, true, false, false, 2, "{a-b}", 100},
-        {"15%I:CDW", false, false, false, true, false, false, 0, "CDW", 15},
-        {"-10%", false, false, false, true, false, false, 0, "RENT", -10},
-        {"%I:CDW", false, false, false, true, false, false, 0, "CDW", 0},
-        {"GF10", true, true, false, false, false, false, nullopt, nullopt, 10},
-        {"GFT10", true, true, true, false, false, false, nullopt, nullopt, 10},
-        {"GFT250", true, true, true, false, false, false, nullopt, nullopt, 250},
-        {"F10", false, true, false, false, false, false, nullopt, nullopt, 10},
-        {"F-20", false, true, false, false, false, false, nullopt, nullopt, -20},
-        {"0", false, false, true, false, true, false, nullopt, nullopt, 0},
-        {"g10", true, false, false, false, true, false, nullopt, nullopt, 10},
-        {"G45.5", true, false, false, false, true, false, nullopt, nullopt, 45.5},
-        {"G", true, false, false, false, true, false, nullopt, nullopt, 0},
-        {"U", false, false, false, false, true, true, nullopt, nullopt, -1},
-        {"GU", true, false, false, false, true, false, nullopt, nullopt, -1},
-        {"", false, false, false, false, true, false, nullopt, nullopt, 0},
+        {"10%", false, false, false, true, false, false, 0, "RENT", "10"},
+        {"50%T:", false, false, false, true, false, false, 1, "", "50"},
+        {"100%P:{a-b}", false, false, false, true, false, false, 2, "{a-b}", "100"},
+        {"15%I:CDW", false, false, false, true, false, false, 0, "CDW", "15"},
+        {"-10%", false, false, false, true, false, false, 0, "RENT", "-10"},
+        {"%I:CDW", false, false, false, true, false, false, 0, "CDW", "0"},
+        {"GF10", true, true, false, false, false, false, nullopt, nullopt, "10"},
+        {"GFT10", true, true, true, false, false, false, nullopt, nullopt, "10"},
+        {"GFT250", true, true, true, false, false, false, nullopt, nullopt, "250"},
+        {"F10", false, true, false, false, false, false, nullopt, nullopt, "10"},
+        {"F-20", false, true, false, false, false, false, nullopt, nullopt, "-20"},
+        {"0", false, false, true, false, true, false, nullopt, nullopt, "0"},
+        {"g10", true, false, false, false, true, false, nullopt, nullopt, "10"},
+        {"G45.5", true, false, false, false, true, false, nullopt, nullopt, "45.5"},
+        {"G", true, false, false, false, true, false, nullopt, nullopt, "0"},
+        {"U", false, false, false, false, true, true, nullopt, nullopt, "-1"},
+        {"GU", true, false, false, false, true, false, nullopt, nullopt, "-1"},
+        {"19.99", false, false, false, false, true, false, nullopt, nullopt, "19.99"},
+        {"10.12345%", false, false, false, true, false, false, 0, "RENT", "10.1234"},
+        {"f30", false, true, false, false, false, false, nullopt, nullopt, "30"},
+        {"g45", true, false, false, false, true, false, nullopt, nullopt, "45"},
+        {"GF0.0001", true, true, false, false, false, false, nullopt, nullopt, "0.0001"},
+        {"", false, false, false, false, true, false, nullopt, nullopt, "0"},
     };
     for (const TRateCase& c : cases) {
         const QString rate = QString::fromUtf8(c.Rate);
@@ -64,7 +69,9 @@ TEST(RateInterpreterTest, QueriesReadEachKindOfRate)
         EXPECT_EQ(TRateInterpreter::IsDependentRate(rate), c.Dependent);
         EXPECT_EQ(TRateInterpreter::IsUnitRate(rate), c.Unit);
         EXPECT_EQ(TRateInterpreter::IsUnlimited(rate), c.Unlimited);
-        EXPECT_DOUBLE_EQ(TRateInterpreter::GetRateValue(rate), c.Value);
+        Currency expected;
+        ASSERT_TRUE(Currency::TryParse(QString::fromUtf8(c.Value), expected));
+        EXPECT_EQ(TRateInterpreter::GetRateValue(rate).Raw(), expected.Raw());
         if (c.DependencyType) {
             EXPECT_EQ(TRateInterpreter::GetDependencyType(rate), *c.DependencyType);
             EXPECT_EQ(TRateInterpreter::GetDependentItemRef(rate), QString::fromUtf8(*c.ItemRef));

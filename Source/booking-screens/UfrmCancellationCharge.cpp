@@ -143,7 +143,7 @@ void TfrmCancellationCharge::Prepare()
     m_vatRate = m_booking->GetVATRateIfCharged(m_booking->qryBooking()->FieldByName(QStringLiteral("VAT_PERIOD_ID"))->AsString(), taxCode);
 
     const QString rate = QuorvelConfigManager()->BookingConfigGroup()->GetBookingCancellationChargePercentage().trimmed();
-    const double value = TRateInterpreter::GetRateValue(rate);
+    const double value = TRateInterpreter::GetRateValue(rate).ToDouble();
     if (TRateInterpreter::IsDependentRate(rate)) {
         SetFeeGross(value / 100 * rentalGross);
     } else if (TRateInterpreter::IsGrossRate(rate)) {

@@ -84,8 +84,12 @@ void TCSBOOKING::qryCHRGLINEBeforePost(TDataSet* ADataSet)
 
     if (rate != quoted.Rate.toString()) {
         if (item == QLatin1String("MLS") || GetTariffSystem() == 0) {
-            const bool whole = item == QLatin1String("MLS") ? m_rateInterpreter->IsValidSimpleRate(rate) : m_rateInterpreter->IsValidRate(rate);
-            if (!whole) rateField->SetAsString(rate);
+            rate = TRateInterpreter::Normalised(rate);
+            if (item == QLatin1String("MLS"))
+                m_rateInterpreter->IsValidSimpleRate(rate);
+            else
+                m_rateInterpreter->IsValidRate(rate);
+            if (rate != rateField->AsString()) rateField->SetAsString(rate);
         } else if (GetTariffSystem() == 1) {
             rate = rate.toUpper();
             TKTNTariffPriceAmountInterpreter* amounts = TKTNTariffPriceAmountInterpreter::GetInstance();

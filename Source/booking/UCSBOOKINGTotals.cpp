@@ -139,11 +139,13 @@ void TCSBOOKING::RecalcTotalsFromChargeLines()
 {
     CheckBookingOpen();
     OpenChargeLines();
-    double rentalNet = 0, rentalVat = 0, discountNet = 0, discountVat = 0, otherNet = 0, otherVat = 0;
+    // Sums of Currency, so that the totals are the lines' sums to the last place and the
+    // save's check of lines against totals holds.
+    Currency rentalNet, rentalVat, discountNet, discountVat, otherNet, otherVat;
     for (m_chargeLines->First(); !m_chargeLines->Eof(); m_chargeLines->Next()) {
         const QString item = m_chargeLines->FieldByName(QStringLiteral("Item_Ref"))->AsString();
-        const double net = m_chargeLines->FieldByName(QStringLiteral("Net"))->AsFloat();
-        const double vat = m_chargeLines->FieldByName(QStringLiteral("VAT"))->AsFloat();
+        const Currency net = m_chargeLines->FieldByName(QStringLiteral("Net"))->AsCurrency();
+        const Currency vat = m_chargeLines->FieldByName(QStringLiteral("VAT"))->AsCurrency();
         if (TDescItemManager::IsRentalItem(item, false)) {
             rentalNet += net;
             rentalVat += vat;
@@ -156,7 +158,7 @@ void TCSBOOKING::RecalcTotalsFromChargeLines()
         }
     }
     EditDataset(m_booking);
-    auto set = [this](const char* AField, double AValue) { m_booking->FieldByName(QString::fromLatin1(AField))->SetAsFloat(AValue); };
+    auto set = [this](const char* AField, Currency AValue) { m_booking->FieldByName(QString::fromLatin1(AField))->SetAsCurrency(AValue); };
     set("Sub Rental Total", rentalNet);
     set("Rental_VAT", rentalVat);
     set("Rental Total", rentalNet);

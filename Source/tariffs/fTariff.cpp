@@ -247,7 +247,7 @@ void TfrmTariff::BuildItemColumns()
         c->SetBand(periods);
         // What is typed is cut to its valid part: units on the mileage row, a rate elsewhere.
         field->OnSetText = [grid, interpreter](TField* AField, const QString& AText) {
-            QString text = AText;
+            QString text = TRateInterpreter::Normalised(AText);
             if (grid->FieldByName(QStringLiteral("Item_Ref"))->AsString() == u"MLS")
                 interpreter->IsValidUnits(text);
             else
@@ -335,7 +335,7 @@ bool TfrmTariff::eventFilter(QObject* AWatched, QEvent* AEvent)
 void TfrmTariff::NormaliseExcessMileageRate()
 {
     if (!m_tariff) return;
-    QString text = edtExcessMileageRate->text();
+    QString text = TRateInterpreter::Normalised(edtExcessMileageRate->text());
     Interpreter()->IsValidSimpleRate(text);
     if (text == m_tariff->GetExcessMileageRate()) return;
     TDataSet* ds = m_tariff->GetDataset();

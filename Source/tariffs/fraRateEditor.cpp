@@ -157,7 +157,7 @@ void TframeRateEditor::ParseRate(const QString& ARate)
     } else {
         cboChargeTypes->setCurrentIndex(cboChargeTypes->findData(int(ctPerUnit)));
     }
-    edtTariffItemValue->setText(Currency(TRateInterpreter::GetRateValue(ARate)).ToString());
+    edtTariffItemValue->setText(TRateInterpreter::GetRateValue(ARate).ToString());
 }
 
 void TframeRateEditor::FillDependentItems(bool APeriods)

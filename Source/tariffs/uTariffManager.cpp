@@ -169,9 +169,11 @@ void TTariffManager::CopyTemplateTo(const QString& ANewName, TTariffTemplate* AS
 QString TTariffManager::ScaleRate(const QString& ARate, double APercent)
 {
     const bool fixed = TRateInterpreter::IsFixedRate(ARate);
-    if (!(fixed || (TRateInterpreter::IsUnitRate(ARate) && !TRateInterpreter::IsUnlimited(ARate)))) return ARate;
+    // "GU" is as unlimited as "U": an increase leaves it alone.
+    const bool unlimited = TRateInterpreter::IsUnlimited(TRateInterpreter::IsGrossRate(ARate) ? ARate.mid(1) : ARate);
+    if (!(fixed || (TRateInterpreter::IsUnitRate(ARate) && !unlimited))) return ARate;
     // new = s * (100 + p) / 100 in whole ten-thousandths, so that only the last step rounds.
-    const __int128 amount = Currency(TRateInterpreter::GetRateValue(ARate)).Raw();
+    const __int128 amount = TRateInterpreter::GetRateValue(ARate).Raw();
     const __int128 factor = Currency(100.0 + APercent).Raw();
     const __int128 divisor = __int128(100) * Currency::Scale;
     const __int128 product = amount * factor;

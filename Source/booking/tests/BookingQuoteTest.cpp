@@ -10,6 +10,7 @@
 #include "Source/booking/uBookingQuoteUIServiceHelper.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 #include "vcl/Currency.h"
 
@@ -157,6 +158,55 @@ TEST_F(BookingQuoteTest, TheRecalculationCreatesOrRecreatesAndReRatesOnlyWhenAll
             net += dm->qryCHRGLINE()->FieldByName(QStringLiteral("Net"))->AsCurrency();
         EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Sub Total"))->AsCurrency(), net) << c.Name;
     }
+}
+
+// The quote the client keeps (its merged lines and the totals it sums from them) is the
+// server's own quote, to the penny, for the seeded groups over 1-30 days, back on time and
+// back exactly at a grace of an hour.
+TEST_F(BookingQuoteTest, TheClientsQuoteIsTheServersForTheSeededGroups)
+{
+    const char* groups[] = {"A", "C", "LWB", "X"};
+    const struct
+    {
+        const char* Name;
+        int Grace;
+        const char* BackAt;
+    } returns[] = {{"no grace", 0, "09:00"}, {"at a grace of 60", 60, "10:00"}};
+    for (const char* group : groups)
+        for (const auto& r : returns)
+            for (int days = 1; days <= 30; ++days) {
+                const QString trace = QStringLiteral("%1, %2 days, %3").arg(QLatin1String(group)).arg(days).arg(QLatin1String(r.Name));
+                Exec(QStringLiteral("update \"Booking\" set \"Required Group\" = '%1', \"Charge VAT\" = -1, \"Required CI Date\" = %2, "
+                                    "\"Required CI Time\" = '%3', GRACE_MINUTES = %4 where \"Booking No\" = 'B1'")
+                         .arg(QLatin1String(group))
+                         .arg(60000 + days)
+                         .arg(QLatin1String(r.BackAt))
+                         .arg(r.Grace));
+                auto dm = Loaded();
+                dm->RecalcQuote(true, true, false, 0);
+
+                const TDateTime from = EncodeTime(9, 0, 0, 0).Value() + 60000;
+                const TDateTime to = TDateTime(60000.0 + days) + EncodeTime(r.Grace > 0 ? 10 : 9, 0, 0, 0).Value();
+                const QVariantList reply =
+                    m_app->Client()
+                        .Request(QStringLiteral("CreateBookingQuoteService"), QString(), QString(),
+                                 {QStringLiteral("HQ"), QLatin1String(group), QStringLiteral("STD"), QVariant::fromValue(from),
+                                  QVariant::fromValue(to), r.Grace, true, 0, QString()})
+                        .toList();
+                ASSERT_EQ(reply.size(), 3) << qPrintable(trace);
+                TkbmMemTable header, lines;
+                header.LoadFromByteArray(reply[1].toByteArray());
+                header.Open();
+                lines.LoadFromByteArray(reply[2].toByteArray());
+                lines.Open();
+                for (const char* total : {"Sub Total", "Vat Amount", "Gross Total", "Rental Total"})
+                    EXPECT_EQ(dm->qryBooking()->FieldByName(QLatin1String(total))->AsCurrency().Raw(),
+                              header.FieldByName(QLatin1String(total))->AsCurrency().Raw())
+                        << qPrintable(trace) << " " << total;
+                ASSERT_TRUE(lines.Locate(QStringLiteral("Item_Ref"), QStringLiteral("RENT"))) << qPrintable(trace);
+                EXPECT_EQ(Line(*dm, "RENT", "No_Units"), lines.FieldByName(QStringLiteral("No_Units"))->AsString()) << qPrintable(trace);
+                EXPECT_EQ(Line(*dm, "RENT", "Net"), lines.FieldByName(QStringLiteral("Net"))->AsString()) << qPrintable(trace);
+            }
 }
 
 TEST_F(BookingQuoteTest, TheOutstandingBalanceFollowsEachNewGrossTotal)

@@ -161,6 +161,8 @@ TEST(TariffRateScaling, UnitAndFixedRatesScaleToFourDecimalsTiesToEven)
         {"U", 10, "U"},            {"31.209", 10, "34.3299"},    {"G5%", 10, "G5%"},
         // 0.00225 and 0.00275 lie half way: the even neighbour wins.
         {"0.0015", 50, "0.0022"},  {"0.0025", 10, "0.0028"},     {"FT10", 12.5, "FT11.25"},
+        // Gross unlimited is as unlimited as U.
+        {"GU", 10, "GU"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TTariffManager::ScaleRate(QString::fromLatin1(c.Rate), c.Percent), QString::fromLatin1(c.Expected))
@@ -475,7 +477,7 @@ TEST_F(TariffScreensTest, TheEditorNormalisesRatesAndCells)
     std::unique_ptr<TTariff> tariff = LoadSeededTariff();
     TfrmTariff editor;
     presenter.OnForm = [&](TForm&) {
-        for (const auto& [typed, stored] : {std::pair{"12.34567", "12.3456"}, std::pair{"abc", ""}, std::pair{"0.25", "0.25"}}) {
+        for (const auto& [typed, stored] : {std::pair{"12.34567", "12.3457"}, std::pair{"g5", "G5"}, std::pair{"abc", ""}, std::pair{"0.25", "0.25"}}) {
             editor.edtExcessMileageRate->setText(QString::fromLatin1(typed));
             editor.NormaliseExcessMileageRate();
             EXPECT_EQ(tariff->GetExcessMileageRate(), QString::fromLatin1(stored)) << typed;
@@ -488,7 +490,12 @@ TEST_F(TariffScreensTest, TheEditorNormalisesRatesAndCells)
             const char* Typed;
             const char* Stored;
         } cells[] = {{"MLS", "U", "U"},        {"MLS", "F250", "F250"},          {"MLS", "12.5", "12"},
-                     {"RENT", "G45.50", "G45.50"}, {"RENT", "10%I:CDW", "10%I:CDW"}};
+                     {"RENT", "G45.50", "G45.50"}, {"RENT", "10%I:CDW", "10%I:CDW"},
+                     // Lower-case letters keep their meaning; a key after ":" keeps its case;
+                     // a fifth place rounds the amount and keeps the "%".
+                     {"RENT", "f30", "F30"},       {"RENT", "g45", "G45"},           {"RENT", "gft250", "GFT250"},
+                     {"RENT", "10%i:cdw", "10%I:cdw"}, {"RENT", "10.12345%", "10.1234%"}, {"RENT", "19.99", "19.99"},
+                     {"MLS", "u", "U"}};
         tariff->GetTariffTemplate()->GetItems();
         for (const auto& c : cells) {
             if (!grid->Locate(QStringLiteral("Item_Ref"), QString::fromLatin1(c.Item))) {

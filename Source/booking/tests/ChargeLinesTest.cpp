@@ -654,7 +654,7 @@ namespace {
 
 TEST_F(ChargeLinesTest, InterimBillLinesAddToTheChargeLinesOfTheirItems)
 {
-    // Two interim bills; a rental-with-insurance line goes to the rental line, an unknown item nowhere.
+    // Two interim bills; a rental-with-insurance line goes to the rental line, an item without a line gets one.
     Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\") values ('IB1', 'B1', 1)"));
     Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\") values ('IB2', 'B1', 1)"));
     const char* items[][4] = {{"i1", "IB1", "RENT", "50"}, {"i2", "IB2", "RENT", "25"}, {"i3", "IB2", "RENTCINS", "10"}, {"i4", "IB1", "XYZ", "5"}};
@@ -669,7 +669,10 @@ TEST_F(ChargeLinesTest, InterimBillLinesAddToTheChargeLinesOfTheirItems)
     EXPECT_EQ(Line(*dm, QStringLiteral("RENT"), "Net").toDouble(), 185);
     EXPECT_EQ(Line(*dm, QStringLiteral("RENT"), "VAT").toDouble(), 37);
     EXPECT_EQ(Line(*dm, QStringLiteral("CDW"), "Net").toDouble(), 10);
-    EXPECT_EQ(dm->qryCHRGLINE()->RecordCount(), 2);
+    EXPECT_EQ(Line(*dm, QStringLiteral("XYZ"), "Net").toDouble(), 5);
+    EXPECT_EQ(Line(*dm, QStringLiteral("XYZ"), "VAT").toDouble(), 1);
+    EXPECT_EQ(Line(*dm, QStringLiteral("XYZ"), "Booking_No"), QStringLiteral("B1"));
+    EXPECT_EQ(dm->qryCHRGLINE()->RecordCount(), 3);
     EXPECT_FALSE(dm->UpdatingChargeLines);
 }
 

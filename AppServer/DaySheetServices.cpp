@@ -20,8 +20,17 @@ Currency money(const QVariant& AValue)
         return Currency();
     if (AValue.metaType() == QMetaType::fromType<Currency>())
         return AValue.value<Currency>();
+    // Parsed from the text so that a decimal value stays exact.
+    Currency value;
+    if (Currency::TryParse(AValue.toString().trimmed(), value))
+        return value;
     return Currency(AValue.toDouble());
 }
+
+QVariant moneyParam(Currency AValue) { return QVariant::fromValue(AValue); }
+
+// Credit notes are stored as positive amounts; on the sheet they take money back.
+bool isCreditNote(int AType) { return AType == 11 || AType == 12; }
 
 QVariant day(TDateTime AValue) { return QVariant::fromValue(AValue); }
 
@@ -75,11 +84,13 @@ QVariant buildDaySheet(TServiceContext& ctx, const QVariantList& args)
         (heldDeposit ? held : takings) += money(row.value(3));
     }
     for (const QVariantList& row : invoices.Rows) {
-        if (row.value(1).toInt() == 3)
-            rental += money(row.value(2));
-        net += money(row.value(2));
-        vat += money(row.value(3));
-        gross += money(row.value(4));
+        const int type = row.value(1).toInt();
+        const auto signed_ = [type](Currency AValue) { return isCreditNote(type) ? -AValue : AValue; };
+        if (type == 3 || type == 11)
+            rental += signed_(money(row.value(2)));
+        net += signed_(money(row.value(2)));
+        vat += signed_(money(row.value(3)));
+        gross += signed_(money(row.value(4)));
     }
     const QString reference = newSheetReference(ctx);
     RunStatement(ctx,
@@ -87,8 +98,8 @@ QVariant buildDaySheet(TServiceContext& ctx, const QVariantList& args)
                        "\"Acc Cust Invs Posted\", payments_posted, \"RentalTotal\", \"SubTotal\", \"VatAmount\", \"GrossTotal\", "
                        "\"TotalPayment\", \"TotalHeldDeposit\", UPDATEDAT, UPDATEDSITEID) "
                        "values (:r, :d, :t, :s, 0, 0, 0, :rent, :net, :vat, :gross, :paid, :held, :at, :s2)"),
-        {reference, day(now), FormatDateTime(QStringLiteral("hh:nn"), now), site, rental.ToDouble(), net.ToDouble(), vat.ToDouble(),
-         gross.ToDouble(), takings.ToDouble(), held.ToDouble(), day(now), site});
+        {reference, day(now), FormatDateTime(QStringLiteral("hh:nn"), now), site, moneyParam(rental), moneyParam(net), moneyParam(vat),
+         moneyParam(gross), moneyParam(takings), moneyParam(held), day(now), site});
     for (const QVariantList& row : payments.Rows)
         RunStatement(ctx, QStringLiteral("update \"Payment\" set \"Banking Sheet Ref\" = :r where \"Receipt No\" = :k"), {reference, row.value(0)});
     for (const QVariantList& row : invoices.Rows)

@@ -1,2 +1,3 @@
 -- dev_completed: -1
-select count(*) as BOOKING_COUNT from "Booking" b where b.VAT_PERIOD_ID = :iVatPeriodID
+select (select count(*) from "Booking" b where b.VAT_PERIOD_ID = :iVatPeriodID) as BOOKING_COUNT,
+       (select count(*) from "Invoice Header" i where i.VAT_PERIOD_ID = :iVatPeriodID) as INVOICE_COUNT

@@ -4,6 +4,9 @@
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "memtable/kbmStreamFormat.h"
+#include "vcl/Currency.h"
+
+#include <vector>
 
 namespace {
 
@@ -67,6 +70,39 @@ TEST_P(DaySheetServicesTest, BuildBanksTheSitesUnbankedPaymentsAndFinalisedInvoi
     EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Payment\"") + where), QStringLiteral("2"));
     EXPECT_EQ(Value(QStringLiteral("select \"Banking Sheet Ref\" from \"Payment\" where \"Receipt No\" = '#T3'")), QString());
     EXPECT_EQ(Value(QStringLiteral("select INVOICE_ID from \"Invoice Header\" where \"Cash Sheet Id\" = '%1'").arg(ref)), QStringLiteral("#I1"));
+}
+
+// Credit notes are stored with positive totals and take their amounts off the sheet.
+TEST_P(DaySheetServicesTest, CreditNotesComeOffTheTakings)
+{
+    struct Invoice { const char* Id; int Type; const char* Net; const char* Vat; };
+    struct Case { const char* Name; std::vector<Invoice> Invoices; const char* Rental; const char* Net; const char* Vat; const char* Gross; };
+    const Case cases[] = {
+        {"sale and credit note", {{"#A1", 3, "100", "20"}, {"#A2", 11, "30", "6"}}, "70", "70", "14", "84"},
+        {"sundry sale and sundry credit", {{"#B1", 10, "50.05", "10.01"}, {"#B2", 12, "0.05", "0.01"}}, "0", "50", "10", "60"},
+        {"credit note alone", {{"#C1", 11, "12.34", "2.47"}}, "-12.34", "-12.34", "-2.47", "-14.81"},
+        {"credit note and sundry sale", {{"#D1", 11, "30", "6"}, {"#D2", 10, "10.10", "2.02"}}, "-30", "-19.9", "-3.98", "-23.88"},
+    };
+    int number = 600;
+    for (const Case& c : cases) {
+        for (const Invoice& i : c.Invoices)
+            Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", \"Site_ID\", \"InvoiceDate\", "
+                                "\"NetTotal\", \"VATAmount\", \"GrossTotal\", FINALISED) values ('%1', '%2', %3, '', 'T1', 46000, %4, %5, %4 + %5, -1)")
+                     .arg(QString::fromLatin1(i.Id), QString::number(++number), QString::number(i.Type), QString::fromLatin1(i.Net),
+                          QString::fromLatin1(i.Vat)));
+        const QVariantList reply = Build();
+        ASSERT_EQ(reply.value(0).toString(), QStringLiteral("OK")) << c.Name;
+        const QString where = QStringLiteral(" from \"Banking Header\" where \"Banking Sheet Ref\" = '%1'").arg(reply.value(1).toString());
+        const auto total = [&](const char* column) {
+            Currency value;
+            EXPECT_TRUE(Currency::TryParse(Value(QStringLiteral("select \"%1\"").arg(QString::fromLatin1(column)) + where), value)) << c.Name << column;
+            return value.ToString();
+        };
+        EXPECT_EQ(total("RentalTotal"), QString::fromLatin1(c.Rental)) << c.Name;
+        EXPECT_EQ(total("SubTotal"), QString::fromLatin1(c.Net)) << c.Name;
+        EXPECT_EQ(total("VatAmount"), QString::fromLatin1(c.Vat)) << c.Name;
+        EXPECT_EQ(total("GrossTotal"), QString::fromLatin1(c.Gross)) << c.Name;
+    }
 }
 
 TEST_P(DaySheetServicesTest, OneBlankSheetADayThenEmpty)

@@ -416,7 +416,7 @@ void TdmPayments::RefundDeposit(bool AAsk)
             remainder = amount - dialog.RefundAmount();
         } else {
             const QString question = QStringLiteral("Are you sure that you wish to fully refund the deposit for the amount of \"%1%2\"?")
-                                         .arg(FormatSettings().CurrencyString, CurrToStr(amount));
+                                         .arg(FormatSettings().CurrencyString, CurrToStrF(amount, ffFixed, 2));
             if (MessageDlg(question, mtConfirmation, mbYesNo) != mrYes)
                 return;
         }

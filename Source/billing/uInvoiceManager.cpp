@@ -391,7 +391,10 @@ std::unique_ptr<TInvoice> TInvoiceManager::BuildSingleLineInvoice(int AType, con
     invoice->SetNetTotal(ANet);
     invoice->SetVatAmount(AVat);
     invoice->SetGrossTotal(AGross);
-    invoice->UpdateVatPeriodAndRates();
+    // A caller that names the period has priced the line in it (a balancing invoice for an
+    // earlier hire): today's period would re-rate it.
+    if (AVatPeriodID.trimmed().isEmpty())
+        invoice->UpdateVatPeriodAndRates();
     return invoice;
 }
 

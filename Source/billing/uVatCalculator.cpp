@@ -19,7 +19,8 @@ TVatCalculatorRate::TVatCalculatorRate(TVatCalculator* ACalculator, double APerc
 
 void TVatCalculatorRate::SetPercent(double AValue)
 {
-    if (AValue < -1 || AValue > 100)
+    // -1 is the group of typed VAT amounts; a missing rate (NaN) fails the range test too.
+    if (AValue != -1 && !(AValue >= 0 && AValue <= 100))
         throw EVatCalculatorException(QStringLiteral("VatRatePercent must be between 0% and 100%"));
     m_percent = AValue;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -20,7 +21,7 @@ public:
 
     TVatCalculator* GetCalculator() const { return m_calculator; }
     double GetPercent() const { return m_percent; }
-    // EVatCalculatorException outside -1..100.
+    // EVatCalculatorException outside 0..100 (other than -1) and for a missing percent.
     void SetPercent(double AValue);
     // The sum of the group's rounded item nets.
     double GetNetTotal() const;
@@ -93,6 +94,9 @@ public:
     TVatCalculator() = default;
     TVatCalculator(const TVatCalculator&) = delete;
     TVatCalculator& operator=(const TVatCalculator&) = delete;
+
+    // A rate that is not known; refused like a percent out of range.
+    static constexpr double MissingPercent = std::numeric_limits<double>::quiet_NaN();
 
     // Percent -1 means DefaultRatePercent. Both return the new item's index.
     int AddGrossItem(const QString& AItemRef, double APercent, double AGross);

@@ -26,19 +26,37 @@ void TVatPeriod::LoadVatPeriodForDate(TDateTime ADate)
     }
 }
 
-bool TVatPeriod::VatPeriodAssignedToBookings()
+namespace {
+
+// The count of rows of one kind that name the period.
+int UsesOfPeriod(const QString& APeriodID, const QString& ACountField)
 {
     TQuorvelBusinessObject probe;
     TQuorvelDataProvider* p = probe.GetDataProvider();
     p->OpenWithParams(p->SelectDataset(QStringLiteral("TVatPeriod.VatPeriodAssignedToBookings"), QString(), false),
-                      {GetPkey()});
-    return !probe.IsEmpty() && probe.GetFieldAsInteger(QStringLiteral("BOOKING_COUNT")) > 0;
+                      {APeriodID});
+    return probe.IsEmpty() ? 0 : probe.GetFieldAsInteger(ACountField);
+}
+
+}  // namespace
+
+bool TVatPeriod::VatPeriodAssignedToBookings()
+{
+    return UsesOfPeriod(GetPkey(), QStringLiteral("BOOKING_COUNT")) > 0;
+}
+
+bool TVatPeriod::VatPeriodAssignedToInvoices()
+{
+    return UsesOfPeriod(GetPkey(), QStringLiteral("INVOICE_COUNT")) > 0;
 }
 
 void TVatPeriod::DoDelete()
 {
     if (VatPeriodAssignedToBookings())
         throw EVatPeriodManager(QStringLiteral("Unable to delete vat period. It is used by one or more bookings."));
+    // An invoice keeps the rates of its period; deleting them would change what it was charged.
+    if (VatPeriodAssignedToInvoices())
+        throw EVatPeriodManager(QStringLiteral("Unable to delete vat period. It is used by one or more invoices."));
     TQuorvelBusinessObject::DoDelete();
 }
 

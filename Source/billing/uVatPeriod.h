@@ -21,9 +21,11 @@ public:
     void LoadVatPeriodForDate(TDateTime ADate);
     // A booking names this period.
     bool VatPeriodAssignedToBookings();
+    // An invoice names this period.
+    bool VatPeriodAssignedToInvoices();
 
 protected:
-    // EVatPeriodManager "Unable to delete vat period. It is used by one or more bookings."
+    // EVatPeriodManager "Unable to delete vat period. It is used by one or more bookings." (or "invoices.")
     void DoDelete() override;
     void DoAfterAppend() override;
 };

@@ -10,7 +10,7 @@
 #include "middleware/mwClientQuery.h"
 #include "ui/Bars.h"
 #include "ui/StdCtrls.h"
-#include "vcl/Rounding.h"
+#include "vcl/Exceptions.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -33,7 +33,27 @@ TNumericEdit* MoneyEdit(QWidget* AParent, const char* AName, bool AReadOnly)
     return edit;
 }
 
-double Money(double AValue) { return SimpleRoundTo(AValue, -2); }
+// A * ANumerator / ADenominator, in pence, halves away from zero, on the exact product.
+Currency ScaledToPence(Currency A, qint64 ANumerator, qint64 ADenominator)
+{
+    const __int128 scaled = __int128(A.Raw()) * ANumerator;
+    const __int128 penny = __int128(ADenominator) * (Currency::Scale / 100);
+    const __int128 half = penny / 2;
+    const __int128 pence = scaled >= 0 ? (scaled + half) / penny : (scaled - half) / penny;
+    return Currency::FromRaw(qint64(pence * (Currency::Scale / 100)));
+}
+
+Currency Money(Currency AValue) { return ScaledToPence(AValue, 1, 1); }
+// An edit's value as money: four places first, then pence.
+Currency Money(double AValue) { return Money(Currency(AValue)); }
+
+// The percent P as a whole number of Currency units: 100 % is 100 * Scale.
+constexpr qint64 Hundred = 100 * Currency::Scale;
+
+// The net in a gross at P percent: gross * 100 / (100 + P).
+Currency NetOfGross(Currency AGross, Currency APercent) { return ScaledToPence(AGross, Hundred, Hundred + APercent.Raw()); }
+// P percent of an amount.
+Currency PercentOf(Currency AValue, Currency APercent) { return ScaledToPence(AValue, APercent.Raw(), Hundred); }
 
 } // namespace
 
@@ -81,41 +101,41 @@ TfrmCancellationCharge::TfrmCancellationCharge(TCSBOOKING* ABooking, TApplyFee A
 
     // Only the user's change of the editable amount recomputes the others.
     connect(edtFeeGross, &TNumericEdit::editingFinished, this, [this] {
-        if (m_grossEditable && !m_showing) SetFeeGross(edtFeeGross->value());
+        if (m_grossEditable && !m_showing) SetFeeGross(Money(edtFeeGross->value()));
     });
     connect(edtFeeNet, &TNumericEdit::editingFinished, this, [this] {
-        if (!m_grossEditable && !m_showing) SetFeeNet(edtFeeNet->value());
+        if (!m_grossEditable && !m_showing) SetFeeNet(Money(edtFeeNet->value()));
     });
     connect(acChargeCancellation, &QAction::triggered, this, &TfrmCancellationCharge::ChargeCancellation);
     connect(acNoCancellationFee, &QAction::triggered, this, [this] { SetModalResult(mrCancel); });
     connect(acCancel, &QAction::triggered, this, [this] { SetModalResult(mrAbort); });
 }
 
-double TfrmCancellationCharge::FeeNet() const { return Money(edtFeeNet->value()); }
-double TfrmCancellationCharge::FeeVat() const { return Money(edtFeeVat->value()); }
-double TfrmCancellationCharge::FeeGross() const { return Money(edtFeeGross->value()); }
+Currency TfrmCancellationCharge::FeeNet() const { return Money(edtFeeNet->value()); }
+Currency TfrmCancellationCharge::FeeVat() const { return Money(edtFeeVat->value()); }
+Currency TfrmCancellationCharge::FeeGross() const { return Money(edtFeeGross->value()); }
 
-void TfrmCancellationCharge::ShowFee(double ANet, double AVat, double AGross)
+void TfrmCancellationCharge::ShowFee(Currency ANet, Currency AVat, Currency AGross)
 {
     m_showing = true;
-    edtFeeNet->setValue(ANet);
-    edtFeeVat->setValue(AVat);
-    edtFeeGross->setValue(AGross);
+    edtFeeNet->setValue(ANet.ToDouble());
+    edtFeeVat->setValue(AVat.ToDouble());
+    edtFeeGross->setValue(AGross.ToDouble());
     m_showing = false;
 }
 
-void TfrmCancellationCharge::SetFeeGross(double AGross)
+void TfrmCancellationCharge::SetFeeGross(Currency AGross)
 {
-    const double gross = Money(AGross);
-    const double net = Money(m_vatRate != 0 ? gross / (1 + m_vatRate / 100) : gross);
-    ShowFee(net, Money(gross - net), gross);
+    const Currency gross = Money(AGross);
+    const Currency net = NetOfGross(gross, m_vatRate);
+    ShowFee(net, gross - net, gross);
 }
 
-void TfrmCancellationCharge::SetFeeNet(double ANet)
+void TfrmCancellationCharge::SetFeeNet(Currency ANet)
 {
-    const double net = Money(ANet);
-    const double vat = Money(net * m_vatRate / 100);
-    ShowFee(net, vat, Money(net + vat));
+    const Currency net = Money(ANet);
+    const Currency vat = PercentOf(net, m_vatRate);
+    ShowFee(net, vat, net + vat);
 }
 
 void TfrmCancellationCharge::Prepare()
@@ -130,22 +150,25 @@ void TfrmCancellationCharge::Prepare()
         ShowFee(0, 0, 0);
         return;
     }
-    const double rentalNet = lines->FieldByName(QStringLiteral("Net"))->AsFloat();
-    const double rentalVat = lines->FieldByName(QStringLiteral("VAT"))->AsFloat();
-    const double rentalGross = rentalNet + rentalVat;
-    edtRentalNet->setValue(rentalNet);
-    edtRentalVat->setValue(rentalVat);
-    edtRentalGross->setValue(rentalGross);
+    const Currency rentalNet = lines->FieldByName(QStringLiteral("Net"))->AsCurrency();
+    const Currency rentalVat = lines->FieldByName(QStringLiteral("VAT"))->AsCurrency();
+    const Currency rentalGross = rentalNet + rentalVat;
+    edtRentalNet->setValue(rentalNet.ToDouble());
+    edtRentalVat->setValue(rentalVat.ToDouble());
+    edtRentalGross->setValue(rentalGross.ToDouble());
 
-    // Zero when the booking charges no VAT, so that the fee's net equals its gross.
-    QString taxCode = TDescItemManager::GetInstance()->GetDescItemTaxCode(QStringLiteral("RENT"));
+    // The fee line is charged as the fee item, so its VAT is that item's. Zero when the booking
+    // charges no VAT, so that the fee's net equals its gross.
+    QString taxCode = TDescItemManager::GetInstance()->GetDescItemTaxCode(
+        QuorvelConfigManager()->BookingConfigGroup()->GetBookingCancellationChargeDescItem());
     if (taxCode.isEmpty()) taxCode = QStringLiteral("T0");
-    m_vatRate = m_booking->GetVATRateIfCharged(m_booking->qryBooking()->FieldByName(QStringLiteral("VAT_PERIOD_ID"))->AsString(), taxCode);
+    m_vatRate = Currency(
+        m_booking->GetVATRateIfCharged(m_booking->qryBooking()->FieldByName(QStringLiteral("VAT_PERIOD_ID"))->AsString(), taxCode));
 
     const QString rate = QuorvelConfigManager()->BookingConfigGroup()->GetBookingCancellationChargePercentage().trimmed();
-    const double value = TRateInterpreter::GetRateValue(rate).ToDouble();
+    const Currency value = TRateInterpreter::GetRateValue(rate);
     if (TRateInterpreter::IsDependentRate(rate)) {
-        SetFeeGross(value / 100 * rentalGross);
+        SetFeeGross(PercentOf(rentalGross, value));
     } else if (TRateInterpreter::IsGrossRate(rate)) {
         SetFeeGross(value);
     } else {
@@ -160,14 +183,18 @@ void TfrmCancellationCharge::ChargeCancellation()
 {
     // A typed amount counts even when the edit still has the focus.
     if (m_grossEditable)
-        SetFeeGross(edtFeeGross->value());
+        SetFeeGross(Money(edtFeeGross->value()));
     else
-        SetFeeNet(edtFeeNet->value());
+        SetFeeNet(Money(edtFeeNet->value()));
     IBookingScreens::TCancellationFee fee;
     fee.Item = QuorvelConfigManager()->BookingConfigGroup()->GetBookingCancellationChargeDescItem();
     fee.Net = FeeNet();
     fee.Vat = FeeVat();
-    if (ShowingFailure([&] { m_applyFee(fee); }))
+    if (ShowingFailure([&] {
+            if (fee.Net < Currency() || fee.Net + fee.Vat < Currency())
+                throw Exception(QStringLiteral("The cancellation fee cannot be negative."));
+            m_applyFee(fee);
+        }))
         SetModalResult(mrOk);
 }
 

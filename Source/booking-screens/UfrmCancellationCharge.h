@@ -2,6 +2,7 @@
 
 #include "Source/booking/IBookingScreens.h"
 #include "Source/security/UfrmToolBarForm.h"
+#include "vcl/Currency.h"
 
 #include <functional>
 
@@ -28,13 +29,13 @@ public:
 
     // Which of the fee's amounts the user types; the other two follow from it.
     bool GrossIsEditable() const { return m_grossEditable; }
-    double VatRate() const { return m_vatRate; }
+    Currency VatRate() const { return m_vatRate; }
     // The fee's amounts as shown (two decimals).
-    double FeeNet() const;
-    double FeeVat() const;
-    double FeeGross() const;
-    void SetFeeGross(double AGross);
-    void SetFeeNet(double ANet);
+    Currency FeeNet() const;
+    Currency FeeVat() const;
+    Currency FeeGross() const;
+    void SetFeeGross(Currency AGross);
+    void SetFeeNet(Currency ANet);
 
     QLabel *lblRental, *lblFee;
     TNumericEdit *edtRentalNet, *edtRentalVat, *edtRentalGross;
@@ -43,11 +44,11 @@ public:
 
 private:
     void ChargeCancellation();
-    void ShowFee(double ANet, double AVat, double AGross);
+    void ShowFee(Currency ANet, Currency AVat, Currency AGross);
 
     TCSBOOKING* m_booking;
     TApplyFee m_applyFee;
-    double m_vatRate = 0;
+    Currency m_vatRate;   // percent
     bool m_grossEditable = true;
     bool m_showing = false;
 };

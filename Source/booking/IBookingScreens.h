@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/uQVExceptions.h"
+#include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 
 #include <QString>
@@ -132,8 +133,8 @@ public:
     struct TCancellationFee
     {
         QString Item;   // BOOKING_CANCELLATION_CHARGE_DESC_ITEM
-        double Net = 0;
-        double Vat = 0;
+        Currency Net;
+        Currency Vat;
     };
     static constexpr int CancellationFeeCharged = 1;
     static constexpr int CancellationStandard = 2;

@@ -107,7 +107,7 @@ bool TCSBOOKING::OfferCancellationCharge()
     }
     const int result = TUIManagerRegistry::Require<IBookingScreens>()->ShowCancellationCharge(
         this, [this](const IBookingScreens::TCancellationFee& AFee) {
-            ApplyCancellationCharge(AFee.Item, Currency(AFee.Net + AFee.Vat), Currency(AFee.Net));
+            ApplyCancellationCharge(AFee.Item, AFee.Net + AFee.Vat, AFee.Net);
         });
     return result == IBookingScreens::CancellationStandard;
 }

@@ -363,11 +363,25 @@ void TCSBOOKING::AddInvoiceLinesToChargeLines(TInvoiceLine* AInvoiceLines)
     for (AInvoiceLines->First(); !AInvoiceLines->Eof(); AInvoiceLines->Next()) {
         const QString item = AInvoiceLines->GetItemRef();
         if (!m_chargeLines->Locate(ItemRef, item)
-            && !(item == QLatin1String("RENTCINS") && m_chargeLines->Locate(ItemRef, QStringLiteral("RENT"))))
-            continue;
+            && !(item == QLatin1String("RENTCINS") && m_chargeLines->Locate(ItemRef, QStringLiteral("RENT")))) {
+            // A billed item without a charge line of its own still belongs to the booking's charges.
+            const Currency billed = AInvoiceLines->GetNetTotal();
+            m_chargeLines->Append();
+            m_chargeLines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->SetAsString(GetNextID());
+            m_chargeLines->FieldByName(QStringLiteral("Booking_No"))->SetAsString(GetBookingNo());
+            m_chargeLines->FieldByName(QStringLiteral("Item_Ref"))->SetAsString(item);
+            m_chargeLines->FieldByName(QStringLiteral("No_Items"))->SetAsInteger(1);
+            m_chargeLines->FieldByName(QStringLiteral("No_Units"))->SetAsFloat(1);
+            m_chargeLines->FieldByName(QStringLiteral("TariffRate1"))->SetAsString(QStringLiteral("F") + billed.ToString());
+            m_chargeLines->FieldByName(QStringLiteral("Rate1"))->SetAsString(QStringLiteral("F") + billed.ToString());
+            m_chargeLines->FieldByName(QStringLiteral("RateIsAltered"))->SetAsInteger(-1);
+            m_chargeLines->FieldByName(QStringLiteral("Net"))->SetAsCurrency(Currency());
+            m_chargeLines->FieldByName(QStringLiteral("VAT"))->SetAsCurrency(Currency());
+        } else {
+            m_chargeLines->Edit();
+        }
         TField* net = m_chargeLines->FieldByName(QStringLiteral("Net"));
         TField* vat = m_chargeLines->FieldByName(QStringLiteral("VAT"));
-        m_chargeLines->Edit();
         net->SetAsCurrency(net->AsCurrency() + AInvoiceLines->GetNetTotal());
         vat->SetAsCurrency(vat->AsCurrency() + AInvoiceLines->GetVatAmount());
         m_chargeLines->Post();

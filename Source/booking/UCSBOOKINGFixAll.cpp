@@ -19,18 +19,30 @@ void TCSBOOKING::FixAll()
     SaveBooking();
     GetInvoices(true);
 
+    // Credit notes are stored with positive totals: they take back what was invoiced.
     Currency invoiced;
     for (m_invoices->First(); !m_invoices->Eof(); m_invoices->Next()) {
         TField* type = m_invoices->FieldByName(QStringLiteral("Type"));
-        if (!type->IsNull() && (type->AsInteger() == IBookingInvoicing::SalesInvoice || type->AsInteger() == IBookingInvoicing::CreditNote))
-            invoiced += m_invoices->FieldByName(QStringLiteral("GrossTotal"))->AsCurrency();
+        if (type->IsNull()) continue;
+        const Currency amount = m_invoices->FieldByName(QStringLiteral("GrossTotal"))->AsCurrency();
+        if (type->AsInteger() == IBookingInvoicing::SalesInvoice)
+            invoiced += amount;
+        else if (type->AsInteger() == IBookingInvoicing::CreditNote)
+            invoiced -= amount;
     }
 
+    // The difference belongs to the hire, so it takes the rate of the booking's VAT period;
+    // today's period only when the booking names none.
     double rate = 0;
     QString vatPeriod;
-    if (m_chargeVATFlag)
-        TVatRateManager::GetInstance()->GetVatRateAndPeriod(rate, vatPeriod, QString(),
-                                                            TDescItemManager::GetInstance()->GetDescItemTaxCode(QStringLiteral("RENT")), Clock());
+    if (m_chargeVATFlag) {
+        const QString taxCode = TDescItemManager::GetInstance()->GetDescItemTaxCode(QStringLiteral("RENT"));
+        vatPeriod = BookingText(QStringLiteral("VAT_PERIOD_ID")).trimmed();
+        if (vatPeriod.isEmpty())
+            TVatRateManager::GetInstance()->GetVatRateAndPeriod(rate, vatPeriod, QString(), taxCode, Clock());
+        else
+            rate = TVatRateManager::GetInstance()->GetVatRateForPeriodAndTaxCode(vatPeriod, taxCode);
+    }
 
     const Currency gross = m_booking->FieldByName(QStringLiteral("Gross Total"))->AsCurrency();
     if (gross == invoiced) return;

@@ -228,8 +228,9 @@ Currency TCSBOOKING::QuoteNetTotalForPeriod(const QString& ATariffNo, const QStr
     const int system = GetTariffSystem();
     if (system != 0 && system != 1) throw EQVException(NotSupported);
     OpenChargeLines();
+    // The client's own items: on a split bill the third party's share is not the client's to pay.
     const bool split = GetSplitBillBooking();
-    std::unique_ptr<TkbmMemTable> items(TBookingManager::BuildQuoteRequestItems(qryCHRGLINE(), split));
+    std::unique_ptr<TkbmMemTable> items(TBookingManager::BuildQuoteRequestItems(qryCHRGLINE(), false));
     if (AFrom.Value() != m_loadedChargeFrom.Value() || ATo.Value() != m_loadedChargeTo.Value()) SetFixedGrossTotal(false);
     m_quotedGraceMinutes = BookingInt(QStringLiteral("GRACE_MINUTES"));
     const bool fixed = !split && GetFixedGrossTotal();
@@ -266,11 +267,12 @@ Currency TCSBOOKING::QuoteNetTotalForPeriod(const QString& ATariffNo, const QStr
         ktn.ClientNo = clientNo;
         ktn.ForceVatPeriodId = BookingText(QStringLiteral("FORCE_VAT_PERIOD_ID"));
         ktn.KtnResRef = BookingText(QStringLiteral("KTN_RES_REF"));
-        ktn.DatesChanged = split ? false : ADatesChanged;
+        ktn.DatesChanged = ADatesChanged;
         ktn.KtnSchemePkey = BookingText(QStringLiteral("KTN_SCHEME_PKEY"));
         ok = TKTNBookingQuoteServiceHelper::GetInstance()->RecreateBookingQuote(ktn, MTQTHDR(), mtChargeLine());
     }
-    if (!ok) return Currency(0);
+    // A quote that failed is no amount: taken as 0 it would pass any credit check.
+    if (!ok) throw EQVException(QStringLiteral("The booking could not be priced for the period; the credit check cannot be made."));
     Currency net;
     for (mtChargeLine()->First(); !mtChargeLine()->Eof(); mtChargeLine()->Next())
         net += mtChargeLine()->FieldByName(QStringLiteral("Net"))->AsCurrency();

@@ -2,6 +2,7 @@
 
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uWEX.h"
+#include "Common/qmUtils.h"
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uQVExceptions.h"
 #include "Common/uQuorvelConfigManager.h"
@@ -18,7 +19,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cmath>
 
 namespace {
 
@@ -161,7 +161,7 @@ bool TCSBOOKING::GetPrintCharges()
 
 Currency TCSBOOKING::ExtensionAmount(TDateTime ANewChargeTo)
 {
-    const Currency subTotal = FieldMoney(m_booking, QStringLiteral("Sub Total"));
+    Currency subTotal = FieldMoney(m_booking, QStringLiteral("Sub Total"));
     if (GetTariffSystem() == 2) {
         QString reply;
         TWEX portal;
@@ -169,9 +169,15 @@ Currency TCSBOOKING::ExtensionAmount(TDateTime ANewChargeTo)
         const QJsonObject quote = QJsonDocument::fromJson(reply.toUtf8()).object();
         return Currency(quote.value(QStringLiteral("netTotal")).toDouble()) - subTotal;
     }
+    // A what-if quote of the client's items, neither re-rated nor marked as new dates.
     const Currency quoted = QuoteNetTotalForPeriod(BookingText(QStringLiteral("Tariff No Used")), BookingText(QStringLiteral("Required Rate")),
                                                    BookingText(QStringLiteral("InvoiceSite")), GetRequiredGroup(), GetChargeFromDateTime(),
-                                                   ANewChargeTo, true, true);
+                                                   ANewChargeTo, false, false);
+    // On a split bill the quote holds the client's items only, so it is set against the client's net.
+    if (GetSplitBillBooking()) {
+        CalculateSplitTotals();
+        subTotal = ClientSplitNet;
+    }
     return quoted - subTotal;
 }
 
@@ -188,7 +194,7 @@ void TCSBOOKING::CheckCreditLimit(bool AOnHire, bool AForExtension, TDateTime AN
         return;
     const auto figure = [this](const char* AField) {
         // Whole pence: the account figures are compared as currency rounded to two decimals.
-        return Currency(std::round(double(FieldMoney(m_accountInfo, QString::fromLatin1(AField))) * 100.0) / 100.0);
+        return RoundCurrency2DP(FieldMoney(m_accountInfo, QString::fromLatin1(AField)));
     };
     const Currency balance = figure("Balance"), limit = figure("Credit Limit"), booked = figure("BOOKED_TOTAL"),
                    onHire = figure("ON_HIRE_TOTAL"), notPosted = figure("INVOICED_NOT_POSTED");

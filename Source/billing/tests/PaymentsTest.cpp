@@ -18,6 +18,7 @@
 #include "middleware/mwClientQuery.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "ui/Dialogs.h"
+#include "vcl/FormatSettings.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -186,6 +187,21 @@ TEST_P(PaymentsTest, PartRefundOfABankedDepositRechargesTheRestInOneTransaction)
             .arg(TInvoiceTestApplication::s_next + 4));
     EXPECT_ANY_THROW(Open()->RefundDeposit(true));
     EXPECT_EQ(Rows(), (QStringList{"Deposit  200/200"})) << "neither the refund nor the status change is stored";
+}
+
+TEST_P(PaymentsTest, TheFullRefundQuestionShowsTheDepositWithTwoDecimals)
+{
+    const struct { double Amount; const char* Shown; } cases[] = {{12.5, "12.50"}, {200, "200.00"}, {0.05, "0.05"}, {1234.56, "1234.56"}};
+    for (const auto& c : cases) {
+        Sql("DELETE FROM \"Payment\"");
+        Sql("DELETE FROM \"Payment Assignment\"");
+        Seed("R1", "TB1", "Deposit", "HELD", c.Amount);
+        m_shown.clear();
+        Open()->RefundDeposit(true);
+        const QString question = QStringLiteral("Are you sure that you wish to fully refund the deposit for the amount of \"%1%2\"?")
+                                     .arg(FormatSettings().CurrencyString, QString::fromLatin1(c.Shown));
+        EXPECT_TRUE(m_shown.contains(question)) << c.Shown << " shown: " << m_shown.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 TEST_P(PaymentsTest, PartRefundOutsideTheDepositIsRefused)

@@ -152,6 +152,16 @@ TEST(VatCalculatorTest, FailuresLeaveTheCalculatorUnchanged)
          "Unable to create VatItem: Unable to create VatRate: VatRatePercent must be between 0% and 100%"},
         {"percent below -1", [](TVatCalculator& c) { c.AddGrossItem("A", -2, 10); },
          "Unable to create VatItem: Unable to create VatRate: VatRatePercent must be between 0% and 100%"},
+        {"percent just below 0", [](TVatCalculator& c) { c.AddNetItem("A", -0.5, 1, 10); },
+         "Unable to create VatItem: Unable to create VatRate: VatRatePercent must be between 0% and 100%"},
+        {"gross percent just below 0", [](TVatCalculator& c) { c.AddGrossItem("A", -0.01, 10); },
+         "Unable to create VatItem: Unable to create VatRate: VatRatePercent must be between 0% and 100%"},
+        {"missing net percent", [](TVatCalculator& c) { c.AddNetItem("A", TVatCalculator::MissingPercent, 1, 10); },
+         "Unable to create VatItem: Unable to create VatRate: VatRatePercent must be between 0% and 100%"},
+        {"missing gross percent", [](TVatCalculator& c) { c.AddGrossItem("A", TVatCalculator::MissingPercent, 10); },
+         "Unable to create VatItem: Unable to create VatRate: VatRatePercent must be between 0% and 100%"},
+        {"percent below 0 set later", [](TVatCalculator& c) { c.GetItem(0)->SetRatePercent(-0.5); },
+         "Unable to create VatRate: VatRatePercent must be between 0% and 100%"},
         {"override on a gross item", [](TVatCalculator& c) { c.GetItem(0)->SetVatOverride(true); },
          "Cannot override vat amount on a gross amount."},
         {"negative quantity set later", [](TVatCalculator& c) { c.GetItem(0)->SetQuantity(-0.5); },
@@ -178,6 +188,16 @@ TEST(VatCalculatorTest, FailuresLeaveTheCalculatorUnchanged)
     }
     EXPECT_THROW(TVatItem(nullptr), EVatCalculatorException);
     EXPECT_THROW(TVatCalculatorRate(nullptr, 10), EVatCalculatorException);
+}
+
+TEST(VatCalculatorTest, PercentsFromZeroToAHundredAndTheTypedGroupAreAccepted)
+{
+    for (double percent : {0.0, 5.0, 17.5, 20.0, 100.0, -1.0}) {
+        TVatCalculator calc;
+        EXPECT_NO_THROW(calc.AddNetItem("A", 10, 1, 10)) << percent;
+        EXPECT_NO_THROW(calc.GetItem(0)->SetRatePercent(percent)) << percent;
+        EXPECT_EQ(calc.GetItem(0)->GetRatePercent(), percent);
+    }
 }
 
 TEST(VatCalculatorTest, ClearForgetsItemsGroupsAndTheAdjustItem)

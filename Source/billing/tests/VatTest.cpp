@@ -94,6 +94,8 @@ TEST_F(VatTest, APeriodUsedByABookingIsNotDeletedAndTaxCodesLoad)
     } catch (const EVatPeriodManager& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Unable to delete vat period. It is used by one or more bookings."));
     }
+    // The seeded invoices name vp-2011; without them nothing uses it.
+    Sql(QStringLiteral("UPDATE \"Invoice Header\" SET VAT_PERIOD_ID = NULL WHERE VAT_PERIOD_ID = 'vp-2011'"));
     ASSERT_TRUE(periods->Locate(QStringLiteral("VAT_PERIOD_ID"), QStringLiteral("vp-2011")));
     periods->Delete();
     EXPECT_EQ(periods->GetDataset()->RecordCount(), 1);
@@ -104,4 +106,38 @@ TEST_F(VatTest, APeriodUsedByABookingIsNotDeletedAndTaxCodesLoad)
     codes->LoadAllTaxCodes(true);
     codes->First();
     EXPECT_EQ(codes->GetPkey(), QStringLiteral("T0"));
+}
+
+TEST_F(VatTest, APeriodIsKeptWhileABookingOrAnInvoiceNamesIt)
+{
+    const struct
+    {
+        const char* Case;
+        const char* Seed;
+        const char* Message;
+    } cases[] = {
+        {"a booking", "INSERT INTO \"Booking\" (\"Booking No\", VAT_PERIOD_ID) VALUES ('TB7', 'vp-2010')",
+         "Unable to delete vat period. It is used by one or more bookings."},
+        {"an invoice only", "INSERT INTO \"Invoice Header\" (INVOICE_ID, VAT_PERIOD_ID) VALUES ('#V1', 'vp-2010')",
+         "Unable to delete vat period. It is used by one or more invoices."},
+        {"nothing", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        Sql(QStringLiteral("DELETE FROM \"Booking\" WHERE VAT_PERIOD_ID = 'vp-2010'"));
+        Sql(QStringLiteral("DELETE FROM \"Invoice Header\" WHERE VAT_PERIOD_ID = 'vp-2010'"));
+        if (*c.Seed)
+            Sql(QString::fromLatin1(c.Seed));
+        std::unique_ptr<TVatPeriod> periods = TVatPeriodManager::GetInstance()->NewVatPeriod();
+        periods->LoadAllVatPeriods(true);
+        ASSERT_TRUE(periods->Locate(QStringLiteral("VAT_PERIOD_ID"), QStringLiteral("vp-2010")));
+        QString refused;
+        try {
+            periods->Delete();
+        } catch (const EVatPeriodManager& e) {
+            refused = e.Message();
+        }
+        EXPECT_EQ(refused, QString::fromLatin1(c.Message));
+        EXPECT_EQ(periods->Locate(QStringLiteral("VAT_PERIOD_ID"), QStringLiteral("vp-2010")), *c.Message != 0);
+    }
 }

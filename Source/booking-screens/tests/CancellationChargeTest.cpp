@@ -61,9 +61,9 @@ TEST_F(CancellationChargeTest, TheRateTextSuggestsTheFeeAndChoosesTheAmountTyped
         EXPECT_EQ(window.edtFeeGross->isReadOnly(), !c.GrossEditable);
         EXPECT_EQ(window.edtFeeNet->isReadOnly(), c.GrossEditable);
         EXPECT_TRUE(window.edtFeeVat->isReadOnly());
-        EXPECT_DOUBLE_EQ(window.FeeNet(), c.Net);
-        EXPECT_DOUBLE_EQ(window.FeeVat(), c.Vat);
-        EXPECT_DOUBLE_EQ(window.FeeGross(), c.Gross);
+        EXPECT_EQ(window.FeeNet(), Currency(c.Net));
+        EXPECT_EQ(window.FeeVat(), Currency(c.Vat));
+        EXPECT_EQ(window.FeeGross(), Currency(c.Gross));
     }
 }
 
@@ -79,8 +79,64 @@ TEST_F(CancellationChargeTest, AChangedFeeIsRecomputedAndChargedWithTheConfigure
     EXPECT_EQ(window.ModalResult(), mrOk);
     ASSERT_EQ(m_applied.size(), 1);
     EXPECT_EQ(m_applied[0].Item, QStringLiteral("ADMIN"));
-    EXPECT_DOUBLE_EQ(m_applied[0].Net, 41.67);
-    EXPECT_DOUBLE_EQ(m_applied[0].Vat, 8.33);
+    EXPECT_EQ(m_applied[0].Net, Currency(41.67));
+    EXPECT_EQ(m_applied[0].Vat, Currency(8.33));
+}
+
+// The fee is charged as its own item, so the item's tax code gives the VAT, not the rental's.
+TEST_F(CancellationChargeTest, TheFeeTakesTheVatOfTheFeeItemsTaxCode)
+{
+    const struct
+    {
+        const char* Rate;
+        const char* TaxCode;
+        const char* Net;
+        const char* Vat;
+        const char* Gross;
+    } cases[] = {
+        {"10%", "T5", "23.81", "1.19", "25"},   // 25.00 / 1.05
+        {"30", "T5", "30", "1.5", "31.5"},
+        {"G30", "T1", "25", "5", "30"},
+        {"G30", "T9", "30", "0", "30"},        // a code without a rate in the period
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Rate) + " " + c.TaxCode);
+        SetRate(QString::fromLatin1(c.Rate));
+        SetUpRental(true);
+        Exec(QStringLiteral("update DESCITEM set TAX_CODE = '%1' where Item_Ref = 'ADMIN'").arg(QString::fromLatin1(c.TaxCode)));
+        auto booking = Loaded();
+        TfrmCancellationCharge window(booking.get(), Recorder());
+        window.Prepare();
+        EXPECT_EQ(window.FeeNet().ToString(), QString::fromLatin1(c.Net));
+        EXPECT_EQ(window.FeeVat().ToString(), QString::fromLatin1(c.Vat));
+        EXPECT_EQ(window.FeeGross().ToString(), QString::fromLatin1(c.Gross));
+    }
+}
+
+TEST_F(CancellationChargeTest, ANegativeFeeIsRefusedAndTheDialogStaysOpen)
+{
+    const struct
+    {
+        const char* Rate;
+        double Typed;
+    } cases[] = {{"10%", -10}, {"10%", -0.01}, {"30", -5}, {"-10%", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Rate) + " " + std::to_string(c.Typed));
+        SetRate(QString::fromLatin1(c.Rate));
+        SetUpRental(true);
+        m_applied.clear();
+        m_presenter.Messages.clear();
+        auto booking = Loaded();
+        TfrmCancellationCharge window(booking.get(), Recorder());
+        window.Prepare();
+        window.show();
+        if (c.Typed != 0)
+            (window.GrossIsEditable() ? window.edtFeeGross : window.edtFeeNet)->setValue(c.Typed);
+        window.acChargeCancellation->trigger();
+        EXPECT_EQ(window.ModalResult(), mrNone);
+        EXPECT_TRUE(m_applied.isEmpty());
+        EXPECT_EQ(LastMessage(), QStringLiteral("The cancellation fee cannot be negative."));
+    }
 }
 
 TEST_F(CancellationChargeTest, ABookingWithoutARentLineSuggestsNothing)

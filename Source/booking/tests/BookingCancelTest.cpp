@@ -171,7 +171,7 @@ TEST_F(BookingCancelTest, ACancellationFeeReplacesTheChargesByOneFixedLineAndRet
     SetBool("BOOKING_CANCELLATION_CHARGE_ENABLED", true);
     Exec(QStringLiteral("insert into TMPLITEM (Item_Row_Ref, Tmpl_Ref, Item_Ref, Default_Required, WEB_OPTIONAL, MAX_ITEMS) "
                         "values ('ti-admin', '5d1a0c2e-7b3f-4e8a-9c10-000000000001', 'ADMIN', 0, 0, 1)"));
-    m_screens.Fee = IBookingScreens::TCancellationFee{QStringLiteral("ADMIN"), 100.0, 20.0};
+    m_screens.Fee = IBookingScreens::TCancellationFee{QStringLiteral("ADMIN"), Currency(100), Currency(20)};
     auto dm = Module();
     EXPECT_EQ(RefusalOf([&] { dm->CancelCooking(); }), QString());
     EXPECT_EQ(m_screens.ChargeDialogs, 1);

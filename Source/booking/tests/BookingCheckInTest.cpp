@@ -841,10 +841,13 @@ TEST_F(BookingCheckInTest, TheChargesFollowTheSummedInterimBills)
         values << lines->FieldByName(QStringLiteral("Item_Ref"))->AsString() + u' ' + lines->FieldByName(QStringLiteral("Net"))->AsString() + u'/'
                       + lines->FieldByName(QStringLiteral("VAT"))->AsString();
     values.sort();
-    // The insurance bill joins the rental line; the fuel, which has no line, is left out.
-    EXPECT_EQ(values, (QStringList{QStringLiteral("CDW 4/0.8"), QStringLiteral("RENT 80/16")}));
-    EXPECT_DOUBLE_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsFloat(), 100.8);
+    // The insurance bill joins the rental line; the fuel, which has no line, gets one of its own.
+    EXPECT_EQ(values, (QStringList{QStringLiteral("CDW 4/0.8"), QStringLiteral("FUEL 7/1.4"), QStringLiteral("RENT 80/16")}));
+    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Currency(109.2));
     EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("FINALINVOICED"))->AsInteger(), -1);
+    // The new line is saved with the booking.
+    EXPECT_TRUE(dm->SaveBooking());
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from CHRGLINE where Booking_No = 'B1' and Item_Ref = 'FUEL' and Net = 7")), QStringLiteral("1"));
 }
 
 TEST_F(BookingCheckInTest, TheInvoiceMarkersOfTheBooking)

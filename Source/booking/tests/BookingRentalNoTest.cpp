@@ -1,12 +1,14 @@
 #include "BookingModuleFixture.h"
 #include "LookupCache.h"
 
+#include "AppServer/AppServer.h"
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Source/booking/IAccountLimitDialogs.h"
 #include "Source/booking/IdmReportRA.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 
 #include <cmath>
@@ -250,6 +252,74 @@ TEST_F(BookingRentalNoTest, TheCreditLimitCountsBookedTotalsOnlyBeforeTheHire)
         EXPECT_TRUE(m_dialogs.Shown[0].startsWith(QStringLiteral("Account Limit Warning: This booking will take the Account over its Credit "
                                                                  "Limit. Do you wish to override?")));
     }
+}
+
+// The extension's what-if quote: the client's items as they stand, and a failed quote is no pass.
+TEST_F(BookingRentalNoTest, TheExtensionCheckPricesTheClientsItemsAsTheyStandAndRefusesAFailedQuote)
+{
+    AccountOverLimitExample();
+    // B1 priced on the STD tariff of group A, so that the what-if quote succeeds.
+    Exec(QStringLiteral("update \"Booking\" set \"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No Used\" = 'tf-std-a' "
+                        "where \"Booking No\" = 'B1'"));
+    const TServiceRegistry::Entry* real = m_app->Server().Services().Find(QStringLiteral("RecreateBookingQuoteService"), QString());
+    ASSERT_NE(real, nullptr);
+    const TServiceHandler pricing = real->Handler;
+    const TServiceRight right = real->Right;
+    struct TCase
+    {
+        const char* Name;
+        bool Split;
+        bool Fails;
+        const char* Items;     // the items priced
+        const char* Refusal;   // nullptr: no refusal
+    };
+    const TCase cases[] = {
+        {"a failed quote", false, true, "CDW,RENT", "The booking could not be priced for the period; the credit check cannot be made."},
+        {"a whole bill", false, false, "CDW,RENT", nullptr},
+        {"a split bill", true, false, "RENT", nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec(QStringLiteral("delete from split_billing_booking_configuration"));
+        Exec(QStringLiteral("delete from split_billing_booking_charges_configuration"));
+        Exec(QStringLiteral("update CHRGLINE set BILL_CLIENT = true, BILL_THIRD_PARTY = false"));
+        if (c.Split) {
+            // The client pays the rental, the third party "#T1" the CDW.
+            Exec(QStringLiteral("insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING, THIRD_PARTY_ID) values ('B1', -1, '#T1')"));
+            Exec(QStringLiteral("insert into split_billing_booking_charges_configuration (ID, BOOKING_ID, CHARGE_LINE_ID, CLIENT_ID) values ('a1', 'B1', 'L1', '#C1')"));
+            Exec(QStringLiteral("insert into split_billing_booking_charges_configuration (ID, BOOKING_ID, CHARGE_LINE_ID, CLIENT_ID) values ('a2', 'B1', 'L2', '#T1')"));
+            Exec(QStringLiteral("update CHRGLINE set BILL_CLIENT = false, BILL_THIRD_PARTY = true where Item_Ref = 'CDW'"));
+        }
+        QStringList priced;
+        QVariantList reRate;
+        m_app->Server().Services().Replace(
+            QStringLiteral("RecreateBookingQuoteService"), QString(),
+            [&, fails = c.Fails](TServiceContext& ctx, const QVariantList& args) -> QVariant {
+                TkbmMemTable items;
+                items.LoadFromByteArray(args.value(0).toByteArray());
+                for (items.First(); !items.Eof(); items.Next())
+                    priced << items.FieldByName(QStringLiteral("item_ref"))->AsString();
+                reRate << args.value(7);
+                if (fails) return QVariantList{false, QVariant(), QVariant()};
+                return pricing(ctx, args);
+            },
+            TServiceRight::AnyUser());
+        auto dm = Loaded();
+        m_dialogs.Shown.clear();
+        m_dialogs.Answer = mrYes;
+        QString refusal;
+        try {
+            dm->CheckCreditLimit(true, true, TDateTime(dm->GetChargeToDateTime().Value() + 2));
+        } catch (const Exception& e) {
+            refusal = e.Message();
+        }
+        priced.sort();
+        EXPECT_EQ(priced.join(u','), QLatin1String(c.Items));
+        EXPECT_EQ(reRate, QVariantList{false}) << "not re-rated";
+        EXPECT_EQ(refusal, c.Refusal ? QString::fromLatin1(c.Refusal) : QString());
+        if (c.Fails) EXPECT_TRUE(m_dialogs.Shown.isEmpty()) << "nothing to ask about without an amount";
+    }
+    m_app->Server().Services().Replace(QStringLiteral("RecreateBookingQuoteService"), QString(), pricing, right);
 }
 
 TEST_F(BookingRentalNoTest, NoAccountOrNoEnforcementIsNeverChecked)

@@ -589,13 +589,72 @@ TEST_F(ChargeLinesTest, FixAllStoresItsNumberedInvoiceThroughTheInvoiceManager)
     TUIManagerRegistry::Register<IBookingInvoicing>([this] { return &m_invoicing; });
 }
 
+// Credit notes are stored positive; a second run finds the booking invoiced to its gross.
+TEST_F(ChargeLinesTest, FixAllRunTwiceChangesNothingTheSecondTimeAndUsesTheBookingsVatPeriod)
+{
+    Exec(QStringLiteral("delete from CHRGLINE where Charge_Line_Rec_ID = 'L2'"));
+    Exec(QStringLiteral("update CHRGLINE set VAT_Rating = 17.5, RateIsAltered = -1, Rate1 = 'F100' where Charge_Line_Rec_ID = 'L1'"));
+    // The hire is held to the older period (17.5 %); today's has 20 %.
+    Exec(QStringLiteral("update \"Booking\" set VAT_PERIOD_ID = 'vp-2010', FORCE_VAT_PERIOD_ID = 'vp-2010' where \"Booking No\" = 'B1'"));
+    TBookingInvoicing invoicing;
+    TUIManagerRegistry::Register<IBookingInvoicing>([&invoicing] { return &invoicing; });
+    auto restore = qScopeGuard([this] { TUIManagerRegistry::Register<IBookingInvoicing>([this] { return &m_invoicing; }); });
+    struct TCase
+    {
+        const char* Name;
+        const char* Invoices;   // type:gross, ...
+        int Type;               // of the one Fix All invoice
+        const char* Gross;
+        const char* Net;
+        const char* Vat;
+    };
+    const TCase cases[] = {
+        {"invoiced more than paid", "3:120", 11, "30", "25.53", "4.47"},
+        {"a credit note already given", "3:120,11:20", 11, "10", "8.51", "1.49"},
+        {"credited below what was paid", "3:50,11:10", 3, "50", "42.55", "7.45"},
+        {"only a credit note", "11:15", 3, "105", "89.36", "15.64"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec(QStringLiteral("delete from \"Invoice Item\""));
+        Exec(QStringLiteral("delete from \"Invoice Header\""));
+        Exec(QStringLiteral("delete from CHRGLINE where Item_Ref = 'RENTDISC'"));
+        Exec(QStringLiteral("update \"Booking\" set \"Total Payment\" = 90, FIXED_GROSS_TOTAL = 0, \"Gross Total\" = 120 where \"Booking No\" = 'B1'"));
+        int n = 0;
+        for (const QString& invoice : QString::fromLatin1(c.Invoices).split(u',', Qt::SkipEmptyParts)) {
+            const QStringList parts = invoice.split(u':');
+            Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\", \"GrossTotal\", \"InvoiceNo\") "
+                                "values ('I%1', 'B1', %2, %3, 'OLD%1')").arg(++n).arg(parts[0], parts[1]));
+        }
+        for (int run = 1; run <= 2; ++run) {
+            auto dm = Loaded();
+            dm->FixAll();
+        }
+        const QString where = QStringLiteral(" from \"Invoice Header\" where \"Notes\" = 'Created by Fix All'");
+        ASSERT_EQ(Value(QStringLiteral("select count(*)") + where), QStringLiteral("1"));
+        EXPECT_EQ(Value(QStringLiteral("select \"Type\"") + where).toInt(), c.Type);
+        EXPECT_EQ(Value(QStringLiteral("select VAT_PERIOD_ID") + where), QStringLiteral("vp-2010"));
+        const QString line = QStringLiteral(" from \"Invoice Item\" i join \"Invoice Header\" h on h.INVOICE_ID = i.\"InvoiceNo\" "
+                                            "where h.\"Notes\" = 'Created by Fix All'");
+        const auto money = [&](const char* AColumn) {
+            Currency value;
+            EXPECT_TRUE(Currency::TryParse(Value(QStringLiteral("select i.\"%1\"").arg(QLatin1String(AColumn)) + line), value)) << AColumn;
+            return value.ToString();
+        };
+        EXPECT_EQ(money("GrossTotal"), QLatin1String(c.Gross));
+        EXPECT_EQ(money("NetTotal"), QLatin1String(c.Net));
+        EXPECT_EQ(money("VatAmount"), QLatin1String(c.Vat));
+        EXPECT_DOUBLE_EQ(Value(QStringLiteral("select i.\"VATRate\"") + line).toDouble(), 17.5);
+    }
+}
+
 }  // namespace
 
 namespace {
 
 TEST_F(ChargeLinesTest, InterimBillLinesAddToTheChargeLinesOfTheirItems)
 {
-    // Two interim bills; a rental-with-insurance line goes to the rental line, an unknown item nowhere.
+    // Two interim bills; a rental-with-insurance line goes to the rental line, an item without a line gets one.
     Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\") values ('IB1', 'B1', 1)"));
     Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"BookingNo\", \"Type\") values ('IB2', 'B1', 1)"));
     const char* items[][4] = {{"i1", "IB1", "RENT", "50"}, {"i2", "IB2", "RENT", "25"}, {"i3", "IB2", "RENTCINS", "10"}, {"i4", "IB1", "XYZ", "5"}};
@@ -610,7 +669,10 @@ TEST_F(ChargeLinesTest, InterimBillLinesAddToTheChargeLinesOfTheirItems)
     EXPECT_EQ(Line(*dm, QStringLiteral("RENT"), "Net").toDouble(), 185);
     EXPECT_EQ(Line(*dm, QStringLiteral("RENT"), "VAT").toDouble(), 37);
     EXPECT_EQ(Line(*dm, QStringLiteral("CDW"), "Net").toDouble(), 10);
-    EXPECT_EQ(dm->qryCHRGLINE()->RecordCount(), 2);
+    EXPECT_EQ(Line(*dm, QStringLiteral("XYZ"), "Net").toDouble(), 5);
+    EXPECT_EQ(Line(*dm, QStringLiteral("XYZ"), "VAT").toDouble(), 1);
+    EXPECT_EQ(Line(*dm, QStringLiteral("XYZ"), "Booking_No"), QStringLiteral("B1"));
+    EXPECT_EQ(dm->qryCHRGLINE()->RecordCount(), 3);
     EXPECT_FALSE(dm->UpdatingChargeLines);
 }
 

@@ -70,13 +70,14 @@ QString TClientUpgrade::CheckClientFile(const QString& AFileName, const QString&
     const QString elf = CheckElfHeader(file.peek(64));
     if (!elf.isEmpty())
         return elf;
-    if (!AHash.trimmed().isEmpty()) {
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        if (!hash.addData(&file))
-            return QStringLiteral("not readable");
-        if (QString::fromLatin1(hash.result().toHex()).compare(AHash.trimmed(), Qt::CaseInsensitive) != 0)
-            return QStringLiteral("not the file the site names (its SHA-256 differs)");
-    }
+    // Only the file the site record names by its hash is proven to be the published client.
+    if (AHash.trimmed().isEmpty())
+        return QStringLiteral("the site names no SHA-256 for it");
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return QStringLiteral("not readable");
+    if (QString::fromLatin1(hash.result().toHex()).compare(AHash.trimmed(), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("not the file the site names (its SHA-256 differs)");
     return QString();
 }
 

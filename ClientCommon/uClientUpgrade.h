@@ -30,7 +30,7 @@ public:
     bool Download(const QString& AURL, const QString& AFileName);
 
     // Empty when the file may replace the client: not empty, an executable (ELF) of this
-    // platform and, with AHash (hexadecimal SHA-256), of that hash; otherwise why not.
+    // platform, and of AHash (hexadecimal SHA-256, required); otherwise why not.
     static QString CheckClientFile(const QString& AFileName, const QString& AHash);
 
     QString ProgramFile(const QString& AName) const { return m_programFolder + AName; }

@@ -418,6 +418,7 @@ TEST_F(ClientUpgradeTest, ARefusedDownloadLeavesTheClientAsItWas)
         {"an executable of another machine", otherMachine, 200, QString()},
         {"an object file", object, 200, QString()},
         {"the wrong hash", executable, 200, Sha256("something else")},
+        {"no hash named by the site", executable, 200, QString()},
     };
     for (const Case& c : cases) {
         TLocalHttpServer download([&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(c.Body, c.Status); });
@@ -438,7 +439,7 @@ TEST_F(ClientUpgradeTest, ANewClientThatDoesNotStartIsRolledBack)
     const QByteArray executable = PlatformExecutable();
     ASSERT_FALSE(executable.isEmpty());
     TLocalHttpServer download([&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(executable); });
-    Site(download.Url(QStringLiteral("client")));
+    Site(download.Url(QStringLiteral("client")), Sha256(executable));
     m_startWorks = false;
     TfrmPinNo form(nullptr, m_dir.path());
     ASSERT_EQ(form.Settings().LoadByPin(QStringLiteral("u1")), 0);

@@ -37,6 +37,9 @@ Currency moneyOf(const QVariant& v)
         Currency c;
         return Currency::TryParse(v.toString().trimmed(), c) ? c : Currency(0);
     }
+    if (v.metaType().id() == QMetaType::LongLong || v.metaType().id() == QMetaType::Int)
+        return Currency(qint64(v.toLongLong()));
+    // A column stored as a binary double (SQLite REAL): read once, to its four places.
     return Currency(v.toDouble());
 }
 

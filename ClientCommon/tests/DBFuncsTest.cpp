@@ -297,16 +297,12 @@ TEST_F(DBFuncsTest, AServerThatDoesNotComeBackEndsTheProgramAfterTheCountdown)
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [] { TickCancelWhenShowing(QStringLiteral("attempt 1 of 5")); });
     tick.start(1);
+    // The first call after the server went finds the connection lost.
+    EXPECT_ANY_THROW(db->PooledClient()->Request(QStringLiteral("RetrieveServerVersion"), QString(), QString()));
     QElapsedTimer clock;
     clock.start();
-    while (!Application().Terminated() && clock.elapsed() < 20000) {
-        QCoreApplication::processEvents();
-        try {
-            db->PooledClient()->Request(QStringLiteral("RetrieveServerVersion"), QString(), QString());
-        } catch (const Exception&) {
-        }
-        QThread::msleep(20);
-    }
+    while (!Application().Terminated() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_TRUE(Application().Terminated());
     EXPECT_FALSE(db->ConnectionPool()->Active());
     EXPECT_FALSE(capture.Messages("ERROR").filter(QStringLiteral("could not be made again: the program ends")).isEmpty());

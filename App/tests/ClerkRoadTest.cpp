@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -84,6 +85,22 @@ public:
         }
         return false;
     }
+
+    // A port found closed can be taken by another test before the program binds it: start
+    // again on fresh ports while the program says the address is in use.
+    bool StartOnClosedPorts(const QString& AProgram, const std::function<QStringList()>& AArguments, const QString& AReady,
+                            QString& AOutput)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            AOutput.clear();
+            if (Start(AProgram, AArguments(), AReady, AOutput))
+                return true;
+            if (!AOutput.contains(QLatin1String("already in use"), Qt::CaseInsensitive))
+                return false;
+            Process.waitForFinished(10000);
+        }
+        return false;
+    }
 };
 
 // Runs the server once with AArguments to its end; its output.
@@ -127,24 +144,33 @@ TEST_P(ClerkRoadTest, TheHireCycleAsAClerkWalksIt)
     ASSERT_TRUE(passwords.contains(QString::fromLatin1(road.User))) << init.toStdString();
 
     TChildProcess hub;
-    const quint16 natsPort = ClosedPort();
+    quint16 natsPort = 0;
     QString hubOutput;
-    ASSERT_TRUE(hub.Start(nats, {QStringLiteral("-a"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(natsPort)},
-                          QStringLiteral("Server is ready"), hubOutput))
+    ASSERT_TRUE(hub.StartOnClosedPorts(
+        nats,
+        [&] {
+            natsPort = ClosedPort();
+            return QStringList{QStringLiteral("-a"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(natsPort)};
+        },
+        QStringLiteral("Server is ready"), hubOutput))
         << hubOutput.toStdString();
 
     TChildProcess server;
-    const quint16 port = ClosedPort();
-    const quint16 httpPort = ClosedPort();
+    quint16 port = 0;
     QString serverOutput;
-    ASSERT_TRUE(server.Start(QStringLiteral(QUORVEL_SERVER_EXECUTABLE),
-                             databaseArgs + QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
-                                                        QStringLiteral("--port"), QString::number(port),
-                                                        QStringLiteral("--http-port"), QString::number(httpPort),
-                                                        QStringLiteral("--nats"), QStringLiteral("nats://127.0.0.1:%1").arg(natsPort),
-                                                        QStringLiteral("--billing-run-minutes"), QStringLiteral("0"),
-                                                        QStringLiteral("--log-file"), data.filePath(QStringLiteral("server.log"))},
-                             QStringLiteral("quorvel-server listening on"), serverOutput))
+    ASSERT_TRUE(server.StartOnClosedPorts(
+        QStringLiteral(QUORVEL_SERVER_EXECUTABLE),
+        [&] {
+            port = ClosedPort();
+            const quint16 httpPort = ClosedPort();
+            return databaseArgs + QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+                                              QStringLiteral("--port"), QString::number(port),
+                                              QStringLiteral("--http-port"), QString::number(httpPort),
+                                              QStringLiteral("--nats"), QStringLiteral("nats://127.0.0.1:%1").arg(natsPort),
+                                              QStringLiteral("--billing-run-minutes"), QStringLiteral("0"),
+                                              QStringLiteral("--log-file"), data.filePath(QStringLiteral("server.log"))};
+        },
+        QStringLiteral("quorvel-server listening on"), serverOutput))
         << serverOutput.toStdString();
 
     const QString shots = QDir(QStringLiteral(QUORVEL_E2E_SCREENS)).filePath(QString::fromLatin1(road.Name));

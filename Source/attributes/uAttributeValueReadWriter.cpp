@@ -90,9 +90,9 @@ bool TAttributeValueReadWriter::WriteValue(TAttributeDefinition* ADefinition, co
         QVariant value = AValue;
         if (type == AttributeDataType::YesNo) {
             // Database Booleans: -1 true, 0 false.
-            if (IsText(value) && value.toString() == QLatin1String("False"))
+            if (IsText(value) && value.toString().compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
                 value = 0;
-            else if (IsText(value) && value.toString() == QLatin1String("True"))
+            else if (IsText(value) && value.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
                 value = -1;
             else if (value.metaType().id() == QMetaType::Bool)
                 value = value.toBool() ? -1 : 0;

@@ -16,6 +16,17 @@ QString Unit(int ACount, const char* AWord)
 
 } // namespace
 
+int TDateFuncs::WholeYears(TDateTime AFrom, TDateTime ATo)
+{
+    int y1, m1, d1, y2, m2, d2;
+    DecodeDate(AFrom, y1, m1, d1);
+    DecodeDate(ATo, y2, m2, d2);
+    int years = y2 - y1;
+    if (m2 < m1 || (m2 == m1 && d2 < d1))
+        --years;
+    return years;
+}
+
 QString TDateFuncs::GetAgeText(TDateTime ADate, TDateTime AToday)
 {
     const TDateTime today(std::floor(AToday.Value()));

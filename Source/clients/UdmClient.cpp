@@ -1,4 +1,6 @@
 #include "UdmClient.h"
+
+#include "Source/billing/uDateFuncs.h"
 #include "UfrmGrabber.h"
 #include "UfrmGrabberNew.h"
 #include "UfrmScanner.h"
@@ -781,14 +783,22 @@ QString TdmClient::GetAddressText(TDataSet* ADataSet, int AAddressType)
 
 int TdmClient::WholeYears(TDateTime AFrom, TDateTime ATo) const
 {
-    int y1, m1, d1, y2, m2, d2;
-    DecodeDate(AFrom, y1, m1, d1);
-    DecodeDate(ATo, y2, m2, d2);
-    int years = y2 - y1;
-    if (m2 < m1 || (m2 == m1 && d2 < d1))
-        --years;
-    return years;
+    return TDateFuncs::WholeYears(AFrom, ATo);
 }
+
+namespace {
+
+// The name as a licence spells it: upper case, letters and spaces only (O'NEILL is ONEILL).
+QString LicenceLetters(const QString& AName)
+{
+    QString letters;
+    for (const QChar c : AName.toUpper())
+        if ((c >= u'A' && c <= u'Z') || c == u' ')
+            letters += c;
+    return letters.trimmed();
+}
+
+} // namespace
 
 int TdmClient::CheckDvlaLicence(const QString& ALicenceNo, int AClientKind)
 {
@@ -798,9 +808,9 @@ int TdmClient::CheckDvlaLicence(const QString& ALicenceNo, int AClientKind)
     if (Text(ds, "Issued By") != QLatin1String("DVLA"))
         return 0;
     const QString licence = (ALicenceNo.isEmpty() ? Text(ds, "Licence No") : ALicenceNo).toUpper();
-    QString surname = Text(ds, "Name");
-    if (surname.isEmpty())
+    if (Text(ds, "Name").isEmpty())
         return 1;
+    QString surname = LicenceLetters(Text(ds, "Name"));
     if (surname.startsWith(QLatin1String("MAC")))
         surname.replace(0, 3, QStringLiteral("MC"));
     surname = surname.size() < 5 ? surname.leftJustified(5, u'9') : surname.left(5);
@@ -831,7 +841,7 @@ int TdmClient::CheckDvlaLicence(const QString& ALicenceNo, int AClientKind)
     ds->FieldByName(QStringLiteral("DOB"))->SetAsDateTime(dob);
     UpdateExpiryFromDOB(ds);
 
-    const QString forenames = Text(ds, "Name2");
+    const QString forenames = LicenceLetters(Text(ds, "Name2"));
     // Empty forenames pass here; the save asks for them in every mode above 0.
     if (!forenames.isEmpty() && (licence.size() < 12 || licence[11] != forenames[0]))
         return 6;
@@ -880,9 +890,9 @@ void TdmClient::AttachDriverDateOfTest()
         field->OnChange = [this](TField* ASender) {
             const int held = ASender->IsNull() || ASender->AsDateTime().Value() == 0 ? 0 : WholeYears(ASender->AsDateTime(), Clock());
             m_addDriver->FieldByName(QStringLiteral("Held Years"))->SetAsInteger(held);
-            const TDateTime dob = DateOf(m_addDriver, "DOB");
-            if (dob.Value() != 0 && WholeYears(dob, Clock()) <= 69)
-                m_addDriver->FieldByName(QStringLiteral("Expiry Date"))->SetAsDateTime(IncYear(dob, 70));
+            // The hirer's rule: a typed expiry of its own stays.
+            if (NoteExpiryMatchesDOB(m_addDriver))
+                UpdateExpiryFromDOB(m_addDriver);
         };
 }
 

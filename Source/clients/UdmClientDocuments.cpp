@@ -210,9 +210,9 @@ void TdmClient::RunClientQuery(const QString& AButtonCaption)
     const qsizetype at = text.indexOf(marker);
     if (at >= 0)
         text.remove(at, 1);
-    const qsizetype param = text.indexOf(QStringLiteral(":client_id"));
-    if (param >= 0)
-        text.replace(param, QStringLiteral(":client_id").size(), TQuorvelDataLayer::SQLQuotedValue(GetCurrentClientNo()));
+    // Every use of the parameter is the client, not only the first.
+    static const QRegularExpression param(QStringLiteral(":client_id\\b"));
+    text.replace(param, TQuorvelDataLayer::SQLQuotedValue(GetCurrentClientNo()));
     queries->ExecuteAndShow(text);
 }
 

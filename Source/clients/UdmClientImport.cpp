@@ -189,6 +189,23 @@ void TdmClientImport::LoadFromFile(const QString& AFileName)
     m_rows->First();
 }
 
+namespace {
+
+// The on-stop column: 1 on stop, 0 not, -1 unreadable (a row error, never a guess).
+int OnStopFromText(const QString& AText)
+{
+    const QString text = AText.trimmed().toLower();
+    static const QStringList on{QStringLiteral("yes"), QStringLiteral("y"), QStringLiteral("true"), QStringLiteral("1"), QStringLiteral("-1")};
+    static const QStringList off{QString(), QStringLiteral("no"), QStringLiteral("n"), QStringLiteral("false"), QStringLiteral("0")};
+    if (on.contains(text))
+        return 1;
+    if (off.contains(text))
+        return 0;
+    return -1;
+}
+
+} // namespace
+
 QString TdmClientImport::Cell(const char* AColumn) const
 {
     return m_rows->FieldByName(QString::fromLatin1(AColumn))->AsString();
@@ -223,6 +240,8 @@ bool TdmClientImport::ValidateClients(QProgressBar* AProgress, QPlainTextEdit* A
             messages.append(QStringLiteral("Invalid Licence Date of Test : %1").arg(Cell("licence_date_of_test")));
         if (!IsDateOrEmpty(Cell("licence_expiry")))
             messages.append(QStringLiteral("Invalid Licence Expiry Date : %1").arg(Cell("licence_expiry")));
+        if (OnStopFromText(Cell("client_status")) < 0)
+            messages.append(QStringLiteral("Invalid Client Status : %1").arg(Cell("client_status")));
         if (!messages.isEmpty()) {
             valid = false;
             const QString who = !name.isEmpty() ? name : !Cell("client_ref").isEmpty() ? Cell("client_ref") : QStringLiteral("Unknown");
@@ -300,8 +319,7 @@ void TdmClientImport::ImportClients(QProgressBar* AProgress, QPlainTextEdit* AMe
         set("Source Abrev", FindOrAddSource(source.isEmpty() ? QStringLiteral("IMPORT") : source));
         if (const QString accountNo = c->FieldByName(QStringLiteral("Account No"))->AsString(); !accountNo.isEmpty())
             EnsureAccount(c->FieldByName(QStringLiteral("Client No"))->AsString(), accountNo);
-        const QString status = Cell("client_status");
-        c->FieldByName(QStringLiteral("ClientStatus"))->SetAsInteger(status.isEmpty() || status == QLatin1String("0") ? 0 : -1);
+        c->FieldByName(QStringLiteral("ClientStatus"))->SetAsInteger(OnStopFromText(Cell("client_status")) == 1 ? -1 : 0);
         if (priv) {
             set("Name2", Cell("client_forename"));
             const QString sex = Cell("sex").toUpper();

@@ -1,5 +1,7 @@
 #include "fClient.h"
 
+#include "Source/billing/uDateFuncs.h"
+
 #include "IClientNeighbours.h"
 #include "IClientWindowPages.h"
 #include "fraClientBillingSchedule.h"
@@ -244,7 +246,7 @@ void TfrmClient::FinishSave()
 
 int TfrmClient::WholeYears(TDateTime AFrom, TDateTime ATo)
 {
-    return int(std::fabs(ATo.Value() - AFrom.Value()) / 365.25);
+    return TDateFuncs::WholeYears(AFrom, ATo);
 }
 
 int TfrmClient::WholeDays(TDateTime AFrom, TDateTime ATo)

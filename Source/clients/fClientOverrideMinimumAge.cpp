@@ -61,7 +61,7 @@ void TfrmClientOverrideMinimumAge::Override()
     security->WriteAudit(user, objectName() + u'.' + btnOverride->objectName(), QuorvelApplication()->GetCurrentSiteID(),
                          QStringLiteral("Override Minimum Age"), m_bookingRef,
                          QStringLiteral("Client No ") + m_clientNo + QStringLiteral("\r\nMin Age : ") + QString::number(m_minimumAge)
-                             + QStringLiteral("\r\nClient''s Age : ") + m_ageText,
+                             + QStringLiteral("\r\nClient's Age : ") + m_ageText,
                          0, QString(), QString());
     SetModalResult(mrOk);
 }

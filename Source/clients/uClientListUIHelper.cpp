@@ -165,6 +165,9 @@ void TClientListUIHelper::SearchByNameAndForename(const QString& AName, const QS
 
 void TClientListUIHelper::SearchByText(const QString& AText)
 {
+    // A bare prefix is no criterion: it must not list every client.
+    if (AText.trimmed() == QLatin1String("#") || AText.trimmed() == QLatin1String("'"))
+        return;
     if (AText.startsWith(u'#'))
         SearchByAccountNo(AText.mid(1));
     else if (AText.startsWith(u'\''))

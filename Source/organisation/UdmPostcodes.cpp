@@ -52,7 +52,7 @@ TPostcodeParts SplitPostcodeText(const QString& AText)
     while (i < AText.size() && isDigit(AText[i]))
         ++i;
     parts.HouseNumber = AText.left(i);
-    parts.Postcode = AText.mid(i);
+    parts.Postcode = AText.mid(i).trimmed();
     return parts;
 }
 

@@ -45,7 +45,7 @@ TfrmContact::TfrmContact(TDataSet* AContacts, QWidget* AOwner)
     connect(btnCancel, &QPushButton::clicked, this, [this] {
         TDataSet* ds = m_source->DataSet();
         if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Cancel();
-        SetModalResult(mrOk);
+        SetModalResult(mrCancel);
     });
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Name"), edtName);

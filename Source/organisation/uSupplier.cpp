@@ -93,8 +93,8 @@ void TSupplier::DoApplyUpdates()
             GetDataProvider()->ResolveDatasets({m_address->GetDataset(), supplier});
         else
             GetDataProvider()->ResolveDatasets({supplier});
-    } catch (const Exception&) {
-        throw ESupplierManager(QStringLiteral("Unable to commit Supplier"));
+    } catch (const Exception& e) {
+        throw ESupplierManager(QStringLiteral("Unable to commit Supplier: ") + e.Message());
     }
 }
 

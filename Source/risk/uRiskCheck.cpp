@@ -99,8 +99,6 @@ void TRiskCheck::ParseReply(const QString& AJson)
         table->Post();
     }
     table->First();
-    if (m_onComplete)
-        m_onComplete(this);
 }
 
 bool TRiskCheck::Check()
@@ -124,6 +122,9 @@ void TRiskCheck::CheckAsync(const TErrorHandler& AOnError, const TCompletion& AO
             // Raised here, an unreadable reply would leave the event loop and end the program.
             try {
                 ParseReply(AReply);
+                // Only the asynchronous check tells its handler; a synchronous one returns.
+                if (m_onComplete)
+                    m_onComplete(this);
             } catch (const Exception& e) {
                 if (AOnError)
                     AOnError(std::make_shared<THTTPServiceCallError>(e.Message(), QStringLiteral("TRiskHTTPServiceCall")));

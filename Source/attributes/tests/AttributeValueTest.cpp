@@ -228,7 +228,8 @@ TEST_F(AttributeValueTest, InternalSystemAttributesReadAndWriteTheRecordsOwnFiel
     {
         QVariant Written;
         int Stored;
-    } writes[] = {{QStringLiteral("True"), -1}, {QStringLiteral("False"), 0}, {true, -1}};
+    } writes[] = {{QStringLiteral("True"), -1}, {QStringLiteral("False"), 0}, {true, -1},
+                  {QStringLiteral("false"), 0}, {QStringLiteral("TRUE"), -1}, {QStringLiteral("FALSE"), 0}, {QStringLiteral("true"), -1}};
     for (const auto& w : writes) {
         EXPECT_TRUE(rw->WriteValue(d.get(), QStringLiteral("DEMO1"), w.Written, datasets));
         EXPECT_EQ(vehicle.FieldByName(QStringLiteral("Pool Car"))->AsInteger(), w.Stored);

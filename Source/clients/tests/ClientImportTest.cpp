@@ -131,4 +131,32 @@ TEST_F(ClientImportTest, AnInvalidRowStopsTheImportBeforeAnyWrite)
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Client\" where \"Client No\" not like '#C10%'")), QStringLiteral("0"));
 }
 
+TEST_F(ClientImportTest, OnlyAYesKindOfTextPutsAnImportedClientOnStop)
+{
+    const struct
+    {
+        const char* Text;
+        const char* Stored;   // nullptr: a row error
+    } cases[] = {{"", "0"},      {"0", "0"},     {"no", "0"},   {"N", "0"},     {"False", "0"}, {"yes", "-1"},
+                 {"Y", "-1"},    {"TRUE", "-1"}, {"1", "-1"},   {"-1", "-1"},   {" yes ", "-1"}, {"maybe", nullptr},
+                 {"2", nullptr}, {"on stop", nullptr}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const QString ref = QStringLiteral("STOP%1").arg(++n);
+        TdmClientImport import;
+        import.LoadFromFile(CsvFile({{{"client_ref", ref}, {"client_status", QString::fromLatin1(c.Text)}, {"client_type", "C"},
+                                      {"client_name", "STOP LTD"}}}));
+        QPlainTextEdit memo;
+        EXPECT_EQ(import.ValidateClients(nullptr, &memo), c.Stored != nullptr) << memo.toPlainText().toStdString();
+        if (!c.Stored) {
+            EXPECT_TRUE(memo.toPlainText().contains(QStringLiteral("Invalid Client Status : ") + QString::fromLatin1(c.Text)));
+            continue;
+        }
+        import.ImportClients(nullptr, nullptr);
+        EXPECT_EQ(Rows(QStringLiteral("select \"ClientStatus\" from \"Client\" where EXTERNAL_REF = '%1'").arg(ref)),
+                  QString::fromLatin1(c.Stored));
+    }
+}
+
 } // namespace

@@ -170,6 +170,19 @@ TEST_F(ClientListTest, ASearchTextPicksTheCriterionByItsFirstCharacter)
         EXPECT_EQ(status, QStringLiteral("  1 Clients Found. "));
         EXPECT_FALSE(panelShown);
     }
+
+    // A bare prefix is no search: the list opens empty, not with every client.
+    for (const QString& bare : {QStringLiteral("#"), QStringLiteral("'"), QStringLiteral(" # ")}) {
+        SCOPED_TRACE(bare.toStdString());
+        TfrmClientList list;
+        int rows = -1;
+        FormAnswers[QStringLiteral("frmClientList")] = [&](TForm&) {
+            rows = list.grdClients->DataSet() && list.grdClients->DataSet()->Active() ? list.grdClients->DataSet()->RecordCount() : 0;
+            return mrCancel;
+        };
+        list.ShowList(true, bare, QString());
+        EXPECT_EQ(rows, 0);
+    }
 }
 
 TEST_F(ClientListTest, TheStatusLineShowsTheCapAtExactly3000Rows)

@@ -161,6 +161,13 @@ TEST_F(ClientTest, DvlaLicenceNumbersAreTestedAgainstTheHolder)
         {"PARKER", "", "PARKE853145A99XY", 0, "FEMALE", "14/03/1985"},
         {"PARKER", "ANNA", "PARKE853145A99X", 7, "FEMALE", "14/03/1985"},
         {"PARKER", "ANNA", "PARKE853145A99XYZ", 7, "FEMALE", "14/03/1985"},
+        // Names as people type them: case, apostrophes, hyphens and stray spaces do not count.
+        {"Smith", "john", "SMITH710137J99AB", 0, "MALE", "13/10/1977"},
+        {"O'NEILL", "JOHN", "ONEIL710137J99AB", 0, "MALE", "13/10/1977"},
+        {"MacDonald", "James", "MCDON710015J99AB", 0, "MALE", "01/10/1975"},
+        {"Smith-Jones", "Ann", "SMITH652200A99ZZ", 0, "FEMALE", "20/02/1960"},
+        {" de la ", "maria", "DE9LA862125M99QQ", 0, "FEMALE", "12/12/1985"},
+        {"O'NEILL", "JOHN", "ONEAL710137J99AB", 4, nullptr, "14/03/1985"},
     };
     for (const Case& c : cases) {
         auto dm = NewModule();
@@ -211,8 +218,20 @@ TEST_F(ClientTest, TheExpiryFollowsTheDateOfBirthOnlyWhenItDidBefore)
         return mrCancel;
     };
     driver->EditAdditionalDriver(QStringLiteral("#C1003"), QStringLiteral("B1"), 1, false, QString());
-    EXPECT_EQ(expiry, QStringLiteral("22/07/2060"));
+    // One rule for hirer and driver: the day before the 70th birthday, while the expiry follows the birth date.
+    EXPECT_EQ(expiry, QStringLiteral("21/07/2060"));
     EXPECT_EQ(held, QStringLiteral("9"));
+
+    // A driver's typed expiry stays when the test date changes.
+    auto typed = NewModule();
+    FormAnswers[QStringLiteral("TfrmAddDriverDetails")] = [&](TForm&) {
+        Set(typed->qAddDriver(), "Expiry Date", QVariant::fromValue(EncodeDate(2031, 5, 5)));
+        Set(typed->qAddDriver(), "Date of Test", QVariant::fromValue(EncodeDate(2015, 6, 2)));
+        expiry = DateText(typed->qAddDriver()->FieldByName(QStringLiteral("Expiry Date")));
+        return mrCancel;
+    };
+    typed->EditAdditionalDriver(QStringLiteral("#C1003"), QStringLiteral("B1"), 1, false, QString());
+    EXPECT_EQ(expiry, QStringLiteral("05/05/2031"));
 }
 
 TEST_F(ClientTest, CheckOutChecksOfTheHirer)

@@ -245,7 +245,8 @@ TEST_F(ClientWindowActionsTest, AClientQueryRunsWithoutItsTitleAndMarkerAndWithT
     } cases[] = {
         {"@:client_id select * from t where c = :client_id", "select * from t where c = '#C1001'"},
         {"\"Spend\" @:client_id select 1 from t where c = @:client_id", "select 1 from t where c = '#C1001'"},
-        {"select * from t where c = @:client_id and d = :client_id", "select * from t where c = '#C1001' and d = :client_id"},
+        {"select * from t where c = @:client_id and d = :client_id", "select * from t where c = '#C1001' and d = '#C1001'"},
+        {"select * from t where c = :client_id or d = :client_id or e = :client_idx", "select * from t where c = '#C1001' or d = '#C1001' or e = :client_idx"},
     };
     auto clients = Private();
     for (const auto& c : cases) {

@@ -267,28 +267,34 @@ TEST_F(ClientWindowsTest, SavingANewClientClosesTheListOnlyWhenTheListIsPicking)
     }
 }
 
-TEST_F(ClientWindowsTest, TheMinimumAgeCountsYearsOf36525DaysAndOnlyAnAllowedOverridePasses)
+TEST_F(ClientWindowsTest, TheMinimumAgeCountsCalendarYearsAndOnlyAnAllowedOverridePasses)
 {
     struct Case
     {
         TDateTime Born;
         TDateTime Now;
-        bool Old;
+        int Years;
     };
     const Case cases[] = {
-        {EncodeDate(1996, 1, 1), EncodeDateTime(2016, 12, 31, 5, 59, 0, 0), false},
-        {EncodeDate(1996, 1, 1), EncodeDateTime(2016, 12, 31, 6, 0, 0, 0), true},
-        {EncodeDate(1997, 3, 1), EncodeDateTime(2018, 3, 1, 5, 59, 0, 0), false},
-        {EncodeDate(1997, 3, 1), EncodeDateTime(2018, 3, 1, 6, 0, 0, 0), true},
+        {EncodeDate(1996, 1, 1), EncodeDateTime(2016, 12, 31, 6, 0, 0, 0), 20},
+        {EncodeDate(1996, 1, 1), EncodeDateTime(2016, 12, 31, 23, 59, 0, 0), 20},
+        {EncodeDate(1996, 1, 1), EncodeDateTime(2017, 1, 1, 0, 0, 0, 0), 21},
+        {EncodeDate(1997, 3, 1), EncodeDateTime(2018, 2, 28, 23, 59, 0, 0), 20},
+        {EncodeDate(1997, 3, 1), EncodeDateTime(2018, 3, 1, 0, 0, 0, 0), 21},
+        {EncodeDate(1997, 3, 1), EncodeDateTime(2018, 3, 1, 6, 0, 0, 0), 21},
+        // 29 February: the birthday of other years is 1 March.
+        {EncodeDate(2000, 2, 29), EncodeDateTime(2021, 2, 28, 12, 0, 0, 0), 20},
+        {EncodeDate(2000, 2, 29), EncodeDateTime(2021, 3, 1, 0, 0, 0, 0), 21},
+        {EncodeDate(2000, 2, 29), EncodeDateTime(2024, 2, 29, 0, 0, 0, 0), 24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), c.Now).toStdString());
-        EXPECT_EQ(TfrmClient::WholeYears(c.Born, c.Now) >= 21, c.Old);
+        EXPECT_EQ(TfrmClient::WholeYears(c.Born, c.Now), c.Years);
     }
 
     // Under age in a booking's check: the override window decides, and it overrides only
     // with BOOKING_ALLOW_MIN_AGE_OVERRIDE.
-    m_now = EncodeDateTime(2018, 3, 1, 5, 0, 0, 0);
+    m_now = EncodeDateTime(2018, 2, 28, 23, 0, 0, 0);
     auto young = [](TfrmClient& f) {
         SetField(f, "Issued By", QStringLiteral("DVA"));
         SetField(f, "DOB", QVariant::fromValue(EncodeDate(1997, 3, 1)));
@@ -306,7 +312,7 @@ TEST_F(ClientWindowsTest, TheMinimumAgeCountsYearsOf36525DaysAndOnlyAnAllowedOve
     TfrmClientOverrideMinimumAge form(QStringLiteral("B1"), QStringLiteral("#C1001"), EncodeDate(1997, 3, 1), 21);
     EXPECT_TRUE(form.btnOverride->isEnabled());
 
-    m_now = EncodeDateTime(2018, 3, 1, 6, 0, 0, 0);
+    m_now = EncodeDateTime(2018, 3, 1, 0, 0, 0, 0);
     EXPECT_EQ(EditAndSave(QStringLiteral("#C1001"), 2, 21, young), QString());
     EXPECT_EQ(Rows(QStringLiteral("select \"Issued By\" from \"Client\" where \"Client No\" = '#C1001'")), QStringLiteral("DVA"));
 }

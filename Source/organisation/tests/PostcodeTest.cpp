@@ -27,7 +27,8 @@ TEST(PostcodeSplit, DigitsBeforeTheFirstNonDigitAreTheHouseNumber)
     } cases[] = {
         {"NR1 1AA", "", "NR1 1AA"},
         {"12NR1 1AA", "12", "NR1 1AA"},
-        {"12 NR1 1AA", "12", " NR1 1AA"},   // the blank stays with the postcode
+        {"12 NR1 1AA", "12", "NR1 1AA"},
+        {"12  NR1 1AA ", "12", "NR1 1AA"},
         {"1234", "1234", ""},
         {"", "", ""},
         {"7a NR1", "7", "a NR1"},

@@ -148,7 +148,7 @@ TEST_F(OrganisationTest, TheContactsFrameListsOneSiteAndAddsContactsThere)
     EXPECT_THROW(empty.NewContact(), Exception);
 }
 
-TEST_F(OrganisationTest, BothButtonsOfTheContactDialogGiveOK)
+TEST_F(OrganisationTest, TheContactDialogsCancelAnswersCancelAndStoresNothing)
 {
     TkbmMemTable rows;
     rows.FieldDefs().Add(QStringLiteral("CONTACT_NAME"), ftString, 50);
@@ -165,7 +165,8 @@ TEST_F(OrganisationTest, BothButtonsOfTheContactDialogGiveOK)
             form.findChild<QPushButton*>(QString::fromLatin1(button))->click();
             return mrNone;
         };
-        EXPECT_EQ(EditContact(&rows), mrOk) << button;
+        const bool ok = QLatin1String(button) == QLatin1String("btnOK");
+        EXPECT_EQ(EditContact(&rows), ok ? mrOk : mrCancel) << button;
         EXPECT_EQ(rows.FieldByName(QStringLiteral("CONTACT_NAME"))->AsString(),
                   QLatin1String(button) == QLatin1String("btnOK") ? QStringLiteral("Jo Smith") : QStringLiteral("Jo Bloggs"))
             << button;

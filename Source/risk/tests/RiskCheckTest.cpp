@@ -183,6 +183,17 @@ TEST_F(RiskCheckTest, AnAsynchronousCheckCompletesOnTheMainThreadAndNeverAfterIt
     EXPECT_TRUE(onMainThread);
     EXPECT_TRUE(hadEntries);
 
+    // A synchronous check of a check that ran asynchronously before answers itself only.
+    {
+        int handled = 0;
+        TClientRiskCheck check(QStringLiteral("#C1001"));
+        check.CheckAsync(nullptr, [&](TRiskCheck*) { ++handled; });
+        ASSERT_TRUE(WaitFor([&] { return handled == 1; }));
+        EXPECT_TRUE(check.Check());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(handled, 1);
+    }
+
     bool late = false;
     {
         auto check = std::make_unique<TClientRiskCheck>(QStringLiteral("#C1002"));

@@ -200,6 +200,7 @@ class TClientNoteWindows : public IClientNoteWindows
 public:
     void ShowEntityNotes(const QString& AClientNo) override { TNoteUIManager::ShowEntityNotes(AClientNo); }
     void AddNote(const QString& ASiteID, const QString& AClientNo) override { TNoteUIManager::AddNote(ASiteID, AClientNo, 3); }
+    void ShowEntityAlertNotes(const QString& AClientNo) override { ::ShowEntityAlertNotes(AClientNo); }
 };
 TClientNoteWindows clientNoteWindows;
 

@@ -47,6 +47,8 @@ public:
     virtual void ShowEntityNotes(const QString& AClientNo) = 0;
     // A new note of status "NEW" for the client (entity kind 3) taken at the site.
     virtual void AddNote(const QString& ASiteID, const QString& AClientNo) = 0;
+    // The client's alert notes ("do not hire" and the like), raised when its window opens.
+    virtual void ShowEntityAlertNotes(const QString& AClientNo) = 0;
 };
 
 // The notes manager's note on a client, resolved at once.

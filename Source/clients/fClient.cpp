@@ -194,6 +194,12 @@ void TfrmClient::showEvent(QShowEvent* AEvent)
     TfrmBaseFormClass::showEvent(AEvent);
     FormShow();
     StartRiskCheck();
+    // Once per window, as the vehicle window does: a stored client's alerts come up on opening.
+    if (!m_alertsShown && TdmClient::IsStored(m_dsClient->DataSet()) && !GetClientNo().isEmpty()) {
+        m_alertsShown = true;
+        if (auto* notes = TUIManagerRegistry::Find<IClientNoteWindows>())
+            RunShowingErrors([&] { notes->ShowEntityAlertNotes(GetClientNo()); });
+    }
 }
 
 QString TfrmClient::BuildChangeNoteText(const QString& AUserName, const QString& AChanges)

@@ -306,6 +306,7 @@ private:
     std::unique_ptr<TAttributeDefinition> m_attributeDefinitions;
     std::unique_ptr<TAttributeValueReadWriter> m_attributeValues;
     bool m_fuelLoaded = false;
+    bool m_alertsShown = false;
     TdmClient* m_clients;
     std::unique_ptr<TDataSource> m_dsClient;
     std::unique_ptr<TDataSource> m_referrers;

@@ -3,8 +3,10 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelDataProvider.h"
 #include "Source/organisation/uContact.h"
+#include "Source/organisation/uSiteManager.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
 
 #include <QStringList>
 
@@ -118,13 +120,22 @@ QString TSite::GetKTNStatusName()
 
 void TSite::DoApplyUpdates()
 {
-    TQuorvelBusinessObject::DoApplyUpdates();
-    TDataSet* sites = GetDataset();
     TDataSet* contacts = m_contact->IsActive() ? m_contact->GetDataset() : nullptr;
-    if (sites->State() == dsEdit || sites->State() == dsInsert) sites->Post();
-    if (contacts && contacts->Active() && (contacts->State() == dsEdit || contacts->State() == dsInsert)) contacts->Post();
-    if (contacts && contacts->Active())
-        GetDataProvider()->ResolveDatasets({sites, contacts});
+    if (contacts && contacts->Active()) {
+        // The sites and their contacts in one transaction: a refused contact stores no site.
+        // The sites' own rules are Validate's; the mandatory check of the current row is the contacts'.
+        TDataSet* sites = GetDataset();
+        TQuorvelDataLayer* layer = QuorvelDataLayer();
+        TResolveArray array;
+        if (auto* table = qobject_cast<TkbmCustomMemTable*>(sites); table && (sites->State() == dsEdit || sites->State() == dsInsert || table->HasChanges()))
+            layer->AddChangedToResolveArray(sites, array, false);
+        layer->AddToResolveArray(contacts, array);
+        layer->ResolveDatasetArray(array);
+    } else {
+        TQuorvelBusinessObject::DoApplyUpdates();
+    }
+    // Whoever asks the site manager next sees the saved sites, not its 15-minute copy.
+    SiteManager()->DropCachedSites();
 }
 
 void TSite::DoAfterAppend()

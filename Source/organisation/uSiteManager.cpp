@@ -25,6 +25,12 @@ std::unique_ptr<TSite> TSiteManager::NewSite()
     return std::make_unique<TSite>();
 }
 
+void TSiteManager::DropCachedSites()
+{
+    QMutexLocker lock(&m_lock);
+    m_sites.reset();
+}
+
 void TSiteManager::RefreshSites()
 {
     const TDateTime now = Clock();

@@ -30,6 +30,8 @@ public:
     QString GetSiteName(const QString& ASiteID);
     // Every site, fresh from the server; nullptr when there is none or the load fails.
     std::unique_ptr<TSite> GetAllSites();
+    // Forgets the cached list; the next question reloads it. Called when sites are saved.
+    void DropCachedSites();
 
     std::function<TDateTime()> Clock = [] { return ::Now(); };
 

@@ -54,6 +54,7 @@ public:
     {
         Calls.append(QStringLiteral("task ") + ASiteID + u' ' + AClientNo);
     }
+    void ShowEntityAlertNotes(const QString& AClientNo) override { Calls.append(QStringLiteral("alerts ") + AClientNo); }
 };
 
 // The private, company and driver windows over the demonstration clients: #C1001 a private
@@ -161,6 +162,16 @@ TEST_F(ClientWindowActionsTest, NewTaskAndTheNotesListGoToTheNoteScreensForTheCl
     TfrmAddDriver driver(drivers.get(), false, QStringLiteral("B1"));
     driver.findChild<QPushButton*>(QStringLiteral("btnNewTask"))->click();
     EXPECT_EQ(notes.Calls, (QStringList{QStringLiteral("task HQ #C1001"), QStringLiteral("notes #C1001"), QStringLiteral("task HQ #C1003")}));
+
+    // Opening a stored client's window raises its alerts, once however often it is shown.
+    notes.Calls.clear();
+    {
+        TfrmClientPersonal form(clients.get());
+        form.show();
+        form.hide();
+        form.show();
+    }
+    EXPECT_EQ(notes.Calls, QStringList{QStringLiteral("alerts #C1001")});
 
 }
 

@@ -170,6 +170,34 @@ TEST_F(OrganisationTest, SavingSitesStoresTheSitesAndTheirContactsTogether)
               QStringLiteral("01632 960003"));
 }
 
+TEST_F(OrganisationTest, AContactTheDatabaseRefusesLeavesTheSiteAsItWas)
+{
+    std::unique_ptr<TSite> sites = SiteManager()->NewSite();
+    sites->LoadAllSites(true);
+    sites->Contact()->LoadForCompany(QStringLiteral("QVDEMO-COMPANY-0001"));
+    SetOn(*sites, "NTH", "Site Name", QStringLiteral("Northam Mill Lane"));
+    TContact* contacts = sites->Contact();
+    ASSERT_TRUE(contacts->Locate(QStringLiteral("LAST_NAME"), QStringLiteral("Hale")));
+    contacts->SetFieldValue(QStringLiteral("PHONE_NO"), Null());
+    EXPECT_THROW(sites->Save(), Exception);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT \"Site Name\" FROM \"Site Details\" WHERE \"Site ID\" = 'NTH'")),
+              QStringLiteral("Northam Branch"));
+}
+
+TEST_F(OrganisationTest, ASavedSiteIsSeenAtOnceThroughTheSiteManager)
+{
+    TDateTime now = EncodeDateTime(2026, 3, 2, 9, 0, 0, 0);
+    TSiteManager* manager = SiteManager();
+    manager->Clock = [&now] { return now; };
+    EXPECT_EQ(manager->GetSiteName(QStringLiteral("NTH")), QStringLiteral("Northam Branch"));
+    std::unique_ptr<TSite> sites = manager->NewSite();
+    sites->LoadAllSites(true);
+    SetOn(*sites, "NTH", "Site Name", QStringLiteral("Northam Mill Lane"));
+    sites->Save();
+    now = EncodeDateTime(2026, 3, 2, 9, 1, 0, 0);
+    EXPECT_EQ(manager->GetSiteName(QStringLiteral("NTH")), QStringLiteral("Northam Mill Lane"));
+}
+
 // The site pickers over a lookup cache filled from the server.
 class SitePickerTest : public OrganisationWithCacheTest
 {

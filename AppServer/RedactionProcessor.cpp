@@ -83,6 +83,23 @@ int TRedactionProcessor::ProcessDue(QSqlDatabase& ADb, TDateTime ANow)
             {ProcessorId(), ANow.Value(), ANow.Value(), eventId});
         if (claim.RowsAffected != 1)
             continue;   // another server took it
+        if (!clientNo.isEmpty() && !ClientCanBeRedacted(ADb, clientNo, ANow)) {
+            // A booking, invoice or consent since scheduling: the client stays, unscheduled.
+            m_database.RunNative(ADb,
+                                 QStringLiteral("UPDATE \"Client\" SET \"BVRLARiscMSG\" = NULL, \"BVRLARiscDate\" = NULL "
+                                                "WHERE \"Client No\" = ? AND \"BVRLARiscMSG\" = 'PENDING'"),
+                                 {clientNo});
+            m_database.RunNative(ADb,
+                                 QStringLiteral("DELETE FROM evt_event WHERE event_type = ? AND event_status IN (1, 2, 3) "
+                                                "AND event_data = ? AND event_id <> ?"),
+                                 {RedactionEventType, clientNo, eventId});
+            m_database.RunNative(ADb, QStringLiteral("UPDATE evt_event SET error_text = ? WHERE event_id = ?"),
+                                 {QStringLiteral("Not redacted: the client has a reason for processing"), eventId});
+            m_database.Commit(ADb);
+            rollback.dismiss();
+            qCInfo(lcRedaction).noquote() << QStringLiteral("Client %1 has a reason for processing; its redaction is cancelled").arg(clientNo);
+            continue;
+        }
         const int changed = clientNo.isEmpty() ? 0 : m_database.RunNative(ADb, redact, {clientNo}).RowsAffected;
         m_database.Commit(ADb);
         rollback.dismiss();
@@ -91,6 +108,32 @@ int TRedactionProcessor::ProcessDue(QSqlDatabase& ADb, TDateTime ANow)
                                                   : QStringLiteral("Client %1 is not pending redaction").arg(clientNo));
     }
     return redacted;
+}
+
+int TRedactionProcessor::RetentionSetting(QSqlDatabase& ADb, const QString& AName, int ADefault)
+{
+    const TResultSet rs = m_database.RunNative(
+        ADb, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"), {AName});
+    bool ok = false;
+    const int value = rs.Rows.isEmpty() ? 0 : rs.Rows[0].value(0).toString().trimmed().toInt(&ok);
+    return ok ? value : ADefault;
+}
+
+bool TRedactionProcessor::ClientCanBeRedacted(QSqlDatabase& ADb, const QString& AClientNo, TDateTime ANow)
+{
+    // The same rule and defaults as the client's check before scheduling.
+    const TResultSet query = m_database.RunNative(
+        ADb, QStringLiteral("SELECT query_str FROM queries WHERE query_name = 'ClientCanBeRedacted'"), {});
+    if (query.Rows.isEmpty())
+        throw Exception(QStringLiteral("The query ClientCanBeRedacted is not in the catalogue"));
+    TParamValues params;
+    params.Names = {QStringLiteral("permitted_invoice_date"), QStringLiteral("permitted_booking_date"),
+                    QStringLiteral("permitted_enquiry_date"), QStringLiteral("clientno")};
+    params.Values = {QVariant::fromValue(IncYear(ANow, -RetentionSetting(ADb, QStringLiteral("RETENTION_POLICY_INVOICE_TIME"), 7))),
+                     QVariant::fromValue(IncMonth(ANow, -RetentionSetting(ADb, QStringLiteral("RETENTION_POLICY_BOOKING_TIME"), 3))),
+                     QVariant::fromValue(IncMonth(ANow, -RetentionSetting(ADb, QStringLiteral("RETENTION_POLICY_ENQUIRY_TIME"), 1))),
+                     AClientNo};
+    return !m_database.Run(ADb, query.Rows[0].value(0).toString(), params).Rows.isEmpty();
 }
 
 void TRedactionProcessor::Start(int AIntervalMs)

@@ -13,7 +13,10 @@ class TServerDatabase;
 // Carries out the redactions clients schedule: a due event of type 8888 (waiting, status 1)
 // names a client in its data; the client's personal fields are blanked, its key kept, its
 // BVRLARiscMSG set to "REDACTED", and the event ends as done (status 10). A client that is no
-// longer "PENDING" (its redaction was cancelled) is left as it is; the event still ends.
+// longer "PENDING" (its redaction was cancelled) is left as it is; the event still ends. A
+// client that gained a reason for processing since it was scheduled (the catalogue query
+// "ClientCanBeRedacted" under the retention settings) is not redacted: its schedule is
+// cancelled.
 class TRedactionProcessor : public QObject
 {
     Q_OBJECT
@@ -36,6 +39,8 @@ public:
 
 private:
     void Tick();
+    bool ClientCanBeRedacted(QSqlDatabase& ADb, const QString& AClientNo, TDateTime ANow);
+    int RetentionSetting(QSqlDatabase& ADb, const QString& AName, int ADefault);
 
     TServerDatabase& m_database;
     QTimer* m_timer = nullptr;

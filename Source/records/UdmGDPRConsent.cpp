@@ -155,12 +155,12 @@ QStringList TdmGDPRConsent::ParseQuotedList(const QString& AQuotedList)
     return values;
 }
 
-void TdmGDPRConsent::ScheduleRedaction(const QString& AQuotedClientNos, bool AImmediate)
+TDateTime TdmGDPRConsent::ScheduleRedaction(const QString& AQuotedClientNos, bool AImmediate, TDateTime AAfter)
 {
     // The list is taken apart and quoted again: its text never reaches the statement as it is.
     const QStringList clientNos = ParseQuotedList(AQuotedClientNos);
     if (clientNos.isEmpty())
-        return;
+        return AAfter;
     QString list;
     for (const QString& no : clientNos)
         TQuorvelDataLayer::AppendQuotedValue(list, no);
@@ -185,13 +185,16 @@ void TdmGDPRConsent::ScheduleRedaction(const QString& AQuotedClientNos, bool AIm
         const TDateTime last = policy->GetLastRedactionDate();
         due = IncDay(last.Value() > now.Value() ? last : now, policy->GetRedactAfterDays());
     }
+    if (AAfter.Value() > due.Value())
+        due = AAfter;
     for (const QString& no : clientNos) {
         if (!clients->Locate(QStringLiteral("Client No"), no))
             continue;
         due = IncSecond(due, 2);
         clients->Edit();
         clients->FieldByName(QStringLiteral("BVRLARiscMSG"))->SetValue(QStringLiteral("PENDING"));
-        clients->FieldByName(QStringLiteral("BVRLARiscDate"))->SetValue(DateToStr(due) + u' ' + TimeToStr(due));
+        // One spelling whatever the workstation's locale.
+        clients->FieldByName(QStringLiteral("BVRLARiscDate"))->SetValue(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), due));
         clients->Post();
         QString id;
         TQuorvelDataLayer::NewGuidKey(id);
@@ -200,6 +203,7 @@ void TdmGDPRConsent::ScheduleRedaction(const QString& AQuotedClientNos, bool AIm
                               QStringLiteral("QUORVEL_SERVER")});
     }
     layer->ResolveDatasets({clients.get(), events.get()});
+    return due;
 }
 
 int TdmGDPRConsent::ScheduleRedactionInBatches(const QStringList& AClientNos)
@@ -207,16 +211,18 @@ int TdmGDPRConsent::ScheduleRedactionInBatches(const QStringList& AClientNos)
     int calls = 0;
     QString batch;
     int count = 0;
+    // One series over every batch: client 201 falls due two seconds after client 200.
+    TDateTime last;
     for (const QString& no : AClientNos) {
         TQuorvelDataLayer::AppendQuotedValue(batch, no);
         if (++count % ScheduleBatchSize == 0) {
-            ScheduleRedaction(batch, false);
+            last = ScheduleRedaction(batch, false, last);
             ++calls;
             batch.clear();
         }
     }
     if (!batch.isEmpty()) {
-        ScheduleRedaction(batch, false);
+        ScheduleRedaction(batch, false, last);
         ++calls;
     }
     return calls;

@@ -42,8 +42,9 @@ public:
                                  bool ASingleClient);
 
     // AQuotedClientNos: quoted client numbers separated by commas. Marks each client "PENDING"
-    // with its due time and writes its event, all in one transaction.
-    void ScheduleRedaction(const QString& AQuotedClientNos, bool AImmediate);
+    // with its due time and writes its event, all in one transaction. The series goes on two
+    // seconds after AAfter when that is later than its own start; the last due time.
+    TDateTime ScheduleRedaction(const QString& AQuotedClientNos, bool AImmediate, TDateTime AAfter = TDateTime());
     // The clients in order, scheduled 200 at a time as the management window does; the
     // number of schedule calls.
     int ScheduleRedactionInBatches(const QStringList& AClientNos);

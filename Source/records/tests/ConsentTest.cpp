@@ -126,7 +126,7 @@ TEST_P(ConsentTest, ScheduleInBatchesOf200TwoSecondsApart)
     auto dm = NewModule();
     EXPECT_EQ(dm->ScheduleRedactionInBatches(clients), 3);
     const TDateTime base = IncDay(m_now, 60);
-    // Each call starts again at the base: 2..100 s three times, 102..400 s twice.
+    // One series over the three calls: 2, 4, ... 900 s, one client each.
     QMap<qint64, int> perSecond;
     TMWClientQuery q;
     q.SetClient(&m_app->Client());
@@ -138,13 +138,15 @@ TEST_P(ConsentTest, ScheduleInBatchesOf200TwoSecondsApart)
         ++perSecond[qRound64((q.FieldByName(QStringLiteral("event_due"))->AsFloat() - base.Value()) * 86400.0)];
     }
     EXPECT_EQ(q.RecordCount(), 450);
-    EXPECT_EQ(perSecond.size(), 200);
+    EXPECT_EQ(perSecond.size(), 450);
     EXPECT_EQ(perSecond.firstKey(), 2);
-    EXPECT_EQ(perSecond.lastKey(), 400);
-    EXPECT_EQ(perSecond.value(100), 3);
-    EXPECT_EQ(perSecond.value(102), 2);
+    EXPECT_EQ(perSecond.lastKey(), 900);
+    EXPECT_EQ(perSecond.value(400), 1);
+    EXPECT_EQ(perSecond.value(402), 1);
     EXPECT_EQ(Rows(QStringLiteral("select \"BVRLARiscMSG\", \"BVRLARiscDate\" from \"Client\" where \"Client No\" = 'S002'")),
-              QStringLiteral("PENDING|31/07/2025 10:00:04"));
+              QStringLiteral("PENDING|2025-07-31 10:00:04"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"BVRLARiscDate\" from \"Client\" where \"Client No\" = 'S201'")),
+              QStringLiteral("2025-07-31 10:06:42"));
 }
 
 TEST_P(ConsentTest, LastRedactionDateInTheFutureMovesTheFirstDueTime)
@@ -156,9 +158,9 @@ TEST_P(ConsentTest, LastRedactionDateInTheFutureMovesTheFirstDueTime)
     auto dm = NewModule();
     dm->ScheduleRedaction(QStringLiteral("'F2','F1'"), false);
     EXPECT_EQ(Rows(QStringLiteral("select \"Client No\", \"BVRLARiscDate\" from \"Client\" order by \"Client No\"")),
-              QStringLiteral("F1|11/09/2025 12:00:04;F2|11/09/2025 12:00:02"));
+              QStringLiteral("F1|2025-09-11 12:00:04;F2|2025-09-11 12:00:02"));
     dm->ScheduleRedaction(QStringLiteral("'F1'"), true);
-    EXPECT_EQ(Rows(QStringLiteral("select \"BVRLARiscDate\" from \"Client\" where \"Client No\" = 'F1'")), QStringLiteral("01/06/2025 10:00:02"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"BVRLARiscDate\" from \"Client\" where \"Client No\" = 'F1'")), QStringLiteral("2025-06-01 10:00:02"));
     // A list that tries to leave its literal names no client and changes nothing.
     dm->ScheduleRedaction(QStringLiteral("'x'') or 1=1 --'"), true);
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from evt_event")), QStringLiteral("3"));
@@ -223,6 +225,38 @@ TEST_P(ConsentTest, TheServerRedactsDueClientsOnly)
     EXPECT_EQ(processor.ProcessDue(m_native, IncSecond(m_now, 10)), 0) << "an event is handled once";
     EXPECT_EQ(processor.ProcessDue(m_native, IncDay(m_now, 61)), 1);
     EXPECT_EQ(Rows(QStringLiteral("select \"BVRLARiscMSG\" from \"Client\" where \"Client No\" = 'D2'")), QStringLiteral("REDACTED"));
+}
+
+TEST_P(ConsentTest, AtTheDueTimeAClientWithAReasonForProcessingIsNotRedacted)
+{
+    // Scheduled when nothing held them; by the due time some gained a reason.
+    const struct
+    {
+        const char* Client;
+        const char* Status;   // nullptr: no booking
+        int CheckInDays;      // from now
+        bool Redacted;
+    } cases[] = {
+        {"H1", "ON HIRE", 0, false},   {"H2", "RETURNED", -400, false}, {"H3", "BOOKING", 30, false},
+        {"H4", "BOOKING", -400, true}, {"H5", "ENQUIRY", -400, true},   {"H6", nullptr, 0, true},
+    };
+    auto dm = NewModule();
+    for (const auto& c : cases) {
+        AddClient(QString::fromLatin1(c.Client));
+        dm->ScheduleRedaction(QStringLiteral("'%1'").arg(QString::fromLatin1(c.Client)), true);
+        if (c.Status)
+            AddBooking(QStringLiteral("BK-") + QString::fromLatin1(c.Client), QString::fromLatin1(c.Client),
+                       QString::fromLatin1(c.Status), IncDay(m_now, c.CheckInDays));
+    }
+    TRedactionProcessor processor(m_app->Server().Database());
+    EXPECT_EQ(processor.ProcessDue(m_native, IncSecond(m_now, 10)), 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Client);
+        EXPECT_EQ(Rows(QStringLiteral("select \"BVRLARiscMSG\", \"Name\" from \"Client\" where \"Client No\" = '%1'")
+                           .arg(QString::fromLatin1(c.Client))),
+                  c.Redacted ? QStringLiteral("REDACTED|") : QStringLiteral("|Smith"));
+    }
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from evt_event where event_status = 1")), QStringLiteral("0"));
 }
 
 TEST_P(ConsentTest, TagsToStringIsTheSameOnBothBackends)

@@ -1641,9 +1641,10 @@ void TdmClient::FindPostcode(int AClientKind, int AAddressType)
     if (AAddressType < 0 || AAddressType > 2)
         throw EAssertionFailed(QStringLiteral("TdmClient.FindPostcode, pAddressType is invalid"));
     const char* const* block = AddressBlocks[AAddressType];
-    QString text = Text(ds, block[0]);
+    // No postcode, no look-up: the first address line is no postcode.
+    const QString text = Text(ds, block[0]).trimmed();
     if (text.isEmpty())
-        text = Text(ds, block[1]);
+        throw EPostcodeException(FormatPostcodeError(5, GetPostcodeErrorText(5)));
     TPostcodeAddress address;
     const int code = m_postcodes->LookupPostcode(text, address);
     if (code != 0)

@@ -363,7 +363,7 @@ void TfrmAddDriver::Save()
     }
     const TDateTime dob = TfrmClient::DateOf(ds, "DOB");
     if (m_minimumAge != 0 && GetControlColor(deDOB) == clYellow && TfrmClient::WholeYears(dob, m_dm->Clock()) < m_minimumAge
-        && !TfrmClientOverrideMinimumAge::Execute(m_dm->CheckBookingNo, m_dm->GetCurrentClientNo(), dob, m_minimumAge))
+        && !TfrmClientOverrideMinimumAge::Execute(m_dm->CheckBookingNo, clientNo, dob, m_minimumAge))
         return;
     if (!TfrmClient::PassesDvlaTestAge(ds) || !TfrmClient::PassesOccupationPick(btnPickOccupation, ds))
         return;

@@ -128,12 +128,22 @@ void TframeFileAttachments::AttachFile(const QString& AFileName)
     TQuorvelBusinessObject::GeneratePkey(key);
     try {
         m_lists.Adding()->AddFileAttachment(AFileName, m_lists.ItemId(), {}, QString(), key, m_lists.Kind());
-        if (m_lists.SaveImmediately())
-            m_lists.Adding()->Save();
     } catch (const std::exception& e) {
         // The row is gone again; the user is told the file is not attached.
         ShowMessage(QStringLiteral("Unable to attach \"%1\": %2").arg(name, ExceptionMessage(e)));
         return;
+    }
+    if (m_lists.SaveImmediately()) {
+        try {
+            m_lists.Adding()->Save();
+        } catch (const std::exception& e) {
+            // Nothing stored: the uploaded copy and the unsaved row go too.
+            const bool removed = m_lists.Adding()->DiscardUnsavedUploads() > 0;
+            m_lists.Adding()->LoadEmptyFileAttachment();
+            ShowMessage(QStringLiteral("Unable to attach \"%1\": %2").arg(name, ExceptionMessage(e))
+                        + (removed ? QStringLiteral("\nThe uploaded copy was removed.") : QString()));
+            return;
+        }
     }
     if (OnAttachmentAdded)
         OnAttachmentAdded(QStringLiteral("Added this attachment : ") + name);
@@ -149,8 +159,7 @@ void TframeFileAttachments::RemoveAttachment()
                    {mbYes, mbNo})
         != mrYes)
         return;
-    // The stored file goes with its row, so its public address stops answering.
-    m_lists.List()->DeleteStoredFile();
+    // The stored file goes once the row's delete is stored, so its address stops answering.
     m_lists.List()->Delete();
     if (m_lists.SaveImmediately())
         m_lists.List()->Save();

@@ -128,8 +128,7 @@ void TframeFileAttachmentsEnhanced::DeleteDocument()
         return;
     const QString id = display->FieldByName(QStringLiteral("FILE_ATTACHMENT_ID"))->AsString();
     if (m_lists.List()->Locate(QStringLiteral("FILE_ATTACHMENT_ID"), id)) {
-        // The stored file goes with its row, so its public address stops answering.
-        m_lists.List()->DeleteStoredFile();
+        // The stored file goes once the row's delete is stored, so its address stops answering.
         m_lists.List()->Delete();
         if (m_lists.SaveImmediately())
             m_lists.List()->Save();

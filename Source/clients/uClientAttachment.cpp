@@ -12,6 +12,7 @@
 #include "middleware/mwClientQuery.h"
 
 #include <memory>
+#include <utility>
 
 // --- types
 
@@ -80,6 +81,7 @@ TDateTime TClientAttachmentType::ExpiryFor(bool AHasType, const QString& AExpire
 void TClientAttachment::LoadAttachments(const QString& AClientNo, bool AStore)
 {
     m_storesWithClient = false;
+    m_objectsToDelete.clear();
     TDataSet* ds = nullptr;
     try {
         // A fresh dataset each time: the rows and fields of an earlier load are replaced as a whole.
@@ -198,14 +200,21 @@ bool TClientAttachment::DeleteStoredObject(const QString& AObjectName)
 void TClientAttachment::DoDelete()
 {
     const QString objectName = GetNotes();
-    if (!objectName.isEmpty()) {
-        // A refused delete leaves the row to go all the same.
+    TQuorvelBusinessObject::DoDelete();
+    if (!objectName.isEmpty())
+        m_objectsToDelete.append(objectName);
+}
+
+void TClientAttachment::DoApplyUpdates()
+{
+    TQuorvelBusinessObject::DoApplyUpdates();   // a refusal raises: the queued objects stay
+    for (const QString& object : std::exchange(m_objectsToDelete, {})) {
+        // The rows are gone; an object the storage keeps is only wasted space, never a dead link.
         try {
-            DeleteStoredObject(objectName);
+            DeleteStoredObject(object);
         } catch (const std::exception&) {
         }
     }
-    TQuorvelBusinessObject::DoDelete();
 }
 
 void TClientAttachment::DoDeleteAll()

@@ -83,11 +83,14 @@ public:
     std::function<TDateTime()> Clock = [] { return ::Now(); };
 
 protected:
+    // A deleted row's object is queued and goes once the delete is stored.
     void DoDelete() override;
     void DoDeleteAll() override;
+    void DoApplyUpdates() override;
 
 private:
     bool m_storesWithClient = false;
+    QStringList m_objectsToDelete;
 };
 
 class TClientAttachmentManager : public TQuorvelBusinessObjectManager

@@ -5,6 +5,7 @@
 #include "ClientCommon/uOnlineServiceSettings.h"
 #include "ClientCommon/uOnlineStorageHelper.h"
 #include "Common/qmUtils.h"
+#include "Common/quorvel.common.logging.h"
 #include "Common/uMemTableDefinition.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelDataProvider.h"
@@ -22,6 +23,7 @@
 
 #include <memory>
 #include <tuple>
+#include <utility>
 
 const QString TFileAttachment::AuditService = QStringLiteral("AUDIT");
 
@@ -37,6 +39,9 @@ void TFileAttachment::Open(const QString& AQueryName, const QVariantList& AParam
 {
     TQuorvelDataProvider* provider = GetDataProvider();
     TDataSet* ds = provider->SelectDataset(AQueryName, QString(), false);
+    // Rows loaded afresh: pending deletes and unsaved rows of the last load are gone.
+    m_objectsToDelete.clear();
+    m_uploadsUnsaved.clear();
     if (auto* query = qobject_cast<TMWClientQuery*>(ds); query && UseAuditService && !AAuditBySession)
         query->SetQueryService(AuditService);
     ds->Close();
@@ -166,6 +171,8 @@ void TOnlineStorageFileAttachment::LoadFromFile(const QString& AFileName)
         throw EFileAttachment(QStringLiteral("Cannot upload file : ") + response.Body);
     SetFileAttachmentURL(response.URL);
     SetFileAttachmentThumbURL(response.ThumbnailURL);
+    if (const QString object = QUrl(response.URL).fileName(); !object.isEmpty())
+        m_uploadsUnsaved.append(object);
     if (HasBlobField()) {
         TField* blob = GetDataset()->FieldByName(QStringLiteral("FILE_ATTACHMENT_BLOB"));
         if (blob->AsBytes() != QByteArrayLiteral("Uploaded"))
@@ -173,15 +180,59 @@ void TOnlineStorageFileAttachment::LoadFromFile(const QString& AFileName)
     }
 }
 
-bool TOnlineStorageFileAttachment::DeleteStoredFile()
+bool TOnlineStorageFileAttachment::DeleteObject(const QString& AObjectName)
 {
-    const QString objectName = QUrl(GetFileAttachmentURL()).fileName();
-    if (objectName.isEmpty())
-        return false;
     TRackspaceFileStorageHelper* storage = TRackspaceFileStorageHelper::GetInstance();
     TRackSpaceTokenDetails token;
     storage->GetTokenDetails(token);
-    return storage->RackSpace().DeleteObject(token, OnlineServiceSettings().GetCompanyDetailsPkey(), objectName);
+    return storage->RackSpace().DeleteObject(token, OnlineServiceSettings().GetCompanyDetailsPkey(), AObjectName);
+}
+
+bool TOnlineStorageFileAttachment::DeleteStoredFile()
+{
+    const QString objectName = QUrl(GetFileAttachmentURL()).fileName();
+    return !objectName.isEmpty() && DeleteObject(objectName);
+}
+
+void TOnlineStorageFileAttachment::DoDelete()
+{
+    const QString objectName = QUrl(GetFileAttachmentURL()).fileName();
+    TFileAttachment::DoDelete();
+    if (objectName.isEmpty())
+        return;
+    // A row uploaded and deleted before any save was never stored: its object can go now.
+    if (m_uploadsUnsaved.removeAll(objectName) > 0)
+        DeleteObject(objectName);
+    else
+        m_objectsToDelete.append(objectName);
+}
+
+void TOnlineStorageFileAttachment::DoApplyUpdates()
+{
+    TFileAttachment::DoApplyUpdates();   // a refusal raises: the queued objects stay
+    m_uploadsUnsaved.clear();
+    const QStringList objects = std::exchange(m_objectsToDelete, {});
+    for (const QString& object : objects) {
+        // The rows are gone; an object the storage keeps is only wasted space, never a dead link.
+        try {
+            if (!DeleteObject(object))
+                TQuorvelLogger::GetLogger()->Error(QStringLiteral("The stored file %1 was not deleted").arg(object));
+        } catch (const std::exception& e) {
+            TQuorvelLogger::GetLogger()->Error(QStringLiteral("The stored file %1 was not deleted: %2").arg(object, ExceptionMessage(e)));
+        }
+    }
+}
+
+int TOnlineStorageFileAttachment::DiscardUnsavedUploads()
+{
+    int removed = 0;
+    for (const QString& object : std::exchange(m_uploadsUnsaved, {})) {
+        try {
+            removed += DeleteObject(object) ? 1 : 0;
+        } catch (const std::exception&) {
+        }
+    }
+    return removed;
 }
 
 void TOnlineStorageFileAttachment::InitialiseDisplayDataSet(const QString& AItemId)

@@ -50,6 +50,11 @@ public:
 protected:
     void DoAfterAppend() override;
     void Open(const QString& AQueryName, const QVariantList& AParams, bool AAuditBySession = false);
+
+    // Stored objects of rows deleted since the last save: they go once the delete is stored.
+    QStringList m_objectsToDelete;
+    // Objects uploaded for rows not stored yet.
+    QStringList m_uploadsUnsaved;
 };
 
 // Attachments whose files live in the cloud storage: loading a file uploads it, and a
@@ -69,12 +74,22 @@ public:
     // Deletes the stored object of the current row (its address's last part); false when
     // there is none or the storage refuses.
     bool DeleteStoredFile();
+    // After a save that failed: removes the objects uploaded for the rows it did not store and
+    // reloads nothing; the caller drops those rows. The number removed.
+    int DiscardUnsavedUploads();
 
     void InitialiseDisplayDataSet(const QString& AItemId);
     void PopulateDisplayDataSet();
     TkbmMemTable* GetDisplayDataSet() const { return m_display; }
 
+protected:
+    // A deleted row's object is queued, not deleted: a refused delete must keep it.
+    void DoDelete() override;
+    void DoApplyUpdates() override;
+
 private:
+    static bool DeleteObject(const QString& AObjectName);
+
     TkbmMemTable* m_display = nullptr;
     QString m_displayItemId;
 };

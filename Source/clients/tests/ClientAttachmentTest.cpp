@@ -17,6 +17,8 @@
 #include "Source/clients/UfrmNewAttachment.h"
 #include "Source/clients/fraFileAttachments.h"
 #include "Source/clients/fraFileAttachmentsEnhanced.h"
+#include "AppServer/AppServer.h"
+#include "AppServer/ServerDatabase.h"
 #include "Source/clients/uClientWindowFactory.h"
 #include "ui/DataGrid.h"
 #include "ui/StdCtrls.h"
@@ -72,6 +74,16 @@ protected:
         f.open(QIODevice::WriteOnly);
         f.write(QByteArray(ASize, 'x'));
         return path;
+    }
+    // A statement of the server's own (a trigger no client statement may make).
+    void Native(const QString& ASql)
+    {
+        const QString name = QStringLiteral("attachment-test-native");
+        {
+            QSqlDatabase db = m_app->Server().Database().Open(name);
+            m_app->Server().Database().RunNative(db, ASql, {});
+        }
+        TServerDatabase::Close(name);
     }
     void EnableDocuments(bool AOn) { QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientAttachmentsEnabled(AOn); }
 
@@ -249,6 +261,61 @@ TEST_F(ClientAttachmentTest, DeletingADocumentDeletesItsStoredObject)
     documents->Save();
     EXPECT_EQ(m_storage.ObjectCalls(), QStringList{QStringLiteral("DELETE /v1/acct/comp-1/obj-1.pdf")});
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from CLIENT_ATTACHMENT")), QStringLiteral("0"));
+}
+
+TEST_F(ClientAttachmentTest, ARefusedDeleteKeepsTheStoredObjectOfItsRow)
+{
+    std::unique_ptr<TClientAttachment> documents(ClientAttachmentManager()->NewClientAttachment());
+    documents->LoadAttachments(QStringLiteral("#C1001"));
+    documents->Edit();
+    documents->SetNotes(QStringLiteral("obj-2.pdf"));
+    documents->Post();
+    documents->Save();
+    Native(QStringLiteral("create trigger keep_documents before delete on CLIENT_ATTACHMENT begin select raise(abort, 'refused'); end"));
+    documents->Delete();
+    EXPECT_THROW(documents->Save(), Exception);
+    EXPECT_FALSE(m_storage.ObjectCalls().join(u' ').contains(QStringLiteral("DELETE"))) << "the row still names its object";
+    EXPECT_EQ(Rows(QStringLiteral("select NOTES from CLIENT_ATTACHMENT")), QStringLiteral("obj-2.pdf"));
+
+    // Allowed again, the same pending delete goes through and takes the object with it.
+    Native(QStringLiteral("drop trigger keep_documents"));
+    documents->Save();
+    EXPECT_EQ(m_storage.ObjectCalls().last(), QStringLiteral("DELETE /v1/acct/comp-1/obj-2.pdf"));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from CLIENT_ATTACHMENT")), QStringLiteral("0"));
+}
+
+TEST_F(ClientAttachmentTest, TheFrameKeepsAnObjectWhoseRowWasNotDeletedAndRemovesAnUploadThatWasNotStored)
+{
+    TframeFileAttachments frame;
+    frame.SetItem(QStringLiteral("N8"), QStringLiteral("NOTE"));
+    frame.AttachFile(File(QStringLiteral("kept.pdf"), 10));
+    const QString object = QUrl(frame.ListObject()->GetFileAttachmentURL()).fileName();
+    ASSERT_FALSE(object.isEmpty());
+
+    Native(QStringLiteral("create trigger keep_files before delete on FILE_ATTACHMENT begin select raise(abort, 'refused'); end"));
+    MessageAnswers = {mrYes};
+    EXPECT_THROW(frame.RemoveAttachment(), Exception);
+    EXPECT_FALSE(m_storage.ObjectCalls().join(u' ').contains(QStringLiteral("DELETE"))) << m_storage.ObjectCalls().join(u' ').toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from FILE_ATTACHMENT where RELATED_ITEM_ID = 'N8'")), QStringLiteral("1"));
+    Native(QStringLiteral("drop trigger keep_files"));
+
+    // A save the database refuses leaves neither a row nor the uploaded copy.
+    Native(QStringLiteral("create trigger no_new_files before insert on FILE_ATTACHMENT begin select raise(abort, 'refused'); end"));
+    m_presenter.Messages.clear();
+    frame.AttachFile(File(QStringLiteral("refused.pdf"), 10));
+    EXPECT_TRUE(Messages().startsWith(QStringLiteral("Unable to attach \"refused.pdf\": "))) << Messages().toStdString();
+    EXPECT_TRUE(Messages().endsWith(QStringLiteral("The uploaded copy was removed."))) << Messages().toStdString();
+    const QStringList calls = m_storage.ObjectCalls();
+    ASSERT_GE(calls.size(), 2);
+    EXPECT_TRUE(calls.last().startsWith(QStringLiteral("DELETE /v1/acct/comp-1/"))) << calls.join(u' ').toStdString();
+    EXPECT_NE(calls.last(), QStringLiteral("DELETE /v1/acct/comp-1/") + object);
+    Native(QStringLiteral("drop trigger no_new_files"));
+    EXPECT_EQ(Rows(QStringLiteral("select FILE_ATTACHMENT_NAME from FILE_ATTACHMENT where RELATED_ITEM_ID = 'N8'")), QStringLiteral("kept.pdf"));
+
+    // The next file goes in alone: the refused row is not sent again.
+    frame.AttachFile(File(QStringLiteral("next.pdf"), 10));
+    EXPECT_EQ(Rows(QStringLiteral("select FILE_ATTACHMENT_NAME from FILE_ATTACHMENT where RELATED_ITEM_ID = 'N8' order by 1")),
+              QStringLiteral("kept.pdf;next.pdf"));
 }
 
 TEST_F(ClientAttachmentTest, AReplacedDocumentDropsTheOldObjectOnlyOnceTheNewOneIsStored)

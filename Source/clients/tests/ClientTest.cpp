@@ -766,9 +766,17 @@ TEST_F(ClientTest, PostcodeLookupFillsTheChosenAddressBlock)
     auto dm = NewModule();
     dm->OpenClient(QStringLiteral("#C1001"));
     TDataSet* ds = dm->qPersonalClient();
-    // Without a postcode the first address line is sent.
+    // Without a postcode nothing is looked up and the address stays.
     Set(ds, "Post Code", QVariant());
     Set(ds, "Address 1", QStringLiteral("NR1 1AA"));
+    try {
+        dm->FindPostcode(0, 0);
+        ADD_FAILURE() << "an empty postcode was looked up";
+    } catch (const EPostcodeException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("!5!Postcode Invalid"));
+    }
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("Address 1"))->AsString(), QStringLiteral("NR1 1AA"));
+    Set(ds, "Post Code", QStringLiteral("NR1 1AA"));
     dm->FindPostcode(0, 0);
     EXPECT_EQ(ds->FieldByName(QStringLiteral("Post Code"))->AsString(), QStringLiteral("NR1 1AA"));
     EXPECT_NE(ds->FieldByName(QStringLiteral("Address 1"))->AsString(), QStringLiteral("NR1 1AA"));

@@ -17,6 +17,8 @@ public:
 
     // True when the user overrode.
     static bool Execute(const QString& ABookingRef, const QString& AClientNo, TDateTime ADateOfBirth, int AMinimumAge);
+    // The client the override is for (its audit row names it).
+    QString ClientNo() const { return m_clientNo; }
     // Asks for a user and password, audits the override for that user and closes with OK.
     void Override();
 

@@ -471,6 +471,24 @@ TEST_F(ClientWindowsTest, TheDriversOccupationMustBePickedWhateverTheAgeAndDocum
     EXPECT_EQ(form.ModalResult(), mrOk);
 }
 
+TEST_F(ClientWindowsTest, AnUnderAgeDriversOverrideIsForTheDriverNotTheHirer)
+{
+    auto dm = NewModule();
+    dm->OpenClient(QStringLiteral("#C1001"));
+    QuorvelDataLayer()->OpenQuery(dm->qAddDriver(), {QStringLiteral("#C1003")}, true, 0);
+    dm->qAddDriver()->FieldByName(QStringLiteral("DOB"))->SetRequired(true);   // the age is checked on a required birth date
+    TfrmAddDriver form(dm.get(), false, QStringLiteral("B1"));
+    form.SetValidation(99, false);
+    QString overrideFor;
+    FormAnswers[QStringLiteral("frmClientOverrideMinimumAge")] = [&](TForm& AForm) {
+        overrideFor = static_cast<TfrmClientOverrideMinimumAge&>(AForm).ClientNo();
+        return mrCancel;
+    };
+    form.Save();
+    EXPECT_EQ(overrideFor, QStringLiteral("#C1003"));
+    EXPECT_NE(form.ModalResult(), mrOk);
+}
+
 TEST_F(ClientWindowsTest, ANewClientsDocumentRowsAreStoredOnlyWithTheClient)
 {
     // One placeholder per document type; a client or driver that is never stored leaves none.

@@ -5,6 +5,7 @@
 #include "Source/insurance/uInsurancePolicyForm.h"
 
 #include "memtable/DataSet.h"
+#include "memtable/Field.h"
 #include "memtable/DataSource.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/ControlColor.h"
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 TfrmClientInsurance::TfrmClientInsurance(TdmClient* ADataModule, QWidget* AParent)
     : TfrmBaseFormClass(ADataModule, AParent), m_dm(ADataModule), m_source(new TDataSource())
@@ -66,6 +69,18 @@ void TfrmClientInsurance::Ok()
 {
     if (!CheckMandatoryFields())
         return;
+    // A policy that ends before it starts covers nothing.
+    TDataSet* ds = m_source->DataSet();
+    const TField* startDate = ds->FindField(QStringLiteral("Starting Date"));
+    const TField* endDate = ds->FindField(QStringLiteral("Ending Date"));
+    if (startDate && endDate && !startDate->IsNull() && !endDate->IsNull()) {
+        const double start = std::floor(startDate->AsDateTime().Value()) + TDateTime::FromQTime(edtStartTime->time()).Value();
+        const double end = std::floor(endDate->AsDateTime().Value()) + TDateTime::FromQTime(edtEndTime->time()).Value();
+        if (end < start) {
+            MessageDlg(QStringLiteral("The insurance cannot end before it starts."), mtWarning, {mbOK});
+            return;
+        }
+    }
     m_dm->SetInsuranceStartTime(TDateTime::FromQTime(edtStartTime->time()));
     m_dm->SetInsuranceEndTime(TDateTime::FromQTime(edtEndTime->time()));
     SetModalResult(mrOk);

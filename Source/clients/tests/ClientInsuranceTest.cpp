@@ -143,18 +143,27 @@ TEST_F(ClientInsuranceTest, TheInsuranceWindowStoresItsTimesAsTextAndRefusesOkWh
         for (auto [field, value] : {std::pair{"Insurance Company", "Fleetguard"}, std::pair{"Contact Name", "Ruth"},
                                     std::pair{"Contact Telephone No", "0161"}, std::pair{"Policy No", "P-1"}})
             Set(row, field, QString::fromLatin1(value));
+        // Ending before it starts: refused, on the day and by the time on one day.
         Set(row, "Starting Date", QVariant::fromValue(EncodeDate(2025, 6, 1)));
-        Set(row, "Ending Date", QVariant::fromValue(EncodeDate(2026, 5, 31)));
+        Set(row, "Ending Date", QVariant::fromValue(EncodeDate(2025, 5, 31)));
+        form.Ok();
+        shown.append(QString::number(form.ModalResult()));
+        Set(row, "Ending Date", QVariant::fromValue(EncodeDate(2025, 6, 1)));
         form.edtStartTime->setTime(QTime(9, 5));
+        form.edtEndTime->setTime(QTime(9, 4));
+        form.Ok();
+        shown.append(QString::number(form.ModalResult()));
+        Set(row, "Ending Date", QVariant::fromValue(EncodeDate(2026, 5, 31)));
         form.edtEndTime->setTime(QTime(17, 30));
         form.Ok();
         return form.ModalResult() == mrOk ? mrOk : mrCancel;
     };
     MessageAnswers = {mrOk};
     dm->EditInsurance(TdmClient::ckPrivate);
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("00:00"), QString::number(mrNone)}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("00:00"), QString::number(mrNone), QString::number(mrNone), QString::number(mrNone)}));
     EXPECT_EQ(Messages().toStdString(), "This client does not have insurance details, do you wish to enter some now?|Check Mandatory Fields\r\n\r\n"
-              "Company\r\nContact\r\nTel. No.\r\nPolicy No\r\nStarting Date\r\nEnding Date");
+              "Company\r\nContact\r\nTel. No.\r\nPolicy No\r\nStarting Date\r\nEnding Date|"
+              "The insurance cannot end before it starts.|The insurance cannot end before it starts.");
     EXPECT_EQ(Rows(QStringLiteral("select \"Insurance Company\", \"Policy No\", \"Starting Time\", \"Ending Time\" from \"Client Insurance\" "
                                   "where \"Client No\" = '#C77'")),
               QStringLiteral("Fleetguard|P-1|09:05|17:30"));

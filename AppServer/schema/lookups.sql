@@ -69,6 +69,7 @@ CREATE TABLE IF NOT EXISTS BOOKING_LOCK_REASON (
 INSERT INTO "Source" ("SourcePKey", "Source Abrev", "Description") VALUES ('src-1', 'WALK', 'WALK IN') ON CONFLICT ("SourcePKey") DO NOTHING;
 INSERT INTO "Source" ("SourcePKey", "Source Abrev", "Description") VALUES ('src-2', 'TEL', 'TELEPHONE') ON CONFLICT ("SourcePKey") DO NOTHING;
 INSERT INTO "Source" ("SourcePKey", "Source Abrev", "Description") VALUES ('src-3', 'WEB', 'WEB') ON CONFLICT ("SourcePKey") DO NOTHING;
+INSERT INTO "Source" ("SourcePKey", "Source Abrev", "Description") VALUES ('PREV', 'PREV', 'PREVIOUS HIRE') ON CONFLICT ("SourcePKey") DO NOTHING;
 
 INSERT INTO BOOK_CRES_ACTION_REASONS (REASON_PKEY, REASON) VALUES ('cr-1', 'No vehicle available') ON CONFLICT (REASON_PKEY) DO NOTHING;
 INSERT INTO BOOK_CRES_ACTION_REASONS (REASON_PKEY, REASON) VALUES ('cr-2', 'Dates not possible') ON CONFLICT (REASON_PKEY) DO NOTHING;

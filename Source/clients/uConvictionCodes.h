@@ -20,6 +20,8 @@ public:
 
 protected:
     void DoAfterAppend() override;
+    // EConvictionCodeManager "The conviction code %s already exists." for a code another row has.
+    void DoBeforeSave() override;
 };
 
 class TConvictionCodeManager : public TQuorvelBusinessObjectManager

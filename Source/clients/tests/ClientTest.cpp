@@ -561,6 +561,9 @@ TEST_F(ClientTest, SourcesAndReferrersOfAClientForABooking)
         EXPECT_EQ(TSourceManager::GetClientSourceID(QStringLiteral("#C1004")).toString(), QStringLiteral("src-1"));
         EXPECT_TRUE(TSourceManager::GetClientSourceID(QStringLiteral("#NOSUCH")).isNull());
     }
+    // Each answer names a source the booking's source list holds.
+    EXPECT_EQ(Rows(QStringLiteral("select \"SourcePKey\" from \"Source\" where \"SourcePKey\" in ('PREV', 'src-1') order by 1")),
+              QStringLiteral("PREV;src-1"));
 
     TSourceManager* sources = TSourceManager::GetInstance();
     sources->Clock = [this] { return m_now; };
@@ -667,6 +670,18 @@ TEST_F(ClientTest, ConvictionCodeWindows)
     TfrmConvictionCodesView view(codes.get());
     view.btnSave->click();
     EXPECT_EQ(Rows(QStringLiteral("select \"Code\" from \"Conviction Codes\" where CODE_PKEY = '%1'").arg(codes->GetCodePkey())), QStringLiteral("TT98"));
+
+    // A code already there, in any case, is refused; the row itself may be saved again.
+    view.btnSave->click();
+    codes->Append();
+    codes->SetFieldValue(QStringLiteral("Code"), QStringLiteral("tt98"));
+    try {
+        codes->Save();
+        ADD_FAILURE() << "a second TT98 was stored";
+    } catch (const EConvictionCodeManager& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("The conviction code tt98 already exists."));
+    }
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Conviction Codes\" where upper(\"Code\") = 'TT98'")), QStringLiteral("1"));
 }
 
 TEST_F(ClientTest, SetUpWindowsOfReferrersAndSources)

@@ -178,16 +178,11 @@ TfrmFrontScreen::TfrmFrontScreen(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
         setWindowState(Qt::WindowMaximized);
     MenusOff();
     qApp->installEventFilter(this);
-    TdmSecurity::SessionEnded() = [this] {
-        MenusOff();
-        lblSite->setText(QStringLiteral("Logged Off     "));
-    };
 }
 
 TfrmFrontScreen::~TfrmFrontScreen()
 {
     qApp->removeEventFilter(this);
-    TdmSecurity::SessionEnded() = nullptr;
     delete m_displayTimer;
     if (m_remoteSupport) {
         m_remoteSupport->kill();

@@ -8,6 +8,7 @@
 #include "uInstallationKey.h"
 #include "uSecureHTTP.h"
 #include "uServerSettings.h"
+#include "uSessionUser.h"
 
 #include "Common/quorvel.common.logging.h"
 #include "Common/uQuorvelAppClientDataLayer.h"
@@ -239,6 +240,13 @@ bool TdmDBFuncs::Connect()
     if (connected) {
         if (!m_pool->Active())
             m_pool->Activate();
+        QString refusal;
+        {
+            QMutexLocker lock(&m_refusalLock);
+            refusal.swap(m_bindingRefusal);
+        }
+        if (!refusal.isEmpty())
+            BindingRefused(refusal);
     } else {
         if (!m_connectingDialog)
             m_connectingDialog = new TfrmConnectingDialog;
@@ -248,6 +256,17 @@ bool TdmDBFuncs::Connect()
     }
     delete m_connectingDialog.data();
     return connected;
+}
+
+void TdmDBFuncs::BindingRefused(const QString& AReason)
+{
+    TQuorvelLogger::GetLogger()->Error(QStringLiteral("The new server session was not bound to the logged-on user: ") + AReason);
+    if (const auto& refused = TSessionUser::BindingRefused()) {
+        // After the connect has finished: the log-off shows the login form, a loop of its own.
+        QMetaObject::invokeMethod(this, [refused, AReason] { refused(AReason); }, Qt::QueuedConnection);
+        return;
+    }
+    TSessionUser::LogOff(m_client.get());
 }
 
 void TdmDBFuncs::ShowConnectingStatus(const QString& AText, bool& ACancel)
@@ -306,6 +325,13 @@ bool TdmDBFuncs::Try(TConnectionController&, bool& AConnected, QString& AMessage
         const QByteArray stream = reply.toByteArray();
         if (!stream.isEmpty())
             TQuorvelServerData::Instance().ReadFromStream(stream);
+        // A new session after a lost connection carries no user: before any other call it is
+        // bound to the logged-on user again, or the refusal is answered once connected.
+        const QString refusal = TSessionUser::Rebind(m_client.get());
+        {
+            QMutexLocker lock(&m_refusalLock);
+            m_bindingRefusal = refusal;
+        }
         m_lastConnected = Now();
         AConnected = true;
         return true;

@@ -6,6 +6,9 @@
 #include "ClientCommon/UdmDBFuncs.h"
 #include "Common/uVCLApplication.h"
 #include "ClientCommon/UfrmConnectingDialog.h"
+#include "ClientCommon/uSessionUser.h"
+#include "AppServer/PortalUsers.h"
+#include "middleware/mwClientQuery.h"
 #include "middleware/mwConnectionPool.h"
 #include "middleware/mwExceptions.h"
 #include "middleware/mwKey.h"
@@ -19,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
 #include <atomic>
@@ -284,6 +288,98 @@ TEST_F(DBFuncsTest, ReconnectsAfterTheServerDropsTheConnection)
     }
     EXPECT_FALSE(reply.toByteArray().isEmpty()) << "no reconnect";
     EXPECT_TRUE(db->ConnectionPool()->Active());
+}
+
+// The rows of the security roles, which the server serves only to a session carrying a user;
+// empty when the call is refused or the connection is not back yet.
+QString RoleRows(TdmDBFuncs& ADb)
+{
+    try {
+        TMWClientQuery q;
+        q.SetClient(ADb.PooledClient());
+        q.SetSQL(QStringLiteral("select SECROLEID from SECROLE"));
+        q.Open();
+        return QString::number(q.RecordCount());
+    } catch (const Exception&) {
+        return QString();
+    }
+}
+
+// A logged-on user's connection dropped by the server: the reconnect binds the new session to
+// the user with the log-on's token, unless the server no longer knows it (a new server), when
+// the refusal is handed on (the front screen logs off) or, with no one to take it, ends the log-on.
+TEST_F(DBFuncsTest, AReconnectBindsTheNewSessionToTheLoggedOnUserOrHandsOnTheRefusal)
+{
+    const struct
+    {
+        const char* Name;
+        bool NewServer;
+        bool Handler;
+        bool RowsAfter;
+        const char* Refusal;
+        const char* UserAfter;
+    } cases[] = {
+        {"same server", false, true, true, "", "admin"},
+        {"new server", true, true, false, "The log-on has ended: please log on again", "admin"},
+        {"new server, nobody to tell", true, false, false, "", ""},
+    };
+    // A server whose port stays the same across its restart.
+    const quint16 port = m_server->ListenPort();
+    m_server->Stop();
+    m_server.reset();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StartServer(port);
+        const QString password = QStringLiteral("the admin's password");
+        {
+            QSqlDatabase sql = m_server->Database().Open(QStringLiteral("dbfuncs-rebind"));
+            TPortalUsers::SetPassword(m_server->Database(), sql, QStringLiteral("admin"), password, 1000);
+            sql = QSqlDatabase();
+            TServerDatabase::Close(QStringLiteral("dbfuncs-rebind"));
+        }
+        QStringList refusals;
+        if (c.Handler)
+            TSessionUser::BindingRefused() = [&refusals](const QString& AReason) { refusals.append(AReason); };
+        const auto cleanUp = qScopeGuard([] {
+            TSessionUser::BindingRefused() = nullptr;
+            TSessionUser::LogOff(nullptr);
+        });
+        auto db = NewDBFuncs();
+        ASSERT_TRUE(db->Connect());
+        ASSERT_TRUE(RoleRows(*db).isEmpty()) << "a session without a user is served nothing";
+        TSessionUser::LogOn(db->PooledClient(), QStringLiteral("admin"), password);
+        ASSERT_FALSE(RoleRows(*db).isEmpty());
+
+        if (c.NewServer) {
+            m_server->Stop();
+            m_server.reset();
+            StartServer(port);
+        } else {
+            m_server->Stop();
+            m_server->Start();
+        }
+        // The loss is answered in the main thread, as the program does.
+        QString rows;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (!db->ConnectionPool()->Active())
+                continue;
+            QCoreApplication::processEvents();
+            if (!(rows = RoleRows(*db)).isEmpty() || !refusals.isEmpty() || TSessionUser::UserName().isEmpty())
+                break;
+        }
+        EXPECT_TRUE(db->ConnectionPool()->Active()) << "no reconnect";
+        EXPECT_FALSE(Application().Terminated());
+        EXPECT_EQ(!rows.isEmpty(), c.RowsAfter) << rows.toStdString();
+        EXPECT_EQ(refusals.join(u'|'), QString::fromLatin1(c.Refusal));
+        EXPECT_EQ(TSessionUser::UserName(), QString::fromLatin1(c.UserAfter));
+        db.reset();
+        m_server->Stop();
+        m_server.reset();
+    }
+    StartServer(port);
 }
 
 TEST_F(DBFuncsTest, AServerThatDoesNotComeBackEndsTheProgramAfterTheCountdown)

@@ -492,6 +492,45 @@ TEST_F(FrontScreenTest, ARefusedPasswordReentryRefusesThatActionOnlyAndTheNextOn
     EXPECT_TRUE(SessionServesData());
 }
 
+// After a lost connection the new session is bound to the logged-on user again; when the server
+// refuses (here: the user was made inactive meanwhile), the screen logs off and shows the login
+// form with the reason, and the next log-on works.
+TEST_F(FrontScreenTest, ARefusedBindingOfTheNewSessionLogsOffAndShowsTheLoginFormWithTheReason)
+{
+    Show({{{QStringLiteral("branch"), Password("branch"), QStringLiteral("NTH")}}});
+    ASSERT_TRUE(m_screen->LoggedOn());
+    ASSERT_TRUE(static_cast<bool>(TSessionUser::BindingRefused()));
+    const auto reconnect = [this] {
+        m_pool.Deactivate();
+        m_pool.Activate(QStringLiteral("test"));
+        return TSessionUser::Rebind(&m_client);
+    };
+    EXPECT_EQ(reconnect(), QString());
+    EXPECT_TRUE(SessionServesData()) << "the new session took the user";
+
+    const auto setActive = [this](int AValue) {
+        QSqlDatabase db = m_server->Database().Open(QStringLiteral("front-screen-active"));
+        m_server->Database().RunNative(db, QStringLiteral("UPDATE portal_users SET is_active = ? WHERE user_name = 'branch'"),
+                                       {AValue});
+        db = QSqlDatabase();
+        TServerDatabase::Close(QStringLiteral("front-screen-active"));
+    };
+    setActive(0);
+    const QString refusal = reconnect();
+    setActive(-1);
+    ASSERT_FALSE(refusal.isEmpty());
+    EXPECT_FALSE(SessionServesData());
+    m_presenter.Forms.clear();
+    m_attempts = {{{QStringLiteral("admin"), Password("admin"), QStringLiteral("HQ")}}};
+    TSessionUser::BindingRefused()(refusal);
+
+    EXPECT_TRUE(MessageTexts().contains(refusal));
+    EXPECT_TRUE(m_presenter.Forms.contains(QStringLiteral("frmLogin")));
+    EXPECT_TRUE(m_screen->LoggedOn());
+    EXPECT_EQ(TSessionUser::UserName(), QStringLiteral("admin"));
+    EXPECT_TRUE(SessionServesData());
+}
+
 TEST_F(FrontScreenTest, CloseStoresTheWindowStateAndStopsTheTimers)
 {
     Show({{{QStringLiteral("admin"), Password("admin"), QStringLiteral("HQ")}}});

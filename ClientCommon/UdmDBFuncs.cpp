@@ -3,6 +3,7 @@
 #include "UdmServerSettings.h"
 #include "UfrmConnectingDialog.h"
 #include "UfrmPinNo.h"
+#include "uClientUpgrade.h"
 #include "uDBFuncsServices.h"
 #include "uGlobalExceptionHandler.h"
 #include "uInstallationKey.h"
@@ -29,6 +30,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QThread>
 #include <QtEndian>
@@ -139,6 +141,16 @@ TdmDBFuncs::TdmDBFuncs(TComponent* AOwner, const QString& AProgramFolder)
     setObjectName(QStringLiteral("dmDBFuncs"));
     ApplySystemDateTimeFormats();
 
+    // An upgraded client that was started before and never reached its server gives way to
+    // the previous one, before anything else happens.
+    if (TClientUpgrade(m_programFolder, ProgramName(), 0).RollBackUnproven()) {
+        if (!TfrmPinNo::StartProgram(m_programFolder + ProgramName()))
+            TQuorvelLogger::GetLogger()->Error(QStringLiteral("The previous client did not start: ") + m_programFolder + ProgramName());
+        Application().Terminate();
+        TfrmPinNo::Halt();
+        return;
+    }
+
     m_transport->SetHost(QStringLiteral("localhost"));
     m_transport->SetPort(3010);
     m_transport->SetConnectTimeout(5000);
@@ -187,6 +199,11 @@ TdmDBFuncs::~TdmDBFuncs()
     m_client.reset();
     m_pool->Deactivate();
     m_pool.reset();
+}
+
+QString TdmDBFuncs::ProgramName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
 QString TdmDBFuncs::UserIniFileName() const
@@ -240,6 +257,7 @@ bool TdmDBFuncs::Connect()
     if (connected) {
         if (!m_pool->Active())
             m_pool->Activate();
+        TClientUpgrade(m_programFolder, ProgramName(), 0).UpgradeProven();
         QString refusal;
         {
             QMutexLocker lock(&m_refusalLock);

@@ -102,6 +102,8 @@ private:
     bool ApplyNextFallback(int& AIndex);
     bool Try(TConnectionController& AController, bool& AConnected, QString& AMessage, bool& AAbort);
     QString UserIniFileName() const;
+    // The running client's file name in the program folder.
+    static QString ProgramName();
 
     QString m_programFolder;
     std::unique_ptr<TMWClientTransport> m_transport;

@@ -6,6 +6,7 @@
 #include "ClientCommon/UdmDBFuncs.h"
 #include "Common/uVCLApplication.h"
 #include "ClientCommon/UfrmConnectingDialog.h"
+#include "ClientCommon/UfrmPinNo.h"
 #include "ClientCommon/uSessionUser.h"
 #include "AppServer/PortalUsers.h"
 #include "middleware/mwClientQuery.h"
@@ -18,6 +19,7 @@
 #include "vcl/IniFiles.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -402,6 +404,57 @@ TEST_F(DBFuncsTest, AServerThatDoesNotComeBackEndsTheProgramAfterTheCountdown)
     EXPECT_TRUE(Application().Terminated());
     EXPECT_FALSE(db->ConnectionPool()->Active());
     EXPECT_FALSE(capture.Messages("ERROR").filter(QStringLiteral("could not be made again: the program ends")).isEmpty());
+}
+
+// The connection module at start-up: after an upgraded client's first start that never reached
+// its server, the previous client is put back and started instead; a connect proves an upgrade.
+TEST_F(DBFuncsTest, AStartAfterAnUnprovenUpgradeGoesBackAndAConnectProvesOne)
+{
+    struct THalted
+    {
+    };
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QString marker = m_dir.filePath(program + QStringLiteral(".upgrade"));
+    const auto write = [](const QString& AFile, const QByteArray& AText) {
+        QFile file(AFile);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(AText) == AText.size();
+    };
+    const auto read = [](const QString& AFile) {
+        QFile file(AFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    const auto previousHalt = TfrmPinNo::Halt;
+    const auto previousStart = TfrmPinNo::StartProgram;
+    QStringList started;
+    TfrmPinNo::Halt = [] { throw THalted(); };
+    TfrmPinNo::StartProgram = [&started](const QString& AProgram) {
+        started.append(AProgram);
+        return true;
+    };
+    const auto restore = qScopeGuard([&] {
+        TfrmPinNo::Halt = previousHalt;
+        TfrmPinNo::StartProgram = previousStart;
+    });
+    ASSERT_TRUE(write(m_dir.filePath(program), "new client"));
+    ASSERT_TRUE(write(m_dir.filePath(QStringLiteral("Old") + program), "old client"));
+
+    // The upgraded client's first start connects: the upgrade stands.
+    ASSERT_TRUE(write(marker, "installed"));
+    {
+        auto db = NewDBFuncs();
+        EXPECT_TRUE(QFile::exists(marker)) << "not proven before it has connected";
+        ASSERT_TRUE(db->Connect());
+        EXPECT_FALSE(QFile::exists(marker));
+    }
+    EXPECT_EQ(read(m_dir.filePath(program)), "new client");
+
+    // Its first start did not get that far: the next start puts the previous client back.
+    ASSERT_TRUE(write(marker, "installed"));
+    NewDBFuncs().reset();
+    EXPECT_THROW(NewDBFuncs(), THalted);
+    EXPECT_EQ(read(m_dir.filePath(program)), "old client");
+    EXPECT_EQ(started, QStringList{m_dir.filePath(program)});
+    EXPECT_FALSE(QFile::exists(marker));
 }
 
 TEST_F(DBFuncsTest, ShuttingDownBlocksConnect)

@@ -87,6 +87,8 @@ QString TSessionUser::Rebind(TMWPooledSimpleClient* AClient)
     }
     if (user.isEmpty())
         return QString();
+    if (!AClient)
+        throw Exception(QStringLiteral("There is no server connection to bind the log-on to"));
     if (token.isEmpty())
         return QStringLiteral("The log-on has ended: please log on again");
     try {

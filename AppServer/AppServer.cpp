@@ -217,6 +217,9 @@ QString TAppServer::Init()
         QSqlDatabase db = m_database->Open(name);
         m_database->LoadSchema(QDir(m_options.Resources).filePath(QStringLiteral("schema")), &db);
         TServerSecrets::Settle(*m_database, db);
+        // The online services' API keys live with the installation, not in the client program.
+        for (const char* name : {"POAK", "PMAK"})
+            TServerSecrets::WriteIfUnset(*m_database, db, QString::fromLatin1(name), QStringLiteral("VELDRAN_BRISKO"));
         if (TPortalUsers::Count(*m_database, db) == 0) {
             password = TPortalUsers::GeneratePassword();
             TPortalUsers::CreateUser(*m_database, db, QStringLiteral("admin"), password);

@@ -5,6 +5,7 @@
 #include "AppServer/ServerDatabase.h"
 #include "AppServer/ServerHttp.h"
 #include "AppServer/ServiceRegistry.h"
+#include "AppServer/LogOnTokens.h"
 #include "AppServer/Sessions.h"
 #include "AppServer/WriteCatalogue.h"
 #include "middleware/mwClientTransport.h"
@@ -101,6 +102,8 @@ public:
     TFailureThrottle& LogOnThrottle() { return m_logOnThrottle; }
     // The portal user service's log-on tokens.
     TPortalTokens& PortalTokens() { return m_portalTokens; }
+    // The wire log-on's tokens, which bind a new session to its user after a lost connection.
+    TLogOnTokens& LogOnTokens() { return m_logOnTokens; }
     // The number of TCP connections served at once: MaxConnections, or what the descriptor
     // limit leaves room for (each connection may hold a socket, a thread and a database
     // connection).
@@ -142,6 +145,7 @@ private:
     TWriteCatalogue m_writes;
     TFailureThrottle m_logOnThrottle;
     TPortalTokens m_portalTokens;
+    TLogOnTokens m_logOnTokens;
     std::unique_ptr<TMWNatsConnection> m_nats;
     QThread* m_listenThread = nullptr;
     TServerListener* m_listener = nullptr;

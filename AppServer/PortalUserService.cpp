@@ -347,12 +347,15 @@ struct TService
         const bool post = ARequest.Method == "POST";
         if (AGroup == QLatin1String("settings") && function == QLatin1String("enquiryEnabled"))
             return Status(200, "false");   // this stand-in takes no web enquiries
+        if (AGroup == QLatin1String("login") && ARequest.Method == "GET" && function == QLatin1String("getQvlwebUrl") &&
+            AArguments.size() == 1)
+            return WebBookingsAddress();
         if (AGroup == QLatin1String("login") && post) {
             const QString user = body.value(QStringLiteral("username")).toString();
             const bool params = function == QLatin1String("loginTokenParams");
             if (function != QLatin1String("authenticateUserAndGetloginToken") && function != QLatin1String("loginToken") &&
                 !params)
-                return Status(404, "Not found");
+                return NotOffered(ARequest, AGroup, AArguments);
             const QString password = body.value(params ? QStringLiteral("hashedPassword") : QStringLiteral("password")).toString();
             if (const QString refused = CheckUser(ARequest, user, password); !refused.isEmpty())
                 return refused == QLatin1String("User not Authorised") ? Status(401, "Unauthorized") : ErrorMessage(refused);
@@ -392,7 +395,29 @@ struct TService
         if (AGroup == QLatin1String("broker") && ARequest.Method == "POST" &&
             function == QLatin1String("removeBookingFromSupplier") && AArguments.size() == 3)
             return Status(200, "");
-        return Status(404, "Not found");
+        return NotOffered(ARequest, AGroup, AArguments);
+    }
+
+    // A portal error reply that names the call, so that the caller's message says what is missing.
+    static THttpReply NotOffered(const THttpRequest& ARequest, const QString& AGroup, const QStringList& AArguments)
+    {
+        return ErrorMessage(QStringLiteral("The portal does not offer %1 %2")
+                                .arg(QString::fromLatin1(ARequest.Method), (QStringList{AGroup} + AArguments).join(u'/')));
+    }
+
+    // The company's web bookings address (the setting QVLWEB2_BASE_ADDRESS) without its scheme:
+    // the client puts the secure one in front.
+    THttpReply WebBookingsAddress()
+    {
+        const TResultSet rs = Db->Run(
+            QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = 'QVLWEB2_BASE_ADDRESS'"), {});
+        QString address = rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString().trimmed();
+        for (const char* scheme : {"https://", "http://"})
+            if (address.startsWith(QLatin1String(scheme), Qt::CaseInsensitive))
+                address = address.mid(int(qstrlen(scheme)));
+        if (address.isEmpty())
+            return ErrorMessage(QStringLiteral("No web bookings address is set for this company (QVLWEB2_BASE_ADDRESS)"));
+        return Status(200, address.toUtf8());
     }
 
     // The supplier a broker booking is placed with, as this stand-in knows it: the supplier's own

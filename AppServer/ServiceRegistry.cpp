@@ -84,6 +84,7 @@ bool TServiceRegistry::OpenBeforeLogOn(const QString& service, const QString& fu
         key(QStringLiteral("messaging_service"), QStringLiteral("GetConnectionSettings")),
         key(QStringLiteral("GlobalFuncsService"), QStringLiteral("getNextPkBatch")),
         key(QStringLiteral("PortalUserService"), QStringLiteral("LOGON")),
+        key(QStringLiteral("PortalUserService"), QStringLiteral("REBIND")),
         // The login form's site list; before log-on the lookup request answers only that.
         key(QStringLiteral("INITIALIZE"), QStringLiteral("REFRESH_DATA")),
         // The configuration manager reads and writes its defaults before the login form.

@@ -3,11 +3,13 @@
 #include "UdmServerSettings.h"
 #include "UfrmConnectingDialog.h"
 #include "UfrmPinNo.h"
+#include "uClientUpgrade.h"
 #include "uDBFuncsServices.h"
 #include "uGlobalExceptionHandler.h"
 #include "uInstallationKey.h"
 #include "uSecureHTTP.h"
 #include "uServerSettings.h"
+#include "uSessionUser.h"
 
 #include "Common/quorvel.common.logging.h"
 #include "Common/uQuorvelAppClientDataLayer.h"
@@ -28,6 +30,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QThread>
 #include <QtEndian>
@@ -138,6 +141,16 @@ TdmDBFuncs::TdmDBFuncs(TComponent* AOwner, const QString& AProgramFolder)
     setObjectName(QStringLiteral("dmDBFuncs"));
     ApplySystemDateTimeFormats();
 
+    // An upgraded client that was started before and never reached its server gives way to
+    // the previous one, before anything else happens.
+    if (TClientUpgrade(m_programFolder, ProgramName(), 0).RollBackUnproven()) {
+        if (!TfrmPinNo::StartProgram(m_programFolder + ProgramName()))
+            TQuorvelLogger::GetLogger()->Error(QStringLiteral("The previous client did not start: ") + m_programFolder + ProgramName());
+        Application().Terminate();
+        TfrmPinNo::Halt();
+        return;
+    }
+
     m_transport->SetHost(QStringLiteral("localhost"));
     m_transport->SetPort(3010);
     m_transport->SetConnectTimeout(5000);
@@ -186,6 +199,11 @@ TdmDBFuncs::~TdmDBFuncs()
     m_client.reset();
     m_pool->Deactivate();
     m_pool.reset();
+}
+
+QString TdmDBFuncs::ProgramName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
 QString TdmDBFuncs::UserIniFileName() const
@@ -239,6 +257,14 @@ bool TdmDBFuncs::Connect()
     if (connected) {
         if (!m_pool->Active())
             m_pool->Activate();
+        TClientUpgrade(m_programFolder, ProgramName(), 0).UpgradeProven();
+        QString refusal;
+        {
+            QMutexLocker lock(&m_refusalLock);
+            refusal.swap(m_bindingRefusal);
+        }
+        if (!refusal.isEmpty())
+            BindingRefused(refusal);
     } else {
         if (!m_connectingDialog)
             m_connectingDialog = new TfrmConnectingDialog;
@@ -248,6 +274,17 @@ bool TdmDBFuncs::Connect()
     }
     delete m_connectingDialog.data();
     return connected;
+}
+
+void TdmDBFuncs::BindingRefused(const QString& AReason)
+{
+    TQuorvelLogger::GetLogger()->Error(QStringLiteral("The new server session was not bound to the logged-on user: ") + AReason);
+    if (const auto& refused = TSessionUser::BindingRefused()) {
+        // After the connect has finished: the log-off shows the login form, a loop of its own.
+        QMetaObject::invokeMethod(this, [refused, AReason] { refused(AReason); }, Qt::QueuedConnection);
+        return;
+    }
+    TSessionUser::LogOff(m_client.get());
 }
 
 void TdmDBFuncs::ShowConnectingStatus(const QString& AText, bool& ACancel)
@@ -306,6 +343,13 @@ bool TdmDBFuncs::Try(TConnectionController&, bool& AConnected, QString& AMessage
         const QByteArray stream = reply.toByteArray();
         if (!stream.isEmpty())
             TQuorvelServerData::Instance().ReadFromStream(stream);
+        // A new session after a lost connection carries no user: before any other call it is
+        // bound to the logged-on user again, or the refusal is answered once connected.
+        const QString refusal = TSessionUser::Rebind(m_client.get());
+        {
+            QMutexLocker lock(&m_refusalLock);
+            m_bindingRefusal = refusal;
+        }
         m_lastConnected = Now();
         AConnected = true;
         return true;

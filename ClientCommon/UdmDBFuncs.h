@@ -7,6 +7,7 @@
 #include "vcl/Classes.h"
 #include "vcl/DateTime.h"
 
+#include <QMutex>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -96,10 +97,13 @@ public:
 
 private:
     void ShowConnectingStatus(const QString& AText, bool& ACancel);
+    void BindingRefused(const QString& AReason);
     void OnConnectionLost();
     bool ApplyNextFallback(int& AIndex);
     bool Try(TConnectionController& AController, bool& AConnected, QString& AMessage, bool& AAbort);
     QString UserIniFileName() const;
+    // The running client's file name in the program folder.
+    static QString ProgramName();
 
     QString m_programFolder;
     std::unique_ptr<TMWClientTransport> m_transport;
@@ -116,6 +120,9 @@ private:
     QString m_alternateConnectionString;
     QStringList m_fallbackList;
     QPointer<TfrmConnectingDialog> m_connectingDialog;
+    // The server's refusal to bind the new session (set by the connect thread).
+    QMutex m_refusalLock;
+    QString m_bindingRefusal;
     // The controller of the running Connect; the dialog's cancel reaches it.
     TConnectionController* m_controller = nullptr;
 };

@@ -1,7 +1,5 @@
 #include "UdmSecurity.h"
 
-#include "uSessionUser.h"
-
 #include "Common/quorvel.common.logging.h"
 #include "Common/uAuditServiceHelper.h"
 #include "Common/uNoteEntityKind.h"
@@ -92,25 +90,6 @@ std::function<QString()>& TdmSecurity::CurrentSite()
 {
     static std::function<QString()> site = [] { return GlobalCC() ? GlobalCC()->GetThisSiteID() : QString(); };
     return site;
-}
-
-std::function<void()>& TdmSecurity::SessionEnded()
-{
-    static std::function<void()> ended;
-    return ended;
-}
-
-void TdmSecurity::EndSessionAfterRefusedReentry()
-{
-    if (!m_reentryRefused)
-        return;
-    m_reentryRefused = false;
-    if (TSessionUser::UserName().isEmpty())
-        return;
-    TQuorvelLogger::GetLogger()->Info(QStringLiteral("A password re-entry was refused: the server session is logged off"));
-    TSessionUser::LogOff(kbmmwPlClient());
-    if (SessionEnded())
-        SessionEnded()();
 }
 
 TdmSecurity* GetSecurity()
@@ -222,8 +201,6 @@ bool TdmSecurity::CheckAccess(const QString& AItemName, const QString& APromptMe
 {
     if (!m_rememberedUser)
         m_rememberedUser = NewEmptyUser();
-    // After the audit row, which still needs the session.
-    auto endSession = qScopeGuard([this] { EndSessionAfterRefusedReentry(); });
     int code = rcAllowed;
     QString refusal;   // a refusal's own message (cancelled or refused password, role not set)
     TAuditCheckRec rec;
@@ -379,7 +356,6 @@ TIntf<IUser> TdmSecurity::GetAuthorisedUser(const QString& APromptMessage)
 {
     if (m_rememberedUser && m_rememberedUser->IsValid())
         return m_rememberedUser;
-    auto endSession = qScopeGuard([this] { EndSessionAfterRefusedReentry(); });
     TIntf<IUser> user = PromptForUser(APromptMessage);
     SetRememberedUser(user);
     return user;
@@ -403,10 +379,10 @@ TIntf<IUser> TdmSecurity::PromptForUser(const QString& APromptMessage)
     }
     if (!PasswordForm() || !PasswordForm()(users, APromptMessage, name, password))
         throw EQVException(QStringLiteral("User not authorised"));
+    // Only the password is checked: the logged-on user, the server session's binding and the
+    // open windows stay as they are whatever the answer.
     TQuorvelUser user;
-    auto refused = qScopeGuard([this] { m_reentryRefused = true; });
     TIntf<IUser> result = user.Authenticate(name, password);
-    refused.dismiss();
     if (!result)
         throw EQVException(QStringLiteral("User not authorised"));
     return result;
@@ -414,7 +390,6 @@ TIntf<IUser> TdmSecurity::PromptForUser(const QString& APromptMessage)
 
 bool TdmSecurity::CanEditAllSites()
 {
-    auto endSession = qScopeGuard([this] { EndSessionAfterRefusedReentry(); });
     TIntf<IUser> user = m_rememberedUser && m_rememberedUser->IsValid() ? m_rememberedUser
                                                                         : PromptForUser(QStringLiteral("Edit other Sites"));
     const QString role = user->GetRoleId();

@@ -65,9 +65,6 @@ public:
     static TNoteWindow& NoteWindow();
     // The site checks run for (the current log-on site).
     static std::function<QString()>& CurrentSite();
-    // Called after a refused password re-entry ended the server session's user (the front
-    // screen shows itself logged off).
-    static std::function<void()>& SessionEnded();
 
     explicit TdmSecurity(TGlobalCC* ACache);
     ~TdmSecurity() override;
@@ -141,8 +138,6 @@ private:
     int PromptNoteOrWarning(const QString& ATopicId, const QString& ATopic, bool AForceNote, const TAuditCheckRec& ARec,
                             const QString& AUserId, int ACode);
     TIntf<IUser> NewEmptyUser() const;
-    // A refused re-entry ends the session's user: a guessed password opens nothing further.
-    void EndSessionAfterRefusedReentry();
 
     TIntf<IUser> m_rememberedUser;
     TIntf<IUser> m_loggedInUser;
@@ -152,7 +147,6 @@ private:
     TStringList* m_desktopUsers = nullptr;
     TQuorvelUser* m_companyUsers = nullptr;
     QHash<QString, QString> m_formTimeouts;
-    bool m_reentryRefused = false;
 };
 
 // The rights module of the program's lookup cache; nullptr before the tables are loaded.

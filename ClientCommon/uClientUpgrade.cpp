@@ -53,6 +53,9 @@ QString CheckElfHeader(const QByteArray& AHead)
     return QString();
 }
 
+const QByteArray InstalledMark = QByteArrayLiteral("installed");
+const QByteArray StartedMark = QByteArrayLiteral("started");
+
 } // namespace
 
 TClientUpgrade::TClientUpgrade(const QString& AProgramFolder, const QString& AProgram, int AHTTPTimeOut)
@@ -97,10 +100,14 @@ bool TClientUpgrade::Download(const QString& AURL, const QString& AFileName)
     try {
         if (!file.open(QIODevice::WriteOnly))
             return false;
-        TSecureHTTP http;
-        http.SetTimeOut(m_httpTimeOut);
-        http.GetHttp().HttpsRedirectsOnly = AURL.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
-        http.GetToStream(AURL, &file);
+        if (Fetch()) {
+            Fetch()(AURL, &file, m_httpTimeOut);
+        } else {
+            TSecureHTTP http;
+            http.SetTimeOut(m_httpTimeOut);
+            http.GetHttp().HttpsRedirectsOnly = AURL.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+            http.GetToStream(AURL, &file);
+        }
         file.close();
         QFile::remove(target);
         return file.rename(target);
@@ -118,7 +125,13 @@ bool TClientUpgrade::UpgradeClient(const TServerSettings& ASettings, const TStar
     const QString newProgram = ProgramFile(QStringLiteral("New") + m_program);
     const QString oldProgram = ProgramFile(QStringLiteral("Old") + m_program);
     QFile::remove(newProgram);
-    if (!Download(ASettings.GetClientVersionURL(), QStringLiteral("New") + m_program) || !QFile::exists(newProgram))
+    // Over plain http anyone on the way could hand out another program.
+    const QString url = ASettings.GetClientVersionURL().trimmed();
+    if (!url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        log->Error(QStringLiteral("The client download is refused, not an https address: ") + url);
+        return false;
+    }
+    if (!Download(url, QStringLiteral("New") + m_program) || !QFile::exists(newProgram))
         return false;
     const QString refused = CheckClientFile(newProgram, ASettings.GetClientVersionHash());
     if (!refused.isEmpty()) {
@@ -135,6 +148,7 @@ bool TClientUpgrade::UpgradeClient(const TServerSettings& ASettings, const TStar
     // From here on a failure puts the old client back.
     auto rollBack = [&](const QString& AWhy) {
         log->Error(AWhy);
+        QFile::remove(MarkerFile());
         QFile::remove(program);
         QFile::rename(oldProgram, program);
         QFile::remove(newProgram);
@@ -145,10 +159,67 @@ bool TClientUpgrade::UpgradeClient(const TServerSettings& ASettings, const TStar
     const QFileDevice::Permissions oldPermissions = QFile(oldProgram).permissions();
     QFile(program).setPermissions(oldPermissions | QFileDevice::ExeOwner | QFileDevice::ReadOwner |
                                       QFileDevice::WriteOwner);
+    if (!WriteMarker(InstalledMark))
+        return rollBack(QStringLiteral("The upgrade cannot be marked, so it could not be rolled back: ") + MarkerFile());
     if (!AStart(program))
         return rollBack(QStringLiteral("The new client did not start; the previous one is back: ") + program);
-    QFile::remove(oldProgram);
+    log->Info(QStringLiteral("The new client is started; the previous one is kept until it has connected: ") + oldProgram);
     return true;
+}
+
+bool TClientUpgrade::WriteMarker(const QByteArray& AMark) const
+{
+    QFile marker(MarkerFile());
+    return marker.open(QIODevice::WriteOnly | QIODevice::Truncate) && marker.write(AMark) == AMark.size();
+}
+
+bool TClientUpgrade::RollBackUnproven()
+{
+    QFile marker(MarkerFile());
+    if (!marker.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray mark = marker.readAll().trimmed();
+    marker.close();
+    TLogger* log = TQuorvelLogger::GetLogger();
+    if (mark == InstalledMark) {
+        // The new client's own first start: it has its chance to connect.
+        if (!WriteMarker(StartedMark))
+            log->Error(QStringLiteral("The upgrade's mark cannot be written: ") + MarkerFile());
+        return false;
+    }
+    const QString program = ProgramFile(m_program);
+    const QString oldProgram = ProgramFile(QStringLiteral("Old") + m_program);
+    if (!QFile::exists(oldProgram)) {
+        log->Error(QStringLiteral("The upgraded client never connected, and there is no previous client to go back to: ") + oldProgram);
+        QFile::remove(MarkerFile());
+        return false;
+    }
+    const QString failed = ProgramFile(QStringLiteral("Failed") + m_program);
+    QFile::remove(failed);
+    if (!QFile::rename(program, failed) || !QFile::rename(oldProgram, program)) {
+        log->Error(QStringLiteral("The previous client cannot be put back: ") + program);
+        if (!QFile::exists(program))
+            QFile::rename(failed, program);
+        return false;
+    }
+    QFile::remove(failed);
+    QFile::remove(MarkerFile());
+    log->Error(QStringLiteral("The upgraded client never connected to its server: the previous client is back in ") + program);
+    return true;
+}
+
+void TClientUpgrade::UpgradeProven()
+{
+    if (!QFile::exists(MarkerFile()))
+        return;
+    if (QFile::remove(MarkerFile()))
+        TQuorvelLogger::GetLogger()->Info(QStringLiteral("The upgraded client has connected: the upgrade stands"));
+}
+
+TClientUpgrade::TFetch& TClientUpgrade::Fetch()
+{
+    static TFetch fetch;
+    return fetch;
 }
 
 void TClientUpgrade::DownloadFiles(TServerSettings& ASettings, const TProgress& AProgress)

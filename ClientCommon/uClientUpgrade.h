@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class QIODevice;
 class TServerSettings;
 
 // What a site asks this workstation to install: a new client executable and extra files,
@@ -16,11 +17,18 @@ public:
     // AProgramFolder with a trailing "/"; AProgram the file name of the running client.
     TClientUpgrade(const QString& AProgramFolder, const QString& AProgram, int AHTTPTimeOut);
 
-    // Downloads the site's client as "New<program>", checks it, keeps the running one as
-    // "Old<program>", puts the new one in its place and starts it. False, with the old
-    // client back in place, when the download is missing or refused or it does not start.
-    // The "Old" copy goes once the new client has started.
+    // Downloads the site's client (an https address only) as "New<program>", checks it, keeps
+    // the running one as "Old<program>", puts the new one in its place, marks the upgrade as
+    // not yet proven and starts it. False, with the old client back in place, when the address
+    // or the download is refused or missing or it does not start. The "Old" copy stays until
+    // the next good upgrade replaces it.
     bool UpgradeClient(const TServerSettings& ASettings, const TStartProgram& AStart);
+    // At start-up: true when the upgraded client was started before and never connected to
+    // its server; the "Old" copy is then back in its place (logged) and is to be started
+    // instead. The first start of an upgraded client only notes that it has started.
+    bool RollBackUnproven();
+    // The upgraded client has connected once: the upgrade stands.
+    void UpgradeProven();
     // Every pending file; files.csv then records the site's list without the files that
     // did not arrive, so those stay pending for the next start.
     void DownloadFiles(TServerSettings& ASettings, const TProgress& AProgress);
@@ -34,8 +42,17 @@ public:
     static QString CheckClientFile(const QString& AFileName, const QString& AHash);
 
     QString ProgramFile(const QString& AName) const { return m_programFolder + AName; }
+    // The mark of an upgrade not yet proven, beside the program.
+    QString MarkerFile() const { return ProgramFile(m_program + QStringLiteral(".upgrade")); }
+
+    // How a download is fetched (empty: TSecureHTTP); raises Exception on failure. Tests
+    // replace it.
+    using TFetch = std::function<void(const QString& AURL, QIODevice* ATarget, int ATimeOut)>;
+    static TFetch& Fetch();
 
 private:
+    bool WriteMarker(const QByteArray& AMark) const;
+
     QString m_programFolder;
     QString m_program;
     int m_httpTimeOut;

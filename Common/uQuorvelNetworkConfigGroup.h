@@ -53,8 +53,9 @@ private:
 
 public:
     // The API keys the driver-risk and mobile service calls send.
-    QM_SETTING_R(QString, POAK, "POAK", QuorvelDBSettings, "VELDRAN_BRISKO")
-    QM_SETTING_R(QString, PMAK, "PMAK", QuorvelDBSettings, "VELDRAN_BRISKO")
+    // No key in the program: the installation's server stores them.
+    QM_SETTING_R(QString, POAK, "POAK", QuorvelDBSettings, QString())
+    QM_SETTING_R(QString, PMAK, "PMAK", QuorvelDBSettings, QString())
 
 private:
     const TConfigKeys m_web{this, QuorvelDBSettings(),

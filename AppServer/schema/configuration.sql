@@ -29,6 +29,9 @@ INSERT INTO configuration (configuration_name, configuration_value) VALUES ('GEN
     ON CONFLICT (configuration_name) DO NOTHING;
 INSERT INTO configuration (configuration_name, configuration_value) VALUES ('GENERAL_UPDATES_ADDRESS', 'https://www.quorvel.example/updates/')
     ON CONFLICT (configuration_name) DO NOTHING;
+-- The demonstration company's web bookings site, which the portal names to the client.
+INSERT INTO configuration (configuration_name, configuration_value) VALUES ('QVLWEB2_BASE_ADDRESS', 'https://bookings.quorvel.example/')
+    ON CONFLICT (configuration_name) DO NOTHING;
 
 INSERT INTO configuration_secret (configuration_name) VALUES ('Password') ON CONFLICT (configuration_name) DO NOTHING;
 INSERT INTO configuration_secret (configuration_name) VALUES ('KTN_INVOICING_DBPASSWORD') ON CONFLICT (configuration_name) DO NOTHING;

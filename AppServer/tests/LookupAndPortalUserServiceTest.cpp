@@ -579,6 +579,61 @@ TEST_P(PortalUserServiceTest, CompanyCallsNeedTheSecretAndATokenOpensItsPageOnce
     EXPECT_TRUE(QJsonDocument::fromJson(summary.second).object().contains(QStringLiteral("errorMessage")));
 }
 
+// The web bookings address follows the company's setting; a call the stand-in does not offer is
+// a portal error reply that names it, not an HTTP failure.
+TEST_P(PortalUserServiceTest, TheWebBookingsAddressComesFromTheSettingAndAnUnofferedCallIsNamed)
+{
+    const QString auth = WEXHashPassword(CompanySecret());
+    const auto setting = [this](const char* AValue) {
+        QSqlDatabase db = m_server->Database().Open(QStringLiteral("portal-qvlweb"));
+        m_server->Database().RunNative(db, QStringLiteral("DELETE FROM configuration WHERE configuration_name = 'QVLWEB2_BASE_ADDRESS'"), {});
+        if (AValue)
+            m_server->Database().RunNative(db, QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) "
+                                                              "VALUES ('QVLWEB2_BASE_ADDRESS', ?)"),
+                                           {QString::fromLatin1(AValue)});
+        db = QSqlDatabase();
+        TServerDatabase::Close(QStringLiteral("portal-qvlweb"));
+    };
+    const auto errorOf = [](const QByteArray& ABody) {
+        return QJsonDocument::fromJson(ABody).object().value(QStringLiteral("errorMessage")).toString();
+    };
+    EXPECT_EQ(Call("GET", QStringLiteral("login/getQvlwebUrl"), {}, QString(), QStringLiteral("c1")).first, 401);
+    const auto seeded = Call("GET", QStringLiteral("login/getQvlwebUrl"), {}, QString(), QStringLiteral("c1"), auth);
+    EXPECT_EQ(seeded, (QPair<int, QByteArray>{200, "bookings.quorvel.example/"})) << "the demonstration company's";
+
+    const struct
+    {
+        const char* Setting;
+        const char* Body;    // the reply on 200
+        bool Error;
+    } cases[] = {
+        {"https://book.hire.example/", "book.hire.example/", false},
+        {"http://book.hire.example", "book.hire.example", false},
+        {"book.hire.example/web", "book.hire.example/web", false},
+        {"", "", true},
+        {nullptr, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Setting ? c.Setting : "no setting");
+        setting(c.Setting);
+        const auto reply = Call("GET", QStringLiteral("login/getQvlwebUrl"), {}, QString(), QStringLiteral("c1"), auth);
+        EXPECT_EQ(reply.first, 200);
+        if (c.Error)
+            EXPECT_TRUE(errorOf(reply.second).contains(QStringLiteral("QVLWEB2_BASE_ADDRESS"))) << reply.second.toStdString();
+        else
+            EXPECT_EQ(reply.second, QByteArray(c.Body));
+    }
+
+    for (const auto& [method, path] : {std::pair{"GET", "login/noSuchCall"}, std::pair{"POST", "login/noSuchCall"},
+                                       std::pair{"GET", "settings/noSuchSetting"}, std::pair{"GET", "nogroup/call/1"}}) {
+        SCOPED_TRACE(path);
+        const auto reply = Call(method, QString::fromLatin1(path), {}, QString(), QStringLiteral("c1"), auth);
+        EXPECT_EQ(reply.first, 200);
+        EXPECT_EQ(errorOf(reply.second),
+                  QStringLiteral("The portal does not offer %1 %2").arg(QLatin1String(method), QLatin1String(path)));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, PortalUserServiceTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);
 

@@ -288,6 +288,19 @@ TEST_P(SecretsTest, TheServerMakesTheBankDetailsKeyAndKeepsAnOldOne)
               QStringList{QStringLiteral("12345678")});
 }
 
+// The online services' keys are the installation's: --init stores them in a new database and in
+// an existing one that lacks them, and never replaces a key the site set.
+TEST_P(SecretsTest, InitStoresTheOnlineServiceKeysAndKeepsASitesOwn)
+{
+    for (const char* name : {"POAK", "PMAK"})
+        EXPECT_EQ(secretValue(*m_server, QString::fromLatin1(name)), QStringLiteral("VELDRAN_BRISKO")) << name;
+    storeSecret(*m_server, QStringLiteral("POAK"), QStringLiteral("the site's own key"));
+    RunOnServer(*m_server, QStringLiteral("DELETE FROM secret_setting WHERE configuration_name = 'PMAK'"));
+    m_server->Init();
+    EXPECT_EQ(secretValue(*m_server, QStringLiteral("POAK")), QStringLiteral("the site's own key"));
+    EXPECT_EQ(secretValue(*m_server, QStringLiteral("PMAK")), QStringLiteral("VELDRAN_BRISKO"));
+}
+
 // Before log-on the start-up pass may add its missing settings with their defaults, and
 // write back what it read; nothing else.
 TEST_P(SecretsTest, BeforeLogOnOnlyTheStartUpDefaultsAreAdded)

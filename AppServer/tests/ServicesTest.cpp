@@ -416,6 +416,72 @@ TEST_P(ServerTest, ProceduresRunInsideTheCallersTransaction)
     EXPECT_EQ(countRows(*c, QStringLiteral("demo_items")), 1);
 }
 
+// The log-on token binds a later session of the same workstation to the user again, and nothing
+// else: not another workstation, not after the log-off, not for a user no longer active.
+TEST_P(ServerTest, ALogOnTokenBindsANewSessionOfItsWorkstationUntilTheLogOff)
+{
+    m_server->Services().Register(QStringLiteral("WHOAMI"), QString(),
+                                  [](TServiceContext& ctx, const QVariantList&) { return QVariant(ctx.User); }, TServiceRight::AnyUser());
+    const QString service = QStringLiteral("PortalUserService");
+    const auto sql = [this](const QString& AStatement, const QVariantList& AValues) {
+        const QString name = NewConnectionName();
+        {
+            QSqlDatabase db = m_server->Database().Open(name);
+            m_server->Database().RunNative(db, AStatement, AValues);
+        }
+        TServerDatabase::Close(name);
+    };
+    {
+        const QString name = NewConnectionName();
+        {
+            QSqlDatabase db = m_server->Database().Open(name);
+            TPortalUsers::CreateUser(m_server->Database(), db, QStringLiteral("jo"), QStringLiteral("s3cret pass"));
+        }
+        TServerDatabase::Close(name);
+    }
+    const auto logOn = [&] {
+        auto c = NewClient(true, false);
+        c->Client.Request(service, QString(), QStringLiteral("LOGON"), {QStringLiteral("jo"), QStringLiteral("s3cret pass")});
+        const QString token =
+            c->Client.Request(service, QString(), QStringLiteral("BINDTOKEN"), {QStringLiteral("desk-1")}).toString();
+        return std::make_pair(std::move(c), token);
+    };
+    // Empty when the new session took the user, else the refusal.
+    const auto rebind = [&](const QString& AToken, const QString& AWorkstation) {
+        auto fresh = NewClient(true, false);
+        try {
+            fresh->Client.Request(service, QString(), QStringLiteral("REBIND"), {AToken, AWorkstation});
+        } catch (const EMWServerError& e) {
+            EXPECT_THROW(fresh->Client.Request(QStringLiteral("WHOAMI"), QString(), QString()), EMWServerError);
+            return e.Message();
+        }
+        EXPECT_EQ(fresh->Client.Request(QStringLiteral("WHOAMI"), QString(), QString()).toString(), QStringLiteral("jo"));
+        return QString();
+    };
+    const QString ended = QStringLiteral("The log-on has ended: please log on again");
+
+    auto [first, token] = logOn();
+    ASSERT_FALSE(token.isEmpty());
+    EXPECT_EQ(rebind(token, QStringLiteral("desk-2")), ended) << "another workstation";
+    EXPECT_EQ(rebind(token + u'x', QStringLiteral("desk-1")), ended) << "a token not handed out";
+    EXPECT_EQ(rebind(QString(), QStringLiteral("desk-1")), ended);
+    EXPECT_EQ(rebind(token, QStringLiteral("desk-1")), QString());
+    EXPECT_EQ(rebind(token, QStringLiteral("desk-1")), QString()) << "good for every reconnect until the log-off";
+    first->Client.Request(service, QString(), QStringLiteral("LOGOFF"), {QString(), token});
+    EXPECT_EQ(rebind(token, QStringLiteral("desk-1")), ended) << "after the log-off";
+
+    auto [second, other] = logOn();
+    sql(QStringLiteral("UPDATE portal_users SET is_active = 0 WHERE user_name = ?"), {QStringLiteral("jo")});
+    EXPECT_EQ(rebind(other, QStringLiteral("desk-1")), ended) << "a user no longer active";
+    sql(QStringLiteral("UPDATE portal_users SET is_active = -1 WHERE user_name = ?"), {QStringLiteral("jo")});
+    EXPECT_EQ(rebind(other, QStringLiteral("desk-1")), ended) << "the refused token stays ended";
+
+    // Only a session with a user gets a token.
+    auto anonymous = NewClient(true, false);
+    EXPECT_THROW(anonymous->Client.Request(service, QString(), QStringLiteral("BINDTOKEN"), {QStringLiteral("desk-1")}),
+                 EMWServerError);
+}
+
 TEST_P(ServerTest, ServicesForAUserRefuseASessionWithoutOne)
 {
     m_server->Services().Register(QStringLiteral("WHOAMI"), QString(),

@@ -6,6 +6,10 @@
 #include "ClientCommon/UdmDBFuncs.h"
 #include "Common/uVCLApplication.h"
 #include "ClientCommon/UfrmConnectingDialog.h"
+#include "ClientCommon/UfrmPinNo.h"
+#include "ClientCommon/uSessionUser.h"
+#include "AppServer/PortalUsers.h"
+#include "middleware/mwClientQuery.h"
 #include "middleware/mwConnectionPool.h"
 #include "middleware/mwExceptions.h"
 #include "middleware/mwKey.h"
@@ -15,10 +19,12 @@
 #include "vcl/IniFiles.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
 #include <atomic>
@@ -286,6 +292,98 @@ TEST_F(DBFuncsTest, ReconnectsAfterTheServerDropsTheConnection)
     EXPECT_TRUE(db->ConnectionPool()->Active());
 }
 
+// The rows of the security roles, which the server serves only to a session carrying a user;
+// empty when the call is refused or the connection is not back yet.
+QString RoleRows(TdmDBFuncs& ADb)
+{
+    try {
+        TMWClientQuery q;
+        q.SetClient(ADb.PooledClient());
+        q.SetSQL(QStringLiteral("select SECROLEID from SECROLE"));
+        q.Open();
+        return QString::number(q.RecordCount());
+    } catch (const Exception&) {
+        return QString();
+    }
+}
+
+// A logged-on user's connection dropped by the server: the reconnect binds the new session to
+// the user with the log-on's token, unless the server no longer knows it (a new server), when
+// the refusal is handed on (the front screen logs off) or, with no one to take it, ends the log-on.
+TEST_F(DBFuncsTest, AReconnectBindsTheNewSessionToTheLoggedOnUserOrHandsOnTheRefusal)
+{
+    const struct
+    {
+        const char* Name;
+        bool NewServer;
+        bool Handler;
+        bool RowsAfter;
+        const char* Refusal;
+        const char* UserAfter;
+    } cases[] = {
+        {"same server", false, true, true, "", "admin"},
+        {"new server", true, true, false, "The log-on has ended: please log on again", "admin"},
+        {"new server, nobody to tell", true, false, false, "", ""},
+    };
+    // A server whose port stays the same across its restart.
+    const quint16 port = m_server->ListenPort();
+    m_server->Stop();
+    m_server.reset();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StartServer(port);
+        const QString password = QStringLiteral("the admin's password");
+        {
+            QSqlDatabase sql = m_server->Database().Open(QStringLiteral("dbfuncs-rebind"));
+            TPortalUsers::SetPassword(m_server->Database(), sql, QStringLiteral("admin"), password, 1000);
+            sql = QSqlDatabase();
+            TServerDatabase::Close(QStringLiteral("dbfuncs-rebind"));
+        }
+        QStringList refusals;
+        if (c.Handler)
+            TSessionUser::BindingRefused() = [&refusals](const QString& AReason) { refusals.append(AReason); };
+        const auto cleanUp = qScopeGuard([] {
+            TSessionUser::BindingRefused() = nullptr;
+            TSessionUser::LogOff(nullptr);
+        });
+        auto db = NewDBFuncs();
+        ASSERT_TRUE(db->Connect());
+        ASSERT_TRUE(RoleRows(*db).isEmpty()) << "a session without a user is served nothing";
+        TSessionUser::LogOn(db->PooledClient(), QStringLiteral("admin"), password);
+        ASSERT_FALSE(RoleRows(*db).isEmpty());
+
+        if (c.NewServer) {
+            m_server->Stop();
+            m_server.reset();
+            StartServer(port);
+        } else {
+            m_server->Stop();
+            m_server->Start();
+        }
+        // The loss is answered in the main thread, as the program does.
+        QString rows;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (!db->ConnectionPool()->Active())
+                continue;
+            QCoreApplication::processEvents();
+            if (!(rows = RoleRows(*db)).isEmpty() || !refusals.isEmpty() || TSessionUser::UserName().isEmpty())
+                break;
+        }
+        EXPECT_TRUE(db->ConnectionPool()->Active()) << "no reconnect";
+        EXPECT_FALSE(Application().Terminated());
+        EXPECT_EQ(!rows.isEmpty(), c.RowsAfter) << rows.toStdString();
+        EXPECT_EQ(refusals.join(u'|'), QString::fromLatin1(c.Refusal));
+        EXPECT_EQ(TSessionUser::UserName(), QString::fromLatin1(c.UserAfter));
+        db.reset();
+        m_server->Stop();
+        m_server.reset();
+    }
+    StartServer(port);
+}
+
 TEST_F(DBFuncsTest, AServerThatDoesNotComeBackEndsTheProgramAfterTheCountdown)
 {
     auto db = NewDBFuncs();
@@ -306,6 +404,57 @@ TEST_F(DBFuncsTest, AServerThatDoesNotComeBackEndsTheProgramAfterTheCountdown)
     EXPECT_TRUE(Application().Terminated());
     EXPECT_FALSE(db->ConnectionPool()->Active());
     EXPECT_FALSE(capture.Messages("ERROR").filter(QStringLiteral("could not be made again: the program ends")).isEmpty());
+}
+
+// The connection module at start-up: after an upgraded client's first start that never reached
+// its server, the previous client is put back and started instead; a connect proves an upgrade.
+TEST_F(DBFuncsTest, AStartAfterAnUnprovenUpgradeGoesBackAndAConnectProvesOne)
+{
+    struct THalted
+    {
+    };
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QString marker = m_dir.filePath(program + QStringLiteral(".upgrade"));
+    const auto write = [](const QString& AFile, const QByteArray& AText) {
+        QFile file(AFile);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(AText) == AText.size();
+    };
+    const auto read = [](const QString& AFile) {
+        QFile file(AFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    const auto previousHalt = TfrmPinNo::Halt;
+    const auto previousStart = TfrmPinNo::StartProgram;
+    QStringList started;
+    TfrmPinNo::Halt = [] { throw THalted(); };
+    TfrmPinNo::StartProgram = [&started](const QString& AProgram) {
+        started.append(AProgram);
+        return true;
+    };
+    const auto restore = qScopeGuard([&] {
+        TfrmPinNo::Halt = previousHalt;
+        TfrmPinNo::StartProgram = previousStart;
+    });
+    ASSERT_TRUE(write(m_dir.filePath(program), "new client"));
+    ASSERT_TRUE(write(m_dir.filePath(QStringLiteral("Old") + program), "old client"));
+
+    // The upgraded client's first start connects: the upgrade stands.
+    ASSERT_TRUE(write(marker, "installed"));
+    {
+        auto db = NewDBFuncs();
+        EXPECT_TRUE(QFile::exists(marker)) << "not proven before it has connected";
+        ASSERT_TRUE(db->Connect());
+        EXPECT_FALSE(QFile::exists(marker));
+    }
+    EXPECT_EQ(read(m_dir.filePath(program)), "new client");
+
+    // Its first start did not get that far: the next start puts the previous client back.
+    ASSERT_TRUE(write(marker, "installed"));
+    NewDBFuncs().reset();
+    EXPECT_THROW(NewDBFuncs(), THalted);
+    EXPECT_EQ(read(m_dir.filePath(program)), "old client");
+    EXPECT_EQ(started, QStringList{m_dir.filePath(program)});
+    EXPECT_FALSE(QFile::exists(marker));
 }
 
 TEST_F(DBFuncsTest, ShuttingDownBlocksConnect)

@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QScopeGuard>
+#include <functional>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
@@ -227,6 +229,45 @@ TEST(HTTPServiceCallTest, TrafficIsLoggedWithPasswordsMaskedOnlyWhenTheSettingIs
     EXPECT_TRUE(traffic[1].contains(QStringLiteral(" POST rs : ")));
     EXPECT_TRUE(traffic[2].contains(QStringLiteral(" GET rq : %1").arg(server.Url(QStringLiteral("g")))));
     EXPECT_TRUE(traffic[3].contains(QStringLiteral(" GET rs : {\"ok\":true}")));
+}
+
+// A service call whose API key is not set says so and sends nothing, by every method.
+TEST(HTTPServiceCallTest, AServiceCallWithoutItsKeySaysSoAndSendsNothing)
+{
+    TLocalHttpServer server([](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text("ok"); });
+    TOnlineServiceSettings saved = OnlineServiceSettings();
+    const auto restore = qScopeGuard([saved] { OnlineServiceSettings() = saved; });
+    OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("comp-1"); };
+    RegisterHTTPServiceCallUnit();
+    const struct
+    {
+        const char* ClassName;
+        const char* Setting;
+    } cases[] = {{"TQuorvelMobileHTTPServiceCall", "PMAK"}, {"TRiskHTTPServiceCall", "POAK"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ClassName);
+        // Only the other service's key is set.
+        OnlineServiceSettings().Pmak = [&c] { return QLatin1String(c.Setting) == QLatin1String("PMAK") ? QString() : QStringLiteral("pm"); };
+        OnlineServiceSettings().Poak = [&c] { return QLatin1String(c.Setting) == QLatin1String("POAK") ? QString() : QStringLiteral("po"); };
+        std::unique_ptr<THTTPServiceCall> call(CreateHTTPServiceCall(QString::fromLatin1(c.ClassName)));
+        ASSERT_TRUE(call);
+        const QString expected = QStringLiteral("the setting %1").arg(QLatin1String(c.Setting));
+        const std::function<void()> methods[] = {
+            [&] { call->Get(server.Url(QStringLiteral("g")), hctJSON, nullptr, nullptr, false, 5000); },
+            [&] { call->Post(server.Url(QStringLiteral("p")), QStringLiteral("{}"), hctJSON, nullptr, nullptr, false, 5000); },
+            [&] { call->PutText(server.Url(QStringLiteral("u")), 5000); },
+        };
+        for (const auto& method : methods) {
+            QString message;
+            try {
+                method();
+            } catch (const Exception& e) {
+                message = e.Message();
+            }
+            EXPECT_TRUE(message.contains(expected)) << message.toStdString();
+        }
+    }
+    EXPECT_TRUE(server.Requests().isEmpty());
 }
 
 TEST(HTTPServiceCallTest, ServiceClassesAddTheirHeaders)

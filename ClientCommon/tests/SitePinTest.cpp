@@ -5,6 +5,8 @@
 #include "AppServer/AppServer.h"
 #include "ClientCommon/UdmDBFuncs.h"
 #include "ClientCommon/UfrmPinNo.h"
+#include "ClientCommon/uClientUpgrade.h"
+#include "ClientCommon/uSecureHTTP.h"
 #include "middleware/mwConnectionPool.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwKey.h"
@@ -331,7 +333,8 @@ QString Sha256(const QByteArray& AData)
 } // namespace
 
 // A site that requires a newer client, its download on loopback, and the running client's
-// file in the program folder.
+// file in the program folder. The site names https addresses; the test's fetch takes them
+// from the loopback server over plain http.
 class ClientUpgradeTest : public SitePinTest
 {
 protected:
@@ -347,12 +350,21 @@ protected:
             m_started.append(p);
             return m_startWorks;
         };
+        m_previousFetch = TClientUpgrade::Fetch();
+        TClientUpgrade::Fetch() = [this](const QString& AURL, QIODevice* ATarget, int ATimeOut) {
+            m_fetched.append(AURL);
+            TSecureHTTP http;
+            http.SetTimeOut(ATimeOut);
+            http.GetToStream(QString(AURL).replace(QStringLiteral("https://"), QStringLiteral("http://")), ATarget);
+        };
     }
     void TearDown() override
     {
+        TClientUpgrade::Fetch() = m_previousFetch;
         TfrmPinNo::StartProgram = m_previousStart;
         SitePinTest::TearDown();
     }
+    static QString Https(const QString& AURL) { return QString(AURL).replace(QStringLiteral("http://"), QStringLiteral("https://")); }
     // The site's record: a minimum above this client and where its download is.
     void Site(const QString& AURL, const QString& AHash = QString())
     {
@@ -364,17 +376,29 @@ protected:
         });
         FarmURL(m_farm->Url());
     }
+    // Upgrades to the executable served by a loopback server; whether it was installed.
+    bool Upgrade(const QByteArray& AExecutable)
+    {
+        TLocalHttpServer download([&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(AExecutable); });
+        Site(Https(download.Url(QStringLiteral("client"))), Sha256(AExecutable));
+        TfrmPinNo form(nullptr, m_dir.path());
+        return form.Settings().LoadByPin(QStringLiteral("u1")) == 0 && form.UpgradeClient();
+    }
     QByteArray Program(const QString& APrefix = QString()) const
     {
         QFile file(m_dir.filePath(APrefix + m_program));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
+    bool Marked() const { return QFile::exists(m_dir.filePath(m_program + QStringLiteral(".upgrade"))); }
+    TClientUpgrade Upgrader() const { return TClientUpgrade(m_dir.path() + u'/', m_program, 5000); }
 
     QString m_program;
     std::optional<TLocalHttpServer> m_farm;
     QStringList m_started;
+    QStringList m_fetched;
     bool m_startWorks = true;
     std::function<bool(const QString&)> m_previousStart;
+    TClientUpgrade::TFetch m_previousFetch;
 };
 
 TEST_F(ClientUpgradeTest, ACheckedDownloadReplacesTheProgramAndStartsIt)
@@ -383,7 +407,7 @@ TEST_F(ClientUpgradeTest, ACheckedDownloadReplacesTheProgramAndStartsIt)
     ASSERT_FALSE(executable.isEmpty());
     TLocalHttpServer download([&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(executable); });
     // The hash as the site writes it, in any case.
-    Site(download.Url(QStringLiteral("client")), Sha256(executable).toUpper());
+    Site(Https(download.Url(QStringLiteral("client"))), Sha256(executable).toUpper());
     TfrmPinNo form(nullptr, m_dir.path());
     ASSERT_EQ(form.Settings().LoadByPin(QStringLiteral("u1")), 0);
     ASSERT_TRUE(form.PendingActions());
@@ -393,7 +417,8 @@ TEST_F(ClientUpgradeTest, ACheckedDownloadReplacesTheProgramAndStartsIt)
     EXPECT_EQ(Program(), executable);
     EXPECT_TRUE(QFileInfo(m_dir.filePath(m_program)).isExecutable());
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("New") + m_program)));
-    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("Old") + m_program))) << "gone once the new one started";
+    EXPECT_EQ(Program(QStringLiteral("Old")), "old client") << "kept until the new client has connected";
+    EXPECT_TRUE(Marked());
 }
 
 TEST_F(ClientUpgradeTest, ARefusedDownloadLeavesTheClientAsItWas)
@@ -410,27 +435,39 @@ TEST_F(ClientUpgradeTest, ARefusedDownloadLeavesTheClientAsItWas)
         QByteArray Body;
         int Status;
         QString Hash;
+        bool PlainHttp = false;
     };
     const Case cases[] = {
         {"empty", "", 200, QString()},
         {"an error page", "<html>not found</html>", 404, QString()},
-        {"not an executable", "new client", 200, QString()},
-        {"an executable of another machine", otherMachine, 200, QString()},
-        {"an object file", object, 200, QString()},
+        {"not an executable", "new client", 200, Sha256("new client")},
+        {"an executable of another machine", otherMachine, 200, Sha256(otherMachine)},
+        {"an object file", object, 200, Sha256(object)},
         {"the wrong hash", executable, 200, Sha256("something else")},
         {"no hash named by the site", executable, 200, QString()},
+        {"an http address", executable, 200, Sha256(executable), true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TClientLogCapture capture;
         TLocalHttpServer download([&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(c.Body, c.Status); });
-        Site(download.Url(QStringLiteral("client")), c.Hash);
+        const QString url = download.Url(QStringLiteral("client"));
+        Site(c.PlainHttp ? url : Https(url), c.Hash);
         m_started.clear();
+        m_fetched.clear();
         TfrmPinNo form(nullptr, m_dir.path());
-        ASSERT_EQ(form.Settings().LoadByPin(QStringLiteral("u1")), 0) << c.Name;
-        EXPECT_FALSE(form.UpgradeClient()) << c.Name;
-        EXPECT_TRUE(m_started.isEmpty()) << c.Name;
-        EXPECT_EQ(Program(), "old client") << c.Name;
-        EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("New") + m_program))) << c.Name;
-        EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("Old") + m_program))) << c.Name;
+        ASSERT_EQ(form.Settings().LoadByPin(QStringLiteral("u1")), 0);
+        EXPECT_FALSE(form.UpgradeClient());
+        EXPECT_TRUE(m_started.isEmpty());
+        EXPECT_EQ(Program(), "old client") << "the current client carries on";
+        EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("New") + m_program)));
+        EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("Old") + m_program)));
+        EXPECT_FALSE(Marked());
+        EXPECT_FALSE(capture.Messages("ERROR").isEmpty()) << "the refusal is logged";
+        if (c.PlainHttp) {
+            EXPECT_TRUE(m_fetched.isEmpty()) << "nothing is fetched over http";
+            EXPECT_FALSE(capture.Messages("ERROR").filter(QStringLiteral("not an https address")).isEmpty());
+        }
     }
 }
 
@@ -438,24 +475,65 @@ TEST_F(ClientUpgradeTest, ANewClientThatDoesNotStartIsRolledBack)
 {
     const QByteArray executable = PlatformExecutable();
     ASSERT_FALSE(executable.isEmpty());
-    TLocalHttpServer download([&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(executable); });
-    Site(download.Url(QStringLiteral("client")), Sha256(executable));
     m_startWorks = false;
-    TfrmPinNo form(nullptr, m_dir.path());
-    ASSERT_EQ(form.Settings().LoadByPin(QStringLiteral("u1")), 0);
-    EXPECT_FALSE(form.UpgradeClient());
+    EXPECT_FALSE(Upgrade(executable));
     EXPECT_EQ(m_started.size(), 1);
     EXPECT_EQ(Program(), "old client");
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("Old") + m_program)));
+    EXPECT_FALSE(Marked());
 }
 
 TEST_F(ClientUpgradeTest, UpgradeThatDoesNotArriveChangesNothing)
 {
-    Site(QStringLiteral("http://127.0.0.1:1/x"));
+    Site(QStringLiteral("https://127.0.0.1:1/x"), Sha256(PlatformExecutable()));
     TfrmPinNo form(nullptr, m_dir.path());
     ASSERT_EQ(form.Settings().LoadByPin(QStringLiteral("u1")), 0);
     EXPECT_FALSE(form.UpgradeClient());
+    EXPECT_EQ(m_fetched.size(), 1);
     EXPECT_EQ(Program(), "old client");
+    EXPECT_FALSE(Marked());
+}
+
+// The new client's first start is its chance to connect. One that never connected is replaced
+// by the old copy at the start after; one that did keeps its place, and the old copy stays
+// until the next good upgrade.
+TEST_F(ClientUpgradeTest, AnUpgradedClientThatNeverConnectsIsRolledBackAtTheNextStart)
+{
+    const QByteArray executable = PlatformExecutable();
+    ASSERT_FALSE(executable.isEmpty());
+    const struct
+    {
+        const char* Name;
+        bool Connects;
+        bool RolledBack;
+        const char* Program;   // nullptr: the new client
+    } cases[] = {{"never connects", false, true, "old client"}, {"connects once", true, false, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile old(m_dir.filePath(m_program));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("old client");
+        old.close();
+        ASSERT_TRUE(Upgrade(executable));
+
+        EXPECT_FALSE(Upgrader().RollBackUnproven()) << "the new client's own first start";
+        EXPECT_EQ(Program(), executable);
+        if (c.Connects)
+            Upgrader().UpgradeProven();
+        TClientLogCapture capture;
+        EXPECT_EQ(Upgrader().RollBackUnproven(), c.RolledBack) << "the next start";
+        EXPECT_EQ(Program(), c.Program ? QByteArray(c.Program) : executable);
+        EXPECT_EQ(capture.Messages("ERROR").filter(QStringLiteral("never connected")).size(), c.RolledBack ? 1 : 0);
+        EXPECT_FALSE(Marked());
+        EXPECT_EQ(Program(QStringLiteral("Old")), c.RolledBack ? QByteArray("<missing>") : QByteArray("old client"));
+        EXPECT_FALSE(Upgrader().RollBackUnproven()) << "a later start";
+        EXPECT_EQ(Program(), c.Program ? QByteArray(c.Program) : executable);
+    }
+    // The next good upgrade replaces the old copy with the client it replaces.
+    const QByteArray next = executable + QByteArray("\0next", 5);
+    ASSERT_TRUE(Upgrade(next));
+    EXPECT_EQ(Program(), next);
+    EXPECT_EQ(Program(QStringLiteral("Old")), executable);
 }
 
 TEST_F(SitePinTest, AMinimumThatIsNoVersionDoesNotStopTheStartUp)

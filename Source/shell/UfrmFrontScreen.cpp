@@ -178,16 +178,18 @@ TfrmFrontScreen::TfrmFrontScreen(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
         setWindowState(Qt::WindowMaximized);
     MenusOff();
     qApp->installEventFilter(this);
-    TdmSecurity::SessionEnded() = [this] {
-        MenusOff();
-        lblSite->setText(QStringLiteral("Logged Off     "));
+    // A new server session that would not take the logged-on user again: logged off as by
+    // File > Log Off, the reason shown before the login form.
+    TSessionUser::BindingRefused() = [this](const QString& AReason) {
+        MessageDlg(AReason, mtError, {mbOK});
+        LogOff();
     };
 }
 
 TfrmFrontScreen::~TfrmFrontScreen()
 {
     qApp->removeEventFilter(this);
-    TdmSecurity::SessionEnded() = nullptr;
+    TSessionUser::BindingRefused() = nullptr;
     delete m_displayTimer;
     if (m_remoteSupport) {
         m_remoteSupport->kill();

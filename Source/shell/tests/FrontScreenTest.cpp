@@ -464,21 +464,71 @@ TEST_F(FrontScreenTest, APasswordEqualToTheUserNameMustBeChangedBeforeTheLogOn)
     EXPECT_TRUE(SessionServesData()) << "the session took the new password";
 }
 
-TEST_F(FrontScreenTest, ARefusedPasswordReentryEndsTheSessionUser)
+TEST_F(FrontScreenTest, ARefusedPasswordReentryRefusesThatActionOnlyAndTheNextOneWorks)
 {
-    TEntryPointRegistry::Instance().Register(QStringLiteral("acSetup_Security"), [](QWidget*) {});
+    int opened = 0;
+    TEntryPointRegistry::Instance().Register(QStringLiteral("acSetup_Security"), [&opened](QWidget*) { ++opened; });
     Show({{{QStringLiteral("admin"), Password("admin"), QStringLiteral("HQ")}}});
     ASSERT_TRUE(m_screen->LoggedOn());
     ASSERT_TRUE(Enabled("acSetup_Security"));
+    const QString site = m_screen->SiteText();
     m_reentry = {QStringLiteral("admin"), QStringLiteral("not the password"), QString()};
     m_screen->Action(QStringLiteral("acSetup_Security"))->trigger();
 
     EXPECT_TRUE(m_presenter.Forms.contains(QStringLiteral("frmPassword")));
     EXPECT_TRUE(MessageTexts().contains(QStringLiteral("User not Authorised")));
-    EXPECT_TRUE(TSessionUser::UserName().isEmpty());
+    EXPECT_EQ(opened, 0) << "the refused action did not run";
+    EXPECT_EQ(TSessionUser::UserName(), QStringLiteral("admin"));
+    EXPECT_TRUE(SessionServesData()) << "the connection keeps its user";
+    EXPECT_TRUE(m_screen->LoggedOn());
+    EXPECT_EQ(m_screen->SiteText(), site);
+    EXPECT_TRUE(Enabled("acFile_LogOff"));
+    EXPECT_EQ(GetSecurity()->GetLoggedInUser()->GetUserName(), QStringLiteral("admin"));
+
+    // The same action with the right password goes through on the same binding.
+    m_reentry.Password = Password("admin");
+    m_screen->Action(QStringLiteral("acSetup_Security"))->trigger();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(SessionServesData());
+}
+
+// After a lost connection the new session is bound to the logged-on user again; when the server
+// refuses (here: the user was made inactive meanwhile), the screen logs off and shows the login
+// form with the reason, and the next log-on works.
+TEST_F(FrontScreenTest, ARefusedBindingOfTheNewSessionLogsOffAndShowsTheLoginFormWithTheReason)
+{
+    Show({{{QStringLiteral("branch"), Password("branch"), QStringLiteral("NTH")}}});
+    ASSERT_TRUE(m_screen->LoggedOn());
+    ASSERT_TRUE(static_cast<bool>(TSessionUser::BindingRefused()));
+    const auto reconnect = [this] {
+        m_pool.Deactivate();
+        m_pool.Activate(QStringLiteral("test"));
+        return TSessionUser::Rebind(&m_client);
+    };
+    EXPECT_EQ(reconnect(), QString());
+    EXPECT_TRUE(SessionServesData()) << "the new session took the user";
+
+    const auto setActive = [this](int AValue) {
+        QSqlDatabase db = m_server->Database().Open(QStringLiteral("front-screen-active"));
+        m_server->Database().RunNative(db, QStringLiteral("UPDATE portal_users SET is_active = ? WHERE user_name = 'branch'"),
+                                       {AValue});
+        db = QSqlDatabase();
+        TServerDatabase::Close(QStringLiteral("front-screen-active"));
+    };
+    setActive(0);
+    const QString refusal = reconnect();
+    setActive(-1);
+    ASSERT_FALSE(refusal.isEmpty());
     EXPECT_FALSE(SessionServesData());
-    EXPECT_FALSE(m_screen->LoggedOn());
-    EXPECT_EQ(m_screen->SiteText(), QStringLiteral("Logged Off     "));
+    m_presenter.Forms.clear();
+    m_attempts = {{{QStringLiteral("admin"), Password("admin"), QStringLiteral("HQ")}}};
+    TSessionUser::BindingRefused()(refusal);
+
+    EXPECT_TRUE(MessageTexts().contains(refusal));
+    EXPECT_TRUE(m_presenter.Forms.contains(QStringLiteral("frmLogin")));
+    EXPECT_TRUE(m_screen->LoggedOn());
+    EXPECT_EQ(TSessionUser::UserName(), QStringLiteral("admin"));
+    EXPECT_TRUE(SessionServesData());
 }
 
 TEST_F(FrontScreenTest, CloseStoresTheWindowStateAndStopsTheTimers)

@@ -89,6 +89,12 @@ void TfrmCompanyDetails::UpdateState()
 
 void TfrmCompanyDetails::Register()
 {
+    // Save's checks first: an invalid record is neither stored nor sent.
+    const TValidationResult check = frameCompanyDetails->Validate();
+    if (!check.Ok) {
+        MessageDlg(check.Message, mtError, {mbOK});
+        return;
+    }
     m_details->Save();
     if (m_registrationType != 2) return;
     QVariant reply;

@@ -2,6 +2,7 @@
 
 #include "Source/organisation/uCorporateAssociation.h"
 #include "Source/organisation/uCorporateAssociationUIManager.h"
+#include "Source/organisation/uValidateEmail.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -135,6 +136,8 @@ void TfrmCorporateAssociation::Save()
 {
     m_source->DataSet()->UpdateRecord();
     if (!CheckMandatoryFields()) return;
+    // The address reports are sent to is checked as every other e-mail address is.
+    TValidateEmail::Validate(edtEmailAddress->text());
     const int code = DeliveryCode();
     if (code != m_association->GetPreferredContact()) m_association->SetPreferredContact(code);
     m_association->Save();

@@ -77,6 +77,8 @@ bool TfrmChooseEMail::CheckAddressList(const QString& AText, QString& ACleaned)
     QString text = AText;
     text.remove(u' ');
     QStringList entries = text.split(u',', Qt::SkipEmptyParts);
+    if (entries.isEmpty())
+        return false;   // no address is no address list
     for (QString& entry : entries) {
         entry.remove(u' ');
         if (!address.match(entry).hasMatch())

@@ -129,6 +129,21 @@ TEST_F(OrganisationWithCacheTest, FrameValidationGathersItsMessages)
     EXPECT_EQ(frame.Validate().Message, QStringLiteral("Please check mandatory Fields"));
 }
 
+TEST_F(OrganisationWithCacheTest, AnInvalidRecordIsNeitherStoredNorSentForRegistration)
+{
+    std::unique_ptr<TCompanyDetails> details = Load();
+    TfrmCompanyDetails form(details.get());
+    form.ShowDetails(2);
+    form.frameCompanyDetails->edtEmailAddress->setText(QStringLiteral("info at quorvel"));
+    m_presenter.Messages.clear();
+    form.Register();
+    ASSERT_FALSE(m_presenter.Messages.isEmpty());
+    EXPECT_EQ(m_presenter.Messages.last().Text, form.frameCompanyDetails->Validate().Message);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM KTN_UPLOAD_QUEUE WHERE REQUEST_KIND = 'register'")), QStringLiteral("0"));
+    EXPECT_NE(Scalar(QStringLiteral("SELECT COMPANY_EMAIL_ADDRESS FROM COMPANY_DETAILS")), QStringLiteral("info at quorvel"));
+    EXPECT_NE(form.ModalResult(), mrOk);
+}
+
 TEST_F(OrganisationWithCacheTest, RegisteringWithTheBrokerNetworkStoresStatusThree)
 {
     const QString status = QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = 'KTN_STATUS'");

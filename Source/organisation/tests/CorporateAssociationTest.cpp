@@ -49,6 +49,28 @@ TEST_F(OrganisationTest, DeliveryBoxesSetPreferredContact)
               QStringLiteral("Tolvik On Hire"));
 }
 
+TEST_F(OrganisationTest, AnAssociationsEmailAddressIsCheckedBeforeItIsStored)
+{
+    const QString stored = QStringLiteral("SELECT COMPANY_EMAIL_ADDRESS FROM CORPORATE_ASSOCIATION WHERE corporate_data_config_id = '%1'")
+                               .arg(Westshire);
+    const QString before = Scalar(stored);
+    QString refusal;
+    FormAnswers[QStringLiteral("frmCorporateAssociation")] = [&](TForm& AForm) {
+        auto& form = static_cast<TfrmCorporateAssociation&>(AForm);
+        form.edtEmailAddress->setText(QStringLiteral("reports at westshire"));
+        emit form.edtEmailAddress->textEdited(form.edtEmailAddress->text());
+        try {
+            form.Save();
+        } catch (const Exception& e) {
+            refusal = e.Message();
+        }
+        return form.ModalResult() == mrOk ? mrOk : mrCancel;
+    };
+    EXPECT_EQ(TCorporateAssociationUIManager::GetInstance()->EditAssociation(Westshire), mrCancel);
+    EXPECT_EQ(refusal, QStringLiteral("The email address is invalid - please correct before saving."));
+    EXPECT_EQ(Scalar(stored), before);
+}
+
 TEST_F(OrganisationTest, ANewAssociationNeedsItsNameAndIdentifier)
 {
     FormAnswers[QStringLiteral("frmCorporateAssociation")] = [this](TForm& AForm) {

@@ -63,6 +63,9 @@ QVariant buildDaySheet(TServiceContext& ctx, const QVariantList& args)
         return QVariantList{QStringLiteral("NO SITE"), QString()};
     TServerRights::RequireSite(ctx, site, QStringLiteral("Day sheet"));
     TServerTransaction transaction(ctx);
+    // One sheet of a site at a time, on any server: the next one waits, then finds the
+    // payments and invoices this one banked.
+    transaction.Claim(QStringLiteral("day sheet:") + site);
     const TResultSet payments = RunStatement(ctx,
                                     QStringLiteral("select \"Receipt No\", \"Type\", \"Status\", \"Payment\" from \"Payment\" "
                                                    "where \"Taken at Site\" = :s and coalesce(\"Banking Sheet Ref\", '') = ''"),

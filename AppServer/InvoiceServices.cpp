@@ -184,7 +184,14 @@ QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
     const QString site = TextArg(args, 5).trimmed();
     if (client.isEmpty() || ids.isEmpty())
         return false;
-    return inTransaction(ctx, [&] {
+    TServerTransaction transaction(ctx);
+    // Each invoice goes into one consolidated invoice: a second consolidation of any of them,
+    // on any server, waits here and then finds it taken.
+    QStringList claims;
+    for (const QString& id : ids)
+        claims << QStringLiteral("consolidation:") + id;
+    transaction.Claim(claims);
+    const bool done = [&] {
         Currency net, vat, gross;
         double from = 0, to = 0;
         for (const QString& id : ids)
@@ -196,7 +203,9 @@ QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
             if (rs.Rows.isEmpty())
                 return false;
             const QVariantList& row = rs.Rows[0];
-            if (row.value(0).toString().trimmed() != client || row.value(1).toInt() != -1 || !unnumbered(row.value(2)))
+            if (!unnumbered(row.value(2)))
+                throw Exception(QStringLiteral("Invoice %1 is already consolidated in %2").arg(id, row.value(2).toString().trimmed()));
+            if (row.value(0).toString().trimmed() != client || row.value(1).toInt() != -1)
                 return false;
             net += Currency(NumberOf(row.value(3)));
             vat += Currency(NumberOf(row.value(4)));
@@ -225,7 +234,10 @@ QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
         for (const QString& id : ids)
             RunStatement(ctx, QStringLiteral("update \"Invoice Header\" set RELATED_ITEM_ID = :k where INVOICE_ID = :id"), {key, id});
         return true;
-    });
+    }();
+    if (done)
+        transaction.Commit();
+    return done;
 }
 
 QVariant markInvoicesPrinted(TServiceContext& ctx, const QVariantList& args)

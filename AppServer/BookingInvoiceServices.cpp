@@ -1,6 +1,7 @@
 #include "AppServer/BookingInvoiceServices.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/InvoiceNumbers.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/RetrievalServices.h"
 #include "AppServer/ServerTransaction.h"
@@ -52,8 +53,9 @@ QString nextInvoiceNumber(TServiceContext& ctx, const QString& ASite)
 {
     const TResultSet setup = RunStatement(ctx, QStringLiteral("select SALES_INV_INV_TYPE from Setup"), {});
     const QString source = setup.Rows.isEmpty() ? QString() : setup.Rows[0].value(0).toString().trimmed().toUpper();
-    const QString series = source == QLatin1String("R") ? QStringLiteral("RA_NUMBER:") : QStringLiteral("INVOICE_NUMBER:");
-    return QString::number(NextSequenceNumber(ctx, series + ASite));
+    if (source == QLatin1String("R"))
+        return QString::number(NextSequenceNumber(ctx, QStringLiteral("RA_NUMBER:") + ASite));
+    return NextInvoiceNumber(ctx, ASite);
 }
 
 struct TInvoiceLine

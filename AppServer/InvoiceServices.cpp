@@ -4,6 +4,7 @@
 #include "AppServer/ServiceArgs.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/InvoiceNumbers.h"
 #include "AppServer/RetrievalServices.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -113,7 +114,7 @@ QString numberFromSource(TServiceContext& ctx, const QString& ASource, const QSt
     if (ASource == QLatin1String("R"))
         return QString::number(NextSequenceNumber(ctx, QStringLiteral("RA_NUMBER:") + ASite));
     if (ASource == QLatin1String("S"))
-        return QString::number(NextSequenceNumber(ctx, QStringLiteral("INVOICE_NUMBER:") + ASite));
+        return NextInvoiceNumber(ctx, ASite);
     return QString();
 }
 
@@ -222,7 +223,7 @@ QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
         do
             key = QStringLiteral("#") + QString::number(NextSequenceNumber(ctx, QStringLiteral("INVOICE_ID")));
         while (RunStatement(ctx, QStringLiteral("select 1 from \"Invoice Header\" where INVOICE_ID = :k"), {key}).Rows.size() > 0);
-        const QString number = QString::number(NextSequenceNumber(ctx, QStringLiteral("INVOICE_NUMBER:") + site));
+        const QString number = NextInvoiceNumber(ctx, site);
         auto date = [](double d) { return QVariant::fromValue(TDateTime(d)); };
         RunStatement(ctx,
             QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", \"Site_ID\", \"InvoiceDate\", "

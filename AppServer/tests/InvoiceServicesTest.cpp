@@ -109,8 +109,9 @@ TEST_P(InvoiceServicesTest, ConfirmNumbersEveryListedInterimBillOrNone)
     EXPECT_FALSE(Call(QStringLiteral("CONFIRM_PART_BILLS_SERVICE"), {QStringLiteral("'#1','#3'")}).toBool());
     EXPECT_EQ(Value(QStringLiteral("select \"InvoiceNo\" from \"Invoice Header\" where INVOICE_ID = '#1'")), QString());
     EXPECT_TRUE(Call(QStringLiteral("CONFIRM_PART_BILLS_SERVICE"), {QStringLiteral("'#1', '#2'")}).toBool());
-    EXPECT_EQ(Value(QStringLiteral("select \"InvoiceNo\" from \"Invoice Header\" where INVOICE_ID = '#1'")), QStringLiteral("1"));
-    EXPECT_EQ(Value(QStringLiteral("select \"InvoiceNo\" from \"Invoice Header\" where INVOICE_ID = '#2'")), QStringLiteral("2"));
+    // Above the demonstration invoices' 2001 of site HQ, and the refused call above gave its number back.
+    EXPECT_EQ(Value(QStringLiteral("select \"InvoiceNo\" from \"Invoice Header\" where INVOICE_ID = '#1'")), QStringLiteral("2002"));
+    EXPECT_EQ(Value(QStringLiteral("select \"InvoiceNo\" from \"Invoice Header\" where INVOICE_ID = '#2'")), QStringLiteral("2003"));
     EXPECT_EQ(Value(QStringLiteral("select FINALISED from \"Invoice Header\" where INVOICE_ID = '#2'")), QStringLiteral("-1"));
     EXPECT_FALSE(Call(QStringLiteral("CONFIRM_PART_BILLS_SERVICE"), {QStringLiteral("'#1'")}).toBool()) << "already numbered";
     Exec(QStringLiteral("update Setup set \"PBInvType\" = ''"));

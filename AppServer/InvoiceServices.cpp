@@ -4,6 +4,7 @@
 #include "AppServer/ServiceArgs.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/ExistingSite.h"
 #include "AppServer/InvoiceNumbers.h"
 #include "AppServer/RetrievalServices.h"
 #include "memtable/Field.h"
@@ -185,6 +186,7 @@ QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
     const QString site = TextArg(args, 5).trimmed();
     if (client.isEmpty() || ids.isEmpty())
         return false;
+    RequireExistingSite(ctx, site);
     TServerTransaction transaction(ctx);
     // Each invoice goes into one consolidated invoice: a second consolidation of any of them,
     // on any server, waits here and then finds it taken.

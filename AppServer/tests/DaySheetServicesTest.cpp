@@ -21,6 +21,8 @@ protected:
         ServerTest::SetUp();
         if (IsSkipped()) return;
         m_client = NewClient();
+        Exec(QStringLiteral("insert into \"Site Details\" (\"Site ID\", \"Site Name\") values ('T1', 'Test one')"));
+        Exec(QStringLiteral("insert into \"Site Details\" (\"Site ID\", \"Site Name\") values ('T2', 'Test two')"));
     }
 
     void Exec(const QString& sql) { ExecOnServer(m_client->Client, sql); }

@@ -1,6 +1,7 @@
 #include "AppServer/BookingInvoiceServices.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/InvoiceNumbers.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/RetrievalServices.h"
 #include "AppServer/ServerTransaction.h"
@@ -52,8 +53,9 @@ QString nextInvoiceNumber(TServiceContext& ctx, const QString& ASite)
 {
     const TResultSet setup = RunStatement(ctx, QStringLiteral("select SALES_INV_INV_TYPE from Setup"), {});
     const QString source = setup.Rows.isEmpty() ? QString() : setup.Rows[0].value(0).toString().trimmed().toUpper();
-    const QString series = source == QLatin1String("R") ? QStringLiteral("RA_NUMBER:") : QStringLiteral("INVOICE_NUMBER:");
-    return QString::number(NextSequenceNumber(ctx, series + ASite));
+    if (source == QLatin1String("R"))
+        return QString::number(NextSequenceNumber(ctx, QStringLiteral("RA_NUMBER:") + ASite));
+    return NextInvoiceNumber(ctx, ASite);
 }
 
 struct TInvoiceLine
@@ -151,6 +153,13 @@ struct TFinalInvoiceResult
     QString Error;
 };
 
+// Everything below is decided under the booking's claim: a second caller, on any server of
+// the database, waits and then finds the invoice the first one made.
+void claimFinalInvoice(TServerTransaction& ATransaction, const QString& ABookingNo)
+{
+    ATransaction.Claim(QStringLiteral("final invoice:") + ABookingNo);
+}
+
 TFinalInvoiceResult createFinalInvoice(TServiceContext& ctx, const QString& ABookingNo, const QString& ACurrentNumber)
 {
     const std::optional<TBookingHeader> header = bookingHeader(ctx, ABookingNo);
@@ -170,6 +179,9 @@ TFinalInvoiceResult createFinalInvoice(TServiceContext& ctx, const QString& ABoo
     const bool reuse = !earlier.Rows.isEmpty();
     const QString key = reuse ? earlier.Rows[0].value(0).toString() : newInvoiceKey(ctx);
     QString invoiceNo = reuse ? earlier.Rows[0].value(1).toString().trimmed() : QString();
+    // A caller that does not know the numbered invoice came second: it was made meanwhile.
+    if (!invoiceNo.isEmpty() && invoiceNo != ACurrentNumber)
+        return {false, invoiceNo, QStringLiteral("Booking %1 already has its final invoice %2").arg(ABookingNo, invoiceNo)};
     if (invoiceNo.isEmpty())
         invoiceNo = nextInvoiceNumber(ctx, header->Site);
     writeInvoice(ctx, key, !reuse, invoiceNo, SalesInvoice, ABookingNo, *header, header->ClientNo, lines, true);
@@ -184,6 +196,7 @@ QVariant createFinalBookingInvoice(TServiceContext& ctx, const QVariantList& arg
 {
     const QString bookingNo = TextArg(args, 0).trimmed();
     TServerTransaction transaction(ctx);
+    claimFinalInvoice(transaction, bookingNo);
     const TFinalInvoiceResult result = createFinalInvoice(ctx, bookingNo, TextArg(args, 1).trimmed());
     if (!result.Ok)
         return QVariantList{false, errorStream({{bookingNo, result.Error}}), result.Number};
@@ -209,7 +222,15 @@ QVariant createFinalInvoices(TServiceContext& ctx, const QVariantList&)
         const QString bookingNo = row.value(0).toString().trimmed();
         // Each booking is its own transaction: one failure keeps the others' invoices.
         TServerTransaction transaction(ctx);
-        const TFinalInvoiceResult result = createFinalInvoice(ctx, bookingNo, row.value(1).toString().trimmed());
+        claimFinalInvoice(transaction, bookingNo);
+        // Read again under the claim: another run or a client may have invoiced it meanwhile.
+        const TResultSet now = RunStatement(ctx,
+                                   QStringLiteral("select FINAL_INVOICE_NO from \"Booking\" where \"Booking No\" = :b and "
+                                                  "coalesce(FINALINVOICED, 0) = 0"),
+                                   {bookingNo});
+        if (now.Rows.isEmpty())
+            continue;
+        const TFinalInvoiceResult result = createFinalInvoice(ctx, bookingNo, now.Rows[0].value(0).toString().trimmed());
         if (result.Ok)
             transaction.Commit();
         else

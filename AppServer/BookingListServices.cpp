@@ -8,7 +8,6 @@
 #include "vcl/Exceptions.h"
 
 #include <QHash>
-#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -35,10 +34,11 @@ const QString RebuildSql = QStringLiteral(
 
 QVariant updateBookList(TServiceContext& ctx, const QVariantList&)
 {
-    // Two rebuilds at once would insert the same rows twice; the callers of one server wait in turn.
-    static QMutex rebuilding;
-    const QMutexLocker lock(&rebuilding);
-    return InTransaction(ctx, [&] {
+    TServerTransaction transaction(ctx);
+    // Two rebuilds at once would insert the same rows twice: the callers of every server on
+    // the database rebuild in turn.
+    transaction.Claim(QStringLiteral("booking list"));
+    const QVariant result = [&] {
         RunStatement(ctx, QStringLiteral("delete from BOOKLIST_DAILYDIARY"));
         RunStatement(ctx, RebuildSql);
         // The drivers of each booking in the order they were added.
@@ -66,7 +66,9 @@ QVariant updateBookList(TServiceContext& ctx, const QVariantList&)
         }
         const TResultSet count = RunStatement(ctx, QStringLiteral("select count(*) from BOOKLIST_DAILYDIARY"));
         return QVariant(count.Rows.isEmpty() ? 0 : count.Rows.first().value(0).toInt());
-    });
+    }();
+    transaction.Commit();
+    return result;
 }
 
 QVariant firstValue(const TResultSet& ARows) { return ARows.Rows.isEmpty() ? QVariant() : ARows.Rows.first().value(0); }

@@ -3,6 +3,8 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/BookingServices.h"
+#include "AppServer/ExistingSite.h"
+#include "AppServer/InvoiceNumbers.h"
 #include "AppServer/RetrievalServices.h"
 #include "vcl/DateTime.h"
 #include "vcl/DateTimeFormat.h"
@@ -136,6 +138,10 @@ QVariant nextNumber(TServiceContext& ctx, const QVariantList& args, const QStrin
 {
     // Each site, the empty one too, has a series of its own.
     const QString site = TextArg(args, 0).trimmed();
+    if (!site.isEmpty())
+        RequireExistingSite(ctx, site);
+    if (ASeries == QLatin1String("INVOICE_NUMBER"))
+        return NextInvoiceNumber(ctx, site);
     return QString::number(NextSequenceNumber(ctx, ASeries + u':' + site));
 }
 

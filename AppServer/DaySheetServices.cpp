@@ -2,6 +2,7 @@
 #include "AppServer/ServerRights.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/ExistingSite.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/RetrievalServices.h"
 #include "AppServer/ServerTransaction.h"
@@ -62,7 +63,11 @@ QVariant buildDaySheet(TServiceContext& ctx, const QVariantList& args)
     if (site.isEmpty())
         return QVariantList{QStringLiteral("NO SITE"), QString()};
     TServerRights::RequireSite(ctx, site, QStringLiteral("Day sheet"));
+    RequireExistingSite(ctx, site);
     TServerTransaction transaction(ctx);
+    // One sheet of a site at a time, on any server: the next one waits, then finds the
+    // payments and invoices this one banked.
+    transaction.Claim(QStringLiteral("day sheet:") + site);
     const TResultSet payments = RunStatement(ctx,
                                     QStringLiteral("select \"Receipt No\", \"Type\", \"Status\", \"Payment\" from \"Payment\" "
                                                    "where \"Taken at Site\" = :s and coalesce(\"Banking Sheet Ref\", '') = ''"),

@@ -4,6 +4,8 @@
 #include "AppServer/ServiceArgs.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/ExistingSite.h"
+#include "AppServer/InvoiceNumbers.h"
 #include "AppServer/RetrievalServices.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -113,7 +115,7 @@ QString numberFromSource(TServiceContext& ctx, const QString& ASource, const QSt
     if (ASource == QLatin1String("R"))
         return QString::number(NextSequenceNumber(ctx, QStringLiteral("RA_NUMBER:") + ASite));
     if (ASource == QLatin1String("S"))
-        return QString::number(NextSequenceNumber(ctx, QStringLiteral("INVOICE_NUMBER:") + ASite));
+        return NextInvoiceNumber(ctx, ASite);
     return QString();
 }
 
@@ -184,7 +186,15 @@ QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
     const QString site = TextArg(args, 5).trimmed();
     if (client.isEmpty() || ids.isEmpty())
         return false;
-    return inTransaction(ctx, [&] {
+    RequireExistingSite(ctx, site);
+    TServerTransaction transaction(ctx);
+    // Each invoice goes into one consolidated invoice: a second consolidation of any of them,
+    // on any server, waits here and then finds it taken.
+    QStringList claims;
+    for (const QString& id : ids)
+        claims << QStringLiteral("consolidation:") + id;
+    transaction.Claim(claims);
+    const bool done = [&] {
         Currency net, vat, gross;
         double from = 0, to = 0;
         for (const QString& id : ids)
@@ -196,7 +206,9 @@ QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
             if (rs.Rows.isEmpty())
                 return false;
             const QVariantList& row = rs.Rows[0];
-            if (row.value(0).toString().trimmed() != client || row.value(1).toInt() != -1 || !unnumbered(row.value(2)))
+            if (!unnumbered(row.value(2)))
+                throw Exception(QStringLiteral("Invoice %1 is already consolidated in %2").arg(id, row.value(2).toString().trimmed()));
+            if (row.value(0).toString().trimmed() != client || row.value(1).toInt() != -1)
                 return false;
             net += Currency(NumberOf(row.value(3)));
             vat += Currency(NumberOf(row.value(4)));
@@ -213,7 +225,7 @@ QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
         do
             key = QStringLiteral("#") + QString::number(NextSequenceNumber(ctx, QStringLiteral("INVOICE_ID")));
         while (RunStatement(ctx, QStringLiteral("select 1 from \"Invoice Header\" where INVOICE_ID = :k"), {key}).Rows.size() > 0);
-        const QString number = QString::number(NextSequenceNumber(ctx, QStringLiteral("INVOICE_NUMBER:") + site));
+        const QString number = NextInvoiceNumber(ctx, site);
         auto date = [](double d) { return QVariant::fromValue(TDateTime(d)); };
         RunStatement(ctx,
             QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"ClientNo\", \"Site_ID\", \"InvoiceDate\", "
@@ -225,7 +237,10 @@ QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
         for (const QString& id : ids)
             RunStatement(ctx, QStringLiteral("update \"Invoice Header\" set RELATED_ITEM_ID = :k where INVOICE_ID = :id"), {key, id});
         return true;
-    });
+    }();
+    if (done)
+        transaction.Commit();
+    return done;
 }
 
 QVariant markInvoicesPrinted(TServiceContext& ctx, const QVariantList& args)

@@ -142,6 +142,39 @@ void makePrivate(const QString& path)
             QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+
+// A unique index that rows stored earlier break is not made: the rows that share a key are
+// reported and kept, for someone to settle; the next start tries again. False when the
+// statement is no unique index or failed for another reason.
+bool reportUniqueIndexConflict(QSqlDatabase& db, const QString& file, const QString& sql)
+{
+    static const QRegularExpression unique(
+        QStringLiteral("^CREATE\\s+UNIQUE\\s+INDEX\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\\S+)\\s+ON\\s+(\"[^\"]+\"|\\S+)\\s*\\(([^)]*)\\)"
+                       "\\s*(?:WHERE\\s+(.*?))?\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = unique.match(sql);
+    if (!m.hasMatch())
+        return false;
+    const QString index = m.captured(1), table = m.captured(2), columns = m.captured(3), where = m.captured(4).trimmed();
+    const int width = int(columns.split(u',').size());
+    QSqlQuery shared(db);
+    if (!shared.exec(QStringLiteral("SELECT %1, COUNT(*) FROM %2%3 GROUP BY %1 HAVING COUNT(*) > 1")
+                         .arg(columns, table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)))
+        return false;
+    QStringList groups;
+    while (shared.next()) {
+        QStringList values;
+        for (int i = 0; i < width; ++i)
+            values << shared.value(i).toString();
+        groups << QStringLiteral("(%1) %2 times").arg(values.join(QStringLiteral(", ")), shared.value(width).toString());
+    }
+    if (groups.isEmpty())
+        return false;
+    qWarning("Schema %s: the unique index %s is not made: rows of %s share (%s): %s", qPrintable(file), qPrintable(index),
+             qPrintable(table), qPrintable(columns.simplified()), qPrintable(groups.join(QStringLiteral("; "))));
+    return true;
+}
+
 } // namespace
 
 TClientWrites::TClientWrites(const QList<TTableWrite>& AWrites) : m_previous(t_clientWrites)
@@ -331,8 +364,11 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
             if (sql.isEmpty() || !createIn)
                 return;
             QSqlQuery q(*createIn);
-            if (!q.exec(sql))
+            if (!q.exec(sql)) {
+                if (reportUniqueIndexConflict(*createIn, name, sql))
+                    return;
                 throw EDatabaseError(QStringLiteral("Schema %1: %2").arg(name, q.lastError().text()));
+            }
             if (!created.isEmpty() && !AddMissingColumns(*createIn, name, created, defined)) {
                 // The table's key changed: the old rows stay, under another name, beside the new table.
                 const QString bare = created.startsWith(u'"') ? created.mid(1, created.size() - 2) : created;

@@ -1,6 +1,7 @@
 #include "AppServer/ServerTransaction.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/ServerDatabase.h"
 
 TServerTransaction::TServerTransaction(TServiceContext& ACtx) : m_database(ACtx.Server.Database()), m_db(ACtx.Db)
 {
@@ -17,4 +18,15 @@ void TServerTransaction::Commit()
 {
     m_database.Commit(m_db);
     m_open = false;
+}
+
+void TServerTransaction::Claim(QStringList ANames)
+{
+    const QString sql = m_database.Dialect(m_db).TransactionLockSql();
+    if (sql.isEmpty())
+        return;
+    ANames.sort();
+    ANames.removeDuplicates();
+    for (const QString& name : ANames)
+        m_database.RunNative(m_db, sql, {name});
 }

@@ -2,6 +2,8 @@
 
 #include "AppServer/ServiceRegistry.h"
 
+#include <QStringList>
+
 #include <utility>
 
 // One transaction on a service call's connection: begun when made, undone when its scope
@@ -15,6 +17,12 @@ public:
     TServerTransaction& operator=(const TServerTransaction&) = delete;
 
     void Commit();
+
+    // Holds the named locks until this transaction ends: work that must happen once takes
+    // them first, so that a second attempt, on any server of the database, waits and then
+    // sees what the first stored. Taken in name order, so two callers never deadlock.
+    void Claim(QStringList ANames);
+    void Claim(const QString& AName) { Claim(QStringList{AName}); }
 
 private:
     TServerDatabase& m_database;

@@ -627,6 +627,14 @@ QString TSqlDialect::ColumnType(const QString& schemaType) const
     return schemaType.trimmed();
 }
 
+QString TSqlDialect::TransactionLockSql() const
+{
+    if (m_backend == TSqlBackend::SQLite)
+        return QString();
+    // The function answers void: counted, so that the driver reads a plain number.
+    return QStringLiteral("SELECT count(*) FROM (SELECT pg_advisory_xact_lock(hashtextextended(CAST(? AS text), 0))) AS claimed");
+}
+
 TTranslatedSql TSqlDialect::Translate(const QString& sql, TDateTime now) const
 {
     Toks t = tokenize(sql);

@@ -99,6 +99,11 @@ public:
     // A column type of the schema files in this backend's own words.
     QString ColumnType(const QString& schemaType) const;
 
+    // The statement (one '?', the lock's name) that holds a named lock until the transaction
+    // ends, for every connection to the database; empty on SQLite, where a transaction begun
+    // with BEGIN IMMEDIATE already keeps every other writer out.
+    QString TransactionLockSql() const;
+
     // 'mm/dd/yyyy[ hh:nn[:ss[:ffff]]]' as a day serial; false for any other text.
     static bool ParseDateLiteral(const QString& text, double& serial);
     static QString SerialLiteral(double serial);

@@ -51,3 +51,7 @@ INSERT INTO "Invoice Item" ("InvoiceItem", "InvoiceNo", "Item_Ref", "Description
     "GrossTotal", "VATRate", VAT_AMOUNT_MODIFIED, "VAT_Adjusted", RECHARGE_NET_TOTAL)
     VALUES ('5f0c1e7a9b2d4c61a8e3000000000004', '#DEMO-INV4', 'RENT', 'Van hire, 7 days', 7, 45, 315, 63, 378, 20, 0, 0, 0)
     ON CONFLICT ("InvoiceItem") DO NOTHING;
+
+-- An invoice number is given once per site and type (unnumbered invoices carry an empty one).
+-- On an older database that already holds a number twice the index waits, and --init names the rows.
+CREATE UNIQUE INDEX IF NOT EXISTS invoice_header_number ON "Invoice Header" ("Site_ID", "Type", "InvoiceNo") WHERE "InvoiceNo" <> '';

@@ -5,6 +5,9 @@
 #include "memtable/kbmMemTable.h"
 #include "memtable/kbmStreamFormat.h"
 
+#include <QMutex>
+#include <QSet>
+
 namespace {
 
 const QString InvoiceManager = QStringLiteral("SVC_BKINVMAN");
@@ -217,6 +220,83 @@ TEST_P(BookingInvoiceServicesTest, FinalisingCheckInBindsEachQuotedValue)
         EXPECT_EQ(RowsOnServer(m_client->Client, QStringLiteral("select \"Status\" from \"BookVehicle\" order by \"BKVeh\"")),
                   c.Ok ? QStringLiteral("FINALISED;FINALISED") : QStringLiteral("RETURNED;RETURNED"));
     }
+}
+
+// Two servers on one database finalise the same bookings at the same moment: one invoice and
+// one number per booking, and the caller that came second is told the invoice exists.
+TEST_P(BookingInvoiceServicesTest, TwoServersInvoicingTheSameBookingsAtOnceMakeOneFinalInvoiceEach)
+{
+    constexpr int bookings = 20;
+    QStringList numbers;
+    for (int i = 2; i <= bookings; ++i)
+        AddBooking(QStringLiteral("B%1").arg(i), QStringLiteral("RETURNED"), {{50, 10}});
+    auto second = NewServer();
+    second->Start();
+    QMutex mutex;
+    QHash<QString, QStringList> replies;   // booking -> "made <no>" / the refusal
+    RunAtOnce(m_key, {m_server.get(), second.get()}, [&](TTestClient& c, int) {
+        for (int i = 1; i <= bookings; ++i) {
+            const QString booking = QStringLiteral("B%1").arg(i);
+            const QVariantList reply =
+                c.Client.Request(InvoiceManager, QString(), QStringLiteral("CreateFinalBookingInvoice"), {booking, QString()}).toList();
+            QString outcome;
+            if (reply.value(0).toBool()) {
+                outcome = QStringLiteral("made ") + reply.value(2).toString();
+            } else {
+                const auto errors = Rows(reply.value(1));
+                outcome = errors->RecordCount() == 1 ? errors->FieldByName(QStringLiteral("ErrorMsg"))->AsString() : QStringLiteral("?");
+            }
+            QMutexLocker lock(&mutex);
+            replies[booking] << outcome;
+        }
+    });
+    second->Stop();
+    for (int i = 1; i <= bookings; ++i) {
+        const QString booking = QStringLiteral("B%1").arg(i);
+        const QString number = Value(QStringLiteral("select \"InvoiceNo\" from \"Invoice Header\" where \"BookingNo\" = '%1'").arg(booking));
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" = '%1'").arg(booking)), QStringLiteral("1"))
+            << qPrintable(booking);
+        QStringList outcomes = replies.value(booking);
+        outcomes.sort();   // "Booking ..." before "made ..."
+        EXPECT_EQ(outcomes, (QStringList{QStringLiteral("Booking %1 already has its final invoice %2").arg(booking, number),
+                                         QStringLiteral("made ") + number}))
+            << qPrintable(booking);
+        EXPECT_EQ(Value(QStringLiteral("select FINAL_INVOICE_NO from \"Booking\" where \"Booking No\" = '%1'").arg(booking)), number);
+        numbers << number;
+    }
+    EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), bookings) << "no number twice";
+}
+
+// Two invoice runs at once, and a client finalising beside them: each due booking is invoiced once.
+TEST_P(BookingInvoiceServicesTest, TwoRunsAtOnceInvoiceEachDueBookingOnce)
+{
+    constexpr int bookings = 12;
+    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'FINALISED'"));
+    for (int i = 2; i <= bookings; ++i)
+        AddBooking(QStringLiteral("B%1").arg(i), QStringLiteral("FINALISED"), {{50, 10}});
+    auto second = NewServer();
+    second->Start();
+    QStringList answers;
+    QMutex mutex;
+    RunAtOnce(m_key, {m_server.get(), second.get(), m_server.get()}, [&](TTestClient& c, int AIndex) {
+        QString answer;
+        if (AIndex < 2) {
+            answer = c.Client.Request(InvoiceManager, QString(), QStringLiteral("CREATEFINALINVOICES"), {}).toList().value(0).toString();
+        } else {
+            for (int i = bookings; i >= 1; --i)
+                c.Client.Request(InvoiceManager, QString(), QStringLiteral("CreateFinalBookingInvoice"), {QStringLiteral("B%1").arg(i), QString()});
+            answer = QStringLiteral("client");
+        }
+        QMutexLocker lock(&mutex);
+        answers << answer;
+    });
+    second->Stop();
+    answers.sort();
+    EXPECT_EQ(answers, (QStringList{QStringLiteral("OK"), QStringLiteral("OK"), QStringLiteral("client")})) << "a booking invoiced meanwhile is no failure of a run";
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" like 'B%'")), QString::number(bookings));
+    EXPECT_EQ(Value(QStringLiteral("select count(distinct \"BookingNo\") || '|' || count(distinct \"InvoiceNo\") from \"Invoice Header\" "
+                                   "where \"BookingNo\" like 'B%'")),
+              QStringLiteral("%1|%1").arg(bookings));
 }
 
 } // namespace

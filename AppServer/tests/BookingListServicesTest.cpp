@@ -7,6 +7,8 @@
 #include "middleware/mwClientQuery.h"
 #include "vcl/DateTime.h"
 
+#include <QMutex>
+
 #include <cmath>
 
 inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
@@ -136,6 +138,29 @@ TEST_P(BookingListServicesTest, TheMonitorCountsAndTheExtensionsListComeAsDatase
         numbers << row.section(u'|', 0, 0);
     EXPECT_TRUE(numbers.contains(QStringLiteral("DL2002")) && numbers.contains(QStringLiteral("DL2010")) && !numbers.contains(QStringLiteral("DL2009")))
         << numbers.join(u',').toStdString();
+}
+
+// Two servers on one database rebuild the list again and again at the same time: every
+// rebuild answers the whole list and it holds each vehicle row once.
+TEST_P(BookingListServicesTest, TwoServersRebuildingAtOnceEachLeaveOneRowPerVehicleRow)
+{
+    const int rows = Value(QStringLiteral("select count(*) from \"BookVehicle\"")).toInt();
+    ASSERT_GT(rows, 0);
+    auto second = NewServer();
+    second->Start();
+    QList<int> answers;
+    QMutex mutex;
+    RunAtOnce(m_key, {m_server.get(), second.get()}, [&](TTestClient& c, int) {
+        for (int i = 0; i < 10; ++i) {
+            const int answer = c.Client.Request(QStringLiteral("srvBookingListDailyDiary"), QString(), QStringLiteral("UPDATEBOOKLIST"), {}).toInt();
+            QMutexLocker lock(&mutex);
+            answers << answer;
+        }
+    });
+    second->Stop();
+    EXPECT_EQ(answers, QList<int>(20, rows));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) || '|' || count(distinct \"BookVehicleID\") from BOOKLIST_DAILYDIARY")),
+              QStringLiteral("%1|%1").arg(rows));
 }
 
 } // namespace

@@ -170,8 +170,10 @@ TEST_P(BookingStatusServicesTest, NumberSeriesNeverRepeatUnderConcurrentCallers)
     for (auto& w : workers) w.join();
     int total = 0;
     for (auto it = drawn.cbegin(); it != drawn.cend(); ++it) {
+        // The invoice series of HQ starts above the demonstration invoices' 2001.
+        const int first = it.key() == QLatin1String("GET_NEXT_INVOICE_NUMBER/HQ") ? 2002 : 1;
         QSet<QString> expected;
-        for (int i = 1; i <= it.value().size(); ++i) expected.insert(QString::number(i));
+        for (int i = first; i < first + it.value().size(); ++i) expected.insert(QString::number(i));
         EXPECT_EQ(QSet<QString>(it.value().begin(), it.value().end()), expected) << it.key().toStdString();
         total += int(it.value().size());
     }

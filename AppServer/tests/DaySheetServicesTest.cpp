@@ -6,6 +6,8 @@
 #include "memtable/kbmStreamFormat.h"
 #include "vcl/Currency.h"
 
+#include <QMutex>
+
 #include <vector>
 
 namespace {
@@ -19,6 +21,8 @@ protected:
         ServerTest::SetUp();
         if (IsSkipped()) return;
         m_client = NewClient();
+        Exec(QStringLiteral("insert into \"Site Details\" (\"Site ID\", \"Site Name\") values ('T1', 'Test one')"));
+        Exec(QStringLiteral("insert into \"Site Details\" (\"Site ID\", \"Site Name\") values ('T2', 'Test two')"));
     }
 
     void Exec(const QString& sql) { ExecOnServer(m_client->Client, sql); }
@@ -134,6 +138,40 @@ TEST_P(DaySheetServicesTest, MarkPostedAndTheInvoiceReport)
     EXPECT_EQ(table.FieldByName(QStringLiteral("InvoiceNo"))->AsString(), QStringLiteral("501"));
     EXPECT_EQ(table.FieldByName(QStringLiteral("Site ID"))->AsString(), QStringLiteral("T1"));
     EXPECT_EQ(table.FieldByName(QStringLiteral("Cash Sheet Id"))->AsString(), ref);
+}
+
+// Two servers build the site's sheet at the same moment: the payments are banked on one sheet
+// only, and the one blank sheet of the day is made once.
+TEST_P(DaySheetServicesTest, TwoSheetsOfOneSiteAtOnceBankEachPaymentOnce)
+{
+    auto second = NewServer();
+    second->Start();
+    const auto buildTwiceAtOnce = [&] {
+        QStringList statuses;
+        QMutex mutex;
+        RunAtOnce(m_key, {m_server.get(), second.get()}, [&](TTestClient& c, int) {
+            const QString status = c.Client.Request(QStringLiteral("SVC_BKINVMAN"), QString(), QStringLiteral("BUILDDAYSHEET"), {QStringLiteral("T1")})
+                                       .toList()
+                                       .value(0)
+                                       .toString();
+            QMutexLocker lock(&mutex);
+            statuses << status;
+        });
+        statuses.sort();
+        return statuses;
+    };
+    EXPECT_EQ(buildTwiceAtOnce(), (QStringList{QStringLiteral("EMPTY"), QStringLiteral("OK")})) << "nothing to bank: one blank sheet";
+
+    constexpr int payments = 30;
+    for (int i = 1; i <= payments; ++i)
+        AddPayment(QStringLiteral("#R%1").arg(i), QStringLiteral("Payment"), QString(), i);
+    EXPECT_EQ(buildTwiceAtOnce(), (QStringList{QStringLiteral("EMPTY"), QStringLiteral("OK")}));
+    second->Stop();
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Payment\" where \"Taken at Site\" = 'T1' and \"Banking Sheet Ref\" = ''")),
+              QStringLiteral("0"));
+    // 1 + 2 + ... + 30, counted once over all the site's sheets.
+    EXPECT_EQ(Value(QStringLiteral("select sum(\"TotalPayment\") from \"Banking Header\" where \"Site ID\" = 'T1'")).toDouble(), 465);
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Banking Header\" where \"Site ID\" = 'T1'")), QStringLiteral("2"));
 }
 
 }  // namespace

@@ -5,6 +5,12 @@
 #include "memtable/kbmMemTable.h"
 #include "memtable/kbmStreamFormat.h"
 #include "middleware/mwClientQuery.h"
+#include "middleware/mwExceptions.h"
+
+#include <QMutex>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -28,6 +34,16 @@ protected:
     QVariant Call(const QString& service, const QVariantList& args)
     {
         return m_client->Client.Request(service, QString(), QString(), args);
+    }
+    // The server's refusal of a call, empty when it was answered.
+    static QString Refusal(const std::function<void()>& ACall)
+    {
+        try {
+            ACall();
+        } catch (const EMWServerError& e) {
+            return e.Message();
+        }
+        return QString();
     }
 
     // An invoice with one line; type 1 with interim_billed for an interim bill.
@@ -93,8 +109,9 @@ TEST_P(InvoiceServicesTest, ConfirmNumbersEveryListedInterimBillOrNone)
     EXPECT_FALSE(Call(QStringLiteral("CONFIRM_PART_BILLS_SERVICE"), {QStringLiteral("'#1','#3'")}).toBool());
     EXPECT_EQ(Value(QStringLiteral("select \"InvoiceNo\" from \"Invoice Header\" where INVOICE_ID = '#1'")), QString());
     EXPECT_TRUE(Call(QStringLiteral("CONFIRM_PART_BILLS_SERVICE"), {QStringLiteral("'#1', '#2'")}).toBool());
-    EXPECT_EQ(Value(QStringLiteral("select \"InvoiceNo\" from \"Invoice Header\" where INVOICE_ID = '#1'")), QStringLiteral("1"));
-    EXPECT_EQ(Value(QStringLiteral("select \"InvoiceNo\" from \"Invoice Header\" where INVOICE_ID = '#2'")), QStringLiteral("2"));
+    // Above the demonstration invoices' 2001 of site HQ, and the refused call above gave its number back.
+    EXPECT_EQ(Value(QStringLiteral("select \"InvoiceNo\" from \"Invoice Header\" where INVOICE_ID = '#1'")), QStringLiteral("2002"));
+    EXPECT_EQ(Value(QStringLiteral("select \"InvoiceNo\" from \"Invoice Header\" where INVOICE_ID = '#2'")), QStringLiteral("2003"));
     EXPECT_EQ(Value(QStringLiteral("select FINALISED from \"Invoice Header\" where INVOICE_ID = '#2'")), QStringLiteral("-1"));
     EXPECT_FALSE(Call(QStringLiteral("CONFIRM_PART_BILLS_SERVICE"), {QStringLiteral("'#1'")}).toBool()) << "already numbered";
     Exec(QStringLiteral("update Setup set \"PBInvType\" = ''"));
@@ -150,10 +167,52 @@ TEST_P(InvoiceServicesTest, ConsolidateMakesOneInvoiceOfTheClientsMarkedInvoices
               Value(QStringLiteral("select \"ToDate\" from \"Invoice Header\" where INVOICE_ID = '#2'")));
     const QString key = Value(QStringLiteral("select INVOICE_ID from \"Invoice Header\" where \"Type\" = 14 and \"ClientNo\" = 'C1'"));
     EXPECT_EQ(Count(QStringLiteral("\"Invoice Header\""), QStringLiteral("RELATED_ITEM_ID = '%1'").arg(key)), QStringLiteral("2"));
-    EXPECT_FALSE(Call(QStringLiteral("ConsolidateInvoices"),
-                      {QStringLiteral("C1"), 0.0, 0.0, 0.0, QStringLiteral("#1"), QStringLiteral("HQ")})
-                     .toBool())
+    EXPECT_EQ(Refusal([&] { Call(QStringLiteral("ConsolidateInvoices"), {QStringLiteral("C1"), 0.0, 0.0, 0.0, QStringLiteral("#1"), QStringLiteral("HQ")}); }),
+              QStringLiteral("Invoice #1 is already consolidated in %1").arg(key))
         << "a component belongs to one consolidated invoice";
+    EXPECT_EQ(Count(QStringLiteral("\"Invoice Header\""), QStringLiteral("\"Type\" = 14 and \"ClientNo\" = 'C1'")), QStringLiteral("1"));
+}
+
+// Two servers consolidate the same invoices at the same moment: one consolidated invoice, and
+// the second caller is told which one holds them.
+TEST_P(InvoiceServicesTest, TwoConsolidationsOfTheSameInvoicesAtOnceMakeOne)
+{
+    QStringList ids;
+    for (int i = 1; i <= 8; ++i) {
+        AddInvoice(QStringLiteral("#%1").arg(i), 13, QString(), QStringLiteral("C1"), -1);
+        ids << QStringLiteral("#%1").arg(i);
+    }
+    auto second = NewServer();
+    second->Start();
+    QStringList outcomes;
+    QMutex mutex;
+    RunAtOnce(m_key, {m_server.get(), second.get()}, [&](TTestClient& c, int AIndex) {
+        // The second caller lists the invoices the other way round.
+        QStringList mine = ids;
+        if (AIndex == 1)
+            std::reverse(mine.begin(), mine.end());
+        QString outcome;
+        try {
+            outcome = c.Client.Request(QStringLiteral("ConsolidateInvoices"), QString(), QString(),
+                                       {QStringLiteral("C1"), 46000.0, 0.0, 0.0, mine.join(u','), QStringLiteral("HQ")})
+                              .toBool()
+                          ? QStringLiteral("made")
+                          : QStringLiteral("false");
+        } catch (const EMWServerError& e) {
+            outcome = e.Message();
+        }
+        QMutexLocker lock(&mutex);
+        outcomes << outcome;
+    });
+    second->Stop();
+    ASSERT_EQ(Count(QStringLiteral("\"Invoice Header\""), QStringLiteral("\"Type\" = 14 and \"ClientNo\" = 'C1'")), QStringLiteral("1"));
+    const QString key = Value(QStringLiteral("select INVOICE_ID from \"Invoice Header\" where \"Type\" = 14 and \"ClientNo\" = 'C1'"));
+    EXPECT_EQ(Count(QStringLiteral("\"Invoice Header\""), QStringLiteral("RELATED_ITEM_ID = '%1'").arg(key)), QStringLiteral("8"));
+    outcomes.sort();
+    ASSERT_EQ(outcomes.size(), 2);
+    EXPECT_TRUE(outcomes[0].startsWith(QStringLiteral("Invoice #")) && outcomes[0].endsWith(QStringLiteral(" is already consolidated in ") + key))
+        << qPrintable(outcomes[0]);
+    EXPECT_EQ(outcomes[1], QStringLiteral("made"));
 }
 
 TEST_P(InvoiceServicesTest, MarkPrintedSetsTheFlagOfEachBatchRow)

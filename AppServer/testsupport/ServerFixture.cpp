@@ -2,6 +2,10 @@
 
 #include "middleware/mwClientQuery.h"
 
+#include <latch>
+#include <thread>
+#include <vector>
+
 void ServerTest::SetUp()
 {
     m_db = std::make_unique<TTestDatabase>(GetParam());
@@ -41,4 +45,28 @@ std::unique_ptr<TTestClient> ServerTest::NewClient(bool activate, bool logOn)
             LogOnTestUser(*m_server, c->Pool);
     }
     return c;
+}
+
+void RunAtOnce(const TMWKey& AKey, const QList<TAppServer*>& AServers, const std::function<void(TTestClient&, int)>& AWork)
+{
+    std::latch ready(AServers.size());
+    std::vector<std::thread> threads;
+    for (int i = 0; i < AServers.size(); ++i)
+        threads.emplace_back([&, i] {
+            TTestClient c(AKey, 0, AServers[i]);
+            try {
+                c.Pool.Activate();
+                LogOnTestUser(*AServers[i], c.Pool);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "log-on: " << e.what();
+            }
+            ready.arrive_and_wait();
+            try {
+                AWork(c, i);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "call " << i << ": " << e.what();
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
 }

@@ -455,6 +455,9 @@ void TCSBOOKING::getBkRecs(const QString& ABookingNo)
 {
     TLogger* log = TQuorvelLogger::GetLogger();
     log->StartTimer(QStringLiteral("getBkRecs"));
+    // A rental agreement number held for one booking is never carried into another.
+    if (ABookingNo != m_bookingNo)
+        m_pendingRANumber.clear();
     m_bookingNo = ABookingNo;
     m_forceRecreateQuote = false;
     CloseQueries();

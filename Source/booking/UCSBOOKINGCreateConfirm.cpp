@@ -90,6 +90,7 @@ void TCSBOOKING::CreateNewBooking(const QString& AGroup, const QString& ARegistr
     const TDateTime now = Clock();
 
     m_bookingNo = GetNextID();
+    m_pendingRANumber.clear();
     OpenEmpty(m_booking, m_booking->SQL() + QStringLiteral(" WHERE 1 = 2"), &TCSBOOKING::AddBookingCalcFields);
     m_booking->Append();
     const auto put = [this](const char* AField, const QVariant& AValue) {

@@ -78,7 +78,10 @@ void TCSBOOKING::AssignRentalNo(const QString& ANumber)
     m_booking->FieldByName(QStringLiteral("ORIGINAL_NET"))->SetAsCurrency(FieldMoney(m_booking, QStringLiteral("Sub Total")));
     m_booking->FieldByName(QStringLiteral("ORIGINAL_RENTAL"))->SetAsCurrency(FieldMoney(m_booking, QStringLiteral("Rental Total")));
     m_booking->Post();
-    SaveBooking();
+    // Saved, the number is the booking's: the module holds it no longer. A refused save keeps
+    // it for the next attempt on this booking.
+    if (SaveBooking())
+        m_pendingRANumber.clear();
 }
 
 QString TCSBOOKING::GetNextRANumber(const QString& ASite)

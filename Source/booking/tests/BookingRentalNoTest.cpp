@@ -11,6 +11,8 @@
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 
+#include <QScopeGuard>
+
 #include <cmath>
 
 namespace {
@@ -95,7 +97,7 @@ TEST_F(BookingRentalNoTest, ANumberIsGivenOnceWithTheChargeToAndAmountsOfThatMom
     // The charge-to (day 60030 17:00), not the charge-from.
     EXPECT_NEAR(Loaded()->qryBooking()->FieldByName(QStringLiteral("ORIGINAL_CO_DATE"))->AsDateTime().Value(), 60030 + 17.0 / 24, 1e-6);
     EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("ORIGINAL_NET"))->AsCurrency(), Currency(110));
-    EXPECT_EQ(dm->PendingRANumber(), QStringLiteral("RA77"));
+    EXPECT_EQ(dm->PendingRANumber(), QString()) << "saved, the number is the booking's alone";
 
     // A booking with a number is left alone, whatever is asked.
     for (const bool ask : {false, true})
@@ -105,13 +107,65 @@ TEST_F(BookingRentalNoTest, ANumberIsGivenOnceWithTheChargeToAndAmountsOfThatMom
         }
     EXPECT_EQ(fetches, 1);
     EXPECT_TRUE(m_presenter.Messages.isEmpty());
+}
 
-    // A number removed from the booking is given back from the one held, not fetched again.
-    SetBookingField(*dm, QStringLiteral("Rental No"), QString());
-    dm->GenerateRentalNo(true, false);
-    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Rental No"))->AsString(), QStringLiteral("RA77"));
-    EXPECT_EQ(fetches, 1);
-    EXPECT_TRUE(m_presenter.Messages.isEmpty());
+// The number fetched for a booking whose save was refused is held for that booking's next
+// attempt, and for no other booking.
+TEST_F(BookingRentalNoTest, AHeldNumberServesOnlyTheBookingItWasFetchedFor)
+{
+    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Contact Name\", \"Required CO Date\", "
+                        "\"Required CO Time\", \"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"InvoiceSite\", TARIFF_PERIOD_ID, "
+                        "\"Sub Total\", \"Vat Amount\", \"Gross Total\", \"Net Total\") "
+                        "values ('B2', 'BOOKING', '#C1', 'Booker', 60000, '09:00', 60030, '17:00', 0, 'HQ', 'P1', 110, 22, 132, 110)"));
+    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", "
+                        "\"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"Lock Allocated Reg No\", VOR) "
+                        "values ('V2', 'B2', 1, 'BOOKING', 'DM24 ABC', 60000, '09:00', 60030, '17:00', 'HQ', 0, 0)"));
+    Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) values ('L3', 'B2', 1, 'RENT', 100, 20)"));
+    Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) values ('L4', 'B2', 2, 'CDW', 10, 2)"));
+    TServiceRegistry& services = m_app->Server().Services();
+    const TServiceRegistry::Entry* real = services.Find(QStringLiteral("KBMMW_QUERY"), QStringLiteral("RESOLVE"));
+    ASSERT_NE(real, nullptr);
+    const TServiceRegistry::Entry saved = *real;
+    bool refuseSaves = false;
+    services.Replace(
+        QStringLiteral("KBMMW_QUERY"), QStringLiteral("RESOLVE"),
+        [&](TServiceContext& ctx, const QVariantList& args) -> QVariant {
+            if (refuseSaves)
+                throw Exception(QStringLiteral("save refused"));
+            return saved.Handler(ctx, args);
+        },
+        saved.Right, saved.Version);
+    const auto restore = qScopeGuard([&] { services.Replace(QStringLiteral("KBMMW_QUERY"), QStringLiteral("RESOLVE"), saved.Handler, saved.Right, saved.Version); });
+
+    struct TCase
+    {
+        const char* Name;
+        const char* Then;   // the booking loaded after the refused save
+        const char* Number; // the number it gets
+        int Fetches;        // numbers fetched in all
+    };
+    const TCase cases[] = {
+        {"the same booking again", "B1", "RA1", 1},
+        {"another booking", "B2", "RA2", 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec(QStringLiteral("update \"Booking\" set \"Rental No\" = ''"));
+        int fetches = 0;
+        auto dm = Loaded(QStringLiteral("B1"));
+        dm->FetchNextRANumber = [&](const QString&) { return QStringLiteral("RA%1").arg(++fetches); };
+        refuseSaves = true;
+        EXPECT_FALSE(RefusalOf([&] { dm->GenerateRentalNo(false, false); }).isEmpty());
+        EXPECT_EQ(dm->PendingRANumber(), QStringLiteral("RA1"));
+        refuseSaves = false;
+
+        dm->getBkRecs(QString::fromLatin1(c.Then));
+        dm->GenerateRentalNo(false, false);
+        EXPECT_EQ(Value(QStringLiteral("select \"Rental No\" from \"Booking\" where \"Booking No\" = '%1'").arg(QString::fromLatin1(c.Then))),
+                  QString::fromLatin1(c.Number));
+        EXPECT_EQ(fetches, c.Fetches);
+        EXPECT_EQ(dm->PendingRANumber(), QString());
+    }
 }
 
 TEST_F(BookingRentalNoTest, TheRealBookingServiceGivesEachBookingItsOwnNumber)

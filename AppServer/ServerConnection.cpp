@@ -1,7 +1,9 @@
 #include "AppServer/ServerConnection.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/PeerWatch.h"
 #include "AppServer/ReplyStream.h"
+#include "AppServer/StatementControl.h"
 #include "middleware/mwExceptions.h"
 #include "middleware/mwHandshake.h"
 #include "middleware/mwMessages.h"
@@ -41,6 +43,7 @@ QSqlDatabase& TServerFrameHandler::Db()
     if (m_dbName.isEmpty()) {
         const QString name = NewConnectionName();
         m_db = m_server.Database().Open(name);
+        QMutexLocker lock(&m_nameLock);
         m_dbName = name;
     }
     return m_db;
@@ -51,8 +54,21 @@ void TServerFrameHandler::DropDb()
     if (!m_dbName.isEmpty()) {
         m_db = QSqlDatabase();
         TServerDatabase::Close(m_dbName);
+        QMutexLocker lock(&m_nameLock);
         m_dbName.clear();
     }
+}
+
+void TServerFrameHandler::CancelStatements()
+{
+    QMutexLocker lock(&m_nameLock);
+    if (!m_dbName.isEmpty())
+        TStatementControl::Cancel(m_dbName);
+}
+
+qint64 TServerFrameHandler::ReplyTimeLeftMs() const
+{
+    return m_dbName.isEmpty() ? -1 : TStatementControl::RemainingMs(m_dbName);
 }
 
 
@@ -74,6 +90,11 @@ void TServerFrameHandler::Handle(const QByteArray& frame, const FrameSender& sen
         return;
     }
     const TMWRequest request = TMWRequest::Decode(m_sealer.Open(frame));
+    // The limits and a cancel of this call's statements end with it.
+    const auto endLimits = qScopeGuard([this] {
+        if (!m_dbName.isEmpty())
+            TStatementControl::Reset(m_db);
+    });
     TMWReply reply;
     if (request.kind == TMWRequest::LogOn) {
         reply = m_server.Dispatch(request, m_db, m_origin);
@@ -123,8 +144,9 @@ void TServerFrameHandler::Handle(const QByteArray& frame, const FrameSender& sen
             }
         } catch (const Exception& e) {
             // The client drops the pieces it has and raises the error.
+            const QString stopped = m_dbName.isEmpty() ? QString() : TStatementControl::StopReason(m_db);
             reply.status = TMWReply::ServerError;
-            reply.value = e.Message();
+            reply.value = stopped.isEmpty() ? e.Message() : stopped;
         }
     }
     send(m_sealer.Seal(reply.Encode()));
@@ -222,8 +244,13 @@ bool TServerConnection::Send(const QByteArray& frame)
     // A long reply waits for the peer to take what is queued, so it is never held whole here.
     constexpr qint64 QueueLimit = 4 * 1024 * 1024;
     while (m_socket->bytesToWrite() > QueueLimit) {
-        if (!m_socket->waitForBytesWritten(m_server.Options().IdleFrameTimeoutMs)) {
-            Close(QStringLiteral("the peer stopped taking a reply"));
+        // A reply read from an open statement must be taken within the statement's limit.
+        const qint64 left = m_handler->ReplyTimeLeftMs();
+        const int idle = m_server.Options().IdleFrameTimeoutMs;
+        const bool limited = left >= 0 && left < idle;
+        if (!m_socket->waitForBytesWritten(limited ? int(left) : idle)) {
+            Close(limited ? QStringLiteral("the peer did not take the reply within the statement time limit")
+                          : QStringLiteral("the peer stopped taking a reply"));
             return false;
         }
     }
@@ -276,6 +303,10 @@ void TServerConnection::OnReadyRead()
             {
                 m_handling = true;
                 auto done = qScopeGuard([this] { m_handling = false; });
+                // A peer that hangs up while its call runs has its statement stopped.
+                TServerFrameHandler* handler = m_handler.get();
+                const TPeerWatch::TScope watch(proved ? int(m_socket->socketDescriptor()) : -1,
+                                               [handler] { handler->CancelStatements(); });
                 m_handler->Handle(frame, [this](const QByteArray& f) { return Send(f); });
             }
             if (!proved && m_handler->Handshaken()) {

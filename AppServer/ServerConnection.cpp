@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 #include <future>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcServer, "quorvel.server")
 
@@ -199,6 +200,14 @@ void TServerConnection::Start()
         if (!m_handler || !m_handler->Handshaken())
             Close(QStringLiteral("the peer did not prove the installation key in time"));
     });
+    // A peer that vanished without a word would otherwise keep its thread, its socket and
+    // its database connection after its session has timed out.
+    m_idleTimer = new QTimer(this);
+    m_idleTimer->setSingleShot(true);
+    connect(m_idleTimer, &QTimer::timeout, this, [this] {
+        Close(QStringLiteral("no call came for as long as a session lives"));
+    });
+    m_idleTimer->start(int(qMin<qint64>(m_server.Options().SessionIdleTimeoutMs, std::numeric_limits<int>::max())));
     m_budgetTimer = new QTimer(this);
     m_budgetTimer->setSingleShot(true);
     connect(m_budgetTimer, &QTimer::timeout, this, &TServerConnection::OnReadyRead);
@@ -222,7 +231,7 @@ void TServerConnection::Close(const QString& reason)
     m_closed = true;
     if (!reason.isEmpty())
         qCWarning(lcServer).noquote() << "Connection from" << m_peer << "closed:" << reason;
-    for (QTimer* t : {m_stallTimer, m_handshakeTimer, m_budgetTimer})
+    for (QTimer* t : {m_stallTimer, m_handshakeTimer, m_budgetTimer, m_idleTimer})
         if (t)
             t->stop();
     if (m_socket) {
@@ -309,6 +318,7 @@ void TServerConnection::OnReadyRead()
                                                [handler] { handler->CancelStatements(); });
                 m_handler->Handle(frame, [this](const QByteArray& f) { return Send(f); });
             }
+            m_idleTimer->start();
             if (!proved && m_handler->Handshaken()) {
                 m_state->Proved = true;
                 m_handshakeTimer->stop();

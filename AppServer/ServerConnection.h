@@ -104,6 +104,7 @@ private:
     QTimer* m_stallTimer = nullptr;
     QTimer* m_handshakeTimer = nullptr;
     QTimer* m_budgetTimer = nullptr;
+    QTimer* m_idleTimer = nullptr;     // no call for as long as a session lives: the connection ends
     QByteArray m_buffer;
     qint64 m_held = 0;
     std::unique_ptr<TServerFrameHandler> m_handler;

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <atomic>
@@ -176,6 +177,65 @@ TEST_P(StatementLimitTest, AStatementWhoseClientHangsUpIsCancelled)
     auto next = ClientOf(*server);
     EXPECT_EQ(RunOnServer(*server, QStringLiteral("SELECT count(*) FROM demo_items WHERE item_pkey = 'slow'"))
                   .Rows.value(0).value(0).toInt(), 0);
+    server->Stop();
+}
+
+// SQLite: a reader that stops reading a long streamed reply holds its snapshot, and so keeps the
+// checkpoint from finishing, no longer than the statement's limit.
+TEST_P(StatementLimitTest, AStalledReaderHoldsBackTheCheckpointNoLongerThanTheLimit)
+{
+    if (GetParam() != TSqlBackend::SQLite)
+        GTEST_SKIP() << "PostgreSQL fetches a reply's rows before it is sent";
+    constexpr int Limit = 1000;
+    RunOnServer(*m_server, QStringLiteral("INSERT INTO demo_items (item_pkey, \"Item Name\", quantity) "
+                                          "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 200000) "
+                                          "SELECT 'row' || n, printf('%.100c', 'x'), n FROM c"));
+    auto server = ServerWithLimit(Limit);
+    CreateTestUser(*server);
+    TRawPeer peer(m_key, server->ListenPort());
+    peer.Socket.setReadBufferSize(4096);   // what the peer does not read stays in the network
+    peer.Handshake();
+    TMWRequest logOn;
+    logOn.kind = TMWRequest::LogOn;
+    const TMWReply session = peer.Call(logOn);
+    ASSERT_EQ(session.status, TMWReply::Ok);
+    TMWRequest user;
+    user.session = session.value.toString();
+    user.service = QStringLiteral("PortalUserService");
+    user.function = QStringLiteral("LOGON");
+    user.args = {TestUserName, TestUserPassword};
+    ASSERT_EQ(peer.Call(user).status, TMWReply::Ok);
+    TMWRequest open;
+    open.session = session.value.toString();
+    open.service = QStringLiteral("KBMMW_QUERY");
+    open.version = QStringLiteral("kbmMW_1.0");
+    open.function = QStringLiteral("OPEN");
+    open.args = {QStringLiteral("select * from demo_items"), QVariant(), QVariant()};
+    QElapsedTimer clock;
+    clock.start();
+    peer.Socket.write(peer.Sealer.Seal(open.Encode()));
+    ASSERT_TRUE(peer.Socket.waitForBytesWritten(3000));
+
+    // A write, then a checkpoint that must not wait for readers: done when no reader holds
+    // an older snapshot.
+    const QString name = QStringLiteral("checkpointer");
+    int written = 0;
+    auto checkpointDone = [&] {
+        QSqlDatabase db = QSqlDatabase::database(name);
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("INSERT INTO demo_items (item_pkey, quantity) VALUES ('probe%1', 0)").arg(++written));
+        return q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && q.next() && q.value(0).toInt() == 0;
+    };
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(m_db->Url().Path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        ASSERT_TRUE(db.open());
+    }
+    const auto remove = qScopeGuard([&name] { QSqlDatabase::removeDatabase(name); });
+    EXPECT_TRUE(Within(5000, [&] { return !checkpointDone(); })) << "the reader never held the checkpoint back";
+    EXPECT_TRUE(Within(10000, checkpointDone)) << "the stalled reader still holds the checkpoint back";
+    EXPECT_LT(clock.elapsed(), Limit + 2000);
     server->Stop();
 }
 

@@ -374,7 +374,7 @@ TEST(ServerLimits, HttpAnswersGoodRequestsWhilePeersHoldPartialRequests)
         int MaxConnections;
     };
     const TCase cases[] = {
-        {"one address", 1, 120, 256},
+        {"one address, more than the cap", 1, 300, 256},
         {"many addresses past the cap", 40, 3, 64},
     };
     for (const TCase& tc : cases) {

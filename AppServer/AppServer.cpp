@@ -74,6 +74,7 @@ QString TAppServerOptions::Usage()
         "  --smtp-password-file PATH  the file holding that user's password\n"
         "  --mail-outbox DIR      folder of the messages when there is no relay (default outbox\n"
         "                         beside a SQLite database)\n"
+        "  --statement-timeout S  time limit of each client statement in seconds (default 30; 0: none)\n"
         "  --init                 create the schema and the first user, then exit\n");
 }
 
@@ -123,6 +124,8 @@ TAppServerOptions TAppServerOptions::Parse(const QStringList& arguments)
             o.SmtpPasswordFile = value();
         else if (a == QLatin1String("--mail-outbox"))
             o.MailOutbox = value();
+        else if (a == QLatin1String("--statement-timeout"))
+            o.StatementTimeoutMs = int(number(24 * 3600) * 1000);
         else if (a == QLatin1String("--init"))
             o.Init = true;
         else
@@ -148,6 +151,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
       m_database(std::make_unique<TServerDatabase>(TDatabaseUrl::Parse(options.DatabaseUrl)))
 {
     m_sessions.SetIdleTimeout(options.SessionIdleTimeoutMs);
+    m_database->SetStatementTimeLimit(options.StatementTimeoutMs);
     m_portalTokens.SetIdleTimeout(options.SessionIdleTimeoutMs);
     RegisterCoreServices();
     RegisterQueryServices(*this);

@@ -47,6 +47,7 @@ struct TAppServerOptions
     int MaxConnections = 0;         // 0: what the descriptor limit allows (see ConnectionCap)
     qint64 BufferBudget = 512LL * 1024 * 1024;   // all connections' unread frames together
     qint64 SessionIdleTimeoutMs = 8LL * 3600 * 1000;
+    int StatementTimeoutMs = 30000; // each client statement's time limit (0: none)
     THttpLimits Http;
     // The mailer service's SMTP relay; without one, messages go to MailOutbox (by default
     // "outbox" beside a SQLite database).
@@ -57,7 +58,7 @@ struct TAppServerOptions
 
     // --listen ADDRESS --port N --database URL --nats URL --key-file PATH --resources DIR
     // --http-port N --advertise-host HOST --max-frame BYTES --max-connections N --smtp-url URL
-    // --smtp-user USER --smtp-password-file PATH --mail-outbox DIR --init.
+    // --smtp-user USER --smtp-password-file PATH --mail-outbox DIR --statement-timeout SECONDS --init.
     // Raises Exception for an unknown or incomplete option.
     static TAppServerOptions Parse(const QStringList& arguments);
     static QString Usage();

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int KeyBatchBeforeLogOn = 100;
+
 // Delphi's component-stream value encoding (what TReader reads): a value kind byte, then
 // the value, integers little-endian in the smallest form that holds them.
 void writeChar(QByteArray& out, char c)
@@ -74,6 +76,12 @@ void TAppServer::RegisterCoreServices()
                             const int count = intArg(args, 0, 100);
                             if (count < 1 || count > 100000)
                                 throw Exception(QStringLiteral("A key batch holds 1 to 100000 keys"));
+                            // The program's start-up draws one batch of 100 before its log-on form.
+                            if (ctx.User.isEmpty() && count > KeyBatchBeforeLogOn)
+                                throw Exception(QStringLiteral("Before log-on a key batch holds at most %1 keys")
+                                                    .arg(KeyBatchBeforeLogOn));
+                            if (!ctx.Server.Sessions().TakeKeys(ctx.SessionToken, ctx.Peer, count))
+                                throw Exception(QStringLiteral("Too many record keys were drawn: try again in a minute"));
                             const TResultSet rs = ctx.Server.Database().RunNative(
                                 ctx.Db,
                                 QStringLiteral("UPDATE key_sequence SET next_value = next_value + ? "

@@ -552,6 +552,9 @@ void RegisterQueryServices(TAppServer& server)
     s.Register(QueryService, QStringLiteral("EXECUTE"), [](TServiceContext& ctx, const QVariantList& args) {
         const QString sql = stringArg(args, 0, "sql");
         const TParamValues params = paramsFrom(listArg(args, 1), listArg(args, 2));
+        // A statement that only reads takes no write lock (SQLite's transactions take it at once).
+        if (ctx.Server.Database().ReadsOnly(ctx.Db, sql))
+            return QVariant(runStatement(ctx, sql, params).RowsAffected);
         const TResultSet rs = InTransaction(ctx, [&] { return runStatement(ctx, sql, params); });
         return QVariant(rs.RowsAffected);
     }, TServiceRight::ByArguments(), QueryServiceVersion);

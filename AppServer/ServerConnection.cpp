@@ -1,7 +1,9 @@
 #include "AppServer/ServerConnection.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/PeerWatch.h"
 #include "AppServer/ReplyStream.h"
+#include "AppServer/StatementControl.h"
 #include "middleware/mwExceptions.h"
 #include "middleware/mwHandshake.h"
 #include "middleware/mwMessages.h"
@@ -14,6 +16,7 @@
 
 #include <unistd.h>
 #include <future>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcServer, "quorvel.server")
 
@@ -41,6 +44,7 @@ QSqlDatabase& TServerFrameHandler::Db()
     if (m_dbName.isEmpty()) {
         const QString name = NewConnectionName();
         m_db = m_server.Database().Open(name);
+        QMutexLocker lock(&m_nameLock);
         m_dbName = name;
     }
     return m_db;
@@ -51,8 +55,21 @@ void TServerFrameHandler::DropDb()
     if (!m_dbName.isEmpty()) {
         m_db = QSqlDatabase();
         TServerDatabase::Close(m_dbName);
+        QMutexLocker lock(&m_nameLock);
         m_dbName.clear();
     }
+}
+
+void TServerFrameHandler::CancelStatements()
+{
+    QMutexLocker lock(&m_nameLock);
+    if (!m_dbName.isEmpty())
+        TStatementControl::Cancel(m_dbName);
+}
+
+qint64 TServerFrameHandler::ReplyTimeLeftMs() const
+{
+    return m_dbName.isEmpty() ? -1 : TStatementControl::RemainingMs(m_dbName);
 }
 
 
@@ -74,6 +91,11 @@ void TServerFrameHandler::Handle(const QByteArray& frame, const FrameSender& sen
         return;
     }
     const TMWRequest request = TMWRequest::Decode(m_sealer.Open(frame));
+    // The limits and a cancel of this call's statements end with it.
+    const auto endLimits = qScopeGuard([this] {
+        if (!m_dbName.isEmpty())
+            TStatementControl::Reset(m_db);
+    });
     TMWReply reply;
     if (request.kind == TMWRequest::LogOn) {
         reply = m_server.Dispatch(request, m_db, m_origin);
@@ -123,8 +145,9 @@ void TServerFrameHandler::Handle(const QByteArray& frame, const FrameSender& sen
             }
         } catch (const Exception& e) {
             // The client drops the pieces it has and raises the error.
+            const QString stopped = m_dbName.isEmpty() ? QString() : TStatementControl::StopReason(m_db);
             reply.status = TMWReply::ServerError;
-            reply.value = e.Message();
+            reply.value = stopped.isEmpty() ? e.Message() : stopped;
         }
     }
     send(m_sealer.Seal(reply.Encode()));
@@ -177,6 +200,14 @@ void TServerConnection::Start()
         if (!m_handler || !m_handler->Handshaken())
             Close(QStringLiteral("the peer did not prove the installation key in time"));
     });
+    // A peer that vanished without a word would otherwise keep its thread, its socket and
+    // its database connection after its session has timed out.
+    m_idleTimer = new QTimer(this);
+    m_idleTimer->setSingleShot(true);
+    connect(m_idleTimer, &QTimer::timeout, this, [this] {
+        Close(QStringLiteral("no call came for as long as a session lives"));
+    });
+    m_idleTimer->start(int(qMin<qint64>(m_server.Options().SessionIdleTimeoutMs, std::numeric_limits<int>::max())));
     m_budgetTimer = new QTimer(this);
     m_budgetTimer->setSingleShot(true);
     connect(m_budgetTimer, &QTimer::timeout, this, &TServerConnection::OnReadyRead);
@@ -200,7 +231,7 @@ void TServerConnection::Close(const QString& reason)
     m_closed = true;
     if (!reason.isEmpty())
         qCWarning(lcServer).noquote() << "Connection from" << m_peer << "closed:" << reason;
-    for (QTimer* t : {m_stallTimer, m_handshakeTimer, m_budgetTimer})
+    for (QTimer* t : {m_stallTimer, m_handshakeTimer, m_budgetTimer, m_idleTimer})
         if (t)
             t->stop();
     if (m_socket) {
@@ -222,8 +253,13 @@ bool TServerConnection::Send(const QByteArray& frame)
     // A long reply waits for the peer to take what is queued, so it is never held whole here.
     constexpr qint64 QueueLimit = 4 * 1024 * 1024;
     while (m_socket->bytesToWrite() > QueueLimit) {
-        if (!m_socket->waitForBytesWritten(m_server.Options().IdleFrameTimeoutMs)) {
-            Close(QStringLiteral("the peer stopped taking a reply"));
+        // A reply read from an open statement must be taken within the statement's limit.
+        const qint64 left = m_handler->ReplyTimeLeftMs();
+        const int idle = m_server.Options().IdleFrameTimeoutMs;
+        const bool limited = left >= 0 && left < idle;
+        if (!m_socket->waitForBytesWritten(limited ? int(left) : idle)) {
+            Close(limited ? QStringLiteral("the peer did not take the reply within the statement time limit")
+                          : QStringLiteral("the peer stopped taking a reply"));
             return false;
         }
     }
@@ -276,8 +312,13 @@ void TServerConnection::OnReadyRead()
             {
                 m_handling = true;
                 auto done = qScopeGuard([this] { m_handling = false; });
+                // A peer that hangs up while its call runs has its statement stopped.
+                TServerFrameHandler* handler = m_handler.get();
+                const TPeerWatch::TScope watch(proved ? int(m_socket->socketDescriptor()) : -1,
+                                               [handler] { handler->CancelStatements(); });
                 m_handler->Handle(frame, [this](const QByteArray& f) { return Send(f); });
             }
+            m_idleTimer->start();
             if (!proved && m_handler->Handshaken()) {
                 m_state->Proved = true;
                 m_handshakeTimer->stop();

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -44,6 +45,11 @@ public:
     void Handle(const QByteArray& frame, const FrameSender& send);
     // The peer has proved the installation key.
     bool Handshaken() const { return m_handshaken; }
+    // Stops the statement running for the call (the peer has gone); any thread.
+    void CancelStatements();
+    // Milliseconds left for the reply being sent while its statement holds the database; -1:
+    // no limit.
+    qint64 ReplyTimeLeftMs() const;
 
     static qint64 MinFrameLength();
     // The bytes of a reply's piece: well inside the frame-size limit.
@@ -57,6 +63,7 @@ private:
     TMWFrameSealer m_sealer;
     TAppServer::TOrigin m_origin;
     bool m_handshaken = false;
+    QMutex m_nameLock;   // m_dbName, for CancelStatements
     QString m_dbName;
     QSqlDatabase m_db;
 };
@@ -97,6 +104,7 @@ private:
     QTimer* m_stallTimer = nullptr;
     QTimer* m_handshakeTimer = nullptr;
     QTimer* m_budgetTimer = nullptr;
+    QTimer* m_idleTimer = nullptr;     // no call for as long as a session lives: the connection ends
     QByteArray m_buffer;
     qint64 m_held = 0;
     std::unique_ptr<TServerFrameHandler> m_handler;

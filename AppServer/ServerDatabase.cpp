@@ -2,6 +2,7 @@
 
 #include "AppServer/RecordFunctions.h"
 #include "AppServer/ServerSecrets.h"
+#include "AppServer/StatementControl.h"
 #include "AppServer/WriteCatalogue.h"
 
 #include "vcl/Currency.h"
@@ -319,11 +320,13 @@ QSqlDatabase TServerDatabase::Open(const QString& connectionName) const
     } else {
         q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
     }
+    TStatementControl::Attach(db);
     return db;
 }
 
 void TServerDatabase::Close(const QString& connectionName)
 {
+    TStatementControl::Detach(connectionName);
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         if (db.isValid())
@@ -561,6 +564,7 @@ QVariantList TServerDatabase::BindValues(const TTranslatedSql& t, const TParamVa
 template <class Body>
 auto TServerDatabase::Fenced(QSqlDatabase& db, Body&& run) const
 {
+    TStatementControl::Arm(db, m_statementLimitMs);
     if (m_url.Backend == TSqlBackend::SQLite) {
         t_fenced = true;
         const auto lower = qScopeGuard([] { t_fenced = false; });
@@ -568,13 +572,18 @@ auto TServerDatabase::Fenced(QSqlDatabase& db, Body&& run) const
     }
     {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SET ROLE %1").arg(ClientRole()))) {
+        if (!q.exec(QStringLiteral("SET ROLE %1").arg(ClientRole()))
+            || !q.exec(QStringLiteral("SET statement_timeout = %1").arg(m_statementLimitMs))) {
             ++t_statementsFailed;
             throw EDatabaseError(QStringLiteral("Cannot take the client role: %1").arg(errorText(q.lastError())));
         }
     }
-    // In a failed transaction the reset fails too; the rollback then undoes the SET ROLE.
-    const auto reset = qScopeGuard([&db] { QSqlQuery(db).exec(QStringLiteral("RESET ROLE")); });
+    // In a failed transaction the reset fails too; the rollback then undoes both settings.
+    const auto reset = qScopeGuard([&db] {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("RESET statement_timeout"));
+        q.exec(QStringLiteral("RESET ROLE"));
+    });
     return run();
 }
 
@@ -583,6 +592,7 @@ TResultSet TServerDatabase::Run(QSqlDatabase& db, const QString& clientSql, cons
     const TTranslatedSql t = Dialect(db).Translate(clientSql, Now());
     const QVariantList values = BindValues(t, params);
     checkClientStatement(t.Sql);
+    const auto disarm = qScopeGuard([&db] { TStatementControl::Disarm(db); });
     return Fenced(db, [&] { return Exec(db, t.Sql, values); });
 }
 
@@ -592,9 +602,36 @@ QSqlQuery TServerDatabase::OpenCursor(QSqlDatabase& db, const QString& clientSql
     const QVariantList values = BindValues(t, params);
     checkClientStatement(t.Sql);
     // PostgreSQL's client role ends with the call, so its rows are fetched while it holds;
-    // SQLite reads them from the cursor as the reply is sent.
+    // SQLite reads them from the cursor as the reply is sent, within the statement's limit
+    // (the connection's handler ends it with the call).
     const bool streamed = m_url.Backend == TSqlBackend::SQLite;
-    return Fenced(db, [&] { return Execute(db, t.Sql, values, streamed); });
+    auto disarm = qScopeGuard([&db] { TStatementControl::Disarm(db); });
+    QSqlQuery q = Fenced(db, [&] { return Execute(db, t.Sql, values, streamed); });
+    if (streamed)
+        disarm.dismiss();
+    return q;
+}
+
+bool TServerDatabase::ReadsOnly(QSqlDatabase& db, const QString& clientSql) const
+{
+    if (m_url.Backend != TSqlBackend::SQLite)
+        return false;
+    const TTranslatedSql t = Dialect(db).Translate(clientSql, Now());
+    if (t.IsProcedure)
+        return false;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
+    const QByteArray sql = t.Sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    // Prepared inside the fence, as the statement itself will be.
+    t_fenced = true;
+    const int rc = sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &stmt, nullptr);
+    t_fenced = false;
+    const bool readOnly = rc == SQLITE_OK && stmt && sqlite3_stmt_readonly(stmt);
+    sqlite3_finalize(stmt);
+    return readOnly;
 }
 
 TResultSet TServerDatabase::RunNative(QSqlDatabase& db, const QString& sql, const QVariantList& values) const
@@ -629,7 +666,8 @@ QSqlQuery TServerDatabase::Execute(QSqlDatabase& db, const QString& sql, const Q
         q.addBindValue(ToDatabase(v));
     if (!q.exec()) {
         ++t_statementsFailed;
-        throw EDatabaseError(errorText(q.lastError()));
+        const QString stopped = TStatementControl::StopReason(db);
+        throw EDatabaseError(stopped.isEmpty() ? errorText(q.lastError()) : stopped);
     }
     ++t_statementsRun;
     return q;
@@ -651,6 +689,12 @@ TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVa
         for (int c = 0; c < n; ++c)
             row.append(q.value(c));
         rs.Rows.append(std::move(row));
+    }
+    // A statement stopped between rows (SQLite steps as the rows are read) is no result.
+    if (q.lastError().isValid()) {
+        ++t_statementsFailed;
+        const QString stopped = TStatementControl::StopReason(db);
+        throw EDatabaseError(stopped.isEmpty() ? errorText(q.lastError()) : stopped);
     }
     const QVariant null = QVariant::fromValue(nullptr);
     const QStringList tables = TColumnKinds::TablesOf(sql);

@@ -87,6 +87,13 @@ public:
     TSqlBackend Backend() const { return m_url.Backend; }
     const TColumnKinds& Kinds() const { return m_kinds; }
 
+    // The time limit of each client statement (0: none). On SQLite a streamed select's limit
+    // runs until its reply has been sent, so that a stalled reader holds no snapshot longer.
+    void SetStatementTimeLimit(int ms) { m_statementLimitMs = ms; }
+    int StatementTimeLimit() const { return m_statementLimitMs; }
+    // True when the client statement only reads (SQLite; it then needs no write lock).
+    bool ReadsOnly(QSqlDatabase& db, const QString& clientSql) const;
+
     // A new connection under a unique name, set up for the dialect. Raises EDatabaseError.
     QSqlDatabase Open(const QString& connectionName) const;
     static void Close(const QString& connectionName);
@@ -147,4 +154,5 @@ private:
 
     TDatabaseUrl m_url;
     TColumnKinds m_kinds;
+    int m_statementLimitMs = 30000;
 };

@@ -1,5 +1,6 @@
 #include "AppServer/ServerHttp.h"
 
+#include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -12,6 +13,7 @@ struct TServerHttp::Connection
     QByteArray Buffer;
     bool Started = false;     // the first byte of a request has come
     bool Answered = false;
+    QDeadlineTimer HeaderDeadline;
     qsizetype HeaderEnd = -1;
     qint64 BodyLength = 0;
     THttpRequest Request;
@@ -79,19 +81,6 @@ bool TServerHttp::TRoute::Matches(const QString& path) const
 
 void TServerHttp::incomingConnection(qintptr descriptor)
 {
-    if (m_connections.size() >= m_limits.MaxConnections) {
-        Connection* victim = nullptr;
-        for (Connection* c : std::as_const(m_connections))
-            if (!c->Started) {
-                victim = c;
-                break;
-            }
-        if (!victim) {
-            ::close(int(descriptor));
-            return;
-        }
-        Drop(victim);
-    }
     auto* c = new Connection;
     c->Socket = new QTcpSocket(this);
     if (!c->Socket->setSocketDescriptor(descriptor)) {
@@ -100,9 +89,40 @@ void TServerHttp::incomingConnection(qintptr descriptor)
         ::close(int(descriptor));
         return;
     }
-    c->Socket->setReadBufferSize(qMax<qint64>(m_limits.MaxHeaders, 16 * 1024));
     c->Request.Peer = c->Socket->peerAddress().toString();
     c->Request.Local = c->Socket->localAddress().toString();
+    // The oldest connection of those given that has no whole request yet, idle ones first.
+    auto oldestWaiting = [this](auto&& among) -> Connection* {
+        for (Connection* o : std::as_const(m_connections))
+            if (among(o) && !o->Started)
+                return o;
+        for (Connection* o : std::as_const(m_connections))
+            if (among(o) && !o->Answered && o->HeaderEnd < 0)
+                return o;
+        return nullptr;
+    };
+    auto refuse = [c] {
+        c->Socket->abort();
+        delete c->Socket;
+        delete c;
+    };
+    qsizetype fromPeer = 0;
+    for (const Connection* other : std::as_const(m_connections))
+        fromPeer += other->Request.Peer == c->Request.Peer ? 1 : 0;
+    if (fromPeer >= m_limits.MaxPerPeer) {
+        // A peer at its limit gives way to itself: its holders cannot crowd out others.
+        Connection* victim = oldestWaiting([&](const Connection* o) { return o->Request.Peer == c->Request.Peer; });
+        if (!victim)
+            return refuse();
+        Drop(victim);
+    } else if (m_connections.size() >= m_limits.MaxConnections) {
+        Connection* victim = oldestWaiting([](const Connection*) { return true; });
+        if (!victim)
+            return refuse();
+        Drop(victim);
+    }
+    c->Socket->setReadBufferSize(qMax<qint64>(m_limits.MaxHeaders, 16 * 1024));
+    c->HeaderDeadline = QDeadlineTimer(m_limits.HeaderTimeoutMs);
     c->Timer = new QTimer(c->Socket);
     c->Timer->setSingleShot(true);
     connect(c->Timer, &QTimer::timeout, this, [this, c] {
@@ -114,7 +134,7 @@ void TServerHttp::incomingConnection(qintptr descriptor)
     connect(c->Socket, &QTcpSocket::readyRead, this, [this, c] { OnReadyRead(c); });
     connect(c->Socket, &QTcpSocket::disconnected, this, [this, c] { Drop(c); });
     m_connections.append(c);
-    c->Timer->start(m_limits.IdleTimeoutMs);
+    c->Timer->start(qMin(m_limits.IdleTimeoutMs, m_limits.HeaderTimeoutMs));
 }
 
 void TServerHttp::Drop(Connection* c)
@@ -152,8 +172,9 @@ void TServerHttp::OnReadyRead(Connection* c)
     }
     c->Buffer.append(c->Socket->readAll());
     if (!c->Started && !c->Buffer.isEmpty()) {
+        // The headers' time runs from the accept: bytes that trickle in do not extend it.
         c->Started = true;
-        c->Timer->start(m_limits.ReadTimeoutMs);
+        c->Timer->start(int(qMax<qint64>(0, c->HeaderDeadline.remainingTime())));
     }
     if (c->HeaderEnd < 0) {
         const qsizetype end = c->Buffer.indexOf("\r\n\r\n");
@@ -169,6 +190,7 @@ void TServerHttp::OnReadyRead(Connection* c)
         if (end > m_limits.MaxHeaders)
             return Answer(c, status(431));
         c->HeaderEnd = end + 4;
+        c->Timer->start(m_limits.ReadTimeoutMs);
         const QList<QByteArray> lines = c->Buffer.left(end).split('\n');
         const QList<QByteArray> parts = lines[0].trimmed().split(' ');
         if (parts.size() != 3 || !parts[2].startsWith("HTTP/1."))

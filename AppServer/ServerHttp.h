@@ -37,13 +37,17 @@ struct THttpLimits
     int MaxHeaders = 8 * 1024;       // request line and headers together; more: 431
     qint64 MaxBody = 64 * 1024;      // more: 413
     int IdleTimeoutMs = 10000;       // a connection that starts no request is closed
-    int ReadTimeoutMs = 10000;       // a request must arrive whole within this time
-    int MaxConnections = 256;        // beyond: the oldest idle connection gives way, or the peer is refused
+    int HeaderTimeoutMs = 3000;      // the request line and headers must have come by then (from the accept)
+    int ReadTimeoutMs = 10000;       // the body must arrive whole within this time after the headers
+    int MaxConnections = 256;        // beyond: the oldest connection without a whole request gives way
+    int MaxPerPeer = 16;             // connections of one peer address at once; beyond: its oldest without a whole request gives way
 };
 
 // The server's small HTTP/1.1 endpoint (load balancer, site discovery): one request per
 // connection, answered with "Connection: close". Requests over the limits are answered
-// 414, 431 or 413 before their rest is read; slow and idle peers are cut off.
+// 414, 431 or 413 before their rest is read; slow and idle peers are cut off, and one peer
+// address holds only a few connections at once, so that peers holding partial requests
+// leave room for the others.
 class TServerHttp : public QTcpServer
 {
     Q_OBJECT

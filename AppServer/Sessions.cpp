@@ -77,6 +77,37 @@ int TSessionManager::CountBeforeLogOn(const QString& token)
     return it == m_sessions.end() ? 0 : ++it->CallsBeforeLogOn;
 }
 
+double TSessionManager::TKeyBucket::Available(qint64 now, int perMinute) const
+{
+    if (Level < 0)
+        return perMinute;
+    return qMin<double>(perMinute, Level + double(qMax<qint64>(0, now - At)) * perMinute / 60000.0);
+}
+
+bool TSessionManager::TakeKeys(const QString& token, const QString& peer, int count)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_sessions.find(token);
+    if (it == m_sessions.end() || count < 0)
+        return false;
+    const qint64 now = m_clock();
+    const bool anonymous = it->Session.User.isEmpty();
+    if (anonymous && m_peerKeys.size() > 4096) {
+        // A peer whose budget is whole again is remembered no longer.
+        for (auto p = m_peerKeys.begin(); p != m_peerKeys.end();)
+            p = p->Available(now, KeysPerMinuteBeforeLogOn) >= KeysPerMinuteBeforeLogOn ? m_peerKeys.erase(p) : std::next(p);
+    }
+    TKeyBucket* byPeer = anonymous ? &m_peerKeys[peer] : nullptr;
+    const double ownLeft = it->Keys.Available(now, KeysPerMinute);
+    const double peerLeft = byPeer ? byPeer->Available(now, KeysPerMinuteBeforeLogOn) : ownLeft;
+    if (count > ownLeft || count > peerLeft)
+        return false;
+    it->Keys = {ownLeft - count, now};
+    if (byPeer)
+        *byPeer = {peerLeft - count, now};
+    return true;
+}
+
 void TSessionManager::Remove(const QString& token)
 {
     QMutexLocker lock(&m_mutex);

@@ -120,8 +120,8 @@ int main(int argc, char** argv)
         const TAppServerOptions options = TAppServerOptions::Parse(args);
         if (!logGiven)
             logFile = DefaultLogFile(options.DatabaseUrl);
-        if (!logFile.isEmpty())
-            TServerLog::Install(logFile);
+        // Without a file the messages are still bounded lines, and standard error is capped.
+        TServerLog::Install(logFile);
         if (reset) {
             TAppServer server(options, TMWKey());
             return ResetPassword(server, resetUser);

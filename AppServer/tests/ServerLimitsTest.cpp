@@ -329,6 +329,7 @@ TEST(ServerLimits, HttpPeersThatIdleDawdleOrGuessPinsAreCutOffOrSlowed)
     o.HttpListen = true;
     o.DatabaseUrl = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("q.db"));
     o.Http.IdleTimeoutMs = 300;
+    o.Http.HeaderTimeoutMs = 300;
     o.Http.ReadTimeoutMs = 300;
     TAppServer server(o, TMWKey::Generate());
     server.Init();
@@ -358,4 +359,57 @@ TEST(ServerLimits, HttpPeersThatIdleDawdleOrGuessPinsAreCutOffOrSlowed)
         EXPECT_EQ(httpStatus(server.HttpPort(), guess), QByteArray("HTTP/1.1 200 OK"));
     EXPECT_EQ(httpStatus(server.HttpPort(), guess), QByteArray("HTTP/1.1 429 Too Many Requests"));
     server.Stop();
+}
+
+// Peers holding partial requests, from one address or from many, while good requests come from
+// another: every good request is answered.
+TEST(ServerLimits, HttpAnswersGoodRequestsWhilePeersHoldPartialRequests)
+{
+    raiseOwnDescriptorLimit();
+    struct TCase
+    {
+        const char* Name;
+        int Addresses;
+        int PerAddress;
+        int MaxConnections;
+    };
+    const TCase cases[] = {
+        {"one address, more than the cap", 1, 300, 256},
+        {"many addresses past the cap", 40, 3, 64},
+    };
+    for (const TCase& tc : cases) {
+        SCOPED_TRACE(tc.Name);
+        QTemporaryDir dir;
+        TAppServerOptions o;
+        o.Listen = false;
+        o.HttpListen = true;
+        o.DatabaseUrl = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("q.db"));
+        // Only the limits may save the good requests, not a time-out.
+        o.Http.IdleTimeoutMs = 60000;
+        o.Http.HeaderTimeoutMs = 60000;
+        o.Http.MaxConnections = tc.MaxConnections;
+        TAppServer server(o, TMWKey::Generate());
+        server.Init();
+        server.Start();
+        std::vector<std::unique_ptr<QTcpSocket>> holders;
+        for (int a = 0; a < tc.Addresses; ++a) {
+            for (int i = 0; i < tc.PerAddress; ++i) {
+                auto s = std::make_unique<QTcpSocket>();
+                ASSERT_TRUE(s->bind(QHostAddress(QStringLiteral("127.0.1.%1").arg(a + 1))));
+                s->connectToHost(QStringLiteral("127.0.0.1"), server.HttpPort());
+                ASSERT_TRUE(s->waitForConnected(3000));
+                s->write("GET /LoadBalancer/ConnectionString HTTP/1.1\r\nHost: x\r\n");
+                s->waitForBytesWritten(1000);
+                holders.push_back(std::move(s));
+            }
+        }
+        int answered = 0;
+        for (int i = 0; i < 20; ++i)
+            answered += httpStatus(server.HttpPort(), "GET /LoadBalancer/ConnectionString HTTP/1.1\r\n\r\n", 3000)
+                                .startsWith("HTTP/1.1 200")
+                            ? 1 : 0;
+        EXPECT_EQ(answered, 20);
+        holders.clear();
+        server.Stop();
+    }
 }

@@ -127,9 +127,11 @@ QString TframeEntityAttributeSearch::BuildSearchSQL() const
         const QVariant value = static_cast<TPropertyRow*>(n->GridRow)->Value();
         QString test;
         if (n->DataType == AttributeDataType::String) {
-            const QString typed = value.toString();
+            QString typed = value.toString();
             if (typed.isEmpty()) continue;
-            test = QStringLiteral("ATTRIBUTE_VALUE LIKE ") + Quoted(u'%' + typed + u'%');
+            // Typed "%" and "_" are text to find, not wildcards.
+            typed.replace(u'!', QStringLiteral("!!")).replace(u'%', QStringLiteral("!%")).replace(u'_', QStringLiteral("!_"));
+            test = QStringLiteral("ATTRIBUTE_VALUE LIKE ") + Quoted(u'%' + typed + u'%') + QStringLiteral(" ESCAPE '!'");
         } else if (n->DataType == AttributeDataType::Date || n->DataType == 11) {
             const TDateTime day = StrToDate(DateToStr(value.value<TDateTime>()));
             test = QStringLiteral("ATTRIBUTE_VALUE = ") + Quoted(TAttributeValueReadWriter::DateTimeToISO(day));

@@ -11,6 +11,7 @@
 #include "ui/Dialogs.h"
 
 #include <QClipboard>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,8 +21,15 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+TfrmGrabberNew::~TfrmGrabberNew() = default;
+
 TfrmGrabberNew::TfrmGrabberNew(QWidget* AParent) : TfrmBaseFormClass(AParent)
 {
+    if (const QMimeData* held = QGuiApplication::clipboard()->mimeData()) {
+        m_clipboardBefore = std::make_unique<QMimeData>();
+        for (const QString& format : held->formats())
+            m_clipboardBefore->setData(format, held->data(format));
+    }
     setObjectName(QStringLiteral("frmGrabberNew"));
     SetCaption(QStringLiteral("Grabber New"));
     lbDevices = new QListWidget(this);
@@ -217,7 +225,11 @@ void TfrmGrabberNew::SaveSelection()
 
 void TfrmGrabberNew::CancelGrab()
 {
-    QGuiApplication::clipboard()->clear();
+    // The user's own clipboard comes back; a grab of this window leaves nothing behind.
+    if (m_clipboardBefore && !m_clipboardBefore->formats().isEmpty())
+        QGuiApplication::clipboard()->setMimeData(m_clipboardBefore.release());
+    else
+        QGuiApplication::clipboard()->clear();
     SetModalResult(mrCancel);
 }
 

@@ -5,7 +5,10 @@
 
 #include "Source/security/UfrmBaseFormClass.h"
 
+#include <memory>
+
 class QListWidget;
+class QMimeData;
 class QPushButton;
 class QStackedWidget;
 class TCameraPreview;
@@ -18,6 +21,7 @@ class TfrmGrabberNew : public TfrmBaseFormClass
 {
     Q_OBJECT
 public:
+    ~TfrmGrabberNew() override;
     static constexpr int VideoWidth = 320;
     static constexpr int VideoHeight = 240;
 
@@ -58,6 +62,8 @@ private:
     TCaptureRequest Request() const;
 
     TGrabberSelection m_selection;
+    // What the clipboard held when the window opened; Cancel puts it back.
+    std::unique_ptr<QMimeData> m_clipboardBefore;
 };
 
 // Shows "Grabber New"; its modal result.

@@ -1,7 +1,9 @@
 #include "Source/records/UNotes_frmSearchNote.h"
 
 #include "ClientCommon/uGlobalCC.h"
+#include "Source/records/INoteNeighbours.h"
 #include "Source/records/UNotes_dmCustom.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -91,7 +93,10 @@ void TNotes_frmSearchNote::Search()
 void TNotes_frmSearchNote::UpdateView()
 {
     const QString entity = m_dm->qSearchNotes()->Active() && !m_dm->qSearchNotes()->IsEmpty() ? m_dm->GetSearchEntityName() : QString();
-    btnView->setEnabled(!entity.isEmpty());
+    // A booking opens only once the booking screens are there.
+    const bool viewable = entity.compare(QLatin1String("booking"), Qt::CaseInsensitive) != 0
+                          || TUIManagerRegistry::Find<IBookingDisplay>() != nullptr;
+    btnView->setEnabled(!entity.isEmpty() && viewable);
     btnView->setText(entity.isEmpty() ? QStringLiteral("View") : QStringLiteral("View ") + entity);
 }
 

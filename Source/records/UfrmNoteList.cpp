@@ -1,6 +1,8 @@
 #include "Source/records/UfrmNoteList.h"
 
+#include "Source/records/INoteNeighbours.h"
 #include "Source/records/UfrmNote.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/records/uNote.h"
 #include "Source/records/uNoteUIManager.h"
 #include "memtable/DataSet.h"
@@ -77,6 +79,8 @@ void TfrmNoteList::EditCurrent()
 void TfrmNoteList::UpdateActions()
 {
     const bool has = !m_note->IsEmpty() && !m_note->GetPkey().isEmpty();
-    for (QPushButton* b : {btnEdit, btnPrint, btnEmail})
+    for (QPushButton* b : {btnEdit, btnEmail})
         b->setEnabled(has);
+    // Printing waits for the report engine's printer.
+    btnPrint->setEnabled(has && TUIManagerRegistry::Find<IBulkReportPrinterFactory>() != nullptr);
 }

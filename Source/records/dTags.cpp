@@ -131,9 +131,11 @@ bool TdmTags::CheckClientTagsForStage(const QString& AClientNo, const QString& A
 
 bool TdmTags::PromptClientTags(const QString& AClientNo, const QString& AClientName, const QString& AUsage, bool AForce)
 {
+    if (AClientNo.trimmed().isEmpty())
+        return true;   // no client named: nothing to answer
     std::unique_ptr<TClient> client(TClientManager::GetInstance()->LoadClient(AClientNo));
     if (!client)
-        return true;
+        return false;   // a number no client has cannot pass the stage
     if (client->GetFieldAsString(QStringLiteral("Client Type")) == QLatin1String("C"))
         return true;
     const QString name = AClientName.isEmpty() ? client->GetName2() + u' ' + client->GetName() : AClientName;
@@ -309,8 +311,27 @@ void TdmTags::DeleteTagSetup()
 {
     if (!m_tagSetup->Active() || m_tagSetup->IsEmpty())
         return;
+    const QString id = Text(m_tagSetup, "ID");
+    // The question goes with its usages and every answer given to it, in one transaction.
+    TQuorvelDataLayer* layer = QuorvelDataLayer();
+    std::unique_ptr<TMWClientQuery> answers(layer->CreateRawQuery(true));
+    layer->SetTableName(answers.get(), QStringLiteral("TAG"));
+    layer->SetKeyFields(answers.get(), QStringLiteral("ID"));
+    answers->SetParamCheck(true);
+    layer->SetSQL(answers.get(), QStringLiteral("select * from TAG where TAG_SETUP_ID = :id"));
+    layer->OpenQuery(answers.get(), {id}, true, rlkHundredThousand);
+    while (!answers->IsEmpty())
+        answers->Delete();
+    if (m_tagSetupUsage->Active())
+        while (m_tagSetupUsage->Locate(QStringLiteral("TAG_SETUP_ID"), id))
+            m_tagSetupUsage->Delete();
     m_tagSetup->Delete();
-    SaveTagSetup();
+    TResolveArray resolve;
+    for (TMWClientQuery* q : {m_tagSetup, m_tagSetupUsage, answers.get()})
+        if (q->Active())
+            layer->AddToResolveArray(q, resolve);
+    if (!resolve.isEmpty())
+        layer->ResolveDatasetArray(resolve);
 }
 
 void TdmTags::SaveTagSetup()

@@ -29,6 +29,8 @@ bool TTagClient::BulkUpdate(const QString& AEntityIDs, const QString& ATagValues
             actions.append({pair.left(eq).trimmed(), pair.mid(eq + 1).trimmed()});
     }
     TQuorvelDataLayer* layer = QuorvelDataLayer();
+    // Every answer written is dated, as answers given in the tag window are.
+    const TDateTime now = Clock();
     for (qsizetype from = 0; from < ids.size(); from += BatchSize) {
         const QStringList batch = ids.mid(from, BatchSize);
         QString list;
@@ -49,6 +51,7 @@ bool TTagClient::BulkUpdate(const QString& AEntityIDs, const QString& ATagValues
                 } else if (found) {
                     tags->Edit();
                     tags->FieldByName(QStringLiteral("TAG_VALUE"))->SetValue(action);
+                    tags->FieldByName(QStringLiteral("DATED"))->SetValue(QVariant::fromValue(now));
                     tags->Post();
                 } else if (!remove) {
                     QString key;
@@ -58,6 +61,7 @@ bool TTagClient::BulkUpdate(const QString& AEntityIDs, const QString& ATagValues
                     tags->FieldByName(QStringLiteral("ENTITY_ID"))->SetValue(id);
                     tags->FieldByName(QStringLiteral("TAG_SETUP_ID"))->SetValue(setupID);
                     tags->FieldByName(QStringLiteral("TAG_VALUE"))->SetValue(action);
+                    tags->FieldByName(QStringLiteral("DATED"))->SetValue(QVariant::fromValue(now));
                     tags->Post();
                 }
             }

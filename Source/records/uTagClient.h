@@ -2,6 +2,8 @@
 
 #include "Common/uQuorvelDataLayer.h"
 
+#include "vcl/DateTime.h"
+
 #include <QList>
 #include <QString>
 
@@ -27,6 +29,8 @@ public:
     const QList<TMWClientQuery*>& Datasets() const { return m_datasets; }
     // The one resolve of the changed datasets; the data layer's unless replaced.
     std::function<bool(const TResolveArray&)> Resolve;
+    // The moment answers are dated with.
+    std::function<TDateTime()> Clock = [] { return ::Now(); };
 
 private:
     QList<TMWClientQuery*> m_datasets;

@@ -198,6 +198,10 @@ TEST_F(AttributeFramesTest, SearchRowsEachTestThatTheEntityHasSuchAValue)
         {QStringLiteral("ab"), true, {"DEMO1"}},
         {QVariant(), false, {"DEMO2"}},
         {QStringLiteral("zz"), true, {}},
+        // Typed wildcards are text: "a_b" is not "abb", "%" is not everything.
+        {QStringLiteral("a_b"), QVariant(), {}},
+        {QStringLiteral("%"), QVariant(), {}},
+        {QStringLiteral("b!"), QVariant(), {}},
     };
     for (const auto& c : cases) {
         search.SetRowValue(colour, c.Colour);
@@ -209,7 +213,7 @@ TEST_F(AttributeFramesTest, SearchRowsEachTestThatTheEntityHasSuchAValue)
     EXPECT_EQ(search.BuildSearchSQL(),
               QStringLiteral("(ENTITY_TYPE = 'VEHICLE') AND (ENTITY_ID IN (SELECT ENTITY_ID FROM ATTRIBUTE_VALUES WHERE "
                              "(ENTITY_TYPE = 'VEHICLE') AND (((ATTRIBUTE_DEFINITION_ID = 's-colour-a') AND "
-                             "(ATTRIBUTE_VALUE LIKE '%O''Neil%')) OR ((ATTRIBUTE_DEFINITION_ID = 's-colour-b') AND "
-                             "(ATTRIBUTE_VALUE LIKE '%O''Neil%')))))"));
+                             "(ATTRIBUTE_VALUE LIKE '%O''Neil%' ESCAPE '!')) OR ((ATTRIBUTE_DEFINITION_ID = 's-colour-b') AND "
+                             "(ATTRIBUTE_VALUE LIKE '%O''Neil%' ESCAPE '!')))))"));
     EXPECT_EQ(found(), QStringList());
 }

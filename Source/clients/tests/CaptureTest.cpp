@@ -203,11 +203,24 @@ TEST_F(CaptureWindowsTest, GrabberNewStartsTheStoredCameraAndCopiesANormalisedSe
     EXPECT_EQ(settings->GetClientDetailsNewGrabberWebcam(), QStringLiteral("Wide Cam 2.1"));
     EXPECT_EQ(settings->GetClientDetailsNewGrabberFormat(), QStringLiteral("640 x 480, 30 fps"));
 
+    QGuiApplication::clipboard()->clear();
     TfrmGrabberNew cancelled;
     cancelled.CancelGrab();
     EXPECT_EQ(cancelled.ModalResult(), mrCancel);
     const QMimeData* left = QGuiApplication::clipboard()->mimeData();
     EXPECT_TRUE(!left || !left->hasImage());
+
+    // Cancel gives back what the user had on the clipboard, also after a grab.
+    QGuiApplication::clipboard()->setText(QStringLiteral("a booking reference"));
+    TfrmGrabberNew grabbed;
+    grabbed.Grab();
+    grabbed.Press({100, 10});
+    grabbed.Move({45, 50});
+    grabbed.Release({45, 50});
+    ASSERT_FALSE(ClipboardJpeg().isEmpty());
+    grabbed.CancelGrab();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("a booking reference"));
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasImage());
 }
 
 TEST_F(CaptureWindowsTest, TheScannerSavesThePageUnderANewNameInTheScansFolder)

@@ -3,7 +3,11 @@
 
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uUser.h"
+#include "Source/records/INoteNeighbours.h"
 #include "Source/records/UNotes_dmCustom.h"
+#include "Source/records/UNotes_frmSearchNote.h"
+#include "Source/records/UfrmNoteList.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/records/UfrmNote.h"
 #include "Source/records/UfrmNoteUpdateStatus.h"
 #include "Source/records/uNote.h"
@@ -15,6 +19,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -133,6 +138,49 @@ TEST_F(NoteWindowsTest, ListsSayWhenThereIsNothingToShow)
     EXPECT_TRUE(dm.LocateRefNo(QStringLiteral("REF-3")));
     EXPECT_EQ(dm.qNotes()->FieldByName(QStringLiteral("note_type"))->AsString(), QStringLiteral("Damage"));
     EXPECT_FALSE(dm.LocateRefNo(QStringLiteral("REF")));
+}
+
+// Stand-ins for the screens of later subsystems.
+class TBookingScreens : public IBookingDisplay
+{
+public:
+    void DisplayBooking(const QString&) override {}
+};
+class TReportPrinters : public IBulkReportPrinterFactory
+{
+public:
+    IBulkReportPrinter* CreateBulkReportPrinter() override { return nullptr; }
+};
+
+TEST_F(NoteWindowsTest, ActionsOfScreensNotThereYetAreDisabled)
+{
+    TNotes_dmCustom dm;
+    TNotes_frmSearchNote search(&dm);
+    dm.SearchNotes(QStringLiteral("REF-1"), QStringLiteral("NONE"));
+    search.UpdateView();
+    EXPECT_FALSE(search.btnView->isEnabled()) << "a booking, and no booking screens";
+    dm.SearchNotes(QStringLiteral("REF-3"), QStringLiteral("NONE"));
+    search.UpdateView();
+    EXPECT_TRUE(search.btnView->isEnabled()) << "a vehicle";
+    TBookingScreens bookings;
+    TUIManagerRegistry::Register<IBookingDisplay>([&] { return &bookings; });
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingDisplay>(); });
+    dm.SearchNotes(QStringLiteral("REF-1"), QStringLiteral("NONE"));
+    search.UpdateView();
+    EXPECT_TRUE(search.btnView->isEnabled());
+
+    std::unique_ptr<TNote> notes(NotesManager()->NewNote());
+    notes->LoadForEntity(QStringLiteral("C1"), false);
+    {
+        TfrmNoteList list(notes.get());
+        EXPECT_TRUE(list.btnEdit->isEnabled());
+        EXPECT_FALSE(list.btnPrint->isEnabled()) << "no report printer yet";
+    }
+    TReportPrinters printers;
+    TUIManagerRegistry::Register<IBulkReportPrinterFactory>([&] { return &printers; });
+    const auto unregisterPrinters = qScopeGuard([] { TUIManagerRegistry::Unregister<IBulkReportPrinterFactory>(); });
+    TfrmNoteList list(notes.get());
+    EXPECT_TRUE(list.btnPrint->isEnabled());
 }
 
 TEST_F(NoteWindowsTest, TypeFilterOffersTheTypeAndItsChildrenButNoSystemType)

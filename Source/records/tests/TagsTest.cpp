@@ -105,7 +105,8 @@ TEST_F(TagsTest, StageChecks)
         bool Prompted;
     } cases[] = {
         {"C1", 0, true, false},    // a company client is never asked
-        {"X9", 0, true, false},    // no such client
+        {"X9", 0, false, false},   // no such client: nothing can have been answered
+        {"", 0, true, false},      // no client named
         {"P2", 0, true, false},    // the required tag is answered
         {"P2", 3, false, false},   // no such stage
         {"P1", 1, true, false},    // nothing required at check-out
@@ -177,6 +178,7 @@ TEST_F(TagsTest, BulkUpdateRunsBatchesOf500InOneResolve)
     for (int i = 1; i <= 1001; ++i)
         ids.append(QStringLiteral("B%1").arg(i));
     TTagClient client;
+    client.Clock = [] { return EncodeDateTime(2025, 6, 1, 10, 30, 0, 0); };
     int resolves = 0;
     client.Resolve = [&resolves](const TResolveArray& AArray) {
         ++resolves;
@@ -190,6 +192,8 @@ TEST_F(TagsTest, BulkUpdateRunsBatchesOf500InOneResolve)
     EXPECT_EQ(resolves, 1);
     EXPECT_EQ(Rows(QStringLiteral("select count(*), min(TAG_VALUE), max(TAG_SETUP_ID) from TAG where ENTITY_ID like 'B%'")),
               QStringLiteral("1001|YES|ts-mkt"));
+    // Every answer written is dated.
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from TAG where ENTITY_ID like 'B%' and DATED is null")), QStringLiteral("0"));
 
     // Existing rows change, a delete of a missing row changes nothing.
     TTagClient second;
@@ -248,6 +252,16 @@ TEST_F(TagsTest, NewTagSetupGetsEveryUsage)
               QStringLiteral("CHECK_OUT|YES;CONFIRM|NO;NEW_CLIENT|NO"));
     EXPECT_EQ(Rows(QStringLiteral("select ENTITY_TYPE, TAG_NAME from TAG_SETUP where ID = '%1'").arg(id)), QStringLiteral("CLIENT|SMS"));
     EXPECT_EQ(dm.GetTagsAvailable(true)->RecordCount(), 4);
+
+    // Deleting the question takes its usages and its answers with it.
+    Exec(QStringLiteral("insert into TAG (ID, ENTITY_ID, TAG_SETUP_ID, TAG_VALUE) values ('a1', 'P1', :s, 'YES'), ('a2', 'P2', :s, 'NO')"),
+         {id});
+    ASSERT_TRUE(dm.qTagSetup()->Locate(QStringLiteral("ID"), id));
+    dm.DeleteTagSetup();
+    EXPECT_EQ(Rows(QStringLiteral("select (select count(*) from TAG_SETUP where ID = '%1') || '/' || "
+                                  "(select count(*) from TAG_SETUP_USAGE where TAG_SETUP_ID = '%1') || '/' || "
+                                  "(select count(*) from TAG where TAG_SETUP_ID = '%1')").arg(id)),
+              QStringLiteral("0/0/0"));
 }
 
 } // namespace

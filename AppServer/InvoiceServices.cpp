@@ -1,6 +1,8 @@
 #include "AppServer/InvoiceServices.h"
 #include "AppServer/InvoiceEmailServices.h"
 #include "AppServer/QuotedValueList.h"
+#include "AppServer/RecordSites.h"
+#include "AppServer/ServerRights.h"
 #include "AppServer/ServiceArgs.h"
 
 #include "AppServer/AppServer.h"
@@ -98,6 +100,7 @@ QVariant cancelInvoice(TServiceContext& ctx, const QVariantList& args)
     if (!ids || ids->size() != 1)
         return false;
     const QString id = ids->first();
+    TRecordSites::RequireInvoice(ctx, id);
     return inTransaction(ctx, [&] {
         const TResultSet rs = RunStatement(ctx, QStringLiteral("select \"InvoiceNo\", \"Invs Posted\" from \"Invoice Header\" where INVOICE_ID = :id"), {id});
         if (rs.Rows.isEmpty() || !unnumbered(rs.Rows[0].value(0)) || rs.Rows[0].value(1).toInt() != 0)
@@ -122,6 +125,8 @@ QVariant confirmPartBills(TServiceContext& ctx, const QVariantList& args)
     const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, 0));
     if (!ids)
         return false;
+    for (const QString& id : *ids)
+        TRecordSites::RequireInvoice(ctx, id);
     return inTransaction(ctx, [&] {
         const TResultSet setup = RunStatement(ctx, QStringLiteral("select \"PBInvType\" from Setup"), {});
         const QString source = setup.Rows.isEmpty() ? QString() : setup.Rows[0].value(0).toString().trimmed().toUpper();
@@ -144,6 +149,8 @@ QVariant rejectPartBills(TServiceContext& ctx, const QVariantList& args)
     const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, 0));
     if (!ids)
         return false;
+    for (const QString& id : *ids)
+        TRecordSites::RequireInvoice(ctx, id);
     return inTransaction(ctx, [&] {
         for (const QString& id : *ids)
         {
@@ -184,6 +191,9 @@ QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
     const QString site = TextArg(args, 5).trimmed();
     if (client.isEmpty() || ids.isEmpty())
         return false;
+    for (const QString& id : ids)
+        TRecordSites::RequireInvoice(ctx, id);
+    TServerRights::RequireSite(ctx, site, QStringLiteral("Invoice Header"));
     return inTransaction(ctx, [&] {
         Currency net, vat, gross;
         double from = 0, to = 0;
@@ -239,6 +249,8 @@ QVariant markInvoicesPrinted(TServiceContext& ctx, const QVariantList& args)
     QStringList ids;
     for (batch.First(); !batch.Eof(); batch.Next())
         ids << batch.Fields().Fields(0)->AsString();
+    for (const QString& id : ids)
+        TRecordSites::RequireInvoice(ctx, id);
     return inTransaction(ctx, [&] {
         for (const QString& id : ids)
             RunStatement(ctx, QStringLiteral("update \"Invoice Header\" set \"Printed\" = 'P' where INVOICE_ID = :id"), {id});

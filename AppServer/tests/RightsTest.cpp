@@ -3,6 +3,9 @@
 #include "AppServer/PortalUsers.h"
 #include "AppServer/WriteCatalogue.h"
 
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "memtable/kbmStreamFormat.h"
 #include "middleware/mwClientQuery.h"
 #include "middleware/mwExceptions.h"
 #include "vcl/Exceptions.h"
@@ -560,6 +563,21 @@ QString siteOfTag(const QString& ATag)
     return ATag.startsWith(u'H') ? QStringLiteral("HQ") : QStringLiteral("NTH");
 }
 
+// A batch of invoices as the invoice list sends it: one row with the invoice's key in AField.
+QVariant invoiceBatch(const QString& AField, const QString& AInvoiceId)
+{
+    TkbmBinaryStreamFormat format;
+    TkbmMemTable batch;
+    batch.SetAllDataFormat(&format);
+    batch.FieldDefs().Add(AField, ftString, 38, false);
+    batch.FieldDefs().Add(QStringLiteral("EMAILED"), ftBoolean, 0, false);   // the mailer's answer
+    batch.Open();
+    batch.Append();
+    batch.FieldByName(AField)->SetAsString(AInvoiceId);
+    batch.Post();
+    return batch.SaveToVariant();
+}
+
 QString executeWith(TTestClient& c, const QString& ASql, const QVariantList& ANames, const QVariantList& AValues)
 {
     return call(c, QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"), {ASql, ANames, AValues});
@@ -629,6 +647,16 @@ TEST_P(ServerTest, TheRowsOfABookingOrInvoiceAndItsServicesFollowTheOwnersSite)
                          {QStringLiteral("'B%1'").arg(t), QStringLiteral("'V%1'").arg(t)});
          },
          "SELECT COUNT(*) FROM \"Booking\" WHERE \"Booking No\" = 'B%1' AND \"Status\" = 'FINALISED'"},
+        {"invoices marked printed",
+         [](TTestClient& c, const QString& t) {
+             return call(c, QStringLiteral("MarkInvoicesPrinted"), QString(), QString(), {invoiceBatch(QStringLiteral("ITEM_ID"), QStringLiteral("I") + t)});
+         },
+         "SELECT COUNT(*) FROM \"Invoice Header\" WHERE INVOICE_ID = 'I%1' AND \"Printed\" = 'P'"},
+        {"invoices e-mailed",
+         [](TTestClient& c, const QString& t) {
+             return call(c, QStringLiteral("EMAIL_INVOICE_REPORTS"), QString(), QString(), {invoiceBatch(QStringLiteral("INVOICE_ID"), QStringLiteral("I") + t)});
+         },
+         nullptr},
         {"the booking's final invoice asked for",
          [](TTestClient& c, const QString& t) {
              return call(c, QStringLiteral("SVC_BKINVMAN"), QString(), QStringLiteral("CreateFinalBookingInvoice"),

@@ -172,6 +172,11 @@ QVariant resetSchedule(TServiceContext& ctx, const QVariantList& args)
     const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, 0));
     if (!ids)
         return false;
+    // A booking's schedule is the booking's.
+    for (const QString& id : *ids)
+        for (const QVariantList& row :
+             RunStatement(ctx, QStringLiteral("select RELATED_ITEM_ID from schedule where SCHEDULE_ID = :id and RELATED_ITEM_TYPE = 'BOOKING'"), {id}).Rows)
+            TRecordSites::RequireBooking(ctx, row.value(0).toString());
     return inTransaction(ctx, [&] {
         for (const QString& id : *ids)
             if (RunStatement(ctx, QStringLiteral("update schedule set SCHEDULE_STATE = 2, ADDITIONAL_INFORMATION = '' where SCHEDULE_ID = :id"), {id})

@@ -534,8 +534,8 @@ TEST(WriteCatalogueTest, TheRowsOfAnUpdateOrDeleteAreToldByItsConditionOrNotAtAl
 namespace {
 
 // Rows of each kind a booking's and an invoice's tables hold, for site ASite under ATag: a
-// returned booking with its vehicle row and a charge line, an invoice with one line, an
-// unnumbered invoice and an unnumbered interim bill.
+// returned booking with its vehicle row, a charge line and a billing schedule, an invoice with
+// one line, an unnumbered invoice and an unnumbered interim bill.
 void arrangeOwnedRows(TAppServer& AServer, const QString& ATag, const QString& ASite)
 {
     const QStringList statements = {
@@ -547,6 +547,7 @@ void arrangeOwnedRows(TAppServer& AServer, const QString& ATag, const QString& A
         QStringLiteral("INSERT INTO \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Description\") VALUES ('L%1', 'I%1', 'line')"),
         QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"Type\", \"Site_ID\", \"Invs Posted\") VALUES ('J%1', 3, '%2', 0)"),
         QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"Type\", \"Site_ID\", \"Invs Posted\") VALUES ('P%1', 1, '%2', 0)"),
+        QStringLiteral("INSERT INTO schedule (SCHEDULE_ID, SCHEDULE_STATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE) VALUES ('S%1', 1, 'B%1', 'BOOKING')"),
     };
     for (const QString& sql : statements)
         RunOnServer(AServer, sql.arg(ATag, ASite));
@@ -647,6 +648,9 @@ TEST_P(ServerTest, TheRowsOfABookingOrInvoiceAndItsServicesFollowTheOwnersSite)
                          {QStringLiteral("'B%1'").arg(t), QStringLiteral("'V%1'").arg(t)});
          },
          "SELECT COUNT(*) FROM \"Booking\" WHERE \"Booking No\" = 'B%1' AND \"Status\" = 'FINALISED'"},
+        {"a booking's billing schedule reset",
+         [](TTestClient& c, const QString& t) { return call(c, QStringLiteral("RESET_SCHEDULE"), QString(), QString(), {QStringLiteral("'S%1'").arg(t)}); },
+         "SELECT COUNT(*) FROM schedule WHERE SCHEDULE_ID = 'S%1' AND SCHEDULE_STATE = 2"},
         {"invoices marked printed",
          [](TTestClient& c, const QString& t) {
              return call(c, QStringLiteral("MarkInvoicesPrinted"), QString(), QString(), {invoiceBatch(QStringLiteral("ITEM_ID"), QStringLiteral("I") + t)});

@@ -16,6 +16,7 @@
 #include "AppServer/LookupServices.h"
 #include "AppServer/PortalUserService.h"
 #include "AppServer/StorageService.h"
+#include "AppServer/StorageTokenService.h"
 #include "AppServer/MailerServices.h"
 #include "AppServer/QuoteEmailServices.h"
 #include "AppServer/NoteEmailServices.h"
@@ -157,6 +158,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterQueryServices(*this);
     RegisterConfigServices(*this);
     RegisterSecretServices(*this);
+    RegisterStorageTokenService(*this);
     RegisterEventingServices(*this);
     RegisterRetrievalServices(*this);
     RegisterSecurityServices(*this);

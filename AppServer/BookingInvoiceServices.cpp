@@ -3,6 +3,8 @@
 #include "AppServer/AppServer.h"
 #include "AppServer/InvoiceNumbers.h"
 #include "AppServer/QueryService.h"
+#include "AppServer/RecordSites.h"
+#include "AppServer/ServerRights.h"
 #include "AppServer/RetrievalServices.h"
 #include "AppServer/ServerTransaction.h"
 #include "AppServer/QuotedValueList.h"
@@ -195,6 +197,7 @@ TFinalInvoiceResult createFinalInvoice(TServiceContext& ctx, const QString& ABoo
 QVariant createFinalBookingInvoice(TServiceContext& ctx, const QVariantList& args)
 {
     const QString bookingNo = TextArg(args, 0).trimmed();
+    TRecordSites::RequireBooking(ctx, bookingNo);
     TServerTransaction transaction(ctx);
     claimFinalInvoice(transaction, bookingNo);
     const TFinalInvoiceResult result = createFinalInvoice(ctx, bookingNo, TextArg(args, 1).trimmed());
@@ -220,6 +223,14 @@ QVariant createFinalInvoices(TServiceContext& ctx, const QVariantList&)
     QList<std::pair<QString, QString>> errors;
     for (const QVariantList& row : due.Rows) {
         const QString bookingNo = row.value(0).toString().trimmed();
+        // Another site's booking is refused alone, with its AUDIT row; the others are invoiced.
+        try {
+            TRecordSites::RequireBooking(ctx, bookingNo);
+        } catch (const ERightsRefused& e) {
+            TServerRights::WriteRefusal(ctx, e);
+            errors << std::pair{bookingNo, e.Message()};
+            continue;
+        }
         // Each booking is its own transaction: one failure keeps the others' invoices.
         TServerTransaction transaction(ctx);
         claimFinalInvoice(transaction, bookingNo);
@@ -272,6 +283,7 @@ QList<TInvoiceLine> summedInterimBillLines(TServiceContext& ctx, const QString& 
 QVariant createSumOfBillsInvoice(TServiceContext& ctx, const QVariantList& args)
 {
     const QString bookingNo = TextArg(args, 0).trimmed();
+    TRecordSites::RequireBooking(ctx, bookingNo);
     TServerTransaction transaction(ctx);
     const std::optional<TBookingHeader> header = bookingHeader(ctx, bookingNo);
     const QList<TInvoiceLine> lines = header ? summedInterimBillLines(ctx, bookingNo) : QList<TInvoiceLine>();
@@ -287,6 +299,7 @@ QVariant createSplitInvoiceForClient(TServiceContext& ctx, const QVariantList& a
 {
     const QString bookingNo = TextArg(args, 0).trimmed();
     const QString client = TextArg(args, 1).trimmed();
+    TRecordSites::RequireBooking(ctx, bookingNo);
     TServerTransaction transaction(ctx);
     const std::optional<TBookingHeader> header = bookingHeader(ctx, bookingNo);
     if (!header || client.isEmpty())
@@ -302,6 +315,7 @@ QVariant createSplitInvoiceForClient(TServiceContext& ctx, const QVariantList& a
 QVariant updateTotalsToSumOfInterimBills(TServiceContext& ctx, const QVariantList& args)
 {
     const QString bookingNo = TextArg(args, 0).trimmed();
+    TRecordSites::RequireBooking(ctx, bookingNo);
     const QList<TInvoiceLine> lines = summedInterimBillLines(ctx, bookingNo);
     if (lines.isEmpty())
         return false;
@@ -323,6 +337,8 @@ QVariant checkInFinaliseBooking(TServiceContext& ctx, const QVariantList& args)
     const std::optional<QStringList> rows = ParseQuotedValueList(TextArg(args, 1));
     if (!bookings || !rows || bookings->size() != rows->size())
         throw Exception(QStringLiteral("CHECKIN_FINALISE_BOOKING expects two quoted lists of the same length"));
+    for (const QString& bookingNo : *bookings)
+        TRecordSites::RequireBooking(ctx, bookingNo);
     TServerTransaction transaction(ctx);
     for (qsizetype i = 0; i < bookings->size(); ++i) {
         const QString bookingNo = bookings->at(i).trimmed();

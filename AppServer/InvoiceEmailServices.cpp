@@ -1,6 +1,7 @@
 #include "AppServer/InvoiceEmailServices.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/RecordSites.h"
 #include "AppServer/MailDelivery.h"
 #include "AppServer/MailMessage.h"
 #include "AppServer/MailerServices.h"
@@ -68,6 +69,10 @@ void RegisterInvoiceEmailServices(TAppServer& AServer)
                 from.Name = company.Rows.first().value(0).toString();
                 from.Address = company.Rows.first().value(1).toString();
             }
+            // Another site's invoice refuses the whole batch before anything is sent.
+            if (table.Active())
+                for (table.First(); !table.Eof(); table.Next())
+                    TRecordSites::RequireInvoice(ctx, Text(table, "INVOICE_ID"));
             QStringList failures;
             if (table.Active())
                 for (table.First(); !table.Eof(); table.Next()) {

@@ -1,6 +1,8 @@
 #include "AppServer/InvoiceServices.h"
 #include "AppServer/InvoiceEmailServices.h"
 #include "AppServer/QuotedValueList.h"
+#include "AppServer/RecordSites.h"
+#include "AppServer/ServerRights.h"
 #include "AppServer/ServiceArgs.h"
 
 #include "AppServer/AppServer.h"
@@ -100,6 +102,7 @@ QVariant cancelInvoice(TServiceContext& ctx, const QVariantList& args)
     if (!ids || ids->size() != 1)
         return false;
     const QString id = ids->first();
+    TRecordSites::RequireInvoice(ctx, id);
     return inTransaction(ctx, [&] {
         const TResultSet rs = RunStatement(ctx, QStringLiteral("select \"InvoiceNo\", \"Invs Posted\" from \"Invoice Header\" where INVOICE_ID = :id"), {id});
         if (rs.Rows.isEmpty() || !unnumbered(rs.Rows[0].value(0)) || rs.Rows[0].value(1).toInt() != 0)
@@ -124,6 +127,8 @@ QVariant confirmPartBills(TServiceContext& ctx, const QVariantList& args)
     const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, 0));
     if (!ids)
         return false;
+    for (const QString& id : *ids)
+        TRecordSites::RequireInvoice(ctx, id);
     return inTransaction(ctx, [&] {
         const TResultSet setup = RunStatement(ctx, QStringLiteral("select \"PBInvType\" from Setup"), {});
         const QString source = setup.Rows.isEmpty() ? QString() : setup.Rows[0].value(0).toString().trimmed().toUpper();
@@ -146,6 +151,8 @@ QVariant rejectPartBills(TServiceContext& ctx, const QVariantList& args)
     const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, 0));
     if (!ids)
         return false;
+    for (const QString& id : *ids)
+        TRecordSites::RequireInvoice(ctx, id);
     return inTransaction(ctx, [&] {
         for (const QString& id : *ids)
         {
@@ -167,6 +174,11 @@ QVariant resetSchedule(TServiceContext& ctx, const QVariantList& args)
     const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, 0));
     if (!ids)
         return false;
+    // A booking's schedule is the booking's.
+    for (const QString& id : *ids)
+        for (const QVariantList& row :
+             RunStatement(ctx, QStringLiteral("select RELATED_ITEM_ID from schedule where SCHEDULE_ID = :id and RELATED_ITEM_TYPE = 'BOOKING'"), {id}).Rows)
+            TRecordSites::RequireBooking(ctx, row.value(0).toString());
     return inTransaction(ctx, [&] {
         for (const QString& id : *ids)
             if (RunStatement(ctx, QStringLiteral("update schedule set SCHEDULE_STATE = 2, ADDITIONAL_INFORMATION = '' where SCHEDULE_ID = :id"), {id})
@@ -187,6 +199,9 @@ QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
     if (client.isEmpty() || ids.isEmpty())
         return false;
     RequireExistingSite(ctx, site);
+    for (const QString& id : ids)
+        TRecordSites::RequireInvoice(ctx, id);
+    TServerRights::RequireSite(ctx, site, QStringLiteral("Invoice Header"));
     TServerTransaction transaction(ctx);
     // Each invoice goes into one consolidated invoice: a second consolidation of any of them,
     // on any server, waits here and then finds it taken.
@@ -254,6 +269,8 @@ QVariant markInvoicesPrinted(TServiceContext& ctx, const QVariantList& args)
     QStringList ids;
     for (batch.First(); !batch.Eof(); batch.Next())
         ids << batch.Fields().Fields(0)->AsString();
+    for (const QString& id : ids)
+        TRecordSites::RequireInvoice(ctx, id);
     return inTransaction(ctx, [&] {
         for (const QString& id : ids)
             RunStatement(ctx, QStringLiteral("update \"Invoice Header\" set \"Printed\" = 'P' where INVOICE_ID = :id"), {id});

@@ -63,3 +63,11 @@ void TPortalTokens::Revoke(const QString& AToken)
     QMutexLocker lock(&m_mutex);
     m_tokens.remove(Digest(AToken));
 }
+
+void TPortalTokens::RevokeUser(const QString& AUser, const QString& AKeep)
+{
+    const QByteArray keep = AKeep.isEmpty() ? QByteArray() : Digest(AKeep);
+    QMutexLocker lock(&m_mutex);
+    for (auto it = m_tokens.begin(); it != m_tokens.end();)
+        it = it->Token.User == AUser && it.key() != keep ? m_tokens.erase(it) : std::next(it);
+}

@@ -34,6 +34,8 @@ public:
     std::optional<TToken> Use(const QString& AToken);
     void SetMustChangePassword(const QString& AToken, bool AValue);
     void Revoke(const QString& AToken);
+    // Ends every token of the user but AKeep (empty: all of them), as a new password must.
+    void RevokeUser(const QString& AUser, const QString& AKeep = QString());
 
 private:
     struct TEntry

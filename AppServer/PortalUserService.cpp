@@ -243,6 +243,8 @@ struct TService
         if (target.isEmpty() || password.isEmpty())
             return Status(200, "false");
         TPortalUsers::SetPassword(Server->Database(), Db->Connection(), target, password);
+        // Whoever held the old password is logged off; the caller's own token goes on.
+        Server->PortalTokens().RevokeUser(target, self ? ACaller.Token : QString());
         if (self)
             Server->PortalTokens().SetMustChangePassword(ACaller.Token, password.compare(target, Qt::CaseInsensitive) == 0);
         return Status(200, "true");

@@ -6,6 +6,7 @@
 #include "AppServer/ConstraintMessage.h"
 #include "AppServer/CursorStream.h"
 #include "AppServer/PreparedStatement.h"
+#include "AppServer/RecordSites.h"
 #include "AppServer/SecurityServices.h"
 #include "AppServer/ServerRights.h"
 #include "AppServer/WriteCatalogue.h"
@@ -64,8 +65,9 @@ TParamValues paramsFrom(const QVariantList& names, const QVariantList& values)
 }
 
 // The rights of a client's statement: every table it writes, checked against the write
-// catalogue; a procedure needs the right its registration declares.
-void checkStatementRights(TServiceContext& ctx, const TTranslatedSql& t)
+// catalogue, and the sites of the rows it changes; a procedure needs the right its
+// registration declares.
+void checkStatementRights(TServiceContext& ctx, const QString& sql, const TParamValues& params, const TTranslatedSql& t)
 {
     if (t.IsProcedure) {
         const QStringList items = ctx.Server.Procedures().RightOf(t.ProcedureName).Items();
@@ -76,6 +78,7 @@ void checkStatementRights(TServiceContext& ctx, const TTranslatedSql& t)
     for (const TTableWrite& w : TWriteCatalogue::WritesOf(t.Sql)) {
         ctx.Server.WriteCatalogue().CheckWrite(ctx, w);
         ctx.Server.WriteCatalogue().CheckStatementWrite(ctx, w);
+        TRecordSites::RequireStatement(ctx, sql, params, w);
     }
 }
 
@@ -84,7 +87,7 @@ TResultSet runStatement(TServiceContext& ctx, const QString& sql, const TParamVa
 {
     TServerDatabase& database = ctx.Server.Database();
     const TTranslatedSql t = database.Dialect(ctx.Db).Translate(sql, Now());
-    checkStatementRights(ctx, t);
+    checkStatementRights(ctx, sql, params, t);
     if (!t.IsProcedure) {
         // SQLite's fence also holds the statement to the tables the check was made for.
         const TClientWrites writes(TWriteCatalogue::WritesOf(t.Sql));
@@ -383,7 +386,7 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
     // from the row as stored.
     const TWriteCatalogue& catalogue = ctx.Server.WriteCatalogue();
     const TWriteCatalogue::TEntry* entry = catalogue.Find(table);
-    const bool rowChecks = entry && (!entry->SiteColumns.isEmpty() || !entry->Rules.isEmpty());
+    const bool rowChecks = entry && entry->HasRowChecks();
     const TSiteScope scope = rowChecks ? TServerRights::SitesOf(ctx) : TSiteScope{};
     auto checkRow = [&](const QVariantList& values, const QVariantList& storedKey) {
         if (!rowChecks)
@@ -485,31 +488,11 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
 // touched is checked as it now stands (its own row's change was checked as it was, too).
 void checkBookingSites(TServiceContext& ctx, const QSet<QString>& ABookings)
 {
-    const TWriteCatalogue::TEntry* booking = ctx.Server.WriteCatalogue().Find(QStringLiteral("Booking"));
-    if (ABookings.isEmpty() || !booking || booking->SiteColumns.isEmpty())
+    if (ABookings.isEmpty())
         return;
     const TSiteScope scope = TServerRights::SitesOf(ctx);
-    if (scope.All)
-        return;
-    QSqlDatabase& db = ctx.Db;
-    const TableInfo info = tableInfo(db, QStringLiteral("Booking"));
-    QStringList columns;
-    for (const QString& c : booking->SiteColumns)
-        columns.append(info.Columns.value(c.toLower()));
-    if (columns.contains(QString()))
-        throw Exception(QStringLiteral("The write catalogue names a site column Booking does not have"));
-    for (const QString& no : ABookings) {
-        const TResultSet rs = ctx.Server.Database().RunNative(
-            db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                    .arg(columns.join(QStringLiteral(", ")), info.Name, info.Columns.value(QStringLiteral("booking no"))),
-            {no});
-        if (rs.Rows.isEmpty())
-            continue;
-        ctx.Server.WriteCatalogue().CheckRow(ctx, *booking, [&](const QString& AColumn) {
-            const qsizetype i = booking->SiteColumns.indexOf(AColumn);
-            return i < 0 ? QVariant() : rs.Rows[0].value(i);
-        }, scope);
-    }
+    for (const QString& no : ABookings)
+        TRecordSites::Require(ctx, QStringLiteral("Booking"), QStringLiteral("Booking No"), no, scope);
 }
 
 } // namespace
@@ -542,7 +525,7 @@ void RegisterQueryServices(TAppServer& server)
         if (isProcedure(ctx, sql))
             return QVariant(ResultSetToStream(InTransaction(ctx, [&] { return runStatement(ctx, sql, params); }), withDefs));
         const TTranslatedSql t = ctx.Server.Database().Dialect(ctx.Db).Translate(sql, Now());
-        checkStatementRights(ctx, t);
+        checkStatementRights(ctx, sql, params, t);
         const TClientWrites writes(TWriteCatalogue::WritesOf(t.Sql));
         // The rows go from the cursor to the client as the reply is sent.
         return QVariant::fromValue(TReplyStreamPtr(std::make_shared<TCursorStream>(

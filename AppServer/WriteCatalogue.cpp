@@ -1,10 +1,12 @@
 #include "AppServer/WriteCatalogue.h"
 
+#include "AppServer/RecordSites.h"
 #include "AppServer/ServerRights.h"
 #include "AppServer/ServiceRegistry.h"
 #include "vcl/Exceptions.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QRegularExpression>
 
 namespace {
@@ -13,6 +15,8 @@ struct TToken
 {
     enum TKind { Word, Name, Punct } Kind = Punct;   // Word: unquoted, Name: quoted identifier
     QString Text;
+    qsizetype Pos = 0;   // where the token starts in the statement
+    qsizetype End = 0;   // just after it
 };
 
 // Identifiers, quoted names and punctuation; string literals and comments are left out.
@@ -22,6 +26,14 @@ QList<TToken> tokens(const QString& ASql)
     const qsizetype n = ASql.size();
     for (qsizetype i = 0; i < n;) {
         const QChar c = ASql[i];
+        const qsizetype start = i;
+        const qsizetype before = out.size();
+        const auto placed = qScopeGuard([&] {
+            if (out.size() > before) {
+                out.last().Pos = start;
+                out.last().End = i;
+            }
+        });
         if (c.isSpace()) {
             ++i;
         } else if (c == u'-' && i + 1 < n && ASql[i + 1] == u'-') {
@@ -57,7 +69,6 @@ QList<TToken> tokens(const QString& ASql)
             ++i;
             out.append({TToken::Name, name});
         } else if (c.isLetter() || c == u'_') {
-            const qsizetype start = i;
             while (i < n && (ASql[i].isLetterOrNumber() || ASql[i] == u'_' || ASql[i] == u'$'))
                 ++i;
             out.append({TToken::Word, ASql.mid(start, i - start)});
@@ -168,7 +179,8 @@ void TWriteCatalogue::Load(const QString& APath)
             return Exception(QStringLiteral("%1 line %2: %3").arg(APath).arg(lineNo).arg(why));
         };
         QStringList items;
-        const bool rowLine = parts.value(0) == QLatin1String("sites") || parts.value(0) == QLatin1String("rows");
+        const bool rowLine = parts.value(0) == QLatin1String("sites") || parts.value(0) == QLatin1String("rows") ||
+                             parts.value(0) == QLatin1String("owner");
         for (const QString& p : rowLine ? QStringList() : parts.mid(2)) {
             if (p.startsWith(u'@')) {
                 if (!groups.contains(p.mid(1)))
@@ -182,6 +194,21 @@ void TWriteCatalogue::Load(const QString& APath)
             if (parts.size() < 3)
                 throw bad(QStringLiteral("a group needs a name and items"));
             groups.insert(parts[1], items);
+            continue;
+        }
+        // "owner TABLE COLUMN OWNER KEY": both tables listed above, the owner with its sites.
+        if (parts.value(0) == QLatin1String("owner")) {
+            if (parts.size() != 5)
+                throw bad(QStringLiteral("owner is: table, its column, the owner's table, the owner's key column"));
+            auto it = entries.find(parts[1].toLower());
+            if (it == entries.end())
+                throw bad(QStringLiteral("the table %1 is not listed before this line").arg(parts[1]));
+            auto owner = entries.constFind(parts[3].toLower());
+            if (owner == entries.constEnd() || owner->SiteColumns.isEmpty())
+                throw bad(QStringLiteral("the owner %1 is not listed with its sites before this line").arg(parts[3]));
+            it->OwnerColumn = parts[2];
+            it->OwnerTable = owner->Table;
+            it->OwnerKey = parts[4];
             continue;
         }
         // "sites TABLE COLUMN..." and "rows TABLE COLUMN VALUE,... ITEM...": the table is listed above.
@@ -275,6 +302,21 @@ void TWriteCatalogue::CheckStatementWrite(TServiceContext& ACtx, const TTableWri
 void TWriteCatalogue::CheckRow(TServiceContext& ACtx, const TEntry& AEntry, const TRowValue& AValue,
                                const TSiteScope& AScope) const
 {
+    CheckSites(AEntry, AValue, AScope);
+    if (!AEntry.OwnerTable.isEmpty() && !AScope.All) {
+        const QString key = AValue(AEntry.OwnerColumn).toString().trimmed();
+        if (!key.isEmpty())
+            TRecordSites::Require(ACtx, AEntry.OwnerTable, AEntry.OwnerKey, key, AScope);
+    }
+    for (const TRowRule& rule : AEntry.Rules) {
+        const QVariant v = AValue(rule.Column);
+        if (v.isValid() && !v.isNull() && rule.Values.contains(v.toString().trimmed()))
+            TServerRights::Require(ACtx, rule.Items, AEntry.Table);
+    }
+}
+
+void TWriteCatalogue::CheckSites(const TEntry& AEntry, const TRowValue& AValue, const TSiteScope& AScope)
+{
     if (!AEntry.SiteColumns.isEmpty() && !AScope.All) {
         // The row is the user's when any of its sites is; a row naming no site is nobody's in particular.
         QStringList named;
@@ -289,9 +331,90 @@ void TWriteCatalogue::CheckRow(TServiceContext& ACtx, const TEntry& AEntry, cons
         if (!own)
             throw ERightsRefused(QStringLiteral("EDITALLSITES"), QStringLiteral("%1 of site %2").arg(AEntry.Table, named.join(u'/')));
     }
-    for (const TRowRule& rule : AEntry.Rules) {
-        const QVariant v = AValue(rule.Column);
-        if (v.isValid() && !v.isNull() && rule.Values.contains(v.toString().trimmed()))
-            TServerRights::Require(ACtx, rule.Items, AEntry.Table);
+}
+
+TWriteCatalogue::TStatementRows TWriteCatalogue::RowsOf(const QString& ASql, const QString& ATable)
+{
+    TStatementRows rows;
+    QList<TTableWrite> writes;
+    try {
+        writes = WritesOf(ASql);
+    } catch (const Exception&) {
+        return rows;
     }
+    const QList<TToken> t = tokens(ASql);
+    if (writes.size() != 1 || writes[0].Table.compare(ATable, Qt::CaseInsensitive) != 0)
+        return rows;
+    const bool update = isWord(t, 0, "UPDATE");
+    if (!update && !(isWord(t, 0, "DELETE") && isWord(t, 1, "FROM")))
+        return rows;
+    qsizetype k = update ? 1 : 2;
+    if (isWord(t, k, "OR"))   // SQLite's UPDATE OR REPLACE may take other rows with it
+        return rows;
+    if (isWord(t, k, "ONLY"))
+        ++k;
+    const qsizetype first = k;
+    tableAt(t, k, ASql);
+    auto punct = [&](qsizetype i, const char* AText) {
+        return i < t.size() && t[i].Kind == TToken::Punct && t[i].Text == QLatin1String(AText);
+    };
+    qsizetype set = -1, where = -1, end = t.size();
+    int depth = 0;
+    for (qsizetype i = k + 1; i < t.size() && end == t.size(); ++i) {
+        if (punct(i, "("))
+            ++depth;
+        else if (punct(i, ")"))
+            --depth;
+        if (depth != 0)
+            continue;
+        if (update && set < 0 && isWord(t, i, "SET"))
+            set = i;
+        else if (where < 0 && isWord(t, i, "WHERE"))
+            where = i;
+        else if (isWord(t, i, "RETURNING") || punct(i, ";"))
+            end = i;
+        // Rows joined from other tables, or a part of the rows only: not told here.
+        else if (isWord(t, i, "FROM") || isWord(t, i, "USING") || isWord(t, i, "ORDER") || isWord(t, i, "LIMIT") ||
+                 isWord(t, i, "CURRENT"))
+            return rows;
+    }
+    if (update && (set < 0 || (where >= 0 && where < set)))
+        return rows;
+    const qsizetype endPos = end < t.size() ? t[end].Pos : ASql.size();
+    const qsizetype fromEnd = update ? t[set].Pos : (where >= 0 ? t[where].Pos : endPos);
+    rows.From = ASql.mid(t[first].Pos, fromEnd - t[first].Pos).trimmed();
+    if (where >= 0)
+        rows.Where = ASql.mid(t[where].End, endPos - t[where].End).trimmed();
+    if (update) {
+        // "SET a = ..., b = ...": the name before each top-level "=" that follows SET or ",".
+        const qsizetype stop = where >= 0 ? where : end;
+        depth = 0;
+        bool expectColumn = true;
+        for (qsizetype i = set + 1; i < stop; ++i) {
+            if (punct(i, "("))
+                ++depth;
+            else if (punct(i, ")"))
+                --depth;
+            if (depth > 0 || (depth == 0 && punct(i, ")")))
+                continue;
+            if (expectColumn) {
+                qsizetype j = i;
+                if (j >= t.size() || (t[j].Kind != TToken::Word && t[j].Kind != TToken::Name))
+                    return rows;   // "SET (a, b) = ...": not told
+                while (punct(j + 1, ".") && j + 2 < stop)
+                    j += 2;
+                if (!punct(j + 1, "="))
+                    return rows;
+                rows.SetColumns.append(t[j].Text);
+                i = j + 1;
+                expectColumn = false;
+            } else if (punct(i, ",")) {
+                expectColumn = true;
+            }
+        }
+        if (rows.SetColumns.isEmpty())
+            return rows;
+    }
+    rows.Known = true;
+    return rows;
 }

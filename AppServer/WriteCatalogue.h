@@ -40,6 +40,21 @@ public:
         QStringList Items;         // any one of them allows the write
         QStringList SiteColumns;   // a row belongs to the sites these columns name
         QList<TRowRule> Rules;
+        // A row of a booking's or an invoice's tables belongs to the sites of the owner's row
+        // (OwnerTable) whose OwnerKey holds the row's OwnerColumn; empty: it has no owner.
+        QString OwnerColumn;
+        QString OwnerTable;
+        QString OwnerKey;
+        bool HasRowChecks() const { return !SiteColumns.isEmpty() || !Rules.isEmpty() || !OwnerTable.isEmpty(); }
+    };
+    // The rows one client UPDATE or DELETE changes, as the statement names them: SELECT them
+    // with From and Where (both in the statement's own text).
+    struct TStatementRows
+    {
+        bool Known = false;       // false: the statement's rows cannot be told
+        QString From;             // the table as the statement names it, with any alias
+        QString Where;            // the condition; empty for every row
+        QStringList SetColumns;   // the columns an UPDATE assigns
     };
     // A column's value of one row, by the column's name; an invalid QVariant when unknown.
     using TRowValue = std::function<QVariant(const QString& AColumn)>;
@@ -64,6 +79,12 @@ public:
     // Raises ERightsRefused unless the row (as it was or as it will be) is one of the user's
     // sites and the user holds the items of every rule its values meet.
     void CheckRow(TServiceContext& ACtx, const TEntry& AEntry, const TRowValue& AValue, const TSiteScope& AScope) const;
+    // The site part of CheckRow: raises ERightsRefused unless the row names one of the scope's
+    // sites (or none).
+    static void CheckSites(const TEntry& AEntry, const TRowValue& AValue, const TSiteScope& AScope);
+
+    // The rows of ATable a statement changes, when it is one plain UPDATE or DELETE of it.
+    static TStatementRows RowsOf(const QString& ASql, const QString& ATable);
 
     // The tables a statement (in the database's own dialect) writes. Raises Exception when a
     // write's table cannot be told, so that such a statement is refused rather than let by.

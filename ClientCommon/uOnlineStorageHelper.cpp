@@ -3,6 +3,7 @@
 #include "uQuorvelAppClientConfigManager.h"
 
 #include "Common/qmUtils.h"
+#include "Common/uQuorvelServiceHelper.h"
 #include "ui/JPEGImage.h"
 
 #include <QDir>
@@ -53,6 +54,20 @@ TRackspaceFileStorageHelper::TRackspaceFileStorageHelper()
                                  group->GetRackspaceAuthAddress()};
     };
     Clock = [] { return Now(); };
+    ServerToken = [] {
+        TQuorvelServiceHelper helper;
+        const QVariantList reply =
+            helper.Call(QStringLiteral("OnlineStorageService"), QString(), QStringLiteral("GetToken"), {}).toList();
+        if (reply.size() != 5)
+            throw Exception(QStringLiteral("File storage is not available: the server gave no storage token"));
+        TRackSpaceTokenDetails details;
+        details.Token = reply[0].toString();
+        details.StorageTenantId = reply[1].toString();
+        details.StorageURL = reply[2].toString();
+        details.CDNTenantId = reply[3].toString();
+        details.CDNManagementURL = reply[4].toString();
+        return details;
+    };
 }
 
 TRackspaceFileStorageHelper* TRackspaceFileStorageHelper::GetInstance()
@@ -69,10 +84,13 @@ void TRackspaceFileStorageHelper::GetTokenDetails(TRackSpaceTokenDetails& ADetai
     const TDateTime now = Clock();
     if (m_token.Token.isEmpty() || now > m_tokenExpiry) {
         const TRackspaceAccount account = Account();
-        // The key is the server's secret and never reaches a workstation.
-        if (account.ApiKey.isEmpty())
+        // The key is the server's secret and never reaches a workstation: the server asks.
+        if (!account.ApiKey.isEmpty())
+            m_rackSpace.GetToken(account.UserName, account.ApiKey, account.AuthAddress, m_token);
+        else if (ServerToken)
+            m_token = ServerToken();
+        else
             throw Exception(QStringLiteral("File storage is not available: the storage account's key is kept by the server"));
-        m_rackSpace.GetToken(account.UserName, account.ApiKey, account.AuthAddress, m_token);
         m_tokenExpiry = now + 0.5;
     }
     ADetails = m_token;

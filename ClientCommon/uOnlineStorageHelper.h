@@ -81,6 +81,9 @@ public:
 
     // The account from the configuration manager's TRackspaceConfigGroup unless set.
     std::function<TRackspaceAccount()> Account;
+    // The token the server asks for with the account's key, which only the server holds
+    // (service "OnlineStorageService" "GetToken") unless set; used when the account has no key.
+    std::function<TRackSpaceTokenDetails()> ServerToken;
     // The current time, for the token's expiry.
     std::function<TDateTime()> Clock;
     TRackSpace& RackSpace() { return m_rackSpace; }

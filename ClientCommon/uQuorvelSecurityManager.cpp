@@ -27,6 +27,12 @@ bool TQuorvelSecurityManager::DoHasAccess(ISecuredControl* ASecuredControl)
                                    forceNote, forceAudit);
 }
 
+bool TQuorvelSecurityManager::DoIsGranted(const QString& AItemName)
+{
+    TdmSecurity* security = GetSecurity();
+    return security && security->IsGranted(AItemName);
+}
+
 void RegisterSecurityUnit()
 {
     TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) -> TComponent* { return new TdmSecurity(AOwner); });

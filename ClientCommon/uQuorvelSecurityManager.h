@@ -12,6 +12,8 @@ public:
 protected:
     // Refuses while no rights module exists (before the lookup tables are loaded).
     bool DoHasAccess(ISecuredControl* ASecuredControl) override;
+    // The rights module's grant check of the logged-on user; false without the module.
+    bool DoIsGranted(const QString& AItemName) override;
 };
 
 // Start-up: the lookup cache makes the rights module, and the manager is constructed.

@@ -22,6 +22,16 @@ bool TqmSecurityManager::HasAccess(ISecuredControl* ASecuredControl)
     return DoHasAccess(ASecuredControl);
 }
 
+bool TqmSecurityManager::IsGranted(const QString& AItemName)
+{
+    return DoIsGranted(AItemName);
+}
+
+bool TqmSecurityManager::DoIsGranted(const QString&)
+{
+    return false;
+}
+
 TqmSecurityManager* SecurityManager(TComponentClass AManagerClass)
 {
     if (instance && AManagerClass && instance->metaObject() != AManagerClass)

@@ -14,9 +14,14 @@ public:
     ~TqmSecurityManager() override;
 
     bool HasAccess(ISecuredControl* ASecuredControl);
+    // Whether the logged-on user holds the item, asking nothing and writing nothing (what a
+    // menu offers); the check itself still runs when the item is used.
+    bool IsGranted(const QString& AItemName);
 
 protected:
     virtual bool DoHasAccess(ISecuredControl* ASecuredControl) = 0;
+    // Nothing is granted unless the manager's class says so.
+    virtual bool DoIsGranted(const QString& AItemName);
 };
 
 // The manager, constructed from AManagerClass (a TqmSecurityManager class with an invokable

@@ -529,6 +529,45 @@ TEST_P(PortalUserServiceTest, AUserChangesOnlyTheirOwnPasswordWithTheOldOneOrRig
     EXPECT_EQ(UserCall("GET", QStringLiteral("user/getUser/USR-BRANCH_c1"), {}, branch).first, 401);
 }
 
+TEST_P(PortalUserServiceTest, ANewPasswordEndsTheUsersOtherTokens)
+{
+    const QString adminPassword = Password(QStringLiteral("admin"));
+    const QString branchPassword = Password(QStringLiteral("branch"));
+    auto change = [&](const QString& AToken, const QString& AUserId, const QString& ANew, const QString& AOld = QString()) {
+        QJsonObject body{{QStringLiteral("userId"), AUserId}, {QStringLiteral("password"), ANew}};
+        if (!AOld.isNull())
+            body.insert(QStringLiteral("oldPassword"), AOld);
+        return UserCall("POST", QStringLiteral("user/changePassword"), body, AToken);
+    };
+    auto opens = [&](const QString& AToken) {
+        return UserCall("GET", QStringLiteral("user/getUser/USR-BRANCH_c1"), {}, AToken).first;
+    };
+
+    // An administrator's reset: every token of the user is refused, the administrator's goes on.
+    const QString admin = TokenOf(QStringLiteral("admin"), adminPassword);
+    const QString branchDesk = TokenOf(QStringLiteral("branch"), branchPassword);
+    const QString branchLaptop = TokenOf(QStringLiteral("branch"), branchPassword);
+    ASSERT_EQ(opens(branchDesk), 200);
+    ASSERT_EQ(opens(branchLaptop), 200);
+    ASSERT_EQ(change(admin, QStringLiteral("USR-BRANCH_c1"), QStringLiteral("Reset-123")).second, "true");
+    EXPECT_EQ(opens(branchDesk), 401);
+    EXPECT_EQ(opens(branchLaptop), 401);
+    EXPECT_EQ(change(branchDesk, QStringLiteral("USR-BRANCH_c1"), QStringLiteral("Mine-1"), QStringLiteral("Reset-123")).first, 401);
+    EXPECT_EQ(UserCall("GET", QStringLiteral("user/getUsersForCompany"), {}, admin).first, 200);
+
+    // A user's own change keeps the token it was made with and ends the others.
+    const QString desk = TokenOf(QStringLiteral("branch"), QStringLiteral("Reset-123"));
+    const QString laptop = TokenOf(QStringLiteral("branch"), QStringLiteral("Reset-123"));
+    ASSERT_EQ(change(desk, QStringLiteral("USR-BRANCH_c1"), QStringLiteral("Mine-2"), QStringLiteral("Reset-123")).second, "true");
+    EXPECT_EQ(opens(desk), 200);
+    EXPECT_EQ(opens(laptop), 401);
+    // Another user's tokens are not touched.
+    EXPECT_EQ(UserCall("GET", QStringLiteral("user/getUsersForCompany"), {}, admin).first, 200);
+    // A refused change ends nothing.
+    EXPECT_EQ(change(desk, QStringLiteral("USR-ADMIN_c1"), QStringLiteral("Taken-1"), adminPassword).first, 403);
+    EXPECT_EQ(UserCall("GET", QStringLiteral("user/getUsersForCompany"), {}, admin).first, 200);
+}
+
 TEST_P(PortalUserServiceTest, TheServerRecordsTheStandInAddressAndADemoUserCanLogOnToTheSession)
 {
     QSqlDatabase db = m_server->Database().Open(QStringLiteral("portal-test"));

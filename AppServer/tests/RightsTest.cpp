@@ -3,6 +3,9 @@
 #include "AppServer/PortalUsers.h"
 #include "AppServer/WriteCatalogue.h"
 
+#include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
+#include "memtable/kbmStreamFormat.h"
 #include "middleware/mwClientQuery.h"
 #include "middleware/mwExceptions.h"
 #include "vcl/Exceptions.h"
@@ -488,6 +491,260 @@ TEST(WriteCatalogueTest, TheTablesAStatementWritesAreFoundWhereverTheyStand)
     // A write whose table cannot be told is refused rather than let by.
     EXPECT_THROW(TWriteCatalogue::WritesOf(QStringLiteral("delete AUDIT")), Exception);
     EXPECT_THROW(TWriteCatalogue::WritesOf(QStringLiteral("insert (select 1)")), Exception);
+}
+
+TEST(WriteCatalogueTest, TheRowsOfAnUpdateOrDeleteAreToldByItsConditionOrNotAtAll)
+{
+    struct TCase
+    {
+        const char* Sql;
+        const char* Rows;   // "from | where | set columns", or "" when not told
+    };
+    const TCase cases[] = {
+        {"update \"BookVehicle\" set \"Status\" = 'CHECKED IN' where \"BKVeh\" = :bkVeh",
+         "\"BookVehicle\" | \"BKVeh\" = :bkVeh | Status"},
+        {"DELETE FROM CHRGLINE WHERE Booking_No = 'B1' RETURNING *", "CHRGLINE | Booking_No = 'B1' |"},
+        {"delete from CHRGLINE", "CHRGLINE |  |"},
+        {"update \"Invoice Item\" i set \"Description\" = (select x from y where z = 1), i.NetTotal = 2 where (a = 1) or b = 2;",
+         "\"Invoice Item\" i | (a = 1) or b = 2 | Description NetTotal"},
+        {"update CHRGLINE set Booking_No = 'B2' where Line_No = 'where'", "CHRGLINE | Line_No = 'where' | Booking_No"},
+        // Rows joined from another table, a row tuple, a part of the rows, an insert, two writes.
+        {"update CHRGLINE set Line_No = 1 from \"Booking\" b where b.\"Booking No\" = Booking_No", ""},
+        {"delete from CHRGLINE using \"Booking\" b where b.x = 1", ""},
+        {"update CHRGLINE set (Line_No, Tariff_No) = (1, 2) where Booking_No = 'B1'", ""},
+        {"update or replace CHRGLINE set Line_No = 1", ""},
+        {"delete from CHRGLINE where Booking_No = 'B1' limit 1", ""},
+        {"insert into CHRGLINE (Booking_No) values ('B1')", ""},
+        {"with d as (delete from CHRGLINE returning *) update CHRGLINE set Line_No = 1", ""},
+        {"update \"Booking\" set x = 1", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        const QString sql = QString::fromUtf8(c.Sql);
+        const QString table = sql.contains(QLatin1String("Invoice Item")) ? QStringLiteral("Invoice Item")
+                              : sql.contains(QLatin1String("BookVehicle")) ? QStringLiteral("BookVehicle")
+                                                                           : QStringLiteral("CHRGLINE");
+        const TWriteCatalogue::TStatementRows rows = TWriteCatalogue::RowsOf(sql, table);
+        EXPECT_EQ(rows.Known ? QStringLiteral("%1 | %2 | %3").arg(rows.From, rows.Where, rows.SetColumns.join(u' ')).trimmed()
+                             : QString(),
+                  QString::fromUtf8(c.Rows));
+    }
+}
+
+namespace {
+
+// Rows of each kind a booking's and an invoice's tables hold, for site ASite under ATag: a
+// returned booking with its vehicle row, a charge line and a billing schedule, an invoice with
+// one line, an unnumbered invoice and an unnumbered interim bill.
+void arrangeOwnedRows(TAppServer& AServer, const QString& ATag, const QString& ASite)
+{
+    const QStringList statements = {
+        QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"InvoiceSite\", \"OriginatingSite\", \"Status\") "
+                       "VALUES ('B%1', '%2', '%2', 'RETURNED')"),
+        QStringLiteral("INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"PUSite\", \"Status\") VALUES ('V%1', 'B%1', '%2', 'OUT')"),
+        QStringLiteral("INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No) VALUES ('C%1', 'B%1')"),
+        QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"Type\", \"Site_ID\", \"ClientNo\") VALUES ('I%1', 3, '%2', 'CL1')"),
+        QStringLiteral("INSERT INTO \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Description\") VALUES ('L%1', 'I%1', 'line')"),
+        QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"Type\", \"Site_ID\", \"Invs Posted\") VALUES ('J%1', 3, '%2', 0)"),
+        QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"Type\", \"Site_ID\", \"Invs Posted\") VALUES ('P%1', 1, '%2', 0)"),
+        QStringLiteral("INSERT INTO schedule (SCHEDULE_ID, SCHEDULE_STATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE) VALUES ('S%1', 1, 'B%1', 'BOOKING')"),
+    };
+    for (const QString& sql : statements)
+        RunOnServer(AServer, sql.arg(ATag, ASite));
+}
+
+// A short tag of the rows a user works on at a site (keys are 10 characters at most).
+QString tagOf(const char* ASite, const char* AUser)
+{
+    return QString(QLatin1Char(ASite[0])) + u'-' + QLatin1Char(AUser[0]);
+}
+
+QString siteOfTag(const QString& ATag)
+{
+    return ATag.startsWith(u'H') ? QStringLiteral("HQ") : QStringLiteral("NTH");
+}
+
+// A batch of invoices as the invoice list sends it: one row with the invoice's key in AField.
+QVariant invoiceBatch(const QString& AField, const QString& AInvoiceId)
+{
+    TkbmBinaryStreamFormat format;
+    TkbmMemTable batch;
+    batch.SetAllDataFormat(&format);
+    batch.FieldDefs().Add(AField, ftString, 38, false);
+    batch.FieldDefs().Add(QStringLiteral("EMAILED"), ftBoolean, 0, false);   // the mailer's answer
+    batch.Open();
+    batch.Append();
+    batch.FieldByName(AField)->SetAsString(AInvoiceId);
+    batch.Post();
+    return batch.SaveToVariant();
+}
+
+QString executeWith(TTestClient& c, const QString& ASql, const QVariantList& ANames, const QVariantList& AValues)
+{
+    return call(c, QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("EXECUTE"), {ASql, ANames, AValues});
+}
+
+} // namespace
+
+// A row of a booking's or an invoice's tables is its owner's: the branch (NTH) changes those
+// of its own site's bookings and invoices, by statement, through the resolver and through the
+// invoice services, and is refused Head Office's with the client's message and an AUDIT row,
+// nothing stored; an administrator changes both.
+TEST_P(ServerTest, TheRowsOfABookingOrInvoiceAndItsServicesFollowTheOwnersSite)
+{
+    m_server->SeedDemoUsers();
+    auto admin = logOnAs(*m_server, NewClient(true, false), QStringLiteral("admin"));
+    auto branch = logOnAs(*m_server, NewClient(true, false), QStringLiteral("branch"));
+    enum TExpect { OwnSiteOnly, NeverForABranch };
+    struct TCase
+    {
+        const char* What;
+        std::function<QString(TTestClient&, const QString& ATag)> Write;
+        const char* Effect;   // a count the write changes; %1 is the tag; nullptr: none to see
+        TExpect Expect = OwnSiteOnly;
+    };
+    const TCase cases[] = {
+        {"the check-in statement of a vehicle row, named parameter",
+         [](TTestClient& c, const QString& t) {
+             return executeWith(c, QStringLiteral("update \"BookVehicle\" set \"Status\" = 'CHECKED IN' where \"BKVeh\" = :bkVeh"),
+                                {QStringLiteral("bkVeh")}, {QStringLiteral("V") + t});
+         },
+         "SELECT COUNT(*) FROM \"BookVehicle\" WHERE \"BKVeh\" = 'V%1' AND \"Status\" = 'CHECKED IN'"},
+        {"a charge line deleted by statement",
+         [](TTestClient& c, const QString& t) { return execute(c, QStringLiteral("DELETE FROM CHRGLINE WHERE Booking_No = 'B%1'").arg(t)); },
+         "SELECT COUNT(*) FROM CHRGLINE WHERE Booking_No = 'B%1'"},
+        {"an invoice line changed by statement, positional parameters with one before the condition",
+         [](TTestClient& c, const QString& t) {
+             return executeWith(c, QStringLiteral("update \"Invoice Item\" set \"Description\" = :d where \"InvoiceItem\" = :k"), {},
+                                {QStringLiteral("by statement"), QStringLiteral("L") + t});
+         },
+         "SELECT COUNT(*) FROM \"Invoice Item\" WHERE \"InvoiceItem\" = 'L%1' AND \"Description\" = 'by statement'"},
+        {"an invoice line changed through the resolver",
+         [](TTestClient& c, const QString& t) {
+             return resolveUpdate(c, QStringLiteral("SELECT \"InvoiceItem\", \"InvoiceNo\", \"Description\" FROM \"Invoice Item\" "
+                                                    "WHERE \"InvoiceItem\" = 'L%1'").arg(t),
+                                  QStringLiteral("Invoice Item"), QStringLiteral("InvoiceItem"),
+                                  {{QStringLiteral("Description"), QStringLiteral("resolved")}});
+         },
+         "SELECT COUNT(*) FROM \"Invoice Item\" WHERE \"InvoiceItem\" = 'L%1' AND \"Description\" = 'resolved'"},
+        {"an invoice line added through the resolver",
+         [](TTestClient& c, const QString& t) {
+             return resolveNew(c, QStringLiteral("SELECT \"InvoiceItem\", \"InvoiceNo\", \"Description\" FROM \"Invoice Item\" WHERE 1 = 0"),
+                               QStringLiteral("Invoice Item"), QStringLiteral("InvoiceItem"),
+                               {QStringLiteral("N") + t, QStringLiteral("I") + t, QStringLiteral("new")});
+         },
+         "SELECT COUNT(*) FROM \"Invoice Item\" WHERE \"InvoiceItem\" = 'N%1'"},
+        {"an unnumbered invoice cancelled",
+         [](TTestClient& c, const QString& t) { return call(c, QStringLiteral("CancelInvoice"), QString(), QString(), {QStringLiteral("'J%1'").arg(t)}); },
+         "SELECT COUNT(*) FROM \"Invoice Header\" WHERE INVOICE_ID = 'J%1'"},
+        {"an interim bill rejected",
+         [](TTestClient& c, const QString& t) {
+             return call(c, QStringLiteral("REJECT_PART_BILLS_SERVICE"), QString(), QString(), {QStringLiteral("'P%1'").arg(t)});
+         },
+         "SELECT COUNT(*) FROM \"Invoice Header\" WHERE INVOICE_ID = 'P%1'"},
+        {"a returned booking finalised",
+         [](TTestClient& c, const QString& t) {
+             return call(c, QStringLiteral("BOOKINGSERVICE"), QString(), QStringLiteral("CHECKIN_FINALISE_BOOKING"),
+                         {QStringLiteral("'B%1'").arg(t), QStringLiteral("'V%1'").arg(t)});
+         },
+         "SELECT COUNT(*) FROM \"Booking\" WHERE \"Booking No\" = 'B%1' AND \"Status\" = 'FINALISED'"},
+        {"a booking's billing schedule reset",
+         [](TTestClient& c, const QString& t) { return call(c, QStringLiteral("RESET_SCHEDULE"), QString(), QString(), {QStringLiteral("'S%1'").arg(t)}); },
+         "SELECT COUNT(*) FROM schedule WHERE SCHEDULE_ID = 'S%1' AND SCHEDULE_STATE = 2"},
+        {"invoices marked printed",
+         [](TTestClient& c, const QString& t) {
+             return call(c, QStringLiteral("MarkInvoicesPrinted"), QString(), QString(), {invoiceBatch(QStringLiteral("ITEM_ID"), QStringLiteral("I") + t)});
+         },
+         "SELECT COUNT(*) FROM \"Invoice Header\" WHERE INVOICE_ID = 'I%1' AND \"Printed\" = 'P'"},
+        {"invoices e-mailed",
+         [](TTestClient& c, const QString& t) {
+             return call(c, QStringLiteral("EMAIL_INVOICE_REPORTS"), QString(), QString(), {invoiceBatch(QStringLiteral("INVOICE_ID"), QStringLiteral("I") + t)});
+         },
+         nullptr},
+        {"the booking's final invoice asked for",
+         [](TTestClient& c, const QString& t) {
+             return call(c, QStringLiteral("SVC_BKINVMAN"), QString(), QStringLiteral("CreateFinalBookingInvoice"),
+                         {QStringLiteral("B") + t, QString()});
+         },
+         nullptr},
+        {"the site's invoices consolidated",
+         [](TTestClient& c, const QString& t) {
+             return call(c, QStringLiteral("ConsolidateInvoices"), QString(), QString(),
+                         {QStringLiteral("CL1"), 0.0, 0.0, 0.0, QStringLiteral("I") + t, siteOfTag(t)});
+         },
+         nullptr},
+        // Whose rows these are cannot be told from the statement.
+        {"a charge line added by statement",
+         [](TTestClient& c, const QString& t) {
+             return execute(c, QStringLiteral("INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No) VALUES ('X%1', 'B%1')").arg(t));
+         },
+         "SELECT COUNT(*) FROM CHRGLINE WHERE Charge_Line_Rec_ID = 'X%1'", NeverForABranch},
+        {"a vehicle row moved to another booking by statement",
+         [](TTestClient& c, const QString& t) {
+             const QString other = t.startsWith(u'H') ? QStringLiteral("N-a") : QStringLiteral("H-a");
+             return execute(c, QStringLiteral("UPDATE \"BookVehicle\" SET \"BookingNo\" = 'B%1' WHERE \"BKVeh\" = 'V%2'").arg(other, t));
+         },
+         "SELECT COUNT(*) FROM \"BookVehicle\" WHERE \"BKVeh\" = 'V%1' AND \"BookingNo\" = 'B%1'", NeverForABranch},
+    };
+    const QString audits = QStringLiteral("SELECT COUNT(*) FROM AUDIT WHERE SUCCESS = 0 AND FULLNAME = 'branch' "
+                                          "AND ERRORMSG = 'You do not have permission!'");
+    struct TActor
+    {
+        const char* Name;
+        TTestClient* Client;
+        bool Branch;
+    };
+    const TActor actors[] = {{"branch", branch.get(), true}, {"admin", admin.get(), false}};
+    for (const char* site : {"NTH", "HQ"})
+        for (const TActor& a : actors)
+            arrangeOwnedRows(*m_server, tagOf(site, a.Name), QString::fromLatin1(site));
+    for (const TCase& c : cases)
+        for (const char* site : {"NTH", "HQ"})
+            for (const TActor& a : actors) {
+                const QString tag = tagOf(site, a.Name);
+                SCOPED_TRACE(QStringLiteral("%1, %2 on %3").arg(QLatin1String(c.What), QLatin1String(a.Name), QLatin1String(site)).toStdString());
+                const bool refused = a.Branch && (c.Expect == NeverForABranch || QLatin1String(site) != QLatin1String("NTH"));
+                const QString effect = c.Effect ? QString::fromLatin1(c.Effect).arg(tag) : QString();
+                const int before = c.Effect ? count(*m_server, effect) : 0;
+                const int refusals = count(*m_server, audits);
+                const QString answer = c.Write(*a.Client, tag);
+                if (refused) {
+                    EXPECT_EQ(answer, Refused);
+                    EXPECT_EQ(count(*m_server, audits), refusals + 1);
+                    if (c.Effect)
+                        EXPECT_EQ(count(*m_server, effect), before);
+                } else {
+                    EXPECT_EQ(answer, QString());
+                    EXPECT_EQ(count(*m_server, audits), refusals);
+                    if (c.Effect)
+                        EXPECT_NE(count(*m_server, effect), before);
+                }
+            }
+}
+
+// The final invoices of a branch's run: another site's booking is refused alone, with its
+// AUDIT row and its error line, while the branch's own booking is worked.
+TEST_P(ServerTest, ABranchsFinalInvoiceRunLeavesOtherSitesBookings)
+{
+    m_server->SeedDemoUsers();
+    auto branch = logOnAs(*m_server, NewClient(true, false), QStringLiteral("branch"));
+    auto admin = logOnAs(*m_server, NewClient(true, false), QStringLiteral("admin"));
+    for (const char* site : {"HQ", "NTH"})
+        RunOnServer(*m_server, QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"InvoiceSite\", \"OriginatingSite\", \"Status\") "
+                                              "VALUES ('F-%1', '%1', '%1', 'FINALISED')").arg(QLatin1String(site)));
+    const QString refusedRows = QStringLiteral("SELECT COUNT(*) FROM booking_invoice_error WHERE \"ErrorMsg\" = 'You do not have permission!' "
+                                               "AND \"BookingNo\" = '%1'");
+    const QString audits = QStringLiteral("SELECT COUNT(*) FROM AUDIT WHERE SUCCESS = 0 AND FULLNAME = 'branch' "
+                                          "AND ERRORMSG = 'You do not have permission!'");
+    const int refusals = count(*m_server, audits);
+    EXPECT_EQ(call(*branch, QStringLiteral("SVC_BKINVMAN"), QString(), QStringLiteral("CREATEFINALINVOICES"), {}), QString());
+    EXPECT_EQ(count(*m_server, refusedRows.arg(QStringLiteral("F-HQ"))), 1);
+    EXPECT_EQ(count(*m_server, refusedRows.arg(QStringLiteral("F-NTH"))), 0);
+    // The branch's own booking was worked: it fails on its own account, not on the rights.
+    EXPECT_EQ(count(*m_server, QStringLiteral("SELECT COUNT(*) FROM booking_invoice_error WHERE \"BookingNo\" = 'F-NTH'")), 1);
+    EXPECT_EQ(count(*m_server, audits), refusals + 1);
+    EXPECT_EQ(call(*admin, QStringLiteral("SVC_BKINVMAN"), QString(), QStringLiteral("CREATEFINALINVOICES"), {}), QString());
+    EXPECT_EQ(count(*m_server, refusedRows.arg(QStringLiteral("F-HQ"))), 0);
 }
 
 // A setting is added or changed with the setup's item; before log-on only the start-up

@@ -1,6 +1,7 @@
 #include "ServerFixture.h"
 
 #include "AppServer/StorageService.h"
+#include "vcl/Exceptions.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -154,6 +155,49 @@ TEST_P(StorageServiceTest, StoresPublishesServesAndDeletesObjectsForATokenHolder
     EXPECT_EQ(Call("DELETE", storage + QStringLiteral("/comp-1/f1.pdf"), {}, withToken).Status, 404);
     EXPECT_EQ(Call("GET", publicBase + QStringLiteral("/f1.pdf")).Status, 404);
     EXPECT_EQ(Call("PUT", storage + QStringLiteral("/bad%20name"), {}, withToken).Status, 400);
+}
+
+// A logged-on client asks the server for a storage token: the server asks the identity service
+// with the account's key, which is in no reply; the token opens the storage. A session
+// without a user gets none, and a refused request says storage is not available.
+TEST_P(StorageServiceTest, TheServerFetchesTheStorageTokenWithItsOwnKey)
+{
+    const QString key = Setting(QStringLiteral("RACKSPACE_API_PKEY"));
+    ASSERT_GE(key.size(), 20);
+    auto client = NewClient();
+    const QVariantList details =
+        client->Client.Request(QStringLiteral("OnlineStorageService"), QString(), QStringLiteral("GetToken"), {}).toList();
+    ASSERT_EQ(details.size(), 5);
+    for (const QVariant& v : details)
+        EXPECT_FALSE(v.toString().contains(key));
+    const QByteArray token = details[0].toString().toLatin1();
+    const QString storage = details[2].toString();
+    const QString cdn = details[4].toString();
+    ASSERT_GE(token.size(), 20);
+    EXPECT_TRUE(storage.startsWith(QStringLiteral("http://127.0.0.1:%1/storage/v1/").arg(m_server->HttpPort()))) << storage.toStdString();
+    EXPECT_FALSE(cdn.isEmpty());
+    EXPECT_EQ(Call("PUT", storage + QStringLiteral("/comp-2"), {}, {{"X-Auth-Token", token}}).Status, 201);
+    EXPECT_EQ(Call("PUT", storage + QStringLiteral("/comp-2/a.pdf"), "pdf", {{"X-Auth-Token", token}}).Status, 201);
+
+    auto anonymous = NewClient(true, false);
+    EXPECT_THROW(anonymous->Client.Request(QStringLiteral("OnlineStorageService"), QString(), QStringLiteral("GetToken"), {}),
+                 Exception);
+
+    const QString name = QStringLiteral("storage-refused");
+    {
+        QSqlDatabase db = m_server->Database().Open(name);
+        m_server->Database().RunNative(db, QStringLiteral("UPDATE configuration SET configuration_value = ? "
+                                                          "WHERE configuration_name = 'RACKSPACE_AUTH_ADDRESS'"),
+                                       {StorageServiceAuthURL(QStringLiteral("127.0.0.1"), m_server->HttpPort()) + QStringLiteral("/none")});
+    }
+    TServerDatabase::Close(name);
+    try {
+        client->Client.Request(QStringLiteral("OnlineStorageService"), QString(), QStringLiteral("GetToken"), {});
+        ADD_FAILURE() << "a refused token request gave a token";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("File storage is not available: "))) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains(key));
+    }
 }
 
 } // namespace

@@ -258,22 +258,49 @@ TEST_F(OnlineStorageTest, AnInterruptedUploadLeavesTheLocalFileAndReportsFailure
     EXPECT_TRUE(QFile::exists(photo));
 }
 
-// A workstation holds no storage key (the server keeps it): the upload says storage is not
-// available and asks the storage for nothing.
-TEST_F(OnlineStorageTest, WithoutTheAccountKeyStorageIsNotAvailable)
+// A workstation holds no storage key (the server keeps it): the token is the server's, and the
+// workstation asks the identity service for nothing; without a server to ask, the upload says
+// storage is not available and asks the storage for nothing.
+TEST_F(OnlineStorageTest, WithoutTheAccountKeyTheTokenIsTheServers)
 {
     const QString file = TextFile(QStringLiteral("terms.txt"));
     TRackspaceFileStorageHelper helper;
+    helper.Clock = [this] { return m_now; };
     helper.Account = [this] { return TRackspaceAccount{QStringLiteral("quorvel"), QString(), m_double.Url(QStringLiteral("tokens"))}; };
+    int asked = 0;
+    helper.ServerToken = [this, &asked] {
+        ++asked;
+        TRackSpaceTokenDetails details;
+        details.Token = QStringLiteral("tok-1");
+        details.StorageTenantId = QStringLiteral("t1");
+        details.StorageURL = m_double.Url(QStringLiteral("v1/acct"));
+        details.CDNTenantId = QStringLiteral("t2");
+        details.CDNManagementURL = m_double.Url(QStringLiteral("cdn/acct"));
+        return details;
+    };
     TFileStorageResponse response;
+    helper.UploadFile(QStringLiteral("comp-1"), file, QString(), 16, 0, response);
+    EXPECT_FALSE(response.Failed);
+    EXPECT_TRUE(response.URL.startsWith(QStringLiteral("http://cdn.example/c1/"))) << response.URL.toStdString();
+    EXPECT_EQ(m_double.Count("POST", "/tokens"), 0);
+    EXPECT_EQ(m_double.Objects.size(), 1);
+    // The server's token is kept like one of the workstation's own.
+    helper.UploadFile(QStringLiteral("comp-1"), file, QString(), 16, 0, response);
+    EXPECT_EQ(asked, 1);
+
+    TRackspaceFileStorageHelper unserved;
+    unserved.Account = helper.Account;
+    unserved.ServerToken = nullptr;
+    TFileStorageResponse refused;
+    const int requests = int(m_double.Requests().size());
     try {
-        helper.UploadFile(QStringLiteral("comp-1"), file, QString(), 16, 0, response);
+        unserved.UploadFile(QStringLiteral("comp-1"), file, QString(), 16, 0, refused);
         ADD_FAILURE() << "uploaded without a key";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("File storage is not available: the storage account's key is kept by the server"));
     }
-    EXPECT_TRUE(response.Failed);
-    EXPECT_TRUE(m_double.Requests().isEmpty());
+    EXPECT_TRUE(refused.Failed);
+    EXPECT_EQ(m_double.Requests().size(), requests);
 }
 
 TEST_F(OnlineStorageTest, PrivateScansStayOffTheCDN)

@@ -4,7 +4,9 @@
 
 #include "AppServer/PortalUsers.h"
 #include "AppServer/ServerRights.h"
+#include "AppServer/WriteCatalogue.h"
 #include "ClientCommon/UdmSecurity.h"
+#include "ClientCommon/uCreditNoteRight.h"
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uQuorvelClientErrorController.h"
 #include "ClientCommon/uQuorvelSecurityManager.h"
@@ -14,6 +16,7 @@
 #include "Common/uNoteEntityKind.h"
 #include "vcl/DateTime.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -308,6 +311,48 @@ TEST_F(SecurityTest, ARememberedUserWithoutTheGrantLetsAnotherUserInButStaysReme
     m_now = IncMinute(m_now, 31);
     EXPECT_EQ(Check(QStringLiteral("frmT.ToA"), true), QStringLiteral("User not Authorised"));
     EXPECT_EQ(AuditRows(QStringLiteral("frmT.ToA")).value(1), QStringLiteral("failed|Could not logon||"));
+}
+
+// The credit-note menus are offered by the items the server's refusal of a credit note names:
+// for every seeded role the client offers them exactly when the server would store one; the
+// branch is offered none, the administrator all.
+TEST_F(SecurityTest, CreditNotesAreOfferedToTheRolesTheServerLetsMakeThem)
+{
+    QStringList serverItems = m_app->Server().WriteCatalogue().Expand({QStringLiteral("@creditnotes")});
+    QStringList clientItems = CreditNoteItems();
+    serverItems.sort();
+    clientItems.sort();
+    EXPECT_EQ(clientItems, serverItems);
+
+    if (!TqmErrorControllerManager::GetInstance()->ErrorControllerClass())
+        RegisterQuorvelClientErrorControllerUnit();
+    FreeSecurityManager();
+    SecurityManager(&TQuorvelSecurityManager::staticMetaObject);
+    const auto freeManager = qScopeGuard([] { FreeSecurityManager(); });
+    EXPECT_FALSE(MayMakeCreditNotes()) << "nobody has logged on";
+
+    const QList<QVariantList> roles = Run(QStringLiteral("SELECT SECROLEID FROM SECROLE")).Rows;
+    ASSERT_GT(roles.size(), 2);
+    for (const QVariantList& role : roles)
+        Run(QStringLiteral("INSERT INTO portal_user_profiles (user_name, user_id, role_id, site_id, mobile_user, "
+                           "restrict_home_site) VALUES ('user of %1', 'U-%1', '%1', 'HQ', 0, 0)")
+                .arg(role[0].toString()));
+    const QString name = QStringLiteral("credit-notes");
+    {
+        QSqlDatabase db = m_app->Server().Database().Open(name);
+        for (const QVariantList& role : roles) {
+            const QString roleId = role[0].toString();
+            m_security->SetLoggedInUser(User(roleId));
+            EXPECT_EQ(MayMakeCreditNotes(),
+                      TServerRights::HoldsAny(m_app->Server().Database(), db, QStringLiteral("user of ") + roleId, serverItems))
+                << roleId.toStdString();
+        }
+    }
+    TServerDatabase::Close(name);
+    m_security->SetLoggedInUser(User(QStringLiteral("ROLE-BRANCH")));
+    EXPECT_FALSE(MayMakeCreditNotes());
+    m_security->SetLoggedInUser(User(QStringLiteral("ROLE-ADMIN")));
+    EXPECT_TRUE(MayMakeCreditNotes());
 }
 
 TEST(SecurityManagerTest, TheProgramManagerRefusesWithoutARightsModule)

@@ -1,5 +1,6 @@
 #include "Source/billing/fBillingList.h"
 
+#include "ClientCommon/uCreditNoteRight.h"
 #include "ClientCommon/uPostingConfigGroup.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "Common/uQuorvelConfigManager.h"
@@ -92,6 +93,9 @@ TfrmBillingList::TfrmBillingList(int AKind, QWidget* AOwner)
     actClose = action("actClose", QStringLiteral("&Close"));
     actSearch = action("actSearch", QStringLiteral("&Search"));
 
+    // The server refuses a credit note to a user without the item: none is offered.
+    for (QAction* a : {actNewCreditNote, actNewSundryCreditNote, actNewPurchaseCreditNote, actNewSundryPurchaseCreditNote})
+        a->setEnabled(MayMakeCreditNotes());
     popInvoiceChoice = new QMenu(this);
     for (QAction* a : {actNewSundrySalesInvoice, actNewSundryCreditNote, actNewSundryPurchaseInvoice, actNewSundryPurchaseCreditNote})
         popInvoiceChoice->addAction(a);

@@ -3,6 +3,7 @@
 
 #include "vcl/FormatSettings.h"
 
+#include "ClientCommon/uCreditNoteRight.h"
 #include "ClientCommon/uGlobalCC.h"
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uGeneralSettingsConfigGroup.h"
@@ -529,6 +530,8 @@ void TfrmBooking::BuildTabs()
                                         std::pair{"Sundry Purchase Invoice", 17}, std::pair{"Sundry Purchase Credit Note", 18}}) {
         QAction* a = mnNewSundryInvoice->addAction(QString::fromLatin1(caption));
         const int t = type;
+        // The server refuses a credit note to a user without the item: none is offered.
+        a->setEnabled((t != 12 && t != 18) || MayMakeCreditNotes());
         connect(a, &QAction::triggered, this, [this, t] { ShowingFailure([this, t] { NewSundryInvoice(t); }); });
     }
     btnNewSundryInvoice->setMenu(mnNewSundryInvoice);

@@ -1,6 +1,7 @@
 #include "Source/booking-screens/uBookingMoneyRegion.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
 
+#include "ClientCommon/uCreditNoteRight.h"
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uInvoiceConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
@@ -258,6 +259,9 @@ void TBookingMoneyRegion::BuildInvoicingTab(QWidget* ATab)
     acSalesInvoice = menu->addAction(QStringLiteral("Sales Invoice"));
     acCreditNote = menu->addAction(QStringLiteral("Credit Note"));
     btnNewInvoiceMenu->setMenu(menu);
+    // The server refuses a credit note to a user without the item: none is offered.
+    acSundryCreditNote->setEnabled(MayMakeCreditNotes());
+    acCreditNote->setEnabled(MayMakeCreditNotes());
     connect(acSundrySalesInvoice, &QAction::triggered, this, [this, newSundryInvoice] { Run(newSundryInvoice); });
     for (const auto& [action, type] : {std::pair{acSundryCreditNote, int(itSundryCreditNote)}, std::pair{acSalesInvoice, int(itSalesInvoice)},
                                        std::pair{acCreditNote, int(itCreditNote)}}) {
@@ -315,8 +319,10 @@ void TBookingMoneyRegion::UpdateInvoicingTab()
     if (lcgBilling) lcgBilling->setVisible(m_booking->GetTariffSystem() != 2);
     const bool sales = SalesCreditNotesAllowed();
     if (acSalesInvoice) {
+        const bool credit = MayMakeCreditNotes();
         acSalesInvoice->setEnabled(sales);
-        acCreditNote->setEnabled(sales);
+        acCreditNote->setEnabled(sales && credit);
+        acSundryCreditNote->setEnabled(credit);
     }
     // A booking not yet stored has nothing to invoice.
     const bool stored = m_booking->GetBookingExists();

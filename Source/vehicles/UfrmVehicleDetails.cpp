@@ -1,5 +1,6 @@
 #include "UfrmVehicleDetails.h"
 
+
 #include "IVehicleAttributePanels.h"
 #include "IVehicleLookupCore.h"
 #include "IVehicleNeighbours.h"
@@ -12,6 +13,7 @@
 #include "fraVehicleSales.h"
 #include "uVehicleFleetHistory.h"
 
+#include "ClientCommon/uCreditNoteRight.h"
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uWEX.h"
 #include "Common/qmUtils.h"
@@ -224,9 +226,9 @@ TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
                    {QStringLiteral("acViewTracker"), TUIManagerRegistry::Find<IVehicleTracker>() != nullptr},
                    {QStringLiteral("acNewSalesInvoice"), invoices},
                    {QStringLiteral("acSundrySalesInvoice"), invoices},
-                   {QStringLiteral("acSundryCreditNote"), invoices},
+                   {QStringLiteral("acSundryCreditNote"), invoices && MayMakeCreditNotes()},
                    {QStringLiteral("acSundryPurchaseInvoice"), invoices},
-                   {QStringLiteral("acSundryPurchaseCreditNote"), invoices}};
+                   {QStringLiteral("acSundryPurchaseCreditNote"), invoices && MayMakeCreditNotes()}};
 
     // --- vehicle identity
     auto* top = new QWidget(this);

@@ -1,5 +1,9 @@
 #include "InvoiceRecordsFixture.h"
 #include "RecordedDialogs.h"
+#include "TestSecurityManager.h"
+
+#include "ClientCommon/uCreditNoteRight.h"
+#include "Common/qmSecurityManager.h"
 
 #include "Common/uQuorvelDataLayer.h"
 #include "Source/billing/IInvoiceBookings.h"
@@ -515,6 +519,40 @@ TEST_F(InvoiceScreensTest, AnInterimBillTheServerWillNotRejectStaysOpen)
     });
     EXPECT_EQ(result, int(mrOk));
     EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '#IB'")), QStringLiteral("0"));
+}
+
+// The list offers credit notes only to a user who holds one of the items the server asks of
+// a credit note; the invoices stay on offer.
+TEST_F(InvoiceScreensTest, TheBillingListOffersCreditNotesOnlyWithTheCreditNoteItem)
+{
+    auto* manager = qobject_cast<TTestSecurityManager*>(SecurityManager());
+    ASSERT_NE(manager, nullptr);
+    const QStringList items = CreditNoteItems();
+    ASSERT_EQ(items.size(), 3);
+    struct TCase
+    {
+        const char* What;
+        QStringList Withheld;
+        bool Offered;
+    };
+    const TCase cases[] = {
+        {"all three items", {}, true},
+        {"none of them", items, false},
+        {"only the invoice window's", {items[1], items[2]}, true},
+        {"only the sundry purchase credit note's", {items[0], items[1]}, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        manager->Withheld = c.Withheld;
+        TfrmBillingList list(blkInvoices);
+        for (QAction* a : {list.actNewCreditNote, list.actNewSundryCreditNote, list.actNewPurchaseCreditNote,
+                           list.actNewSundryPurchaseCreditNote})
+            EXPECT_EQ(a->isEnabled(), c.Offered) << a->text().toStdString();
+        for (QAction* a : {list.actNewSalesInvoice, list.actNewSundrySalesInvoice, list.actNewPurchaseInvoice,
+                           list.actNewSundryPurchaseInvoice})
+            EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    }
+    manager->Withheld.clear();
 }
 
 TEST_F(InvoiceScreensTest, TheBillingListSearchesPrintsAndMailsWithinItsLimits)

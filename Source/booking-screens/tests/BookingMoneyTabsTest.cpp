@@ -1,5 +1,9 @@
 #include "BookingPaymentsStub.h"
 #include "BookingWindowTabFixture.h"
+#include "TestSecurityManager.h"
+
+#include "ClientCommon/uCreditNoteRight.h"
+#include "Common/qmSecurityManager.h"
 
 #include "Source/booking-screens/UfrmBookingNew.h"
 #include "Source/booking-screens/uBookingBillingEvents.h"
@@ -125,6 +129,30 @@ TEST_F(BookingMoneyTabsTest, TheInvoicingTabListsBillsWithCreditsNegatedAndNoToC
     QApplication::processEvents();
     EXPECT_TRUE(window.grab().save(QDir::temp().filePath(QStringLiteral("moneytabs-window.png"))));
     EXPECT_TRUE(window.tsInvoicing->grab().save(QDir::temp().filePath(QStringLiteral("moneytabs-invoicing.png"))));
+}
+
+// The invoice menu's credit notes are offered only with the credit-note item, the invoices
+// whatever the user holds.
+TEST_F(BookingMoneyTabsTest, TheInvoiceMenuOffersCreditNotesOnlyWithTheCreditNoteItem)
+{
+    auto* manager = qobject_cast<TTestSecurityManager*>(SecurityManager());
+    ASSERT_NE(manager, nullptr);
+    SetBool("BOOKING_ALLOW_SALES_CREDIT_NOTE", true);
+    for (const bool holds : {false, true}) {
+        SCOPED_TRACE(holds ? "holds the item" : "holds none of the items");
+        manager->Withheld = holds ? QStringList() : CreditNoteItems();
+        auto dm = Loaded();
+        TfrmBookingNew window(dm.get(), false);
+        window.show();
+        window.pgeMisc->SetActivePage(window.tsInvoicing);
+        TBookingMoneyRegion* money = window.MoneyRegion();
+        money->UpdateInvoicingTab();
+        EXPECT_EQ(money->acSundryCreditNote->isEnabled(), holds);
+        EXPECT_EQ(money->acCreditNote->isEnabled(), holds);
+        EXPECT_TRUE(money->acSundrySalesInvoice->isEnabled());
+        EXPECT_TRUE(money->acSalesInvoice->isEnabled());
+    }
+    manager->Withheld.clear();
 }
 
 TEST_F(BookingMoneyTabsTest, PortalPricingHasNoBillingGroup)

@@ -22,6 +22,11 @@ TTestSecurityManager* TTestSecurityManager::Install()
     return static_cast<TTestSecurityManager*>(SecurityManager(&staticMetaObject));
 }
 
+bool TTestSecurityManager::DoIsGranted(const QString& AItemName)
+{
+    return Allow && !Withheld.contains(AItemName);
+}
+
 bool TTestSecurityManager::DoHasAccess(ISecuredControl* AControl)
 {
     Asked << AControl->GetFormName() + u'.' + AControl->GetItemName();

@@ -14,10 +14,13 @@ public:
 
     bool Allow = true;
     QStringList Asked;
+    // Items IsGranted answers false for (it answers Allow for the others).
+    QStringList Withheld;
 
     // A fresh manager of this class in force (an error-controller class registered first).
     static TTestSecurityManager* Install();
 
 protected:
     bool DoHasAccess(ISecuredControl* AControl) override;
+    bool DoIsGranted(const QString& AItemName) override;
 };

@@ -77,6 +77,20 @@ Currency VatInGross(Currency AGross, Currency APercent)
     return VatRule(Int128(AGross.Raw()) * APercent.Raw(), denominator);
 }
 
+Currency QuotientToPennies(Currency ADividend, Currency ADivisor)
+{
+    if (ADivisor.Raw() == 0)
+        throw EZeroDivide(QStringLiteral("Floating point division by zero"));
+    // dividend / divisor in raw units is dividend x Scale / divisor; a penny is RawPerPenny.
+    Int128 numerator = Int128(ADividend.Raw()) * Currency::Scale;
+    Int128 denominator = Int128(ADivisor.Raw()) * RawPerPenny;
+    if (denominator < 0) {
+        numerator = -numerator;
+        denominator = -denominator;
+    }
+    return FromRaw(DivideHalfAway(numerator, denominator) * RawPerPenny);
+}
+
 Currency PercentToPennies(Currency ABase, Currency APercent, qint64 AItems)
 {
     const Int128 exact = Int128(ABase.Raw()) * APercent.Raw() * AItems;

@@ -21,6 +21,11 @@ Currency VatOnNet(Currency ANet, Currency APercent);
 // The VAT held in a gross amount, g x p / (100 + p), by the same rule.
 Currency VatInGross(Currency AGross, Currency APercent);
 
+// ADividend / ADivisor to the penny halves away from zero, on the exact quotient: the price
+// of one of several items, or (with ADividend an amount times whole days) a share of a charge
+// pro rata. EZeroDivide on a zero divisor.
+Currency QuotientToPennies(Currency ADividend, Currency ADivisor);
+
 // APercent per cent of ABase times AItems, to the penny halves away from zero.
 Currency PercentToPennies(Currency ABase, Currency APercent, qint64 AItems = 1);
 

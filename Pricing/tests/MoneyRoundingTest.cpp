@@ -167,3 +167,52 @@ TEST(MoneyRoundingTest, WithoutVatTheChargeIsTheNet)
     EXPECT_EQ(gross.Net.Raw(), C("12").Raw());
     EXPECT_EQ(gross.Vat.Raw(), 0);
 }
+
+TEST(MoneyRoundingTest, QuotientsRoundToThePennyOnTheExactValue)
+{
+    const struct
+    {
+        const char *Dividend, *Divisor, *Expected;
+    } cases[] = {
+        {"0.05", "2", "0.03"},          // 0.025
+        {"-0.05", "2", "-0.03"},
+        {"0.05", "-2", "-0.03"},
+        {"100", "3", "33.33"},
+        {"200", "3", "66.67"},
+        {"0.0001", "1", "0"},
+        {"0.005", "1", "0.01"},
+        {"10.01", "0.5", "20.02"},
+        {"1", "3.0001", "0.33"},
+        {"922337203685477.58", "1", "922337203685477.58"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuotientToPennies(C(c.Dividend), C(c.Divisor)).Raw(), C(c.Expected).Raw()) << c.Dividend << " / " << c.Divisor;
+    EXPECT_THROW(QuotientToPennies(C("1"), Currency(0)), EZeroDivide);
+}
+
+// A charge of four places shared pro rata over whole days, against the integer reference: the
+// share to the penny halves away from zero, not a penny apart.
+TEST(MoneyRoundingTest, GeneratedProRataSharesMatchTheExactReference)
+{
+    std::uint64_t seed = 0x2545F4914F6CDD1Dull;
+    auto next = [&seed](std::uint64_t ABound) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return qint64((seed >> 33) % ABound);
+    };
+    int failures = 0;
+    for (int i = 0; i < 200000; ++i) {
+        qint64 raw = i % 10 == 0 ? next(10000000000ll) : next(10000000);   // in 1/10000
+        if (i % 3 == 0)
+            raw = raw / 400 * 400 + 200;   // a quarter of it ends in half a penny
+        if (i % 7 == 0)
+            raw = -raw;
+        const qint64 days = 1 + next(90);
+        const qint64 upTo = next(days + 1);
+        const qint64 expected = HalfAway(raw * upTo, days * 100);
+        const Currency share = QuotientToPennies(Currency::FromRaw(raw) * Currency(upTo), Currency(days));
+        if (share != Pennies(expected) && ++failures <= 10)
+            ADD_FAILURE() << raw << "/10000 x " << upTo << " / " << days << ": " << share.ToString().toStdString() << ", not "
+                          << expected << "p";
+    }
+    EXPECT_EQ(failures, 0);
+}

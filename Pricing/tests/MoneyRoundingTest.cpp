@@ -216,3 +216,45 @@ TEST(MoneyRoundingTest, GeneratedProRataSharesMatchTheExactReference)
     }
     EXPECT_EQ(failures, 0);
 }
+
+// The first step of the VAT rule on its own: four places, halves to even, before any penny.
+TEST(MoneyRoundingTest, PercentagesToFourPlacesRoundHalvesToEven)
+{
+    const struct
+    {
+        const char *Base, *Percent, *Of, *InGross;
+    } cases[] = {
+        {"5.0248", "20", "1.005", "0.8375"},         // 1.00496
+        {"30.03", "17.5", "5.2552", "4.4726"},       // 5.25525 to even
+        {"0.0005", "50", "0.0002", "0.0002"},        // 0.00025 to even; 0.000166..
+        {"0.0007", "50", "0.0004", "0.0002"},        // 0.00035 to even
+        {"-0.0005", "50", "-0.0002", "-0.0002"},
+        {"100", "0", "0", "0"},
+        {"100", "100", "100", "50"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PercentOf(C(c.Base), C(c.Percent)).Raw(), C(c.Of).Raw()) << c.Base << " x " << c.Percent;
+        EXPECT_EQ(PercentInGross(C(c.Base), C(c.Percent)).Raw(), C(c.InGross).Raw()) << c.Base << " in " << c.Percent;
+    }
+}
+
+TEST(MoneyRoundingTest, GrossingUpRoundsToThePennyOnTheExactValue)
+{
+    const struct
+    {
+        const char *Net, *Percent, *Offset, *Expected;
+    } cases[] = {
+        {"10", "20", "0", "12"},
+        {"-10", "20", "0", "-12"},
+        {"0.0125", "20", "0", "0.02"},       // 0.015
+        {"0.0375", "20", "0", "0.05"},       // 0.045
+        {"-0.0375", "20", "0", "-0.05"},
+        {"100", "20", "-108", "12"},         // a gross total of 108 on a net of 100
+        {"100", "17.5", "-117.495", "0.01"}, // 0.005
+        {"33.3333", "17.5", "0", "39.17"},   // 39.16666..
+        {"1", "0", "0.004", "1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GrossUpToPennies(C(c.Net), C(c.Percent), C(c.Offset)).Raw(), C(c.Expected).Raw())
+            << c.Net << " + " << c.Percent << " % + " << c.Offset;
+}

@@ -625,15 +625,15 @@ TQuote priceQuote(TServiceContext& ctx, const TQuoteInput& AIn)
     quote.Lines.Columns = {{QStringLiteral("booking_quote_id"), ftInteger}, {QStringLiteral("Charge_Line_Rec_ID"), ftString, 10},
                            {QStringLiteral("Item_Ref"), ftString, 10}, {QStringLiteral("ITEM_DESCRIPTION"), ftString, 100},
                            {QStringLiteral("No_Units"), ftInteger}, {QStringLiteral("Rate1"), ftString, 60},
-                           {QStringLiteral("TariffRate1"), ftString, 60}, {QStringLiteral("VAT_Rating"), ftFloat},
+                           {QStringLiteral("TariffRate1"), ftString, 60}, {QStringLiteral("VAT_Rating"), ftCurrency},
                            {QStringLiteral("No_Items"), ftInteger}, {QStringLiteral("Net"), ftCurrency}, {QStringLiteral("VAT"), ftCurrency},
                            {QStringLiteral("Period_ID"), ftString, 38}, {QStringLiteral("RATE_CALC_DESCRIPTION"), ftString, 255},
                            {QStringLiteral("MAX_ITEMS"), ftInteger}, {QStringLiteral("WEB_OPTIONAL"), ftBoolean},
-                           {QStringLiteral("CALCULATED_AMOUNT"), ftFloat}, {QStringLiteral("RateIsAltered"), ftInteger}};
+                           {QStringLiteral("CALCULATED_AMOUNT"), ftCurrency}, {QStringLiteral("RateIsAltered"), ftInteger}};
     for (const TPricedLine& l : lines)
         quote.Lines.Rows.append(QVariantList{1, QStringLiteral("#%1").arg(nextKey++), l.ItemRef, l.Description, l.Units, l.Rate, l.TariffRate,
-                                             l.VatRating.ToDouble(), l.Items, cash(l.Net), cash(l.Vat), l.PeriodId, l.CalcDescription,
-                                             l.MaxItems, l.WebOptional, l.Charge.ToDouble(), l.Altered ? -1 : 0});
+                                             cash(l.VatRating), l.Items, cash(l.Net), cash(l.Vat), l.PeriodId, l.CalcDescription,
+                                             l.MaxItems, l.WebOptional, cash(l.Charge), l.Altered ? -1 : 0});
     return quote;
 }
 

@@ -422,11 +422,11 @@ QVariant quoteReply(TServiceContext& ctx, TQuoteRequest& AReq, const TRateCard& 
     body.Columns = {{QStringLiteral("booking_quote_id"), ftInteger}, {QStringLiteral("Charge_Line_Rec_ID"), ftString, 38},
                     {QStringLiteral("Item_Ref"), ftString, 10}, {QStringLiteral("ITEM_DESCRIPTION"), ftString, 100},
                     {QStringLiteral("No_Units"), ftInteger}, {QStringLiteral("Rate1"), ftString, 255},
-                    {QStringLiteral("TariffRate1"), ftString, 255}, {QStringLiteral("VAT_Rating"), ftFloat},
+                    {QStringLiteral("TariffRate1"), ftString, 255}, {QStringLiteral("VAT_Rating"), ftCurrency},
                     {QStringLiteral("No_Items"), ftInteger}, {QStringLiteral("Net"), ftCurrency}, {QStringLiteral("VAT"), ftCurrency},
                     {QStringLiteral("Period_ID"), ftString, 38}, {QStringLiteral("RATE_CALC_DESCRIPTION"), ftString, 255},
                     {QStringLiteral("MAX_ITEMS"), ftInteger}, {QStringLiteral("WEB_OPTIONAL"), ftBoolean},
-                    {QStringLiteral("CALCULATED_AMOUNT"), ftFloat}, {QStringLiteral("RateIsAltered"), ftInteger}};
+                    {QStringLiteral("CALCULATED_AMOUNT"), ftCurrency}, {QStringLiteral("RateIsAltered"), ftInteger}};
     for (const TPricedLine& l : lines)
         body.Rows.append(QVariantList{1, newKey(), l.ItemRef, l.Description, l.Units, l.Rate, l.Rate, money(l.VatRating), l.Items,
                                       money(l.Net), money(l.Vat), l.PeriodId, l.CalcDescription, 0, false, money(l.Calculated),

@@ -499,6 +499,13 @@ QVariant TServerDatabase::ToDatabase(const QVariant& v)
     }
 }
 
+QVariant TServerDatabase::ToPostgreSQL(const QVariant& v)
+{
+    if (v.isValid() && !v.isNull() && v.metaType() == QMetaType::fromType<Currency>())
+        return v.value<Currency>().ToString();
+    return ToDatabase(v);
+}
+
 QVariantList TServerDatabase::BindValues(const TTranslatedSql& t, const TParamValues& params) const
 {
     if (t.IsProcedure)
@@ -593,7 +600,7 @@ QSqlQuery TServerDatabase::Execute(QSqlDatabase& db, const QString& sql, const Q
         throw EDatabaseError(errorText(q.lastError()));
     }
     for (const QVariant& v : values)
-        q.addBindValue(ToDatabase(v));
+        q.addBindValue(m_url.Backend == TSqlBackend::PostgreSQL ? ToPostgreSQL(v) : ToDatabase(v));
     if (!q.exec()) {
         ++t_statementsFailed;
         throw EDatabaseError(errorText(q.lastError()));

@@ -98,6 +98,36 @@ TEST_P(MoneyColumnReadTest, StoredAmountsReadBackExactly)
     }
 }
 
+// A Currency bound to a statement is stored as it is: on PostgreSQL to all its 19 digits,
+// on SQLite to four places within the 15 digits a binary double holds.
+TEST_P(MoneyColumnReadTest, BoundAmountsAreStoredExactly)
+{
+    const bool postgres = GetParam() == TSqlBackend::PostgreSQL;
+    const struct
+    {
+        const char* Value;
+        bool AnyBackend;
+    } cases[] = {
+        {"0.3", true}, {"-0.0001", true}, {"99999999999.9999", true}, {"922337203685477", true},
+        {"123456789012345.6789", false}, {"-922337203685477.5807", false},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        if (!c.AnyBackend && !postgres)
+            continue;
+        const QVariant value = QVariant::fromValue(C(c.Value));
+        const QString server = QStringLiteral("MB%1").arg(++row), client = QStringLiteral("MC%1").arg(row);
+        m_server->Database().RunNative(m_conn, QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Net) values (?, 'MB', ?)"),
+                                       {server, value});
+        ExecOnServer(m_client->Client, QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Net) values (:k, 'MB', :n)"),
+                     {client, value});
+        for (const QString& key : {server, client}) {
+            const QString read = ValueOnServer(m_client->Client, QStringLiteral("select Net from CHRGLINE where Charge_Line_Rec_ID = '%1'").arg(key));
+            EXPECT_EQ(read, QLatin1String(c.Value)) << qPrintable(key);
+        }
+    }
+}
+
 // On PostgreSQL a NUMERIC that is no money column stays a number, not a text.
 TEST_P(MoneyColumnReadTest, OtherDecimalColumnsStayNumbers)
 {

@@ -3,6 +3,7 @@
 #include "AppServer/AppServer.h"
 #include "AppServer/BookingInvoiceServices.h"
 #include "AppServer/ServerTransaction.h"
+#include "AppServer/ServerValues.h"
 #include "Pricing/uMoneyRounding.h"
 #include "Pricing/uScheduleDates.h"
 #include "vcl/Currency.h"
@@ -39,11 +40,9 @@ constexpr double Epsilon = 1.0 / 86400 / 2;
 // 0 and null both mean that a date is not set.
 bool isSet(double ADate) { return ADate >= 1; }
 
-// To the penny by the shared rule, halves away from zero on the four-decimal amount, not on
-// the binary double (0.155 x 3 is 0.47, 2.675 is 2.68).
-double round2(double AValue) { return RoundToPennies(Currency(AValue)).ToDouble(); }
-
 QVariant date(double AValue) { return QVariant::fromValue(TDateTime(AValue)); }
+
+QVariant money(Currency AValue) { return QVariant::fromValue(AValue); }
 
 // "hh:nn" or "hh:nn:ss" as a fraction of a day; a typed 23:59 means 23:59:59.
 double timeOfDay(const QVariant& AText)
@@ -152,7 +151,7 @@ double dueDate(const TSchedule& AS, double ABase, double ANext)
 struct TBillLine
 {
     QString ItemRef, Description;
-    double Net = 0, Vat = 0, VatRate = 0;
+    Currency Net, Vat, VatRate;
 };
 
 // Whole chargeable days from the hire's start up to AUpTo, within the hire.
@@ -169,7 +168,7 @@ int hireDays(const TSchedule& AS) { return std::max(1, int(std::ceil(AS.HireEnd 
 QList<TBillLine> billLines(TServiceContext& ctx, const TSchedule& AS, double AUpTo)
 {
     const int days = hireDays(AS);
-    const double share = double(daysUpTo(AS, AUpTo, days)) / days;
+    const Currency upTo(daysUpTo(AS, AUpTo, days));
     std::map<QString, TBillLine> items;
     QStringList order;
     for (const QVariantList& r : RunStatement(ctx,
@@ -180,26 +179,27 @@ QList<TBillLine> billLines(TServiceContext& ctx, const TSchedule& AS, double AUp
         const QString item = r.value(0).toString().trimmed();
         if (!items.count(item)) {
             order << item;
-            items[item] = TBillLine{item, r.value(1).toString().trimmed(), 0, 0, NumberOf(r.value(4))};
+            items[item] = TBillLine{item, r.value(1).toString().trimmed(), Currency(0), Currency(0), MoneyOf(r.value(4))};
         }
-        items[item].Net += NumberOf(r.value(2));
-        items[item].Vat += NumberOf(r.value(3));
+        items[item].Net += MoneyOf(r.value(2));
+        items[item].Vat += MoneyOf(r.value(3));
     }
-    std::map<QString, std::pair<double, double>> billed;
+    std::map<QString, std::pair<Currency, Currency>> billed;
     for (const QVariantList& r : RunStatement(ctx,
                                      QStringLiteral("select ii.\"Item_Ref\", sum(ii.\"NetTotal\"), sum(ii.\"VatAmount\") from \"Invoice Item\" ii "
                                                     "join \"Invoice Header\" ih on ih.INVOICE_ID = ii.\"InvoiceNo\" "
                                                     "where ih.\"BookingNo\" = :b and ih.interim_billed = -1 group by ii.\"Item_Ref\""),
                                      {AS.BookingNo})
                                      .Rows)
-        billed[r.value(0).toString().trimmed()] = {NumberOf(r.value(1)), NumberOf(r.value(2))};
+        billed[r.value(0).toString().trimmed()] = {MoneyOf(r.value(1)), MoneyOf(r.value(2))};
     QList<TBillLine> lines;
     for (const QString& item : order) {
         TBillLine line = items[item];
-        const auto done = billed.count(item) ? billed[item] : std::pair<double, double>{0, 0};
-        line.Net = round2(round2(line.Net * share) - done.first);
-        line.Vat = round2(round2(line.Vat * share) - done.second);
-        if (std::fabs(line.Net) >= 0.005 || std::fabs(line.Vat) >= 0.005)
+        const auto done = billed.count(item) ? billed[item] : std::pair<Currency, Currency>{};
+        // The share up to AUpTo of the whole charge, to the penny, less what is billed of it.
+        line.Net = RoundToPennies(QuotientToPennies(line.Net * upTo, Currency(days)) - done.first);
+        line.Vat = RoundToPennies(QuotientToPennies(line.Vat * upTo, Currency(days)) - done.second);
+        if (line.Net != Currency(0) || line.Vat != Currency(0))
             lines << line;
     }
     return lines;
@@ -218,7 +218,7 @@ void raiseBill(TServiceContext& ctx, const TSchedule& AS, const QString& AEventK
     const int days = hireDays(AS);
     const int noDays = daysUpTo(AS, AS.Next, days) - daysUpTo(AS, ABase, days);
     const double invoiceDate = AS.Arrears ? std::floor(AS.Next) : std::floor(from) - (AS.PreviousPeriod ? 1 : 0);
-    double net = 0, vat = 0;
+    Currency net, vat;
     for (const TBillLine& l : ALines)
         net += l.Net, vat += l.Vat;
     QString registration, currentRegistration;
@@ -242,8 +242,8 @@ void raiseBill(TServiceContext& ctx, const TSchedule& AS, const QString& AEventK
                        "EMAILED, VAT_PERIOD_ID, REGISTRATION_NO, CURRENT_REG_NO, ORDER_NUMBER, \"Notes\", SCHEDULED_EVENT_ID, CREATED_DT) "
                        "values (:k, '', :t, :b, :c, :s, :d, :f, :to, :n, :net, :vat, :g, 0, 'N', 0, -1, 0, 0, :acc, 0, 0, :vp, :r, :cr, "
                        ":o, :notes, :e, :now)"),
-        {key, InterimBill, AS.BookingNo, AS.ClientNo, AS.Site, date(invoiceDate), date(from), date(AS.Next), noDays, round2(net),
-         round2(vat), round2(net + vat), AS.Account != 0 ? -1 : 0, AS.VatPeriod, registration, currentRegistration, AS.OrderRef,
+        {key, InterimBill, AS.BookingNo, AS.ClientNo, AS.Site, date(invoiceDate), date(from), date(AS.Next), noDays, money(net),
+         money(vat), money(net + vat), AS.Account != 0 ? -1 : 0, AS.VatPeriod, registration, currentRegistration, AS.OrderRef,
          QStringLiteral("Interim bill %1 to %2").arg(dayText(from), dayText(AS.Next)), AEventKey, QVariant::fromValue(ANow)});
     for (const TBillLine& l : ALines)
         RunStatement(ctx,
@@ -251,7 +251,7 @@ void raiseBill(TServiceContext& ctx, const TSchedule& AS, const QString& AEventK
                            "\"NoOfItems\", \"NetPerItem\", \"NetTotal\", \"VatAmount\", \"GrossTotal\", \"VATRate\", VAT_AMOUNT_MODIFIED, "
                            "\"VAT_Adjusted\", RECHARGE_NET_TOTAL) values (:i, :k, :b, :r, :d, 1, :p, :net, :vat, :g, :rate, 0, 0, 0)"),
             {QUuid::createUuid().toString(QUuid::Id128), key, AS.BookingNo, l.ItemRef, l.Description.isEmpty() ? l.ItemRef : l.Description,
-             l.Net, l.Net, l.Vat, round2(l.Net + l.Vat), l.VatRate});
+             money(l.Net), money(l.Net), money(l.Vat), money(l.Net + l.Vat), money(l.VatRate)});
     RunStatement(ctx,
         QStringLiteral("update \"Booking\" set PREVIOUSLY_BILLED_UP_TO_DATE = BILLED_UP_TO_DATE, BILLED_UP_TO_DATE = :d "
                        "where \"Booking No\" = :b"),

@@ -9,6 +9,7 @@
 #include "AppServer/ServerTransaction.h"
 #include "AppServer/QuotedValueList.h"
 #include "AppServer/ServiceArgs.h"
+#include "AppServer/ServerValues.h"
 #include "Pricing/uMoneyRounding.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
@@ -23,9 +24,7 @@ namespace {
 const QString InvoiceManager = QStringLiteral("SVC_BKINVMAN");
 constexpr int SalesInvoice = 3;
 
-// To the penny by the shared rule, halves away from zero on the four-decimal amount, not on
-// the binary double (0.155 x 3 is 0.47, 2.675 is 2.68).
-double round2(double AValue) { return RoundToPennies(Currency(AValue)).ToDouble(); }
+QVariant money(Currency AValue) { return QVariant::fromValue(AValue); }
 
 QVariant day(const QVariant& AValue) { return QVariant::fromValue(TDateTime(NumberOf(AValue))); }
 
@@ -63,7 +62,7 @@ QString nextInvoiceNumber(TServiceContext& ctx, const QString& ASite)
 struct TInvoiceLine
 {
     QString ItemRef, Description;
-    double Items = 0, Net = 0, Vat = 0, VatRate = 0;
+    Currency Items, Net, Vat, VatRate;   // a quantity and a percentage of four places too
 };
 
 struct TBookingHeader
@@ -107,8 +106,8 @@ QList<TInvoiceLine> chargeLines(TServiceContext& ctx, const QString& ABookingNo,
     values << ABookingNo;
     QList<TInvoiceLine> lines;
     for (const QVariantList& row : RunStatement(ctx, sql, values).Rows)
-        lines << TInvoiceLine{row.value(0).toString().trimmed(), row.value(1).toString(), NumberOf(row.value(2)), NumberOf(row.value(3)),
-                              NumberOf(row.value(4)), NumberOf(row.value(5))};
+        lines << TInvoiceLine{row.value(0).toString().trimmed(), row.value(1).toString(), MoneyOf(row.value(2)), MoneyOf(row.value(3)),
+                              MoneyOf(row.value(4)), MoneyOf(row.value(5))};
     return lines;
 }
 
@@ -116,9 +115,9 @@ QList<TInvoiceLine> chargeLines(TServiceContext& ctx, const QString& ABookingNo,
 void writeInvoice(TServiceContext& ctx, const QString& AKey, bool ANew, const QString& ANumber, int AType, const QString& ABookingNo,
                   const TBookingHeader& AHeader, const QString& AClientNo, const QList<TInvoiceLine>& ALines, bool AFinal)
 {
-    double net = 0, vat = 0;
+    Currency net, vat;
     for (const TInvoiceLine& l : ALines)
-        net += round2(l.Net), vat += round2(l.Vat);
+        net += RoundToPennies(l.Net), vat += RoundToPennies(l.Vat);
     const QVariant invoiceNo = ANumber.isEmpty() ? QVariant(QString()) : QVariant(ANumber);
     if (ANew)
         RunStatement(ctx,
@@ -128,23 +127,24 @@ void writeInvoice(TServiceContext& ctx, const QString& AKey, bool ANew, const QS
                            "VAT_PERIOD_ID, REGISTRATION_NO, CURRENT_REG_NO) values (:k, :n, :t, :b, :c, :s, :d, :f, :to, :net, :vat, :g, 0, 'N', "
                            "0, 0, 0, :fin, :acc, :fd, 0, :vp, :r, :cr)"),
             {AKey, invoiceNo, AType, ABookingNo, AClientNo, AHeader.Site, QVariant::fromValue(Now()), day(AHeader.From), day(AHeader.To),
-             round2(net), round2(vat), round2(net + vat), AFinal ? -1 : 0, AHeader.Account != 0 ? -1 : 0, ANumber.isEmpty() ? 0 : -1,
+             money(net), money(vat), money(net + vat), AFinal ? -1 : 0, AHeader.Account != 0 ? -1 : 0, ANumber.isEmpty() ? 0 : -1,
              AHeader.VatPeriod, AHeader.Registration, AHeader.CurrentRegistration});
     else
         RunStatement(ctx,
             QStringLiteral("update \"Invoice Header\" set \"InvoiceNo\" = :n, \"InvoiceDate\" = :d, \"FromDate\" = :f, \"ToDate\" = :to, "
                            "\"NetTotal\" = :net, \"VATAmount\" = :vat, \"GrossTotal\" = :g, FINALISED = :fd where INVOICE_ID = :k"),
-            {invoiceNo, QVariant::fromValue(Now()), day(AHeader.From), day(AHeader.To), round2(net), round2(vat), round2(net + vat),
+            {invoiceNo, QVariant::fromValue(Now()), day(AHeader.From), day(AHeader.To), money(net), money(vat), money(net + vat),
              ANumber.isEmpty() ? 0 : -1, AKey});
     RunStatement(ctx, QStringLiteral("delete from \"Invoice Item\" where \"InvoiceNo\" = :k"), {AKey});
     for (const TInvoiceLine& l : ALines) {
-        const double items = l.Items != 0 ? l.Items : 1;
+        const Currency items = l.Items != Currency(0) ? l.Items : Currency(1);
         RunStatement(ctx,
             QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"BookingNo\", \"Item_Ref\", \"Description\", "
                            "\"NoOfItems\", \"NetPerItem\", \"NetTotal\", \"VatAmount\", \"GrossTotal\", \"VATRate\", VAT_AMOUNT_MODIFIED, "
                            "\"VAT_Adjusted\", RECHARGE_NET_TOTAL) values (:i, :k, :b, :r, :d, :n, :p, :net, :vat, :g, :rate, 0, 0, 0)"),
             {QUuid::createUuid().toString(QUuid::Id128), AKey, ABookingNo, l.ItemRef, l.Description.isEmpty() ? l.ItemRef : l.Description,
-             items, round2(l.Net / items), round2(l.Net), round2(l.Vat), round2(l.Net + l.Vat), l.VatRate});
+             money(items), money(QuotientToPennies(l.Net, items)), money(RoundToPennies(l.Net)), money(RoundToPennies(l.Vat)),
+             money(RoundToPennies(l.Net) + RoundToPennies(l.Vat)), money(l.VatRate)});
     }
 }
 
@@ -168,10 +168,10 @@ TFinalInvoiceResult createFinalInvoice(TServiceContext& ctx, const QString& ABoo
     if (!header)
         return {false, ACurrentNumber, QStringLiteral("Booking %1 not found").arg(ABookingNo)};
     const QList<TInvoiceLine> lines = chargeLines(ctx, ABookingNo);
-    double net = 0;
+    Currency net;
     for (const TInvoiceLine& l : lines)
-        net += round2(l.Net);
-    if (round2(net) == 0)
+        net += RoundToPennies(l.Net);
+    if (net == Currency(0))
         return {false, ACurrentNumber, QStringLiteral("Sub Total = 0: no invoice for booking %1").arg(ABookingNo)};
     // An unposted final invoice made earlier (a finalise that was backed up) is made again.
     const TResultSet earlier = RunStatement(ctx,
@@ -276,7 +276,8 @@ QList<TInvoiceLine> summedInterimBillLines(TServiceContext& ctx, const QString& 
                             "order by i.\"Item_Ref\""),
              {ABookingNo})
              .Rows)
-        lines << TInvoiceLine{row.value(0).toString().trimmed(), QString(), 1, NumberOf(row.value(1)), NumberOf(row.value(2)), NumberOf(row.value(3))};
+        lines << TInvoiceLine{row.value(0).toString().trimmed(), QString(), Currency(1), MoneyOf(row.value(1)), MoneyOf(row.value(2)),
+                              MoneyOf(row.value(3))};
     return lines;
 }
 
@@ -319,14 +320,15 @@ QVariant updateTotalsToSumOfInterimBills(TServiceContext& ctx, const QVariantLis
     const QList<TInvoiceLine> lines = summedInterimBillLines(ctx, bookingNo);
     if (lines.isEmpty())
         return false;
-    double net = 0, vat = 0;
+    Currency net, vat;
     for (const TInvoiceLine& l : lines)
         net += l.Net, vat += l.Vat;
     TServerTransaction transaction(ctx);
     RunStatement(ctx,
         QStringLiteral("update \"Booking\" set \"Sub Total\" = :n, \"Net Total\" = :n2, \"Vat Amount\" = :v, \"Gross Total\" = :g, "
                        "rec_versionno = rec_versionno + 1 where \"Booking No\" = :b"),
-        {round2(net), round2(net), round2(vat), round2(net + vat), bookingNo});
+        {money(RoundToPennies(net)), money(RoundToPennies(net)), money(RoundToPennies(vat)), money(RoundToPennies(net) + RoundToPennies(vat)),
+         bookingNo});
     transaction.Commit();
     return true;
 }

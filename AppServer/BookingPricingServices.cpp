@@ -13,6 +13,7 @@
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 #include "AppServer/ServerTransaction.h"
+#include "AppServer/ServerValues.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -25,23 +26,6 @@ namespace {
 
 QString text(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toString() : QString(); }
 
-
-// A money value as the database gives it, to its four places.
-Currency moneyOf(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return Currency(0);
-    if (v.metaType() == QMetaType::fromType<Currency>())
-        return v.value<Currency>();
-    if (v.metaType().id() == QMetaType::QString) {
-        Currency c;
-        return Currency::TryParse(v.toString().trimmed(), c) ? c : Currency(0);
-    }
-    if (v.metaType().id() == QMetaType::LongLong || v.metaType().id() == QMetaType::Int)
-        return Currency(qint64(v.toLongLong()));
-    // A column stored as a binary double (SQLite REAL): read once, to its four places.
-    return Currency(v.toDouble());
-}
 
 // An amount in a calculation text: to the penny, two decimals.
 QString money(Currency AValue)
@@ -191,8 +175,8 @@ TTariff loadTariff(TServiceContext& ctx, const TResultSet& ATariffRow)
     t.TemplateKey = text(r.value(1));
     t.Group = text(r.value(2));
     t.Rate = text(r.value(3));
-    t.ExcessNoCdw = moneyOf(r.value(4));
-    t.ExcessWithCdw = moneyOf(r.value(5));
+    t.ExcessNoCdw = MoneyOf(r.value(4));
+    t.ExcessWithCdw = MoneyOf(r.value(5));
     t.ExcessMileageRate = text(r.value(6)).trimmed();
     t.ParentTariff = text(r.value(7));
     const TResultSet header = RunStatement(ctx, QStringLiteral("select SPECIFIC_PERIOD_PRIORITY from TMPLHDR where TARIFF_TEMPLATE_PKEY = :k"), {t.TemplateKey});
@@ -405,7 +389,7 @@ Currency vatRate(TServiceContext& ctx, const QString& ATaxCode, const QString& A
     if (AUsedPeriod)
         *AUsedPeriod = period;
     const TResultSet rate = RunStatement(ctx, QStringLiteral("select VAT_RATE_VALUE from VAT_RATE where VAT_PERIOD_ID = :p and TAX_CODE = :c"), {period, ATaxCode});
-    return rate.Rows.isEmpty() ? Currency(0) : moneyOf(rate.Rows[0].value(0));
+    return rate.Rows.isEmpty() ? Currency(0) : MoneyOf(rate.Rows[0].value(0));
 }
 
 // Net and VAT of a line to the penny, net + VAT being the rounded gross exactly.
@@ -641,15 +625,15 @@ TQuote priceQuote(TServiceContext& ctx, const TQuoteInput& AIn)
     quote.Lines.Columns = {{QStringLiteral("booking_quote_id"), ftInteger}, {QStringLiteral("Charge_Line_Rec_ID"), ftString, 10},
                            {QStringLiteral("Item_Ref"), ftString, 10}, {QStringLiteral("ITEM_DESCRIPTION"), ftString, 100},
                            {QStringLiteral("No_Units"), ftInteger}, {QStringLiteral("Rate1"), ftString, 60},
-                           {QStringLiteral("TariffRate1"), ftString, 60}, {QStringLiteral("VAT_Rating"), ftFloat},
+                           {QStringLiteral("TariffRate1"), ftString, 60}, {QStringLiteral("VAT_Rating"), ftCurrency},
                            {QStringLiteral("No_Items"), ftInteger}, {QStringLiteral("Net"), ftCurrency}, {QStringLiteral("VAT"), ftCurrency},
                            {QStringLiteral("Period_ID"), ftString, 38}, {QStringLiteral("RATE_CALC_DESCRIPTION"), ftString, 255},
                            {QStringLiteral("MAX_ITEMS"), ftInteger}, {QStringLiteral("WEB_OPTIONAL"), ftBoolean},
-                           {QStringLiteral("CALCULATED_AMOUNT"), ftFloat}, {QStringLiteral("RateIsAltered"), ftInteger}};
+                           {QStringLiteral("CALCULATED_AMOUNT"), ftCurrency}, {QStringLiteral("RateIsAltered"), ftInteger}};
     for (const TPricedLine& l : lines)
         quote.Lines.Rows.append(QVariantList{1, QStringLiteral("#%1").arg(nextKey++), l.ItemRef, l.Description, l.Units, l.Rate, l.TariffRate,
-                                             l.VatRating.ToDouble(), l.Items, cash(l.Net), cash(l.Vat), l.PeriodId, l.CalcDescription,
-                                             l.MaxItems, l.WebOptional, l.Charge.ToDouble(), l.Altered ? -1 : 0});
+                                             cash(l.VatRating), l.Items, cash(l.Net), cash(l.Vat), l.PeriodId, l.CalcDescription,
+                                             l.MaxItems, l.WebOptional, cash(l.Charge), l.Altered ? -1 : 0});
     return quote;
 }
 
@@ -730,7 +714,7 @@ QVariant recreateQuote(TServiceContext& ctx, const QVariantList& args)
     in.MilesDriven = args.value(6).toInt();
     in.ReRate = args.value(7).toBool();
     in.FixedGross = args.value(8).toBool();
-    in.FixedGrossValue = moneyOf(args.value(9));
+    in.FixedGrossValue = MoneyOf(args.value(9));
     in.ClientNo = text(args.value(10)).trimmed();
     in.ForceVatPeriod = text(args.value(11)).trimmed();
     const bool extension = args.value(13).toBool();
@@ -783,7 +767,7 @@ QVariant recalcBooking(TServiceContext& ctx, const QVariantList& args)
     in.Grace = b.value(5).toInt();
     in.ChargeVat = b.value(6).toInt() != 0;
     in.FixedGross = b.value(7).toInt() == -1;
-    in.FixedGrossValue = moneyOf(b.value(8));
+    in.FixedGrossValue = MoneyOf(b.value(8));
     in.ClientNo = b.value(9).toInt() == -1 ? text(b.value(10)).trimmed() : QString();
     in.ForceVatPeriod = text(b.value(11)).trimmed();
     in.ReRate = reRate;

@@ -1,4 +1,5 @@
 #include "AppServer/CursorStream.h"
+#include "AppServer/ServerValues.h"
 
 #include "vcl/Currency.h"
 #include "vcl/Exceptions.h"
@@ -139,8 +140,8 @@ void TCursorStream::Put(const QVariant& v, const TkbmStreamWriter::TColumnDef& c
     case ftBoolean: w.PutBoolean(v.metaType().id() == QMetaType::Bool ? v.toBool() : v.toLongLong() != 0); break;
     case ftFloat: case ftDate: case ftTime: case ftDateTime: w.PutFloat(v.toDouble()); break;
     case ftCurrency:
-        // A Currency goes out as it is; a number read from the database to its four places.
-        w.PutCurrency(v.metaType() == QMetaType::fromType<Currency>() ? v.value<Currency>().Raw() : Currency(v.toDouble()).Raw());
+        // A Currency goes out as it is; a value read from the database exactly to its four places.
+        w.PutCurrency(MoneyOf(v).Raw());
         break;
     case ftBlob: {
         const QByteArray b = v.toByteArray();
@@ -226,6 +227,10 @@ bool TCursorStream::WriteSqliteRow()
             }
             break;
         case ftCurrency:
+            if (stored == SQLITE_INTEGER) {
+                w.PutCurrency(Currency(qint64(sqlite3_column_int64(s, c))).Raw());
+                continue;
+            }
             if (number) {
                 w.PutCurrency(Currency(sqlite3_column_double(s, c)).Raw());
                 continue;

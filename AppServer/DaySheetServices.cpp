@@ -7,6 +7,7 @@
 #include "AppServer/RetrievalServices.h"
 #include "AppServer/ServerTransaction.h"
 #include "AppServer/ServiceArgs.h"
+#include "AppServer/ServerValues.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 #include "vcl/DateTimeFormat.h"
@@ -15,18 +16,7 @@ namespace {
 
 const QString InvoiceManager = QStringLiteral("SVC_BKINVMAN");
 
-Currency money(const QVariant& AValue)
-{
-    if (!AValue.isValid() || AValue.isNull())
-        return Currency();
-    if (AValue.metaType() == QMetaType::fromType<Currency>())
-        return AValue.value<Currency>();
-    // Parsed from the text so that a decimal value stays exact.
-    Currency value;
-    if (Currency::TryParse(AValue.toString().trimmed(), value))
-        return value;
-    return Currency(AValue.toDouble());
-}
+Currency money(const QVariant& AValue) { return MoneyOf(AValue); }
 
 QVariant moneyParam(Currency AValue) { return QVariant::fromValue(AValue); }
 

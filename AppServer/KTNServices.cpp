@@ -4,6 +4,8 @@
 #include "AppServer/AppServer.h"
 #include "AppServer/OrganisationServices.h"
 #include "AppServer/QueryService.h"
+#include "AppServer/ServerValues.h"
+#include "Pricing/uMoneyRounding.h"
 #include "Pricing/uKTNRateCardQuoter.h"
 #include "Pricing/uKTNTariffPriceAmountInterpreter.h"
 #include "Pricing/uKTNTariffPriceCalculator.h"
@@ -134,7 +136,7 @@ QVariant convertTariffs(TServiceContext& ctx, const QVariantList& args)
                     if (!price.isEmpty() && !TRateInterpreter::IsDependentRate(price))
                         RunStatement(ctx, QStringLiteral("insert into TARIFF_ITEM_PRICE (TARIFF_ITEM_PRICE_PKEY, TARIFF_ITEM_PKEY, START_PERIOD, END_PERIOD, "
                                                 "AMOUNT_PER_UNIT, AMOUNT_FIXED) values (:a, :b, :c, :d, :e, :f)"),
-                            {newKey(), item, from, end, TRateInterpreter::GetRateValue(price).ToDouble(),
+                            {newKey(), item, from, end, QVariant::fromValue(TRateInterpreter::GetRateValue(price)),
                              TRateInterpreter::IsFixedRate(price) ? -1 : 0});
                     from = upto + 1;
                 }
@@ -168,7 +170,7 @@ struct TRateCard
 {
     QString Key;
     bool Gross = true;
-    QVariant ExcessNoCdw, ExcessWithCdw;
+    Currency ExcessNoCdw, ExcessWithCdw;
     QString RateKey, RateName;
     std::vector<TKTNQuoteItem> Items;
     std::vector<TKTNQuotePrice> Prices;
@@ -202,8 +204,8 @@ TRateCard loadRateCard(TServiceContext& ctx, const QString& AKey)
     TRateCard card;
     card.Key = AKey;
     card.Gross = first(head, QStringLiteral("GROSS_TARIFF")).toInt() == -1;
-    card.ExcessNoCdw = first(head, QStringLiteral("INS_XS_NOCDW"));
-    card.ExcessWithCdw = first(head, QStringLiteral("INS_XS_WITHCDW"));
+    card.ExcessNoCdw = MoneyOf(first(head, QStringLiteral("INS_XS_NOCDW")));
+    card.ExcessWithCdw = MoneyOf(first(head, QStringLiteral("INS_XS_WITHCDW")));
     card.RateKey = cell(first(head, QStringLiteral("TARIFF_RATE_PKEY")));
     card.RateName = cell(first(head, QStringLiteral("RATE_NAME")));
     const TResultSet items = RunStatement(ctx, QStringLiteral("select TARIFF_ITEM_PKEY, DESC_ITEM_PKEY, ACRISS_GROUP_PKEY, FIVE_DAY_WEEK from TARIFF_ITEM "
@@ -217,7 +219,8 @@ TRateCard loadRateCard(TServiceContext& ctx, const QString& AKey)
                                                       "order by p.TARIFF_ITEM_PKEY, p.START_PERIOD"),
                                   {AKey});
     for (const QVariantList& r : prices.Rows)
-        card.Prices.push_back({cell(r[0]), cell(r[1]), r[2].toInt(), r[3].toDouble(), r[4].toInt() == -1});
+        // The rate card's quoter writes the amount as a rate text, which is priced exactly below.
+        card.Prices.push_back({cell(r[0]), cell(r[1]), r[2].toInt(), MoneyOf(r[3]).ToDouble(), r[4].toInt() == -1});
     const TResultSet periods = RunStatement(ctx, QStringLiteral("select s.TARIFF_ITEM_SPECIFIC_PKEY, s.TITLE, s.START_DOW, s.END_DOW, s.START_TIME, "
                                                        "s.END_TIME, s.MINS_TOLERANCE from TARIFF_ITEM_SPECIFIC s inner join "
                                                        "TARIFF_RATE_CARD_SPECIFIC c on c.TARIFF_ITEM_SPECIFIC_PKEY = s.TARIFF_ITEM_SPECIFIC_PKEY "
@@ -254,37 +257,25 @@ QString publishedCardFor(TServiceContext& ctx, const QString& ASite, const QStri
 }
 
 // The percentage of a tax code in the VAT period in force on the day, and that period.
-double vatRate(TServiceContext& ctx, const QString& ATaxCode, TDateTime ADay, QString& APeriod)
+Currency vatRate(TServiceContext& ctx, const QString& ATaxCode, TDateTime ADay, QString& APeriod)
 {
     const TResultSet rs = RunStatement(ctx, QStringLiteral("select p.VAT_PERIOD_ID, r.VAT_RATE_VALUE from VAT_PERIOD p left join VAT_RATE r on "
                                                   "r.VAT_PERIOD_ID = p.VAT_PERIOD_ID and r.TAX_CODE = :c where p.vat_period_start_date <= :d "
                                                   "order by p.vat_period_start_date desc"),
                               {ATaxCode, ADay.DatePart().Value()});
     if (rs.Rows.isEmpty())
-        return 0;
+        return Currency(0);
     APeriod = cell(rs.Rows[0].value(0));
-    return rs.Rows[0].value(1).toDouble();
-}
-
-Currency round2(Currency AValue)
-{
-    const qint64 raw = AValue.Raw();
-    qint64 hundredths = raw / 100;
-    const qint64 rest = raw % 100;
-    if (rest >= 50)
-        ++hundredths;
-    else if (rest <= -50)
-        --hundredths;
-    return Currency::FromRaw(hundredths * 100);
+    return MoneyOf(rs.Rows[0].value(1));
 }
 
 struct TPricedLine
 {
     QString ItemRef, Description, Rate, PeriodId, CalcDescription;
     int Units = 0, Items = 1;
-    double VatRating = 0;
+    Currency VatRating;
     Currency Net, Vat;
-    double Calculated = 0;
+    Currency Calculated;
     bool Altered = false;
 };
 
@@ -295,28 +286,17 @@ struct TQuoteRequest
     int Grace = 0;
     bool ChargeVat = true;
     bool FixedGross = false;
-    double FixedGrossValue = 0;
+    Currency FixedGrossValue;
     std::unique_ptr<TkbmMemTable> Items;   // the lines to re-rate, recreate only
 };
 
-// A line's charge split into net and VAT to the penny, so that net + VAT is the line's
-// gross exactly.
+// A line's charge split into net and VAT to the penny by the shared rule, so that net + VAT is
+// the line's gross exactly. Without VAT a gross price loses its VAT part.
 void splitCharge(TPricedLine& ALine, Currency ACharge, bool AGross, bool AChargeVat)
 {
-    const double factor = 1 + ALine.VatRating / 100;
-    if (!AChargeVat) {
-        ALine.Net = round2(AGross ? Currency(ACharge.ToDouble() / factor) : ACharge);
-        ALine.Vat = Currency(0);
-        return;
-    }
-    if (AGross) {
-        const Currency gross = round2(ACharge);
-        ALine.Net = round2(Currency(gross.ToDouble() / factor));
-        ALine.Vat = gross - ALine.Net;
-    } else {
-        ALine.Net = round2(ACharge);
-        ALine.Vat = round2(Currency(ALine.Net.ToDouble() * ALine.VatRating / 100));
-    }
+    const TLineMoney money = SplitCharge(ACharge, AGross, ALine.VatRating, AGross || AChargeVat);
+    ALine.Net = money.Net;
+    ALine.Vat = AChargeVat ? money.Vat : Currency(0);
 }
 
 QVariant quoteReply(TServiceContext& ctx, TQuoteRequest& AReq, const TRateCard& ACard)
@@ -350,8 +330,8 @@ QVariant quoteReply(TServiceContext& ctx, TQuoteRequest& AReq, const TRateCard& 
             line.Description = itemRef;
         QString vatPeriod;
         line.VatRating = vatRate(ctx, cell(first(item, QStringLiteral("TAX_CODE"))), AReq.CheckOut, vatPeriod);
-        line.Calculated = TInterpreter::GetValue(rate) * units * items;
-        splitCharge(line, Currency(line.Calculated), ACard.Gross, AReq.ChargeVat);
+        line.Calculated = TInterpreter::GetAmount(rate) * Currency(units) * Currency(items);
+        splitCharge(line, line.Calculated, ACard.Gross, AReq.ChargeVat);
         lines.push_back(line);
     };
 
@@ -400,7 +380,7 @@ QVariant quoteReply(TServiceContext& ctx, TQuoteRequest& AReq, const TRateCard& 
         if (rent == lines.end())
             rent = lines.begin();
         const bool isRent = rent->ItemRef == QLatin1String("RENT");
-        const Currency gross = rent->Net + rent->Vat + (round2(Currency(AReq.FixedGrossValue)) - (net + vat));
+        const Currency gross = rent->Net + rent->Vat + (RoundToPennies(AReq.FixedGrossValue) - (net + vat));
         net -= rent->Net;
         vat -= rent->Vat;
         if (isRent) {
@@ -434,22 +414,22 @@ QVariant quoteReply(TServiceContext& ctx, TQuoteRequest& AReq, const TRateCard& 
                       {QStringLiteral("vehicle_group_id"), ftString, 20}, {QStringLiteral("tariff_period_id"), ftString, 38},
                       {QStringLiteral("tariff_period_unit_count"), ftInteger}, {QStringLiteral("MILEAGE_ALLOWANCE"), ftInteger},
                       {QStringLiteral("VAT_PERIOD_ID"), ftString, 38}};
-    header.Rows.append(QVariantList{1, ACard.ExcessNoCdw.isNull() ? 0.0 : ACard.ExcessNoCdw.toDouble(),
-                                    ACard.ExcessWithCdw.isNull() ? 0.0 : ACard.ExcessWithCdw.toDouble(), (net + vat).ToDouble(), 0.0, 0.0,
-                                    rentNet.ToDouble(), rentVat.ToDouble(), ACard.RateKey, ACard.RateName, rentNet.ToDouble(),
-                                    net.ToDouble(), ACard.Key, vat.ToDouble(), AReq.Group, periodId, days, 0, vatPeriod});
+    const auto money = [](Currency AValue) { return QVariant::fromValue(AValue); };
+    header.Rows.append(QVariantList{1, money(ACard.ExcessNoCdw), money(ACard.ExcessWithCdw), money(net + vat), 0.0, money(Currency(0)),
+                                    money(rentNet), money(rentVat), ACard.RateKey, ACard.RateName, money(rentNet), money(net), ACard.Key,
+                                    money(vat), AReq.Group, periodId, days, 0, vatPeriod});
     TResultSet body;
     body.Columns = {{QStringLiteral("booking_quote_id"), ftInteger}, {QStringLiteral("Charge_Line_Rec_ID"), ftString, 38},
                     {QStringLiteral("Item_Ref"), ftString, 10}, {QStringLiteral("ITEM_DESCRIPTION"), ftString, 100},
                     {QStringLiteral("No_Units"), ftInteger}, {QStringLiteral("Rate1"), ftString, 255},
-                    {QStringLiteral("TariffRate1"), ftString, 255}, {QStringLiteral("VAT_Rating"), ftFloat},
+                    {QStringLiteral("TariffRate1"), ftString, 255}, {QStringLiteral("VAT_Rating"), ftCurrency},
                     {QStringLiteral("No_Items"), ftInteger}, {QStringLiteral("Net"), ftCurrency}, {QStringLiteral("VAT"), ftCurrency},
                     {QStringLiteral("Period_ID"), ftString, 38}, {QStringLiteral("RATE_CALC_DESCRIPTION"), ftString, 255},
                     {QStringLiteral("MAX_ITEMS"), ftInteger}, {QStringLiteral("WEB_OPTIONAL"), ftBoolean},
-                    {QStringLiteral("CALCULATED_AMOUNT"), ftFloat}, {QStringLiteral("RateIsAltered"), ftInteger}};
+                    {QStringLiteral("CALCULATED_AMOUNT"), ftCurrency}, {QStringLiteral("RateIsAltered"), ftInteger}};
     for (const TPricedLine& l : lines)
-        body.Rows.append(QVariantList{1, newKey(), l.ItemRef, l.Description, l.Units, l.Rate, l.Rate, l.VatRating, l.Items,
-                                      l.Net.ToDouble(), l.Vat.ToDouble(), l.PeriodId, l.CalcDescription, 0, false, l.Calculated,
+        body.Rows.append(QVariantList{1, newKey(), l.ItemRef, l.Description, l.Units, l.Rate, l.Rate, money(l.VatRating), l.Items,
+                                      money(l.Net), money(l.Vat), l.PeriodId, l.CalcDescription, 0, false, money(l.Calculated),
                                       l.Altered ? -1 : 0});
     return QVariantList{true, QVariant(ResultSetToStream(header, true)), QVariant(ResultSetToStream(body, true))};
 }
@@ -479,7 +459,7 @@ QVariant recreateQuote(TServiceContext& ctx, const QVariantList& args)
     req.Grace = args.value(5).toInt();
     req.ChargeVat = args.value(6).toBool();
     req.FixedGross = args.value(9).toBool();
-    req.FixedGrossValue = args.value(10).toDouble();
+    req.FixedGrossValue = MoneyOf(args.value(10));
     if (req.CheckIn < req.CheckOut)
         throw Exception(QStringLiteral("The check-in is before the check-out"));
     const QVariant items = args.value(0);

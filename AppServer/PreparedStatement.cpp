@@ -53,7 +53,7 @@ int TPreparedStatement::Exec(const QVariantList& values)
 {
     if (m_query) {
         for (int i = 0; i < values.size(); ++i)
-            m_query->bindValue(i, TServerDatabase::ToDatabase(values[i]));
+            m_query->bindValue(i, TServerDatabase::ToPostgreSQL(values[i]));
         if (!m_query->exec())
             throw EDatabaseError(queryError(*m_query));
         return m_query->numRowsAffected();

@@ -14,8 +14,8 @@ struct sqlite3_stmt;
 // A statement of the server's own, prepared once and run again with new values in order.
 // On SQLite it runs on the connection's own handle, so that a value is bound without the
 // driver's bookkeeping of placeholder names and texts reach the database in its own UTF-8;
-// on other databases it runs through QSqlQuery. Values are bound as TServerDatabase::ToDatabase
-// makes them (NULL for an empty or null value).
+// on PostgreSQL it runs through QSqlQuery. Values are bound as TServerDatabase::ToDatabase
+// makes them (NULL for an empty or null value), on PostgreSQL a Currency as its decimal text.
 class TPreparedStatement
 {
 public:

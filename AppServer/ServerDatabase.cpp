@@ -1,4 +1,5 @@
 #include "AppServer/ServerDatabase.h"
+#include "AppServer/ServerValues.h"
 
 #include "AppServer/RecordFunctions.h"
 #include "AppServer/ServerSecrets.h"
@@ -537,6 +538,13 @@ QVariant TServerDatabase::ToDatabase(const QVariant& v)
     }
 }
 
+QVariant TServerDatabase::ToPostgreSQL(const QVariant& v)
+{
+    if (v.isValid() && !v.isNull() && v.metaType() == QMetaType::fromType<Currency>())
+        return v.value<Currency>().ToString();
+    return ToDatabase(v);
+}
+
 QVariantList TServerDatabase::BindValues(const TTranslatedSql& t, const TParamValues& params) const
 {
     if (t.IsProcedure)
@@ -657,13 +665,15 @@ QSqlQuery TServerDatabase::Execute(QSqlDatabase& db, const QString& sql, const Q
 {
     QSqlQuery q(db);
     q.setForwardOnly(forwardOnly);
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    // PostgreSQL hands NUMERIC over as its decimal text, so that money reads exactly; other
+    // numbers of such a column are read from that text as doubles, as before.
+    q.setNumericalPrecisionPolicy(m_url.Backend == TSqlBackend::PostgreSQL ? QSql::HighPrecision : QSql::LowPrecisionDouble);
     if (!q.prepare(sql)) {
         ++t_statementsFailed;
         throw EDatabaseError(errorText(q.lastError()));
     }
     for (const QVariant& v : values)
-        q.addBindValue(ToDatabase(v));
+        q.addBindValue(m_url.Backend == TSqlBackend::PostgreSQL ? ToPostgreSQL(v) : ToDatabase(v));
     if (!q.exec()) {
         ++t_statementsFailed;
         const QString stopped = TStatementControl::StopReason(db);
@@ -701,6 +711,8 @@ TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVa
     for (int c = 0; c < n; ++c) {
         TResultColumn col;
         col.Name = rec.fieldName(c);
+        // A NUMERIC column whose values come as decimal text: numbers, not text.
+        const bool decimalText = m_url.Backend == TSqlBackend::PostgreSQL && rec.field(c).metaType().id() == QMetaType::Double;
         bool anyString = false, anyBytes = false, anyDouble = false, anyBool = false, anyValue = false,
              allInt32 = true;
         int maxLen = 0;
@@ -710,7 +722,13 @@ TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVa
                 continue;
             anyValue = true;
             switch (v.metaType().id()) {
-            case QMetaType::QString: anyString = true; maxLen = qMax(maxLen, int(v.toString().size())); break;
+            case QMetaType::QString:
+                if (decimalText) {
+                    anyDouble = true;
+                    break;
+                }
+                anyString = true;
+                maxLen = qMax(maxLen, int(v.toString().size())); break;
             case QMetaType::QByteArray: anyBytes = true; break;
             case QMetaType::Double: case QMetaType::Float: anyDouble = true; break;
             case QMetaType::Bool: anyBool = true; break;
@@ -754,7 +772,7 @@ TResultSet TServerDatabase::Exec(QSqlDatabase& db, const QString& sql, const QVa
             switch (col.Type) {
             case ftDate: case ftTime: case ftDateTime: v = QVariant::fromValue(TDateTime(v.toDouble())); break;
             case ftBoolean: v = v.metaType().id() == QMetaType::Bool ? v.toBool() : v.toLongLong() != 0; break;
-            case ftCurrency: v = QVariant::fromValue(Currency(v.toDouble())); break;
+            case ftCurrency: v = QVariant::fromValue(MoneyOf(v)); break;
             case ftString: v = v.toString(); break;
             case ftBlob: v = v.toByteArray(); break;
             case ftFloat: v = v.toDouble(); break;

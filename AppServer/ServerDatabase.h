@@ -135,6 +135,9 @@ public:
     // A client value as the database stores it (TDateTime and Currency as numbers,
     // booleans as -1/0, Null and Unassigned as NULL).
     static QVariant ToDatabase(const QVariant& value);
+    // A value as a statement on PostgreSQL binds it: as ToDatabase, but a Currency as its
+    // decimal text, which NUMERIC takes exactly.
+    static QVariant ToPostgreSQL(const QVariant& value);
 
     // Transactions: SQLite takes the write lock at once so that two writers never deadlock.
     void Begin(QSqlDatabase& db) const;

@@ -2,14 +2,13 @@
 
 #include "vcl/Currency.h"
 
-#include <QMetaType>
-#include <QVariant>
+class QVariant;
 
-// A money column's value as the database layer hands it over (a Currency for CURRENCY
-// columns, else a plain number); 0 for null.
-inline double MoneyValue(const QVariant& AValue)
-{
-    if (AValue.metaType() == QMetaType::fromType<Currency>())
-        return AValue.value<Currency>().ToDouble();
-    return AValue.toDouble();
-}
+// A money column's value as the database layer hands it over, exactly to its four places:
+// a Currency as it is, a decimal text (PostgreSQL NUMERIC, a number SQLite keeps as text) and
+// a whole number without passing a double, a binary double (SQLite REAL) rounded once to four
+// places; 0 for null and for text that is no number.
+Currency MoneyOf(const QVariant& AValue);
+
+// The same as a double, for callers outside the path of money (reports, outside services).
+double MoneyValue(const QVariant& AValue);

@@ -1,5 +1,6 @@
 #include "Pricing/uKTNTariffPriceAmountInterpreter.h"
 
+#include "Pricing/uMoneyRounding.h"
 #include "vcl/NumberFormat.h"
 
 #include <QRegularExpression>
@@ -60,6 +61,18 @@ double TKTNTariffPriceAmountInterpreter::GetValue(const QString& AValue)
     if (IsFixed(text))
         text.remove(0, 1);
     return StrToFloat(text);
+}
+
+Currency TKTNTariffPriceAmountInterpreter::GetAmount(const QString& AValue)
+{
+    if (AValue.isEmpty())
+        return Currency(0);
+    QString text = AValue;
+    if (text.endsWith(u'%'))
+        text.chop(1);
+    if (IsFixed(text))
+        text.remove(0, 1);
+    return ReadRateValue(text.trimmed());
 }
 
 QString TKTNTariffPriceAmountInterpreter::FormatAmount(bool AFixed, double AValue)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vcl/Classes.h"
+#include "vcl/Currency.h"
 
 #include <QString>
 
@@ -36,6 +37,8 @@ public:
     // Empty text is 0; a trailing "%" and a leading "F" are dropped. EConvertError for text
     // that is no number.
     static double GetValue(const QString& AValue);
+    // The same value as money, exactly to four places.
+    static Currency GetAmount(const QString& AValue);
     // Shortest general text of up to 15 significant digits, "F" in front when fixed.
     static QString FormatAmount(bool AFixed, double AValue);
     // "(3 x Days @ £25.00)", "(1 x Weekend @ £40.00)", "(1 x £40.00)": the currency of the

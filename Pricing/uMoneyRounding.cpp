@@ -39,14 +39,6 @@ Currency FromRaw(Int128 raw)
 
 constexpr Int128 RawPerPenny = Currency::Scale / 100;
 
-// An exact amount numerator / denominator (in raw units) to four places halves to even,
-// then to the penny halves away from zero.
-Currency VatRule(Int128 numerator, Int128 denominator)
-{
-    const Int128 fourPlaces = DivideHalfEven(numerator, denominator);
-    return FromRaw(DivideHalfAway(fourPlaces, RawPerPenny) * RawPerPenny);
-}
-
 }  // namespace
 
 Currency RoundToPennies(Currency AValue)
@@ -62,19 +54,51 @@ Currency ReadRateValue(const QString& AText)
     return value;
 }
 
-Currency VatOnNet(Currency ANet, Currency APercent)
+Currency PercentOf(Currency ABase, Currency APercent)
 {
-    // net x percent / 100, both in raw units of 1/10000.
-    return VatRule(Int128(ANet.Raw()) * APercent.Raw(), Int128(100) * Currency::Scale);
+    // base x percent / 100, both in raw units of 1/10000.
+    return FromRaw(DivideHalfEven(Int128(ABase.Raw()) * APercent.Raw(), Int128(100) * Currency::Scale));
 }
 
-Currency VatInGross(Currency AGross, Currency APercent)
+Currency PercentInGross(Currency AGross, Currency APercent)
 {
     // gross x p / (100 + p)
     const Int128 denominator = Int128(100) * Currency::Scale + APercent.Raw();
     if (denominator <= 0)
         throw EInvalidArgument(QStringLiteral("A VAT rate of %1 % has no net amount").arg(APercent.ToString()));
-    return VatRule(Int128(AGross.Raw()) * APercent.Raw(), denominator);
+    return FromRaw(DivideHalfEven(Int128(AGross.Raw()) * APercent.Raw(), denominator));
+}
+
+Currency VatOnNet(Currency ANet, Currency APercent)
+{
+    return RoundToPennies(PercentOf(ANet, APercent));
+}
+
+Currency VatInGross(Currency AGross, Currency APercent)
+{
+    return RoundToPennies(PercentInGross(AGross, APercent));
+}
+
+Currency QuotientToPennies(Currency ADividend, Currency ADivisor)
+{
+    if (ADivisor.Raw() == 0)
+        throw EZeroDivide(QStringLiteral("Floating point division by zero"));
+    // dividend / divisor in raw units is dividend x Scale / divisor; a penny is RawPerPenny.
+    Int128 numerator = Int128(ADividend.Raw()) * Currency::Scale;
+    Int128 denominator = Int128(ADivisor.Raw()) * RawPerPenny;
+    if (denominator < 0) {
+        numerator = -numerator;
+        denominator = -denominator;
+    }
+    return FromRaw(DivideHalfAway(numerator, denominator) * RawPerPenny);
+}
+
+Currency GrossUpToPennies(Currency ANet, Currency APercent, Currency AOffset)
+{
+    // (net x (100 + p) + offset x 100) / 100, in raw units of 1/10000.
+    const Int128 hundred = Int128(100) * Currency::Scale;
+    const Int128 numerator = Int128(ANet.Raw()) * (hundred + APercent.Raw()) + Int128(AOffset.Raw()) * hundred;
+    return FromRaw(DivideHalfAway(numerator, hundred * RawPerPenny) * RawPerPenny);
 }
 
 Currency PercentToPennies(Currency ABase, Currency APercent, qint64 AItems)

@@ -4,7 +4,10 @@
 #include "vcl/Currency.h"
 #include "vcl/DateTimeFormat.h"
 
+#include <QHash>
 #include <QScopeGuard>
+
+#include <cstdint>
 
 #include <thread>
 
@@ -141,6 +144,91 @@ TEST_P(BillingRunTest, BillsOnTheDueDayNotTheDayBeforeAndOnceWhenRunTwice)
     // The next falls due after the check-in: the due list says it will not run, and it does not.
     EXPECT_EQ(ScheduleDates(QStringLiteral("BR1")), QStringLiteral("13/04/2025 23:59:59 due 14/04/2025 00:00:00 state 1"));
     EXPECT_EQ(Run(Day0 + 40).Bills, 0);
+}
+
+// Reference of the test: integers only. n / d to the nearest integer, halves away from zero; d > 0.
+qint64 HalfAway(qint64 n, qint64 d) { return n < 0 ? -((-n * 2 + d) / (2 * d)) : (n * 2 + d) / (2 * d); }
+
+// Generated charges of four places on a four-week hire billed weekly in arrears: each week's
+// line is the share to date of the charge to the penny (halves away from zero) less what the
+// earlier bills hold, and the bill's totals are the sums of its lines, against integer pennies.
+TEST_P(BillingRunTest, GeneratedChargesAreBilledProRataToThePenny)
+{
+    AddBooking(QStringLiteral("BRG"));
+    AddSchedule(QStringLiteral("BRG"), QStringLiteral("DAILY"), 7, -1, true);
+    struct TCharge
+    {
+        QString Item;
+        qint64 Net, Vat;   // in 1/10000
+    };
+    QList<TCharge> charges{{QStringLiteral("RENT"), 7000000, 1400000}};
+    std::uint64_t seed = 0x853C49E6748FEA9Bull;
+    auto next = [&seed](std::uint64_t ABound) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return qint64((seed >> 33) % ABound);
+    };
+    for (int i = 0; i < 60; ++i) {
+        qint64 net = next(5000000), vat = next(1000000);
+        if (i % 3 == 0)
+            net = net / 400 * 400 + 200;   // 7/28 of it ends in half a penny
+        if (i % 3 == 1)
+            vat = vat / 200 * 200 + 100;   // 14/28 of it does
+        if (i % 5 == 0)
+            net = -net, vat = -vat;
+        if (i % 11 == 0)
+            net = 1, vat = 0;              // a share too small to bill
+        charges.append({QStringLiteral("G%1").arg(i), net, vat});
+        Exec(QStringLiteral("INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, No_Items, Net, VAT, VAT_Rating) "
+                            "VALUES (?, 'BRG', ?, ?, 1, ?, ?, 20)"),
+             {QStringLiteral("BRG-G%1").arg(i), i + 2, charges.last().Item, QVariant::fromValue(Currency::FromRaw(net)),
+              QVariant::fromValue(Currency::FromRaw(vat))});
+    }
+    auto pennies = [](const QVariant& AValue) {
+        EXPECT_EQ(AValue.metaType(), QMetaType::fromType<Currency>());
+        const qint64 raw = AValue.value<Currency>().Raw();
+        EXPECT_EQ(raw % 100, 0) << "not whole pennies";
+        return raw / 100;
+    };
+    QHash<QString, std::pair<qint64, qint64>> billedSoFar;
+    QStringList bills;
+    for (int week = 1; week <= 2; ++week) {
+        SCOPED_TRACE(week);
+        ASSERT_EQ(Run(Day0 + 7 * week + 0.3).Bills, 1);
+        const QString bill = Value(QStringLiteral("SELECT INVOICE_ID FROM \"Invoice Header\" WHERE \"BookingNo\" = 'BRG' AND INVOICE_ID NOT IN ('%1') "
+                                                  "AND interim_billed = -1")
+                                       .arg(bills.join(QStringLiteral("', '"))))
+                                 .toString();
+        bills << bill;
+        QHash<QString, std::pair<qint64, qint64>> lines;
+        for (const QVariantList& r : m_server->Database()
+                                         .RunNative(m_conn, QStringLiteral("SELECT \"Item_Ref\", \"NetTotal\", \"VatAmount\", \"GrossTotal\" "
+                                                                           "FROM \"Invoice Item\" WHERE \"InvoiceNo\" = ?"),
+                                                    {bill})
+                                         .Rows) {
+            lines.insert(r.value(0).toString().trimmed(), {pennies(r.value(1)), pennies(r.value(2))});
+            EXPECT_EQ(pennies(r.value(3)), pennies(r.value(1)) + pennies(r.value(2))) << qPrintable(r.value(0).toString());
+        }
+        qint64 net = 0, vat = 0;
+        for (const TCharge& c : charges) {
+            const auto before = billedSoFar.value(c.Item);
+            const qint64 n = HalfAway(c.Net * 7 * week, 28 * 100) - before.first;
+            const qint64 v = HalfAway(c.Vat * 7 * week, 28 * 100) - before.second;
+            if (n == 0 && v == 0) {
+                EXPECT_FALSE(lines.contains(c.Item)) << qPrintable(c.Item) << " has nothing to bill";
+                continue;
+            }
+            ASSERT_TRUE(lines.contains(c.Item)) << qPrintable(c.Item);
+            EXPECT_EQ(lines[c.Item].first, n) << qPrintable(c.Item) << " net of " << c.Net;
+            EXPECT_EQ(lines[c.Item].second, v) << qPrintable(c.Item) << " VAT of " << c.Vat;
+            billedSoFar[c.Item] = {before.first + n, before.second + v};
+            net += n;
+            vat += v;
+        }
+        const QString header = QStringLiteral(" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(bill);
+        EXPECT_EQ(pennies(Value(QStringLiteral("SELECT \"NetTotal\"") + header)), net);
+        EXPECT_EQ(pennies(Value(QStringLiteral("SELECT \"VATAmount\"") + header)), vat);
+        EXPECT_EQ(pennies(Value(QStringLiteral("SELECT \"GrossTotal\"") + header)), net + vat);
+    }
 }
 
 TEST_P(BillingRunTest, MonthlyInAdvanceBillsAtThePeriodsStartAndMovesTheDates)

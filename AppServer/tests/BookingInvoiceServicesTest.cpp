@@ -4,6 +4,9 @@
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "memtable/kbmStreamFormat.h"
+#include "vcl/Currency.h"
+
+#include <cstdint>
 
 #include <QMutex>
 #include <QSet>
@@ -297,6 +300,68 @@ TEST_P(BookingInvoiceServicesTest, TwoRunsAtOnceInvoiceEachDueBookingOnce)
     EXPECT_EQ(Value(QStringLiteral("select count(distinct \"BookingNo\") || '|' || count(distinct \"InvoiceNo\") from \"Invoice Header\" "
                                    "where \"BookingNo\" like 'B%'")),
               QStringLiteral("%1|%1").arg(bookings));
+}
+
+// Reference of the test: integers only. n / d to the nearest integer, halves away from zero; d > 0.
+qint64 HalfAway(qint64 n, qint64 d) { return n < 0 ? -((-n * 2 + d) / (2 * d)) : (n * 2 + d) / (2 * d); }
+
+// Generated charge lines of four places and several items: each invoice line is its charge to
+// the penny (halves away from zero), its price per item the exact quotient to the penny, and
+// the totals the sums of the lines, against integer pennies.
+TEST_P(BookingInvoiceServicesTest, GeneratedChargeLinesInvoiceToThePenny)
+{
+    AddBooking(QStringLiteral("BG"), QStringLiteral("RETURNED"), {});
+    struct TCharge
+    {
+        qint64 Net, Vat, Items;   // money in 1/10000
+    };
+    QList<TCharge> charges;
+    std::uint64_t seed = 0xDA942042E4DD58B5ull;
+    auto next = [&seed](std::uint64_t ABound) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return qint64((seed >> 33) % ABound);
+    };
+    for (int i = 0; i < 80; ++i) {
+        TCharge c{next(10000000), next(2000000), 1 + next(4)};
+        if (i % 2 == 0)
+            c.Net = c.Net / 100 * 100 + 50;             // half a penny
+        if (i % 3 == 0)
+            c.Net = c.Net / (200 * c.Items) * (200 * c.Items) + 100 * c.Items;   // a price per item of half a penny
+        if (i % 4 == 1)
+            c.Vat = c.Vat / 100 * 100 + 50;
+        if (i % 6 == 5)
+            c.Net = -c.Net, c.Vat = -c.Vat;
+        charges.append(c);
+        Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, No_Items, Net, VAT) "
+                            "values (:i, 'BG', :l, :r, :n, :net, :vat)"),
+             {QStringLiteral("BG-%1").arg(i), i + 1, QStringLiteral("G%1").arg(i), c.Items, QVariant::fromValue(Currency::FromRaw(c.Net)),
+              QVariant::fromValue(Currency::FromRaw(c.Vat))});
+    }
+    ASSERT_TRUE(Finalise(QStringLiteral("BG")).value(0).toBool());
+    auto pennies = [this](const QString& ASql) {
+        Currency c;
+        const QString text = Value(ASql);
+        EXPECT_TRUE(Currency::TryParse(text, c)) << qPrintable(text);
+        EXPECT_EQ(c.Raw() % 100, 0) << qPrintable(text) << " is not whole pennies";
+        return c.Raw() / 100;
+    };
+    qint64 net = 0, vat = 0;
+    for (int i = 0; i < charges.size(); ++i) {
+        const TCharge& c = charges[i];
+        const QString line = QStringLiteral(" from \"Invoice Item\" where \"BookingNo\" = 'BG' and \"Item_Ref\" = 'G%1'").arg(i);
+        const qint64 n = HalfAway(c.Net, 100), v = HalfAway(c.Vat, 100);
+        EXPECT_EQ(pennies(QStringLiteral("select \"NetTotal\"") + line), n) << "line " << i << " net " << c.Net;
+        EXPECT_EQ(pennies(QStringLiteral("select \"VatAmount\"") + line), v) << "line " << i << " VAT " << c.Vat;
+        EXPECT_EQ(pennies(QStringLiteral("select \"GrossTotal\"") + line), n + v) << "line " << i;
+        EXPECT_EQ(pennies(QStringLiteral("select \"NetPerItem\"") + line), HalfAway(c.Net, 100 * c.Items))
+            << "line " << i << " " << c.Net << " over " << c.Items;
+        net += n;
+        vat += v;
+    }
+    const QString header = QStringLiteral(" from \"Invoice Header\" where \"BookingNo\" = 'BG'");
+    EXPECT_EQ(pennies(QStringLiteral("select \"NetTotal\"") + header), net);
+    EXPECT_EQ(pennies(QStringLiteral("select \"VATAmount\"") + header), vat);
+    EXPECT_EQ(pennies(QStringLiteral("select \"GrossTotal\"") + header), net + vat);
 }
 
 } // namespace

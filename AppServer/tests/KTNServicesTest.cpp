@@ -1,4 +1,5 @@
 #include "ServerFixture.h"
+#include "ServerStatements.h"
 
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -191,6 +192,64 @@ TEST_P(KTNServicesTest, RecreateKeepsTheUsersRateAndMeetsAFixedGrossTotal)
     auto fixedLines = Table(fixed.value(2));
     ExpectBalanced(*fixedHeader, *fixedLines);
     EXPECT_EQ(fixedHeader->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Money(QStringLiteral("150.01")));
+}
+
+// The card's insurance excess amounts are money: the quotes hand them on as they are stored.
+TEST_P(KTNServicesTest, QuotesCarryTheCardsExcessAmounts)
+{
+    const struct
+    {
+        const char* NoCdw;
+        const char* WithCdw;
+    } cases[] = {{"750", "150"}, {"1234.56", "99.99"}, {"0.01", "0"}, {"-5.5", "0.0001"}};
+    for (const auto& c : cases) {
+        ExecOnServer(m_client->Client, QStringLiteral("update TARIFF_RATE_CARD set INS_XS_NOCDW = %1, INS_XS_WITHCDW = %2 "
+                                                      "where TARIFF_RATE_CARD_PKEY = 'ktn-card-north-2024'")
+                                           .arg(QLatin1String(c.NoCdw), QLatin1String(c.WithCdw)));
+        const QVariantList created = Call(QStringLiteral("CREATE_KTN_BOOKING_QUOTE_SERVICE"),
+                                          {QStringLiteral("NTH"), QStringLiteral("A"), QStringLiteral("ktn-rate-standard"), At(3, 9), At(6, 9),
+                                           0, true, 0, QString()})
+                                         .toList();
+        const QVariantList recreated = Call(QStringLiteral("RECREATE_KTN_BOOKING_QUOTE_SERVICE"),
+                                            {QByteArray(), QStringLiteral("ktn-card-north-2024"), QStringLiteral("A"), At(3, 9), At(6, 9), 0,
+                                             true, 0, false, false, 0, QString(), QString(), QString(), false, QString()})
+                                           .toList();
+        for (const QVariant& stream : {created.value(1), recreated.value(1)}) {
+            auto header = Table(stream);
+            ASSERT_EQ(header->RecordCount(), 1) << c.NoCdw;
+            EXPECT_EQ(header->FieldByName(QStringLiteral("Excess Payment No CDW"))->AsCurrency(), Money(QLatin1String(c.NoCdw)));
+            EXPECT_EQ(header->FieldByName(QStringLiteral("Excess Payment With CDW"))->AsCurrency(), Money(QLatin1String(c.WithCdw)));
+        }
+    }
+}
+
+// A band's amount per unit is money of four places on both backends (NUMERIC of scale 4 on
+// PostgreSQL), and a quote prices it exactly: 3 days at 40.155 are 120.465, so 120.47.
+TEST_P(KTNServicesTest, RateCardAmountsHoldFourPlacesAndPriceExactly)
+{
+    const char* values[] = {"0.155", "2.675", "-0.0001", "12345.6789", "40.155"};
+    for (const char* v : values) {
+        ExecOnServer(m_client->Client, QStringLiteral("update TARIFF_ITEM_PRICE set AMOUNT_PER_UNIT = %1 "
+                                                      "where TARIFF_ITEM_PRICE_PKEY = 'ktn-price-rent-ecmr-3'")
+                                           .arg(QLatin1String(v)));
+        EXPECT_EQ(Money(Value(QStringLiteral("select AMOUNT_PER_UNIT from TARIFF_ITEM_PRICE "
+                                             "where TARIFF_ITEM_PRICE_PKEY = 'ktn-price-rent-ecmr-3'"))),
+                  Money(QLatin1String(v)))
+            << v;
+    }
+    if (GetParam() == TSqlBackend::PostgreSQL)
+        EXPECT_EQ(Value(QStringLiteral("select numeric_scale from information_schema.columns where table_schema = current_schema() "
+                                       "and lower(table_name) = 'tariff_item_price' and lower(column_name) = 'amount_per_unit'")),
+                  QStringLiteral("4"));
+    const QVariantList reply = Call(QStringLiteral("CREATE_KTN_BOOKING_QUOTE_SERVICE"),
+                                    {QStringLiteral("NTH"), QStringLiteral("A"), QStringLiteral("ktn-rate-standard"), At(3, 9), At(6, 9), 0,
+                                     false, 0, QString()})
+                                   .toList();
+    auto lines = Table(reply.value(2));
+    EXPECT_EQ(Line(*lines, "RENT", "Rate1"), QStringLiteral("40.155"));
+    // Without VAT the gross card's 120.47 loses its VAT part: 120.47 - 20.08.
+    EXPECT_EQ(Money(Line(*lines, "RENT", "Net")), Money(QStringLiteral("100.39")));
+    EXPECT_EQ(Money(Line(*lines, "RENT", "CALCULATED_AMOUNT")), Money(QStringLiteral("120.465")));
 }
 
 TEST_P(KTNServicesTest, ConversionBuildsAnUnpublishedCardPerAcrissGroupAndUploadNeedsAPublishedOne)

@@ -33,7 +33,7 @@ const std::map<int, const char*> ExpectedLayouts = {
         {22, "CT_RIVAL_STATUS_ID:I32|CT_RIVAL_STATUS_NAME:S"},
         {23, "CT_VOR_STATUS_ID:I32|CT_VOR_STATUS_NAME:S"},
         {24, "booking_quote_id:I32|Excess Payment No CDW:C|Excess Payment With CDW:C|Gross Total:C|Less %:F|Less Amount:C|Rental Total:C|Rental_VAT:C|Required Rate:S|TARIFF_RATE_NAME:S|Sub Rental Total:C|Sub Total:C|Tariff No Used:S|Vat Amount:C|vehicle_group_id:S|tariff_period_id:S|tariff_period_unit_count:I32|MILEAGE_ALLOWANCE:I32|VAT_PERIOD_ID:S"},
-        {25, "booking_quote_id:I32|Charge_Line_Rec_ID:S|Item_Ref:S|ITEM_DESCRIPTION:S|No_Units:I32|Rate1:S|TariffRate1:S|VAT_Rating:F|No_Items:I32|Net:C|VAT:C|Period_ID:S|RATE_CALC_DESCRIPTION:S|MAX_ITEMS:I32|WEB_OPTIONAL:B|CALCULATED_AMOUNT:F|RateIsAltered:I32"},
+        {25, "booking_quote_id:I32|Charge_Line_Rec_ID:S|Item_Ref:S|ITEM_DESCRIPTION:S|No_Units:I32|Rate1:S|TariffRate1:S|VAT_Rating:C|No_Items:I32|Net:C|VAT:C|Period_ID:S|RATE_CALC_DESCRIPTION:S|MAX_ITEMS:I32|WEB_OPTIONAL:B|CALCULATED_AMOUNT:C|RateIsAltered:I32"},
         {26, "item_ref:S|no_items:I32|no_units:I32|rate:S|description:S|modified:B|no_units_modified:B|description_modified:B|optional_item:B|override_vat_period_id:S|web_optional_item:B|period_id:S"},
         {27, "CollectSiteID:S|CollectSiteName:S|ReturnSiteID:S|ReturnSiteName:S|CollectDate:DT|ReturnDate:DT|DaysHire:I32"},
         {28, "QuoteID:I32|VehicleGroupID:S|Rate:S|NetCostPerDay:C|NetTotalCost:C|GrossCostPerDay:C|GrossTotalCost:C|VehicleGroupVersion:S|VehicleGroupAvailability:S|VehicleGroupAvailabilityType:I32"},

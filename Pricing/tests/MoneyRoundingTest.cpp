@@ -167,3 +167,94 @@ TEST(MoneyRoundingTest, WithoutVatTheChargeIsTheNet)
     EXPECT_EQ(gross.Net.Raw(), C("12").Raw());
     EXPECT_EQ(gross.Vat.Raw(), 0);
 }
+
+TEST(MoneyRoundingTest, QuotientsRoundToThePennyOnTheExactValue)
+{
+    const struct
+    {
+        const char *Dividend, *Divisor, *Expected;
+    } cases[] = {
+        {"0.05", "2", "0.03"},          // 0.025
+        {"-0.05", "2", "-0.03"},
+        {"0.05", "-2", "-0.03"},
+        {"100", "3", "33.33"},
+        {"200", "3", "66.67"},
+        {"0.0001", "1", "0"},
+        {"0.005", "1", "0.01"},
+        {"10.01", "0.5", "20.02"},
+        {"1", "3.0001", "0.33"},
+        {"922337203685477.58", "1", "922337203685477.58"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuotientToPennies(C(c.Dividend), C(c.Divisor)).Raw(), C(c.Expected).Raw()) << c.Dividend << " / " << c.Divisor;
+    EXPECT_THROW(QuotientToPennies(C("1"), Currency(0)), EZeroDivide);
+}
+
+// A charge of four places shared pro rata over whole days, against the integer reference: the
+// share to the penny halves away from zero, not a penny apart.
+TEST(MoneyRoundingTest, GeneratedProRataSharesMatchTheExactReference)
+{
+    std::uint64_t seed = 0x2545F4914F6CDD1Dull;
+    auto next = [&seed](std::uint64_t ABound) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return qint64((seed >> 33) % ABound);
+    };
+    int failures = 0;
+    for (int i = 0; i < 200000; ++i) {
+        qint64 raw = i % 10 == 0 ? next(10000000000ll) : next(10000000);   // in 1/10000
+        if (i % 3 == 0)
+            raw = raw / 400 * 400 + 200;   // a quarter of it ends in half a penny
+        if (i % 7 == 0)
+            raw = -raw;
+        const qint64 days = 1 + next(90);
+        const qint64 upTo = next(days + 1);
+        const qint64 expected = HalfAway(raw * upTo, days * 100);
+        const Currency share = QuotientToPennies(Currency::FromRaw(raw) * Currency(upTo), Currency(days));
+        if (share != Pennies(expected) && ++failures <= 10)
+            ADD_FAILURE() << raw << "/10000 x " << upTo << " / " << days << ": " << share.ToString().toStdString() << ", not "
+                          << expected << "p";
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// The first step of the VAT rule on its own: four places, halves to even, before any penny.
+TEST(MoneyRoundingTest, PercentagesToFourPlacesRoundHalvesToEven)
+{
+    const struct
+    {
+        const char *Base, *Percent, *Of, *InGross;
+    } cases[] = {
+        {"5.0248", "20", "1.005", "0.8375"},         // 1.00496
+        {"30.03", "17.5", "5.2552", "4.4726"},       // 5.25525 to even
+        {"0.0005", "50", "0.0002", "0.0002"},        // 0.00025 to even; 0.000166..
+        {"0.0007", "50", "0.0004", "0.0002"},        // 0.00035 to even
+        {"-0.0005", "50", "-0.0002", "-0.0002"},
+        {"100", "0", "0", "0"},
+        {"100", "100", "100", "50"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PercentOf(C(c.Base), C(c.Percent)).Raw(), C(c.Of).Raw()) << c.Base << " x " << c.Percent;
+        EXPECT_EQ(PercentInGross(C(c.Base), C(c.Percent)).Raw(), C(c.InGross).Raw()) << c.Base << " in " << c.Percent;
+    }
+}
+
+TEST(MoneyRoundingTest, GrossingUpRoundsToThePennyOnTheExactValue)
+{
+    const struct
+    {
+        const char *Net, *Percent, *Offset, *Expected;
+    } cases[] = {
+        {"10", "20", "0", "12"},
+        {"-10", "20", "0", "-12"},
+        {"0.0125", "20", "0", "0.02"},       // 0.015
+        {"0.0375", "20", "0", "0.05"},       // 0.045
+        {"-0.0375", "20", "0", "-0.05"},
+        {"100", "20", "-108", "12"},         // a gross total of 108 on a net of 100
+        {"100", "17.5", "-117.495", "0.01"}, // 0.005
+        {"33.3333", "17.5", "0", "39.17"},   // 39.16666..
+        {"1", "0", "0.004", "1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GrossUpToPennies(C(c.Net), C(c.Percent), C(c.Offset)).Raw(), C(c.Expected).Raw())
+            << c.Net << " + " << c.Percent << " % + " << c.Offset;
+}

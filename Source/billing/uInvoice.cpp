@@ -410,7 +410,9 @@ double TInvoice::GetItemVatRate(const QString& AItemRef)
         m_ratesPeriodID = period;
     }
     if (!rates->GetDataset() || !rates->GetDataset()->Active()) return 0;
-    return rates->LocateTaxCode(taxCode) ? rates->GetVatRateValue() : 0;
+    // A code the period has no rate for is refused, not priced at 0 %.
+    if (!rates->LocateTaxCode(taxCode)) TVatCalculator::CheckPercent(TVatCalculator::MissingPercent);
+    return rates->GetVatRateValue();
 }
 
 void TInvoice::UpdateVatPeriodAndRates()
@@ -442,29 +444,29 @@ void TInvoice::CalculateTotals(bool AUseFixedGross, Currency AFixedGross)
 
     TVatCalculator calculator;
     calculator.UseFixedGrossTotal = AUseFixedGross;
-    calculator.SetFixedGrossTotal(AFixedGross.ToDouble());
+    calculator.SetFixedGrossTotal(AFixedGross);
     const QString invoiceID = GetInvoiceID();
     int mlsItem = -1;
-    double mlsQuantity = 0;
-    QList<QPair<int, double>> typedVat;
+    Currency mlsQuantity;
+    QList<QPair<int, Currency>> typedVat;
     ForEachRow(lines, [&](TDataSet* ADataSet) {
         if (ADataSet->FieldByName(QStringLiteral("InvoiceNo"))->AsString() != invoiceID) return true;
         const QString key = ADataSet->FieldByName(QStringLiteral("InvoiceItem"))->AsString();
         const QString itemRef = ADataSet->FieldByName(QStringLiteral("Item_Ref"))->AsString();
-        const double rate = ADataSet->FieldByName(QStringLiteral("VATRate"))->AsFloat();
+        const Currency rate = ADataSet->FieldByName(QStringLiteral("VATRate"))->AsCurrency();
         const bool mls = itemRef == MlsItem;
         int index;
         if (m_lines->IsGrossLineKey(key)) {
-            index = calculator.AddGrossItem(key, rate, ADataSet->FieldByName(QStringLiteral("GrossTotal"))->AsFloat());
-            if (mls) mlsQuantity = 1;
+            index = calculator.AddGrossItem(key, rate, ADataSet->FieldByName(QStringLiteral("GrossTotal"))->AsCurrency());
+            if (mls) mlsQuantity = Currency(1);
         } else {
-            const double quantity = ADataSet->FieldByName(QStringLiteral("NoOfItems"))->AsFloat();
+            const Currency quantity = ADataSet->FieldByName(QStringLiteral("NoOfItems"))->AsCurrency();
             // Added with no quantity, an MLS line never takes the rounding-adjust role.
-            index = calculator.AddNetItem(key, rate, mls ? 0 : quantity,
-                                          ADataSet->FieldByName(QStringLiteral("NetPerItem"))->AsFloat());
+            index = calculator.AddNetItem(key, rate, mls ? Currency(0) : quantity,
+                                          ADataSet->FieldByName(QStringLiteral("NetPerItem"))->AsCurrency());
             if (mls) mlsQuantity = quantity;
             if (ADataSet->FieldByName(QStringLiteral("VAT_AMOUNT_MODIFIED"))->AsInteger() != 0)
-                typedVat.append({index, ADataSet->FieldByName(QStringLiteral("VatAmount"))->AsFloat()});
+                typedVat.append({index, ADataSet->FieldByName(QStringLiteral("VatAmount"))->AsCurrency()});
         }
         if (mls) mlsItem = index;
         if (mlsItem >= 0) calculator.GetItem(mlsItem)->SetQuantity(mlsQuantity);
@@ -487,15 +489,15 @@ void TInvoice::CalculateTotals(bool AUseFixedGross, Currency AFixedGross)
         for (int i = 0; i < calculator.GetItemCount(); ++i) {
             TVatItem* item = calculator.GetItem(i);
             if (!lines->Locate(QStringLiteral("InvoiceItem"), item->GetItemRef(), {})) continue;
-            SetAndPost(lines, QStringLiteral("NetTotal"), Currency(item->GetNetTotal()).ToDouble());
-            SetAndPost(lines, QStringLiteral("VatAmount"), Currency(item->GetVatTotal()).ToDouble());
-            SetAndPost(lines, QStringLiteral("GrossTotal"), Currency(item->GetGrossTotal()).ToDouble());
+            SetAndPost(lines, QStringLiteral("NetTotal"), QVariant::fromValue(item->GetNetTotal()));
+            SetAndPost(lines, QStringLiteral("VatAmount"), QVariant::fromValue(item->GetVatTotal()));
+            SetAndPost(lines, QStringLiteral("GrossTotal"), QVariant::fromValue(item->GetGrossTotal()));
             lines->Post();
         }
     }
-    SetNetTotal(Currency(calculator.GetTotalNet()));
-    SetVatAmount(Currency(calculator.GetTotalVat()));
-    SetGrossTotal(Currency(calculator.GetTotalGross()));
+    SetNetTotal(calculator.GetTotalNet());
+    SetVatAmount(calculator.GetTotalVat());
+    SetGrossTotal(calculator.GetTotalGross());
 }
 
 // ------------------------------------------------------------------ other operations

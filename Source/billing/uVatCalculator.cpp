@@ -1,7 +1,7 @@
 #include "uVatCalculator.h"
 
 #include "Common/qmUtils.h"
-#include "vcl/Currency.h"
+#include "Pricing/uMoneyRounding.h"
 
 #include <QScopeGuard>
 
@@ -9,7 +9,7 @@
 
 // --- TVatCalculatorRate ---
 
-TVatCalculatorRate::TVatCalculatorRate(TVatCalculator* ACalculator, double APercent)
+TVatCalculatorRate::TVatCalculatorRate(TVatCalculator* ACalculator, Currency APercent)
     : m_calculator(ACalculator)
 {
     if (!ACalculator)
@@ -17,28 +17,26 @@ TVatCalculatorRate::TVatCalculatorRate(TVatCalculator* ACalculator, double APerc
     SetPercent(APercent);
 }
 
-void TVatCalculatorRate::SetPercent(double AValue)
+void TVatCalculatorRate::SetPercent(Currency AValue)
 {
-    // -1 is the group of typed VAT amounts; a missing rate (NaN) fails the range test too.
-    if (AValue != -1 && !(AValue >= 0 && AValue <= 100))
-        throw EVatCalculatorException(QStringLiteral("VatRatePercent must be between 0% and 100%"));
+    TVatCalculator::CheckPercent(AValue);
     m_percent = AValue;
 }
 
-double TVatCalculatorRate::GetNetTotal() const
+Currency TVatCalculatorRate::GetNetTotal() const
 {
-    double total = 0;
+    Currency total;
     for (const auto& item : m_calculator->m_items)
         if (item->GetRate() == this)
             total += item->GetNet(true);
     return total;
 }
 
-double TVatCalculatorRate::GetVat() const
+Currency TVatCalculatorRate::GetVat() const
 {
     if (m_percent != -1)
-        return GetNetTotal() * (m_percent / 100);
-    double total = 0;
+        return PercentOf(GetNetTotal(), m_percent);
+    Currency total;
     for (const auto& item : m_calculator->m_items)
         if (item->GetRate() == this)
             total += item->GetVat(false, true);
@@ -53,19 +51,19 @@ TVatItem::TVatItem(TVatCalculator* ACalculator) : m_calculator(ACalculator)
         throw EVatCalculatorException(QStringLiteral("A valid VatCalculator is required when creating VatItem's"));
 }
 
-void TVatItem::SetQuantity(double AValue)
+void TVatItem::SetQuantity(Currency AValue)
 {
     if (AValue < 0)
         throw EVatCalculatorException(QStringLiteral("ItemQty cannot be a negative value"));
     m_quantity = AValue;
 }
 
-double TVatItem::GetRatePercent() const
+Currency TVatItem::GetRatePercent() const
 {
     return m_rate ? m_rate->GetPercent() : m_ratePercent;
 }
 
-void TVatItem::SetRatePercent(double APercent)
+void TVatItem::SetRatePercent(Currency APercent)
 {
     m_rate = m_calculator->RateForPercent(APercent);
     if (APercent != -1)
@@ -89,28 +87,28 @@ void TVatItem::SetVatOverride(bool AOn)
         SetRatePercent(m_ratePercent);
 }
 
-double TVatItem::GetNet(bool ARounded) const
+Currency TVatItem::GetNet(bool ARounded) const
 {
-    const double net = m_isGross ? m_grossAmount * m_quantity - GetVat(false, ARounded) : m_netPerItem * m_quantity;
+    const Currency net = m_isGross ? m_grossAmount * m_quantity - GetVat(false, ARounded) : m_netPerItem * m_quantity;
     return ARounded ? m_calculator->RoundValue(net) : net;
 }
 
-double TVatItem::GetVat(bool AIncludeAdjust, bool ARounded) const
+Currency TVatItem::GetVat(bool AIncludeAdjust, bool ARounded) const
 {
-    const double p = GetRatePercent();
-    double v;
+    const Currency p = GetRatePercent();
+    Currency v;
     if (m_vatOverridden)
         v = m_overrideVat;
     else if (m_isGross)
-        v = PercentOf(RemovePercent(m_grossAmount * m_quantity, p), p);
+        v = PercentInGross(m_grossAmount * m_quantity, p);
     else
-        v = p / 100 * GetNet(ARounded);
+        v = PercentOf(GetNet(ARounded), p);
     if (AIncludeAdjust && m_isAdjustItem)
         v += m_calculator->GetRoundingDifference();
     return ARounded ? m_calculator->RoundValue(v) : v;
 }
 
-double TVatItem::GetGross(bool AIncludeAdjust, bool ARounded) const
+Currency TVatItem::GetGross(bool AIncludeAdjust, bool ARounded) const
 {
     if (!m_isGross || (AIncludeAdjust && m_isAdjustItem))
         return GetNet(ARounded) + GetVat(true, ARounded);
@@ -119,22 +117,19 @@ double TVatItem::GetGross(bool AIncludeAdjust, bool ARounded) const
 
 // --- TVatCalculator ---
 
-namespace {
-
-// Differences of money amounts are taken on the four-decimal values, free of binary noise.
-double MoneyDifference(double A, double B)
+void TVatCalculator::CheckPercent(Currency APercent)
 {
-    return (Currency(A) - Currency(B)).ToDouble();
+    // -1 is the group of typed VAT amounts; a missing rate fails the range test too.
+    if (APercent != -1 && !(APercent >= 0 && APercent <= 100))
+        throw EVatCalculatorException(QStringLiteral("VatRatePercent must be between 0% and 100%"));
 }
 
-}  // namespace
-
-double TVatCalculator::RoundValue(double AValue) const
+Currency TVatCalculator::RoundValue(Currency AValue) const
 {
-    return RoundCurrency(Currency(AValue), -Decimals).ToDouble();
+    return Decimals == 2 ? RoundToPennies(AValue) : RoundCurrency(AValue, -Decimals);
 }
 
-TVatCalculatorRate* TVatCalculator::RateForPercent(double APercent)
+TVatCalculatorRate* TVatCalculator::RateForPercent(Currency APercent)
 {
     for (const auto& rate : m_rates)
         if (rate->GetPercent() == APercent)
@@ -156,7 +151,7 @@ int TVatCalculator::Append(std::unique_ptr<TVatItem> AItem)
     return int(m_items.size()) - 1;
 }
 
-int TVatCalculator::AddGrossItem(const QString& AItemRef, double APercent, double AGross)
+int TVatCalculator::AddGrossItem(const QString& AItemRef, Currency APercent, Currency AGross)
 {
     if (APercent == -1)
         APercent = DefaultRatePercent;
@@ -186,7 +181,7 @@ int TVatCalculator::AddGrossItem(const QString& AItemRef, double APercent, doubl
     return index;
 }
 
-int TVatCalculator::AddNetItem(const QString& AItemRef, double APercent, double AQuantity, double ANetPerItem)
+int TVatCalculator::AddNetItem(const QString& AItemRef, Currency APercent, Currency AQuantity, Currency ANetPerItem)
 {
     if (APercent == -1)
         APercent = DefaultRatePercent;
@@ -231,7 +226,7 @@ void TVatCalculator::ReassignAdjustItem(TVatItem* AItem)
     m_hasAdjustItem = false;
     AItem->m_isAdjustItem = false;
     auto candidate = [](const TVatItem& i) {
-        const double p = i.GetRatePercent();
+        const Currency p = i.GetRatePercent();
         return (p > 0 || p == -1) && i.m_quantity != 0 && (i.m_netPerItem != 0 || i.m_grossAmount != 0);
     };
     auto netWithoutOverride = [](const TVatItem& i) { return !i.m_isGross && !i.m_vatOverridden; };
@@ -256,60 +251,60 @@ bool TVatCalculator::IsAllGross() const
     return true;
 }
 
-double TVatCalculator::GetTotalNet() const
+Currency TVatCalculator::GetTotalNet() const
 {
-    double total = 0;
+    Currency total;
     for (const auto& item : m_items)
         total += item->GetNet(true);
     return RoundValue(total);
 }
 
-double TVatCalculator::GetGrossFromItems() const
+Currency TVatCalculator::GetGrossFromItems() const
 {
-    double total = 0;
+    Currency total;
     for (const auto& item : m_items)
     {
-        const double p = item->GetRatePercent();
+        const Currency p = item->GetRatePercent();
         if (item->m_isGross || p == 0 || p == -1)
             total += item->GetGross(false, true);
     }
     return RoundValue(total);
 }
 
-double TVatCalculator::GetTotalVat() const
+Currency TVatCalculator::GetTotalVat() const
 {
     if (UseFixedGrossTotal)
-        return MoneyDifference(RoundValue(m_fixedGrossTotal), GetTotalNet());
+        return RoundValue(m_fixedGrossTotal) - GetTotalNet();
     if (DeriveFromGross && IsAllGross())
-        return MoneyDifference(GetTotalGross(), GetTotalNet());
-    double total = 0;
+        return GetTotalGross() - GetTotalNet();
+    Currency total;
     for (const auto& rate : m_rates)
         total += rate->GetVat();
     return RoundValue(total);
 }
 
-double TVatCalculator::GetTotalGross() const
+Currency TVatCalculator::GetTotalGross() const
 {
     if (UseFixedGrossTotal)
         return RoundValue(m_fixedGrossTotal);
     if (DeriveFromGross && IsAllGross())
         return GetGrossFromItems();
-    return (Currency(GetTotalNet()) + Currency(GetTotalVat())).ToDouble();
+    return GetTotalNet() + GetTotalVat();
 }
 
-double TVatCalculator::GetSumOfItemVat() const
+Currency TVatCalculator::GetSumOfItemVat() const
 {
     Currency total;
     for (const auto& item : m_items)
-        total += Currency(item->GetVat(false, true));
-    return total.ToDouble();
+        total += item->GetVat(false, true);
+    return total;
 }
 
-double TVatCalculator::GetRoundingDifference() const
+Currency TVatCalculator::GetRoundingDifference() const
 {
     if (m_inRoundingDifference)
-        return 0;
+        return Currency(0);
     m_inRoundingDifference = true;
     const auto reset = qScopeGuard([this] { m_inRoundingDifference = false; });
-    return MoneyDifference(GetTotalVat(), GetSumOfItemVat());
+    return GetTotalVat() - GetSumOfItemVat();
 }

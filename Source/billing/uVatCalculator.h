@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vcl/Currency.h"
 #include "vcl/Exceptions.h"
 
 #include <QString>
@@ -17,20 +18,20 @@ class TVatCalculator;
 class TVatCalculatorRate
 {
 public:
-    TVatCalculatorRate(TVatCalculator* ACalculator, double APercent);
+    TVatCalculatorRate(TVatCalculator* ACalculator, Currency APercent);
 
     TVatCalculator* GetCalculator() const { return m_calculator; }
-    double GetPercent() const { return m_percent; }
+    Currency GetPercent() const { return m_percent; }
     // EVatCalculatorException outside 0..100 (other than -1) and for a missing percent.
-    void SetPercent(double AValue);
+    void SetPercent(Currency AValue);
     // The sum of the group's rounded item nets.
-    double GetNetTotal() const;
+    Currency GetNetTotal() const;
     // VAT on the group's net, not rounded; for the -1 group the sum of the fixed amounts.
-    double GetVat() const;
+    Currency GetVat() const;
 
 private:
     TVatCalculator* m_calculator = nullptr;
-    double m_percent = 0;
+    Currency m_percent;
 };
 
 // One charge, given as a net price per unit with a quantity or as a gross amount.
@@ -42,52 +43,53 @@ public:
     TVatCalculator* GetCalculator() const { return m_calculator; }
     TVatCalculatorRate* GetRate() const { return m_rate; }
 
-    double GetQuantity() const { return m_quantity; }
+    Currency GetQuantity() const { return m_quantity; }
     // EVatCalculatorException "ItemQty cannot be a negative value".
-    void SetQuantity(double AValue);
-    double GetNetPerItem() const { return m_netPerItem; }
-    double GetGrossAmount() const { return m_grossAmount; }
+    void SetQuantity(Currency AValue);
+    Currency GetNetPerItem() const { return m_netPerItem; }
+    Currency GetGrossAmount() const { return m_grossAmount; }
     bool IsGross() const { return m_isGross; }
     bool IsAdjustItem() const { return m_isAdjustItem; }
     const QString& GetItemRef() const { return m_itemRef; }
     void SetItemRef(const QString& AValue) { m_itemRef = AValue; }
 
     // The percent of the item's rate group.
-    double GetRatePercent() const;
+    Currency GetRatePercent() const;
     // Moves the item to the group of the percent; any percent but -1 is remembered.
-    void SetRatePercent(double APercent);
+    void SetRatePercent(Currency APercent);
 
     bool GetVatOverridden() const { return m_vatOverridden; }
-    double GetOverrideVat() const { return m_overrideVat; }
-    void SetOverrideVat(double AValue) { m_overrideVat = AValue; }
+    Currency GetOverrideVat() const { return m_overrideVat; }
+    void SetOverrideVat(Currency AValue) { m_overrideVat = AValue; }
     // Write OverrideVat first; refused on a gross item.
     void SetVatOverride(bool AOn);
 
-    double GetNet(bool ARounded) const;
-    double GetVat(bool AIncludeAdjust, bool ARounded) const;
-    double GetGross(bool AIncludeAdjust, bool ARounded) const;
-    double GetNetTotal() const { return GetNet(true); }
-    double GetVatTotal() const { return GetVat(true, true); }
-    double GetGrossTotal() const { return GetGross(true, true); }
+    Currency GetNet(bool ARounded) const;
+    Currency GetVat(bool AIncludeAdjust, bool ARounded) const;
+    Currency GetGross(bool AIncludeAdjust, bool ARounded) const;
+    Currency GetNetTotal() const { return GetNet(true); }
+    Currency GetVatTotal() const { return GetVat(true, true); }
+    Currency GetGrossTotal() const { return GetGross(true, true); }
 
 private:
     friend class TVatCalculator;
 
     TVatCalculator* m_calculator = nullptr;
     TVatCalculatorRate* m_rate = nullptr;
-    double m_quantity = 1;
-    double m_netPerItem = 0;
-    double m_ratePercent = 0;
-    double m_grossAmount = 0;
+    Currency m_quantity = Currency(1);
+    Currency m_netPerItem;
+    Currency m_ratePercent;
+    Currency m_grossAmount;
     bool m_isGross = false;
     bool m_vatOverridden = false;
-    double m_overrideVat = 0;
+    Currency m_overrideVat;
     QString m_itemRef;
     bool m_isAdjustItem = false;
 };
 
 // Net, VAT and gross totals of a set of charges, grouped by VAT percent and rounded to
-// money, with the rounding difference carried by one item so the item VAT adds up.
+// money, with the rounding difference carried by one item so the item VAT adds up. Amounts,
+// percents and quantities are exact to four places; money rounds by the shared rules.
 class TVatCalculator
 {
 public:
@@ -96,11 +98,14 @@ public:
     TVatCalculator& operator=(const TVatCalculator&) = delete;
 
     // A rate that is not known; refused like a percent out of range.
-    static constexpr double MissingPercent = std::numeric_limits<double>::quiet_NaN();
+    static constexpr Currency MissingPercent = Currency::FromRaw(std::numeric_limits<qint64>::min());
+    // Raises the calculator's refusal of a percent outside 0..100 (other than -1), a missing
+    // one included, for callers that price without a calculator.
+    static void CheckPercent(Currency APercent);
 
     // Percent -1 means DefaultRatePercent. Both return the new item's index.
-    int AddGrossItem(const QString& AItemRef, double APercent, double AGross);
-    int AddNetItem(const QString& AItemRef, double APercent, double AQuantity, double ANetPerItem);
+    int AddGrossItem(const QString& AItemRef, Currency APercent, Currency AGross);
+    int AddNetItem(const QString& AItemRef, Currency APercent, Currency AQuantity, Currency ANetPerItem);
     void Clear();
 
     TVatItem* GetItem(int AIndex) const { return m_items.at(size_t(AIndex)).get(); }
@@ -108,41 +113,41 @@ public:
     int GetRateCount() const { return int(m_rates.size()); }
     TVatCalculatorRate* GetRate(int AIndex) const { return m_rates.at(size_t(AIndex)).get(); }
 
-    double DefaultRatePercent = 17.5;
+    Currency DefaultRatePercent = Currency::FromRaw(175000);   // 17.5
     bool UseFixedGrossTotal = false;
     bool DeriveFromGross = true;
     int Decimals = 2;
 
     bool GetHasAdjustItem() const { return m_hasAdjustItem; }
     TVatItem* GetAdjustGrossItem() const { return m_adjustGrossItem; }
-    double GetFixedGrossTotal() const { return m_fixedGrossTotal; }
+    Currency GetFixedGrossTotal() const { return m_fixedGrossTotal; }
     // Stores the value rounded to money.
-    void SetFixedGrossTotal(double AValue) { m_fixedGrossTotal = RoundValue(AValue); }
+    void SetFixedGrossTotal(Currency AValue) { m_fixedGrossTotal = RoundValue(AValue); }
 
-    double GetTotalNet() const;
-    double GetTotalVat() const;
-    double GetTotalGross() const;
-    double GetRoundingDifference() const;
-    double GetSumOfItemVat() const;
+    Currency GetTotalNet() const;
+    Currency GetTotalVat() const;
+    Currency GetTotalGross() const;
+    Currency GetRoundingDifference() const;
+    Currency GetSumOfItemVat() const;
     bool IsAllGross() const;
     // To four decimals (halves to even), then to Decimals, halves away from zero.
-    double RoundValue(double AValue) const;
+    Currency RoundValue(Currency AValue) const;
 
 private:
     friend class TVatItem;
     friend class TVatCalculatorRate;
 
     // The group of the percent, created and appended when absent.
-    TVatCalculatorRate* RateForPercent(double APercent);
+    TVatCalculatorRate* RateForPercent(Currency APercent);
     void ReassignAdjustItem(TVatItem* AItem);
-    double GetGrossFromItems() const;
+    Currency GetGrossFromItems() const;
     int Append(std::unique_ptr<TVatItem> AItem);
 
     std::vector<std::unique_ptr<TVatItem>> m_items;
     std::vector<std::unique_ptr<TVatCalculatorRate>> m_rates;
     bool m_hasAdjustItem = false;
     TVatItem* m_adjustGrossItem = nullptr;
-    double m_fixedGrossTotal = 0;
+    Currency m_fixedGrossTotal;
     // Breaks the cycle when the adjust item's own gross feeds the totals it adjusts to.
     mutable bool m_inRoundingDifference = false;
 };

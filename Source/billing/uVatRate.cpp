@@ -1,4 +1,5 @@
 #include "Source/billing/uVatRate.h"
+#include "Source/billing/uVatCalculator.h"
 
 #include "Common/uQuorvelDataProvider.h"
 #include "memtable/DataSet.h"
@@ -104,31 +105,33 @@ bool TVatRateManager::ClientPaysVat(const QString& AClientNo)
     return client.GetFieldAsInteger(QStringLiteral("NoVATClient")) == 0;
 }
 
-void TVatRateManager::GetVatRateAndPeriod(double& ARate, QString& AVatPeriodID, const QString& AClientNo,
+void TVatRateManager::GetVatRateAndPeriod(Currency& ARate, QString& AVatPeriodID, const QString& AClientNo,
                                           const QString& ATaxCode, TDateTime ADate)
 {
-    ARate = 0;
+    ARate = Currency(0);
     AVatPeriodID.clear();
     if (!ClientPaysVat(AClientNo)) return;
     std::unique_ptr<TVatRate> rate = NewVatRate();
     rate->LoadVatRatesForDate(ADate);
+    // No rate is no 0 %: the rates editor stores a 0 as a row of its own.
+    ARate = TVatCalculator::MissingPercent;
     if (!rate->LocateTaxCode(ATaxCode)) return;
-    ARate = rate->GetVatRateValue();
+    ARate = Currency(rate->GetVatRateValue());
     AVatPeriodID = rate->GetVatPeriodID();
 }
 
-double TVatRateManager::GetVatRateForPeriodAndTaxCode(const QString& AVatPeriodID, const QString& ATaxCode)
+Currency TVatRateManager::GetVatRateForPeriodAndTaxCode(const QString& AVatPeriodID, const QString& ATaxCode)
 {
     std::unique_ptr<TVatRate> rate = NewVatRate();
     rate->LoadVatRatesByVatPeriodIDAndTaxCode(AVatPeriodID, ATaxCode);
-    if (rate->IsEmpty()) return 0;
+    if (rate->IsEmpty()) return TVatCalculator::MissingPercent;
     rate->First();
-    return rate->GetVatRateValue();
+    return Currency(rate->GetVatRateValue());
 }
 
-double TVatRateManager::GetVatRateForTaxCode(const QString& ATaxCode, const QString& AClientNo, TDateTime ADate)
+Currency TVatRateManager::GetVatRateForTaxCode(const QString& ATaxCode, const QString& AClientNo, TDateTime ADate)
 {
-    double value = 0;
+    Currency value;
     QString period;
     GetVatRateAndPeriod(value, period, AClientNo, ATaxCode, ADate);
     return value;

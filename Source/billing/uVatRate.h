@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vcl/Currency.h"
+
 #include "Common/uQuorvelBusinessObject.h"
 #include "Common/qmExceptions.h"
 
@@ -57,10 +59,11 @@ public:
     // True for no client or an unknown one; else unless the client is flagged NoVATClient.
     bool ClientPaysVat(const QString& AClientNo);
     // The rate in percent and the VAT period of the tax code at the date; 0 and '' when the
-    // client pays no VAT or no rate is found.
-    void GetVatRateAndPeriod(double& ARate, QString& AVatPeriodID, const QString& AClientNo, const QString& ATaxCode,
+    // client pays no VAT; TVatCalculator::MissingPercent and '' when no rate is found, which
+    // the VAT calculator and TVatCalculator::CheckPercent refuse. A stored 0 is 0.
+    void GetVatRateAndPeriod(Currency& ARate, QString& AVatPeriodID, const QString& AClientNo, const QString& ATaxCode,
                              TDateTime ADate);
-    // The rate of the code in the period, 0 when none; the client is not consulted.
-    double GetVatRateForPeriodAndTaxCode(const QString& AVatPeriodID, const QString& ATaxCode);
-    double GetVatRateForTaxCode(const QString& ATaxCode, const QString& AClientNo, TDateTime ADate);
+    // The rate of the code in the period, MissingPercent when none; the client is not consulted.
+    Currency GetVatRateForPeriodAndTaxCode(const QString& AVatPeriodID, const QString& ATaxCode);
+    Currency GetVatRateForTaxCode(const QString& ATaxCode, const QString& AClientNo, TDateTime ADate);
 };

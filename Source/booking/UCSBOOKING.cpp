@@ -297,11 +297,11 @@ void TCSBOOKING::DefineMemoryTables()
     define(m_quoteLines, {{"booking_quote_id", ftInteger, 0, false},   {"Charge_Line_Rec_ID", ftString, 255, false},
                           {"Item_Ref", ftString, 255, false},          {"ITEM_DESCRIPTION", ftString, 255, true},
                           {"No_Units", ftInteger, 0, false},           {"Rate1", ftString, 255, false},
-                          {"TariffRate1", ftString, 255, true},        {"VAT_Rating", ftFloat, 0, false},
+                          {"TariffRate1", ftString, 255, true},        {"VAT_Rating", ftCurrency, 0, false},
                           {"No_Items", ftInteger, 0, false},           {"Net", ftCurrency, 0, true},
                           {"VAT", ftCurrency, 0, true},                {"Period_ID", ftString, 255, false},
                           {"RATE_CALC_DESCRIPTION", ftString, 255, false}, {"MAX_ITEMS", ftInteger, 0, false},
-                          {"WEB_OPTIONAL", ftBoolean, 0, false},       {"CALCULATED_AMOUNT", ftFloat, 0, false},
+                          {"WEB_OPTIONAL", ftBoolean, 0, false},       {"CALCULATED_AMOUNT", ftCurrency, 0, false},
                           {"RateIsAltered", ftInteger, 0, true}});
     m_tmp = NewMemTable(QStringLiteral("MTTmp"), false);
     m_errorBookings = NewMemTable(QStringLiteral("mtErrorBks"), true);

@@ -483,11 +483,11 @@ public:
     void ApplyPortalQuoteTotals(const QString& AJson);
     // Creates, updates or removes (amount 0) the "RENTDISC" line, then recalculates; true when
     // the line changed. AVatRate -1: the rate of the item's tax code in the booking's period.
-    bool SetRentalDiscount(bool APercentage, bool AGross, double AAmount, double AVatRate);
+    bool SetRentalDiscount(bool APercentage, bool AGross, Currency AAmount, Currency AVatRate);
     // A fixed gross total of ATarget met through a gross discount; nothing when equal.
-    void SetGrossTotalTo(double ACurrent, double ATarget);
+    void SetGrossTotalTo(Currency ACurrent, Currency ATarget);
     // Net of the lines but "RENTDISC" that are VAT-rated (AVatRated) or zero-rated (AZeroRated).
-    double SumChargeLineNet(bool AVatRated, bool AZeroRated);
+    Currency SumChargeLineNet(bool AVatRated, bool AZeroRated);
     void RecalcTotalsFromChargeLines();
     // True when "Sub Total" and "Vat Amount" are the sums of the lines (always for the portal).
     bool CheckChargeTotals(Currency& ANet, Currency& AVat);

@@ -13,8 +13,8 @@ void TCSBOOKING::FixAll()
     CheckBookingOpen();
     OpenChargeLines();
     EditDataset(m_booking);
-    SetGrossTotalTo(m_booking->FieldByName(QStringLiteral("Gross Total"))->AsFloat(),
-                    m_booking->FieldByName(QStringLiteral("Total Payment"))->AsFloat());
+    SetGrossTotalTo(m_booking->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(),
+                    m_booking->FieldByName(QStringLiteral("Total Payment"))->AsCurrency());
     if (m_booking->State() == dsEdit || m_booking->State() == dsInsert) m_booking->Post();
     SaveBooking();
     GetInvoices(true);
@@ -33,7 +33,7 @@ void TCSBOOKING::FixAll()
 
     // The difference belongs to the hire, so it takes the rate of the booking's VAT period;
     // today's period only when the booking names none.
-    double rate = 0;
+    Currency rate;
     QString vatPeriod;
     if (m_chargeVATFlag) {
         const QString taxCode = TDescItemManager::GetInstance()->GetDescItemTaxCode(QStringLiteral("RENT"));
@@ -51,14 +51,14 @@ void TCSBOOKING::FixAll()
 
     TVatCalculator calculator;
     calculator.Clear();
-    calculator.AddGrossItem(QStringLiteral("RENT"), rate, difference.ToDouble());
+    calculator.AddGrossItem(QStringLiteral("RENT"), rate, difference);
     IBookingInvoicing::TInvoiceLineRequest line;
     line.ItemRef = QStringLiteral("RENT");
     line.Description = QStringLiteral("Rental - Fix All Used");
     line.Gross = difference;
-    line.Net = Currency(calculator.GetTotalNet());
-    line.Vat = Currency(calculator.GetTotalVat());
-    line.VatRate = rate;
+    line.Net = calculator.GetTotalNet();
+    line.Vat = calculator.GetTotalVat();
+    line.VatRate = rate.ToDouble();
     line.VatPeriodId = vatPeriod;
     TUIManagerRegistry::Require<IBookingInvoicing>()->CreateBookingInvoice(
         underInvoiced ? IBookingInvoicing::SalesInvoice : IBookingInvoicing::CreditNote, GetBookingNo(), GetClientNo(),

@@ -7,6 +7,7 @@
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Source/billing/uPaymentTotals.h"
+#include "Source/billing/uVatCalculator.h"
 #include "Source/billing/uVatRate.h"
 #include "Source/booking/IBookingPayments.h"
 #include "Source/booking/uBooking.h"
@@ -396,5 +397,7 @@ double TCSBOOKING::GetVATRateIfCharged(const QString& AVatPeriodId, const QStrin
 {
     if (BookingInt(QStringLiteral("Charge VAT")) == 0)
         return 0;
-    return TVatRateManager::GetInstance()->GetVatRateForPeriodAndTaxCode(AVatPeriodId, ATaxCode);
+    const Currency rate = TVatRateManager::GetInstance()->GetVatRateForPeriodAndTaxCode(AVatPeriodId, ATaxCode);
+    TVatCalculator::CheckPercent(rate);
+    return rate.ToDouble();
 }

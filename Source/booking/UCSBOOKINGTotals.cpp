@@ -2,33 +2,22 @@
 
 #include "Common/uQVExceptions.h"
 #include "Common/uQuorvelApplication.h"
+#include "Pricing/uMoneyRounding.h"
 #include "Pricing/uRateInterpreter.h"
+#include "Source/billing/uVatCalculator.h"
 #include "Source/billing/uVatRate.h"
 #include "Source/tariffs/uDescItems.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
-#include "vcl/Rounding.h"
 #include "vcl/ScopeExit.h"
 
 namespace {
-
-// The shortest decimal text of a number.
-QString NumberText(double AValue) { return QString::number(AValue, 'g', 15); }
-
-// The shortest text of an amount rounded to four decimals.
-QString CurrencyText(double AValue)
-{
-    QString text = QString::number(SimpleRoundTo(AValue, -4), 'f', 4);
-    while (text.endsWith(u'0')) text.chop(1);
-    if (text.endsWith(u'.')) text.chop(1);
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-}
 
 bool IsEditing(TDataSet* ADataSet) { return ADataSet->State() == dsEdit || ADataSet->State() == dsInsert; }
 
 }  // namespace
 
-bool TCSBOOKING::SetRentalDiscount(bool APercentage, bool AGross, double AAmount, double AVatRate)
+bool TCSBOOKING::SetRentalDiscount(bool APercentage, bool AGross, Currency AAmount, Currency AVatRate)
 {
     CheckBookingOpen();
     OpenChargeLines();
@@ -59,21 +48,25 @@ bool TCSBOOKING::SetRentalDiscount(bool APercentage, bool AGross, double AAmount
         auto cancel = ScopeExit([lines] {
             if (IsEditing(lines)) lines->Cancel();
         });
-        double vatRating = 0;
-        if (m_chargeVATFlag)
-            vatRating = AVatRate == -1 ? TVatRateManager::GetInstance()->GetVatRateForPeriodAndTaxCode(
-                                             BookingText(QStringLiteral("VAT_PERIOD_ID")), TDescItemManager::GetInstance()->GetDescItemTaxCode(discount))
-                                       : AVatRate;
-        lines->FieldByName(QStringLiteral("VAT_Rating"))->SetAsFloat(vatRating);
+        Currency vatRating;
+        if (m_chargeVATFlag) {
+            vatRating = AVatRate == Currency(-1)
+                            ? TVatRateManager::GetInstance()->GetVatRateForPeriodAndTaxCode(
+                                  BookingText(QStringLiteral("VAT_PERIOD_ID")), TDescItemManager::GetInstance()->GetDescItemTaxCode(discount))
+                            : AVatRate;
+            // A missing rate is refused, not charged at 0 %.
+            TVatCalculator::CheckPercent(vatRating);
+        }
+        lines->FieldByName(QStringLiteral("VAT_Rating"))->SetAsCurrency(vatRating);
         QString rate;
         if (APercentage) {
-            rate = (TRateInterpreter::IsGrossRate(rentalRate) ? QStringLiteral("G") : QString()) + NumberText(-AAmount) + u'%';
+            rate = (TRateInterpreter::IsGrossRate(rentalRate) ? QStringLiteral("G") : QString()) + (-AAmount).ToString() + u'%';
         } else {
             const int system = GetTariffSystem();
             if (system == 0)
-                rate = (AGross ? QStringLiteral("GF") : QStringLiteral("F")) + CurrencyText(-AAmount);
+                rate = (AGross ? QStringLiteral("GF") : QStringLiteral("F")) + (-AAmount).ToString();
             else if (system == 1)
-                rate = QStringLiteral("F") + CurrencyText(AGross ? -AAmount : SimpleRoundTo(-(AAmount * (1 + vatRating / 100)), -2));
+                rate = QStringLiteral("F") + (AGross ? -AAmount : GrossUpToPennies(-AAmount, vatRating)).ToString();
             else
                 throw EQVException(QStringLiteral("Tariff system not supported"));
         }
@@ -95,27 +88,29 @@ bool TCSBOOKING::SetRentalDiscount(bool APercentage, bool AGross, double AAmount
     return changed;
 }
 
-void TCSBOOKING::SetGrossTotalTo(double ACurrent, double ATarget)
+void TCSBOOKING::SetGrossTotalTo(Currency ACurrent, Currency ATarget)
 {
     if (ACurrent == ATarget) return;
     CheckBookingOpen();
+    const Currency rate = m_chargeVATFlag ? TVatRateManager::GetInstance()->GetVatRateForPeriodAndTaxCode(
+                                                BookingText(QStringLiteral("VAT_PERIOD_ID")),
+                                                TDescItemManager::GetInstance()->GetDescItemTaxCode(QStringLiteral("RENT")))
+                                          : Currency(0);
+    // A missing rate is refused before the booking is changed.
+    TVatCalculator::CheckPercent(rate);
     SetFixedGrossTotal(true);
     const bool wasEditing = IsEditing(m_booking);
     EditDataset(m_booking);
-    m_booking->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"))->SetAsFloat(ATarget);
+    m_booking->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"))->SetAsCurrency(ATarget);
     if (!wasEditing) m_booking->Post();
-    const double rate = m_chargeVATFlag ? TVatRateManager::GetInstance()->GetVatRateForPeriodAndTaxCode(
-                                              BookingText(QStringLiteral("VAT_PERIOD_ID")),
-                                              TDescItemManager::GetInstance()->GetDescItemTaxCode(QStringLiteral("RENT")))
-                                        : 0;
-    const double c = 1 + rate / 100;
-    const double zeroRated = SumChargeLineNet(false, true);
-    const double vatRated = SumChargeLineNet(true, false);
-    const double amount = SimpleRoundTo(-c * ((ATarget - zeroRated) / c - vatRated), -2);
+    const Currency zeroRated = SumChargeLineNet(false, true);
+    const Currency vatRated = SumChargeLineNet(true, false);
+    // -c x ((t - z) / c - v) is v grossed up less (t - z), exactly, to the penny.
+    const Currency amount = GrossUpToPennies(vatRated, rate, zeroRated - ATarget);
     SetRentalDiscount(false, true, amount, rate);
 }
 
-double TCSBOOKING::SumChargeLineNet(bool AVatRated, bool AZeroRated)
+Currency TCSBOOKING::SumChargeLineNet(bool AVatRated, bool AZeroRated)
 {
     OpenChargeLines();
     UpdatingChargeLines = true;
@@ -126,11 +121,11 @@ double TCSBOOKING::SumChargeLineNet(bool AVatRated, bool AZeroRated)
         --ChargeLineUpdatesSuspended;
         UpdatingChargeLines = false;
     });
-    double sum = 0;
+    Currency sum;
     for (m_chargeLines->First(); !m_chargeLines->Eof(); m_chargeLines->Next()) {
         if (m_chargeLines->FieldByName(QStringLiteral("Item_Ref"))->AsString() == QLatin1String("RENTDISC")) continue;
-        const bool rated = m_chargeLines->FieldByName(QStringLiteral("VAT_Rating"))->AsFloat() != 0;
-        if ((AVatRated && rated) || (AZeroRated && !rated)) sum += m_chargeLines->FieldByName(QStringLiteral("Net"))->AsFloat();
+        const bool rated = m_chargeLines->FieldByName(QStringLiteral("VAT_Rating"))->AsCurrency() != Currency(0);
+        if ((AVatRated && rated) || (AZeroRated && !rated)) sum += m_chargeLines->FieldByName(QStringLiteral("Net"))->AsCurrency();
     }
     return sum;
 }

@@ -60,7 +60,8 @@ TfrmVatPeriodsAndRates::TfrmVatPeriodsAndRates(QWidget* AOwner)
     for (int i = 0; i < 10; ++i) {
         auto* edit = new QDoubleSpinBox(grpRates);
         edit->setObjectName(QStringLiteral("edt") + Code(i));
-        edit->setRange(0, 100);
+        edit->setRange(NoRate, 100);
+        edit->setSpecialValueText(QStringLiteral(" "));
         edit->setDecimals(2);
         edit->setSuffix(QStringLiteral(" %"));
         m_edits[i] = edit;
@@ -134,18 +135,18 @@ QString TfrmVatPeriodsAndRates::FocusedPeriodID()
     return m_periods->IsEmpty() ? QString() : m_periods->GetPkey();
 }
 
-bool TfrmVatPeriodsAndRates::T0IsZero() const { return grpRates->isEnabled() && m_edits[0]->value() == 0; }
+bool TfrmVatPeriodsAndRates::T0IsZero() const { return grpRates->isEnabled() && m_edits[0]->value() <= 0; }
 
 void TfrmVatPeriodsAndRates::ShowRates()
 {
     const QString period = FocusedPeriodID();
     if (period.isEmpty()) {
-        for (QDoubleSpinBox* edit : m_edits) edit->setValue(0);
+        for (QDoubleSpinBox* edit : m_edits) edit->setValue(NoRate);
         grpRates->setEnabled(false);
         return;
     }
     m_rates->FilterByVatPeriod(period);
-    for (int i = 0; i < 10; ++i) m_edits[i]->setValue(m_rates->LocateTaxCode(Code(i)) ? m_rates->GetVatRateValue() : 0);
+    for (int i = 0; i < 10; ++i) m_edits[i]->setValue(m_rates->LocateTaxCode(Code(i)) ? m_rates->GetVatRateValue() : NoRate);
     grpRates->setEnabled(true);
 }
 
@@ -157,16 +158,16 @@ void TfrmVatPeriodsAndRates::StoreRates()
     for (int i = 0; i < 10; ++i) {
         const double value = m_edits[i]->value();
         const bool exists = m_rates->LocateTaxCode(Code(i));
-        if (exists && value != 0) {
+        // A rate of 0 is a row of its own, so that a code without a rate is refused where it is priced.
+        if (exists && value != NoRate) {
             if (m_rates->GetVatRateValue() != value) {
                 m_rates->Edit();
                 m_rates->SetVatRateValue(value);
                 m_rates->Post();
             }
-        } else if (exists && m_rates->GetVatRateValue() != 0) {
-            // A stored 0 reads as no row: it is kept, so that an unchanged period has nothing to save.
+        } else if (exists) {
             m_rates->Delete();
-        } else if (value != 0) {
+        } else if (value != NoRate) {
             m_rates->Append();
             m_rates->SetTaxCode(Code(i));
             m_rates->SetVatPeriodID(period);

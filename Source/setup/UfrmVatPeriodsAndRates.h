@@ -36,6 +36,8 @@ public:
     TVatPeriod* Periods() const { return m_periods.get(); }
     TVatRate* Rates() const { return m_rates.get(); }
     QDoubleSpinBox* RateEdit(int ACode) const { return m_edits[ACode]; }
+    // An edit's value, shown blank, for a code of the period without a rate; 0 is a rate of 0 %.
+    static constexpr double NoRate = -1;
 
     TDataGrid* grdPeriods;
     QGroupBox* grpRates;

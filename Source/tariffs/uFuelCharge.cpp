@@ -26,17 +26,17 @@ TFuelCharge::~TFuelCharge() = default;
 void TFuelCharge::CalculateFromGross()
 {
     m_calculator->Clear();
-    m_calculator->AddGrossItem(QStringLiteral("FUEL"), m_vatRate, m_gross.ToDouble());
-    m_vat = Currency(m_calculator->GetTotalVat());
-    m_net = Currency(m_calculator->GetTotalNet());
+    m_calculator->AddGrossItem(QStringLiteral("FUEL"), m_vatRate, m_gross);
+    m_vat = m_calculator->GetTotalVat();
+    m_net = m_calculator->GetTotalNet();
 }
 
 void TFuelCharge::CalculateFromNet()
 {
     m_calculator->Clear();
-    m_calculator->AddNetItem(QStringLiteral("FUEL"), m_vatRate, 1, m_net.ToDouble());
-    m_vat = Currency(m_calculator->GetTotalVat());
-    m_gross = Currency(m_calculator->GetTotalGross());
+    m_calculator->AddNetItem(QStringLiteral("FUEL"), m_vatRate, 1, m_net);
+    m_vat = m_calculator->GetTotalVat();
+    m_gross = m_calculator->GetTotalGross();
 }
 
 // The per-litre amount to four decimals, halves to even, as the currency type rounds.

@@ -32,7 +32,7 @@ public:
     Currency VatTotal() const { return m_vat; }
     Currency PricePerLitre() const { return m_price; }
     double Litres() const { return m_litres; }
-    double VatRate() const { return m_vatRate; }
+    double VatRate() const { return m_vatRate.ToDouble(); }
     QString VatPeriodId() const { return m_vatPeriodId; }
     bool ChargeVat() const { return m_chargeVat; }
     // Whether prices per litre are net; read from the booking settings unless a caller sets it.
@@ -44,7 +44,7 @@ private:
     Currency m_net, m_gross, m_vat, m_price;
     double m_litres = 0;
     bool m_chargeVat = true;
-    double m_vatRate = 0;
+    Currency m_vatRate;
     QString m_vatPeriodId;
     std::unique_ptr<TVatCalculator> m_calculator;
 };

@@ -19,6 +19,7 @@
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelServiceHelper.h"
+#include "Source/billing/uVatCalculator.h"
 #include "Source/billing/uVatRate.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -230,8 +231,14 @@ double TdmVehicle::CalcMaintenanceVAT()
 double TdmVehicle::GetJobVatRate(TDateTime ADate)
 {
     if (!m_jobVatRateKnown || ADate.Value() != m_jobVatDate.Value()) {
-        m_jobVatRate = JobVatRateSource ? JobVatRateSource(ADate)
-                                        : TVatRateManager::GetInstance()->GetVatRateForTaxCode(QStringLiteral("T0"), QString(), ADate);
+        if (JobVatRateSource) {
+            m_jobVatRate = JobVatRateSource(ADate);
+        } else {
+            // A date without a T0 rate is refused, not priced at 0 %.
+            const Currency rate = TVatRateManager::GetInstance()->GetVatRateForTaxCode(QStringLiteral("T0"), QString(), ADate);
+            TVatCalculator::CheckPercent(rate);
+            m_jobVatRate = rate.ToDouble();
+        }
         m_jobVatDate = ADate;
         m_jobVatRateKnown = true;
     }

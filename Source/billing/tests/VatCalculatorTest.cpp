@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 namespace {
-
-constexpr double Cent = 1e-9;
 
 struct TItemExpect
 {
@@ -37,7 +36,7 @@ TEST(VatCalculatorTest, RoundValueIsMoneyRoundingOnTheFourDecimalAmount)
         double Out;
     } cases[] = {{2.675, 2.68}, {1.005, 1.01}, {0.005, 0.01}, {-0.005, -0.01}, {0.00475, 0.0}, {14.8936, 14.89}};
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(calc.RoundValue(c.In), c.Out) << c.In;
+        EXPECT_EQ(calc.RoundValue(Currency(c.In)), Currency(c.Out)) << c.In;
 }
 
 TEST(VatCalculatorTest, TotalsAndTheAdjustItem)
@@ -122,19 +121,19 @@ TEST(VatCalculatorTest, TotalsAndTheAdjustItem)
         SCOPED_TRACE(c.Case);
         TVatCalculator calc;
         c.Fill(calc);
-        EXPECT_NEAR(calc.GetTotalNet(), c.Net, Cent);
-        EXPECT_NEAR(calc.GetTotalVat(), c.Vat, Cent);
-        EXPECT_NEAR(calc.GetTotalGross(), c.Gross, Cent);
+        EXPECT_EQ(calc.GetTotalNet(), Currency(c.Net));
+        EXPECT_EQ(calc.GetTotalVat(), Currency(c.Vat));
+        EXPECT_EQ(calc.GetTotalGross(), Currency(c.Gross));
         EXPECT_EQ(calc.IsAllGross(), c.AllGross);
-        double itemVat = 0;
+        Currency itemVat;
         for (const auto& e : c.Items)
         {
             EXPECT_EQ(calc.GetItem(e.Index)->IsAdjustItem(), e.Adjust) << e.Index;
-            EXPECT_NEAR(calc.GetItem(e.Index)->GetVatTotal(), e.VatTotal, Cent) << e.Index;
+            EXPECT_EQ(calc.GetItem(e.Index)->GetVatTotal(), Currency(e.VatTotal)) << e.Index;
             itemVat += calc.GetItem(e.Index)->GetVatTotal();
         }
         if (!c.Items.empty())
-            EXPECT_NEAR(itemVat, calc.GetTotalVat(), Cent);
+            EXPECT_EQ(itemVat, calc.GetTotalVat());
     }
 }
 
@@ -184,7 +183,7 @@ TEST(VatCalculatorTest, FailuresLeaveTheCalculatorUnchanged)
         EXPECT_EQ(calc.GetItemCount(), 1);
         EXPECT_EQ(calc.GetRateCount(), 1);
         EXPECT_TRUE(calc.GetItem(0)->IsAdjustItem());
-        EXPECT_NEAR(calc.GetTotalGross(), 100.00, Cent);
+        EXPECT_EQ(calc.GetTotalGross(), Currency(100));
     }
     EXPECT_THROW(TVatItem(nullptr), EVatCalculatorException);
     EXPECT_THROW(TVatCalculatorRate(nullptr, 10), EVatCalculatorException);
@@ -196,7 +195,7 @@ TEST(VatCalculatorTest, PercentsFromZeroToAHundredAndTheTypedGroupAreAccepted)
         TVatCalculator calc;
         EXPECT_NO_THROW(calc.AddNetItem("A", 10, 1, 10)) << percent;
         EXPECT_NO_THROW(calc.GetItem(0)->SetRatePercent(percent)) << percent;
-        EXPECT_EQ(calc.GetItem(0)->GetRatePercent(), percent);
+        EXPECT_EQ(calc.GetItem(0)->GetRatePercent(), Currency(percent));
     }
 }
 
@@ -216,5 +215,59 @@ TEST(VatCalculatorTest, ClearForgetsItemsGroupsAndTheAdjustItem)
     calc.GetItem(0)->SetVatOverride(true);
     EXPECT_TRUE(calc.GetItem(0)->IsAdjustItem());
     EXPECT_TRUE(calc.IsAllGross());
-    EXPECT_NEAR(calc.GetTotalGross(), 0.0, Cent);
+    EXPECT_EQ(calc.GetTotalGross(), Currency(0));
+}
+
+namespace {
+
+// Reference of the test: integers only.
+qint64 HalfAway(qint64 n, qint64 d) { return n < 0 ? -((-n * 2 + d) / (2 * d)) : (n * 2 + d) / (2 * d); }
+qint64 HalfEven(qint64 n, qint64 d)
+{
+    const qint64 m = n < 0 ? -n : n, q = m / d, r = m % d;
+    const qint64 rounded = r * 2 > d || (r * 2 == d && q % 2 == 1) ? q + 1 : q;
+    return n < 0 ? -rounded : rounded;
+}
+
+}  // namespace
+
+// One net item (a price of four places times a quantity) or one gross amount at the rates in
+// use, charges and credits, against integer pennies: VAT to four places halves to even, then
+// to the penny halves away from zero.
+TEST(VatCalculatorTest, GeneratedItemsAtTheRatesInUseMatchTheIntegerReference)
+{
+    const qint64 tenths[] = {0, 50, 175, 200};
+    std::uint64_t seed = 0x6A09E667F3BCC909ull;
+    auto next = [&seed](std::uint64_t ABound) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return qint64((seed >> 33) % ABound);
+    };
+    int failures = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const qint64 pct = tenths[next(4)];
+        const Currency percent = Currency::FromRaw(pct * 1000);
+        qint64 amount = next(2000000);   // 1/10000 for a price, pennies for a gross
+        if (i % 4 == 0)
+            amount = -amount;
+        const qint64 quantity = 1 + next(5);
+        TVatCalculator calc;
+        qint64 net, vat;
+        if (i % 2 == 0) {
+            calc.AddNetItem(QStringLiteral("A"), percent, Currency(quantity), Currency::FromRaw(amount));
+            net = HalfAway(amount * quantity, 100);
+            vat = HalfAway(HalfEven(net * pct * 100, 1000), 100);
+        } else {
+            calc.AddGrossItem(QStringLiteral("A"), percent, Currency::FromRaw(amount * 100));
+            vat = HalfAway(HalfEven(amount * pct * 100, 1000 + pct), 100);
+            net = amount - vat;
+        }
+        const Currency p(qint64(100));
+        if ((calc.GetTotalNet() * p != Currency(net) || calc.GetTotalVat() * p != Currency(vat) ||
+             calc.GetTotalGross() * p != Currency(net + vat)) &&
+            ++failures <= 10)
+            ADD_FAILURE() << (i % 2 == 0 ? "net " : "gross ") << amount << " x " << quantity << " at " << pct << "/10 %: "
+                          << calc.GetTotalNet().ToString().toStdString() << " + " << calc.GetTotalVat().ToString().toStdString()
+                          << ", not " << net << "p + " << vat << "p";
+    }
+    EXPECT_EQ(failures, 0);
 }

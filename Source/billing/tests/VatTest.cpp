@@ -6,6 +6,7 @@
 #include "Common/qmClasses.h"
 #include "Common/qmSecurityManager.h"
 #include "Source/billing/uTaxCode.h"
+#include "Source/billing/uVatCalculator.h"
 #include "Source/billing/uVatPeriod.h"
 #include "Source/billing/uVatRate.h"
 #include "memtable/DataSet.h"
@@ -49,13 +50,14 @@ protected:
 TEST_F(VatTest, RatesAndPeriodsByDateTaxCodeAndClient)
 {
     Sql(QStringLiteral("INSERT INTO \"Client\" (\"Client No\", \"NoVATClient\") VALUES ('NOVAT', -1), ('PAYS', 0)"));
+    Sql(QStringLiteral("INSERT INTO VAT_RATE (VAT_RATE_ID, VAT_PERIOD_ID, TAX_CODE, VAT_RATE_VALUE) VALUES ('vr-2011-t3', 'vp-2011', 'T3', 0)"));
     const struct
     {
         const char* Case;
         const char* Client;
         const char* TaxCode;
         TDateTime Date;
-        double Rate;
+        Currency Rate;
         const char* Period;
     } cases[] = {
         {"no client", "", "T1", EncodeDate(2012, 5, 1), 20, "vp-2011"},
@@ -63,13 +65,14 @@ TEST_F(VatTest, RatesAndPeriodsByDateTaxCodeAndClient)
         {"its first day", "", "T1", EncodeDate(2011, 1, 1), 20, "vp-2011"},
         {"an unknown client pays VAT", "NOSUCH", "T5", EncodeDate(2012, 5, 1), 5, "vp-2011"},
         {"a client that pays no VAT", "NOVAT", "T1", EncodeDate(2012, 5, 1), 0, ""},
-        {"a code without a rate", "", "T9", EncodeDate(2012, 5, 1), 0, ""},
-        {"before the first period", "", "T1", EncodeDate(2009, 12, 31), 0, ""},
+        {"a code without a rate", "", "T9", EncodeDate(2012, 5, 1), TVatCalculator::MissingPercent, ""},
+        {"before the first period", "", "T1", EncodeDate(2009, 12, 31), TVatCalculator::MissingPercent, ""},
+        {"a stored 0 is 0", "", "T3", EncodeDate(2012, 5, 1), 0, "vp-2011"},
     };
     TVatRateManager* rates = TVatRateManager::GetInstance();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
-        double rate = -1;
+        Currency rate(-1);
         QString period = QStringLiteral("x");
         rates->GetVatRateAndPeriod(rate, period, QString::fromLatin1(c.Client), QString::fromLatin1(c.TaxCode), c.Date);
         EXPECT_EQ(rate, c.Rate);
@@ -79,7 +82,22 @@ TEST_F(VatTest, RatesAndPeriodsByDateTaxCodeAndClient)
     EXPECT_EQ(TVatPeriodManager::GetInstance()->GetVatPeriodIDForDate(EncodeDate(2009, 12, 31)), QString());
     EXPECT_EQ(TVatPeriodManager::GetInstance()->GetVatPeriodIDForDate(EncodeDate(2010, 12, 31)), QStringLiteral("vp-2010"));
     EXPECT_EQ(rates->GetVatRateForPeriodAndTaxCode(QStringLiteral("vp-2010"), QStringLiteral("T1")), 17.5) << "no client asked";
-    EXPECT_EQ(rates->GetVatRateForPeriodAndTaxCode(QStringLiteral("vp-2010"), QStringLiteral("T5")), 0);
+    EXPECT_EQ(rates->GetVatRateForPeriodAndTaxCode(QStringLiteral("vp-2010"), QStringLiteral("T5")), TVatCalculator::MissingPercent);
+    EXPECT_EQ(rates->GetVatRateForPeriodAndTaxCode(QStringLiteral("vp-2011"), QStringLiteral("T3")), Currency(0)) << "a stored 0";
+    // A missing rate is refused by the calculator and by those that price without one.
+    TVatCalculator calculator;
+    try {
+        calculator.AddNetItem(QStringLiteral("RENT"), rates->GetVatRateForPeriodAndTaxCode(QStringLiteral("vp-2010"), QStringLiteral("T5")), 1, 10);
+        ADD_FAILURE() << "a missing rate priced";
+    } catch (const EVatCalculatorException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unable to create VatItem: Unable to create VatRate: VatRatePercent must be between 0% and 100%"));
+    }
+    try {
+        TVatCalculator::CheckPercent(rates->GetVatRateForTaxCode(QStringLiteral("T1"), QString(), EncodeDate(2009, 12, 31)));
+        ADD_FAILURE() << "a missing rate passed";
+    } catch (const EVatCalculatorException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("VatRatePercent must be between 0% and 100%"));
+    }
 }
 
 TEST_F(VatTest, APeriodUsedByABookingIsNotDeletedAndTaxCodesLoad)

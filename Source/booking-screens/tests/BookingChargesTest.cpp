@@ -137,6 +137,8 @@ TEST_F(BookingChargesTest, ClosingWithoutSaveRestoresTheBookingAndItsLines)
 
 TEST_F(BookingChargesTest, PercentageAndAmountOfTheDiscountEachZeroTheOther)
 {
+    // The discount takes its VAT rate from the booking's period.
+    Exec(QStringLiteral("update \"Booking\" set VAT_PERIOD_ID = 'vp-2011'"));
     auto dm = Loaded();
     Display(*dm, [&](TfrmBKCharges& AForm) {
         AForm.edtLessAmount->setFocus();

@@ -119,6 +119,8 @@ TEST_F(BookingClientRegionTest, EnterSearchesOnceThoughTheListTakesTheFocus)
 TEST_F(BookingClientRegionTest, AClientsDiscountIsOfferedAndNoLeavesTheCharges)
 {
     Exec(QStringLiteral("update \"Client\" set CLIENT_DISCOUNT_PERCENT = 10 where \"Client No\" = '#C1'"));
+    // The discount takes its VAT rate from the booking's period.
+    Exec(QStringLiteral("update \"Booking\" set VAT_PERIOD_ID = 'vp-2011'"));
     for (const TModalResult answer : {mrNo, mrYes}) {
         Exec(QStringLiteral("delete from CHRGLINE where Item_Ref = 'RENTDISC'"));
         auto dm = Loaded();

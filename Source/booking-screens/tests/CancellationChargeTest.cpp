@@ -97,7 +97,6 @@ TEST_F(CancellationChargeTest, TheFeeTakesTheVatOfTheFeeItemsTaxCode)
         {"10%", "T5", "23.81", "1.19", "25"},   // 25.00 / 1.05
         {"30", "T5", "30", "1.5", "31.5"},
         {"G30", "T1", "25", "5", "30"},
-        {"G30", "T9", "30", "0", "30"},        // a code without a rate in the period
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Rate) + " " + c.TaxCode);
@@ -110,6 +109,17 @@ TEST_F(CancellationChargeTest, TheFeeTakesTheVatOfTheFeeItemsTaxCode)
         EXPECT_EQ(window.FeeNet().ToString(), QString::fromLatin1(c.Net));
         EXPECT_EQ(window.FeeVat().ToString(), QString::fromLatin1(c.Vat));
         EXPECT_EQ(window.FeeGross().ToString(), QString::fromLatin1(c.Gross));
+    }
+    // A code without a rate in the period is refused, not charged at 0 %.
+    SetUpRental(true);
+    Exec(QStringLiteral("update DESCITEM set TAX_CODE = 'T9' where Item_Ref = 'ADMIN'"));
+    auto booking = Loaded();
+    TfrmCancellationCharge window(booking.get(), Recorder());
+    try {
+        window.Prepare();
+        ADD_FAILURE() << "a fee priced without a VAT rate";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("VatRatePercent must be between 0% and 100%"));
     }
 }
 
@@ -151,6 +161,7 @@ TEST_F(CancellationChargeTest, ABookingWithoutARentLineSuggestsNothing)
 
 TEST_F(CancellationChargeTest, EachActionEndsTheDialogWithItsResultAndARefusedFeeKeepsItOpen)
 {
+    SetUpRental(true);
     auto booking = Loaded();
     const struct
     {

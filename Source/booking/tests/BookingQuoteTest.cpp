@@ -5,6 +5,7 @@
 #include "Common/uKbmMWServiceHelper.h"
 #include "Common/uQVExceptions.h"
 #include "Common/uBookingConfigGroup.h"
+#include "Pricing/uMoneyRounding.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Source/booking/uBookingQuoteServiceHelper.h"
 #include "Source/booking/uBookingQuoteUIServiceHelper.h"
@@ -428,6 +429,51 @@ TEST_F(BookingQuoteTest, AGrossTotalIsMetThroughAFixedGrossDiscount)
     EXPECT_EQ(Line(*dm, "RENTDISC", "Rate1"), QStringLiteral("GF-12"));
     EXPECT_TRUE(dm->GetFixedGrossTotal());
     EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Currency(108));
+}
+
+// Discounts and typed gross totals priced by the server: the totals the server hands back are
+// the sums of the lines the client holds, to the penny, and the client's own sums of the lines
+// give the same totals; a typed gross total is met exactly.
+TEST_F(BookingQuoteTest, DiscountsAndGrossTotalsGiveTheClientTheServersTotals)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(TCSBOOKING&)> Act;
+        const char* Gross;   // the gross total to meet, or nullptr
+    };
+    const TCase cases[] = {
+        {"10 % off", [](TCSBOOKING& b) { b.SetRentalDiscount(true, false, 10, 20); }, nullptr},
+        {"12.5 % off", [](TCSBOOKING& b) { b.SetRentalDiscount(true, false, Currency::FromRaw(125000), 20); }, nullptr},
+        {"7.77 net off at the item's rate", [](TCSBOOKING& b) { b.SetRentalDiscount(false, false, Currency::FromRaw(77700), -1); }, nullptr},
+        {"9.99 gross off", [](TCSBOOKING& b) { b.SetRentalDiscount(false, true, Currency::FromRaw(99900), 20); }, nullptr},
+        {"a gross total of 99.99", [](TCSBOOKING& b) { b.SetGrossTotalTo(b.qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Currency::FromRaw(999900)); }, "99.99"},
+        {"a gross total of 150.01", [](TCSBOOKING& b) { b.SetGrossTotalTo(b.qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Currency::FromRaw(1500100)); }, "150.01"},
+        {"a gross total of 0.05", [](TCSBOOKING& b) { b.SetGrossTotalTo(b.qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Currency::FromRaw(500)); }, "0.05"},
+    };
+    Exec(QStringLiteral("update \"Booking\" set VAT_PERIOD_ID = 'vp-2011' where \"Booking No\" = 'B1'"));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto dm = Loaded();
+        c.Act(*dm);
+        ASSERT_NE(Line(*dm, "RENTDISC", "Rate1"), QStringLiteral("<none>"));
+        auto total = [&](const char* AField) { return dm->qryBooking()->FieldByName(QLatin1String(AField))->AsCurrency(); };
+        const Currency sub = total("Sub Total"), vat = total("Vat Amount"), gross = total("Gross Total");
+        Currency net, lineVat;
+        EXPECT_TRUE(dm->CheckChargeTotals(net, lineVat)) << "server " << sub.ToString().toStdString() << " + " << vat.ToString().toStdString()
+                                                         << ", lines " << net.ToString().toStdString() << " + " << lineVat.ToString().toStdString();
+        EXPECT_EQ(gross, sub + vat);
+        EXPECT_EQ(RoundToPennies(gross), gross) << "whole pennies";
+        if (c.Gross) {
+            Currency target;
+            ASSERT_TRUE(Currency::TryParse(QLatin1String(c.Gross), target));
+            EXPECT_EQ(gross, target);
+        }
+        dm->RecalcTotalsFromChargeLines();
+        EXPECT_EQ(total("Sub Total"), sub);
+        EXPECT_EQ(total("Vat Amount"), vat);
+        EXPECT_EQ(total("Gross Total"), gross);
+    }
 }
 
 TEST_F(BookingQuoteTest, TotalsFromTheLinesAndFromThePortal)

@@ -66,7 +66,7 @@ TEST_F(VatPeriodsWindowTest, TheFocusedPeriodsRatesAreShownAndAT0OfNothingIsRefu
 {
     ASSERT_EQ(Focused(), QStringLiteral("vp-2010"));
     EXPECT_EQ(m_window->RateEdit(1)->value(), 17.5);
-    EXPECT_EQ(m_window->RateEdit(5)->value(), 0);
+    EXPECT_EQ(m_window->RateEdit(5)->value(), TfrmVatPeriodsAndRates::NoRate);
     EXPECT_TRUE(m_window->grpRates->isEnabled());
     const QStringList before = StoredRates();
     SetRate(0, 0);
@@ -93,8 +93,42 @@ TEST_F(VatPeriodsWindowTest, TheFocusedPeriodsRatesAreShownAndAT0OfNothingIsRefu
     SetRate(3, 7.5);
     EXPECT_TRUE(m_window->Save());
     EXPECT_EQ(m_window->ModalResult(), mrOk);
-    // T1 of 2010 went with its 0; nothing else of the other period changed.
-    EXPECT_EQ(StoredRates(), (QStringList{"vp-2010 T0 20", "vp-2011 T0 20", "vp-2011 T1 20", "vp-2011 T3 7.5", "vp-2011 T5 5"}));
+    // T1 of 2010 is 0 now, a row of its own; nothing else of the other period changed.
+    EXPECT_EQ(StoredRates(), (QStringList{"vp-2010 T0 20", "vp-2010 T1 0", "vp-2011 T0 20", "vp-2011 T1 20", "vp-2011 T3 7.5", "vp-2011 T5 5"}));
+}
+
+// A rate of 0 and no rate differ: 0 is stored as a row, a cleared edit removes the row, and
+// a T0 of either is refused.
+TEST_F(VatPeriodsWindowTest, AZeroRateIsStoredAndAClearedOneRemoved)
+{
+    const struct
+    {
+        const char* Case;
+        int Code;
+        double Value;
+        QStringList Stored;
+    } cases[] = {
+        {"a new code at 0", 5, 0, {"vp-2010 T0 20", "vp-2010 T1 17.5", "vp-2010 T5 0", "vp-2011 T0 20", "vp-2011 T1 20", "vp-2011 T5 5"}},
+        {"a rate set to 0", 1, 0, {"vp-2010 T0 20", "vp-2010 T1 0", "vp-2011 T0 20", "vp-2011 T1 20", "vp-2011 T5 5"}},
+        {"a rate cleared", 1, TfrmVatPeriodsAndRates::NoRate, {"vp-2010 T0 20", "vp-2011 T0 20", "vp-2011 T1 20", "vp-2011 T5 5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        Sql(QStringLiteral("DELETE FROM VAT_RATE WHERE VAT_PERIOD_ID = 'vp-2010' AND TAX_CODE NOT IN ('T0', 'T1')"));
+        Sql(QStringLiteral("UPDATE VAT_RATE SET VAT_RATE_VALUE = 17.5 WHERE VAT_PERIOD_ID = 'vp-2010' AND TAX_CODE = 'T1'"));
+        if (Count(QStringLiteral("SELECT count(*) FROM VAT_RATE WHERE VAT_PERIOD_ID = 'vp-2010' AND TAX_CODE = 'T1'")) == 0)
+            Sql(QStringLiteral("INSERT INTO VAT_RATE (VAT_RATE_ID, VAT_PERIOD_ID, TAX_CODE, VAT_RATE_VALUE) VALUES ('vr-t1-again', 'vp-2010', 'T1', 17.5)"));
+        m_window = std::make_unique<TfrmVatPeriodsAndRates>();
+        SetRate(c.Code, c.Value);
+        EXPECT_TRUE(m_window->Save());
+        EXPECT_EQ(StoredRates(), c.Stored);
+        m_window = std::make_unique<TfrmVatPeriodsAndRates>();
+        EXPECT_EQ(m_window->RateEdit(c.Code)->value(), c.Value) << "shown as stored";
+    }
+    m_window = std::make_unique<TfrmVatPeriodsAndRates>();
+    SetRate(0, TfrmVatPeriodsAndRates::NoRate);
+    EXPECT_FALSE(m_window->Save());
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Vat Rate T0 cannot be 0.")});
 }
 
 TEST_F(VatPeriodsWindowTest, PeriodsAndRatesAreSavedInOneTransaction)
@@ -104,7 +138,7 @@ TEST_F(VatPeriodsWindowTest, PeriodsAndRatesAreSavedInOneTransaction)
                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     m_window->AddVatPeriod();
     EXPECT_NE(Focused(), QStringLiteral("vp-2011")) << "a new period is focused";
-    EXPECT_EQ(m_window->RateEdit(1)->value(), 0);
+    EXPECT_EQ(m_window->RateEdit(1)->value(), TfrmVatPeriodsAndRates::NoRate);
     if (Periods()->State() == dsBrowse) Periods()->Edit();
     Periods()->FieldByName(QStringLiteral("vat_period_start_date"))->SetValue(QVariant::fromValue(EncodeDate(2030, 1, 1)));
     Periods()->FieldByName(QStringLiteral("vat_period_description"))->SetValue(QStringLiteral("Future"));

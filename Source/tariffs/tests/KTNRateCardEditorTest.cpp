@@ -18,6 +18,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/StdCtrls.h"
+#include "vcl/Currency.h"
 
 #include <QAction>
 #include <QLabel>
@@ -109,7 +110,7 @@ protected:
         for (const auto& row : rs.Rows)
             bands << QStringLiteral("%1-%2:%3%4").arg(row.value(0).toInt()).arg(row.value(1).toInt())
                          .arg(row.value(3).toInt() == -1 ? QStringLiteral("F") : QString())
-                         .arg(row.value(2).toDouble());
+                         .arg(row.value(2).value<Currency>().ToString());   // a money column
         return bands;
     }
     template <typename T>

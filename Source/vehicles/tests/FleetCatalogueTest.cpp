@@ -325,7 +325,7 @@ TEST_F(FleetCatalogueTest, AJobChargesVatAtTheRateOfItsDateUnlessTheSupplierOrTh
     int fetches = 0;
     dm.JobVatRateSource = [&fetches](TDateTime ADate) {
         ++fetches;
-        return TVatRateManager::GetInstance()->GetVatRateForTaxCode(QStringLiteral("T0"), QString(), ADate);
+        return TVatRateManager::GetInstance()->GetVatRateForTaxCode(QStringLiteral("T0"), QString(), ADate).ToDouble();
     };
     dm.NewMaintenanceJob(QStringLiteral("USR-ADMIN"));
     TDataSet* job = dm.qVehMain();

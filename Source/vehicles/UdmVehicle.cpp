@@ -44,8 +44,8 @@ namespace {
 const QString VehicleSql = QStringLiteral("select * from \"Vehicle\" where \"Vehicle\".\"Registration No\" = :iRegNo");
 const QString StatsSql = QStringLiteral("select * from \"Vehicle Stats\" where \"Registration No\" = :iRegNo");
 const QString OutstandingSql = QStringLiteral(
-    "select \"RegistrationNo\", \"ReturnDate\" from \"BookVehicle\" where \"RegistrationNo\" = :iRegNo "
-    "and \"ReturnDate\" > 'Now' and \"Status\" <> 'ENQUIRY' and \"Status\" <> 'CHECKED IN'");
+    "select \"RegistrationNo\", \"ReturnDate\", \"ReturnTime\" from \"BookVehicle\" where \"RegistrationNo\" = :iRegNo "
+    "and \"ReturnDate\" >= :iToday and \"Status\" <> 'ENQUIRY' and \"Status\" <> 'CHECKED IN'");
 const QString GroupSql = QStringLiteral(
     "select g.\"Group\", g.\"Minimum Age\", g.\"Av Mileage per Day\", g.\"Av Mileage per Week\", g.\"Av Mileage per Weekend\", "
     "g.\"Category ID\", g.\"Deposit\", g.\"Default_Tar_Rate\", g.DESCRIPTION, g.ESTIMATED_DAILYCOST, g.GROUP_TYPE_ID, "
@@ -62,6 +62,21 @@ constexpr TModalResult PreRentalOnMobile = 10001;
 double Day(TDateTime AValue)
 {
     return std::floor(AValue.Value());
+}
+
+// The day of the date plus the "hh:mm" time; with no readable time the booking counts until the day ends.
+TDateTime ReturnMoment(TDateTime ADate, const QString& ATime)
+{
+    const double day = Day(ADate);
+    const QStringList parts = ATime.trimmed().split(u':');
+    bool hoursOk = false, minutesOk = false;
+    const int hours = parts.size() == 2 ? parts[0].toInt(&hoursOk) : -1;
+    const int minutes = parts.size() == 2 ? parts[1].toInt(&minutesOk) : -1;
+    if (hoursOk && minutesOk && hours >= 0 && hours < 24 && minutes >= 0 && minutes < 60)
+        return TDateTime(day + (hours * 60 + minutes) / 1440.0);
+    if (ADate.Value() > day)
+        return ADate;
+    return TDateTime(day + 1439.0 / 1440.0);
 }
 
 QString DateText(TDateTime AValue)
@@ -471,10 +486,7 @@ void TdmVehicle::DefleetRefleetVehicle()
         if (TQuorvelMessage::MessageDlg(QStringLiteral("Are you sure you want to defleet this vehicle"), mtConfirmation, mbOKCancel)
             != mrOk)
             return;
-        QuorvelDataLayer()->OpenQuery(m_outstanding, {registration}, true, 0);
-        const bool outstanding = !m_outstanding->IsEmpty();
-        m_outstanding->Close();
-        if (outstanding) {
+        if (HasOutstandingBookings(registration)) {
             TQuorvelMessage::MessageDlg(OutstandingBookingsText, mtWarning, {mbOK});
             return;
         }
@@ -1087,10 +1099,17 @@ void TdmVehicle::ChangeDefleetDate(TDateTime ANewDateTime)
 
 bool TdmVehicle::HasOutstandingBookings(const QString& ARegistrationNo)
 {
-    QuorvelDataLayer()->OpenQuery(m_outstanding, {ARegistrationNo}, true, 0);
-    const bool outstanding = !m_outstanding->IsEmpty();
-    m_outstanding->Close();
-    return outstanding;
+    // "ReturnDate" holds the day and "ReturnTime" the time: a booking due back later today is still ahead.
+    const TDateTime now = Clock();
+    QuorvelDataLayer()->OpenQuery(m_outstanding, {ARegistrationNo, QVariant::fromValue(TDateTime(Day(now)))}, true, 0);
+    const auto closeGuard = qScopeGuard([this] { m_outstanding->Close(); });
+    for (m_outstanding->First(); !m_outstanding->Eof(); m_outstanding->Next()) {
+        if (ReturnMoment(m_outstanding->FieldByName(QStringLiteral("ReturnDate"))->AsDateTime(),
+                         m_outstanding->FieldByName(QStringLiteral("ReturnTime"))->AsString())
+            > now)
+            return true;
+    }
+    return false;
 }
 
 QString TdmVehicle::OutstandingBookingsWarning() { return OutstandingBookingsText; }

@@ -348,6 +348,52 @@ TEST_F(VehicleTest, DefleetEndsEveryPeriodAndRefleetOpensFleetAndSiteAgain)
               QStringLiteral("FLEET|;SITE|HQ"));
 }
 
+using VehicleBackendTest = ClientServerBackendTest<VehicleTest>;
+
+// Bookings carry their return day and time apart; late in the day the ones due back later today still block.
+TEST_P(VehicleBackendTest, DefleetIsBlockedByEveryBookingDueBackAfterNow)
+{
+    m_now = EncodeDateTime(2025, 6, 1, 23, 55, 0, 0);
+    const TDateTime today = EncodeDate(2025, 6, 1);
+    struct Case
+    {
+        const char* name;
+        const char* status;
+        TDateTime returnDate;
+        QVariant returnTime;
+        bool blocks;
+    };
+    const QList<Case> cases = {
+        {"due back earlier today", "BOOKING", today, QStringLiteral("10:00"), false},
+        {"due back yesterday", "BOOKING", today - 1.0, QStringLiteral("23:59"), false},
+        {"due back at 23:59 today", "BOOKING", today, QStringLiteral("23:59"), true},
+        {"due back tomorrow morning", "ON HIRE", today + 1.0, QStringLiteral("08:00"), true},
+        {"due back today, no time", "BOOKING", today, QVariant(), true},
+        {"an enquiry later today", "ENQUIRY", today, QStringLiteral("23:59"), false},
+        {"checked in, due later today", "CHECKED IN", today, QStringLiteral("23:59"), false},
+    };
+    const QString confirm = QStringLiteral("Are you sure you want to defleet this vehicle");
+    for (const Case& c : cases) {
+        ResetDemo1();
+        Sql(QStringLiteral("update \"Vehicle\" set \"Actual Exit Date\" = null, \"Actual Exit Mileage\" = null where \"Vehicle Stock Code\" = 'DEMO1'"));
+        Sql(QStringLiteral("delete from \"BookVehicle\""));
+        Sql(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\", \"ReturnDate\", "
+                           "\"ReturnTime\") values ('bv-t', 'B-T', 'DM24 ABC', ?, ?, ?)"),
+            {QString::fromLatin1(c.status), QVariant::fromValue(c.returnDate), c.returnTime});
+        m_presenter.Messages.clear();
+        auto dm = NewModule();
+        dm->GetVehicleRecs(QStringLiteral("DM24 ABC"));
+        EXPECT_EQ(dm->HasOutstandingBookings(QStringLiteral("DM24 ABC")), c.blocks) << c.name;
+        dm->DefleetRefleetVehicle();
+        EXPECT_EQ(Messages(), c.blocks ? confirm + u'|' + dm->OutstandingBookingsWarning() : confirm) << c.name;
+        EXPECT_EQ(Rows(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+                  QString::fromLatin1(c.blocks ? "AVAILABLE" : "OFF_FLEET"))
+            << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, VehicleBackendTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+
 TEST_F(VehicleTest, ResetToAvailableAsksAndRefusesAsTheVehicleStands)
 {
     struct Case

@@ -749,8 +749,9 @@ void TdmVehicle::CompletePreRentalCheck(bool AUpdateStatistics, const QList<TDat
         TQuorvelDataLayer::SetFieldValue(m_stats, QStringLiteral("current_fuel_level"),
                                          m_vehicle->FieldByName(QStringLiteral("PR Fuel Level"))->Value(), true);
     }
-    if (SaveVehicle(false, AWithVehicle))
-        SetStatusOnServer(QStringLiteral("READY"));
+    // A refused save raises; an accepted check of an unchanged vehicle has nothing to send and is still ready.
+    SaveVehicle(false, AWithVehicle);
+    SetStatusOnServer(QStringLiteral("READY"));
 }
 
 void TdmVehicle::CheckOutVehicle(const QString& ARegistrationNo, bool AAddToRivalFleet, bool ASkipReadyCheck, int AVOR,

@@ -636,6 +636,41 @@ TEST_F(VehicleTest, AnAcceptedPreRentalCheckMakesTheVehicleReady)
     EXPECT_NO_THROW(elsewhere->ValidateVehicleForCheckOut(QStringLiteral("DM24 ABC"), QStringLiteral("B7"), QStringLiteral("HQ")));
 }
 
+TEST_F(VehicleTest, ACompletedPreRentalCheckMakesTheVehicleReadyWhetherOrNotItChanged)
+{
+    struct Case
+    {
+        const char* name;
+        bool updateStatistics;
+        int prMileage;   // 0: the vehicle is left as loaded
+        const char* stats;
+    };
+    const QList<Case> cases = {
+        {"nothing changed", false, 0, "READY|12000"},
+        {"statistics as they were", true, 0, "READY|12000"},
+        {"a higher check mileage", true, 12100, "READY|12100"},
+    };
+    for (const Case& c : cases) {
+        ResetDemo1();
+        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Miles to Date\" = 12000 where \"Registration No\" = 'DM24 ABC'"));
+        Exec(QStringLiteral("update \"Vehicle\" set \"PR Current Mileage\" = 12000, \"PR Fuel Level\" = "
+                            "(select current_fuel_level from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC') "
+                            "where \"Vehicle Stock Code\" = 'DEMO1'"));
+        auto dm = NewModule();
+        dm->GetVehicleRecs(QStringLiteral("DM24 ABC"));
+        if (c.prMileage) {
+            dm->qVehicleDets()->Edit();
+            dm->qVehicleDets()->FieldByName(QStringLiteral("PR Current Mileage"))->SetAsInteger(c.prMileage);
+            dm->qVehicleDets()->Post();
+        }
+        dm->CompletePreRentalCheck(c.updateStatistics);
+        EXPECT_EQ(Rows(QStringLiteral("select \"Status\", \"Miles to Date\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+                  QString::fromLatin1(c.stats))
+            << c.name;
+        EXPECT_EQ(dm->qVehicleStats()->FieldByName(QStringLiteral("Status"))->AsString(), QStringLiteral("READY")) << c.name;
+    }
+}
+
 TEST_F(VehicleTest, CheckOutNeedsAReadyVehicleUnlessTheCheckIsSkipped)
 {
     auto dm = NewModule();

@@ -63,10 +63,11 @@ void TMakeModel::SetSearchFilter(const QString& AText)
     ds->SetOnFilterRecord({});
     m_searchText = AText;
     if (AText.isEmpty()) return;
+    // The search box upper-cases what is typed; stored rows may be in any case.
     ds->SetOnFilterRecord([AText](TDataSet* d, bool& accept) {
         accept = false;
         for (const char* name : SearchFields)
-            if (TField* f = d->FindField(QLatin1String(name)); f && f->AsString().contains(AText, Qt::CaseSensitive)) {
+            if (TField* f = d->FindField(QLatin1String(name)); f && f->AsString().contains(AText, Qt::CaseInsensitive)) {
                 accept = true;
                 return;
             }

@@ -64,22 +64,28 @@ TEST_F(CatalogueTest, OldModelsShowOnlyWithAllRowsAndTheSearchKeepsMatchingRows)
     StoreModel(QStringLiteral("17"), QStringLiteral("OLDMAKE"), QStringLiteral("RELIC"), QStringLiteral("SALOON"));
     StoreModel(Guid36, QStringLiteral("VOLTA"), QStringLiteral("ZETA"), QStringLiteral("GERMAN HATCH"));
     StoreModel(Guid38, QStringLiteral("AMANDA"), QStringLiteral("ALPHA"), QStringLiteral("ESTATE"));
+    StoreModel(QStringLiteral("c47a0000-0000-4000-8000-0000000000a3"), QStringLiteral("Corvan"), QStringLiteral("Tourer"),
+               QStringLiteral("Van"));
     std::unique_ptr<TMakeModel> mm = TMakeModelManager::GetInstance()->NewMakeModel();
     mm->LoadCurrentMakeModels();
-    EXPECT_EQ(Models(*mm), (QStringList{"ALPHA", "ZETA"}));
+    EXPECT_EQ(Models(*mm), (QStringList{"ALPHA", "Tourer", "ZETA"}));
     mm->LoadAllMakeModels();
     QStringList all = Models(*mm);
     all.sort();
-    EXPECT_EQ(all, (QStringList{"ALPHA", "RELIC", "ZETA"}));
+    EXPECT_EQ(all, (QStringList{"ALPHA", "RELIC", "Tourer", "ZETA"}));
 
     const struct
     {
         QString Text;
         QStringList Found;
     } searches[] = {{QStringLiteral("MAN"), {"ZETA", "ALPHA"}},
-                    {QStringLiteral("man"), {}},
-                    {QStringLiteral("1600"), {"RELIC", "ZETA", "ALPHA"}},
-                    {QString(), {"RELIC", "ZETA", "ALPHA"}}};
+                    {QStringLiteral("man"), {"ZETA", "ALPHA"}},
+                    {QStringLiteral("mAn"), {"ZETA", "ALPHA"}},
+                    {QStringLiteral("COR"), {"Tourer"}},
+                    {QStringLiteral("cor"), {"Tourer"}},
+                    {QStringLiteral("Cor"), {"Tourer"}},
+                    {QStringLiteral("1600"), {"RELIC", "ZETA", "ALPHA", "Tourer"}},
+                    {QString(), {"RELIC", "ZETA", "ALPHA", "Tourer"}}};
     for (const auto& s : searches) {
         mm->SetSearchFilter(s.Text);
         QStringList found = Models(*mm), expected = s.Found;
@@ -89,7 +95,7 @@ TEST_F(CatalogueTest, OldModelsShowOnlyWithAllRowsAndTheSearchKeepsMatchingRows)
     }
 
     mm->LoadSummaryMakeModels({});
-    EXPECT_EQ(mm->GetDataset()->RecordCount(), 3);
+    EXPECT_EQ(mm->GetDataset()->RecordCount(), 4);
     mm->LoadSummaryMakeModels({QStringLiteral("17"), Guid38});
     all = Models(*mm);
     all.sort();

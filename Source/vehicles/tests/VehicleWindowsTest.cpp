@@ -20,6 +20,7 @@
 #include "Source/vehicles/uSearchVehicle.h"
 #include "Source/vehicles/UdmFixVehicleStatus.h"
 #include "Source/vehicles/UfrmJobView.h"
+#include "Source/vehicles/UfrmVehicleDetails.h"
 #include "Source/vehicles/UfrmVehicleEntryDate.h"
 #include "Source/vehicles/UfrmViewCategory.h"
 #include "Source/vehicles/UfrmViewGroup.h"
@@ -102,6 +103,36 @@ TEST_F(VehicleWindowsTest, ANewVehicleRefusesARegistrationInUseAndLooksUpANewOne
     TQuorvelDataLayer::SetFieldValue(dm->qVehicleDets(), QStringLiteral("MAKE_MODEL_PKEY"), QStringLiteral("mm-1"), false);
     form.RegistrationExit();
     EXPECT_EQ(m_lookup.Lookups, lookups);
+}
+
+TEST_F(VehicleWindowsTest, WithNoLookupRegisteredLeavingTheRegistrationDoesNothingAndLookupIsDisabled)
+{
+    TUIManagerRegistry::Unregister<IVehicleLookupCore>();
+    auto dm = NewModule();
+    dm->LoadVehicle(QString());
+    dm->SetRequiredFields(1);
+    {
+        TfrmNewVehicle form(dm.get());
+        m_presenter.OnForm = [&form](TForm&) -> TModalResult {
+            EXPECT_FALSE(form.btnLookup->isEnabled());
+            return TfrmNewVehicle::mrNewCancel;
+        };
+        form.ShowNewVehicle();
+        form.edtRegistrationNo->setText(QStringLiteral("NEW 1"));
+        TQuorvelDataLayer::SetFieldValue(dm->qVehicleDets(), QStringLiteral("Registration No"), QStringLiteral("NEW 1"), false);
+        form.RegistrationExit();
+        form.Lookup();
+        m_presenter.OnForm = {};
+    }
+    {
+        TfrmVehicleDets form(dm.get());
+        form.show();
+        EXPECT_FALSE(form.btnLookup->isEnabled());
+        form.Lookup();
+        form.hide();
+    }
+    EXPECT_EQ(LastMessage(), QString());
+    EXPECT_EQ(m_lookup.Lookups, 0);
 }
 
 TEST_F(VehicleWindowsTest, ANewVehicleIsSavedOnlyWithItsExitAfterItsEntryAndItsMandatoryFields)

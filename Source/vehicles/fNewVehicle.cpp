@@ -186,7 +186,7 @@ void TfrmNewVehicle::Lookup()
         QString quoted = registration;
         quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
         TUIManagerRegistry::Require<IVehicleLookupCore>()->ScheduleLookupRetry(QLatin1Char('\'') + quoted + QLatin1Char('\''), 1,
-                                                                            TDateTime(m_dm->Clock().Value() + 3), true);
+                                                                            TDateTime(m_dm->Clock().Value() + 1), true);
     }
 }
 

@@ -94,10 +94,10 @@ TEST_F(VehicleWindowsTest, ANewVehicleRefusesARegistrationInUseAndLooksUpANewOne
         EXPECT_EQ(m_lookup.Retries.size(), c.Retries);
         EXPECT_EQ(dm->GetCurrentRegNo(), QStringLiteral("O'NEW 1"));
     }
-    // Three days ahead, the registration quoted with its own quote doubled.
+    // One day ahead, as the vehicle details window asks; the registration quoted with its own quote doubled.
     ASSERT_EQ(m_lookup.Retries.size(), 1);
     EXPECT_EQ(m_lookup.Retries[0], (QStringList{QStringLiteral("'O''NEW 1'"), QStringLiteral("1"),
-                                                QString::number(EncodeDateTime(2025, 6, 4, 10, 0, 0, 0).Value(), 'f', 4),
+                                                QString::number(EncodeDateTime(2025, 6, 2, 10, 0, 0, 0).Value(), 'f', 4),
                                                 QStringLiteral("T")}));
     // With a make and model the lookup does not start by itself.
     TQuorvelDataLayer::SetFieldValue(dm->qVehicleDets(), QStringLiteral("MAKE_MODEL_PKEY"), QStringLiteral("mm-1"), false);

@@ -815,7 +815,9 @@ void TdmVehicle::DisplayVehNotes()
 int TdmVehicle::GetPredictedMiles(const QString& AGroup, TDateTime ACheckInDate, TDateTime APickupDate)
 {
     OpenGroups();
-    m_group->Locate(QStringLiteral("Group"), AGroup);
+    // An unknown group has no averages; the cursor would still be on the last group read.
+    if (!m_group->Locate(QStringLiteral("Group"), AGroup))
+        return 0;
     const int perDay = m_group->FieldByName(QStringLiteral("Av Mileage per Day"))->AsInteger();
     if (Day(ACheckInDate) == Day(APickupDate))
         return perDay;
@@ -823,11 +825,12 @@ int TdmVehicle::GetPredictedMiles(const QString& AGroup, TDateTime ACheckInDate,
         return 0;
     int weekdays = 0, weekendDays = 0;
     for (double d = Day(APickupDate); d < Day(ACheckInDate); d += 1) {
-        // Friday and Saturday are the weekend days here.
-        if (DayOfWeek(TDateTime(d)) <= 5)
-            ++weekdays;
-        else
+        // Saturday (7) and Sunday (1) are the weekend.
+        const int day = DayOfWeek(TDateTime(d));
+        if (day == 1 || day == 7)
             ++weekendDays;
+        else
+            ++weekdays;
     }
     const int perWeek = m_group->FieldByName(QStringLiteral("Av Mileage per Week"))->AsInteger();
     const int perWeekend = m_group->FieldByName(QStringLiteral("Av Mileage per Weekend"))->AsInteger();
@@ -932,7 +935,8 @@ QStringList TdmVehicle::WarningLines(TDateTime ACheckInDate, TDateTime APickupDa
     dateLine("Road Tax Expiry", "The R.F.L. expiry date (");
     dateLine("Exit Date", "The proposed exit date (");
     dateLine("Tacho Inspection Date", "The tacho inspection date (");
-    distanceLine("Next Service Miles", "The next service miles (", !AWindow);
+    // A service distance of 0 is none, in the window as in the text.
+    distanceLine("Next Service Miles", "The next service miles (", true);
     // A null or 0 exit mileage is none.
     distanceLine("Exit Mileage", "The proposed exit mileage (", true);
     if (!AWindow) {

@@ -450,7 +450,7 @@ TEST_F(VehicleTest, TheRivalFleetIsLeftOnlyWithoutARivalHire)
     EXPECT_TRUE(availability->HasOpenPeriod(QStringLiteral("RIVAL"), QStringLiteral("DEMO1"), IncMinute(m_now, -90)));
 }
 
-TEST_F(VehicleTest, PredictedMilesCountDaysWeeksAndFridaySaturdayWeekends)
+TEST_F(VehicleTest, PredictedMilesCountDaysWeeksAndSaturdaySundayWeekends)
 {
     Exec(QStringLiteral("insert into \"Group\" (GROUP_PKEY, \"Group\", \"Av Mileage per Day\", \"Av Mileage per Week\", \"Av Mileage per Weekend\") "
                         "values ('grp-t', 'TST', 100, 400, 150)"));
@@ -460,8 +460,11 @@ TEST_F(VehicleTest, PredictedMilesCountDaysWeeksAndFridaySaturdayWeekends)
         int miles;
     };
     const QList<Case> cases = {
-        // Thursday to Monday: Thursday and Sunday are weekdays, Friday and Saturday the weekend.
+        // Thursday to Monday: Thursday and Friday are weekdays, Saturday and Sunday the weekend.
         {EncodeDateTime(2025, 6, 5, 9, 0, 0, 0), EncodeDateTime(2025, 6, 9, 17, 0, 0, 0), 2 * 100 + 150},
+        // Saturday to Monday is one weekend; Friday to Sunday a weekday and a weekend day.
+        {EncodeDateTime(2025, 6, 7, 9, 0, 0, 0), EncodeDateTime(2025, 6, 9, 9, 0, 0, 0), 150},
+        {EncodeDateTime(2025, 6, 6, 9, 0, 0, 0), EncodeDateTime(2025, 6, 8, 9, 0, 0, 0), 100 + 100},
         {EncodeDateTime(2025, 6, 5, 9, 0, 0, 0), EncodeDateTime(2025, 6, 5, 23, 0, 0, 0), 100},
         {EncodeDateTime(2025, 6, 1, 9, 0, 0, 0), EncodeDateTime(2025, 6, 15, 9, 0, 0, 0), 2 * 400 + 2 * 150},
         {EncodeDateTime(2025, 6, 9, 9, 0, 0, 0), EncodeDateTime(2025, 6, 5, 9, 0, 0, 0), 0},
@@ -469,6 +472,9 @@ TEST_F(VehicleTest, PredictedMilesCountDaysWeeksAndFridaySaturdayWeekends)
     auto dm = NewModule();
     for (const Case& c : cases)
         EXPECT_EQ(dm->GetPredictedMiles(QStringLiteral("TST"), c.checkIn, c.pickup), c.miles) << Serial(c.pickup).toStdString() << " " << Serial(c.checkIn).toStdString();
+    // A group nobody has takes no other group's averages, whatever was read before.
+    for (const Case& c : cases)
+        EXPECT_EQ(dm->GetPredictedMiles(QStringLiteral("NOPE"), c.checkIn, c.pickup), 0) << Serial(c.pickup).toStdString();
 }
 
 TEST_F(VehicleTest, WarningsNameTheDatesAndDistancesThatFallInsideTheHire)
@@ -497,6 +503,27 @@ TEST_F(VehicleTest, WarningsNameTheDatesAndDistancesThatFallInsideTheHire)
         dm->CheckVehicleWarnings(QStringLiteral("DM24 ABC"), checkIn, pickup);
         EXPECT_TRUE(m_presenter.Forms.isEmpty());
     }
+    // A service distance of 0 is no service: no row, no text and no window.
+    Exec(vehicle.arg(QStringLiteral("\"MOT Due\" = null, \"Next Service Miles\" = 0")));
+    {
+        auto dm = NewModule();
+        EXPECT_EQ(warnings(*dm), QString());
+        QString text;
+        dm->GetVehicleWarningsText(QStringLiteral("DM24 ABC"), text, checkIn, pickup);
+        EXPECT_EQ(text, QString());
+        dm->CheckVehicleWarnings(QStringLiteral("DM24 ABC"), checkIn, pickup);
+        EXPECT_TRUE(m_presenter.Forms.isEmpty());
+    }
+    // A service distance the hire passes is named in the window.
+    Exec(vehicle.arg(QStringLiteral("\"Next Service Miles\" = 11000")));
+    {
+        auto dm = NewModule();
+        FormAnswers[QStringLiteral("TfrmVehicleWarnings")] = [](TForm&) { return mrOk; };
+        dm->CheckVehicleWarnings(QStringLiteral("DM24 ABC"), checkIn, pickup);
+        EXPECT_TRUE(m_presenter.Forms.contains(QStringLiteral("TfrmVehicleWarnings")));
+        m_presenter.Forms.clear();
+    }
+    Exec(vehicle.arg(QStringLiteral("\"Next Service Miles\" = null")));
     // Exit date yesterday, the exit mileage passed.
     Exec(vehicle.arg(QStringLiteral("\"MOT Due\" = null, \"Exit Date\" = '05/31/2025', \"Exit Mileage\" = 50000")));
     Exec(stats.arg(QStringLiteral("\"Miles to Date\" = 52000")));

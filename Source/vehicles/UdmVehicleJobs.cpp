@@ -31,7 +31,7 @@ namespace {
 
 const QString kJobNo = QStringLiteral("Job No");
 
-// The vehicle's jobs with their type, supplier and assignee, and the mileage in both units.
+// Every job of the vehicle, with its type, supplier and assignee where known, and the mileage in both units.
 // The two distances are text: on SQLite an expression column is typed by its first row, so a
 // list first opened empty would otherwise be read with other types once it has rows.
 const QString ExpensesSql = QStringLiteral(
@@ -43,8 +43,8 @@ const QString ExpensesSql = QStringLiteral(
     "as integer) as varchar(20)) as miles, "
     "m.work_hours, u.fullname "
     "from \"Vehicle_Maintenence\" m "
-    "join \"Maintenace_Type_Hdr\" h on h.\"Job Type No\" = m.\"Job Type No\" "
-    "join SUPPLIER s on s.\"Supplier No\" = m.\"Supplier No\" "
+    "left outer join \"Maintenace_Type_Hdr\" h on h.\"Job Type No\" = m.\"Job Type No\" "
+    "left outer join SUPPLIER s on s.\"Supplier No\" = m.\"Supplier No\" "
     "cross join (select max(CONFIGURATION_VALUE) as CONFIGURATION_VALUE from CONFIGURATION "
     "where CONFIGURATION_NAME = 'MEASUREMENT_MILEAGE_UNIT') c "
     "left outer join secuserdefs u on u.userid = m.assigned_to "

@@ -374,6 +374,40 @@ TEST_F(FleetCatalogueTest, AJobChargesVatAtTheRateOfItsDateUnlessTheSupplierOrTh
     EXPECT_EQ(dm.qVehExpenses()->FieldByName(QStringLiteral("miles"))->AsInteger(), 12000);
 }
 
+TEST_F(FleetCatalogueTest, TheExpensesListEveryJobWhetherOrNotItsSupplierOrTypeIsKnown)
+{
+    struct Case
+    {
+        const char* Job;
+        const char* Supplier;   // null when empty
+        const char* JobType;
+        const char* Description;
+    };
+    const Case cases[] = {
+        {"J1", nullptr, "#JT1", "SERVICE"},
+        {"J2", "NOPE", "#JT2", "TYRES"},
+        {"J3", nullptr, "NOPE", ""},
+        {"J4", nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases)
+        Sql(QStringLiteral("insert into \"Vehicle_Maintenence\" (\"Job No\", \"Registration No\", \"Supplier No\", \"Job Type No\", "
+                           "\"Date\", \"Current Mileage\") values (?, 'DM24 ABC', ?, ?, 45800, 100)"),
+            {QString::fromLatin1(c.Job), c.Supplier ? QVariant(QString::fromLatin1(c.Supplier)) : QVariant(),
+             c.JobType ? QVariant(QString::fromLatin1(c.JobType)) : QVariant()});
+    TdmVehicle dm;
+    dm.GetVehicleRecs(QStringLiteral("DM24 ABC"));
+    dm.LoadExpenses();
+    QStringList listed;
+    for (dm.qVehExpenses()->First(); !dm.qVehExpenses()->Eof(); dm.qVehExpenses()->Next())
+        listed.append(dm.qVehExpenses()->FieldByName(QStringLiteral("Job No"))->AsString() + u'='
+                      + dm.qVehExpenses()->FieldByName(QStringLiteral("Description"))->AsString());
+    listed.sort();
+    QStringList expected;
+    for (const Case& c : cases)
+        expected.append(QString::fromLatin1(c.Job) + u'=' + QString::fromLatin1(c.Description));
+    EXPECT_EQ(listed, expected);
+}
+
 TEST_F(FleetCatalogueTest, APlateChangeReachesTheVehicleRowAndAPlateInUseIsFound)
 {
     TdmVehicle dm;

@@ -419,6 +419,22 @@ TEST_F(VehicleWindowsTest, EachStatusCheckListsItsOwnVehiclesAndItsButtonRepairs
               QStringLiteral("DM24 ABC|AVAILABLE;DM24 XYZ|ON HIRE"));
     EXPECT_EQ(dm.ErrorVehicles(C::ckOnHire)->FieldByName(QStringLiteral("Status"))->AsString(), QStringLiteral("AVAILABLE"));
 
+    // A plate with blanks around it is the same vehicle, in the statistics or in the booking.
+    const std::pair<const char*, const char*> blanks[] = {{"BLNK 1", "BLNK 1 "}, {"BLNK 1", " BLNK 1"}, {"BLNK 1 ", "BLNK 1"}};
+    Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'RETURNED'"));
+    Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'CHECKED IN'"));
+    for (const auto& [stored, booked] : blanks) {
+        const QString plate = QString::fromLatin1(stored);
+        Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\") values ('%1', 'ON HIRE')").arg(plate));
+        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\") "
+                            "values ('bv-blank', 'B78', '%1', 'ON HIRE')").arg(QString::fromLatin1(booked)));
+        EXPECT_EQ(dm.FindErrorRegistrations(C::ckOnHire), QString()) << stored << "|" << booked;
+        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'AVAILABLE' where \"Registration No\" = '%1'").arg(plate));
+        EXPECT_EQ(dm.FindErrorRegistrations(C::ckAvailable), u'\'' + plate + u'\'') << stored << "|" << booked;
+        Exec(QStringLiteral("delete from \"Vehicle Stats\" where \"Registration No\" = '%1'").arg(plate));
+        Exec(QStringLiteral("delete from \"BookVehicle\" where \"BKVeh\" = 'bv-blank'"));
+    }
+
     // Many vehicles: the list stops one entry past 2048 characters.
     for (int i = 0; i < 300; ++i)
         Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\") values ('MANY%1', 'ON HIRE')").arg(i, 3, 10, QLatin1Char('0')));

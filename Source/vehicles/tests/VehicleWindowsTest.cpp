@@ -453,7 +453,14 @@ TEST_F(VehicleWindowsTest, SearchCriteriaBecomeOneWhereTextWithTypedValuesKeptAs
     };
     const Case cases[] = {
         {[](TSearchVehicle&) {}, ""},
-        {[](TSearchVehicle& c) { c.Make = QStringLiteral("FO*"); }, " WHERE (\"Vehicle\".\"Make\" LIKE 'FO*')"},
+        {[](TSearchVehicle& c) { c.Make = QStringLiteral("FO*"); }, " WHERE (\"Vehicle\".\"Make\" LIKE 'FO%')"},
+        // "*" is a wildcard only in a pattern; a typed comparison keeps it.
+        {[](TSearchVehicle& c) { c.Make = QStringLiteral("= 'F*'"); }, " WHERE (\"Vehicle\".\"Make\" = 'F*')"},
+        {[](TSearchVehicle& c) { c.RegNo = QStringLiteral("AB*"); },
+         " WHERE ((\"Vehicle\".\"Registration No\" LIKE 'AB%') OR (\"Vehicle\".\"CURRENT_REG_NO\" LIKE 'AB%'))"},
+        {[](TSearchVehicle& c) { c.KeyNo = QStringLiteral("K*"); },
+         " WHERE ((\"Vehicle\".\"Key No1\" LIKE 'K%') OR (\"Vehicle\".\"Key No2\" LIKE 'K%') OR (\"Vehicle\".\"KEY_NO_3\" LIKE 'K%') OR "
+         "(\"Vehicle\".\"KEY_NO_4\" LIKE 'K%'))"},
         {[](TSearchVehicle& c) { c.Make = QStringLiteral(">= 'F'"); }, " WHERE (\"Vehicle\".\"Make\" >= 'F')"},
         {[](TSearchVehicle& c) { c.Make = QStringLiteral("<>O'NEIL"); }, " WHERE (\"Vehicle\".\"Make\" <> 'O''NEIL')"},
         // A typed comparison never reaches the SQL as code.
@@ -500,6 +507,8 @@ TEST_F(VehicleWindowsTest, TheSearchRunsWithItsLimitJobAndSaleConditionsAndAttri
     Exec(QStringLiteral("insert into \"Vehicle_Maintenence\" (\"Job No\", \"Registration No\") values ('#J2', 'DM24 XYZ')"));
     Exec(QStringLiteral("insert into VEHICLES_FOR_SALE (VEHICLE_FOR_SALE_ID, VEHICLE_ID, STATE) values ('vfs-1', 'DEMO1', 2)"));
     Exec(QStringLiteral("update \"Vehicle\" set \"Next Service Miles\" = 20000 where \"Vehicle Stock Code\" = 'DEMO1'"));
+    Exec(QStringLiteral("update \"Vehicle\" set \"Model\" = 'ST*R' where \"Vehicle Stock Code\" = 'DEMO1'"));
+    Exec(QStringLiteral("update \"Vehicle\" set \"Model\" = 'STAR' where \"Vehicle Stock Code\" = 'DEMO2'"));
     Exec(QStringLiteral("insert into ATTRIBUTE_VALUES (ATTRIBUTE_VALUE_ID, ATTRIBUTE_DEFINITION_ID, ENTITY_ID, ENTITY_TYPE, ATTRIBUTE_VALUE) "
                         "values ('av-1', 'ad-1', 'DEMO2', 'VEHICLE', 'blue')"));
     auto dm = NewModule();
@@ -525,6 +534,9 @@ TEST_F(VehicleWindowsTest, TheSearchRunsWithItsLimitJobAndSaleConditionsAndAttri
         {[](TSearchVehicle& c) { c.JobNo = QStringLiteral("#J2"); }, "DM24 XYZ"},
         {[](TSearchVehicle& c) { c.SaleState = 2; }, "DM24 ABC"},
         {[](TSearchVehicle& c) { c.Make = QStringLiteral("= 'x' OR 1=1"); }, ""},
+        // A typed "*" is a character in a comparison and a wildcard in a pattern.
+        {[](TSearchVehicle& c) { c.Model = QStringLiteral("= 'ST*R'"); }, "DM24 ABC"},
+        {[](TSearchVehicle& c) { c.Model = QStringLiteral("ST*"); }, "DM24 ABC,DM24 XYZ"},
         // 20000 to the next service less 12000 driven.
         {[](TSearchVehicle& c) {
              c.UseServiceDistance = true;

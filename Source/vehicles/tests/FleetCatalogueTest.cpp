@@ -276,9 +276,11 @@ TEST_F(FleetCatalogueTest, BrokerNetworkCodesNeedBothAgesAndAYoungDriverAgeNotBe
 
 TEST_F(FleetCatalogueTest, TheAbiSearchMatchesMakeOrModelStillMadeInTheYearAndStopsAt500Rows)
 {
-    EXPECT_EQ(TdmABICodes::SearchPattern(QStringLiteral("V*")), QStringLiteral("%V%"));
-    EXPECT_EQ(TdmABICodes::SearchPattern(QStringLiteral("AB")), QStringLiteral("%AB%"));
-    EXPECT_EQ(TdmABICodes::SearchPattern(QStringLiteral("%FOCUS")), QStringLiteral("%FOCUS%"));
+    const std::pair<const char*, const char*> patterns[] = {
+        {"V*", "V%"}, {"*V", "%V%"}, {"V*X", "V%X%"}, {"AB", "%AB%"}, {"%FOCUS", "%FOCUS%"}, {"FOC%", "FOC%"},
+    };
+    for (const auto& [typed, pattern] : patterns)
+        EXPECT_EQ(TdmABICodes::SearchPattern(QString::fromLatin1(typed)), QString::fromLatin1(pattern)) << typed;
     Exec(QStringLiteral("insert into ABI (ABICODE, MAKE, MODEL, MADEEND) values (1, 'ABMOTOR', 'ONE', 2016)"));
     Exec(QStringLiteral("insert into ABI (ABICODE, MAKE, MODEL, MADEEND) values (2, 'ZED', 'CABRIO', 0)"));
     Exec(QStringLiteral("insert into ABI (ABICODE, MAKE, MODEL, MADEEND) values (3, 'ZED', 'FAB', 2019)"));
@@ -293,6 +295,15 @@ TEST_F(FleetCatalogueTest, TheAbiSearchMatchesMakeOrModelStillMadeInTheYearAndSt
     ASSERT_TRUE(dm.qABI()->Locate(QStringLiteral("ABICODE"), 4));
     EXPECT_EQ(dm.qABI()->FieldByName(QStringLiteral("INSGROUP"))->AsInteger(), 14);
     EXPECT_EQ(dm.qABI()->FieldByName(QStringLiteral("MARK"))->AsInteger(), 2);
+
+    // "Z*" loads the makes and models that start with Z, not those with a Z inside.
+    Exec(QStringLiteral("insert into ABI (ABICODE, MAKE, MODEL, MADEEND) values (5, 'OZONE', 'AZURE', 0)"));
+    dm.Search(QStringLiteral("Z*"), 2018);
+    codes.clear();
+    for (dm.qABI()->First(); !dm.qABI()->Eof(); dm.qABI()->Next())
+        codes.append(dm.qABI()->FieldByName(QStringLiteral("ABICODE"))->AsString());
+    codes.sort();
+    EXPECT_EQ(codes.join(u','), QStringLiteral("2,3,4"));
 
     // A text that reads like SQL is a value, nothing more.
     dm.Search(QStringLiteral("' OR 1=1 --"), 0);

@@ -163,6 +163,12 @@ TEST_F(FleetCatalogueTest, AGroupIsCheckedAgainstEveryRuleAndEachFailureGetsItsO
         {[](TVehicleGroup& g) { g.SetMinimumAge(100); }, QString()},
         {[](TVehicleGroup& g) { g.SetMinimumAge(101); }, hoi},
         {[](TVehicleGroup& g) { g.SetCOIMinAge(16); g.SetMinimumAge(101); }, hoi + coi},
+        // A maximum age is no lower than its minimum; 0 is none.
+        {[](TVehicleGroup& g) { g.SetMinimumAge(25); g.SetHOIMaxAge(24); }, QStringLiteral("HOI Maximum Age cannot be below the HOI Minimum Age.\r\n")},
+        {[](TVehicleGroup& g) { g.SetMinimumAge(25); g.SetHOIMaxAge(25); }, QString()},
+        {[](TVehicleGroup& g) { g.SetMinimumAge(25); g.SetHOIMaxAge(0); }, QString()},
+        {[](TVehicleGroup& g) { g.SetCOIMinAge(21); g.SetCOIMaxAge(20); }, QStringLiteral("COI Maximum Age cannot be below the COI Minimum Age.\r\n")},
+        {[](TVehicleGroup& g) { g.SetCOIMinAge(21); g.SetCOIMaxAge(75); }, QString()},
         {[](TVehicleGroup& g) { g.SetAvMileagePerWeek(500000); }, QString()},
         {[](TVehicleGroup& g) { g.SetAvMileagePerWeek(500001); }, QStringLiteral("Average Miles Per Week must be between 0 and 500,000.\r\n")},
         {[](TVehicleGroup& g) { g.SetAvMileagePerDay(-1); }, QStringLiteral("Average Miles Per Day must be between 0 and 500,000.\r\n")},

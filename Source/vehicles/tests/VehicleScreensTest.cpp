@@ -471,8 +471,10 @@ TEST_F(VehicleScreensTest, TheVehicleScreensMakeEveryWindowTheDataModuleOpens)
         ASSERT_TRUE(form) << name;
         if (auto* details = qobject_cast<TfrmVehicleDets*>(form.get()))
             EXPECT_EQ(details->AccessMode(), 2);
-        if (auto* warnings = qobject_cast<TfrmVehicleWarnings*>(form.get()))
+        if (auto* warnings = qobject_cast<TfrmVehicleWarnings*>(form.get())) {
             EXPECT_EQ(warnings->memWarnings->toPlainText(), QStringLiteral("L1\nL2"));
+            EXPECT_TRUE(warnings->memWarnings->isReadOnly());
+        }
     }
     EXPECT_EQ(TVehicleWindows::GetInstance()->CreateVehicleWindow(QStringLiteral("TfrmUnknown"), dm.get(), {}), nullptr);
 }

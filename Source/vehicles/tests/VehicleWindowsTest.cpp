@@ -215,6 +215,19 @@ TEST_F(VehicleWindowsTest, TheFleetDateDialogsTakeTheLatestMomentAndCancelPutsTh
         EXPECT_EQ(result, mrCancel);
         EXPECT_EQ(c.Rows->FieldByName(QString::fromLatin1(c.Distance))->Value(), before) << c.Distance;
     }
+
+    // With no fleet period the entry dialog offers the vehicle's entry date.
+    Exec(QStringLiteral("delete from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'DEMO1'"));
+    Exec(QStringLiteral("update \"Vehicle\" set \"Entry Date\" = 45720 where \"Vehicle Stock Code\" = 'DEMO1'"));
+    dm->GetVehicleRecs(QStringLiteral("DM24 ABC"), true);
+    QDate offered;
+    m_presenter.OnForm = [&](TForm& AForm) {
+        offered = dynamic_cast<TfrmChangeFleetDetails&>(AForm).dtNewDate->date();
+        return mrCancel;
+    };
+    TfrmChangeOnfleetDetails::ShowChangeOnfleet(dm.get());
+    EXPECT_EQ(offered, TDateTime(45720).ToQDate());
+    m_presenter.OnForm = {};
 }
 
 TEST_F(VehicleWindowsTest, TheEntryDialogNeedsADateAndBothDistanceBoxes)

@@ -564,15 +564,17 @@ TEST_F(FleetCatalogueTest, TheTransferDialogPresetsItsSitesAndPassesEachValueToI
             EXPECT_TRUE(transfer.Calls.isEmpty());
         }
     }
-    // A vehicle at an archived or unknown site: "Unknown", and the default time whatever is asked.
+    // A vehicle at an archived or unknown site: "Unknown", and the minutes asked for (the default without).
     Exec(QStringLiteral("update \"Vehicle\" set \"Current Site\" = 'ZZ' where \"Vehicle Stock Code\" = 'DEMO1'"));
     TfrmVehicleTransferDialog dialog;
-    presenter.OnForm = [&](TForm&) {
-        EXPECT_EQ(dialog.lblFromSite->text(), QStringLiteral("Unknown"));
-        EXPECT_EQ(dialog.seTransferTime->value(), 30);
-        return mrCancel;
-    };
-    dialog.ShowTransfer(QStringLiteral("DEMO1"), QStringLiteral("DM24 ABC"), QString(), 0, QStringLiteral("CHECKED IN"));
+    for (const auto& [asked, shown] : {std::pair{45, 45}, std::pair{-1, 30}, std::pair{0, 0}}) {
+        presenter.OnForm = [&, shown = shown](TForm&) {
+            EXPECT_EQ(dialog.lblFromSite->text(), QStringLiteral("Unknown"));
+            EXPECT_EQ(dialog.seTransferTime->value(), shown);
+            return mrCancel;
+        };
+        dialog.ShowTransfer(QStringLiteral("DEMO1"), QStringLiteral("DM24 ABC"), QString(), asked, QStringLiteral("CHECKED IN"));
+    }
     // With no site chosen there it goes nowhere.
     transfer.Calls.clear();
     try {

@@ -240,18 +240,43 @@ TEST_F(VehicleScreensTest, TheBatchWindowConfirmsEachChangeAndAppliesThemToEvery
                                    "Are you sure you want to change the Service Miles by 500\r\n"));
     ASSERT_EQ(changes.size(), 4);
 
-    // No changes nothing; Yes applies every change to the three vehicles.
+    // No changes nothing, and No is the question's default; Yes applies every change to the three vehicles.
     service->IncreaseBy->click();
     exitMiles->SetTo->click();
     MessageAnswer = mrNo;
-    form.Process();
+    EXPECT_TRUE(form.Process());
+    EXPECT_EQ(m_presenter.Messages.last().DefaultResult, mrNo);
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Vehicle\" where \"MOT Due\" = 45688")), QStringLiteral("3"));
     MessageAnswer = mrYes;
-    form.Process();
+    EXPECT_TRUE(form.Process());
     EXPECT_EQ(LastMessage(), QStringLiteral("The batch process has finished sucessfully!"));
     EXPECT_EQ(Rows(QStringLiteral("select \"Registration No\", \"Exit Date\", \"MOT Due\" from \"Vehicle\" where \"Registration No\" like 'DM24%' "
                                   "order by \"Registration No\"")),
               QStringLiteral("DM24 ABC|01/07/2025|28/02/2025;DM24 NEW|01/07/2025|28/02/2025;DM24 XYZ|01/07/2025|28/02/2025"));
+
+    // A failed run shows its error and keeps the window open.
+    form.SetModalResult(mrNone);
+    dm->SetBatchRegistrations(QStringLiteral("'DM24 ABC' ) and ( nonsense"));
+    m_presenter.Messages.clear();
+    form.btnProcess->click();
+    ASSERT_EQ(m_presenter.Messages.size(), 2);
+    EXPECT_NE(LastMessage(), QStringLiteral("The batch process has finished sucessfully!"));
+    EXPECT_EQ(form.ModalResult(), mrNone);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Vehicle\" where \"Exit Date\" is not null")), QStringLiteral("3"));
+
+    // With nothing ticked it says so and asks nothing.
+    dm->SetBatchRegistrations(QStringLiteral("'DM24 ABC'"));
+    mot->IncreaseBy->click();
+    exit->SetTo->click();
+    m_presenter.Messages.clear();
+    form.btnProcess->click();
+    ASSERT_EQ(m_presenter.Messages.size(), 1);
+    EXPECT_EQ(LastMessage(), TfrmVehicleBatchProcess::NothingTickedText());
+    EXPECT_EQ(form.ModalResult(), mrNone);
+    // A run that went through closes the window.
+    exit->SetTo->click();
+    form.btnProcess->click();
+    EXPECT_EQ(form.ModalResult(), mrOk);
 }
 
 TEST_F(VehicleScreensTest, TheDetailsChecksTheExitAndShowsTheTargetDistancePerDay)

@@ -137,19 +137,26 @@ TEST_F(CatalogueTest, ResizingFitsLargePicturesIntoTheBoxAndLeavesSmallOnesAtThe
     Sql(QStringLiteral("INSERT INTO IMAGES (IMAGE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, IMAGE, IMAGE_THUMBNAIL) "
                        "VALUES ('i-big', 'm1', 'MODEL', ?, ?)"),
         {Jpeg(1280, 960), Jpeg(1280, 960)});
+    const QByteArray small = Jpeg(320, 200), fitting = Jpeg(640, 480), thumbnail = Jpeg(160, 100);
     Sql(QStringLiteral("INSERT INTO IMAGES (IMAGE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, IMAGE, IMAGE_THUMBNAIL) "
                        "VALUES ('i-small', 'm2', 'MODEL', ?, NULL)"),
-        {Jpeg(320, 200)});
+        {small});
+    Sql(QStringLiteral("INSERT INTO IMAGES (IMAGE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, IMAGE, IMAGE_THUMBNAIL) "
+                       "VALUES ('i-whole', 'm3', 'MODEL', ?, ?)"),
+        {fitting, thumbnail});
     std::unique_ptr<TQuorvelImage> images = TQuorvelImageManager::GetInstance()->NewImage();
     images->LoadImagesByRelatedItemType(QStringLiteral("MODEL"));
     images->ResizeImages(160, 120, 640, 480);
     const QList<QVariantList> rows =
         SelectRows(QStringLiteral("SELECT IMAGE_ID, IMAGE, IMAGE_THUMBNAIL FROM IMAGES ORDER BY IMAGE_ID"));
-    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(SizeOf(rows[0][1].toByteArray()), QSize(640, 480));
     EXPECT_EQ(SizeOf(rows[0][2].toByteArray()), QSize(160, 120));
-    EXPECT_EQ(SizeOf(rows[1][1].toByteArray()), QSize(320, 200));
+    // Pictures that fit, up to the box itself, keep their stored bytes.
+    EXPECT_EQ(rows[1][1].toByteArray(), small);
     EXPECT_TRUE(rows[1][2].isNull());
+    EXPECT_EQ(rows[2][1].toByteArray(), fitting);
+    EXPECT_EQ(rows[2][2].toByteArray(), thumbnail);
 }
 
 TEST_F(CatalogueTest, ThePickerFetchesOnlyThePictureOfTheFrogItRestsOn)

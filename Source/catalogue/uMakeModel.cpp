@@ -7,6 +7,8 @@
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 
+#include <memory>
+
 namespace {
 
 const char* const SearchFields[] = {"Make",         "Model",           "BODY_STYLE", "TRANSMISSION",
@@ -103,11 +105,31 @@ void TMakeModel::PrepareImage()
     image->Post();
 }
 
+bool TMakeModel::IsDuplicateMakeModel()
+{
+    TQuorvelDataLayer* dl = QuorvelDataLayer();
+    std::unique_ptr<TMWClientQuery> query(dl->CreateQuery(nullptr, QString()));
+    query->setObjectName(QStringLiteral("qSameMakeModel"));
+    query->SetSQL(QStringLiteral("select \"MakeModel No\" from \"Make and Model\" where upper(trim(\"Make\")) = :iMake "
+                                 "and upper(trim(\"Model\")) = :iModel and \"MakeModel No\" <> :iKey"));
+    dl->OpenQuery(query.get(), {GetMake().trimmed().toUpper(), GetModel().trimmed().toUpper(), GetPkey()}, true, 0);
+    return !query->IsEmpty();
+}
+
+QString TMakeModel::DuplicateMakeModelText(const QString& AMake, const QString& AModel)
+{
+    return QStringLiteral("The make and model %1 %2 already exists.").arg(AMake.trimmed(), AModel.trimmed());
+}
+
 bool TMakeModel::SaveWithImage()
 {
     TQuorvelDataLayer* dl = QuorvelDataLayer();
     TDataSet* ds = GetDataset();
     if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Post();
+    // One make and model is one row: a second is refused before anything is sent.
+    if (ds->Active() && !ds->IsEmpty() && (ds->UpdateStatus() == usInserted || ds->UpdateStatus() == usModified)
+        && IsDuplicateMakeModel())
+        throw EMakeModelManager(DuplicateMakeModelText(GetMake(), GetModel()));
     TResolveArray array;
     auto add = [&](TDataSet* ADataSet) {
         if (!ADataSet->Active()) return;

@@ -6,6 +6,7 @@
 #include "Source/catalogue/uMakeModel.h"
 #include "Source/catalogue/uQuorvelImage.h"
 #include "memtable/DataSet.h"
+#include "memtable/Field.h"
 #include "ui/DBCtrls.h"
 #include "ui/JPEGImage.h"
 
@@ -186,6 +187,50 @@ TEST_F(CatalogueTest, ThePickerFetchesOnlyThePictureOfTheFrogItRestsOn)
     picker.LoadCurrentImage();
     EXPECT_EQ(fetched.size(), 1);
     EXPECT_FALSE(ds->FieldByName(QStringLiteral("IMAGE"))->AsBytes().isEmpty());
+}
+
+TEST_F(CatalogueTest, AMakeAndModelAlreadyStoredIsRefusedAndNothingIsWritten)
+{
+    StoreModel(Guid36, QStringLiteral("VOLTA"), QStringLiteral("ZETA"), QStringLiteral("HATCH"));
+    const struct
+    {
+        const char* Make;
+        const char* Model;
+        bool Refused;
+    } cases[] = {
+        {"VOLTA", "ZETA", true},
+        {"volta", "Zeta ", true},
+        {" VOLTA", "ZETA", true},
+        {"VOLTA", "ZETA GT", false},
+        {"VOLTAR", "ZETA", false},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<TMakeModel> mm = TMakeModelManager::GetInstance()->NewMakeModel();
+        mm->LoadCurrentMakeModels();
+        mm->Append();
+        mm->SetMake(QString::fromLatin1(c.Make));
+        mm->SetModel(QString::fromLatin1(c.Model));
+        mm->Post();
+        const int before = Count(QStringLiteral("SELECT count(*) FROM \"Make and Model\""));
+        QString refusal;
+        try {
+            mm->SaveWithImage();
+        } catch (const Exception& e) {
+            refusal = e.Message();
+        }
+        EXPECT_EQ(refusal, c.Refused ? TMakeModel::DuplicateMakeModelText(QString::fromLatin1(c.Make), QString::fromLatin1(c.Model))
+                                     : QString())
+            << c.Make << "|" << c.Model;
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM \"Make and Model\"")), before + (c.Refused ? 0 : 1)) << c.Make << "|" << c.Model;
+        if (!c.Refused)
+            Sql(QStringLiteral("DELETE FROM \"Make and Model\" WHERE \"MakeModel No\" <> ?"), {Guid36});
+    }
+    // Saving the stored row itself again is no duplicate.
+    std::unique_ptr<TMakeModel> mm = TMakeModelManager::GetInstance()->NewMakeModel();
+    mm->LoadCurrentMakeModels();
+    mm->GetDataset()->Edit();
+    mm->GetDataset()->FieldByName(QStringLiteral("BODY_STYLE"))->SetAsString(QStringLiteral("ESTATE"));
+    EXPECT_TRUE(mm->SaveWithImage());
 }
 
 TEST_F(CatalogueTest, MakeAndModelAreTypedOnlyForANewModel)

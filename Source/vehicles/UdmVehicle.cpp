@@ -702,8 +702,10 @@ bool TdmVehicle::DoPreRentalCheck(const QString& ARegistrationNo, bool AReload, 
             if (!TryStrToTime(prTime->AsString(), time))
                 time = EncodeTime(9, 36, 0, 0);
             const TDateTime checked(Day(prDate->AsDateTime()) + time.Value());
-            // Whole hours from whole minutes, so that float noise never flips the limit.
-            const qint64 hours = qAbs(qRound64((Clock().Value() - checked.Value()) * 1440.0)) / 60;
+            // Whole hours between the two moments in UTC, so that a clock change never adds or
+            // takes away an hour; whole minutes first, so that float noise never flips the limit.
+            const qint64 minutes = qRound64(double(checked.ToQDateTime().secsTo(Clock().ToQDateTime())) / 60.0);
+            const qint64 hours = qAbs(minutes) / 60;
             if (hours <= QuorvelConfigManager()->BookingConfigGroup()->GetQuorvelNetworkAutoUseLastInspectionIfLessThanHoursOld())
                 return true;
         }

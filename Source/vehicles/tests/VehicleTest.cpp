@@ -32,6 +32,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
 
 namespace {
@@ -606,6 +608,47 @@ TEST_F(VehicleTest, ARecentPreRentalCheckIsReusedForTheConfiguredHours)
                                                   QStringLiteral("B1"), QStringLiteral("bv-1"), false, true);
         EXPECT_EQ(m_presenter.Forms.contains(QStringLiteral("TfrmPreRentalCheckNew")), c.window) << c.prTime << c.hoursLater;
         EXPECT_EQ(checked, !c.window) << c.prTime << c.hoursLater;
+    }
+}
+
+// The hours since the last check are real hours: a clock change in between neither adds one nor takes one away.
+TEST_F(VehicleTest, ThePreRentalCheckAgeIsCountedAcrossAClockChange)
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/London");
+    tzset();
+    const auto restore = qScopeGuard([zone] {
+        if (zone.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+        tzset();
+    });
+    struct Case
+    {
+        const char* name;
+        const char* prDate;
+        TDateTime now;
+        bool window;   // the check is too old and runs again
+    };
+    // The clocks went forward at 01:00 on 30/03/2025 and back at 02:00 on 26/10/2025; the limit is 72 hours.
+    const QList<Case> cases = {
+        {"spring, 73 on the clock, 72 real", "03/27/2025", EncodeDateTime(2025, 3, 30, 9, 0, 0, 0), false},
+        {"spring, 74 on the clock, 73 real", "03/27/2025", EncodeDateTime(2025, 3, 30, 10, 0, 0, 0), true},
+        {"autumn, 72 on the clock, 73 real", "10/23/2025", EncodeDateTime(2025, 10, 26, 8, 0, 0, 0), true},
+        {"autumn, 71 on the clock, 72 real", "10/23/2025", EncodeDateTime(2025, 10, 26, 7, 0, 0, 0), false},
+    };
+    for (const Case& c : cases) {
+        ResetDemo1(QStringLiteral("READY"));
+        Exec(QStringLiteral("update \"Vehicle\" set \"PR Date\" = '%1', \"PR Time\" = '08:00' where \"Vehicle Stock Code\" = 'DEMO1'")
+                 .arg(QString::fromLatin1(c.prDate)));
+        m_presenter.Forms.clear();
+        m_now = c.now;
+        FormAnswers[QStringLiteral("TfrmPreRentalCheckNew")] = [](TForm&) { return mrCancel; };
+        auto dm = NewModule();
+        dm->DoPreRentalCheck(QStringLiteral("DM24 ABC"), false, false, false, QStringLiteral("HQ"), QStringLiteral("B1"),
+                             QStringLiteral("bv-1"), false, true);
+        EXPECT_EQ(m_presenter.Forms.contains(QStringLiteral("TfrmPreRentalCheckNew")), c.window) << c.name;
     }
 }
 

@@ -205,6 +205,8 @@ public:
     // The search result, from the search query or, with attribute criteria, the attribute one.
     TMWClientQuery* qVehicleList();
     void RunVehicleSearch(const TSearchVehicle& ACriteria);
+    // The condition of the last search ("WHERE ..."), empty when it had none.
+    QString ListWhere() const { return m_listWhere; }
     // The search window on a fresh criteria object; "name=value" presets set its group
     // selectors. True after a search (10100); "New Vehicle" (10101) starts the quick window.
     bool ShowVehicleSearch(const QStringList& APresets = {});
@@ -275,6 +277,7 @@ private:
     TkbmMemTable* m_memVehicleList = nullptr;
     TMWClientQuery* m_batchProcess = nullptr;
     QString m_batchRegistrations;
+    QString m_listWhere;
     double m_jobVat = 0;
     bool m_jobVatRateKnown = false;
     TDateTime m_jobVatDate;

@@ -168,6 +168,12 @@ TMWClientQuery* TdmVehicle::qVehicleList()
 void TdmVehicle::RunVehicleSearch(const TSearchVehicle& ACriteria)
 {
     const QString where = BuildSearchWhere(ACriteria).trimmed();
+    // The list's own condition, for the actions that act on the same vehicles.
+    m_listWhere = where;
+    if (!ACriteria.AttributeWhere.isEmpty())
+        m_listWhere += (where.isEmpty() ? QStringLiteral("WHERE ") : QStringLiteral(" AND "))
+                       + QStringLiteral("(\"Vehicle\".\"Vehicle Stock Code\" in (select ENTITY_ID from ATTRIBUTE_VALUES WHERE ")
+                       + ACriteria.AttributeWhere + QStringLiteral("))");
     TQuorvelDataLayer* data = QuorvelDataLayer();
     TMWClientQuery* list = qVehicleList();
     list->Close();

@@ -204,6 +204,45 @@ TEST_F(VehicleScreensTest, TheSearchWindowCollectsItsCriteriaAndItsResultDecides
     EXPECT_FALSE(dm->qVehicleList()->Active());
 }
 
+class TRecordedImport : public IVehicleImport
+{
+public:
+    void ShowVehicleUpdate(const QString& AWhere) override { Conditions.append(AWhere); }
+    QStringList Conditions;
+};
+
+// "Update Vehicles" acts on the vehicles of the list: it gets the list's condition, nothing of the
+// query around it.
+TEST_F(VehicleScreensTest, UpdateVehiclesTakesTheListsOwnCondition)
+{
+    TRecordedImport import;
+    TUIManagerRegistry::Register<IVehicleImport>([&import] { return &import; });
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IVehicleImport>(); });
+    auto dm = NewModule();
+    TfrmVehicleList list(dm.get());
+    struct Case
+    {
+        std::function<void(TSearchVehicle&)> Fill;
+        const char* Condition;
+    };
+    const Case cases[] = {
+        {[](TSearchVehicle& c) { c.RegNo = QStringLiteral("DM24*"); },
+         "WHERE ((\"Vehicle\".\"Registration No\" LIKE 'DM24%') OR (\"Vehicle\".\"CURRENT_REG_NO\" LIKE 'DM24%'))"},
+        {[](TSearchVehicle&) {}, ""},
+        {[](TSearchVehicle& c) { c.AttributeWhere = QStringLiteral("ATTRIBUTE_VALUE = 'blue'"); },
+         "WHERE (\"Vehicle\".\"Vehicle Stock Code\" in (select ENTITY_ID from ATTRIBUTE_VALUES WHERE ATTRIBUTE_VALUE = 'blue'))"},
+    };
+    for (const Case& c : cases) {
+        TSearchVehicle criteria;
+        c.Fill(criteria);
+        dm->RunVehicleSearch(criteria);
+        import.Conditions.clear();
+        list.acUpdateVehicles->trigger();
+        ASSERT_EQ(import.Conditions.size(), 1);
+        EXPECT_EQ(import.Conditions[0], QString::fromLatin1(c.Condition));
+    }
+}
+
 TEST_F(VehicleScreensTest, TheBatchWindowConfirmsEachChangeAndAppliesThemToEveryVehicle)
 {
     Exec(QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO) values ('DEMO9', 'DM24 NEW', 'DM24 NEW')"));

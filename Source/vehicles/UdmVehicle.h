@@ -148,7 +148,8 @@ public:
     bool SelectABICode();
 
     // --- registration change
-    // True when a "Vehicle" row shows the plate, whatever its status.
+    // True when another vehicle holds the plate as its registration or its shown plate, whatever
+    // its status.
     bool CurrentRegNoExists(const QString& APlate);
     // The plate, its fleet history and every booking row of the registration in one server
     // transaction; the loaded row then holds the new plate as stored. Raises the server's refusal.

@@ -71,8 +71,10 @@ bool TdmVehicle::CurrentRegNoExists(const QString& APlate)
 {
     std::unique_ptr<TMWClientQuery> query(QuorvelDataLayer()->CreateQuery(nullptr, QString()));
     query->setObjectName(QStringLiteral("qCurrentRegNo"));
-    query->SetSQL(QStringLiteral("select current_reg_no from \"Vehicle\" where current_reg_no = :iregNo"));
-    QuorvelDataLayer()->OpenQuery(query.get(), {APlate}, true, 0);
+    // Another vehicle's registration counts as much as its shown plate; this vehicle's own do not.
+    query->SetSQL(QStringLiteral("select current_reg_no from \"Vehicle\" where \"Vehicle Stock Code\" <> :iStockCode "
+                                 "and (trim(\"Registration No\") = :iRegNo or trim(current_reg_no) = :iCurrentRegNo)"));
+    QuorvelDataLayer()->OpenQuery(query.get(), {GetVehicleStockCode(), APlate.trimmed(), APlate.trimmed()}, true, 0);
     return !query->IsEmpty();
 }
 

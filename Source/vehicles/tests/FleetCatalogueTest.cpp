@@ -441,6 +441,52 @@ TEST_F(FleetCatalogueTest, APlateChangeReachesTheVehicleRowAndAPlateInUseIsFound
               QStringLiteral("Changed Reg No from DM24 ABC to CH1.cherished."));
 }
 
+// A plate is in use when any other vehicle holds it, as its registration or as the plate it shows;
+// the plate the vehicle already shows is no change.
+TEST_F(FleetCatalogueTest, APlateOfAnotherVehicleIsRefusedAndTheVehiclesOwnIsNoChange)
+{
+    Exec(QStringLiteral("update \"Vehicle\" set CURRENT_REG_NO = 'CH2.shown' where \"Vehicle Stock Code\" = 'DEMO2'"));
+    struct Case
+    {
+        const char* shownBefore;   // DEMO1's shown plate before the change
+        const char* plate;
+        const char* outcome;       // "refused", "none" (nothing written) or "changed"
+    };
+    const Case cases[] = {
+        {"DM24 ABC", "DM24 XYZ", "refused"},    // the other vehicle's registration, which it no longer shows
+        {"DM24 ABC", "CH2.shown", "refused"},   // the plate the other vehicle shows
+        {"DM24 ABC", "CH2.shown ", "refused"},
+        {"DM24 ABC", "DM24 ABC", "none"},       // its own shown plate
+        {"CH1.mine", "CH1.mine", "none"},
+        {"CH1.mine", "DM24 ABC", "changed"},    // back to its own registration
+        {"DM24 ABC", "FREE 1", "changed"},
+    };
+    const QString periods = QStringLiteral("select count(*) from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'DEMO1' "
+                                           "and RESOURCE_AVAILABILITY_TYPE_PKEY = 'CHANGE_CURRENT_REG_NO'");
+    for (const Case& c : cases) {
+        Exec(QStringLiteral("update \"Vehicle\" set CURRENT_REG_NO = '%1' where \"Vehicle Stock Code\" = 'DEMO1'")
+                 .arg(QString::fromLatin1(c.shownBefore)));
+        const QString before = Rows(periods);
+        TdmVehicle dm;
+        dm.Clock = [] { return EncodeDateTime(2025, 6, 1, 10, 0, 0, 0); };
+        dm.GetVehicleRecs(QStringLiteral("DM24 ABC"));
+        const QString plate = QString::fromLatin1(c.plate);
+        const QByteArray outcome(c.outcome);
+        EXPECT_EQ(dm.CurrentRegNoExists(plate), outcome == "refused") << c.plate;
+        bool refused = false;
+        try {
+            dm.ChangeCurrentRegNo(plate, QString());
+        } catch (const Exception&) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, outcome == "refused") << c.plate;
+        EXPECT_EQ(Rows(QStringLiteral("select CURRENT_REG_NO from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1'")),
+                  outcome == "changed" ? plate.trimmed() : QString::fromLatin1(c.shownBefore))
+            << c.plate;
+        EXPECT_EQ(Rows(periods) == before, outcome != "changed") << c.plate;
+    }
+}
+
 TEST_F(FleetCatalogueTest, ThePickerRefusesTooShortATextAndAsksBeforeItWritesTheCode)
 {
     TScriptedDialogPresenter presenter;

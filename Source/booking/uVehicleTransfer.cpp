@@ -144,8 +144,9 @@ void TVehicleTransferManager::CreateTransfer(const QString& AStockCode, const QS
     Put(bookVehicle, "BKVeh", bookVehicleKey);
     Put(bookVehicle, "BookingNo", Get(booking, "Booking No"));
     Put(bookVehicle, "RegistrationNo", Get(vehicle, "Registration No"));
-    // The registration the vehicle entered the fleet with, not the plate it shows.
-    Put(bookVehicle, "CURRENT_REG_NO", Get(vehicle, "Registration No"));
+    // The plate the vehicle shows, as on every booking row of it; the registration when it shows none.
+    const QString shown = Get(vehicle, "CURRENT_REG_NO").toString();
+    Put(bookVehicle, "CURRENT_REG_NO", shown.trimmed().isEmpty() ? Get(vehicle, "Registration No") : QVariant(shown));
     Put(bookVehicle, "SeqNo", 1);
     for (const char* same : {"PR Spare Wheel", "PR Tools", "PR Others", "PR Radio", "PR Condition", "PR Damage and Condition"})
         Put(bookVehicle, same, Get(vehicle, same));

@@ -112,7 +112,9 @@ TEST_P(VehicleTransferTest, ACheckedInTransferPutsEachValueInItsFieldAndStartsTh
     EXPECT_EQ(Row(QStringLiteral("SELECT \"BookingNo\", \"RegistrationNo\", CURRENT_REG_NO, \"SeqNo\", \"PUSite\", \"ReturnSite\", \"PUTime\", "
                                  "\"ReturnTime\", \"PR Current Mileage\", \"CI Mileage\", \"PR Fuel Level\", ci_fuel_level, \"Current Site\", "
                                  "\"Current Time\", \"Lock Allocated Reg No\" FROM \"BookVehicle\" WHERE \"Status\" = 'CHECKED IN'")),
-              bookingNo + QStringLiteral("|DM24 ABC|DM24 ABC|1|HQ|NTH|10:00|10:45|12500|12500|6/8|6/8|NTH|10:45|-1"));
+              bookingNo + QStringLiteral("|DM24 ABC|CH1|1|HQ|NTH|10:00|10:45|12500|12500|6/8|6/8|NTH|10:45|-1"));
+    // The vehicle keeps the plate it shows.
+    EXPECT_EQ(Row(QStringLiteral("SELECT CURRENT_REG_NO FROM \"Vehicle\" WHERE \"Vehicle Stock Code\" = 'DEMO1'")), QStringLiteral("CH1"));
     EXPECT_EQ(Row(QStringLiteral("SELECT \"Current Site\", \"Base Site\", \"PR Current Mileage\", \"PR Fuel Level\" FROM \"Vehicle\" "
                                  "WHERE \"Vehicle Stock Code\" = 'DEMO1'")),
               QStringLiteral("NTH|HQ|12500|6/8"));

@@ -106,6 +106,10 @@ void TVehicleTransferManager::CreateTransfer(const QString& AStockCode, const QS
         throw EVehicleTransferManager(QStringLiteral("Vehicle \"%1\" not found.").arg(AStockCode));
     if (stats->IsEmpty())
         throw EVehicleTransferManager(QStringLiteral("Vehicle Stats for Vehicle \"%1\" not found.").arg(AStockCode));
+    // A vehicle out on hire or off the fleet is not at a site to move from.
+    const QString status = Get(stats, "Status").toString().trimmed().toUpper();
+    if (status == QLatin1String("ON HIRE") || status == QLatin1String("OFF_FLEET"))
+        throw EVehicleTransferManager(RefusedStatusText(status));
 
     const TDateTime now = Clock();
     const TDateTime end(now.Value() + ATransferMinutes / 1440.0);
@@ -213,6 +217,11 @@ void TVehicleTransferManager::CreateTransfer(const QString& AStockCode, const QS
 
     std::unique_ptr<TDisassociateBooking> release(TDisassociateBookingManager::GetInstance()->NewDisassociateBooking());
     release->DisassociateFutureBookings(ARegistrationNo);
+}
+
+QString TVehicleTransferManager::RefusedStatusText(const QString& AStatus)
+{
+    return QStringLiteral("You can not transfer a vehicle with a status of \"%1\".").arg(AStatus);
 }
 
 void RegisterVehicleTransferUnit()

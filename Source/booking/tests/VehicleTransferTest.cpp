@@ -139,6 +139,30 @@ TEST_P(VehicleTransferTest, AnOnHireTransferOfNoMinutesSetsTheStatusMovesTheBase
               QStringLiteral("0"));
 }
 
+TEST_P(VehicleTransferTest, AVehicleOnHireOrOffTheFleetIsRefusedBeforeAnythingIsWritten)
+{
+    SetDisassociate(1);
+    AddFutureBooking(QStringLiteral("F1"), false);
+    const std::pair<const char*, const char*> cases[] = {
+        {"ON HIRE", "ON HIRE"}, {" on hire", "ON HIRE"}, {"OFF_FLEET", "OFF_FLEET"},
+    };
+    for (const auto& [stored, shown] : cases) {
+        Sql(QStringLiteral("UPDATE \"Vehicle Stats\" SET \"Status\" = '%1' WHERE \"Registration No\" = 'DM24 ABC'").arg(QString::fromLatin1(stored)));
+        QString refusal;
+        try {
+            Transfer(QStringLiteral("CHECKED IN"), true, 45);
+        } catch (const Exception& e) {
+            refusal = e.Message();
+        }
+        EXPECT_EQ(refusal, TVehicleTransferManager::RefusedStatusText(QString::fromLatin1(shown))) << stored;
+        EXPECT_EQ(Row(QStringLiteral("SELECT count(*) FROM \"Booking\" WHERE \"Client No\" = '#VT1'")), QStringLiteral("0")) << stored;
+        EXPECT_EQ(Row(QStringLiteral("SELECT \"Current Site\", \"Base Site\" FROM \"Vehicle\" WHERE \"Vehicle Stock Code\" = 'DEMO1'")),
+                  QStringLiteral("HQ|HQ"))
+            << stored;
+        EXPECT_EQ(Row(QStringLiteral("SELECT \"RegistrationNo\" FROM \"BookVehicle\" WHERE \"BKVeh\" = 'F1'")), QStringLiteral("DM24 ABC")) << stored;
+    }
+}
+
 TEST_P(VehicleTransferTest, AFailureInTheLastDatasetWritesNothingAndReleasesNoBooking)
 {
     SetDisassociate(0);

@@ -7,6 +7,7 @@
 #include "Source/attributes/uAttributeManager.h"
 #include "Source/attributes/uAttributeValueReadWriter.h"
 #include "Source/clients/fraFileAttachmentsEnhanced.h"
+#include "Source/records/UfrmDefNotes.h"
 #include "Source/records/uNoteUIManager.h"
 #include "Source/shell/uEntryPoints.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
@@ -111,7 +112,8 @@ public:
     }
 };
 
-// The pre-rental check sheet; every other window of the vehicle module is the vehicle screens'.
+// The pre-rental check sheet and the notes of the user-defined fields 18 to 20; every other
+// window of the vehicle module is the vehicle screens'.
 class TVehicleOperationsWindows : public IVehicleWindowFactory
 {
 public:
@@ -120,6 +122,12 @@ public:
         if (AClassName == QLatin1String("TfrmPreRentalCheckNew"))
             return new TfrmPreRentalCheckNew(AArgs.value(QStringLiteral("PreRentalCheckOption")).toBool(),
                                              AArgs.value(QStringLiteral("BookVehicleID")).toString(), ADataModule);
+        if (AClassName == QLatin1String("TfrmDefNotes")) {
+            const QStringList captions = AArgs.value(QStringLiteral("Captions")).toStringList();
+            const QStringList texts = AArgs.value(QStringLiteral("Texts")).toStringList();
+            return new TfrmDefNotes(captions.value(0), texts.value(0), captions.value(1), texts.value(1), captions.value(2),
+                                    texts.value(2));
+        }
         return TVehicleWindows::GetInstance()->CreateVehicleWindow(AClassName, ADataModule, AArgs);
     }
 };

@@ -136,7 +136,16 @@ QVariant changeRegistration(TServiceContext& ctx, const QVariantList& args)
     const QString notes = TextArg(args, 4);
     const TDateTime moment = momentArg(args, 5);
     TServerTransaction transaction(ctx);
-    const TResultSet inUse = RunStatement(ctx, QStringLiteral("select count(*) from \"Vehicle\" where CURRENT_REG_NO = :p"), {newPlate});
+    // The plate the vehicle already shows is no change: nothing is written.
+    const TResultSet shown = RunStatement(ctx, QStringLiteral("select CURRENT_REG_NO from \"Vehicle\" where \"Vehicle Stock Code\" = :s "
+                                                              "and \"Registration No\" = :r"),
+        {stockCode, registration});
+    if (!shown.Rows.isEmpty() && shown.Rows[0].value(0).toString().trimmed() == newPlate.trimmed())
+        return true;
+    // Any other vehicle's registration or shown plate is in use.
+    const TResultSet inUse = RunStatement(ctx, QStringLiteral("select count(*) from \"Vehicle\" where \"Vehicle Stock Code\" <> :s "
+                                                              "and (trim(\"Registration No\") = :p or trim(CURRENT_REG_NO) = :q)"),
+        {stockCode, newPlate.trimmed(), newPlate.trimmed()});
     if (!inUse.Rows.isEmpty() && inUse.Rows[0].value(0).toLongLong() > 0)
         throw Exception(QStringLiteral("Registration number %1 already exsits you must either defleet or change the registration "
                                        "number of the existing before continuing")

@@ -181,6 +181,26 @@ TEST_P(VehicleServicesTest, ARegistrationChangeMovesThePlateHistoryAndBookingRow
               QStringLiteral("CH1.cherished|DM24 ABC"));
     EXPECT_EQ(Rows(history, {QStringLiteral("DEMO1"), QVariant::fromValue(moment)}),
               QStringLiteral("CH1.cherished|Changed Reg No from AB12CDE to CH1.cherished. Cherished plate"));
+
+    // The plate the vehicle already shows is no change: nothing is written.
+    const QString allHistory = QStringLiteral("select count(*) from RESOURCE_AVAILABILITY where RESOURCE_AVAILABILITY_TYPE_PKEY = "
+                                              "'CHANGE_CURRENT_REG_NO' and RESOURCE_PKEY = 'DEMO1'");
+    const QString periods = Rows(allHistory);
+    Exec(QStringLiteral("update \"BookVehicle\" set CURRENT_REG_NO = 'kept' where \"RegistrationNo\" = 'DM24 ABC'"));
+    for (const char* own : {"CH1.cherished", "CH1.cherished "})
+        EXPECT_TRUE(change(QStringLiteral("DEMO1"), QString::fromLatin1(own)).toBool()) << own;
+    EXPECT_EQ(Rows(allHistory), periods);
+    EXPECT_EQ(Rows(plates), QStringLiteral("kept;kept"));
+
+    // Another vehicle's registration is in use even when it shows another plate.
+    Exec(QStringLiteral("update \"Vehicle\" set CURRENT_REG_NO = 'CH2.shown' where \"Vehicle Stock Code\" = 'DEMO2'"));
+    for (const char* taken : {"DM24 XYZ", "CH2.shown", " CH2.shown"}) {
+        EXPECT_THROW(change(QStringLiteral("DEMO1"), QString::fromLatin1(taken)), EMWServerError) << taken;
+        EXPECT_EQ(Rows(allHistory), periods) << taken;
+    }
+    // Its own registration is free for it.
+    EXPECT_TRUE(change(QStringLiteral("DEMO1"), QStringLiteral("DM24 ABC")).toBool());
+    EXPECT_EQ(Rows(QStringLiteral("select CURRENT_REG_NO from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1'")), QStringLiteral("DM24 ABC"));
 }
 
 TEST_P(VehicleServicesTest, TheBrokerNetworkGroupsListTheGroupsAssignedToThem)

@@ -106,6 +106,10 @@ void TVehicleTransferManager::CreateTransfer(const QString& AStockCode, const QS
         throw EVehicleTransferManager(QStringLiteral("Vehicle \"%1\" not found.").arg(AStockCode));
     if (stats->IsEmpty())
         throw EVehicleTransferManager(QStringLiteral("Vehicle Stats for Vehicle \"%1\" not found.").arg(AStockCode));
+    // A vehicle out on hire or off the fleet is not at a site to move from.
+    const QString status = Get(stats, "Status").toString().trimmed().toUpper();
+    if (status == QLatin1String("ON HIRE") || status == QLatin1String("OFF_FLEET"))
+        throw EVehicleTransferManager(RefusedStatusText(status));
 
     const TDateTime now = Clock();
     const TDateTime end(now.Value() + ATransferMinutes / 1440.0);
@@ -144,8 +148,9 @@ void TVehicleTransferManager::CreateTransfer(const QString& AStockCode, const QS
     Put(bookVehicle, "BKVeh", bookVehicleKey);
     Put(bookVehicle, "BookingNo", Get(booking, "Booking No"));
     Put(bookVehicle, "RegistrationNo", Get(vehicle, "Registration No"));
-    // The registration the vehicle entered the fleet with, not the plate it shows.
-    Put(bookVehicle, "CURRENT_REG_NO", Get(vehicle, "Registration No"));
+    // The plate the vehicle shows, as on every booking row of it; the registration when it shows none.
+    const QString shown = Get(vehicle, "CURRENT_REG_NO").toString();
+    Put(bookVehicle, "CURRENT_REG_NO", shown.trimmed().isEmpty() ? Get(vehicle, "Registration No") : QVariant(shown));
     Put(bookVehicle, "SeqNo", 1);
     for (const char* same : {"PR Spare Wheel", "PR Tools", "PR Others", "PR Radio", "PR Condition", "PR Damage and Condition"})
         Put(bookVehicle, same, Get(vehicle, same));
@@ -212,6 +217,11 @@ void TVehicleTransferManager::CreateTransfer(const QString& AStockCode, const QS
 
     std::unique_ptr<TDisassociateBooking> release(TDisassociateBookingManager::GetInstance()->NewDisassociateBooking());
     release->DisassociateFutureBookings(ARegistrationNo);
+}
+
+QString TVehicleTransferManager::RefusedStatusText(const QString& AStatus)
+{
+    return QStringLiteral("You can not transfer a vehicle with a status of \"%1\".").arg(AStatus);
 }
 
 void RegisterVehicleTransferUnit()

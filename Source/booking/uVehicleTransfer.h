@@ -27,6 +27,8 @@ public:
     void CreateTransfer(const QString& AStockCode, const QString& ATargetSite, const QString& ATransferStatus, bool AMoveBaseSite,
                         const QString& ARegistrationNo, const QString& ADriver, const QString& ABookingUser,
                         int ATransferMinutes) override;
+    // The refusal for a vehicle ON HIRE or OFF_FLEET, raised before anything is written.
+    static QString RefusedStatusText(const QString& AStatus);
 };
 
 // Registers the manager as the vehicle windows' transfer.

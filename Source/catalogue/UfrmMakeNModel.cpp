@@ -171,7 +171,12 @@ void TfrmMakeNModel::RemoveImage()
 
 void TfrmMakeNModel::OK()
 {
-    if (m_makeModel->SaveWithImage()) SetModalResult(mrOk);
+    // A refused save keeps the window open with its edits.
+    try {
+        if (m_makeModel->SaveWithImage()) SetModalResult(mrOk);
+    } catch (const Exception& e) {
+        ShowMessage(e.Message());
+    }
 }
 
 void TfrmMakeNModel::CancelEdit()

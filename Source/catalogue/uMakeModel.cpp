@@ -7,6 +7,8 @@
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 
+#include <memory>
+
 namespace {
 
 const char* const SearchFields[] = {"Make",         "Model",           "BODY_STYLE", "TRANSMISSION",
@@ -63,10 +65,11 @@ void TMakeModel::SetSearchFilter(const QString& AText)
     ds->SetOnFilterRecord({});
     m_searchText = AText;
     if (AText.isEmpty()) return;
+    // The search box upper-cases what is typed; stored rows may be in any case.
     ds->SetOnFilterRecord([AText](TDataSet* d, bool& accept) {
         accept = false;
         for (const char* name : SearchFields)
-            if (TField* f = d->FindField(QLatin1String(name)); f && f->AsString().contains(AText, Qt::CaseSensitive)) {
+            if (TField* f = d->FindField(QLatin1String(name)); f && f->AsString().contains(AText, Qt::CaseInsensitive)) {
                 accept = true;
                 return;
             }
@@ -102,11 +105,31 @@ void TMakeModel::PrepareImage()
     image->Post();
 }
 
+bool TMakeModel::IsDuplicateMakeModel()
+{
+    TQuorvelDataLayer* dl = QuorvelDataLayer();
+    std::unique_ptr<TMWClientQuery> query(dl->CreateQuery(nullptr, QString()));
+    query->setObjectName(QStringLiteral("qSameMakeModel"));
+    query->SetSQL(QStringLiteral("select \"MakeModel No\" from \"Make and Model\" where upper(trim(\"Make\")) = :iMake "
+                                 "and upper(trim(\"Model\")) = :iModel and \"MakeModel No\" <> :iKey"));
+    dl->OpenQuery(query.get(), {GetMake().trimmed().toUpper(), GetModel().trimmed().toUpper(), GetPkey()}, true, 0);
+    return !query->IsEmpty();
+}
+
+QString TMakeModel::DuplicateMakeModelText(const QString& AMake, const QString& AModel)
+{
+    return QStringLiteral("The make and model %1 %2 already exists.").arg(AMake.trimmed(), AModel.trimmed());
+}
+
 bool TMakeModel::SaveWithImage()
 {
     TQuorvelDataLayer* dl = QuorvelDataLayer();
     TDataSet* ds = GetDataset();
     if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Post();
+    // One make and model is one row: a second is refused before anything is sent.
+    if (ds->Active() && !ds->IsEmpty() && (ds->UpdateStatus() == usInserted || ds->UpdateStatus() == usModified)
+        && IsDuplicateMakeModel())
+        throw EMakeModelManager(DuplicateMakeModelText(GetMake(), GetModel()));
     TResolveArray array;
     auto add = [&](TDataSet* ADataSet) {
         if (!ADataSet->Active()) return;

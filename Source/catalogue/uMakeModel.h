@@ -46,6 +46,9 @@ public:
     void PrepareImage();
     // The changed make/model and image rows in one transaction.
     bool SaveWithImage();
+    // True when another stored row has the current row's make and model (blanks and case aside).
+    bool IsDuplicateMakeModel();
+    static QString DuplicateMakeModelText(const QString& AMake, const QString& AModel);
 
 protected:
     // A new row: a new key, no operator's licence needed.

@@ -73,13 +73,20 @@ void TQuorvelImage::ResizeImages(int AThumbnailWidth, int AThumbnailHeight, int 
 {
     TDataSet* ds = GetDataset();
     if (!ds->Active()) return;
+    // A picture that already fits its box is left as stored: re-encoding it only loses quality.
+    auto fits = [](const QByteArray& APicture, int AWidth, int AHeight) {
+        TJPEGImage jpeg;
+        jpeg.LoadFromBytes(APicture);
+        return jpeg.Width() <= AWidth && jpeg.Height() <= AHeight;
+    };
     for (ds->First(); !ds->Eof(); ds->Next()) {
-        if (!ds->FieldByName(QStringLiteral("IMAGE_THUMBNAIL"))->IsNull()) {
+        if (!ds->FieldByName(QStringLiteral("IMAGE_THUMBNAIL"))->IsNull()
+            && !fits(GetImageThumbnail(), AThumbnailWidth, AThumbnailHeight)) {
             Edit();
             SetImageThumbnail(FitJPEG(GetImageThumbnail(), AThumbnailWidth, AThumbnailHeight));
             Post();
         }
-        if (!ds->FieldByName(QStringLiteral("IMAGE"))->IsNull()) {
+        if (!ds->FieldByName(QStringLiteral("IMAGE"))->IsNull() && !fits(GetImage(), AImageWidth, AImageHeight)) {
             Edit();
             SetImage(FitJPEG(GetImage(), AImageWidth, AImageHeight));
             Post();

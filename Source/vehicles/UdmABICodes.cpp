@@ -26,11 +26,13 @@ TdmABICodes::TdmABICodes(TComponent* AOwner, TMWPooledSimpleClient* AClient) : T
 
 QString TdmABICodes::SearchPattern(const QString& AText)
 {
+    // A typed wildcard places the text ("V*" starts with V); plain text is found anywhere.
     QString pattern = AText;
+    const bool placed = pattern.contains(u'*') || pattern.contains(u'%');
     pattern.replace(u'*', u'%');
     if (!pattern.endsWith(u'%'))
         pattern += u'%';
-    if (!pattern.startsWith(u'%'))
+    if (!placed)
         pattern.prepend(u'%');
     return pattern;
 }

@@ -44,12 +44,12 @@ QString TdmFixVehicleStatus::FindErrorRegistrations(TCheck ACheck)
     }
     QSet<QString> booked;
     for (m_bookOnHire->First(); !m_bookOnHire->Eof(); m_bookOnHire->Next())
-        booked.insert(m_bookOnHire->FieldByName(QStringLiteral("RegistrationNo"))->AsString());
+        booked.insert(m_bookOnHire->FieldByName(QStringLiteral("RegistrationNo"))->AsString().trimmed());
     QString list;
     for (vehicles->First(); !vehicles->Eof(); vehicles->Next()) {
         const QString registration = vehicles->FieldByName(QStringLiteral("Registration No"))->AsString();
-        // On hire without a booking, or available with one.
-        if (booked.contains(registration) != (ACheck == ckAvailable))
+        // On hire without a booking, or available with one; trailing blanks do not make another plate.
+        if (booked.contains(registration.trimmed()) != (ACheck == ckAvailable))
             continue;
         if (!list.isEmpty())
             list += QStringLiteral(", ");

@@ -44,8 +44,8 @@ namespace {
 const QString VehicleSql = QStringLiteral("select * from \"Vehicle\" where \"Vehicle\".\"Registration No\" = :iRegNo");
 const QString StatsSql = QStringLiteral("select * from \"Vehicle Stats\" where \"Registration No\" = :iRegNo");
 const QString OutstandingSql = QStringLiteral(
-    "select \"RegistrationNo\", \"ReturnDate\" from \"BookVehicle\" where \"RegistrationNo\" = :iRegNo "
-    "and \"ReturnDate\" > 'Now' and \"Status\" <> 'ENQUIRY' and \"Status\" <> 'CHECKED IN'");
+    "select \"RegistrationNo\", \"ReturnDate\", \"ReturnTime\" from \"BookVehicle\" where \"RegistrationNo\" = :iRegNo "
+    "and \"ReturnDate\" >= :iToday and \"Status\" <> 'ENQUIRY' and \"Status\" <> 'CHECKED IN'");
 const QString GroupSql = QStringLiteral(
     "select g.\"Group\", g.\"Minimum Age\", g.\"Av Mileage per Day\", g.\"Av Mileage per Week\", g.\"Av Mileage per Weekend\", "
     "g.\"Category ID\", g.\"Deposit\", g.\"Default_Tar_Rate\", g.DESCRIPTION, g.ESTIMATED_DAILYCOST, g.GROUP_TYPE_ID, "
@@ -62,6 +62,21 @@ constexpr TModalResult PreRentalOnMobile = 10001;
 double Day(TDateTime AValue)
 {
     return std::floor(AValue.Value());
+}
+
+// The day of the date plus the "hh:mm" time; with no readable time the booking counts until the day ends.
+TDateTime ReturnMoment(TDateTime ADate, const QString& ATime)
+{
+    const double day = Day(ADate);
+    const QStringList parts = ATime.trimmed().split(u':');
+    bool hoursOk = false, minutesOk = false;
+    const int hours = parts.size() == 2 ? parts[0].toInt(&hoursOk) : -1;
+    const int minutes = parts.size() == 2 ? parts[1].toInt(&minutesOk) : -1;
+    if (hoursOk && minutesOk && hours >= 0 && hours < 24 && minutes >= 0 && minutes < 60)
+        return TDateTime(day + (hours * 60 + minutes) / 1440.0);
+    if (ADate.Value() > day)
+        return ADate;
+    return TDateTime(day + 1439.0 / 1440.0);
 }
 
 QString DateText(TDateTime AValue)
@@ -471,10 +486,7 @@ void TdmVehicle::DefleetRefleetVehicle()
         if (TQuorvelMessage::MessageDlg(QStringLiteral("Are you sure you want to defleet this vehicle"), mtConfirmation, mbOKCancel)
             != mrOk)
             return;
-        QuorvelDataLayer()->OpenQuery(m_outstanding, {registration}, true, 0);
-        const bool outstanding = !m_outstanding->IsEmpty();
-        m_outstanding->Close();
-        if (outstanding) {
+        if (HasOutstandingBookings(registration)) {
             TQuorvelMessage::MessageDlg(OutstandingBookingsText, mtWarning, {mbOK});
             return;
         }
@@ -690,8 +702,10 @@ bool TdmVehicle::DoPreRentalCheck(const QString& ARegistrationNo, bool AReload, 
             if (!TryStrToTime(prTime->AsString(), time))
                 time = EncodeTime(9, 36, 0, 0);
             const TDateTime checked(Day(prDate->AsDateTime()) + time.Value());
-            // Whole hours from whole minutes, so that float noise never flips the limit.
-            const qint64 hours = qAbs(qRound64((Clock().Value() - checked.Value()) * 1440.0)) / 60;
+            // Whole hours between the two moments in UTC, so that a clock change never adds or
+            // takes away an hour; whole minutes first, so that float noise never flips the limit.
+            const qint64 minutes = qRound64(double(checked.ToQDateTime().secsTo(Clock().ToQDateTime())) / 60.0);
+            const qint64 hours = qAbs(minutes) / 60;
             if (hours <= QuorvelConfigManager()->BookingConfigGroup()->GetQuorvelNetworkAutoUseLastInspectionIfLessThanHoursOld())
                 return true;
         }
@@ -737,8 +751,9 @@ void TdmVehicle::CompletePreRentalCheck(bool AUpdateStatistics, const QList<TDat
         TQuorvelDataLayer::SetFieldValue(m_stats, QStringLiteral("current_fuel_level"),
                                          m_vehicle->FieldByName(QStringLiteral("PR Fuel Level"))->Value(), true);
     }
-    if (SaveVehicle(false, AWithVehicle))
-        SetStatusOnServer(QStringLiteral("READY"));
+    // A refused save raises; an accepted check of an unchanged vehicle has nothing to send and is still ready.
+    SaveVehicle(false, AWithVehicle);
+    SetStatusOnServer(QStringLiteral("READY"));
 }
 
 void TdmVehicle::CheckOutVehicle(const QString& ARegistrationNo, bool AAddToRivalFleet, bool ASkipReadyCheck, int AVOR,
@@ -802,7 +817,9 @@ void TdmVehicle::DisplayVehNotes()
 int TdmVehicle::GetPredictedMiles(const QString& AGroup, TDateTime ACheckInDate, TDateTime APickupDate)
 {
     OpenGroups();
-    m_group->Locate(QStringLiteral("Group"), AGroup);
+    // An unknown group has no averages; the cursor would still be on the last group read.
+    if (!m_group->Locate(QStringLiteral("Group"), AGroup))
+        return 0;
     const int perDay = m_group->FieldByName(QStringLiteral("Av Mileage per Day"))->AsInteger();
     if (Day(ACheckInDate) == Day(APickupDate))
         return perDay;
@@ -810,11 +827,12 @@ int TdmVehicle::GetPredictedMiles(const QString& AGroup, TDateTime ACheckInDate,
         return 0;
     int weekdays = 0, weekendDays = 0;
     for (double d = Day(APickupDate); d < Day(ACheckInDate); d += 1) {
-        // Friday and Saturday are the weekend days here.
-        if (DayOfWeek(TDateTime(d)) <= 5)
-            ++weekdays;
-        else
+        // Saturday (7) and Sunday (1) are the weekend.
+        const int day = DayOfWeek(TDateTime(d));
+        if (day == 1 || day == 7)
             ++weekendDays;
+        else
+            ++weekdays;
     }
     const int perWeek = m_group->FieldByName(QStringLiteral("Av Mileage per Week"))->AsInteger();
     const int perWeekend = m_group->FieldByName(QStringLiteral("Av Mileage per Weekend"))->AsInteger();
@@ -919,7 +937,8 @@ QStringList TdmVehicle::WarningLines(TDateTime ACheckInDate, TDateTime APickupDa
     dateLine("Road Tax Expiry", "The R.F.L. expiry date (");
     dateLine("Exit Date", "The proposed exit date (");
     dateLine("Tacho Inspection Date", "The tacho inspection date (");
-    distanceLine("Next Service Miles", "The next service miles (", !AWindow);
+    // A service distance of 0 is none, in the window as in the text.
+    distanceLine("Next Service Miles", "The next service miles (", true);
     // A null or 0 exit mileage is none.
     distanceLine("Exit Mileage", "The proposed exit mileage (", true);
     if (!AWindow) {
@@ -1087,10 +1106,17 @@ void TdmVehicle::ChangeDefleetDate(TDateTime ANewDateTime)
 
 bool TdmVehicle::HasOutstandingBookings(const QString& ARegistrationNo)
 {
-    QuorvelDataLayer()->OpenQuery(m_outstanding, {ARegistrationNo}, true, 0);
-    const bool outstanding = !m_outstanding->IsEmpty();
-    m_outstanding->Close();
-    return outstanding;
+    // "ReturnDate" holds the day and "ReturnTime" the time: a booking due back later today is still ahead.
+    const TDateTime now = Clock();
+    QuorvelDataLayer()->OpenQuery(m_outstanding, {ARegistrationNo, QVariant::fromValue(TDateTime(Day(now)))}, true, 0);
+    const auto closeGuard = qScopeGuard([this] { m_outstanding->Close(); });
+    for (m_outstanding->First(); !m_outstanding->Eof(); m_outstanding->Next()) {
+        if (ReturnMoment(m_outstanding->FieldByName(QStringLiteral("ReturnDate"))->AsDateTime(),
+                         m_outstanding->FieldByName(QStringLiteral("ReturnTime"))->AsString())
+            > now)
+            return true;
+    }
+    return false;
 }
 
 QString TdmVehicle::OutstandingBookingsWarning() { return OutstandingBookingsText; }

@@ -148,7 +148,8 @@ public:
     bool SelectABICode();
 
     // --- registration change
-    // True when a "Vehicle" row shows the plate, whatever its status.
+    // True when another vehicle holds the plate as its registration or its shown plate, whatever
+    // its status.
     bool CurrentRegNoExists(const QString& APlate);
     // The plate, its fleet history and every booking row of the registration in one server
     // transaction; the loaded row then holds the new plate as stored. Raises the server's refusal.
@@ -205,6 +206,8 @@ public:
     // The search result, from the search query or, with attribute criteria, the attribute one.
     TMWClientQuery* qVehicleList();
     void RunVehicleSearch(const TSearchVehicle& ACriteria);
+    // The condition of the last search ("WHERE ..."), empty when it had none.
+    QString ListWhere() const { return m_listWhere; }
     // The search window on a fresh criteria object; "name=value" presets set its group
     // selectors. True after a search (10100); "New Vehicle" (10101) starts the quick window.
     bool ShowVehicleSearch(const QStringList& APresets = {});
@@ -275,6 +278,7 @@ private:
     TkbmMemTable* m_memVehicleList = nullptr;
     TMWClientQuery* m_batchProcess = nullptr;
     QString m_batchRegistrations;
+    QString m_listWhere;
     double m_jobVat = 0;
     bool m_jobVatRateKnown = false;
     TDateTime m_jobVatDate;

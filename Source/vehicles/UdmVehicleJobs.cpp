@@ -32,7 +32,7 @@ namespace {
 
 const QString kJobNo = QStringLiteral("Job No");
 
-// The vehicle's jobs with their type, supplier and assignee, and the mileage in both units.
+// Every job of the vehicle, with its type, supplier and assignee where known, and the mileage in both units.
 // The two distances are text: on SQLite an expression column is typed by its first row, so a
 // list first opened empty would otherwise be read with other types once it has rows.
 const QString ExpensesSql = QStringLiteral(
@@ -44,8 +44,8 @@ const QString ExpensesSql = QStringLiteral(
     "as integer) as varchar(20)) as miles, "
     "m.work_hours, u.fullname "
     "from \"Vehicle_Maintenence\" m "
-    "join \"Maintenace_Type_Hdr\" h on h.\"Job Type No\" = m.\"Job Type No\" "
-    "join SUPPLIER s on s.\"Supplier No\" = m.\"Supplier No\" "
+    "left outer join \"Maintenace_Type_Hdr\" h on h.\"Job Type No\" = m.\"Job Type No\" "
+    "left outer join SUPPLIER s on s.\"Supplier No\" = m.\"Supplier No\" "
     "cross join (select max(CONFIGURATION_VALUE) as CONFIGURATION_VALUE from CONFIGURATION "
     "where CONFIGURATION_NAME = 'MEASUREMENT_MILEAGE_UNIT') c "
     "left outer join secuserdefs u on u.userid = m.assigned_to "
@@ -72,8 +72,10 @@ bool TdmVehicle::CurrentRegNoExists(const QString& APlate)
 {
     std::unique_ptr<TMWClientQuery> query(QuorvelDataLayer()->CreateQuery(nullptr, QString()));
     query->setObjectName(QStringLiteral("qCurrentRegNo"));
-    query->SetSQL(QStringLiteral("select current_reg_no from \"Vehicle\" where current_reg_no = :iregNo"));
-    QuorvelDataLayer()->OpenQuery(query.get(), {APlate}, true, 0);
+    // Another vehicle's registration counts as much as its shown plate; this vehicle's own do not.
+    query->SetSQL(QStringLiteral("select current_reg_no from \"Vehicle\" where \"Vehicle Stock Code\" <> :iStockCode "
+                                 "and (trim(\"Registration No\") = :iRegNo or trim(current_reg_no) = :iCurrentRegNo)"));
+    QuorvelDataLayer()->OpenQuery(query.get(), {GetVehicleStockCode(), APlate.trimmed(), APlate.trimmed()}, true, 0);
     return !query->IsEmpty();
 }
 

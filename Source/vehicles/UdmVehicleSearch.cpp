@@ -66,7 +66,9 @@ QString TdmVehicle::TextCondition(const QString& ATable, const QString& AField, 
         return u'(' + column + u' ' + op + u' ' + QuotedStr(rest) + u')';
     }
     const bool like = AValue.contains(u'%') || AValue.contains(u'*');
-    return u'(' + column + (like ? QStringLiteral(" LIKE ") : QStringLiteral(" = ")) + QuotedStr(AValue) + u')';
+    // "*" is the user's wildcard only in a pattern; a literal keeps it.
+    return u'(' + column + (like ? QStringLiteral(" LIKE ") : QStringLiteral(" = "))
+           + QuotedStr(like ? QString(AValue).replace(u'*', u'%') : AValue) + u')';
 }
 
 QString TdmVehicle::BuildSearchWhere(const TSearchVehicle& ACriteria)
@@ -147,7 +149,7 @@ QString TdmVehicle::BuildSearchWhere(const TSearchVehicle& ACriteria)
     dateRange(Sale, QStringLiteral("FOR_SALE_FROM_DATE"), ACriteria.ForSaleFrom);
     dateRange(Sale, QStringLiteral("SOLD_DATE"), ACriteria.SoldDate);
     AddMultiFieldCondition(where, {QStringLiteral("Key No1"), QStringLiteral("Key No2"), QStringLiteral("KEY_NO_3"), QStringLiteral("KEY_NO_4")},
-                           V, ACriteria.KeyNo);
+                           V, ACriteria.KeyNo.contains(u'*') ? QString(ACriteria.KeyNo).replace(u'*', u'%') : ACriteria.KeyNo);
     return where;
 }
 
@@ -165,8 +167,13 @@ TMWClientQuery* TdmVehicle::qVehicleList()
 
 void TdmVehicle::RunVehicleSearch(const TSearchVehicle& ACriteria)
 {
-    QString where = BuildSearchWhere(ACriteria).trimmed();
-    where.replace(u'*', u'%');
+    const QString where = BuildSearchWhere(ACriteria).trimmed();
+    // The list's own condition, for the actions that act on the same vehicles.
+    m_listWhere = where;
+    if (!ACriteria.AttributeWhere.isEmpty())
+        m_listWhere += (where.isEmpty() ? QStringLiteral("WHERE ") : QStringLiteral(" AND "))
+                       + QStringLiteral("(\"Vehicle\".\"Vehicle Stock Code\" in (select ENTITY_ID from ATTRIBUTE_VALUES WHERE ")
+                       + ACriteria.AttributeWhere + QStringLiteral("))");
     TQuorvelDataLayer* data = QuorvelDataLayer();
     TMWClientQuery* list = qVehicleList();
     list->Close();

@@ -781,7 +781,7 @@ void TfrmVehicleDets::FormShow()
     SetActionEnabled("acHistory", !m_newVehicle);
     UpdateRivalCaption();
     LocateMakeModel();
-    btnLookup->setEnabled(true);
+    btnLookup->setEnabled(TUIManagerRegistry::Find<IVehicleLookupCore>() != nullptr);
     MarkRequiredFields();
     if (!m_newVehicle)
         if (auto* notes = TUIManagerRegistry::Find<IVehicleNotes>())
@@ -873,6 +873,9 @@ void TfrmVehicleDets::SelectMakeModel()
 
 void TfrmVehicleDets::Lookup()
 {
+    // Without a registered look-up the registration is only typed.
+    if (!TUIManagerRegistry::Find<IVehicleLookupCore>())
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([this] {
         LocateMakeModel();

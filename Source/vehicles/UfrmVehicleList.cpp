@@ -156,9 +156,7 @@ TfrmVehicleList::TfrmVehicleList(TdmVehicle* ADataModule, QWidget* AOwner)
     connect(acUnselectAll, &QAction::triggered, this, [this] { grdVehicles->ClearSelection(); });
     connect(acUpdateVehicles, &QAction::triggered, this, [this] {
         Guarded([this] {
-            const QString text = m_dm->qVehicleList()->SQL();
-            const qsizetype where = text.indexOf(QLatin1String("WHERE"));
-            TUIManagerRegistry::Require<IVehicleImport>()->ShowVehicleUpdate(where < 0 ? QString() : text.mid(where));
+            TUIManagerRegistry::Require<IVehicleImport>()->ShowVehicleUpdate(m_dm->ListWhere());
         });
     });
     connect(acCreateMobileJob, &QAction::triggered, this, [this] {

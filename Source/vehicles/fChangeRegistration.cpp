@@ -60,6 +60,11 @@ bool TfrmChangeRegistration::ChangeRegistration()
         MessageDlg(QStringLiteral("Please fill in the New Registration No."), mtConfirmation, {mbOK});
         return false;
     }
+    // The plate the vehicle already shows is no change.
+    if (plate == m_dm->GetCurrentRegNo().trimmed()) {
+        SetModalResult(mrOk);
+        return true;
+    }
     if (m_dm->CurrentRegNoExists(plate)) {
         ShowMessage(QStringLiteral("Registration number %1 already exsits you must either defleet or change the registration number "
                                    "of the existing before continuing")

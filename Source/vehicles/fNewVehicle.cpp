@@ -29,6 +29,12 @@ namespace {
 
 const QString LineBreak = QStringLiteral("\r\n");
 
+// The look-up is an optional neighbour: without it the registration is only typed.
+bool LookupAvailable()
+{
+    return TUIManagerRegistry::Find<IVehicleLookupCore>() != nullptr;
+}
+
 } // namespace
 
 TfrmNewVehicle::TfrmNewVehicle(TdmVehicle* ADataModule, QWidget* AOwner)
@@ -137,7 +143,7 @@ TfrmNewVehicle::~TfrmNewVehicle() = default;
 TModalResult TfrmNewVehicle::ShowNewVehicle()
 {
     MarkRequiredFields();
-    btnLookup->setEnabled(true);
+    btnLookup->setEnabled(LookupAvailable());
     return ShowModal();
 }
 
@@ -159,6 +165,8 @@ void TfrmNewVehicle::RegistrationExit()
 
 void TfrmNewVehicle::Lookup()
 {
+    if (!LookupAvailable())
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     TMWClientQuery* vehicle = m_dm->qVehicleDets();
@@ -178,7 +186,7 @@ void TfrmNewVehicle::Lookup()
         QString quoted = registration;
         quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
         TUIManagerRegistry::Require<IVehicleLookupCore>()->ScheduleLookupRetry(QLatin1Char('\'') + quoted + QLatin1Char('\''), 1,
-                                                                            TDateTime(m_dm->Clock().Value() + 3), true);
+                                                                            TDateTime(m_dm->Clock().Value() + 1), true);
     }
 }
 

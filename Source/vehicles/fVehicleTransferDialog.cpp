@@ -107,9 +107,10 @@ TModalResult TfrmVehicleTransferDialog::ShowTransfer(const QString& AStockCode, 
             cbToSite->setCurrentIndex(cbToSite->findData(ATargetSite));
             m_standingSite = ATargetSite;
         }
-        if (AMinutes != -1)
-            seTransferTime->setValue(AMinutes);
     }
+    // The caller's minutes hold wherever the vehicle stands.
+    if (AMinutes != -1)
+        seTransferTime->setValue(AMinutes);
     Reference = AStockCode;
     Topic = QStringLiteral("Vehicle");
     m_status = ATransferStatus;

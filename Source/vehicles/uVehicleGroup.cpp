@@ -77,6 +77,9 @@ void TVehicleGroup::Validate()
     check(GetGroup().trimmed().isEmpty(), "Group cannot be empty.");
     check(outside(GetMinimumAge(), 17, 100), "HOI Minimum Age must be between 17 and 100.");
     check(outside(GetCOIMinAge(), 17, 100), "COI Minimum Age must be between 17 and 100.");
+    // A maximum of 0 (or none) is no maximum; one set must not be below its minimum.
+    check(GetHOIMaxAge() != 0 && GetHOIMaxAge() < GetMinimumAge(), "HOI Maximum Age cannot be below the HOI Minimum Age.");
+    check(GetCOIMaxAge() != 0 && GetCOIMaxAge() < GetCOIMinAge(), "COI Maximum Age cannot be below the COI Minimum Age.");
     check(outside(GetAvMileagePerDay(), 0, 500000), "Average Miles Per Day must be between 0 and 500,000.");
     check(outside(GetAvMileagePerWeek(), 0, 500000), "Average Miles Per Week must be between 0 and 500,000.");
     check(outside(GetAvMileagePerWeekend(), 0, 500000), "Average Miles Per Weekend must be between 0 and 500,000.");

@@ -129,8 +129,8 @@ TfrmVehicleBatchProcess::TfrmVehicleBatchProcess(TdmVehicle* ADataModule, QWidge
     layout->addLayout(grid);
     layout->addLayout(buttons);
     connect(btnProcess, &QPushButton::clicked, this, [this] {
-        Process();
-        SetModalResult(mrOk);
+        if (Process())
+            SetModalResult(mrOk);
     });
     connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }
@@ -200,17 +200,29 @@ void TfrmVehicleBatchProcess::BuildChanges(QList<TBatchProcessRecord>& AChanges,
     }
 }
 
-void TfrmVehicleBatchProcess::Process()
+bool TfrmVehicleBatchProcess::Process()
 {
     QList<TBatchProcessRecord> changes;
     QString text;
     BuildChanges(changes, text);
-    if (TQuorvelMessage::ShowMessageDialog(text, mtWarning, mbYesNo, mbYes) != mrYes)
-        return;
+    if (changes.isEmpty()) {
+        ShowMessage(NothingTickedText());
+        return false;
+    }
+    // A batch changes many vehicles at once: the safe answer is the default.
+    if (TQuorvelMessage::ShowMessageDialog(text, mtWarning, mbYesNo, mbNo) != mrYes)
+        return true;
     try {
         if (m_dm->ApplyBatchProcess(changes))
             MessageDlg(QStringLiteral("The batch process has finished sucessfully!"), mtConfirmation, {mbOK});
     } catch (const std::exception& e) {
         ShowMessage(ExceptionMessage(e));
+        return false;
     }
+    return true;
+}
+
+QString TfrmVehicleBatchProcess::NothingTickedText()
+{
+    return QStringLiteral("Nothing to change: tick \"Set To\" or \"Increase By\" on at least one row.");
 }

@@ -35,8 +35,10 @@ public:
 
     // The changes and the confirmation text, the "Set To" rows first, then the "Increase By" rows.
     void BuildChanges(QList<TBatchProcessRecord>& AChanges, QString& AText);
-    // Confirms, applies and reports; the window then closes with OK.
-    void Process();
+    // Confirms, applies and reports; false when the window stays open (nothing ticked, or the
+    // apply failed and its error was shown).
+    bool Process();
+    static QString NothingTickedText();
     TRow* Row(const QString& AColumn);
 
     QList<TRow> Rows;

@@ -13,6 +13,8 @@ TfrmVehicleWarnings::TfrmVehicleWarnings(TdmVehicle* ADataModule, QWidget* AOwne
     SetCaption(QStringLiteral("Vehicle Warnings"));
     memWarnings = new QPlainTextEdit(this);
     memWarnings->setObjectName(QStringLiteral("memWarnings"));
+    // The warnings are the vehicle's; the user reads them and answers with the buttons.
+    memWarnings->setReadOnly(true);
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);

@@ -112,7 +112,9 @@ TEST_P(VehicleTransferTest, ACheckedInTransferPutsEachValueInItsFieldAndStartsTh
     EXPECT_EQ(Row(QStringLiteral("SELECT \"BookingNo\", \"RegistrationNo\", CURRENT_REG_NO, \"SeqNo\", \"PUSite\", \"ReturnSite\", \"PUTime\", "
                                  "\"ReturnTime\", \"PR Current Mileage\", \"CI Mileage\", \"PR Fuel Level\", ci_fuel_level, \"Current Site\", "
                                  "\"Current Time\", \"Lock Allocated Reg No\" FROM \"BookVehicle\" WHERE \"Status\" = 'CHECKED IN'")),
-              bookingNo + QStringLiteral("|DM24 ABC|DM24 ABC|1|HQ|NTH|10:00|10:45|12500|12500|6/8|6/8|NTH|10:45|-1"));
+              bookingNo + QStringLiteral("|DM24 ABC|CH1|1|HQ|NTH|10:00|10:45|12500|12500|6/8|6/8|NTH|10:45|-1"));
+    // The vehicle keeps the plate it shows.
+    EXPECT_EQ(Row(QStringLiteral("SELECT CURRENT_REG_NO FROM \"Vehicle\" WHERE \"Vehicle Stock Code\" = 'DEMO1'")), QStringLiteral("CH1"));
     EXPECT_EQ(Row(QStringLiteral("SELECT \"Current Site\", \"Base Site\", \"PR Current Mileage\", \"PR Fuel Level\" FROM \"Vehicle\" "
                                  "WHERE \"Vehicle Stock Code\" = 'DEMO1'")),
               QStringLiteral("NTH|HQ|12500|6/8"));
@@ -135,6 +137,30 @@ TEST_P(VehicleTransferTest, AnOnHireTransferOfNoMinutesSetsTheStatusMovesTheBase
     EXPECT_EQ(Row(QStringLiteral("SELECT \"Status\" FROM \"Vehicle Stats\" WHERE \"Registration No\" = 'DM24 ABC'")), QStringLiteral("ON HIRE"));
     EXPECT_EQ(Row(QStringLiteral("SELECT count(*) FROM RESOURCE_AVAILABILITY WHERE RESOURCE_PKEY = 'DEMO1' AND CONTEXT2 = 'NTH'")),
               QStringLiteral("0"));
+}
+
+TEST_P(VehicleTransferTest, AVehicleOnHireOrOffTheFleetIsRefusedBeforeAnythingIsWritten)
+{
+    SetDisassociate(1);
+    AddFutureBooking(QStringLiteral("F1"), false);
+    const std::pair<const char*, const char*> cases[] = {
+        {"ON HIRE", "ON HIRE"}, {" on hire", "ON HIRE"}, {"OFF_FLEET", "OFF_FLEET"},
+    };
+    for (const auto& [stored, shown] : cases) {
+        Sql(QStringLiteral("UPDATE \"Vehicle Stats\" SET \"Status\" = '%1' WHERE \"Registration No\" = 'DM24 ABC'").arg(QString::fromLatin1(stored)));
+        QString refusal;
+        try {
+            Transfer(QStringLiteral("CHECKED IN"), true, 45);
+        } catch (const Exception& e) {
+            refusal = e.Message();
+        }
+        EXPECT_EQ(refusal, TVehicleTransferManager::RefusedStatusText(QString::fromLatin1(shown))) << stored;
+        EXPECT_EQ(Row(QStringLiteral("SELECT count(*) FROM \"Booking\" WHERE \"Client No\" = '#VT1'")), QStringLiteral("0")) << stored;
+        EXPECT_EQ(Row(QStringLiteral("SELECT \"Current Site\", \"Base Site\" FROM \"Vehicle\" WHERE \"Vehicle Stock Code\" = 'DEMO1'")),
+                  QStringLiteral("HQ|HQ"))
+            << stored;
+        EXPECT_EQ(Row(QStringLiteral("SELECT \"RegistrationNo\" FROM \"BookVehicle\" WHERE \"BKVeh\" = 'F1'")), QStringLiteral("DM24 ABC")) << stored;
+    }
 }
 
 TEST_P(VehicleTransferTest, AFailureInTheLastDatasetWritesNothingAndReleasesNoBooking)

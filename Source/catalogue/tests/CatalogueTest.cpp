@@ -6,6 +6,7 @@
 #include "Source/catalogue/uMakeModel.h"
 #include "Source/catalogue/uQuorvelImage.h"
 #include "memtable/DataSet.h"
+#include "memtable/Field.h"
 #include "ui/DBCtrls.h"
 #include "ui/JPEGImage.h"
 
@@ -64,22 +65,28 @@ TEST_F(CatalogueTest, OldModelsShowOnlyWithAllRowsAndTheSearchKeepsMatchingRows)
     StoreModel(QStringLiteral("17"), QStringLiteral("OLDMAKE"), QStringLiteral("RELIC"), QStringLiteral("SALOON"));
     StoreModel(Guid36, QStringLiteral("VOLTA"), QStringLiteral("ZETA"), QStringLiteral("GERMAN HATCH"));
     StoreModel(Guid38, QStringLiteral("AMANDA"), QStringLiteral("ALPHA"), QStringLiteral("ESTATE"));
+    StoreModel(QStringLiteral("c47a0000-0000-4000-8000-0000000000a3"), QStringLiteral("Corvan"), QStringLiteral("Tourer"),
+               QStringLiteral("Van"));
     std::unique_ptr<TMakeModel> mm = TMakeModelManager::GetInstance()->NewMakeModel();
     mm->LoadCurrentMakeModels();
-    EXPECT_EQ(Models(*mm), (QStringList{"ALPHA", "ZETA"}));
+    EXPECT_EQ(Models(*mm), (QStringList{"ALPHA", "Tourer", "ZETA"}));
     mm->LoadAllMakeModels();
     QStringList all = Models(*mm);
     all.sort();
-    EXPECT_EQ(all, (QStringList{"ALPHA", "RELIC", "ZETA"}));
+    EXPECT_EQ(all, (QStringList{"ALPHA", "RELIC", "Tourer", "ZETA"}));
 
     const struct
     {
         QString Text;
         QStringList Found;
     } searches[] = {{QStringLiteral("MAN"), {"ZETA", "ALPHA"}},
-                    {QStringLiteral("man"), {}},
-                    {QStringLiteral("1600"), {"RELIC", "ZETA", "ALPHA"}},
-                    {QString(), {"RELIC", "ZETA", "ALPHA"}}};
+                    {QStringLiteral("man"), {"ZETA", "ALPHA"}},
+                    {QStringLiteral("mAn"), {"ZETA", "ALPHA"}},
+                    {QStringLiteral("COR"), {"Tourer"}},
+                    {QStringLiteral("cor"), {"Tourer"}},
+                    {QStringLiteral("Cor"), {"Tourer"}},
+                    {QStringLiteral("1600"), {"RELIC", "ZETA", "ALPHA", "Tourer"}},
+                    {QString(), {"RELIC", "ZETA", "ALPHA", "Tourer"}}};
     for (const auto& s : searches) {
         mm->SetSearchFilter(s.Text);
         QStringList found = Models(*mm), expected = s.Found;
@@ -89,7 +96,7 @@ TEST_F(CatalogueTest, OldModelsShowOnlyWithAllRowsAndTheSearchKeepsMatchingRows)
     }
 
     mm->LoadSummaryMakeModels({});
-    EXPECT_EQ(mm->GetDataset()->RecordCount(), 3);
+    EXPECT_EQ(mm->GetDataset()->RecordCount(), 4);
     mm->LoadSummaryMakeModels({QStringLiteral("17"), Guid38});
     all = Models(*mm);
     all.sort();
@@ -131,19 +138,26 @@ TEST_F(CatalogueTest, ResizingFitsLargePicturesIntoTheBoxAndLeavesSmallOnesAtThe
     Sql(QStringLiteral("INSERT INTO IMAGES (IMAGE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, IMAGE, IMAGE_THUMBNAIL) "
                        "VALUES ('i-big', 'm1', 'MODEL', ?, ?)"),
         {Jpeg(1280, 960), Jpeg(1280, 960)});
+    const QByteArray small = Jpeg(320, 200), fitting = Jpeg(640, 480), thumbnail = Jpeg(160, 100);
     Sql(QStringLiteral("INSERT INTO IMAGES (IMAGE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, IMAGE, IMAGE_THUMBNAIL) "
                        "VALUES ('i-small', 'm2', 'MODEL', ?, NULL)"),
-        {Jpeg(320, 200)});
+        {small});
+    Sql(QStringLiteral("INSERT INTO IMAGES (IMAGE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE, IMAGE, IMAGE_THUMBNAIL) "
+                       "VALUES ('i-whole', 'm3', 'MODEL', ?, ?)"),
+        {fitting, thumbnail});
     std::unique_ptr<TQuorvelImage> images = TQuorvelImageManager::GetInstance()->NewImage();
     images->LoadImagesByRelatedItemType(QStringLiteral("MODEL"));
     images->ResizeImages(160, 120, 640, 480);
     const QList<QVariantList> rows =
         SelectRows(QStringLiteral("SELECT IMAGE_ID, IMAGE, IMAGE_THUMBNAIL FROM IMAGES ORDER BY IMAGE_ID"));
-    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(SizeOf(rows[0][1].toByteArray()), QSize(640, 480));
     EXPECT_EQ(SizeOf(rows[0][2].toByteArray()), QSize(160, 120));
-    EXPECT_EQ(SizeOf(rows[1][1].toByteArray()), QSize(320, 200));
+    // Pictures that fit, up to the box itself, keep their stored bytes.
+    EXPECT_EQ(rows[1][1].toByteArray(), small);
     EXPECT_TRUE(rows[1][2].isNull());
+    EXPECT_EQ(rows[2][1].toByteArray(), fitting);
+    EXPECT_EQ(rows[2][2].toByteArray(), thumbnail);
 }
 
 TEST_F(CatalogueTest, ThePickerFetchesOnlyThePictureOfTheFrogItRestsOn)
@@ -173,6 +187,50 @@ TEST_F(CatalogueTest, ThePickerFetchesOnlyThePictureOfTheFrogItRestsOn)
     picker.LoadCurrentImage();
     EXPECT_EQ(fetched.size(), 1);
     EXPECT_FALSE(ds->FieldByName(QStringLiteral("IMAGE"))->AsBytes().isEmpty());
+}
+
+TEST_F(CatalogueTest, AMakeAndModelAlreadyStoredIsRefusedAndNothingIsWritten)
+{
+    StoreModel(Guid36, QStringLiteral("VOLTA"), QStringLiteral("ZETA"), QStringLiteral("HATCH"));
+    const struct
+    {
+        const char* Make;
+        const char* Model;
+        bool Refused;
+    } cases[] = {
+        {"VOLTA", "ZETA", true},
+        {"volta", "Zeta ", true},
+        {" VOLTA", "ZETA", true},
+        {"VOLTA", "ZETA GT", false},
+        {"VOLTAR", "ZETA", false},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<TMakeModel> mm = TMakeModelManager::GetInstance()->NewMakeModel();
+        mm->LoadCurrentMakeModels();
+        mm->Append();
+        mm->SetMake(QString::fromLatin1(c.Make));
+        mm->SetModel(QString::fromLatin1(c.Model));
+        mm->Post();
+        const int before = Count(QStringLiteral("SELECT count(*) FROM \"Make and Model\""));
+        QString refusal;
+        try {
+            mm->SaveWithImage();
+        } catch (const Exception& e) {
+            refusal = e.Message();
+        }
+        EXPECT_EQ(refusal, c.Refused ? TMakeModel::DuplicateMakeModelText(QString::fromLatin1(c.Make), QString::fromLatin1(c.Model))
+                                     : QString())
+            << c.Make << "|" << c.Model;
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM \"Make and Model\"")), before + (c.Refused ? 0 : 1)) << c.Make << "|" << c.Model;
+        if (!c.Refused)
+            Sql(QStringLiteral("DELETE FROM \"Make and Model\" WHERE \"MakeModel No\" <> ?"), {Guid36});
+    }
+    // Saving the stored row itself again is no duplicate.
+    std::unique_ptr<TMakeModel> mm = TMakeModelManager::GetInstance()->NewMakeModel();
+    mm->LoadCurrentMakeModels();
+    mm->GetDataset()->Edit();
+    mm->GetDataset()->FieldByName(QStringLiteral("BODY_STYLE"))->SetAsString(QStringLiteral("ESTATE"));
+    EXPECT_TRUE(mm->SaveWithImage());
 }
 
 TEST_F(CatalogueTest, MakeAndModelAreTypedOnlyForANewModel)

@@ -163,6 +163,12 @@ TEST_F(FleetCatalogueTest, AGroupIsCheckedAgainstEveryRuleAndEachFailureGetsItsO
         {[](TVehicleGroup& g) { g.SetMinimumAge(100); }, QString()},
         {[](TVehicleGroup& g) { g.SetMinimumAge(101); }, hoi},
         {[](TVehicleGroup& g) { g.SetCOIMinAge(16); g.SetMinimumAge(101); }, hoi + coi},
+        // A maximum age is no lower than its minimum; 0 is none.
+        {[](TVehicleGroup& g) { g.SetMinimumAge(25); g.SetHOIMaxAge(24); }, QStringLiteral("HOI Maximum Age cannot be below the HOI Minimum Age.\r\n")},
+        {[](TVehicleGroup& g) { g.SetMinimumAge(25); g.SetHOIMaxAge(25); }, QString()},
+        {[](TVehicleGroup& g) { g.SetMinimumAge(25); g.SetHOIMaxAge(0); }, QString()},
+        {[](TVehicleGroup& g) { g.SetCOIMinAge(21); g.SetCOIMaxAge(20); }, QStringLiteral("COI Maximum Age cannot be below the COI Minimum Age.\r\n")},
+        {[](TVehicleGroup& g) { g.SetCOIMinAge(21); g.SetCOIMaxAge(75); }, QString()},
         {[](TVehicleGroup& g) { g.SetAvMileagePerWeek(500000); }, QString()},
         {[](TVehicleGroup& g) { g.SetAvMileagePerWeek(500001); }, QStringLiteral("Average Miles Per Week must be between 0 and 500,000.\r\n")},
         {[](TVehicleGroup& g) { g.SetAvMileagePerDay(-1); }, QStringLiteral("Average Miles Per Day must be between 0 and 500,000.\r\n")},
@@ -276,9 +282,11 @@ TEST_F(FleetCatalogueTest, BrokerNetworkCodesNeedBothAgesAndAYoungDriverAgeNotBe
 
 TEST_F(FleetCatalogueTest, TheAbiSearchMatchesMakeOrModelStillMadeInTheYearAndStopsAt500Rows)
 {
-    EXPECT_EQ(TdmABICodes::SearchPattern(QStringLiteral("V*")), QStringLiteral("%V%"));
-    EXPECT_EQ(TdmABICodes::SearchPattern(QStringLiteral("AB")), QStringLiteral("%AB%"));
-    EXPECT_EQ(TdmABICodes::SearchPattern(QStringLiteral("%FOCUS")), QStringLiteral("%FOCUS%"));
+    const std::pair<const char*, const char*> patterns[] = {
+        {"V*", "V%"}, {"*V", "%V%"}, {"V*X", "V%X%"}, {"AB", "%AB%"}, {"%FOCUS", "%FOCUS%"}, {"FOC%", "FOC%"},
+    };
+    for (const auto& [typed, pattern] : patterns)
+        EXPECT_EQ(TdmABICodes::SearchPattern(QString::fromLatin1(typed)), QString::fromLatin1(pattern)) << typed;
     Exec(QStringLiteral("insert into ABI (ABICODE, MAKE, MODEL, MADEEND) values (1, 'ABMOTOR', 'ONE', 2016)"));
     Exec(QStringLiteral("insert into ABI (ABICODE, MAKE, MODEL, MADEEND) values (2, 'ZED', 'CABRIO', 0)"));
     Exec(QStringLiteral("insert into ABI (ABICODE, MAKE, MODEL, MADEEND) values (3, 'ZED', 'FAB', 2019)"));
@@ -293,6 +301,15 @@ TEST_F(FleetCatalogueTest, TheAbiSearchMatchesMakeOrModelStillMadeInTheYearAndSt
     ASSERT_TRUE(dm.qABI()->Locate(QStringLiteral("ABICODE"), 4));
     EXPECT_EQ(dm.qABI()->FieldByName(QStringLiteral("INSGROUP"))->AsInteger(), 14);
     EXPECT_EQ(dm.qABI()->FieldByName(QStringLiteral("MARK"))->AsInteger(), 2);
+
+    // "Z*" loads the makes and models that start with Z, not those with a Z inside.
+    Exec(QStringLiteral("insert into ABI (ABICODE, MAKE, MODEL, MADEEND) values (5, 'OZONE', 'AZURE', 0)"));
+    dm.Search(QStringLiteral("Z*"), 2018);
+    codes.clear();
+    for (dm.qABI()->First(); !dm.qABI()->Eof(); dm.qABI()->Next())
+        codes.append(dm.qABI()->FieldByName(QStringLiteral("ABICODE"))->AsString());
+    codes.sort();
+    EXPECT_EQ(codes.join(u','), QStringLiteral("2,3,4"));
 
     // A text that reads like SQL is a value, nothing more.
     dm.Search(QStringLiteral("' OR 1=1 --"), 0);
@@ -374,6 +391,40 @@ TEST_F(FleetCatalogueTest, AJobChargesVatAtTheRateOfItsDateUnlessTheSupplierOrTh
     EXPECT_EQ(dm.qVehExpenses()->FieldByName(QStringLiteral("miles"))->AsInteger(), 12000);
 }
 
+TEST_F(FleetCatalogueTest, TheExpensesListEveryJobWhetherOrNotItsSupplierOrTypeIsKnown)
+{
+    struct Case
+    {
+        const char* Job;
+        const char* Supplier;   // null when empty
+        const char* JobType;
+        const char* Description;
+    };
+    const Case cases[] = {
+        {"J1", nullptr, "#JT1", "SERVICE"},
+        {"J2", "NOPE", "#JT2", "TYRES"},
+        {"J3", nullptr, "NOPE", ""},
+        {"J4", nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases)
+        Sql(QStringLiteral("insert into \"Vehicle_Maintenence\" (\"Job No\", \"Registration No\", \"Supplier No\", \"Job Type No\", "
+                           "\"Date\", \"Current Mileage\") values (?, 'DM24 ABC', ?, ?, 45800, 100)"),
+            {QString::fromLatin1(c.Job), c.Supplier ? QVariant(QString::fromLatin1(c.Supplier)) : QVariant(),
+             c.JobType ? QVariant(QString::fromLatin1(c.JobType)) : QVariant()});
+    TdmVehicle dm;
+    dm.GetVehicleRecs(QStringLiteral("DM24 ABC"));
+    dm.LoadExpenses();
+    QStringList listed;
+    for (dm.qVehExpenses()->First(); !dm.qVehExpenses()->Eof(); dm.qVehExpenses()->Next())
+        listed.append(dm.qVehExpenses()->FieldByName(QStringLiteral("Job No"))->AsString() + u'='
+                      + dm.qVehExpenses()->FieldByName(QStringLiteral("Description"))->AsString());
+    listed.sort();
+    QStringList expected;
+    for (const Case& c : cases)
+        expected.append(QString::fromLatin1(c.Job) + u'=' + QString::fromLatin1(c.Description));
+    EXPECT_EQ(listed, expected);
+}
+
 TEST_F(FleetCatalogueTest, APlateChangeReachesTheVehicleRowAndAPlateInUseIsFound)
 {
     TdmVehicle dm;
@@ -388,6 +439,52 @@ TEST_F(FleetCatalogueTest, APlateChangeReachesTheVehicleRowAndAPlateInUseIsFound
     EXPECT_FALSE(dm.qVehicleDets()->HasChanges());
     EXPECT_EQ(Rows(QStringLiteral("select NOTES from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'DEMO1' and RESOURCE_REF = 'CH1.cherished'")),
               QStringLiteral("Changed Reg No from DM24 ABC to CH1.cherished."));
+}
+
+// A plate is in use when any other vehicle holds it, as its registration or as the plate it shows;
+// the plate the vehicle already shows is no change.
+TEST_F(FleetCatalogueTest, APlateOfAnotherVehicleIsRefusedAndTheVehiclesOwnIsNoChange)
+{
+    Exec(QStringLiteral("update \"Vehicle\" set CURRENT_REG_NO = 'CH2.shown' where \"Vehicle Stock Code\" = 'DEMO2'"));
+    struct Case
+    {
+        const char* shownBefore;   // DEMO1's shown plate before the change
+        const char* plate;
+        const char* outcome;       // "refused", "none" (nothing written) or "changed"
+    };
+    const Case cases[] = {
+        {"DM24 ABC", "DM24 XYZ", "refused"},    // the other vehicle's registration, which it no longer shows
+        {"DM24 ABC", "CH2.shown", "refused"},   // the plate the other vehicle shows
+        {"DM24 ABC", "CH2.shown ", "refused"},
+        {"DM24 ABC", "DM24 ABC", "none"},       // its own shown plate
+        {"CH1.mine", "CH1.mine", "none"},
+        {"CH1.mine", "DM24 ABC", "changed"},    // back to its own registration
+        {"DM24 ABC", "FREE 1", "changed"},
+    };
+    const QString periods = QStringLiteral("select count(*) from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'DEMO1' "
+                                           "and RESOURCE_AVAILABILITY_TYPE_PKEY = 'CHANGE_CURRENT_REG_NO'");
+    for (const Case& c : cases) {
+        Exec(QStringLiteral("update \"Vehicle\" set CURRENT_REG_NO = '%1' where \"Vehicle Stock Code\" = 'DEMO1'")
+                 .arg(QString::fromLatin1(c.shownBefore)));
+        const QString before = Rows(periods);
+        TdmVehicle dm;
+        dm.Clock = [] { return EncodeDateTime(2025, 6, 1, 10, 0, 0, 0); };
+        dm.GetVehicleRecs(QStringLiteral("DM24 ABC"));
+        const QString plate = QString::fromLatin1(c.plate);
+        const QByteArray outcome(c.outcome);
+        EXPECT_EQ(dm.CurrentRegNoExists(plate), outcome == "refused") << c.plate;
+        bool refused = false;
+        try {
+            dm.ChangeCurrentRegNo(plate, QString());
+        } catch (const Exception&) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, outcome == "refused") << c.plate;
+        EXPECT_EQ(Rows(QStringLiteral("select CURRENT_REG_NO from \"Vehicle\" where \"Vehicle Stock Code\" = 'DEMO1'")),
+                  outcome == "changed" ? plate.trimmed() : QString::fromLatin1(c.shownBefore))
+            << c.plate;
+        EXPECT_EQ(Rows(periods) == before, outcome != "changed") << c.plate;
+    }
 }
 
 TEST_F(FleetCatalogueTest, ThePickerRefusesTooShortATextAndAsksBeforeItWritesTheCode)
@@ -513,15 +610,17 @@ TEST_F(FleetCatalogueTest, TheTransferDialogPresetsItsSitesAndPassesEachValueToI
             EXPECT_TRUE(transfer.Calls.isEmpty());
         }
     }
-    // A vehicle at an archived or unknown site: "Unknown", and the default time whatever is asked.
+    // A vehicle at an archived or unknown site: "Unknown", and the minutes asked for (the default without).
     Exec(QStringLiteral("update \"Vehicle\" set \"Current Site\" = 'ZZ' where \"Vehicle Stock Code\" = 'DEMO1'"));
     TfrmVehicleTransferDialog dialog;
-    presenter.OnForm = [&](TForm&) {
-        EXPECT_EQ(dialog.lblFromSite->text(), QStringLiteral("Unknown"));
-        EXPECT_EQ(dialog.seTransferTime->value(), 30);
-        return mrCancel;
-    };
-    dialog.ShowTransfer(QStringLiteral("DEMO1"), QStringLiteral("DM24 ABC"), QString(), 0, QStringLiteral("CHECKED IN"));
+    for (const auto& [asked, shown] : {std::pair{45, 45}, std::pair{-1, 30}, std::pair{0, 0}}) {
+        presenter.OnForm = [&, shown = shown](TForm&) {
+            EXPECT_EQ(dialog.lblFromSite->text(), QStringLiteral("Unknown"));
+            EXPECT_EQ(dialog.seTransferTime->value(), shown);
+            return mrCancel;
+        };
+        dialog.ShowTransfer(QStringLiteral("DEMO1"), QStringLiteral("DM24 ABC"), QString(), asked, QStringLiteral("CHECKED IN"));
+    }
     // With no site chosen there it goes nowhere.
     transfer.Calls.clear();
     try {

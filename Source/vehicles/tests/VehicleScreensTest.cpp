@@ -204,6 +204,45 @@ TEST_F(VehicleScreensTest, TheSearchWindowCollectsItsCriteriaAndItsResultDecides
     EXPECT_FALSE(dm->qVehicleList()->Active());
 }
 
+class TRecordedImport : public IVehicleImport
+{
+public:
+    void ShowVehicleUpdate(const QString& AWhere) override { Conditions.append(AWhere); }
+    QStringList Conditions;
+};
+
+// "Update Vehicles" acts on the vehicles of the list: it gets the list's condition, nothing of the
+// query around it.
+TEST_F(VehicleScreensTest, UpdateVehiclesTakesTheListsOwnCondition)
+{
+    TRecordedImport import;
+    TUIManagerRegistry::Register<IVehicleImport>([&import] { return &import; });
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IVehicleImport>(); });
+    auto dm = NewModule();
+    TfrmVehicleList list(dm.get());
+    struct Case
+    {
+        std::function<void(TSearchVehicle&)> Fill;
+        const char* Condition;
+    };
+    const Case cases[] = {
+        {[](TSearchVehicle& c) { c.RegNo = QStringLiteral("DM24*"); },
+         "WHERE ((\"Vehicle\".\"Registration No\" LIKE 'DM24%') OR (\"Vehicle\".\"CURRENT_REG_NO\" LIKE 'DM24%'))"},
+        {[](TSearchVehicle&) {}, ""},
+        {[](TSearchVehicle& c) { c.AttributeWhere = QStringLiteral("ATTRIBUTE_VALUE = 'blue'"); },
+         "WHERE (\"Vehicle\".\"Vehicle Stock Code\" in (select ENTITY_ID from ATTRIBUTE_VALUES WHERE ATTRIBUTE_VALUE = 'blue'))"},
+    };
+    for (const Case& c : cases) {
+        TSearchVehicle criteria;
+        c.Fill(criteria);
+        dm->RunVehicleSearch(criteria);
+        import.Conditions.clear();
+        list.acUpdateVehicles->trigger();
+        ASSERT_EQ(import.Conditions.size(), 1);
+        EXPECT_EQ(import.Conditions[0], QString::fromLatin1(c.Condition));
+    }
+}
+
 TEST_F(VehicleScreensTest, TheBatchWindowConfirmsEachChangeAndAppliesThemToEveryVehicle)
 {
     Exec(QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO) values ('DEMO9', 'DM24 NEW', 'DM24 NEW')"));
@@ -240,18 +279,43 @@ TEST_F(VehicleScreensTest, TheBatchWindowConfirmsEachChangeAndAppliesThemToEvery
                                    "Are you sure you want to change the Service Miles by 500\r\n"));
     ASSERT_EQ(changes.size(), 4);
 
-    // No changes nothing; Yes applies every change to the three vehicles.
+    // No changes nothing, and No is the question's default; Yes applies every change to the three vehicles.
     service->IncreaseBy->click();
     exitMiles->SetTo->click();
     MessageAnswer = mrNo;
-    form.Process();
+    EXPECT_TRUE(form.Process());
+    EXPECT_EQ(m_presenter.Messages.last().DefaultResult, mrNo);
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Vehicle\" where \"MOT Due\" = 45688")), QStringLiteral("3"));
     MessageAnswer = mrYes;
-    form.Process();
+    EXPECT_TRUE(form.Process());
     EXPECT_EQ(LastMessage(), QStringLiteral("The batch process has finished sucessfully!"));
     EXPECT_EQ(Rows(QStringLiteral("select \"Registration No\", \"Exit Date\", \"MOT Due\" from \"Vehicle\" where \"Registration No\" like 'DM24%' "
                                   "order by \"Registration No\"")),
               QStringLiteral("DM24 ABC|01/07/2025|28/02/2025;DM24 NEW|01/07/2025|28/02/2025;DM24 XYZ|01/07/2025|28/02/2025"));
+
+    // A failed run shows its error and keeps the window open.
+    form.SetModalResult(mrNone);
+    dm->SetBatchRegistrations(QStringLiteral("'DM24 ABC' ) and ( nonsense"));
+    m_presenter.Messages.clear();
+    form.btnProcess->click();
+    ASSERT_EQ(m_presenter.Messages.size(), 2);
+    EXPECT_NE(LastMessage(), QStringLiteral("The batch process has finished sucessfully!"));
+    EXPECT_EQ(form.ModalResult(), mrNone);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from \"Vehicle\" where \"Exit Date\" is not null")), QStringLiteral("3"));
+
+    // With nothing ticked it says so and asks nothing.
+    dm->SetBatchRegistrations(QStringLiteral("'DM24 ABC'"));
+    mot->IncreaseBy->click();
+    exit->SetTo->click();
+    m_presenter.Messages.clear();
+    form.btnProcess->click();
+    ASSERT_EQ(m_presenter.Messages.size(), 1);
+    EXPECT_EQ(LastMessage(), TfrmVehicleBatchProcess::NothingTickedText());
+    EXPECT_EQ(form.ModalResult(), mrNone);
+    // A run that went through closes the window.
+    exit->SetTo->click();
+    form.btnProcess->click();
+    EXPECT_EQ(form.ModalResult(), mrOk);
 }
 
 TEST_F(VehicleScreensTest, TheDetailsChecksTheExitAndShowsTheTargetDistancePerDay)
@@ -471,8 +535,10 @@ TEST_F(VehicleScreensTest, TheVehicleScreensMakeEveryWindowTheDataModuleOpens)
         ASSERT_TRUE(form) << name;
         if (auto* details = qobject_cast<TfrmVehicleDets*>(form.get()))
             EXPECT_EQ(details->AccessMode(), 2);
-        if (auto* warnings = qobject_cast<TfrmVehicleWarnings*>(form.get()))
+        if (auto* warnings = qobject_cast<TfrmVehicleWarnings*>(form.get())) {
             EXPECT_EQ(warnings->memWarnings->toPlainText(), QStringLiteral("L1\nL2"));
+            EXPECT_TRUE(warnings->memWarnings->isReadOnly());
+        }
     }
     EXPECT_EQ(TVehicleWindows::GetInstance()->CreateVehicleWindow(QStringLiteral("TfrmUnknown"), dm.get(), {}), nullptr);
 }

@@ -32,6 +32,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
 
 namespace {
@@ -348,6 +350,52 @@ TEST_F(VehicleTest, DefleetEndsEveryPeriodAndRefleetOpensFleetAndSiteAgain)
               QStringLiteral("FLEET|;SITE|HQ"));
 }
 
+using VehicleBackendTest = ClientServerBackendTest<VehicleTest>;
+
+// Bookings carry their return day and time apart; late in the day the ones due back later today still block.
+TEST_P(VehicleBackendTest, DefleetIsBlockedByEveryBookingDueBackAfterNow)
+{
+    m_now = EncodeDateTime(2025, 6, 1, 23, 55, 0, 0);
+    const TDateTime today = EncodeDate(2025, 6, 1);
+    struct Case
+    {
+        const char* name;
+        const char* status;
+        TDateTime returnDate;
+        QVariant returnTime;
+        bool blocks;
+    };
+    const QList<Case> cases = {
+        {"due back earlier today", "BOOKING", today, QStringLiteral("10:00"), false},
+        {"due back yesterday", "BOOKING", today - 1.0, QStringLiteral("23:59"), false},
+        {"due back at 23:59 today", "BOOKING", today, QStringLiteral("23:59"), true},
+        {"due back tomorrow morning", "ON HIRE", today + 1.0, QStringLiteral("08:00"), true},
+        {"due back today, no time", "BOOKING", today, QVariant(), true},
+        {"an enquiry later today", "ENQUIRY", today, QStringLiteral("23:59"), false},
+        {"checked in, due later today", "CHECKED IN", today, QStringLiteral("23:59"), false},
+    };
+    const QString confirm = QStringLiteral("Are you sure you want to defleet this vehicle");
+    for (const Case& c : cases) {
+        ResetDemo1();
+        Sql(QStringLiteral("update \"Vehicle\" set \"Actual Exit Date\" = null, \"Actual Exit Mileage\" = null where \"Vehicle Stock Code\" = 'DEMO1'"));
+        Sql(QStringLiteral("delete from \"BookVehicle\""));
+        Sql(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\", \"ReturnDate\", "
+                           "\"ReturnTime\") values ('bv-t', 'B-T', 'DM24 ABC', ?, ?, ?)"),
+            {QString::fromLatin1(c.status), QVariant::fromValue(c.returnDate), c.returnTime});
+        m_presenter.Messages.clear();
+        auto dm = NewModule();
+        dm->GetVehicleRecs(QStringLiteral("DM24 ABC"));
+        EXPECT_EQ(dm->HasOutstandingBookings(QStringLiteral("DM24 ABC")), c.blocks) << c.name;
+        dm->DefleetRefleetVehicle();
+        EXPECT_EQ(Messages(), c.blocks ? confirm + u'|' + dm->OutstandingBookingsWarning() : confirm) << c.name;
+        EXPECT_EQ(Rows(QStringLiteral("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+                  QString::fromLatin1(c.blocks ? "AVAILABLE" : "OFF_FLEET"))
+            << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, VehicleBackendTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+
 TEST_F(VehicleTest, ResetToAvailableAsksAndRefusesAsTheVehicleStands)
 {
     struct Case
@@ -404,7 +452,7 @@ TEST_F(VehicleTest, TheRivalFleetIsLeftOnlyWithoutARivalHire)
     EXPECT_TRUE(availability->HasOpenPeriod(QStringLiteral("RIVAL"), QStringLiteral("DEMO1"), IncMinute(m_now, -90)));
 }
 
-TEST_F(VehicleTest, PredictedMilesCountDaysWeeksAndFridaySaturdayWeekends)
+TEST_F(VehicleTest, PredictedMilesCountDaysWeeksAndSaturdaySundayWeekends)
 {
     Exec(QStringLiteral("insert into \"Group\" (GROUP_PKEY, \"Group\", \"Av Mileage per Day\", \"Av Mileage per Week\", \"Av Mileage per Weekend\") "
                         "values ('grp-t', 'TST', 100, 400, 150)"));
@@ -414,8 +462,11 @@ TEST_F(VehicleTest, PredictedMilesCountDaysWeeksAndFridaySaturdayWeekends)
         int miles;
     };
     const QList<Case> cases = {
-        // Thursday to Monday: Thursday and Sunday are weekdays, Friday and Saturday the weekend.
+        // Thursday to Monday: Thursday and Friday are weekdays, Saturday and Sunday the weekend.
         {EncodeDateTime(2025, 6, 5, 9, 0, 0, 0), EncodeDateTime(2025, 6, 9, 17, 0, 0, 0), 2 * 100 + 150},
+        // Saturday to Monday is one weekend; Friday to Sunday a weekday and a weekend day.
+        {EncodeDateTime(2025, 6, 7, 9, 0, 0, 0), EncodeDateTime(2025, 6, 9, 9, 0, 0, 0), 150},
+        {EncodeDateTime(2025, 6, 6, 9, 0, 0, 0), EncodeDateTime(2025, 6, 8, 9, 0, 0, 0), 100 + 100},
         {EncodeDateTime(2025, 6, 5, 9, 0, 0, 0), EncodeDateTime(2025, 6, 5, 23, 0, 0, 0), 100},
         {EncodeDateTime(2025, 6, 1, 9, 0, 0, 0), EncodeDateTime(2025, 6, 15, 9, 0, 0, 0), 2 * 400 + 2 * 150},
         {EncodeDateTime(2025, 6, 9, 9, 0, 0, 0), EncodeDateTime(2025, 6, 5, 9, 0, 0, 0), 0},
@@ -423,6 +474,9 @@ TEST_F(VehicleTest, PredictedMilesCountDaysWeeksAndFridaySaturdayWeekends)
     auto dm = NewModule();
     for (const Case& c : cases)
         EXPECT_EQ(dm->GetPredictedMiles(QStringLiteral("TST"), c.checkIn, c.pickup), c.miles) << Serial(c.pickup).toStdString() << " " << Serial(c.checkIn).toStdString();
+    // A group nobody has takes no other group's averages, whatever was read before.
+    for (const Case& c : cases)
+        EXPECT_EQ(dm->GetPredictedMiles(QStringLiteral("NOPE"), c.checkIn, c.pickup), 0) << Serial(c.pickup).toStdString();
 }
 
 TEST_F(VehicleTest, WarningsNameTheDatesAndDistancesThatFallInsideTheHire)
@@ -451,6 +505,27 @@ TEST_F(VehicleTest, WarningsNameTheDatesAndDistancesThatFallInsideTheHire)
         dm->CheckVehicleWarnings(QStringLiteral("DM24 ABC"), checkIn, pickup);
         EXPECT_TRUE(m_presenter.Forms.isEmpty());
     }
+    // A service distance of 0 is no service: no row, no text and no window.
+    Exec(vehicle.arg(QStringLiteral("\"MOT Due\" = null, \"Next Service Miles\" = 0")));
+    {
+        auto dm = NewModule();
+        EXPECT_EQ(warnings(*dm), QString());
+        QString text;
+        dm->GetVehicleWarningsText(QStringLiteral("DM24 ABC"), text, checkIn, pickup);
+        EXPECT_EQ(text, QString());
+        dm->CheckVehicleWarnings(QStringLiteral("DM24 ABC"), checkIn, pickup);
+        EXPECT_TRUE(m_presenter.Forms.isEmpty());
+    }
+    // A service distance the hire passes is named in the window.
+    Exec(vehicle.arg(QStringLiteral("\"Next Service Miles\" = 11000")));
+    {
+        auto dm = NewModule();
+        FormAnswers[QStringLiteral("TfrmVehicleWarnings")] = [](TForm&) { return mrOk; };
+        dm->CheckVehicleWarnings(QStringLiteral("DM24 ABC"), checkIn, pickup);
+        EXPECT_TRUE(m_presenter.Forms.contains(QStringLiteral("TfrmVehicleWarnings")));
+        m_presenter.Forms.clear();
+    }
+    Exec(vehicle.arg(QStringLiteral("\"Next Service Miles\" = null")));
     // Exit date yesterday, the exit mileage passed.
     Exec(vehicle.arg(QStringLiteral("\"MOT Due\" = null, \"Exit Date\" = '05/31/2025', \"Exit Mileage\" = 50000")));
     Exec(stats.arg(QStringLiteral("\"Miles to Date\" = 52000")));
@@ -536,6 +611,47 @@ TEST_F(VehicleTest, ARecentPreRentalCheckIsReusedForTheConfiguredHours)
     }
 }
 
+// The hours since the last check are real hours: a clock change in between neither adds one nor takes one away.
+TEST_F(VehicleTest, ThePreRentalCheckAgeIsCountedAcrossAClockChange)
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/London");
+    tzset();
+    const auto restore = qScopeGuard([zone] {
+        if (zone.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+        tzset();
+    });
+    struct Case
+    {
+        const char* name;
+        const char* prDate;
+        TDateTime now;
+        bool window;   // the check is too old and runs again
+    };
+    // The clocks went forward at 01:00 on 30/03/2025 and back at 02:00 on 26/10/2025; the limit is 72 hours.
+    const QList<Case> cases = {
+        {"spring, 73 on the clock, 72 real", "03/27/2025", EncodeDateTime(2025, 3, 30, 9, 0, 0, 0), false},
+        {"spring, 74 on the clock, 73 real", "03/27/2025", EncodeDateTime(2025, 3, 30, 10, 0, 0, 0), true},
+        {"autumn, 72 on the clock, 73 real", "10/23/2025", EncodeDateTime(2025, 10, 26, 8, 0, 0, 0), true},
+        {"autumn, 71 on the clock, 72 real", "10/23/2025", EncodeDateTime(2025, 10, 26, 7, 0, 0, 0), false},
+    };
+    for (const Case& c : cases) {
+        ResetDemo1(QStringLiteral("READY"));
+        Exec(QStringLiteral("update \"Vehicle\" set \"PR Date\" = '%1', \"PR Time\" = '08:00' where \"Vehicle Stock Code\" = 'DEMO1'")
+                 .arg(QString::fromLatin1(c.prDate)));
+        m_presenter.Forms.clear();
+        m_now = c.now;
+        FormAnswers[QStringLiteral("TfrmPreRentalCheckNew")] = [](TForm&) { return mrCancel; };
+        auto dm = NewModule();
+        dm->DoPreRentalCheck(QStringLiteral("DM24 ABC"), false, false, false, QStringLiteral("HQ"), QStringLiteral("B1"),
+                             QStringLiteral("bv-1"), false, true);
+        EXPECT_EQ(m_presenter.Forms.contains(QStringLiteral("TfrmPreRentalCheckNew")), c.window) << c.name;
+    }
+}
+
 TEST_F(VehicleTest, AnAcceptedPreRentalCheckMakesTheVehicleReady)
 {
     Exec(QStringLiteral("update \"Vehicle Stats\" set current_fuel_level = '6/8' where \"Registration No\" = 'DM24 ABC'"));
@@ -588,6 +704,41 @@ TEST_F(VehicleTest, AnAcceptedPreRentalCheckMakesTheVehicleReady)
         EXPECT_EQ(e.Message(), QStringLiteral("This vehicle is part through a check out on another booking B7"));
     }
     EXPECT_NO_THROW(elsewhere->ValidateVehicleForCheckOut(QStringLiteral("DM24 ABC"), QStringLiteral("B7"), QStringLiteral("HQ")));
+}
+
+TEST_F(VehicleTest, ACompletedPreRentalCheckMakesTheVehicleReadyWhetherOrNotItChanged)
+{
+    struct Case
+    {
+        const char* name;
+        bool updateStatistics;
+        int prMileage;   // 0: the vehicle is left as loaded
+        const char* stats;
+    };
+    const QList<Case> cases = {
+        {"nothing changed", false, 0, "READY|12000"},
+        {"statistics as they were", true, 0, "READY|12000"},
+        {"a higher check mileage", true, 12100, "READY|12100"},
+    };
+    for (const Case& c : cases) {
+        ResetDemo1();
+        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Miles to Date\" = 12000 where \"Registration No\" = 'DM24 ABC'"));
+        Exec(QStringLiteral("update \"Vehicle\" set \"PR Current Mileage\" = 12000, \"PR Fuel Level\" = "
+                            "(select current_fuel_level from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC') "
+                            "where \"Vehicle Stock Code\" = 'DEMO1'"));
+        auto dm = NewModule();
+        dm->GetVehicleRecs(QStringLiteral("DM24 ABC"));
+        if (c.prMileage) {
+            dm->qVehicleDets()->Edit();
+            dm->qVehicleDets()->FieldByName(QStringLiteral("PR Current Mileage"))->SetAsInteger(c.prMileage);
+            dm->qVehicleDets()->Post();
+        }
+        dm->CompletePreRentalCheck(c.updateStatistics);
+        EXPECT_EQ(Rows(QStringLiteral("select \"Status\", \"Miles to Date\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'")),
+                  QString::fromLatin1(c.stats))
+            << c.name;
+        EXPECT_EQ(dm->qVehicleStats()->FieldByName(QStringLiteral("Status"))->AsString(), QStringLiteral("READY")) << c.name;
+    }
 }
 
 TEST_F(VehicleTest, CheckOutNeedsAReadyVehicleUnlessTheCheckIsSkipped)

@@ -20,6 +20,7 @@
 #include "Source/vehicles/uSearchVehicle.h"
 #include "Source/vehicles/UdmFixVehicleStatus.h"
 #include "Source/vehicles/UfrmJobView.h"
+#include "Source/vehicles/UfrmVehicleDetails.h"
 #include "Source/vehicles/UfrmVehicleEntryDate.h"
 #include "Source/vehicles/UfrmViewCategory.h"
 #include "Source/vehicles/UfrmViewGroup.h"
@@ -93,15 +94,45 @@ TEST_F(VehicleWindowsTest, ANewVehicleRefusesARegistrationInUseAndLooksUpANewOne
         EXPECT_EQ(m_lookup.Retries.size(), c.Retries);
         EXPECT_EQ(dm->GetCurrentRegNo(), QStringLiteral("O'NEW 1"));
     }
-    // Three days ahead, the registration quoted with its own quote doubled.
+    // One day ahead, as the vehicle details window asks; the registration quoted with its own quote doubled.
     ASSERT_EQ(m_lookup.Retries.size(), 1);
     EXPECT_EQ(m_lookup.Retries[0], (QStringList{QStringLiteral("'O''NEW 1'"), QStringLiteral("1"),
-                                                QString::number(EncodeDateTime(2025, 6, 4, 10, 0, 0, 0).Value(), 'f', 4),
+                                                QString::number(EncodeDateTime(2025, 6, 2, 10, 0, 0, 0).Value(), 'f', 4),
                                                 QStringLiteral("T")}));
     // With a make and model the lookup does not start by itself.
     TQuorvelDataLayer::SetFieldValue(dm->qVehicleDets(), QStringLiteral("MAKE_MODEL_PKEY"), QStringLiteral("mm-1"), false);
     form.RegistrationExit();
     EXPECT_EQ(m_lookup.Lookups, lookups);
+}
+
+TEST_F(VehicleWindowsTest, WithNoLookupRegisteredLeavingTheRegistrationDoesNothingAndLookupIsDisabled)
+{
+    TUIManagerRegistry::Unregister<IVehicleLookupCore>();
+    auto dm = NewModule();
+    dm->LoadVehicle(QString());
+    dm->SetRequiredFields(1);
+    {
+        TfrmNewVehicle form(dm.get());
+        m_presenter.OnForm = [&form](TForm&) -> TModalResult {
+            EXPECT_FALSE(form.btnLookup->isEnabled());
+            return TfrmNewVehicle::mrNewCancel;
+        };
+        form.ShowNewVehicle();
+        form.edtRegistrationNo->setText(QStringLiteral("NEW 1"));
+        TQuorvelDataLayer::SetFieldValue(dm->qVehicleDets(), QStringLiteral("Registration No"), QStringLiteral("NEW 1"), false);
+        form.RegistrationExit();
+        form.Lookup();
+        m_presenter.OnForm = {};
+    }
+    {
+        TfrmVehicleDets form(dm.get());
+        form.show();
+        EXPECT_FALSE(form.btnLookup->isEnabled());
+        form.Lookup();
+        form.hide();
+    }
+    EXPECT_EQ(LastMessage(), QString());
+    EXPECT_EQ(m_lookup.Lookups, 0);
 }
 
 TEST_F(VehicleWindowsTest, ANewVehicleIsSavedOnlyWithItsExitAfterItsEntryAndItsMandatoryFields)
@@ -184,6 +215,19 @@ TEST_F(VehicleWindowsTest, TheFleetDateDialogsTakeTheLatestMomentAndCancelPutsTh
         EXPECT_EQ(result, mrCancel);
         EXPECT_EQ(c.Rows->FieldByName(QString::fromLatin1(c.Distance))->Value(), before) << c.Distance;
     }
+
+    // With no fleet period the entry dialog offers the vehicle's entry date.
+    Exec(QStringLiteral("delete from RESOURCE_AVAILABILITY where RESOURCE_PKEY = 'DEMO1'"));
+    Exec(QStringLiteral("update \"Vehicle\" set \"Entry Date\" = 45720 where \"Vehicle Stock Code\" = 'DEMO1'"));
+    dm->GetVehicleRecs(QStringLiteral("DM24 ABC"), true);
+    QDate offered;
+    m_presenter.OnForm = [&](TForm& AForm) {
+        offered = dynamic_cast<TfrmChangeFleetDetails&>(AForm).dtNewDate->date();
+        return mrCancel;
+    };
+    TfrmChangeOnfleetDetails::ShowChangeOnfleet(dm.get());
+    EXPECT_EQ(offered, TDateTime(45720).ToQDate());
+    m_presenter.OnForm = {};
 }
 
 TEST_F(VehicleWindowsTest, TheEntryDialogNeedsADateAndBothDistanceBoxes)
@@ -388,6 +432,22 @@ TEST_F(VehicleWindowsTest, EachStatusCheckListsItsOwnVehiclesAndItsButtonRepairs
               QStringLiteral("DM24 ABC|AVAILABLE;DM24 XYZ|ON HIRE"));
     EXPECT_EQ(dm.ErrorVehicles(C::ckOnHire)->FieldByName(QStringLiteral("Status"))->AsString(), QStringLiteral("AVAILABLE"));
 
+    // A plate with blanks around it is the same vehicle, in the statistics or in the booking.
+    const std::pair<const char*, const char*> blanks[] = {{"BLNK 1", "BLNK 1 "}, {"BLNK 1", " BLNK 1"}, {"BLNK 1 ", "BLNK 1"}};
+    Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'RETURNED'"));
+    Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'CHECKED IN'"));
+    for (const auto& [stored, booked] : blanks) {
+        const QString plate = QString::fromLatin1(stored);
+        Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\") values ('%1', 'ON HIRE')").arg(plate));
+        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"RegistrationNo\", \"Status\") "
+                            "values ('bv-blank', 'B78', '%1', 'ON HIRE')").arg(QString::fromLatin1(booked)));
+        EXPECT_EQ(dm.FindErrorRegistrations(C::ckOnHire), QString()) << stored << "|" << booked;
+        Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'AVAILABLE' where \"Registration No\" = '%1'").arg(plate));
+        EXPECT_EQ(dm.FindErrorRegistrations(C::ckAvailable), u'\'' + plate + u'\'') << stored << "|" << booked;
+        Exec(QStringLiteral("delete from \"Vehicle Stats\" where \"Registration No\" = '%1'").arg(plate));
+        Exec(QStringLiteral("delete from \"BookVehicle\" where \"BKVeh\" = 'bv-blank'"));
+    }
+
     // Many vehicles: the list stops one entry past 2048 characters.
     for (int i = 0; i < 300; ++i)
         Exec(QStringLiteral("insert into \"Vehicle Stats\" (\"Registration No\", \"Status\") values ('MANY%1', 'ON HIRE')").arg(i, 3, 10, QLatin1Char('0')));
@@ -406,7 +466,14 @@ TEST_F(VehicleWindowsTest, SearchCriteriaBecomeOneWhereTextWithTypedValuesKeptAs
     };
     const Case cases[] = {
         {[](TSearchVehicle&) {}, ""},
-        {[](TSearchVehicle& c) { c.Make = QStringLiteral("FO*"); }, " WHERE (\"Vehicle\".\"Make\" LIKE 'FO*')"},
+        {[](TSearchVehicle& c) { c.Make = QStringLiteral("FO*"); }, " WHERE (\"Vehicle\".\"Make\" LIKE 'FO%')"},
+        // "*" is a wildcard only in a pattern; a typed comparison keeps it.
+        {[](TSearchVehicle& c) { c.Make = QStringLiteral("= 'F*'"); }, " WHERE (\"Vehicle\".\"Make\" = 'F*')"},
+        {[](TSearchVehicle& c) { c.RegNo = QStringLiteral("AB*"); },
+         " WHERE ((\"Vehicle\".\"Registration No\" LIKE 'AB%') OR (\"Vehicle\".\"CURRENT_REG_NO\" LIKE 'AB%'))"},
+        {[](TSearchVehicle& c) { c.KeyNo = QStringLiteral("K*"); },
+         " WHERE ((\"Vehicle\".\"Key No1\" LIKE 'K%') OR (\"Vehicle\".\"Key No2\" LIKE 'K%') OR (\"Vehicle\".\"KEY_NO_3\" LIKE 'K%') OR "
+         "(\"Vehicle\".\"KEY_NO_4\" LIKE 'K%'))"},
         {[](TSearchVehicle& c) { c.Make = QStringLiteral(">= 'F'"); }, " WHERE (\"Vehicle\".\"Make\" >= 'F')"},
         {[](TSearchVehicle& c) { c.Make = QStringLiteral("<>O'NEIL"); }, " WHERE (\"Vehicle\".\"Make\" <> 'O''NEIL')"},
         // A typed comparison never reaches the SQL as code.
@@ -453,6 +520,8 @@ TEST_F(VehicleWindowsTest, TheSearchRunsWithItsLimitJobAndSaleConditionsAndAttri
     Exec(QStringLiteral("insert into \"Vehicle_Maintenence\" (\"Job No\", \"Registration No\") values ('#J2', 'DM24 XYZ')"));
     Exec(QStringLiteral("insert into VEHICLES_FOR_SALE (VEHICLE_FOR_SALE_ID, VEHICLE_ID, STATE) values ('vfs-1', 'DEMO1', 2)"));
     Exec(QStringLiteral("update \"Vehicle\" set \"Next Service Miles\" = 20000 where \"Vehicle Stock Code\" = 'DEMO1'"));
+    Exec(QStringLiteral("update \"Vehicle\" set \"Model\" = 'ST*R' where \"Vehicle Stock Code\" = 'DEMO1'"));
+    Exec(QStringLiteral("update \"Vehicle\" set \"Model\" = 'STAR' where \"Vehicle Stock Code\" = 'DEMO2'"));
     Exec(QStringLiteral("insert into ATTRIBUTE_VALUES (ATTRIBUTE_VALUE_ID, ATTRIBUTE_DEFINITION_ID, ENTITY_ID, ENTITY_TYPE, ATTRIBUTE_VALUE) "
                         "values ('av-1', 'ad-1', 'DEMO2', 'VEHICLE', 'blue')"));
     auto dm = NewModule();
@@ -478,6 +547,9 @@ TEST_F(VehicleWindowsTest, TheSearchRunsWithItsLimitJobAndSaleConditionsAndAttri
         {[](TSearchVehicle& c) { c.JobNo = QStringLiteral("#J2"); }, "DM24 XYZ"},
         {[](TSearchVehicle& c) { c.SaleState = 2; }, "DM24 ABC"},
         {[](TSearchVehicle& c) { c.Make = QStringLiteral("= 'x' OR 1=1"); }, ""},
+        // A typed "*" is a character in a comparison and a wildcard in a pattern.
+        {[](TSearchVehicle& c) { c.Model = QStringLiteral("= 'ST*R'"); }, "DM24 ABC"},
+        {[](TSearchVehicle& c) { c.Model = QStringLiteral("ST*"); }, "DM24 ABC,DM24 XYZ"},
         // 20000 to the next service less 12000 driven.
         {[](TSearchVehicle& c) {
              c.UseServiceDistance = true;

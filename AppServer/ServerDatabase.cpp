@@ -363,6 +363,7 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
                     if (colName.startsWith(u'"'))
                         colName = colName.mid(1, colName.size() - 2);
                     const QString type = m.captured(2).toUpper();
+                    m_columns.Declare(table, colName, type);
                     m_kinds.AddOf(table, colName, type == QLatin1String("CURRENCY") ? TColumnKind::Currency : TColumnKind::Other);
                     if (type == QLatin1String("DATE"))
                         m_kinds.Add(colName, TColumnKind::Date);
@@ -547,6 +548,7 @@ TResultSet TServerDatabase::Run(QSqlDatabase& db, const QString& clientSql, cons
     const TTranslatedSql t = Dialect(db).Translate(clientSql, Now());
     const QVariantList values = BindValues(t, params);
     checkClientStatement(t.Sql);
+    m_columns.CheckStatement(t.Sql, values);
     return Fenced(db, [&] { return Exec(db, t.Sql, values); });
 }
 
@@ -563,6 +565,7 @@ QSqlQuery TServerDatabase::OpenCursor(QSqlDatabase& db, const QString& clientSql
 
 TResultSet TServerDatabase::RunNative(QSqlDatabase& db, const QString& sql, const QVariantList& values) const
 {
+    m_columns.CheckStatement(sql, values);
     return Exec(db, sql, values);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppServer/ColumnFit.h"
 #include "AppServer/SqlDialect.h"
 #include "memtable/DBTypes.h"
 
@@ -86,6 +87,8 @@ public:
     const TDatabaseUrl& Url() const { return m_url; }
     TSqlBackend Backend() const { return m_url.Backend; }
     const TColumnKinds& Kinds() const { return m_kinds; }
+    // What each column of the schema holds; Run and RunNative refuse a value that does not fit.
+    const TColumnFit& Columns() const { return m_columns; }
 
     // A new connection under a unique name, set up for the dialect. Raises EDatabaseError.
     QSqlDatabase Open(const QString& connectionName) const;
@@ -147,4 +150,5 @@ private:
 
     TDatabaseUrl m_url;
     TColumnKinds m_kinds;
+    TColumnFit m_columns;
 };

@@ -1,4 +1,5 @@
 #include "AppServer/ServerDatabase.h"
+#include "AppServer/SchemaUpgrade.h"
 
 #include "AppServer/RecordFunctions.h"
 #include "AppServer/ServerSecrets.h"
@@ -313,6 +314,8 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
         QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_]*)"),
         QRegularExpression::CaseInsensitiveOption);
     const TSqlDialect dialect(m_url.Backend);
+    if (createIn)
+        m_schemaReports.clear();
     for (const QString& name : files) {
         QFile f(dir.filePath(name));
         if (!f.open(QIODevice::ReadOnly))
@@ -330,10 +333,20 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
             const auto defined = std::exchange(columns, {});
             if (sql.isEmpty() || !createIn)
                 return;
+            if (SchemaUpgrade::IsUniqueIndex(sql)) {
+                const QString report = SchemaUpgrade::CreateUniqueIndex(*createIn, name, sql);
+                if (!report.isEmpty()) {
+                    qWarning("%s", qPrintable(report));
+                    m_schemaReports.append(report);
+                }
+                return;
+            }
             QSqlQuery q(*createIn);
             if (!q.exec(sql))
                 throw EDatabaseError(QStringLiteral("Schema %1: %2").arg(name, q.lastError().text()));
-            if (!created.isEmpty() && !AddMissingColumns(*createIn, name, created, defined)) {
+            if (!created.isEmpty() && AddMissingColumns(*createIn, name, created, defined))
+                SchemaUpgrade::WidenTextColumns(*createIn, name, created, defined);
+            else if (!created.isEmpty()) {
                 // The table's key changed: the old rows stay, under another name, beside the new table.
                 const QString bare = created.startsWith(u'"') ? created.mid(1, created.size() - 2) : created;
                 const QString kept = QStringLiteral("\"%1 before upgrade %2\"")

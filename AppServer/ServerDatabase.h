@@ -98,6 +98,9 @@ public:
     // them (CREATE ... IF NOT EXISTS, so it may run again) and adds to a table that exists
     // the columns it lacks.
     void LoadSchema(const QString& schemaDir, QSqlDatabase* createIn);
+    // What the last LoadSchema with create left undone, one line each (a unique index that
+    // rows already stored break; the rows stay as they are).
+    const QStringList& SchemaReports() const { return m_schemaReports; }
 
     TSqlDialect Dialect(const QSqlDatabase& db) const;
 
@@ -151,4 +154,5 @@ private:
     TDatabaseUrl m_url;
     TColumnKinds m_kinds;
     TColumnFit m_columns;
+    QStringList m_schemaReports;
 };

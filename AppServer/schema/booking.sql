@@ -14,7 +14,7 @@ CREATE TABLE IF NOT EXISTS "Booking" (
     "Source Abrev"                  VARCHAR(10),
     REFERRER_ID                     VARCHAR(50),
     "Tariff No Used"                VARCHAR(38),
-    "Required Group"                VARCHAR(5),
+    "Required Group"                VARCHAR(20),
     "Required Rate"                 VARCHAR(60),
     TARIFF_SYSTEM                   SMALLINT,
     TARIFF_PERIOD_ID                VARCHAR(50),

@@ -237,4 +237,24 @@ TEST_P(StoredValuesTest, AValueThatDoesNotFitItsColumnIsRefusedAndTheTableStillR
               QStringLiteral("1"));
 }
 
+// A group of the full 20 characters goes onto a booking and its vehicle and reads back whole.
+TEST_P(StoredValuesTest, AGroupOfTwentyCharactersIsStoredWherePlacesAGroup)
+{
+    auto c = NewClient();
+    const QString group = QStringLiteral("EXECUTIVE ESTATE 4X4");
+    ASSERT_EQ(group.size(), 20);
+    const QString make = QStringLiteral("Commercial Vehicle Manufacturing Company Of Europe");
+    ASSERT_EQ(make.size(), 50);
+    ResolveInsert(*c, QStringLiteral("Booking"), QStringLiteral("Booking No"), {QStringLiteral("Booking No"), QStringLiteral("Required Group")},
+                  {QStringLiteral("G20"), group});
+    ResolveInsert(*c, QStringLiteral("Vehicle"), QStringLiteral("Vehicle Stock Code"),
+                  {QStringLiteral("Vehicle Stock Code"), QStringLiteral("Registration No"), QStringLiteral("Group"), QStringLiteral("Make")},
+                  {QStringLiteral("VG20"), QStringLiteral("G20 REG"), group, make});
+    ExecOnServer(c->Client, QStringLiteral("insert into TARIFF (Tariff_No, \"Group\", \"Rate\") values ('T-G20', :g, 'STD')"), {group});
+    EXPECT_EQ(RowsOnServer(c->Client, QStringLiteral("select \"Required Group\" from \"Booking\" where \"Booking No\" = 'G20'")), group);
+    EXPECT_EQ(RowsOnServer(c->Client, QStringLiteral("select \"Group\", \"Make\" from \"Vehicle\" where \"Vehicle Stock Code\" = 'VG20'")),
+              group + u'|' + make);
+    EXPECT_EQ(RowsOnServer(c->Client, QStringLiteral("select \"Group\" from TARIFF where Tariff_No = 'T-G20'")), group);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoredValuesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);

@@ -290,6 +290,12 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
         keyIdx.append(found);
         colFlags[found] |= inWhere;
     }
+    // A record's revision stamp is compared whatever the client's flags say: a save of a
+    // record changed since it was loaded is refused.
+    const QString revisionCol = info.Columns.value(QStringLiteral("revision"));
+    for (int j = 0; j < idx.size() && !revisionCol.isEmpty(); ++j)
+        if (cols[j] == revisionCol)
+            colFlags[j] |= inWhere;
     // The row version: raised by one by every update, whatever the client sent for it.
     int versionIdx = -1;
     const QString versionCol = info.Columns.value(QStringLiteral("rec_versionno"));

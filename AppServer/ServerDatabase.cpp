@@ -1,5 +1,6 @@
 #include "AppServer/ServerDatabase.h"
 #include "AppServer/SchemaUpgrade.h"
+#include "AppServer/GroupArchiveGuard.h"
 
 #include "AppServer/RecordFunctions.h"
 #include "AppServer/ServerSecrets.h"
@@ -402,6 +403,7 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
     }
     if (createIn) {
         RecordFunctions::CreateDatabaseObjects(*createIn, m_url.Backend);
+        CreateGroupArchiveGuard(*createIn, m_url.Backend);
         TServerSecrets::CreateGuards(*createIn, m_url.Backend == TSqlBackend::PostgreSQL);
     }
     if (createIn && m_url.Backend == TSqlBackend::PostgreSQL)

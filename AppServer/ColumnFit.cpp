@@ -249,7 +249,7 @@ QString TColumnFit::Misfit(const TColumn& AColumn, const QVariant& AValue)
             return QStringLiteral("an amount lies within ±1000000000000");
         return {};
     case TKind::Date:
-        if ((*n < FirstDay || *n >= EndDay) && std::floor(*n) != OpenEndDay)
+        if ((*n < FirstDay || *n >= EndDay) && std::floor(*n) != OpenEndDay && *n != NoDate)
             return QStringLiteral("a date lies within the years 1900 to 2200");
         return {};
     case TKind::Time:

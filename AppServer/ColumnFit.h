@@ -8,7 +8,7 @@
 // What each column of the schema can hold, as the schema files declare it, and the check a
 // value passes before any statement stores it: text no longer than its column; in a number,
 // money or date column a finite number (never text); money within ±MoneyBound; a date (or
-// date-time) within 1900–2200, or on 31/12/9999, the open end of a period. Both backends get the same answer: SQLite keeps whatever it
+// date-time) within 1900–2200, on 31/12/9999 (the open end of a period) or day 0 (not set). Both backends get the same answer: SQLite keeps whatever it
 // is given, and a stored infinity or text breaks every later read of the row.
 class TColumnFit
 {
@@ -27,6 +27,8 @@ public:
     static constexpr double EndDay = 109940;
     // 31/12/9999, which the fleet history stores as the end of a period still open.
     static constexpr double OpenEndDay = 2958465;
+    // Day 0, which the program stores for a date not yet set.
+    static constexpr double NoDate = 0;
 
     // A column of a CREATE TABLE as the schema file writes its type ("VARCHAR(20)", "CURRENCY").
     void Declare(const QString& ATable, const QString& AColumn, const QString& ASchemaType);

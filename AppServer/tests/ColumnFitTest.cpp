@@ -68,6 +68,8 @@ TEST(ColumnFit, EachKindOfColumnTakesOnlyWhatFitsIt)
         {"Gross Total", QString(), true},
         {"Required CO Date", QVariant::fromValue(TDateTime(45000.5)), true},
         {"Required CO Date", 2.0, true},
+        {"Required CO Date", 0.0, true},
+        {"Required CO Date", 0.5, false},
         {"Required CO Date", 1.5, false},
         {"Required CO Date", 109939.99, true},
         {"Required CO Date", 109940.0, false},

@@ -35,7 +35,7 @@ CREATE TABLE IF NOT EXISTS "Vehicle" (
     "PR Allocated Req No"           INTEGER,
     "PR Checked By"                 VARCHAR(10),
     "PR Date"                       DATETIME,
-    "PR Time"                       VARCHAR(5),
+    "PR Time"                       VARCHAR(8),
     "PR Damage and Condition"       VARCHAR(250),
     "PR Cleaned"                    SMALLINT,
     "PR Condition"                  VARCHAR(10),

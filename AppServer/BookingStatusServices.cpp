@@ -128,9 +128,13 @@ TResultSet bookingStatusUpdater(TServiceContext& ctx, const QVariantList& args)
             // The row decides: of two check-outs of one vehicle at once the second finds it on
             // hire (PostgreSQL waits for the first's row lock and reads the row again).
             const TResultSet out = RunStatement(ctx,
+                // A vehicle put on hire before the booking was recorded with it is out on this
+                // booking unless another booking's vehicle row has it on hire.
                 QStringLiteral("update \"Vehicle Stats\" set \"Status\" = :s, \"Last Hired Req No\" = :b "
                                "where \"Registration No\" = :r and (coalesce(\"Status\", '') not in ('ON HIRE', 'OVERDUE_CI') "
-                               "or \"Last Hired Req No\" = :b)"),
+                               "or \"Last Hired Req No\" = :b or (coalesce(\"Last Hired Req No\", '') = '' and not exists ("
+                               "select 1 from \"BookVehicle\" bv where bv.\"RegistrationNo\" = :r and bv.\"BookingNo\" <> :b "
+                               "and bv.\"Status\" in ('ON HIRE', 'OVERDUE_CI'))))"),
                 {vehicleStatus, bookingNo, registration});
             if (out.RowsAffected == 0) {
                 const TResultSet held = RunStatement(ctx, QStringLiteral("select \"Last Hired Req No\" from \"Vehicle Stats\" where \"Registration No\" = :r"),

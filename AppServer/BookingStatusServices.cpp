@@ -126,9 +126,31 @@ TResultSet bookingStatusUpdater(TServiceContext& ctx, const QVariantList& args)
     }
     if (!vehicleStatus.isEmpty()) {
         if (registration.isEmpty()) throw Exception(QStringLiteral("A registration is required for a vehicle status"));
-        const TResultSet stats = RunStatement(ctx, QStringLiteral("update \"Vehicle Stats\" set \"Status\" = :s where \"Registration No\" = :r"),
-                                     {vehicleStatus, registration});
-        if (stats.RowsAffected == 0) throw Exception(QStringLiteral("Vehicle %1 not found").arg(registration));
+        if (vehicleStatus == QLatin1String("ON HIRE")) {
+            // The row decides: of two check-outs of one vehicle at once the second finds it on
+            // hire (PostgreSQL waits for the first's row lock and reads the row again).
+            const TResultSet out = RunStatement(ctx,
+                // A vehicle put on hire before the booking was recorded with it is out on this
+                // booking unless another booking's vehicle row has it on hire.
+                QStringLiteral("update \"Vehicle Stats\" set \"Status\" = :s, \"Last Hired Req No\" = :b "
+                               "where \"Registration No\" = :r and (coalesce(\"Status\", '') not in ('ON HIRE', 'OVERDUE_CI') "
+                               "or \"Last Hired Req No\" = :b or (coalesce(\"Last Hired Req No\", '') = '' and not exists ("
+                               "select 1 from \"BookVehicle\" bv where bv.\"RegistrationNo\" = :r and bv.\"BookingNo\" <> :b "
+                               "and bv.\"Status\" in ('ON HIRE', 'OVERDUE_CI'))))"),
+                {vehicleStatus, bookingNo, registration});
+            if (out.RowsAffected == 0) {
+                const TResultSet held = RunStatement(ctx, QStringLiteral("select \"Last Hired Req No\" from \"Vehicle Stats\" where \"Registration No\" = :r"),
+                                                     {registration});
+                if (held.Rows.isEmpty()) throw Exception(QStringLiteral("Vehicle %1 not found").arg(registration));
+                const QString other = held.Rows[0].value(0).toString().trimmed();
+                throw Exception(QStringLiteral("Vehicle %1 is already on hire%2")
+                                    .arg(registration, other.isEmpty() ? QString() : QStringLiteral(" on booking ") + other));
+            }
+        } else {
+            const TResultSet stats = RunStatement(ctx, QStringLiteral("update \"Vehicle Stats\" set \"Status\" = :s where \"Registration No\" = :r"),
+                                         {vehicleStatus, registration});
+            if (stats.RowsAffected == 0) throw Exception(QStringLiteral("Vehicle %1 not found").arg(registration));
+        }
     }
     RaiseEntityVersion(ctx, bookingNo);
     return {};

@@ -208,7 +208,7 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
                            "\"Exit Date Mandatory\", \"Exit Mileage Mandatory\", \"Cross Hire\", \"Pool Car\", \"Central_Lock\", "
                            "\"Elec_Windows\", \"Power_Steer\", \"Roof_Rack\", \"Cruise_Cont\", \"Air_Con\", \"Tow_Bar\", \"Tacho\") "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'PETROL', ?, ?, 80000, 15000, 0, -1, -1, -1, 0, -1, 0, 0, 0, 0, 0, "
-                           "0, 0, 0, 0, -1, -1, -1, 0, 0, -1, 0, 0) ON CONFLICT (\"Vehicle Stock Code\") DO NOTHING"),
+                           "0, 0, 0, 0, -1, -1, -1, 0, 0, -1, 0, 0) ON CONFLICT DO NOTHING"),
             {code, reg, reg, site, site, QString::fromLatin1(v.Group), QString::fromLatin1(v.Make), QString::fromLatin1(v.Model),
              QString::fromLatin1(v.MakeModel), entry, entry + 1100});
         Run(ADb,

@@ -268,6 +268,7 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
     // Stored fields of the dataset that are columns of the table (others are calculated or joined).
     QList<int> idx;
     QStringList cols;
+    QStringList columnNames;   // as the schema names them
     QList<int> colFlags;
     QSet<QString> seen;
     for (int i = 0; i < names.size(); ++i) {
@@ -278,6 +279,7 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
         seen.insert(c);
         idx.append(i);
         cols.append(c);
+        columnNames.append(target);
         colFlags.append(flags.isEmpty() ? (inUpdate | inWhere) : flags[i].toInt());
     }
     QList<int> keyIdx;
@@ -291,6 +293,12 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
         keyIdx.append(found);
         colFlags[found] |= inWhere;
     }
+    // A record's revision stamp is compared whatever the client's flags say: a save of a
+    // record changed since it was loaded is refused.
+    const QString revisionCol = info.Columns.value(QStringLiteral("revision"));
+    for (int j = 0; j < idx.size() && !revisionCol.isEmpty(); ++j)
+        if (cols[j] == revisionCol)
+            colFlags[j] |= inWhere;
     // The row version: raised by one by every update, whatever the client sent for it.
     int versionIdx = -1;
     const QString versionCol = info.Columns.value(QStringLiteral("rec_versionno"));
@@ -419,6 +427,8 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
         if (!no.isEmpty())
             ABookings.insert(no);
     };
+    const TColumnFit& fit = ctx.Server.Database().Columns();
+    auto checkFit = [&](int j, const QVariant& AValue) { fit.Check(table, columnNames[j], AValue); };
     TMWChangeList::TChange change;
     while (changes.Next(change)) {
         const int status = change.Status;
@@ -434,8 +444,10 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
                 const QVariant v = values.value(idx[j]);
                 const bool given = !storesNull(v);
                 shape.append(given ? 'v' : '-');
-                if (given)
+                if (given) {
+                    checkFit(j, v);
                     bind.append(v);
+                }
             }
             checkRow(values, {});
             run(values);
@@ -448,8 +460,10 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
                 const bool same = j == versionIdx || !(colFlags[j] & inUpdate) || !change.Changed[size_t(idx[j])]
                     || sameValue(values.value(idx[j]), original.value(idx[j]));
                 shape.append(same ? '-' : 's');
-                if (!same)
+                if (!same) {
+                    checkFit(j, values.value(idx[j]));
                     bind.append(values.value(idx[j]));
+                }
             }
             if (bind.isEmpty())
                 continue;

@@ -1,4 +1,6 @@
 #include "AppServer/ServerDatabase.h"
+#include "AppServer/GroupArchiveGuard.h"
+#include "AppServer/SchemaUpgrade.h"
 #include "AppServer/ServerValues.h"
 
 #include "AppServer/RecordFunctions.h"
@@ -142,39 +144,6 @@ void makePrivate(const QString& path)
                              path + QStringLiteral("-journal")})
         if (QFileInfo::exists(f))
             QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
-
-// A unique index that rows stored earlier break is not made: the rows that share a key are
-// reported and kept, for someone to settle; the next start tries again. False when the
-// statement is no unique index or failed for another reason.
-bool reportUniqueIndexConflict(QSqlDatabase& db, const QString& file, const QString& sql)
-{
-    static const QRegularExpression unique(
-        QStringLiteral("^CREATE\\s+UNIQUE\\s+INDEX\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\\S+)\\s+ON\\s+(\"[^\"]+\"|\\S+)\\s*\\(([^)]*)\\)"
-                       "\\s*(?:WHERE\\s+(.*?))?\\s*;?\\s*$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = unique.match(sql);
-    if (!m.hasMatch())
-        return false;
-    const QString index = m.captured(1), table = m.captured(2), columns = m.captured(3), where = m.captured(4).trimmed();
-    const int width = int(columns.split(u',').size());
-    QSqlQuery shared(db);
-    if (!shared.exec(QStringLiteral("SELECT %1, COUNT(*) FROM %2%3 GROUP BY %1 HAVING COUNT(*) > 1")
-                         .arg(columns, table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)))
-        return false;
-    QStringList groups;
-    while (shared.next()) {
-        QStringList values;
-        for (int i = 0; i < width; ++i)
-            values << shared.value(i).toString();
-        groups << QStringLiteral("(%1) %2 times").arg(values.join(QStringLiteral(", ")), shared.value(width).toString());
-    }
-    if (groups.isEmpty())
-        return false;
-    qWarning("Schema %s: the unique index %s is not made: rows of %s share (%s): %s", qPrintable(file), qPrintable(index),
-             qPrintable(table), qPrintable(columns.simplified()), qPrintable(groups.join(QStringLiteral("; "))));
-    return true;
 }
 
 } // namespace
@@ -350,6 +319,8 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
         QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_]*)"),
         QRegularExpression::CaseInsensitiveOption);
     const TSqlDialect dialect(m_url.Backend);
+    if (createIn)
+        m_schemaReports.clear();
     for (const QString& name : files) {
         QFile f(dir.filePath(name));
         if (!f.open(QIODevice::ReadOnly))
@@ -367,13 +338,20 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
             const auto defined = std::exchange(columns, {});
             if (sql.isEmpty() || !createIn)
                 return;
-            QSqlQuery q(*createIn);
-            if (!q.exec(sql)) {
-                if (reportUniqueIndexConflict(*createIn, name, sql))
-                    return;
-                throw EDatabaseError(QStringLiteral("Schema %1: %2").arg(name, q.lastError().text()));
+            if (SchemaUpgrade::IsUniqueIndex(sql)) {
+                const QString report = SchemaUpgrade::CreateUniqueIndex(*createIn, name, sql);
+                if (!report.isEmpty()) {
+                    qWarning("%s", qPrintable(report));
+                    m_schemaReports.append(report);
+                }
+                return;
             }
-            if (!created.isEmpty() && !AddMissingColumns(*createIn, name, created, defined)) {
+            QSqlQuery q(*createIn);
+            if (!q.exec(sql))
+                throw EDatabaseError(QStringLiteral("Schema %1: %2").arg(name, q.lastError().text()));
+            if (!created.isEmpty() && AddMissingColumns(*createIn, name, created, defined))
+                SchemaUpgrade::WidenTextColumns(*createIn, name, created, defined);
+            else if (!created.isEmpty()) {
                 // The table's key changed: the old rows stay, under another name, beside the new table.
                 const QString bare = created.startsWith(u'"') ? created.mid(1, created.size() - 2) : created;
                 const QString kept = QStringLiteral("\"%1 before upgrade %2\"")
@@ -403,6 +381,7 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
                     if (colName.startsWith(u'"'))
                         colName = colName.mid(1, colName.size() - 2);
                     const QString type = m.captured(2).toUpper();
+                    m_columns.Declare(table, colName, type);
                     m_kinds.AddOf(table, colName, type == QLatin1String("CURRENCY") ? TColumnKind::Currency : TColumnKind::Other);
                     if (type == QLatin1String("DATE"))
                         m_kinds.Add(colName, TColumnKind::Date);
@@ -428,6 +407,7 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
     }
     if (createIn) {
         RecordFunctions::CreateDatabaseObjects(*createIn, m_url.Backend);
+        CreateGroupArchiveGuard(*createIn, m_url.Backend);
         TServerSecrets::CreateGuards(*createIn, m_url.Backend == TSqlBackend::PostgreSQL);
     }
     if (createIn && m_url.Backend == TSqlBackend::PostgreSQL)
@@ -600,6 +580,7 @@ TResultSet TServerDatabase::Run(QSqlDatabase& db, const QString& clientSql, cons
     const TTranslatedSql t = Dialect(db).Translate(clientSql, Now());
     const QVariantList values = BindValues(t, params);
     checkClientStatement(t.Sql);
+    m_columns.CheckStatement(t.Sql, values);
     const auto disarm = qScopeGuard([&db] { TStatementControl::Disarm(db); });
     return Fenced(db, [&] { return Exec(db, t.Sql, values); });
 }
@@ -644,6 +625,7 @@ bool TServerDatabase::ReadsOnly(QSqlDatabase& db, const QString& clientSql) cons
 
 TResultSet TServerDatabase::RunNative(QSqlDatabase& db, const QString& sql, const QVariantList& values) const
 {
+    m_columns.CheckStatement(sql, values);
     return Exec(db, sql, values);
 }
 

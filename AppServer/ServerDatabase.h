@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppServer/ColumnFit.h"
 #include "AppServer/SqlDialect.h"
 #include "memtable/DBTypes.h"
 
@@ -86,6 +87,8 @@ public:
     const TDatabaseUrl& Url() const { return m_url; }
     TSqlBackend Backend() const { return m_url.Backend; }
     const TColumnKinds& Kinds() const { return m_kinds; }
+    // What each column of the schema holds; Run and RunNative refuse a value that does not fit.
+    const TColumnFit& Columns() const { return m_columns; }
 
     // The time limit of each client statement (0: none). On SQLite a streamed select's limit
     // runs until its reply has been sent, so that a stalled reader holds no snapshot longer.
@@ -102,6 +105,9 @@ public:
     // them (CREATE ... IF NOT EXISTS, so it may run again) and adds to a table that exists
     // the columns it lacks.
     void LoadSchema(const QString& schemaDir, QSqlDatabase* createIn);
+    // What the last LoadSchema with create left undone, one line each (a unique index that
+    // rows already stored break; the rows stay as they are).
+    const QStringList& SchemaReports() const { return m_schemaReports; }
 
     TSqlDialect Dialect(const QSqlDatabase& db) const;
 
@@ -158,4 +164,6 @@ private:
     TDatabaseUrl m_url;
     TColumnKinds m_kinds;
     int m_statementLimitMs = 30000;
+    TColumnFit m_columns;
+    QStringList m_schemaReports;
 };

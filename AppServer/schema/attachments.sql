@@ -38,6 +38,8 @@ CREATE TABLE IF NOT EXISTS CLIENT_ATTACHMENT (
     NOTES                VARCHAR(255)
 );
 CREATE INDEX IF NOT EXISTS client_attachment_client ON CLIENT_ATTACHMENT (CLIENT_NO);
+-- One document row per client and document type.
+CREATE UNIQUE INDEX IF NOT EXISTS client_attachment_type_once ON CLIENT_ATTACHMENT (CLIENT_NO, ATTACHMENT_TYPE_ID);
 
 -- Demonstration types: two kinds of vehicle or note document and the driving licence scan
 -- every client and driver must hold, valid for a year.

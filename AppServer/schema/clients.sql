@@ -158,6 +158,8 @@ CREATE TABLE IF NOT EXISTS "Additional Driver" (
     "MedicalConditionID"     VARCHAR(6)
 );
 CREATE INDEX IF NOT EXISTS additional_driver_booking ON "Additional Driver" ("Booking No");
+-- A driver once per booking; rows not yet given a driver do not count.
+CREATE UNIQUE INDEX IF NOT EXISTS additional_driver_once ON "Additional Driver" ("Booking No", "Client No") WHERE "Client No" <> '';
 
 -- A client's standing list of drivers, put on its new bookings when default.
 CREATE TABLE IF NOT EXISTS CLIENT_ADDITIONAL_DRIVERS (
@@ -262,6 +264,7 @@ CREATE TABLE IF NOT EXISTS WEB_USER (
     RELATED_ITEM_ID VARCHAR(38)
 );
 CREATE INDEX IF NOT EXISTS web_user_related_item ON WEB_USER (RELATED_ITEM_ID);
+CREATE UNIQUE INDEX IF NOT EXISTS web_user_name ON WEB_USER (USERNAME);
 
 CREATE TABLE IF NOT EXISTS "Occupation" (
     OCCUPATION_ID SMALLINT NOT NULL PRIMARY KEY,

@@ -73,7 +73,7 @@ CREATE INDEX IF NOT EXISTS tmplperd_template ON TMPLPERD (Tmpl_Ref);
 CREATE TABLE IF NOT EXISTS TARIFF (
     Tariff_No           VARCHAR(38) NOT NULL PRIMARY KEY,
     Tmpl_Ref            VARCHAR(38),
-    "Group"             VARCHAR(10),
+    "Group"             VARCHAR(20),
     "Rate"              VARCHAR(10),
     Valid_From          DATETIME,
     Valid_Until         DATETIME,

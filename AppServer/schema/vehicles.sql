@@ -12,8 +12,8 @@ CREATE TABLE IF NOT EXISTS "Vehicle" (
     "Base Site"                     VARCHAR(20),
     "VehicleType"                   VARCHAR(1),
     "Current Site"                  VARCHAR(20),
-    "Group"                         VARCHAR(5),
-    "Make"                          VARCHAR(15),
+    "Group"                         VARCHAR(20),
+    "Make"                          VARCHAR(50),
     "Model"                         VARCHAR(50),
     "Colour"                        VARCHAR(40),
     "Chassis No"                    VARCHAR(20),
@@ -35,7 +35,7 @@ CREATE TABLE IF NOT EXISTS "Vehicle" (
     "PR Allocated Req No"           INTEGER,
     "PR Checked By"                 VARCHAR(10),
     "PR Date"                       DATETIME,
-    "PR Time"                       VARCHAR(5),
+    "PR Time"                       VARCHAR(8),
     "PR Damage and Condition"       VARCHAR(250),
     "PR Cleaned"                    SMALLINT,
     "PR Condition"                  VARCHAR(10),
@@ -172,6 +172,8 @@ CREATE TABLE IF NOT EXISTS "Vehicle" (
 );
 
 CREATE INDEX IF NOT EXISTS vehicle_registration ON "Vehicle" ("Registration No");
+-- A plate is shown by one vehicle at a time.
+CREATE UNIQUE INDEX IF NOT EXISTS vehicle_current_reg_no ON "Vehicle" (CURRENT_REG_NO) WHERE CURRENT_REG_NO <> '';
 
 CREATE TABLE IF NOT EXISTS "Vehicle Stats" (
     "Registration No"          VARCHAR(20) NOT NULL PRIMARY KEY,
@@ -299,7 +301,7 @@ INSERT INTO ABI (ABICODE, MAKE, MODEL, CC, MADE, MARK, INSGROUP, IMMOBILISER, DO
 -- Demonstration vehicles (an open period ends at 31/12/9999, serial 2958465).
 INSERT INTO "Vehicle" ("Vehicle Stock Code", "Registration No", CURRENT_REG_NO, "Base Site", "Current Site", "Group", "Make", "Model", MAKE_MODEL_PKEY, "Fuel Type", "Entry Date", "Exit Date", "Exit Mileage", "PR Current Mileage", TRACKER_FITTED, "BaseSiteExists", "Spare Wheel", "Tools", "Other", "Radio", "PR Cleaned", "PR Spare Wheel", "PR Radio", "PR Tools", "PR Others", "Exit Date Mandatory", "Exit Mileage Mandatory", "Cross Hire", "Pool Car", "Central_Lock", "Elec_Windows", "Power_Steer", "Roof_Rack", "Cruise_Cont", "Air_Con", "Tow_Bar", "Tacho")
     VALUES ('DEMO1', 'DM24 ABC', 'DM24 ABC', 'HQ', 'HQ', 'A', 'Corvan', 'Hatch 1.2', 'c47a0000-0000-4000-8000-000000000001', 'PETROL', 45444, 46508, 60000, 12000, 0, -1, -1, -1, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 0, 0, -1, 0, 0)
-    ON CONFLICT ("Vehicle Stock Code") DO NOTHING;
+    ON CONFLICT DO NOTHING;
 INSERT INTO "Vehicle Stats" ("Registration No", "Status", "Possible Extension", VOR, "Starting Miles", "Miles to Date", "Predicted Miles", "Lost Miles", current_fuel_level)
     VALUES ('DM24 ABC', 'AVAILABLE', 0, 0, 6000, 12000, 0, 0, 'Full') ON CONFLICT ("Registration No") DO NOTHING;
 INSERT INTO RESOURCE_AVAILABILITY (RESOURCE_AVAILABILITY_PKEY, RESOURCE_PKEY, RESOURCE_REF, RESOURCE_AVAILABILITY_TYPE_PKEY, START_DT, END_DT, CONTEXT2, NOTES)
@@ -310,7 +312,7 @@ INSERT INTO RESOURCE_AVAILABILITY (RESOURCE_AVAILABILITY_PKEY, RESOURCE_PKEY, RE
     VALUES ('ra-demo1-change_current_reg_no', 'DEMO1', '', 'CHANGE_CURRENT_REG_NO', 45444.3333333333, 2958465, '', 'Initial Reg No : DM24 ABC. ') ON CONFLICT (RESOURCE_AVAILABILITY_PKEY) DO NOTHING;
 INSERT INTO "Vehicle" ("Vehicle Stock Code", "Registration No", CURRENT_REG_NO, "Base Site", "Current Site", "Group", "Make", "Model", MAKE_MODEL_PKEY, "Fuel Type", "Entry Date", "Exit Date", "Exit Mileage", "PR Current Mileage", TRACKER_FITTED, "BaseSiteExists", "Spare Wheel", "Tools", "Other", "Radio", "PR Cleaned", "PR Spare Wheel", "PR Radio", "PR Tools", "PR Others", "Exit Date Mandatory", "Exit Mileage Mandatory", "Cross Hire", "Pool Car", "Central_Lock", "Elec_Windows", "Power_Steer", "Roof_Rack", "Cruise_Cont", "Air_Con", "Tow_Bar", "Tacho")
     VALUES ('DEMO2', 'DM24 XYZ', 'DM24 XYZ', 'NTH', 'NTH', 'LWB', 'Tallis', 'Transit LWB', 'c47a0000-0000-4000-8000-000000000003', 'DIESEL', 45537, 46477, 90000, 30500, 0, -1, -1, -1, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, 0, 0, -1, 0, 0)
-    ON CONFLICT ("Vehicle Stock Code") DO NOTHING;
+    ON CONFLICT DO NOTHING;
 INSERT INTO "Vehicle Stats" ("Registration No", "Status", "Possible Extension", VOR, "Starting Miles", "Miles to Date", "Predicted Miles", "Lost Miles", current_fuel_level)
     VALUES ('DM24 XYZ', 'AVAILABLE', 0, 0, 15250, 30500, 0, 0, 'Full') ON CONFLICT ("Registration No") DO NOTHING;
 INSERT INTO RESOURCE_AVAILABILITY (RESOURCE_AVAILABILITY_PKEY, RESOURCE_PKEY, RESOURCE_REF, RESOURCE_AVAILABILITY_TYPE_PKEY, START_DT, END_DT, CONTEXT2, NOTES)

@@ -136,6 +136,8 @@ int main(int argc, char** argv)
             if (!password.isEmpty())
                 users.prepend({QStringLiteral("admin"), password});
             std::printf("Database ready: %s\n", qPrintable(server.Database().Url().Display()));
+            for (const QString& report : server.Database().SchemaReports())
+                std::printf("%s\n", qPrintable(report));
             if (!password.isEmpty())
                 std::printf("First user: admin\nPassword:   %s\n", qPrintable(password));
             for (const auto& user : users)

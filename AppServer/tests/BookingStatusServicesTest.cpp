@@ -137,6 +137,58 @@ TEST_P(BookingStatusServicesTest, TheVehicleAndTheBookingChangeInOneTransaction)
     EXPECT_EQ(Value(QStringLiteral("select version_number from entity_version where entity_id = 'SB1'")), QStringLiteral("1"));
 }
 
+// Two bookings of one vehicle checked out at once: the vehicle goes out on one of them, the
+// other booking stays as it was and says which booking has the vehicle.
+TEST_P(BookingStatusServicesTest, AVehicleGoesOutOnOneBookingOnly)
+{
+    AddBooking(QStringLiteral("BOOKING"));
+    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\") values ('SB2', 'BOOKING', '#C1')"));
+    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\") "
+                        "values ('SV2', 'SB2', 1, 'BOOKING', 'SB01 REG')"));
+    const QStringList bookings{QStringLiteral("SB1"), QStringLiteral("SB2")};
+    QStringList errors;
+    QMutex mutex;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 2; ++t)
+        workers.emplace_back([&, t] {
+            TTestClient c(m_key, 0, m_server.get());
+            c.Pool.Activate();
+            LogOnTestUser(*m_server, c.Pool);
+            QString error;
+            try {
+                ExecOnServer(c.Client, QStringLiteral("EXECUTE PROCEDURE booking_status_updater(:i_status, :i_book_no, :i_book_vehicle_no, "
+                                                      ":i_reg_no, :i_vehicle_status, null, null);"),
+                             {QStringLiteral("ON HIRE"), bookings[t], QStringLiteral("SV%1").arg(t + 1), QStringLiteral("SB01 REG"),
+                              QStringLiteral("ON HIRE")});
+            } catch (const EMWServerError& e) {
+                error = e.Message();
+            }
+            QMutexLocker lock(&mutex);
+            errors.append(error);
+        });
+    for (auto& w : workers) w.join();
+    ASSERT_EQ(errors.size(), 2);
+    const int refused = int(!errors[0].isEmpty()) + int(!errors[1].isEmpty());
+    ASSERT_EQ(refused, 1) << errors.join(u'/').toStdString();
+    const QString winner = Value(QStringLiteral("select \"Last Hired Req No\" from \"Vehicle Stats\" where \"Registration No\" = 'SB01 REG'"));
+    ASSERT_TRUE(bookings.contains(winner)) << winner.toStdString();
+    const QString loser = winner == bookings[0] ? bookings[1] : bookings[0];
+    const QString error = errors[0].isEmpty() ? errors[1] : errors[0];
+    EXPECT_TRUE(error.contains(QStringLiteral("Vehicle SB01 REG is already on hire on booking ") + winner)) << error.toStdString();
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = '%1'").arg(winner)), QStringLiteral("ON HIRE"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = '%1'").arg(loser)), QStringLiteral("BOOKING"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"BookVehicle\" where \"BookingNo\" = '%1'").arg(loser)), QStringLiteral("BOOKING"));
+
+    // Back from hire, the vehicle goes out on the other booking.
+    Exec(QStringLiteral("EXECUTE PROCEDURE booking_status_updater(:s, :b, :v, :r, :vs, null, null);"),
+         {QStringLiteral("RETURNED"), winner, winner == bookings[0] ? QStringLiteral("SV1") : QStringLiteral("SV2"), QStringLiteral("SB01 REG"),
+          QStringLiteral("AVAILABLE")});
+    Exec(QStringLiteral("EXECUTE PROCEDURE booking_status_updater(:s, :b, :v, :r, :vs, null, null);"),
+         {QStringLiteral("ON HIRE"), loser, winner == bookings[0] ? QStringLiteral("SV2") : QStringLiteral("SV1"), QStringLiteral("SB01 REG"),
+          QStringLiteral("ON HIRE")});
+    EXPECT_EQ(Value(QStringLiteral("select \"Last Hired Req No\" from \"Vehicle Stats\" where \"Registration No\" = 'SB01 REG'")), loser);
+}
+
 TEST_P(BookingStatusServicesTest, APassedPickUpMakesTheBookingOverdue)
 {
     // 40000 is 06/07/2009, long past.

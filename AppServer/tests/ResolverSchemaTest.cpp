@@ -6,6 +6,7 @@
 #include "middleware/mwExceptions.h"
 
 #include <QMap>
+#include <QRegularExpression>
 
 namespace {
 
@@ -38,6 +39,11 @@ QMap<QString, QList<TColumn>> tablesOf(TAppServer& server, TSqlBackend backend)
             c.DefaultIsNull = r[4].toString().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
             c.Key = r[5].toInt() > 0;
             c.Required = r[3].toInt() != 0 && !c.HasDefault;
+            // SQLite keeps the declared width in the type only ("varchar(2)").
+            static const QRegularExpression width(QStringLiteral("char\\s*\\(\\s*(\\d+)"));
+            const QRegularExpressionMatch m = width.match(c.Type);
+            if (m.hasMatch())
+                c.Length = m.captured(1).toInt();
             tables[r[0].toString()].append(c);
         }
         // A key of one INTEGER column is the row id: SQLite numbers it.
@@ -208,7 +214,7 @@ TEST_P(ResolverSchemaTest, ARefusedRowNamesItsFieldAndRule)
                                    .arg(twice->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->FieldName()));
     }
 
-    if (GetParam() == TSqlBackend::PostgreSQL) {
+    {
         auto longer = emptyQueryOf(*c, QStringLiteral("CHRGLINE"), QStringLiteral("Charge_Line_Rec_ID"));
         longer->Open();
         longer->Append();
@@ -220,7 +226,8 @@ TEST_P(ResolverSchemaTest, ARefusedRowNamesItsFieldAndRule)
             TMWClientTransactionResolver(&c->Client).Resolve({longer.get()});
             FAIL() << "a text longer than its column was stored";
         } catch (const EMWServerError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("The field \"%1\" of \"CHRGLINE\" holds 8 characters; at most 5 fit.")
+            EXPECT_EQ(e.Message(), QStringLiteral("The value \"10:00:00\" of the field \"%1\" of \"CHRGLINE\" cannot be stored: "
+                                                  "it holds 8 characters; at most 5 fit.")
                                        .arg(longer->FieldByName(QStringLiteral("CO_Time"))->FieldName()));
         }
     }

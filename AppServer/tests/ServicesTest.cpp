@@ -148,7 +148,7 @@ TEST_P(ServerTest, EveryKindOfStoredValueReadsBackAsStored)
     };
     for (const auto& tc : cases)
         if (sqlite || !tc.Sqlite)
-            RunOnServer(*m_server,
+            StoreAsEarlierVersion(*m_server,
                         QStringLiteral("insert into demo_items (item_pkey, \"Item Name\", quantity, weight) values (?, ?, ?, ?)"),
                         {QString::fromLatin1(tc.Key), tc.Name.isNull() ? QVariant() : QVariant(tc.Name), tc.Quantity, tc.Weight});
     // the odd row first as well as later, where the cursor is read after its first row

@@ -3,6 +3,7 @@
 #include "AppServer/AppServer.h"
 #include "AppServer/PortalUsers.h"
 #include "middleware/mwConnectionPool.h"
+#include "vcl/Exceptions.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -91,6 +92,20 @@ TResultSet RunOnServer(TAppServer& server, const QString& sql, const QVariantLis
     const auto close = qScopeGuard([&name] { TServerDatabase::Close(name); });
     QSqlDatabase db = server.Database().Open(name);
     return server.Database().RunNative(db, sql, values);
+}
+
+void StoreAsEarlierVersion(TAppServer& server, const QString& sql, const QVariantList& values)
+{
+    const QString name = NewConnectionName();
+    const auto close = qScopeGuard([&name] { TServerDatabase::Close(name); });
+    QSqlDatabase db = server.Database().Open(name);
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        throw EDatabaseError(q.lastError().text());
+    for (const QVariant& v : values)
+        q.addBindValue(TServerDatabase::ToDatabase(v));
+    if (!q.exec())
+        throw EDatabaseError(q.lastError().text());
 }
 
 void SetTestPassword(TAppServer& server, const QString& user, const QString& password)

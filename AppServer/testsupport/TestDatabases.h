@@ -23,6 +23,9 @@ void LogOnTestUser(TAppServer& server, TMWClientConnectionPool& pool);
 // Runs a statement straight on the server's database, past the client fence: for seeding and
 // reading back what a client may not touch.
 TResultSet RunOnServer(TAppServer& server, const QString& sql, const QVariantList& values = {});
+// As RunOnServer, without the server's check that each value fits its column: a row as an
+// earlier version of the server may have stored it.
+void StoreAsEarlierVersion(TAppServer& server, const QString& sql, const QVariantList& values);
 // Gives a user of the server a password, with few hash rounds for speed.
 void SetTestPassword(TAppServer& server, const QString& user, const QString& password);
 

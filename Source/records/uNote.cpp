@@ -13,6 +13,8 @@
 #include "middleware/mwClientQuery.h"
 #include "vcl/DateTimeFormat.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 const QString NotesQuery = QStringLiteral("TNote.LoadNotes");
@@ -105,6 +107,9 @@ void TNote::UpdateNote(const QString& AText, const QString& AAuthor, const TNote
 {
     if (Editing(GetDataset()))
         Post();
+    TDataSet* notes = GetDataset();
+    const bool stored = notes && notes->Active() && !notes->IsEmpty() && notes->UpdateStatus() != usInserted;
+    const QString before = GetNoteText();
     AddLine(QString());
     AddLine((AAuthor.isEmpty() ? QString() : AAuthor + QStringLiteral(" : ")) + DateTimeToStr(Clock()));
     if (AStatusUpdate && AStatusUpdate->OldText != AStatusUpdate->NewText) {
@@ -127,6 +132,10 @@ void TNote::UpdateNote(const QString& AText, const QString& AAuthor, const TNote
     if (reassign(ASiteUpdate, GetTargetSiteID(), QStringLiteral("Site")))
         SetTargetSiteID(ASiteUpdate->NewValue);
     AddLine(AText);
+    const QString after = GetNoteText();
+    if (stored && after.startsWith(before))
+        m_appended = after.mid(before.size());
+    auto clear = qScopeGuard([this] { m_appended.clear(); });
     Save();
 }
 
@@ -246,7 +255,29 @@ void TNote::DoApplyUpdates()
         Post();
     TQuorvelDataLayer* layer = QuorvelDataLayer();
     TResolveArray resolve;
+    // Appended lines go onto the text as stored, in the same transaction: two users adding
+    // to one note keep both their lines. The dataset then writes the note's other fields only.
+    std::unique_ptr<TMWClientQuery> append;
+    TField* text = notes ? notes->FindField(QStringLiteral("note")) : nullptr;
+    const TProviderFlags textFlags = text ? text->ProviderFlags() : TProviderFlags();
+    auto restore = qScopeGuard([&] {
+        if (text)
+            text->SetProviderFlags(textFlags);
+    });
+    if (!m_appended.isEmpty() && text) {
+        text->SetProviderFlags({});
+        append.reset(layer->CreateRawQuery(true));
+        layer->SetSQL(append.get(), QStringLiteral("update notes_history set note = coalesce(note, '') || :lines "
+                                                   "where notes_history_pkey = :id"));
+        append->SetTransactionOperation(TMWClientQuery::mwtoExecute);
+        append->ParamByName(QStringLiteral("lines")).Value = m_appended;
+        append->ParamByName(QStringLiteral("id")).Value = GetPkey();
+        // The resolver asks every item for key fields; a statement resolves no rows.
+        layer->SetKeyFields(append.get(), QStringLiteral("notes_history_pkey"));
+    }
     layer->AddToResolveArray(notes, resolve);
+    if (append)
+        resolve.append(append.get());
     if (m_sync)
         layer->AddToResolveArray(m_sync.get(), resolve);
     if (!resolve.isEmpty())

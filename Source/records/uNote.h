@@ -122,6 +122,9 @@ private:
     static QString CompanyKey();
 
     std::unique_ptr<TMWClientQuery> m_sync;
+    // The lines UpdateNote added to a stored note, appended to the stored text by the save
+    // (another user's lines stored meanwhile stay); empty otherwise.
+    QString m_appended;
     bool m_newNote = false;
     bool m_reacting = false;
 };

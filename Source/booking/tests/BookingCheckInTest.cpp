@@ -1395,7 +1395,7 @@ TEST_F(BookingCheckInTest, TheClaimWindowGetsTheBookingsVehicleRowsDriversAndRen
     const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingVISClaim>(); });
     Exec(QStringLiteral("update \"Booking\" set \"Rental No\" = ' RA77 '"));
     for (const char* driver : {"D1", "D2"})
-        Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('%1', 'B1', '#C1')")
+        Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('%1', 'B1', '#C%1')")
                  .arg(QLatin1String(driver)));
     auto dm = Module(At(ReturnDay, 9));
     EXPECT_TRUE(dm->MakeVISClaim());

@@ -56,8 +56,9 @@ public:
     bool AssignAdditionalDrivers(const QString& ABookingNo, int AMode, const QString& AClientNo, bool AFirstDriver) override
     {
         Calls << QStringLiteral("assign mode %1 hirer '%2' first %3").arg(AMode).arg(AClientNo).arg(AFirstDriver);
+        // Each added driver is a person of his own: a driver is on a booking once.
         for (const QString& driver : DriversToAdd)
-            Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('%1', '%2', '#C9')")
+            Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('%1', '%2', '#%1')")
                      .arg(driver, ABookingNo));
         return true;
     }

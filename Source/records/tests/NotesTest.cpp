@@ -134,6 +134,32 @@ TEST_F(NotesTest, UpdateNoteAppendsItsHistoryLines)
     }
 }
 
+// Two users add to one note they both loaded: the lines of each are kept, in the order saved,
+// and the second user's other changes are stored with them.
+TEST_F(NotesTest, TwoWritersOfOneNoteKeepBothTheirLines)
+{
+    std::unique_ptr<TNote> inserted = Insert(QStringLiteral("E3"));
+    const TNotePropertyUpdate newStatus(QStringLiteral("STATUS"), QStringLiteral(""), QStringLiteral("IN PROGRESS"));
+    TNote ann, bob;
+    for (TNote* note : {&ann, &bob}) {
+        note->Clock = [this] { return m_now; };
+        note->LoadByKey(inserted->GetPkey());
+    }
+    ann.UpdateNote(QStringLiteral("from Ann"), QStringLiteral("Ann"), nullptr, nullptr, nullptr);
+    bob.UpdateNote(QStringLiteral("from Bob"), QStringLiteral("Bob"), &newStatus, nullptr, nullptr);
+    EXPECT_EQ(Rows(QStringLiteral("select note, note_status from notes_history where notes_history_pkey = '%1'").arg(inserted->GetPkey())),
+              QStringLiteral("First line\r\n\r\nAnn : 01/06/2025 10:15:30\r\nfrom Ann"
+                             "\r\n\r\nBob : 01/06/2025 10:15:30\r\nStatus Update from  to IN PROGRESS\r\nfrom Bob|IN PROGRESS"));
+
+    // Text edited as a whole is stored as edited.
+    TNote edit;
+    edit.LoadByKey(inserted->GetPkey());
+    edit.SetNoteText(QStringLiteral("Rewritten"));
+    edit.Save();
+    EXPECT_EQ(Rows(QStringLiteral("select note from notes_history where notes_history_pkey = '%1'").arg(inserted->GetPkey())),
+              QStringLiteral("Rewritten"));
+}
+
 TEST_F(NotesTest, TargetSiteAndVisibilityReactions)
 {
     TNote note;

@@ -176,7 +176,8 @@ TEST_F(VehicleTest, ARefusedSaveOpensNoPeriodAndKeepsTheChanges)
 {
     auto dm = NewModule();
     dm->LoadVehicle(QString());
-    // The statistics row of this registration exists already: the transaction is refused.
+    // Another vehicle shows this plate and its statistics row exists already: the transaction
+    // is refused at the first of them, the vehicle's own row.
     dm->qVehicleDets()->FieldByName(QStringLiteral("Registration No"))->SetAsString(QStringLiteral("DM24 ABC"));
     const QString stockCode = dm->GetVehicleStockCode();
     try {
@@ -184,7 +185,7 @@ TEST_F(VehicleTest, ARefusedSaveOpensNoPeriodAndKeepsTheChanges)
         FAIL() << "saved";
     } catch (const EQVException& e) {
         // What callers know the failure by, then the rule in words.
-        EXPECT_EQ(e.Message(), QStringLiteral("Failed To Resolve Transaction\nThe field \"Registration No\" of \"Vehicle Stats\" "
+        EXPECT_EQ(e.Message(), QStringLiteral("Failed To Resolve Transaction\nThe field \"CURRENT_REG_NO\" of \"Vehicle\" "
                                               "must be unique: another record already has this value."));
     }
     EXPECT_EQ(Periods(stockCode), QString());

@@ -1,0 +1,155 @@
+#include "ServerFixture.h"
+#include "ServerStatements.h"
+
+#include "middleware/mwExceptions.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+class SchemaUpgradeTest : public ServerTest
+{
+protected:
+    // A statement the drivers cannot prepare (DDL), on a connection of its own.
+    void Native(const QString& ASql)
+    {
+        {
+            QSqlDatabase db = m_server->Database().Open(QStringLiteral("schema-upgrade-test"));
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(ASql)) << ASql.toStdString() << ": " << q.lastError().text().toStdString();
+        }
+        TServerDatabase::Close(QStringLiteral("schema-upgrade-test"));
+    }
+
+    bool Refused(const QString& ASql)
+    {
+        try {
+            RunOnServer(*m_server, ASql);
+        } catch (const std::exception&) {
+            return true;
+        }
+        return false;
+    }
+};
+
+struct TUniqueCase
+{
+    const char* Index;
+    const char* Table;
+    const char* Insert;   // %1: the row's key, %2: the other values
+    const char* Rows;     // the condition that selects the case's rows
+    const char* Clash;    // as reported
+};
+
+// Each key's two clashing rows are "<prefix>1" and "<prefix>2" of the first values.
+const TUniqueCase UniqueCases[] = {
+    {"tag_once", "TAG", "insert into TAG (ID, ENTITY_ID, TAG_SETUP_ID) values ('%1', %2)", "ENTITY_ID = 'E1'", "E1, TS1 (2 rows)"},
+    {"web_user_name", "WEB_USER", "insert into WEB_USER (WEB_USER_ID, USERNAME) values ('%1', %2)", "USERNAME = 'ann'", "ann (2 rows)"},
+    {"additional_driver_once", "\"Additional Driver\"", "insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('%1', %2)",
+     "\"Booking No\" = 'B1' and \"Client No\" = 'C7'", "B1, C7 (2 rows)"},
+    {"client_attachment_type_once", "CLIENT_ATTACHMENT",
+     "insert into CLIENT_ATTACHMENT (CLIENT_ATTACHMENT_ID, CLIENT_NO, ATTACHMENT_TYPE_ID) values ('%1', %2)", "CLIENT_NO = 'C7'", "C7, LIC (2 rows)"},
+    {"site_manage_pair", "SITE_MANAGE", "insert into SITE_MANAGE (SITE_MANAGE_ID, SITE_ID, MANAGED_SITE_ID) values ('%1', %2)",
+     "SITE_ID = 'NTH' and MANAGED_SITE_ID = 'STH'", "NTH, STH (2 rows)"},
+    {"vehicle_current_reg_no", "\"Vehicle\"", "insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO) values ('%1', %2)",
+     "CURRENT_REG_NO = 'PL8 ONE'", "PL8 ONE (2 rows)"},
+};
+const char* const ClashingValues[] = {"'E1', 'TS1'", "'ann'", "'B1', 'C7'", "'C7', 'LIC'", "'NTH', 'STH'", "'PL8 ONE REG', 'PL8 ONE'"};
+
+QString keyOf(int ACase, int ARow)
+{
+    return QStringLiteral("u%1r%2").arg(ACase).arg(ARow);
+}
+
+} // namespace
+
+// A database whose rows already break one of the unique keys is upgraded all the same: the
+// duplicates are reported and kept, the key is left out until they are resolved, and the
+// server starts; once they are resolved the next upgrade adds the key.
+TEST_P(SchemaUpgradeTest, DuplicatesAlreadyStoredAreReportedKeptAndHoldBackOnlyTheirKey)
+{
+    const int cases = int(std::size(UniqueCases));
+    auto insert = [&](int ACase, int ARow) {
+        return QString::fromLatin1(UniqueCases[ACase].Insert).arg(keyOf(ACase, ARow), QString::fromLatin1(ClashingValues[ACase]));
+    };
+    auto count = [&](int ACase) {
+        return RunOnServer(*m_server, QStringLiteral("select count(*) from %1 where %2")
+                                          .arg(QString::fromLatin1(UniqueCases[ACase].Table), QString::fromLatin1(UniqueCases[ACase].Rows)))
+            .Rows[0][0].toInt();
+    };
+    for (int i = 0; i < cases; ++i) {
+        Native(QStringLiteral("drop index %1").arg(QString::fromLatin1(UniqueCases[i].Index)));
+        RunOnServer(*m_server, insert(i, 1));
+        RunOnServer(*m_server, insert(i, 2));
+    }
+    // Rows not yet given a driver or a plate never clash.
+    RunOnServer(*m_server, QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('e1', 'B1', '')"));
+    RunOnServer(*m_server, QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('e2', 'B1', '')"));
+    RunOnServer(*m_server, QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO) values ('n1', 'N1', '')"));
+    RunOnServer(*m_server, QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO) values ('n2', 'N2', '')"));
+
+    m_server->Init();
+    const QStringList reports = m_server->Database().SchemaReports();
+    EXPECT_EQ(reports.size(), cases) << reports.join(u'\n').toStdString();
+    for (int i = 0; i < cases; ++i) {
+        SCOPED_TRACE(UniqueCases[i].Index);
+        QString report;
+        for (const QString& r : reports)
+            if (r.contains(QStringLiteral(" %1 on ").arg(QString::fromLatin1(UniqueCases[i].Index))))
+                report = r;
+        EXPECT_TRUE(report.endsWith(QString::fromLatin1(UniqueCases[i].Clash))) << report.toStdString();
+        EXPECT_EQ(count(i), 2) << "the duplicates are kept";
+    }
+
+    // The server starts on the database as it is.
+    m_server->Stop();
+    m_server = NewServer();
+    m_server->Start();
+    auto client = NewClient();
+    EXPECT_EQ(ValueOnServer(client->Client, QStringLiteral("select count(*) from WEB_USER where USERNAME = 'ann'")), QStringLiteral("2"));
+
+    // Resolved: each key is made and holds.
+    for (int i = 0; i < cases; ++i) {
+        const QString table = QString::fromLatin1(UniqueCases[i].Table);
+        const QString key = QString::fromLatin1(UniqueCases[i].Insert).section(u'(', 1, 1).section(u',', 0, 0);
+        RunOnServer(*m_server, QStringLiteral("delete from %1 where %2 = '%3'").arg(table, key, keyOf(i, 2)));
+    }
+    m_server->Init();
+    EXPECT_TRUE(m_server->Database().SchemaReports().isEmpty()) << m_server->Database().SchemaReports().join(u'\n').toStdString();
+    for (int i = 0; i < cases; ++i) {
+        EXPECT_TRUE(Refused(insert(i, 3))) << UniqueCases[i].Index;
+        EXPECT_EQ(count(i), 1) << UniqueCases[i].Index;
+    }
+    EXPECT_FALSE(Refused(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('e3', 'B1', '')")));
+    EXPECT_FALSE(Refused(QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO) values ('n3', 'N3', '')")));
+}
+
+// A database made when a group held 5 characters and a make 15 is widened by the upgrade and
+// keeps its rows.
+TEST_P(SchemaUpgradeTest, NarrowerTextColumnsOfAnEarlierDatabaseAreWidened)
+{
+    if (GetParam() != TSqlBackend::PostgreSQL)
+        GTEST_SKIP() << "SQLite keeps no widths";
+    Native(QStringLiteral("alter table \"Booking\" alter column \"Required Group\" type varchar(5)"));
+    Native(QStringLiteral("alter table \"Vehicle\" alter column \"Make\" type varchar(15)"));
+    RunOnServer(*m_server, QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Required Group\") values ('OLD', 'A')"));
+    const QString twenty = QStringLiteral("EXECUTIVE ESTATE 4X4");
+    EXPECT_TRUE(Refused(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Required Group\") values ('NEW', '%1')").arg(twenty)));
+
+    m_server->Init();
+    auto width = [&](const char* ATable, const char* AColumn) {
+        return RunOnServer(*m_server, QStringLiteral("select character_maximum_length from information_schema.columns "
+                                                     "where table_schema = current_schema() and table_name = ? and column_name = ?"),
+                           {QString::fromLatin1(ATable), QString::fromLatin1(AColumn)})
+            .Rows.value(0).value(0).toInt();
+    };
+    EXPECT_EQ(width("Booking", "Required Group"), 20);
+    EXPECT_EQ(width("Vehicle", "Make"), 50);
+    auto client = NewClient();
+    ExecOnServer(client->Client, QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Required Group\") values ('NEW', :g)"), {twenty});
+    EXPECT_EQ(RowsOnServer(client->Client, QStringLiteral("select \"Booking No\", \"Required Group\" from \"Booking\" order by 1")),
+              QStringLiteral("NEW|%1;OLD|A").arg(twenty));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SchemaUpgradeTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);

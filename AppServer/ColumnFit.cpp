@@ -249,7 +249,8 @@ QString TColumnFit::Misfit(const TColumn& AColumn, const QVariant& AValue)
             return QStringLiteral("an amount lies within ±1000000000000");
         return {};
     case TKind::Date:
-        if ((*n < FirstDay || *n >= EndDay) && std::floor(*n) != OpenEndDay && *n != NoDate)
+        // Day 0 with a fraction is a time of day alone, as the program keeps times in date columns.
+        if ((*n < FirstDay || *n >= EndDay) && std::floor(*n) != OpenEndDay && !(*n >= NoDate && *n < NoDate + 1))
             return QStringLiteral("a date lies within the years 1900 to 2200");
         return {};
     case TKind::Time:

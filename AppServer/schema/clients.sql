@@ -16,7 +16,7 @@ CREATE TABLE IF NOT EXISTS "Client" (
     "Source Site"                  VARCHAR(2),
     "Name2"                        VARCHAR(40),
     "Title"                        VARCHAR(4),
-    "Sex"                          VARCHAR(6),
+    "Sex"                          VARCHAR(7),
     DOB                            DATETIME,
     "Licence No"                   VARCHAR(30),
     "Issued By"                    VARCHAR(8),
@@ -249,7 +249,7 @@ CREATE TABLE IF NOT EXISTS "Bad Risk" (
     "Surname"     VARCHAR(30),
     "Forenames"   VARCHAR(30),
     "Title"       VARCHAR(4),
-    "Sex"         VARCHAR(6),
+    "Sex"         VARCHAR(7),
     DOB           VARCHAR(10),
     "Reason"      TEXT
 );

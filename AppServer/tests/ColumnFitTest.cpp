@@ -69,7 +69,10 @@ TEST(ColumnFit, EachKindOfColumnTakesOnlyWhatFitsIt)
         {"Required CO Date", QVariant::fromValue(TDateTime(45000.5)), true},
         {"Required CO Date", 2.0, true},
         {"Required CO Date", 0.0, true},
-        {"Required CO Date", 0.5, false},
+        // A time of day alone: the program keeps times in date columns (day 0 and its fraction).
+        {"Required CO Date", 0.5, true},
+        {"Required CO Date", 0.99, true},
+        {"Required CO Date", -0.5, false},
         {"Required CO Date", 1.5, false},
         {"Required CO Date", 109939.99, true},
         {"Required CO Date", 109940.0, false},

@@ -157,7 +157,7 @@ TEST_P(InvoiceNumbersTest, AnUpgradeNamesStoredDuplicatesAndKeepsThem)
     qInstallMessageHandler(previous);
     const QStringList named = g_warnings.filter(QStringLiteral("invoice_header_number"));
     ASSERT_EQ(named.size(), 1) << qPrintable(g_warnings.join(u'\n'));
-    EXPECT_TRUE(named[0].contains(QStringLiteral("(HQ, 3, 777) 2 times"))) << qPrintable(named[0]);
+    EXPECT_TRUE(named[0].contains(QStringLiteral("HQ, 3, 777 (2 rows)"))) << qPrintable(named[0]);
     EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"InvoiceNo\" = '777'")), QStringLiteral("2"));
 
     RunOnServer(*m_server, QStringLiteral("delete from \"Invoice Header\" where INVOICE_ID = '#D2'"));

@@ -98,8 +98,9 @@ TEST_P(MoneyColumnReadTest, StoredAmountsReadBackExactly)
     }
 }
 
-// A Currency bound to a statement is stored as it is: on PostgreSQL to all its 19 digits,
-// on SQLite to four places within the 15 digits a binary double holds.
+// A Currency bound to a statement is stored as it is, up to the money bound every stored value
+// keeps (±10^12): on PostgreSQL to all its 16 digits, on SQLite to four places within the 15
+// digits a binary double holds.
 TEST_P(MoneyColumnReadTest, BoundAmountsAreStoredExactly)
 {
     const bool postgres = GetParam() == TSqlBackend::PostgreSQL;
@@ -108,8 +109,8 @@ TEST_P(MoneyColumnReadTest, BoundAmountsAreStoredExactly)
         const char* Value;
         bool AnyBackend;
     } cases[] = {
-        {"0.3", true}, {"-0.0001", true}, {"99999999999.9999", true}, {"922337203685477", true},
-        {"123456789012345.6789", false}, {"-922337203685477.5807", false},
+        {"0.3", true}, {"-0.0001", true}, {"99999999999.9999", true}, {"1000000000000", true},
+        {"999999999999.9999", false}, {"-999999999999.9999", false},
     };
     int row = 0;
     for (const auto& c : cases) {

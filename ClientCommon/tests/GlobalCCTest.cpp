@@ -328,8 +328,8 @@ TEST_F(UserAuthenticationTest, TheCompanyUsersAndDesktopUsersComeFromThePortal)
 
 TEST_F(GlobalCCTest, ManagedSitesStartWithTheLogOnSiteAndNameEachSiteOnce)
 {
-    RunOnServer(m_app->Server(), QStringLiteral("INSERT INTO SITE_MANAGE (SITE_MANAGE_ID, SITE_ID, MANAGED_SITE_ID) VALUES "
-                                          "('m1', 'HQ', 'NTH'), ('m2', 'HQ', 'STH'), ('m3', 'HQ', 'NTH'), ('m4', 'HQ', 'HQ')"));
+    // The seed has head office manage NTH and STH; a pair is stored once, and HQ also manages itself.
+    RunOnServer(m_app->Server(), QStringLiteral("INSERT INTO SITE_MANAGE (SITE_MANAGE_ID, SITE_ID, MANAGED_SITE_ID) VALUES ('m4', 'HQ', 'HQ')"));
     m_cc->LoadLookupTables();
     const TOnlineServiceSettings saved = OnlineServiceSettings();
     OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("c1"); };

@@ -458,7 +458,7 @@ TEST_F(BookingWindowTest, ThePrimaryDriverCaptionOpensThatDriversDetails)
     TBookingClientsDouble clients;
     TUIManagerRegistry::Register<IBookingClients>([&] { return &clients; });
     auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingClients>(); });
-    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\") values ('#C9', 'Driver', 'Dee')"));
+    Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\") values ('#C9', 'Driver', 'Dee'), ('#C10', 'Driver', 'Dan')"));
     struct TCase
     {
         const char* Name;
@@ -470,9 +470,10 @@ TEST_F(BookingWindowTest, ThePrimaryDriverCaptionOpensThatDriversDetails)
         {"no primary driver", "", {}, true},
         {"D2 is primary", "D2", {QStringLiteral("B1 D2 mode 1")}, false},
     };
-    for (const char* driver : {"D1", "D2"})
+    // A driver is on a booking once: two drivers are two clients.
+    for (const auto& [driver, client] : {std::pair{"D1", "#C9"}, std::pair{"D2", "#C10"}})
         Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"PrimaryDriver\") "
-                            "values ('%1', 'B1', '#C9', 0)").arg(QString::fromLatin1(driver)));
+                            "values ('%1', 'B1', '%2', 0)").arg(QString::fromLatin1(driver), QString::fromLatin1(client)));
     for (const TCase& c : cases) {
         Exec(QStringLiteral("update \"Additional Driver\" set \"PrimaryDriver\" = case when \"AddDrv No\" = '%1' then -1 else 0 end")
                  .arg(QString::fromLatin1(c.Primary)));

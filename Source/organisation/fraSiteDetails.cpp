@@ -84,6 +84,12 @@ TframeSiteDetails::TframeSiteDetails(QWidget* AParent)
     cbDefaultWebRate->setObjectName(QStringLiteral("cbDefaultWebRate"));
     cbDefaultTariffRate = new QComboBox(this);
     cbDefaultTariffRate->setObjectName(QStringLiteral("cbDefaultTariffRate"));
+    // The rate chosen is the site's own, saved with it.
+    for (const auto& [combo, field] : {std::pair{cbDefaultWebRate, "DEFAULT_WEB_RATE"}, std::pair{cbDefaultTariffRate, "Default_Tar_Rate"}})
+        connect(combo, &QComboBox::activated, this, [this, combo, name = QString::fromLatin1(field)] {
+            if (m_site && m_site->IsActive() && m_site->GetFieldAsString(name) != combo->currentText())
+                m_site->SetFieldValue(name, combo->currentText());
+        });
     cbRegions = new TDBLookupComboBox(this);
     cbRegions->setObjectName(QStringLiteral("cbRegions"));
     cbRegions->SetDataSource(m_siteSource.get());

@@ -369,6 +369,24 @@ TEST_F(SiteDetailsTest, RegisteredButNotActiveCompaniesSeeNoBrokerControls)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT BILLING_OFFICE FROM \"Site Details\" WHERE \"Site ID\" = 'NTH'")), QStringLiteral("-1"));
 }
 
+TEST_F(SiteDetailsTest, TheChosenDefaultRatesAreStoredWithTheSite)
+{
+    SetBrokerStatus(3);
+    std::unique_ptr<TSite> sites = AllSites();
+    TfrmSiteDetails form(sites.get());
+    form.ShowDetails();
+    ASSERT_TRUE(sites->Locate(QStringLiteral("Site ID"), QStringLiteral("STH")));
+    for (QComboBox* combo : {form.frameSiteDetails->cbDefaultTariffRate, form.frameSiteDetails->cbDefaultWebRate}) {
+        const int weekend = combo->findText(QStringLiteral("WEEKEND"));
+        ASSERT_GE(weekend, 0);
+        combo->setCurrentIndex(weekend);
+        emit combo->activated(weekend);
+    }
+    form.Save();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Default_Tar_Rate || '|' || DEFAULT_WEB_RATE FROM \"Site Details\" WHERE \"Site ID\" = 'STH'")),
+              QStringLiteral("WEEKEND|WEEKEND"));
+}
+
 TEST_F(SiteDetailsTest, UpdateToKTNSavesThenQueuesTheSites)
 {
     SetBrokerStatus(5);

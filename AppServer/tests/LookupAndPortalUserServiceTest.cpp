@@ -633,6 +633,8 @@ TEST_P(PortalUserServiceTest, CompanyRiskAndMobileCallsNeedAValidTokenOfAnActive
          [&] { return "Basic " + ("c1:" + WEXHashPassword(secret).toUtf8()).toBase64(); }, 401},
         {"the company id's basic authentication", [] { return QString(); },
          [] { return "Basic " + ("c1:" + WEXHashPassword(QStringLiteral("c1")).toUtf8()).toBase64(); }, 401},
+        // A log-on whose password must be changed first opens only that change.
+        {"a log-on that must change its password", [&] { return m_server->PortalTokens().Issue(branch, true); }, nullptr, 403},
         {"a valid token", [&] { return BranchToken(); }, nullptr, 200},
     };
     const char* const calls[] = {"settings/enquiryEnabled", "risk/riskCheckClient/C1001_c1", "mobile/countCurrentJobs/BOOKING/B100_c1"};

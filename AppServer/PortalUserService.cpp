@@ -250,14 +250,6 @@ struct TService
         return Status(200, "true");
     }
 
-    // The company's portal secret; empty when none is set, and then no call is served.
-    QString CompanySecret()
-    {
-        const TResultSet rs = Db->Run(
-            QStringLiteral("SELECT configuration_value FROM secret_setting WHERE configuration_name = 'WEX_COMPANY_SECRET'"), {});
-        return rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString();
-    }
-
     // The password checked with the log-on throttle; an empty text when it holds, else why not.
     QString CheckUser(const THttpRequest& ARequest, const QString& AUser, const QString& APassword)
     {
@@ -340,7 +332,7 @@ struct TService
         return QString();
     }
 
-    // The booking, settings, login and portal groups, after basic authentication.
+    // The booking, settings, login, portal, risk, broker and mobile groups, for a logged-on user.
     THttpReply ServeCompanyCall(const THttpRequest& ARequest, const QString& ACompany, const QString& AGroup,
                                 const QStringList& AArguments)
     {
@@ -449,6 +441,13 @@ struct TService
                                .toJson(QJsonDocument::Compact));
     }
 
+    static THttpReply BearerRefused()
+    {
+        THttpReply refused = Status(401, "Unauthorized");
+        refused.Headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Bearer")));
+        return refused;
+    }
+
     THttpReply Serve(const THttpRequest& ARequest)
     {
         // <company>/user/<function>[/<argument>]; "//" (the create path) counts as one "/".
@@ -459,12 +458,14 @@ struct TService
         if (parts.size() == 3 && parts[1] == QLatin1String("mobile") && parts[2] == QLatin1String("serviceName") &&
             ARequest.Method == "GET")
             return ServePortalMobileCall(*Db, ARequest, parts[0], parts.mid(2));
+        // No company secret or API key opens these: workstations hold neither, and the server
+        // never calls them itself. A log-on that must change its password opens only that change.
         if (parts.size() >= 3 && parts[1] != QLatin1String("user")) {
-            const QString secret = CompanySecret();
-            const QByteArray expected =
-                "Basic " + (parts[0].toUtf8() + ':' + WEXHashPassword(secret).toUtf8()).toBase64();
-            if (secret.isEmpty() || !SameText(ARequest.Headers.value("authorization"), expected))
-                return Status(401, "Unauthorized");
+            const std::optional<TCaller> caller = Caller(ARequest);
+            if (!caller)
+                return BearerRefused();
+            if (caller->MustChangePassword)
+                return Status(403, "Forbidden");
             return ServeCompanyCall(ARequest, parts[0], parts[1], parts.mid(2));
         }
         if (parts.size() < 3)
@@ -499,11 +500,8 @@ struct TService
 
         // Everything else is authorised by who logged on, from whichever workstation.
         const std::optional<TCaller> caller = Caller(ARequest);
-        if (!caller) {
-            THttpReply refused = Status(401, "Unauthorized");
-            refused.Headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Bearer")));
-            return refused;
-        }
+        if (!caller)
+            return BearerRefused();
         if (post && function == QLatin1String("changePassword"))
             return ChangePassword(ARequest, body, *caller);
         if (!post && function == QLatin1String("getUser")) {

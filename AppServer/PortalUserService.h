@@ -19,9 +19,9 @@ class TServerHttp;
 // password is never stored, logged or returned. Call in the thread of AHttp.
 void RegisterPortalUserService(TServerHttp& AHttp, TAppServer& AServer);
 
-// The company's calls under booking, settings, login and portal answer at the same address,
-// with basic authentication by the company id and the portal hash of the company's secret
-// (the server setting WEX_COMPANY_SECRET); login tokens open a page under
+// The company's calls under booking, settings, login, portal, risk, broker and mobile answer at
+// the same address for a logged-on user: "Authorization: Bearer" with a valid token of an active
+// user (no company secret or API key); login tokens open a page under
 // <company id>/page/<token>/<target>, once each, within five minutes.
 
 // The portal address a client's WEX_REST_SERVICE_URL names for this stand-in.

@@ -1,6 +1,7 @@
 #include "uHTTPBuilder.h"
 
 #include "uHTTPTrafficLog.h"
+#include "uPortalBearer.h"
 #include "uOnlineServiceSettings.h"
 #include "portal/uWEXPkey.h"
 
@@ -128,6 +129,8 @@ TIntf<IHTTPBuilderResponse> THTTPBuilder::Send(const QString& AMethod, const QSt
                                               const QString* APayload)
 {
     PrepareRequest(m_request);
+    // Raised before anything is sent: without a log-on the portal would only refuse it.
+    AddLoggedOnUserBearer(m_request, QStringLiteral("The portal call %1").arg(AURL));
     TCriticalSectionGuard guard(m_lock);
     const QString url = EncodeURL(AURL);
     const bool post = APayload != nullptr;
@@ -137,9 +140,6 @@ TIntf<IHTTPBuilderResponse> THTTPBuilder::Send(const QString& AMethod, const QSt
     TIntf<IHTTPBuilderResponse> response;
     try {
         TBusyCursor cursor;
-        // The company id names the company; the password comes from its secret, read per request.
-        m_client.SetUserName(OnlineServiceSettings().GetCompanyDetailsPkey());
-        m_client.SetPassword(WEXHashPassword(OnlineServiceSettings().GetWEXCompanySecret()));
         if (post) {
             m_request.SetBody(APayload->toUtf8());
             m_request.SetHeader(QStringLiteral("Content-Type"), m_contentKind == ckXML

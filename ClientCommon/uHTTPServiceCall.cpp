@@ -3,6 +3,7 @@
 #include "uHTTPBuilder.h"
 #include "uHTTPTrafficLog.h"
 #include "uOnlineServiceSettings.h"
+#include "uPortalBearer.h"
 
 #include "Common/qmUtils.h"
 #include "Common/quorvel.common.logging.h"
@@ -396,30 +397,18 @@ QString THTTPServiceCall::PutText(const QString& AURL, int ATimeOutMs)
     }
 }
 
-namespace {
-
-// A call without its key would only be refused by the service: it is not sent.
-QString RequiredKey(const QString& AKey, const char* AService, const char* ASetting)
-{
-    if (AKey.isEmpty())
-        throw Exception(QStringLiteral("No API key is set for the %1 (the setting %2): the call was not sent")
-                            .arg(QLatin1String(AService), QLatin1String(ASetting)));
-    return AKey;
-}
-
-} // namespace
-
+// The API keys stay on the server: these calls are authorised by the logged-on user.
 void TQuorvelMobileHTTPServiceCall::AddAPIAuth(THTTPRequest& ARequest)
 {
     ARequest.AddHeader(QStringLiteral("companyId"), OnlineServiceSettings().GetCompanyDetailsPkey());
-    ARequest.AddHeader(QStringLiteral("apiKey"), RequiredKey(OnlineServiceSettings().GetPmak(), "mobile service", "PMAK"));
+    AddLoggedOnUserBearer(ARequest, QStringLiteral("The mobile service call"));
 }
 
 void TRiskHTTPServiceCall::AddAPIAuth(THTTPRequest& ARequest)
 {
     ARequest.AddHeader(QStringLiteral("companyId"),
                        CompanyId.isEmpty() ? OnlineServiceSettings().GetCompanyDetailsPkey() : CompanyId);
-    ARequest.AddHeader(QStringLiteral("apiKey"), RequiredKey(OnlineServiceSettings().GetPoak(), "driver-risk service", "POAK"));
+    AddLoggedOnUserBearer(ARequest, QStringLiteral("The driver-risk service call"));
 }
 
 std::shared_ptr<THTTPResponse> TRiskGetList::CreateResponse(const QString& AText, THTTPContentType)

@@ -1,6 +1,7 @@
 #include "uSystemStatus.h"
 
 #include "uOnlineServiceSettings.h"
+#include "uPortalBearer.h"
 #include "portal/uWEXPkey.h"
 
 namespace {
@@ -23,15 +24,13 @@ std::shared_ptr<THTTPServiceCallError> TSystemStatusHTTPRQ::CreateError(const QS
     return std::make_shared<TSystemStatusHTTPError>(AMessage, CallClassName(), Name);
 }
 
-void TSystemStatusHTTPRQ::AddAPIAuth(THTTPRequest&)
+void TSystemStatusHTTPRQ::AddAPIAuth(THTTPRequest& ARequest)
 {
+    AddLoggedOnUserBearer(ARequest, QStringLiteral("The status check of %1").arg(Name));
 }
 
-void TSystemStatusHTTPRQ::PrepareHTTP(TSecureHTTP& AClient)
+void TSystemStatusHTTPRQ::PrepareHTTP(TSecureHTTP&)
 {
-    // The portal's basic authentication: the company id and the hash of the company secret.
-    AClient.SetUserName(OnlineServiceSettings().GetCompanyDetailsPkey());
-    AClient.SetPassword(WEXHashPassword(OnlineServiceSettings().GetWEXCompanySecret()));
 }
 
 TSystemStatus* TSystemStatus::GetInstance()

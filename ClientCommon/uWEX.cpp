@@ -1,6 +1,7 @@
 #include "uWEX.h"
 
 #include "uOnlineServiceSettings.h"
+#include "uPortalBearer.h"
 #include "portal/uWEXPkey.h"
 
 #include "Common/qmUtils.h"
@@ -120,19 +121,17 @@ void TWEXBrowser::Open(const QString& AURL)
 
 TWEX::TWEX(QObject* AParent)
     : THTTPServiceCall(AParent),
-      m_companyId(OnlineServiceSettings().GetCompanyDetailsPkey()),
-      m_secret(OnlineServiceSettings().GetWEXCompanySecret())
+      m_companyId(OnlineServiceSettings().GetCompanyDetailsPkey())
 {
 }
 
-void TWEX::AddAPIAuth(THTTPRequest&)
+void TWEX::AddAPIAuth(THTTPRequest& ARequest)
 {
+    AddLoggedOnUserBearer(ARequest, QStringLiteral("The online portal's company call"));
 }
 
-void TWEX::PrepareHTTP(TSecureHTTP& AClient)
+void TWEX::PrepareHTTP(TSecureHTTP&)
 {
-    AClient.SetUserName(m_companyId);
-    AClient.SetPassword(HashPassword(m_secret));
 }
 
 QString TWEX::HashPassword(const QString& AText)

@@ -56,8 +56,9 @@ public:
 };
 
 // The portal's REST calls for bookings, settings, log-in tokens and portal users. Every
-// request, also the fuel-charge PUT, carries basic authentication: the company id and the
-// portal hash of the company's secret (WEX_COMPANY_SECRET). Amounts travel with "." as
+// request, also the fuel-charge PUT, acts for the logged-on user: "Authorization: Bearer" with
+// that user's log-on token (the company's secret stays on the server); before log-on nothing
+// is sent and the call fails saying so. Amounts travel with "." as
 // decimal separator whatever the workstation's format. Synchronous calls raise a failure
 // as an Exception with the portal's message.
 class TWEX : public THTTPServiceCall
@@ -103,7 +104,6 @@ protected:
 
 private:
     QString m_companyId;
-    QString m_secret;
     int m_timeOutMs = TimeOutMs;
 };
 

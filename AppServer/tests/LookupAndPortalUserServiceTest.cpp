@@ -8,6 +8,7 @@
 #include "middleware/mwExceptions.h"
 
 #include <QJsonArray>
+#include <functional>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QHostAddress>
@@ -229,6 +230,23 @@ protected:
                         : AMethod == "PUT" ? manager.put(request, QByteArray())
                                            : manager.get(request));
     }
+
+    // A company, risk, broker or mobile call as the client makes it: the logged-on user's token
+    // as "Authorization: Bearer" (none when empty) and no secret or key.
+    QPair<int, QByteArray> CompanyCall(const QByteArray& AMethod, const QString& APath, const QJsonObject& ABody,
+                                       const QString& AToken)
+    {
+        QNetworkAccessManager manager;
+        QNetworkRequest request(QUrl(PortalUserServiceURL(QStringLiteral("127.0.0.1"), m_server->HttpPort()) + QStringLiteral("c1/") + APath));
+        if (!AToken.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + AToken.toUtf8());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        return Finished(AMethod == "POST"  ? manager.post(request, QJsonDocument(ABody).toJson())
+                        : AMethod == "PUT" ? manager.put(request, QByteArray())
+                        : AMethod == "DELETE" ? manager.deleteResource(request)
+                                           : manager.get(request));
+    }
+    QString BranchToken() { return TokenOf(QStringLiteral("branch"), Password(QStringLiteral("branch"))); }
 
     // The company secret the demonstration seed generated.
     QString CompanySecret()
@@ -584,37 +602,93 @@ TEST_P(PortalUserServiceTest, TheServerRecordsTheStandInAddressAndADemoUserCanLo
               QVariant(true));
 }
 
-TEST_P(PortalUserServiceTest, CompanyCallsNeedTheSecretAndATokenOpensItsPageOnce)
+// The company, risk and mobile calls are authorised by who logged on, as the user calls are: a
+// valid token of an active user, and nothing else (neither the company's secret nor its id).
+TEST_P(PortalUserServiceTest, CompanyRiskAndMobileCallsNeedAValidTokenOfAnActiveUser)
 {
+    const QString branch = QStringLiteral("branch");
+    const auto setActive = [this](const QString& AUser, bool AActive) {
+        {
+            QSqlDatabase db = m_server->Database().Open(QStringLiteral("portal-active-test"));
+            m_server->Database().RunNative(db, QStringLiteral("UPDATE portal_users SET is_active = ? WHERE user_name = ?"),
+                                           {AActive ? -1 : 0, AUser});
+        }
+        TServerDatabase::Close(QStringLiteral("portal-active-test"));
+    };
     const QString secret = CompanySecret();
-    ASSERT_GE(secret.size(), 20);
-    const QString auth = WEXHashPassword(secret);
+    ASSERT_FALSE(secret.isEmpty());
+    const struct
+    {
+        const char* Name;
+        std::function<QString()> Token;        // the bearer token sent; empty: none
+        std::function<QByteArray()> Basic;     // else a basic authentication sent instead
+        int Status;
+    } cases[] = {
+        {"no token", [] { return QString(); }, nullptr, 401},
+        {"a token never issued", [] { return QStringLiteral("bm90LWEtdG9rZW4tYXQtYWxsLWp1c3QtZ3Vlc3NlZA"); }, nullptr, 401},
+        {"an idle token", [&] { const QString t = BranchToken(); m_nowMs += TokenIdleMs + 1; return t; }, nullptr, 401},
+        {"a token ended by log-off", [&] { const QString t = BranchToken(); m_server->PortalTokens().Revoke(t); return t; }, nullptr, 401},
+        {"the token of a user made inactive", [&] { const QString t = BranchToken(); setActive(branch, false); return t; }, nullptr, 401},
+        {"the company secret's basic authentication", [] { return QString(); },
+         [&] { return "Basic " + ("c1:" + WEXHashPassword(secret).toUtf8()).toBase64(); }, 401},
+        {"the company id's basic authentication", [] { return QString(); },
+         [] { return "Basic " + ("c1:" + WEXHashPassword(QStringLiteral("c1")).toUtf8()).toBase64(); }, 401},
+        // A log-on whose password must be changed first opens only that change.
+        {"a log-on that must change its password", [&] { return m_server->PortalTokens().Issue(branch, true); }, nullptr, 403},
+        {"a valid token", [&] { return BranchToken(); }, nullptr, 200},
+    };
+    const char* const calls[] = {"settings/enquiryEnabled", "risk/riskCheckClient/C1001_c1", "mobile/countCurrentJobs/BOOKING/B100_c1"};
+    for (const auto& c : cases) {
+        for (const char* call : calls) {
+            SCOPED_TRACE(std::string(c.Name) + " on " + call);
+            ForgetFailures();
+            const QString token = c.Token();
+            QNetworkAccessManager manager;
+            QNetworkRequest request(QUrl(PortalUserServiceURL(QStringLiteral("127.0.0.1"), m_server->HttpPort()) +
+                                         QStringLiteral("c1/") + QLatin1String(call)));
+            if (!token.isEmpty())
+                request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+            else if (c.Basic)
+                request.setRawHeader("Authorization", c.Basic());
+            // The keys the client used to send open nothing either.
+            request.setRawHeader("apiKey", "VELDRAN_BRISKO");
+            request.setRawHeader("companyId", "c1");
+            EXPECT_EQ(Finished(manager.get(request)).first, c.Status);
+            setActive(branch, true);
+        }
+    }
+}
+
+TEST_P(PortalUserServiceTest, CompanyCallsNeedALogOnAndATokenOpensItsPageOnce)
+{
+    const QString auth = BranchToken();
+    ASSERT_FALSE(auth.isEmpty());
     const QJsonObject logIn{{QStringLiteral("password"), Password(QStringLiteral("branch"))},
                             {QStringLiteral("hireCompanyId"), QStringLiteral("c1")},
                             {QStringLiteral("username"), QStringLiteral("branch")},
                             {QStringLiteral("targetName"), QStringLiteral("bookings")}};
     // The public company id is no password.
     EXPECT_EQ(Call("POST", QStringLiteral("login/loginToken"), logIn).first, 401);
-    EXPECT_EQ(Call("GET", QStringLiteral("settings/enquiryEnabled"), {}, QString(), QStringLiteral("c1"), auth),
+    EXPECT_EQ(CompanyCall("GET", QStringLiteral("settings/enquiryEnabled"), {}, auth),
               (QPair<int, QByteArray>{200, "false"}));
 
     QJsonObject wrong = logIn;
     wrong.insert(QStringLiteral("password"), QStringLiteral("guess"));
-    EXPECT_EQ(Call("POST", QStringLiteral("login/loginToken"), wrong, QString(), QStringLiteral("c1"), auth).first, 401);
+    EXPECT_EQ(CompanyCall("POST", QStringLiteral("login/loginToken"), wrong, auth).first, 401);
 
-    const auto token = Call("POST", QStringLiteral("login/loginToken"), logIn, QString(), QStringLiteral("c1"), auth);
+    const auto token = CompanyCall("POST", QStringLiteral("login/loginToken"), logIn, auth);
     ASSERT_EQ(token.first, 200);
     const QUrl page(QString::fromUtf8(token.second));
     ASSERT_TRUE(page.isValid()) << token.second.toStdString();
     EXPECT_EQ(page.scheme(), QStringLiteral("http"));
     const QString path = page.path().mid(QStringLiteral("/portal/c1/").size());
-    const auto opened = Call("GET", path, {}, QString(), QStringLiteral("c1"), auth);
+    const auto opened = CompanyCall("GET", path, {}, auth);
     EXPECT_EQ(opened.first, 200);
     EXPECT_TRUE(opened.second.contains("bookings"));
-    EXPECT_EQ(Call("GET", path, {}, QString(), QStringLiteral("c1"), auth).first, 401);
+    EXPECT_EQ(CompanyCall("GET", path, {}, auth).first, 401);
 
     // Bookings live in this server, not on the portal: a portal error reply says so.
-    const auto summary = Call("GET", QStringLiteral("booking/getQuoteSummary/B1_c1"), {}, QString(), QStringLiteral("c1"), auth);
+    const auto summary = CompanyCall("GET", QStringLiteral("booking/getQuoteSummary/B1_c1"), {}, auth);
     EXPECT_TRUE(QJsonDocument::fromJson(summary.second).object().contains(QStringLiteral("errorMessage")));
 }
 
@@ -622,7 +696,8 @@ TEST_P(PortalUserServiceTest, CompanyCallsNeedTheSecretAndATokenOpensItsPageOnce
 // a portal error reply that names it, not an HTTP failure.
 TEST_P(PortalUserServiceTest, TheWebBookingsAddressComesFromTheSettingAndAnUnofferedCallIsNamed)
 {
-    const QString auth = WEXHashPassword(CompanySecret());
+    const QString auth = BranchToken();
+    ASSERT_FALSE(auth.isEmpty());
     const auto setting = [this](const char* AValue) {
         QSqlDatabase db = m_server->Database().Open(QStringLiteral("portal-qvlweb"));
         m_server->Database().RunNative(db, QStringLiteral("DELETE FROM configuration WHERE configuration_name = 'QVLWEB2_BASE_ADDRESS'"), {});
@@ -637,7 +712,7 @@ TEST_P(PortalUserServiceTest, TheWebBookingsAddressComesFromTheSettingAndAnUnoff
         return QJsonDocument::fromJson(ABody).object().value(QStringLiteral("errorMessage")).toString();
     };
     EXPECT_EQ(Call("GET", QStringLiteral("login/getQvlwebUrl"), {}, QString(), QStringLiteral("c1")).first, 401);
-    const auto seeded = Call("GET", QStringLiteral("login/getQvlwebUrl"), {}, QString(), QStringLiteral("c1"), auth);
+    const auto seeded = CompanyCall("GET", QStringLiteral("login/getQvlwebUrl"), {}, auth);
     EXPECT_EQ(seeded, (QPair<int, QByteArray>{200, "bookings.quorvel.example/"})) << "the demonstration company's";
 
     const struct
@@ -655,7 +730,7 @@ TEST_P(PortalUserServiceTest, TheWebBookingsAddressComesFromTheSettingAndAnUnoff
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Setting ? c.Setting : "no setting");
         setting(c.Setting);
-        const auto reply = Call("GET", QStringLiteral("login/getQvlwebUrl"), {}, QString(), QStringLiteral("c1"), auth);
+        const auto reply = CompanyCall("GET", QStringLiteral("login/getQvlwebUrl"), {}, auth);
         EXPECT_EQ(reply.first, 200);
         if (c.Error)
             EXPECT_TRUE(errorOf(reply.second).contains(QStringLiteral("QVLWEB2_BASE_ADDRESS"))) << reply.second.toStdString();
@@ -666,7 +741,7 @@ TEST_P(PortalUserServiceTest, TheWebBookingsAddressComesFromTheSettingAndAnUnoff
     for (const auto& [method, path] : {std::pair{"GET", "login/noSuchCall"}, std::pair{"POST", "login/noSuchCall"},
                                        std::pair{"GET", "settings/noSuchSetting"}, std::pair{"GET", "nogroup/call/1"}}) {
         SCOPED_TRACE(path);
-        const auto reply = Call(method, QString::fromLatin1(path), {}, QString(), QStringLiteral("c1"), auth);
+        const auto reply = CompanyCall(method, QString::fromLatin1(path), {}, auth);
         EXPECT_EQ(reply.first, 200);
         EXPECT_EQ(errorOf(reply.second),
                   QStringLiteral("The portal does not offer %1 %2").arg(QLatin1String(method), QLatin1String(path)));
@@ -678,31 +753,32 @@ INSTANTIATE_TEST_SUITE_P(Backends, PortalUserServiceTest, testing::Values(TSqlBa
 
 TEST_P(PortalUserServiceTest, TheRiskSystemFindsNoMatchesAndTakesOnlyTheTwoAnswers)
 {
-    const QString auth = WEXHashPassword(CompanySecret());
+    const QString auth = BranchToken();
+    ASSERT_FALSE(auth.isEmpty());
     EXPECT_EQ(Call("GET", QStringLiteral("risk/riskCheckClient/HASH-C1001_c1"), {}, QString(), QStringLiteral("c1")).first, 401);
     for (const char* function : {"riskCheckClient", "riskCheckBooking"}) {
-        const auto reply = Call("GET", QStringLiteral("risk/%1/B100_c1").arg(QLatin1String(function)), {}, QString(),
-                                QStringLiteral("c1"), auth);
+        const auto reply = CompanyCall("GET", QStringLiteral("risk/%1/B100_c1").arg(QLatin1String(function)), {}, auth);
         ASSERT_EQ(reply.first, 200) << function;
         const QJsonObject check = QJsonDocument::fromJson(reply.second).object();
         EXPECT_EQ(check.value(QStringLiteral("id")).toString().size(), 36);
         EXPECT_EQ(check.value(QStringLiteral("entityId")).toString(), QStringLiteral("B100_c1"));
         EXPECT_TRUE(check.value(QStringLiteral("riskEntries")).toArray().isEmpty());
     }
-    EXPECT_EQ(Call("PUT", QStringLiteral("risk/recordUserRiskResponse/chk-1/MATCH_ABORT"), {}, QString(), QStringLiteral("c1"), auth).first,
+    EXPECT_EQ(CompanyCall("PUT", QStringLiteral("risk/recordUserRiskResponse/chk-1/MATCH_ABORT"), {}, auth).first,
               200);
-    EXPECT_EQ(Call("PUT", QStringLiteral("risk/recordUserRiskResponse/chk-1/MAYBE"), {}, QString(), QStringLiteral("c1"), auth).first,
+    EXPECT_EQ(CompanyCall("PUT", QStringLiteral("risk/recordUserRiskResponse/chk-1/MAYBE"), {}, auth).first,
               400);
 }
 
 TEST_P(PortalUserServiceTest, TheBrokerServiceNamesAKnownTariffScheme)
 {
-    const QString auth = WEXHashPassword(CompanySecret());
+    const QString auth = BranchToken();
+    ASSERT_FALSE(auth.isEmpty());
     EXPECT_EQ(Call("GET", QStringLiteral("broker/getSchemeDetailsForBooking/sch-north"), {}, QString(), QStringLiteral("c1")).first, 401);
-    const auto known = Call("GET", QStringLiteral("broker/getSchemeDetailsForBooking/sch-north"), {}, QString(), QStringLiteral("c1"), auth);
+    const auto known = CompanyCall("GET", QStringLiteral("broker/getSchemeDetailsForBooking/sch-north"), {}, auth);
     ASSERT_EQ(known.first, 200);
     EXPECT_EQ(QJsonDocument::fromJson(known.second).object().value(QStringLiteral("name")).toString(), QStringLiteral("Northern Network Scheme"));
-    const auto unknown = Call("GET", QStringLiteral("broker/getSchemeDetailsForBooking/sch-none"), {}, QString(), QStringLiteral("c1"), auth);
+    const auto unknown = CompanyCall("GET", QStringLiteral("broker/getSchemeDetailsForBooking/sch-none"), {}, auth);
     EXPECT_TRUE(QJsonDocument::fromJson(unknown.second).object().contains(QStringLiteral("errorMessage"))) << unknown.second.toStdString();
     EXPECT_FALSE(QJsonDocument::fromJson(unknown.second).object().contains(QStringLiteral("name")));
 }
@@ -717,13 +793,14 @@ TEST_P(PortalUserServiceTest, TheBrokerServiceNamesTheSupplierOfAPlacedBooking)
                                        {});
     }
     TServerDatabase::Close(QStringLiteral("portal-supplier-test"));
-    const QString auth = WEXHashPassword(CompanySecret());
-    const auto known = Call("GET", QStringLiteral("broker/getSupplierAndLocationName/BRK-P1"), {}, QString(), QStringLiteral("c1"), auth);
+    const QString auth = BranchToken();
+    ASSERT_FALSE(auth.isEmpty());
+    const auto known = CompanyCall("GET", QStringLiteral("broker/getSupplierAndLocationName/BRK-P1"), {}, auth);
     ASSERT_EQ(known.first, 200);
     const QJsonObject names = QJsonDocument::fromJson(known.second).object();
     EXPECT_EQ(names.value(QStringLiteral("supplierName")).toString(), QStringLiteral("EASTGATE TYRES"));
     EXPECT_EQ(names.value(QStringLiteral("supplierLocationName")).toString(), QStringLiteral("LOC-9"));
-    const auto unknown = Call("GET", QStringLiteral("broker/getSupplierAndLocationName/BRK-NONE"), {}, QString(), QStringLiteral("c1"), auth);
+    const auto unknown = CompanyCall("GET", QStringLiteral("broker/getSupplierAndLocationName/BRK-NONE"), {}, auth);
     EXPECT_TRUE(QJsonDocument::fromJson(unknown.second).object().contains(QStringLiteral("errorMessage"))) << unknown.second.toStdString();
 }
 
@@ -752,17 +829,18 @@ TEST_P(PortalUserServiceTest, TheBrokerAvailabilityPageAnswersASearchWithAToken)
 
 TEST_P(PortalUserServiceTest, ThePortalCreatesAClientsUserOncePerEmailAddressAndAnswersItsError)
 {
-    const QString auth = WEXHashPassword(CompanySecret());
+    const QString auth = BranchToken();
+    ASSERT_FALSE(auth.isEmpty());
     const auto invite = [&](const char* AClient, const char* AEmail, const char* AFirst, const char* ALast) {
-        return Call("POST", QStringLiteral("portal/createUser"),
-                    {{QStringLiteral("clientId"), QString::fromLatin1(AClient)},
-                     {QStringLiteral("emailAddress"), QString::fromLatin1(AEmail)},
-                     {QStringLiteral("contactPhoneNo"), QStringLiteral("07700 900123")},
-                     {QStringLiteral("firstName"), QString::fromLatin1(AFirst)},
-                     {QStringLiteral("lastName"), QString::fromLatin1(ALast)}},
-                    QString(), QStringLiteral("c1"), auth);
+        return CompanyCall("POST", QStringLiteral("portal/createUser"),
+                           {{QStringLiteral("clientId"), QString::fromLatin1(AClient)},
+                            {QStringLiteral("emailAddress"), QString::fromLatin1(AEmail)},
+                            {QStringLiteral("contactPhoneNo"), QStringLiteral("07700 900123")},
+                            {QStringLiteral("firstName"), QString::fromLatin1(AFirst)},
+                            {QStringLiteral("lastName"), QString::fromLatin1(ALast)}},
+                           auth);
     };
-    // Without the company's secret nothing is created.
+    // Without a log-on nothing is created.
     EXPECT_EQ(Call("POST", QStringLiteral("portal/createUser"), {{QStringLiteral("clientId"), QStringLiteral("C1_c1")}}).first, 401);
     const struct
     {

@@ -3,6 +3,7 @@
 
 #include "ClientCommon/uHTTPServiceCall.h"
 #include "ClientCommon/uOnlineServiceSettings.h"
+#include "ClientCommon/uUser.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -231,27 +232,26 @@ TEST(HTTPServiceCallTest, TrafficIsLoggedWithPasswordsMaskedOnlyWhenTheSettingIs
     EXPECT_TRUE(traffic[3].contains(QStringLiteral(" GET rs : {\"ok\":true}")));
 }
 
-// A service call whose API key is not set says so and sends nothing, by every method.
-TEST(HTTPServiceCallTest, AServiceCallWithoutItsKeySaysSoAndSendsNothing)
+// Before log-on there is no token: a risk or mobile call says so and sends nothing, by every method.
+TEST(HTTPServiceCallTest, ARiskOrMobileCallBeforeLogOnSaysSoAndSendsNothing)
 {
     TLocalHttpServer server([](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text("ok"); });
     TOnlineServiceSettings saved = OnlineServiceSettings();
-    const auto restore = qScopeGuard([saved] { OnlineServiceSettings() = saved; });
+    const QString savedToken = TUserHTTPServiceCall::LoggedOnToken();
+    const auto restore = qScopeGuard([saved, savedToken] {
+        OnlineServiceSettings() = saved;
+        TUserHTTPServiceCall::SetLoggedOnToken(savedToken);
+    });
     OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("comp-1"); };
+    // Even a workstation that still holds the keys sends none of them.
+    OnlineServiceSettings().Pmak = [] { return QStringLiteral("pm"); };
+    OnlineServiceSettings().Poak = [] { return QStringLiteral("po"); };
+    TUserHTTPServiceCall::SetLoggedOnToken(QString());
     RegisterHTTPServiceCallUnit();
-    const struct
-    {
-        const char* ClassName;
-        const char* Setting;
-    } cases[] = {{"TQuorvelMobileHTTPServiceCall", "PMAK"}, {"TRiskHTTPServiceCall", "POAK"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.ClassName);
-        // Only the other service's key is set.
-        OnlineServiceSettings().Pmak = [&c] { return QLatin1String(c.Setting) == QLatin1String("PMAK") ? QString() : QStringLiteral("pm"); };
-        OnlineServiceSettings().Poak = [&c] { return QLatin1String(c.Setting) == QLatin1String("POAK") ? QString() : QStringLiteral("po"); };
-        std::unique_ptr<THTTPServiceCall> call(CreateHTTPServiceCall(QString::fromLatin1(c.ClassName)));
+    for (const char* className : {"TQuorvelMobileHTTPServiceCall", "TRiskHTTPServiceCall"}) {
+        SCOPED_TRACE(className);
+        std::unique_ptr<THTTPServiceCall> call(CreateHTTPServiceCall(QString::fromLatin1(className)));
         ASSERT_TRUE(call);
-        const QString expected = QStringLiteral("the setting %1").arg(QLatin1String(c.Setting));
         const std::function<void()> methods[] = {
             [&] { call->Get(server.Url(QStringLiteral("g")), hctJSON, nullptr, nullptr, false, 5000); },
             [&] { call->Post(server.Url(QStringLiteral("p")), QStringLiteral("{}"), hctJSON, nullptr, nullptr, false, 5000); },
@@ -264,19 +264,23 @@ TEST(HTTPServiceCallTest, AServiceCallWithoutItsKeySaysSoAndSendsNothing)
             } catch (const Exception& e) {
                 message = e.Message();
             }
-            EXPECT_TRUE(message.contains(expected)) << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("needs a user who has logged on"))) << message.toStdString();
         }
     }
     EXPECT_TRUE(server.Requests().isEmpty());
 }
 
+// The risk and mobile calls act for the logged-on user: its token, the company id, and no API key.
 TEST(HTTPServiceCallTest, ServiceClassesAddTheirHeaders)
 {
     TLocalHttpServer server([](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text("ok"); });
     TOnlineServiceSettings saved = OnlineServiceSettings();
+    const QString savedToken = TUserHTTPServiceCall::LoggedOnToken();
+    const auto restoreToken = qScopeGuard([savedToken] { TUserHTTPServiceCall::SetLoggedOnToken(savedToken); });
     OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("comp-1"); };
     OnlineServiceSettings().Pmak = [] { return QStringLiteral("pm"); };
     OnlineServiceSettings().Poak = [] { return QStringLiteral("po"); };
+    TUserHTTPServiceCall::SetLoggedOnToken(QStringLiteral("tok-ann"));
     RegisterHTTPServiceCallUnit();
     std::unique_ptr<THTTPServiceCall> mobile(CreateHTTPServiceCall(QStringLiteral("TQuorvelMobileHTTPServiceCall")));
     std::unique_ptr<THTTPServiceCall> risk(CreateHTTPServiceCall(QStringLiteral("TRiskHTTPServiceCall")));
@@ -295,10 +299,11 @@ TEST(HTTPServiceCallTest, ServiceClassesAddTheirHeaders)
 
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 3);
-    EXPECT_EQ(requests[2].Headers.value("companyid"), "comp-1");
-    EXPECT_EQ(requests[2].Headers.value("apikey"), "po");
     EXPECT_EQ(requests[0].Headers.value("companyid"), "comp-1");
-    EXPECT_EQ(requests[0].Headers.value("apikey"), "pm");
     EXPECT_EQ(requests[1].Headers.value("companyid"), "other");
-    EXPECT_EQ(requests[1].Headers.value("apikey"), "po");
+    EXPECT_EQ(requests[2].Headers.value("companyid"), "comp-1");
+    for (const auto& r : requests) {
+        EXPECT_EQ(r.Headers.value("authorization"), "Bearer tok-ann");
+        EXPECT_FALSE(r.Headers.contains("apikey"));
+    }
 }

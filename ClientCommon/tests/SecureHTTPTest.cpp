@@ -1,5 +1,6 @@
 #include "LocalHttpServer.h"
 #include "ClientLogCapture.h"
+#include "ClientCommon/testsupport/LoggedOnTokenScope.h"
 
 #include "ClientCommon/uHTTPBuilder.h"
 #include "ClientCommon/uHTTPTrafficLog.h"
@@ -115,6 +116,7 @@ TEST(SecureHTTPTest, ErrorStatusRaisesUnlessSilent)
 
 TEST(SecureHTTPTest, TimeOutGivesATransportErrorAndTheBuilderNoResponse)
 {
+    const TLoggedOnTokenScope logOn;   // the builder's portal calls act for a logged-on user
     TLocalHttpServer server([](const TLocalHttpServer::Request&) {
         TLocalHttpServer::Reply reply;
         reply.NoReply = true;
@@ -263,6 +265,7 @@ TEST(SecureHTTPTest, UntrustedServerCertificateIsRefused)
 
 TEST(HTTPBuilderTest, OnlyStatus200IsOKAndErrorStatusesAreResponses)
 {
+    const TLoggedOnTokenScope logOn;   // the builder's portal calls act for a logged-on user
     struct Case
     {
         int Status;
@@ -284,6 +287,7 @@ TEST(HTTPBuilderTest, OnlyStatus200IsOKAndErrorStatusesAreResponses)
 
 TEST(HTTPBuilderTest, HeadersStayForEveryLaterRequestAndPostSetsTheContentType)
 {
+    const TLoggedOnTokenScope logOn;   // the builder's portal calls act for a logged-on user
     TLocalHttpServer server(Echo);
     THTTPBuilder builder;
     builder.AddHeader(QStringLiteral("X-One"), QStringLiteral("1")).AddHeader(QStringLiteral("X-Two"), QStringLiteral("2"));
@@ -307,6 +311,7 @@ TEST(HTTPBuilderTest, HeadersStayForEveryLaterRequestAndPostSetsTheContentType)
 
 TEST(HTTPBuilderTest, TrafficIsLoggedWithPasswordsMaskedOnlyWhenTheSettingIsOn)
 {
+    const TLoggedOnTokenScope logOn;   // the builder's portal calls act for a logged-on user
     TLocalHttpServer server([](const TLocalHttpServer::Request&) {
         return TLocalHttpServer::Text("{\"token\":\"t\",\"password\":\"back\"}");
     });

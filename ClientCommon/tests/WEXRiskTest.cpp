@@ -5,6 +5,7 @@
 #include "portal/uWEXPkey.h"
 #include "ClientCommon/uWEXRisk.h"
 #include "ClientCommon/uWexBrokerHTTP.h"
+#include "ClientCommon/uUser.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -36,8 +37,14 @@ protected:
         m_saved = OnlineServiceSettings();
         OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("comp-1"); };
         OnlineServiceSettings().WEXCompanySecret = [] { return QStringLiteral("s3cret"); };
+        m_savedToken = TUserHTTPServiceCall::LoggedOnToken();
+        TUserHTTPServiceCall::SetLoggedOnToken(QStringLiteral("tok-ann"));
     }
-    void TearDown() override { OnlineServiceSettings() = m_saved; }
+    void TearDown() override
+    {
+        OnlineServiceSettings() = m_saved;
+        TUserHTTPServiceCall::SetLoggedOnToken(m_savedToken);
+    }
     void UsePortal(const TLocalHttpServer& AServer)
     {
         const QString url = AServer.Url(QStringLiteral("rest/"));
@@ -45,10 +52,12 @@ protected:
     }
     static QByteArray ExpectedAuth()
     {
-        return "Basic " + ("comp-1:" + WEXHashPassword(QStringLiteral("s3cret")).toUtf8()).toBase64();
+        // The logged-on user's token; the company secret set in SetUp never travels.
+        return "Bearer tok-ann";
     }
 
 private:
+    QString m_savedToken;
     TOnlineServiceSettings m_saved;
 };
 

@@ -6,6 +6,7 @@
 #include "portal/uWEXPkey.h"
 #include "ClientCommon/uWEXConfigGroup.h"
 #include "ClientCommon/uWEXHttp.h"
+#include "ClientCommon/uUser.h"
 
 #include "vcl/FormatSettings.h"
 
@@ -32,6 +33,8 @@ protected:
         m_savedOpener = TWEXBrowser::Opener();
         OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("comp-1"); };
         OnlineServiceSettings().WEXCompanySecret = [] { return QStringLiteral("s3cret"); };
+        m_savedToken = TUserHTTPServiceCall::LoggedOnToken();
+        TUserHTTPServiceCall::SetLoggedOnToken(QStringLiteral("tok-ann"));
         WEXPortalUserAccess() = {};
         WEXPortalUserAccess().GetAuthorisedUser = [this](const QString&) { return m_user; };
         WEXPortalUserAccess().ForgetPortalUser = [this] { ++m_forgotten; };
@@ -50,6 +53,7 @@ protected:
         OnlineServiceSettings() = m_saved;
         WEXPortalUserAccess() = m_savedAccess;
         TWEXBrowser::Opener() = m_savedOpener;
+        TUserHTTPServiceCall::SetLoggedOnToken(m_savedToken);
     }
     void UsePortal(const TLocalHttpServer& AServer)
     {
@@ -58,7 +62,8 @@ protected:
     }
     static QByteArray ExpectedAuth()
     {
-        return "Basic " + ("comp-1:" + WEXHashPassword(QStringLiteral("s3cret")).toUtf8()).toBase64();
+        // The logged-on user's token; the company secret set in SetUp never travels.
+        return "Bearer tok-ann";
     }
 
     TIntf<IUser> m_user;
@@ -66,6 +71,7 @@ protected:
     QStringList m_opened;
 
 private:
+    QString m_savedToken;
     TOnlineServiceSettings m_saved;
     TWEXPortalUserAccess m_savedAccess;
     TWEXBrowser::TOpener m_savedOpener;
@@ -268,7 +274,7 @@ TEST_F(WEXTest, DisplayPageRefusesUnpairedArgumentsAndSendsThePairs)
     EXPECT_EQ(m_opened, QStringList{QStringLiteral("http://p/x")});
 }
 
-TEST_F(WEXTest, BuilderAuthenticatesWithTheCompanySecret)
+TEST_F(WEXTest, BuilderActsForTheLoggedOnUserAndSendsNoSecret)
 {
     TLocalHttpServer server([](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text("ok"); });
     std::unique_ptr<THTTPBuilder> builder = THTTPBuilder::New();
@@ -276,6 +282,32 @@ TEST_F(WEXTest, BuilderAuthenticatesWithTheCompanySecret)
     ASSERT_TRUE(response);
     ASSERT_EQ(server.Requests().size(), 1);
     EXPECT_EQ(server.Requests()[0].Headers.value("authorization"), ExpectedAuth());
+    for (const QByteArray& value : server.Requests()[0].Headers)
+        EXPECT_FALSE(value.contains(WEXHashPassword(QStringLiteral("s3cret")).toUtf8()));
+}
+
+// Before log-on the company calls say which log-on is missing, and nothing is sent.
+TEST_F(WEXTest, CompanyCallsBeforeLogOnSayWhatIsMissingAndSendNothing)
+{
+    TLocalHttpServer server([](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text("ok"); });
+    UsePortal(server);
+    TUserHTTPServiceCall::SetLoggedOnToken(QString());
+    const std::function<void()> calls[] = {
+        [&] { THTTPBuilder::New()->Get(server.Url(QStringLiteral("x"))); },
+        [&] { THTTPBuilder::New()->Post(server.Url(QStringLiteral("x")), QStringLiteral("{}")); },
+        [&] { TWEX wex; wex.Get(server.Url(QStringLiteral("g")), hctJSON, nullptr, nullptr, false, 5000); },
+        [&] { TWEX wex; wex.Post(server.Url(QStringLiteral("p")), QStringLiteral("{}"), hctJSON, nullptr, nullptr, false, 5000); },
+    };
+    for (const auto& call : calls) {
+        QString message;
+        try {
+            call();
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        EXPECT_TRUE(message.contains(QStringLiteral("needs a user who has logged on"))) << message.toStdString();
+    }
+    EXPECT_TRUE(server.Requests().isEmpty());
 }
 
 namespace {

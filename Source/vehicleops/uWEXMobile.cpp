@@ -27,16 +27,12 @@ namespace {
 QMutex InstanceLock;
 TWEXMobile* Instance = nullptr;
 
-// One request of the portal's mobile calls, with the company's basic authentication; with
-// AUserHeader it acts for the authorised user.
+// One request of the portal's mobile calls, for the logged-on user (the builder sends its
+// token); with AUserHeader it names the authorised user too.
 class TMobileHTTP : public TWEXHTTP
 {
 public:
-    explicit TMobileHTTP(bool AUserHeader) : m_userHeader(AUserHeader)
-    {
-        Client().SetUserName(OnlineServiceSettings().GetCompanyDetailsPkey());
-        Client().SetPassword(WEXHashPassword(OnlineServiceSettings().GetWEXCompanySecret()));
-    }
+    explicit TMobileHTTP(bool AUserHeader) : m_userHeader(AUserHeader) {}
     bool NeedsUser() override { return m_userHeader; }
 
 private:

@@ -16,6 +16,7 @@
 #include "BookingClientsDouble.h"
 #include "BookingMobileJobsDouble.h"
 #include "LocalHttpServer.h"
+#include "ClientCommon/testsupport/LoggedOnTokenScope.h"
 #include "Source/risk/uRiskCheck.h"
 #include "Source/booking-screens/UfrmBookingNew.h"
 #include "Source/booking-screens/uBookingScreens.h"
@@ -226,6 +227,7 @@ TEST_F(BookingWindowTest, TheMobileStatusCheckRunsOnlyForAMobileSite)
     TLocalHttpServer server([](const TLocalHttpServer::Request& ARequest) {
         return ARequest.Target.contains("down") ? TLocalHttpServer::Text("{}", 503) : TLocalHttpServer::Text("OK");
     });
+    const TLoggedOnTokenScope logOn;   // the status check acts for a logged-on user
     TBookingMobileJobsDouble mobile;
     TUIManagerRegistry::Register<IBookingMobileJobs>([&] { return &mobile; });
     auto unregister = qScopeGuard([] {

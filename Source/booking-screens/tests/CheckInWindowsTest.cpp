@@ -1,5 +1,6 @@
 #include "BookingScreensFixture.h"
 #include "LocalHttpServer.h"
+#include "ClientCommon/testsupport/LoggedOnTokenScope.h"
 #include "LookupCache.h"
 
 #include "ClientCommon/uOnlineServiceSettings.h"
@@ -265,6 +266,7 @@ TEST_F(CheckInWindowsTest, TheComparisonShowsThePortalsInspectionChangesOrSaysIt
     OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("c1"); };
     OnlineServiceSettings().WEXCompanySecret = [] { return QStringLiteral("s3cret"); };
     OnlineServiceSettings().WEXRestServiceURL = [&portal] { return portal.Url(QStringLiteral("portal/")); };
+    const TLoggedOnTokenScope logOn;   // the portal calls act for a logged-on user
     const auto restore = qScopeGuard([&saved] {
         TWEXMobile::FreeInstance();
         OnlineServiceSettings() = saved;

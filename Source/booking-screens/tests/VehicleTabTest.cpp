@@ -2,6 +2,7 @@
 
 #include "Source/booking-screens/UfrmBookingNew.h"
 #include "LocalHttpServer.h"
+#include "ClientCommon/testsupport/LoggedOnTokenScope.h"
 
 #include "ClientCommon/uOnlineServiceSettings.h"
 #include "ClientCommon/uWEX.h"
@@ -174,6 +175,7 @@ protected:
     }
 
     int m_removeStatus = 200;
+    const TLoggedOnTokenScope m_logOn;   // the portal calls act for a logged-on user
     TLocalHttpServer m_portal{[this](const TLocalHttpServer::Request& ARequest) {
         if (ARequest.Target.contains("/login/")) return TLocalHttpServer::Text("tok-1\r\n");
         if (ARequest.Target.contains("/getSupplierAndLocationName/"))

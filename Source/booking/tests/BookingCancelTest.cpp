@@ -8,6 +8,7 @@
 #include "Common/uQuorvelConfigRepositoryNames.h"
 #include "Common/uSetupTableSettingsGroup.h"
 #include "LocalHttpServer.h"
+#include "ClientCommon/testsupport/LoggedOnTokenScope.h"
 #include "TestDatabases.h"
 #include "Source/booking/IBookingPayments.h"
 #include "Source/booking/UdmBookingFuncs.h"
@@ -434,6 +435,7 @@ TEST_F(BookingCancelTest, ThePortalsBrokerCallDecidesWhetherTheSupplierColumnsAr
         });
         const QString url = server.Url(QStringLiteral("rest/"));
         OnlineServiceSettings().WEXRestServiceURL = [url] { return url; };
+        const TLoggedOnTokenScope logOn;   // the portal calls act for a logged-on user
         Exec(QStringLiteral("update \"Booking\" set SUPPLIER_ID = 'SUP-9', SUPPLIER_LOCATION_ID = 'LOC-1'"));
         auto dm = Module();
         EXPECT_EQ(dm->RemoveBookingFromSupplier(true), c.Removed);

@@ -4,6 +4,7 @@
 #include "BookingScreensStub.h"
 
 #include "LocalHttpServer.h"
+#include "ClientCommon/testsupport/LoggedOnTokenScope.h"
 #include "LookupCache.h"
 #include "ClientCommon/uSystemStatus.h"
 #include "Common/qmConfigManager.h"
@@ -624,6 +625,7 @@ TEST_F(BookingCheckOutTest, TheMobileStatusAnswerReachesTheModuleOnItsOwnThread)
     TLocalHttpServer server([](const TLocalHttpServer::Request& ARequest) {
         return ARequest.Target.contains("down") ? TLocalHttpServer::Text("{}", 503) : TLocalHttpServer::Text("OK");
     });
+    const TLoggedOnTokenScope logOn;   // the status check acts for a logged-on user
     TMobile mobile;
     TUIManagerRegistry::Register<IBookingMobileJobs>([&] { return &mobile; });
     auto unregister = qScopeGuard([] {

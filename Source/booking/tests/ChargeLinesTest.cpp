@@ -1,6 +1,7 @@
 #include "BookingModuleFixture.h"
 #include "BookingScreensStub.h"
 #include "LocalHttpServer.h"
+#include "ClientCommon/testsupport/LoggedOnTokenScope.h"
 
 #include "ClientCommon/uOnlineServiceSettings.h"
 
@@ -699,6 +700,7 @@ protected:
         ChargeLinesTest::TearDown();
     }
     QByteArray Reply;
+    const TLoggedOnTokenScope m_logOn;   // the portal calls act for a logged-on user
     TLocalHttpServer m_server{[this](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(Reply); }};
     TOnlineServiceSettings m_saved;
 };

@@ -1,4 +1,5 @@
 #include "LocalHttpServer.h"
+#include "ClientCommon/testsupport/LoggedOnTokenScope.h"
 
 #include "ClientCommon/uHTTPServiceCall.h"
 #include "ClientCommon/uOnlineServiceSettings.h"
@@ -59,6 +60,7 @@ protected:
     }
 
     QByteArray Reply = TwoMatches;
+    const TLoggedOnTokenScope m_logOn;   // the portal calls act for a logged-on user
     TLocalHttpServer m_server{[this](const TLocalHttpServer::Request& ARequest) {
         return TLocalHttpServer::Text(ARequest.Method == "PUT" ? QByteArray() : Reply);
     }};

@@ -1,4 +1,5 @@
 #include "LocalHttpServer.h"
+#include "ClientCommon/testsupport/LoggedOnTokenScope.h"
 
 #include "ClientCommon/uOnlineServiceSettings.h"
 #include "Source/risk/UfrmQuorvelRiskList.h"
@@ -35,6 +36,7 @@ TEST(RiskListTest, SearchPutsTheReplyOrTheFailureIntoTheMemo)
     TLocalHttpServer server([&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(reply, status); });
     const QString url = server.Url(QStringLiteral("rest/"));
     OnlineServiceSettings().WEXRestServiceURL = [url] { return url; };
+    const TLoggedOnTokenScope logOn;   // the portal calls act for a logged-on user
 
     TfrmQuorvelRiskList form;
     form.show();
@@ -62,6 +64,8 @@ TEST(RiskListTest, SearchPutsTheReplyOrTheFailureIntoTheMemo)
     ASSERT_EQ(requests.size(), 3);
     EXPECT_EQ(requests[0].Target, "/rest/comp-1/risk/riskList?type=DRIVER&keywords=smith%20%26%20co");
     EXPECT_EQ(requests[0].Headers.value("companyid"), "comp-1");
-    EXPECT_EQ(requests[0].Headers.value("apikey"), "po");
+    // For the logged-on user; the key stays on the server even where the workstation has one.
+    EXPECT_EQ(requests[0].Headers.value("authorization"), "Bearer tok-ann");
+    EXPECT_FALSE(requests[0].Headers.contains("apikey"));
     OnlineServiceSettings() = saved;
 }

@@ -255,17 +255,12 @@ protected:
         m_server.reset();
         m_server = NewHttpListeningServer(*m_db, m_key);
         m_server->SeedDemoUsers();
-        const QString name = QStringLiteral("mobile-stand-in-test");
-        {
-            QSqlDatabase db = m_server->Database().Open(name);
-            const TResultSet rs = m_server->Database().RunNative(
-                db, QStringLiteral("SELECT configuration_value FROM secret_setting WHERE configuration_name = 'WEX_COMPANY_SECRET'"), {});
-            m_secret = rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString();
-        }
-        TServerDatabase::Close(name);
+        // The token a log-on of the demonstration branch user hands out.
+        m_token = m_server->PortalTokens().Issue(QStringLiteral("branch"), false);
+        m_savedToken = TUserHTTPServiceCall::LoggedOnToken();
+        TUserHTTPServiceCall::SetLoggedOnToken(m_token);
         m_saved = OnlineServiceSettings();
         OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("c1"); };
-        OnlineServiceSettings().WEXCompanySecret = [this] { return m_secret; };
         const QString url = PortalUserServiceURL(QStringLiteral("127.0.0.1"), m_server->HttpPort());
         OnlineServiceSettings().WEXRestServiceURL = [url] { return url; };
         m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
@@ -276,10 +271,12 @@ protected:
             TWEXMobile::FreeInstance();
             m_scope.reset();
             OnlineServiceSettings() = m_saved;
+            TUserHTTPServiceCall::SetLoggedOnToken(m_savedToken);
         }
         ServerTest::TearDown();
     }
-    QString m_secret;
+    QString m_token;
+    QString m_savedToken;
     TOnlineServiceSettings m_saved;
     TScriptedDialogPresenter m_presenter;
     std::unique_ptr<TDialogPresenterScope> m_scope;
@@ -287,7 +284,7 @@ protected:
 
 TEST_P(MobileStandInTest, AJobCreatedForABookingIsCountedUntilItsPendingJobsAreDeleted)
 {
-    ASSERT_FALSE(m_secret.isEmpty());
+    ASSERT_FALSE(m_token.isEmpty());
     TWEXMobile* mobile = TWEXMobile::GetInstance();
     TMobileJob types, linked;
     ASSERT_TRUE(mobile->GetNewEntityJobs(QStringLiteral("#B1001"), TWEXMobile::metBooking, QStringLiteral("CHECK_OUT"), linked, types));

@@ -3,6 +3,7 @@
 #include "LocalHttpServer.h"
 
 #include "ClientCommon/uOnlineServiceSettings.h"
+#include "ClientCommon/uUser.h"
 #include "Source/vehicleops/uWEXMobile.h"
 #include "ui/Dialogs.h"
 
@@ -10,7 +11,8 @@
 
 #include <memory>
 
-// The portal on 127.0.0.1 for company "c1" (secret "s3cret"), answering by Route when set,
+// The portal on 127.0.0.1 for company "c1", logged on with token "tok-ann" (the company secret
+// "s3cret" is still set on the workstation, and must not travel), answering by Route when set,
 // else with Reply; its requests are kept. Messages are answered with MessageAnswer.
 class MobilePortalTest : public ::testing::Test
 {
@@ -20,6 +22,8 @@ protected:
         m_saved = OnlineServiceSettings();
         OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("c1"); };
         OnlineServiceSettings().WEXCompanySecret = [] { return QStringLiteral("s3cret"); };
+        m_savedToken = TUserHTTPServiceCall::LoggedOnToken();
+        TUserHTTPServiceCall::SetLoggedOnToken(QStringLiteral("tok-ann"));
         OnlineServiceSettings().WEXRestServiceURL = [this] { return m_portal.Url(QStringLiteral("portal/")); };
         m_presenterScope = std::make_unique<TDialogPresenterScope>(m_presenter);
         m_presenter.OnMessage = [this](const TMessageRequest&) { return MessageAnswer; };
@@ -29,6 +33,7 @@ protected:
         TWEXMobile::FreeInstance();
         m_presenterScope.reset();
         OnlineServiceSettings() = m_saved;
+        TUserHTTPServiceCall::SetLoggedOnToken(m_savedToken);
     }
 
     TModalResult MessageAnswer = mrNo;
@@ -36,6 +41,7 @@ protected:
     TLocalHttpServer::Handler Route;
     TLocalHttpServer m_portal{[this](const TLocalHttpServer::Request& ARequest) { return Route ? Route(ARequest) : Reply; }};
     TOnlineServiceSettings m_saved;
+    QString m_savedToken;
     TScriptedDialogPresenter m_presenter;
     std::unique_ptr<TDialogPresenterScope> m_presenterScope;
 };

@@ -68,8 +68,22 @@ TEST_F(WEXMobileTest, TheJobCountIsReadFromTheEncodedEntityPathAndOffersTheListO
     EXPECT_FALSE(path.contains('#') || path.contains(' ') || path.contains('&')) << path.constData();
     EXPECT_EQ(QUrl::fromPercentEncoding(path.mid(path.lastIndexOf('/') + 1)),
               TWEXPkey::EncodePkeyWithSuffix(QStringLiteral("#B 1&2"), QStringLiteral("c1")));
-    EXPECT_EQ(first.Headers.value("authorization"),
-              "Basic " + (QByteArray("c1:") + WEXHashPassword(QStringLiteral("s3cret")).toUtf8()).toBase64());
+    EXPECT_EQ(first.Headers.value("authorization"), "Bearer tok-ann");
+    for (const QByteArray& value : first.Headers)
+        EXPECT_FALSE(value.contains(WEXHashPassword(QStringLiteral("s3cret")).toUtf8()));
+}
+
+TEST_F(WEXMobileTest, BeforeLogOnAMobileCallSaysSoAndSendsNothing)
+{
+    TUserHTTPServiceCall::SetLoggedOnToken(QString());
+    QString error;
+    try {
+        TWEXMobile::GetInstance()->HasCurrentJobs(QStringLiteral("B1"), TWEXMobile::metBooking, QString());
+    } catch (const Exception& e) {
+        error = e.Message();
+    }
+    EXPECT_TRUE(error.contains(QStringLiteral("needs a user who has logged on"))) << error.toStdString();
+    EXPECT_TRUE(m_portal.Requests().isEmpty());
 }
 
 TEST_F(WEXMobileTest, DeletingPendingJobsSaysWhyThePortalRefused)

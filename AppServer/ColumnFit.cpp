@@ -1,5 +1,7 @@
 #include "AppServer/ColumnFit.h"
 
+#include "AppServer/ServerValues.h"
+
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
@@ -244,10 +246,17 @@ QString TColumnFit::Misfit(const TColumn& AColumn, const QVariant& AValue)
     if (!std::isfinite(*n))
         return QStringLiteral("it is not a finite number");
     switch (AColumn.Kind) {
-    case TKind::Money:
-        if (std::fabs(*n) > MoneyBound)
+    case TKind::Money: {
+        // The bound is compared in Currency, exactly; the double only turns away what no
+        // Currency can hold before it is read as money.
+        static constexpr Currency limit = Currency::FromRaw(qint64(MoneyBound) * 10000);
+        if (std::fabs(*n) > 2 * MoneyBound)
+            return QStringLiteral("an amount lies within ±1000000000000");
+        const Currency amount = MoneyOf(AValue);
+        if (amount > limit || amount < Currency::FromRaw(-limit.Raw()))
             return QStringLiteral("an amount lies within ±1000000000000");
         return {};
+    }
     case TKind::Date:
         // Day 0 with a fraction is a time of day alone, as the program keeps times in date columns.
         if ((*n < FirstDay || *n >= EndDay) && std::floor(*n) != OpenEndDay && !(*n >= NoDate && *n < NoDate + 1))

@@ -58,6 +58,12 @@ TEST(ColumnFit, EachKindOfColumnTakesOnlyWhatFitsIt)
         {"Gross Total", QVariant::fromValue(Currency(125)), true},
         {"Gross Total", 1e12, true},
         {"Gross Total", -1e12, true},
+        // At the bound to the last of four places, as text and as Currency.
+        {"Gross Total", QStringLiteral("1000000000000.0000"), true},
+        {"Gross Total", QStringLiteral("1000000000000.0001"), false},
+        {"Gross Total", QVariant::fromValue(Currency::FromRaw(10000000000000000)), true},
+        {"Gross Total", QVariant::fromValue(Currency::FromRaw(10000000000000001)), false},
+        {"Gross Total", QVariant::fromValue(Currency::FromRaw(-10000000000000001)), false},
         {"Gross Total", 9e14, false},
         {"Gross Total", -9e14, false},
         {"Gross Total", Inf, false},

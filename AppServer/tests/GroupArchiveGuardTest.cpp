@@ -3,6 +3,7 @@
 
 #include "middleware/mwExceptions.h"
 
+#include <QTest>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -93,14 +94,13 @@ TEST_P(GroupArchiveGuardTest, AJoinWaitingForAnArchiveIsRefusedOnceItCommits)
         }
     });
     // The join is waiting on the group's row lock before the archive commits.
-    bool waiting = false;
-    for (int i = 0; i < 1200 && !waiting; ++i) {
-        QSqlQuery probe(archiver);
-        probe.exec(QStringLiteral("select count(*) from pg_locks where not granted"));
-        waiting = probe.next() && probe.value(0).toInt() > 0;
-        if (!waiting)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+    const bool waiting = QTest::qWaitFor(
+        [&] {
+            QSqlQuery probe(archiver);
+            probe.exec(QStringLiteral("select count(*) from pg_locks where not granted"));
+            return probe.next() && probe.value(0).toInt() > 0;
+        },
+        30000);
     QSqlQuery(archiver).exec(QStringLiteral("COMMIT"));
     joiner.join();
     archiver = QSqlDatabase();

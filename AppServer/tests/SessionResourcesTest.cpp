@@ -2,7 +2,7 @@
 
 #include "middleware/mwClientQuery.h"
 
-#include <QDeadlineTimer>
+#include <QTest>
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
@@ -74,9 +74,7 @@ TEST_P(SessionResourcesTest, ABurstOfSessionsGivesBackItsDescriptors)
         ASSERT_EQ(selectOne(*warm), 0);
     }
     auto settled = [&](const TDescriptors& target) {
-        QDeadlineTimer deadline(10000);
-        while ((m_server->Sessions().Count() != 0 || !atMost(descriptors(path), target)) && !deadline.hasExpired())
-            QThread::msleep(20);
+        QTest::qWaitFor([&] { return m_server->Sessions().Count() == 0 && atMost(descriptors(path), target); }, 10000);
         return descriptors(path);
     };
     const TDescriptors before = settled(descriptors(path));
@@ -134,14 +132,10 @@ TEST_P(SessionResourcesTest, ASilentConnectionEndsWithItsSession)
         q.Open();
         EXPECT_EQ(server.Sessions().Count(), 1);
         EXPECT_FALSE(atMost(descriptors(path), before)) << "the connection holds nothing to give back";
-        QDeadlineTimer deadline(5000);
-        while (server.Sessions().Count() != 0 && !deadline.hasExpired())
-            QThread::msleep(20);
+        QTest::qWaitFor([&] { return server.Sessions().Count() == 0; }, 5000);
         EXPECT_EQ(server.Sessions().Count(), 0);
         // The client's own socket is still open here: on the database file only the server's side counts.
-        QDeadlineTimer closing(5000);
-        while (descriptors(path).OnDatabase > before.OnDatabase && !closing.hasExpired())
-            QThread::msleep(20);
+        QTest::qWaitFor([&] { return descriptors(path).OnDatabase <= before.OnDatabase; }, 5000);
         EXPECT_EQ(descriptors(path).OnDatabase, before.OnDatabase);
     }
     server.Stop();

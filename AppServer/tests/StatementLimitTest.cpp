@@ -3,7 +3,7 @@
 
 #include "middleware/mwExceptions.h"
 
-#include <QDeadlineTimer>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -78,13 +78,7 @@ protected:
     template <class Condition>
     static bool Within(int ms, Condition&& condition)
     {
-        QDeadlineTimer deadline(ms);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QThread::msleep(20);
-        }
-        return true;
+        return QTest::qWaitFor(std::forward<Condition>(condition), ms);
     }
 };
 

@@ -37,6 +37,13 @@ void TToolBar::AddControl(QWidget* control)
     addWidget(control);
 }
 
+void TToolBar::SetControlVisible(QWidget* control, bool visible)
+{
+    for (QAction* a : actions())
+        if (widgetForAction(a) == control)
+            a->setVisible(visible);
+}
+
 int TToolBar::ButtonCount() const
 {
     int count = 0;

@@ -20,6 +20,8 @@ public:
     // A button that drops down the menu.
     QToolButton* AddMenuButton(QAction* action, QMenu* menu, int width = 0);
     void AddControl(QWidget* control);
+    // A widget in a tool bar is shown and hidden through its tool-bar action, never directly.
+    void SetControlVisible(QWidget* control, bool visible);
     int ButtonCount() const;
     QToolButton* Button(int index) const;
     void SetShowCaptions(bool on);

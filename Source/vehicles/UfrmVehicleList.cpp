@@ -192,7 +192,8 @@ void TfrmVehicleList::SetSelectMode(bool AValue)
 {
     m_selectMode = AValue;
     acBatchProcess->setVisible(!AValue);
-    btnBatchProcess->setVisible(!AValue);
+    if (auto* bar = qobject_cast<TToolBar*>(btnBatchProcess->parentWidget()))
+        bar->SetControlVisible(btnBatchProcess, !AValue);
     acClose->setText(AValue ? QStringLiteral("Select && &Close") : QStringLiteral("&Close"));
 }
 

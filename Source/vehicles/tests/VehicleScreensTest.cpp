@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
 #include <QSpinBox>
 
 inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
@@ -128,6 +130,18 @@ TEST_F(VehicleScreensTest, TheListReportsTheLimitAndActsOnItsSelection)
     list.SetSelectMode(true);
     EXPECT_EQ(list.acClose->text(), QStringLiteral("Select && &Close"));
     EXPECT_FALSE(list.acBatchProcess->isVisible());
+    // A tool bar keeps a widget's visibility in its own action: hiding the button alone leaves it on show.
+    auto barAction = [&list] {
+        auto* bar = qobject_cast<QToolBar*>(list.btnBatchProcess->parentWidget());
+        for (QAction* a : bar->actions())
+            if (bar->widgetForAction(a) == list.btnBatchProcess)
+                return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_NE(barAction(), nullptr);
+    EXPECT_FALSE(barAction()->isVisible());
+    list.SetSelectMode(false);
+    EXPECT_TRUE(barAction()->isVisible());
 }
 
 TEST_F(VehicleScreensTest, TheSearchWindowCollectsItsCriteriaAndItsResultDecidesWhatFollows)

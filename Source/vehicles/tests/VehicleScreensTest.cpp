@@ -705,3 +705,17 @@ TEST_F(VehicleWindowsTest, TheAbiWindowGroupsItsRowsByMake)
         }
     EXPECT_EQ(lines.join(u';'), QStringLiteral("ABCAR;  QQ TWO;ZEDCAR;  QQ THREE;  QQ ONE")) << lines.join(u';').toStdString();
 }
+
+TEST_F(VehicleScreensTest, TheListShowsWhenTheDistanceWasLastChecked)
+{
+    const TDateTime checked = EncodeDateTime(2025, 5, 20, 14, 30, 0, 0);
+    Sql(QStringLiteral("update \"Vehicle Stats\" set LAST_MILEAGE_CHECK = ? where \"Registration No\" = 'DM24 ABC'"),
+        {QVariant::fromValue(checked)});
+    auto dm = NewModule();
+    Search(*dm, QStringLiteral("DM24 ABC"));
+    ASSERT_TRUE(dm->qVehicleList()->Active());
+    ASSERT_EQ(dm->qVehicleList()->RecordCount(), 1);
+    TField* field = dm->qVehicleList()->FindField(QStringLiteral("last_mileage_check"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(qRound64(field->AsDateTime().Value() * 1440.0), qRound64(checked.Value() * 1440.0));
+}

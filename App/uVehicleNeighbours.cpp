@@ -5,6 +5,7 @@
 #include "Source/attributes/fraEntityAttributeSearch.h"
 #include "Source/attributes/uAttributeDefinition.h"
 #include "Source/attributes/uAttributeManager.h"
+#include "Source/attributes/uAttributeValue.h"
 #include "Source/attributes/uAttributeValueReadWriter.h"
 #include "Source/clients/fraFileAttachmentsEnhanced.h"
 #include "Source/records/UfrmDefNotes.h"
@@ -63,9 +64,11 @@ public:
                                         m_dataSets, Exclusions());
     }
     QWidget* Widget() override { return m_frame; }
-    void SaveValues() override
+    QList<TDataSet*> StageValues() override
     {
-        m_frame->SaveValues(m_definitions.get(), m_values.get(), m_stockCode, m_dataSets, Exclusions());
+        m_frame->StageValues(m_definitions.get(), m_values.get(), m_stockCode, m_dataSets, Exclusions());
+        TAttributeValue* values = m_values->Values();
+        return values && values->IsActive() ? QList<TDataSet*>{values->GetDataset()} : QList<TDataSet*>();
     }
 
 private:

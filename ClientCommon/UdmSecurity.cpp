@@ -164,12 +164,18 @@ bool TdmSecurity::CheckSecurityItem(const QString& AItemName, const QString&, co
 
 bool TdmSecurity::CheckSecuritySetupRight(const QString& APromptMessage)
 {
+    return CheckSetupItemRight(QStringLiteral("frmFrontScreen.SecuritySetup"), APromptMessage, QStringLiteral("Front Screen"),
+                               QStringLiteral("Security Setup"));
+}
+
+bool TdmSecurity::CheckSetupItemRight(const QString& AItemName, const QString& APromptMessage, const QString& AFormCaption,
+                                      const QString& ACompCaption)
+{
     TdmSecurity* security = GetSecurity();
     if (!security)
         throw EQVException(QStringLiteral("The rights are not loaded yet"));
-    return security->CheckSecurityItem(QStringLiteral("frmFrontScreen.SecuritySetup"), QString(), APromptMessage,
-                                       QString(), QString(), CurrentSite()(), false, false, false,
-                                       QStringLiteral("Front Screen"), QStringLiteral("Security Setup"));
+    return security->CheckSecurityItem(AItemName, QString(), APromptMessage, QString(), QString(), CurrentSite()(), false, false,
+                                       false, AFormCaption, ACompCaption);
 }
 
 bool TdmSecurity::LookupItem(const QString& AItemName, const QString& AFormCaption, const QString& ACompCaption,

@@ -88,6 +88,9 @@ public:
     // a change of the rights model or of the permission policy: for the logged-on user of
     // the program's rights module. EQVException "The rights are not loaded yet" without one.
     static bool CheckSecuritySetupRight(const QString& APromptMessage);
+    // The same check for the item of another set-up window, on opening it.
+    static bool CheckSetupItemRight(const QString& AItemName, const QString& APromptMessage, const QString& AFormCaption,
+                                    const QString& ACompCaption);
     bool CheckAccess(const QString& AItemName, const QString& APromptMessage, const QString& ATopic,
                      const QString& ATopicId, const QString& ASite, bool AForceSecurity, bool AForceNote,
                      bool AForceAudit, const QString& AFormCaption, const QString& ACompCaption,

@@ -189,7 +189,8 @@ CREATE TABLE IF NOT EXISTS "Vehicle Stats" (
     "Lost Miles"               INTEGER,
     current_fuel_level         VARCHAR(5),
     secondary_fuel_level       VARCHAR(5),
-    ESTIMATED_TRACKER_ODOMETER INTEGER
+    ESTIMATED_TRACKER_ODOMETER INTEGER,
+    LAST_MILEAGE_CHECK         DATETIME
 );
 
 CREATE TABLE IF NOT EXISTS VEHICLES_FOR_SALE (

@@ -180,6 +180,28 @@ TEST_P(ServerTest, WritesOutsideTheUsersRightsAreRefusedAndAudited)
     }
 }
 
+// The ACRISS codes window's save needs the window's own set-up item: the vehicle groups' item
+// alone does not do.
+TEST_P(ServerTest, TheAcrissCodesAreSavedOnlyByAUserWithTheirSetupItem)
+{
+    m_server->SeedDemoUsers();
+    RunOnServer(*m_server, QStringLiteral("INSERT INTO SECROLEDEFS (SECROLEID, SECITEMID) SELECT 'ROLE-BRANCH', PKEY FROM SECCONITEMS "
+                                          "WHERE ITEMNAME = 'frmFrontScreen.acSetupVehicleGroups'"));
+    auto admin = logOnAs(*m_server, NewClient(true, false), QStringLiteral("admin"));
+    auto branch = logOnAs(*m_server, NewClient(true, false), QStringLiteral("branch"));
+    const QString select = QStringLiteral("select * from ACRISS_CODE where ACRISS_CODE_PKEY = 'ac-1'");
+    const QString stored = QStringLiteral("SELECT HOI_MIN_AGE FROM ACRISS_CODE WHERE ACRISS_CODE_PKEY = 'ac-1'");
+    EXPECT_EQ(resolveUpdate(*branch, select, QStringLiteral("ACRISS_CODE"), QStringLiteral("ACRISS_CODE_PKEY"),
+                            {{QStringLiteral("HOI_MIN_AGE"), 30}}),
+              Refused);
+    EXPECT_EQ(execute(*branch, QStringLiteral("UPDATE ACRISS_CODE SET HOI_MIN_AGE = 31 WHERE ACRISS_CODE_PKEY = 'ac-1'")), Refused);
+    EXPECT_EQ(count(*m_server, stored), 21);
+    EXPECT_EQ(resolveUpdate(*admin, select, QStringLiteral("ACRISS_CODE"), QStringLiteral("ACRISS_CODE_PKEY"),
+                            {{QStringLiteral("HOI_MIN_AGE"), 30}}),
+              QString());
+    EXPECT_EQ(count(*m_server, stored), 30);
+}
+
 // The audit trail and the logs of record only grow, whoever asks.
 TEST_P(ServerTest, TheLogsOfRecordTakeNewRowsOnly)
 {

@@ -250,8 +250,16 @@ void TframeEntityAttributeEditor::SaveValues(TAttributeDefinition* ADefinitions,
                                              const QString& AEntityID, const QList<TDataSet*>& ADataSets,
                                              const QStringList& AExclusionList)
 {
+    if (StageValues(ADefinitions, AReadWriter, AEntityID, ADataSets, AExclusionList))
+        AReadWriter->ApplyUpdates();
+}
+
+bool TframeEntityAttributeEditor::StageValues(TAttributeDefinition* ADefinitions, TAttributeValueReadWriter* AReadWriter,
+                                              const QString& AEntityID, const QList<TDataSet*>& ADataSets,
+                                              const QStringList& AExclusionList)
+{
     m_grid->setCurrentIndex(QModelIndex());   // posts the value being edited
-    if (!ADefinitions->IsActive() || ADefinitions->IsEmpty()) return;
+    if (!ADefinitions->IsActive() || ADefinitions->IsEmpty()) return false;
     QString missing;
     for (int i = 0; i < m_nodes.Count(); ++i) {
         const TAttributeNode* n = m_nodes.At(i);
@@ -271,5 +279,5 @@ void TframeEntityAttributeEditor::SaveValues(TAttributeDefinition* ADefinitions,
         if (!node) continue;
         AReadWriter->WriteValue(ADefinitions, AEntityID, SaveValue(node), ADataSets);
     }
-    if (seen) AReadWriter->ApplyUpdates();
+    return seen;
 }

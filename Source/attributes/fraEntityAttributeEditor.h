@@ -36,6 +36,11 @@ public:
     void SaveValues(TAttributeDefinition* ADefinitions, TAttributeValueReadWriter* AReadWriter,
                     const QString& AEntityID, const QList<TDataSet*>& ADataSets,
                     const QStringList& AExclusionList = {});
+    // The same checks and values without ApplyUpdates: the values stay in the read-writer's
+    // rows for the caller's own transaction. True when a value was written.
+    bool StageValues(TAttributeDefinition* ADefinitions, TAttributeValueReadWriter* AReadWriter,
+                      const QString& AEntityID, const QList<TDataSet*>& ADataSets,
+                      const QStringList& AExclusionList = {});
 
     TPropertyGrid* Grid() const { return m_grid; }
     const TAttributeNodeList& Nodes() const { return m_nodes; }

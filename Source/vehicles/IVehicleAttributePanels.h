@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,8 +25,9 @@ class IVehicleAttributeEditorPanel
 public:
     virtual ~IVehicleAttributeEditorPanel() = default;
     virtual QWidget* Widget() = 0;
-    // Stores the values of the vehicle key given at creation.
-    virtual void SaveValues() = 0;
+    // Puts the values of the vehicle key given at creation into their rows and returns the
+    // rows, which the caller stores with the vehicle; refuses (raises) before any write.
+    virtual QList<TDataSet*> StageValues() = 0;
 };
 
 class IVehicleAttributePanels

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
+class TDataSet;
 class TForm;
 class TdmVehicle;
 
@@ -19,4 +21,13 @@ class IVehicleWindowFactory
 public:
     virtual ~IVehicleWindowFactory() = default;
     virtual TForm* CreateVehicleWindow(const QString& AClassName, TdmVehicle* ADataModule, const QVariantMap& AArgs) = 0;
+};
+
+// A vehicle window whose own rows (such as the vehicle's attribute values) the data module
+// saves with the vehicle, in the same transaction, after the window closed with OK.
+class IVehicleRowsWithVehicle
+{
+public:
+    virtual ~IVehicleRowsWithVehicle() = default;
+    virtual QList<TDataSet*> RowsToSaveWithVehicle() = 0;
 };

@@ -26,6 +26,9 @@
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
+#include "ui/ControlColor.h"
+#include "ui/DBCtrls.h"
+#include "ui/DBDateTimeEdit.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
 #include "vcl/DateTimeFormat.h"
@@ -305,10 +308,19 @@ void TdmVehicle::SetRequiredFields(int AMode)
 
 bool TdmVehicle::SaveVehicle(bool AIsNew, const QList<TDataSet*>& AWithVehicle)
 {
+    return SaveVehicleWith(AIsNew, AWithVehicle, QString(), {});
+}
+
+bool TdmVehicle::SaveVehicleWith(bool AIsNew, const QList<TDataSet*>& AWithVehicle, const QString& AStatus,
+                                 const std::function<void(TQuorvelVehicleAvailability*)>& AFleetHistory)
+{
     TQuorvelDataLayer* dataLayer = QuorvelDataLayer();
     TResolveArray resolve;
+    bool inserting = false;
     if (m_vehicle->Active()) {
         PostIfEditing(m_vehicle);
+        // The first periods go with the row that enters the vehicle, once.
+        inserting = AIsNew && !m_vehicle->IsEmpty() && m_vehicle->UpdateStatus() == usInserted;
         if (AIsNew && !m_vehicle->IsEmpty())
             TQuorvelDataLayer::SetFieldValue(m_vehicle, QStringLiteral("CURRENT_REG_NO"),
                                              m_vehicle->FieldByName(QStringLiteral("Registration No"))->Value(), true);
@@ -334,13 +346,45 @@ bool TdmVehicle::SaveVehicle(bool AIsNew, const QList<TDataSet*>& AWithVehicle)
     }
     if (m_availability && m_availability->IsActive() && m_availability->IsModified())
         dataLayer->AddChangedToResolveArray(m_availability->GetDataset(), resolve, false);
-    for (TDataSet* rows : AWithVehicle) {
+    QList<TDataSet*> withVehicle = AWithVehicle;
+    // The sales state the vehicle details window put into the for-sale object.
+    if (m_forSale->IsActive())
+        withVehicle.append(m_forSale->GetDataset());
+    for (TDataSet* rows : withVehicle) {
         auto* table = qobject_cast<TkbmCustomMemTable*>(rows);
-        if (!table || !table->Active())
+        if (!table || !table->Active() || resolve.contains(table))
             continue;
         PostIfEditing(table);
         if (table->HasChanges())
             resolve.append(table);
+    }
+    const bool fleetHistory = inserting || AFleetHistory;
+    if (resolve.isEmpty() && AStatus.isEmpty() && !fleetHistory)
+        return false;
+    std::unique_ptr<TMWClientQuery> status;
+    if (!AStatus.isEmpty()) {
+        status.reset(TVehicleStatsManager::GetInstance()->NewStatusStatement(nullptr, GetRegistrationNo(), AStatus));
+        resolve.append(status.get());
+    }
+    TQuorvelVehicleAvailability* availability = fleetHistory ? GetVehicleAvailability() : nullptr;
+    const auto endBatch = qScopeGuard([availability] {
+        if (availability)
+            availability->EndBatch();
+    });
+    if (availability) {
+        availability->BeginBatch();
+        if (inserting) {
+            const QString stockCode = GetVehicleStockCode();
+            const QString registration = GetRegistrationNo();
+            const TDateTime start(Day(m_vehicle->FieldByName(QStringLiteral("Entry Date"))->AsDateTime()) + 8.0 / 24.0);
+            availability->StartFleetPeriod(stockCode, registration, start);
+            availability->StartSitePeriod(stockCode, registration, start, SiteID());
+            availability->CreatePeriod(QStringLiteral("CHANGE_CURRENT_REG_NO"), stockCode, start,
+                                       QStringLiteral("Initial Reg No : ") + GetCurrentRegNo() + QStringLiteral(". "), QString());
+        }
+        if (AFleetHistory)
+            AFleetHistory(availability);
+        availability->AddBatchTo(resolve);
     }
     if (resolve.isEmpty())
         return false;
@@ -348,25 +392,23 @@ bool TdmVehicle::SaveVehicle(bool AIsNew, const QList<TDataSet*>& AWithVehicle)
         return false;
     m_vehicle->CheckPoint();
     m_stats->CheckPoint();
-    if (AIsNew) {
-        const QString stockCode = GetVehicleStockCode();
-        const QString registration = GetRegistrationNo();
-        const TDateTime start(Day(m_vehicle->FieldByName(QStringLiteral("Entry Date"))->AsDateTime()) + 8.0 / 24.0);
-        TQuorvelVehicleAvailability* availability = GetVehicleAvailability();
-        availability->StartFleetPeriod(stockCode, registration, start);
-        availability->StartSitePeriod(stockCode, registration, start, SiteID());
-        availability->CreatePeriod(QStringLiteral("CHANGE_CURRENT_REG_NO"), stockCode, start,
-                                   QStringLiteral("Initial Reg No : ") + GetCurrentRegNo() + QStringLiteral(". "), QString());
-    }
+    if (!AStatus.isEmpty())
+        AcceptStatus(AStatus);
     return true;
+}
+
+TForm* TdmVehicle::CreateWindow(const QString& AClassName, const QVariantMap& AArgs)
+{
+    IVehicleWindowFactory* factory = TUIManagerRegistry::Require<IVehicleWindowFactory>();
+    TForm* form = factory->CreateVehicleWindow(AClassName, this, AArgs);
+    if (!form)
+        throw EQuorvelUIManager(QStringLiteral("%1 is not available yet").arg(AClassName));
+    return form;
 }
 
 TModalResult TdmVehicle::ShowWindow(const QString& AClassName, const QVariantMap& AArgs)
 {
-    IVehicleWindowFactory* factory = TUIManagerRegistry::Require<IVehicleWindowFactory>();
-    std::unique_ptr<TForm> form(factory->CreateVehicleWindow(AClassName, this, AArgs));
-    if (!form)
-        throw EQuorvelUIManager(QStringLiteral("%1 is not available yet").arg(AClassName));
+    std::unique_ptr<TForm> form(CreateWindow(AClassName, AArgs));
     return DialogPresenter().ShowModalForm(*form);
 }
 
@@ -376,9 +418,12 @@ bool TdmVehicle::EditVehicle(const QString& ARegistrationNo, int AAccessMode, in
     const auto clearRequired = qScopeGuard([this] { SetRequiredFields(0); });
     SetRequiredFields(ARequiredMode);
     const bool isNew = GetRegistrationNo().isEmpty();
-    if (ShowWindow(QStringLiteral("TfrmVehicleDetails"),
-                   {{QStringLiteral("NewVehicle"), isNew}, {QStringLiteral("AccessMode"), AAccessMode}}) == mrOk) {
-        SaveVehicle(isNew);
+    // The window lives until the save, which takes its own rows with the vehicle.
+    std::unique_ptr<TForm> form(CreateWindow(QStringLiteral("TfrmVehicleDetails"),
+                                             {{QStringLiteral("NewVehicle"), isNew}, {QStringLiteral("AccessMode"), AAccessMode}}));
+    if (DialogPresenter().ShowModalForm(*form) == mrOk) {
+        auto* rows = dynamic_cast<IVehicleRowsWithVehicle*>(form.get());
+        SaveVehicle(isNew, rows ? rows->RowsToSaveWithVehicle() : QList<TDataSet*>());
         return true;
     }
     if (IsEditing(m_vehicle))
@@ -407,6 +452,39 @@ void TdmVehicle::AddNewVehicle()
         if (result != 204)
             return;
     }
+}
+
+namespace {
+
+// The window's own controls: a frame's controls are the frame's, which checks them itself.
+bool InFrame(const QWidget* AControl, const QWidget* AWindow)
+{
+    for (const QWidget* w = AControl->parentWidget(); w && w != AWindow; w = w->parentWidget())
+        if (QByteArray(w->metaObject()->className()).startsWith("Tframe"))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool TdmVehicle::CheckMandatoryFields(QWidget* AEntryWindow)
+{
+    for (QWidget* control : AEntryWindow->findChildren<QWidget*>()) {
+        if (GetControlColor(control) != clYellow || InFrame(control, AEntryWindow))
+            continue;
+        bool filled = true;
+        if (auto* date = dynamic_cast<TDBDateTimeEdit*>(control))
+            filled = date->Value().Value() >= 1;
+        else if (auto* edit = dynamic_cast<TDBEdit*>(control))
+            filled = !edit->text().isEmpty();
+        else if (auto* lookup = dynamic_cast<TDBLookupComboBox*>(control))
+            filled = !lookup->currentText().isEmpty();
+        if (!filled) {
+            ShowMessage(QStringLiteral("Please Check Mandatory Fields"));
+            return false;
+        }
+    }
+    return true;
 }
 
 // --- status operations
@@ -495,10 +573,9 @@ void TdmVehicle::DefleetRefleetVehicle()
         m_vehicle->FieldByName(QStringLiteral("Actual Exit Mileage"))
             ->SetValue(m_stats->FieldByName(QStringLiteral("Miles to Date"))->Value());
         m_vehicle->Post();
-        if (SaveVehicle(false)) {
-            SetStatusOnServer(QStringLiteral("OFF_FLEET"));
-            GetVehicleAvailability()->EndAllPeriods(stockCode);
-        }
+        // The exit, the status and the end of every open period: one transaction.
+        SaveVehicleWith(false, {}, QStringLiteral("OFF_FLEET"),
+                        [&](TQuorvelVehicleAvailability* AAvailability) { AAvailability->EndAllPeriods(stockCode); });
         return;
     }
     if (TQuorvelMessage::MessageDlg(QStringLiteral("Are you sure you want to refleet this vehicle"), mtConfirmation, mbOKCancel) != mrOk)
@@ -507,12 +584,11 @@ void TdmVehicle::DefleetRefleetVehicle()
     m_vehicle->FieldByName(QStringLiteral("Actual Exit Date"))->Clear();
     m_vehicle->FieldByName(QStringLiteral("Actual Exit Mileage"))->Clear();
     m_vehicle->Post();
-    if (SaveVehicle(false)) {
-        SetStatusOnServer(QStringLiteral("AVAILABLE"));
-        const TDateTime now = Clock();
-        GetVehicleAvailability()->StartFleetPeriod(stockCode, registration, now);
-        GetVehicleAvailability()->StartSitePeriod(stockCode, registration, now, SiteID());
-    }
+    const TDateTime now = Clock();
+    SaveVehicleWith(false, {}, QStringLiteral("AVAILABLE"), [&](TQuorvelVehicleAvailability* AAvailability) {
+        AAvailability->StartFleetPeriod(stockCode, registration, now);
+        AAvailability->StartSitePeriod(stockCode, registration, now, SiteID());
+    });
 }
 
 void TdmVehicle::ToggleRivalFleet()
@@ -751,9 +827,8 @@ void TdmVehicle::CompletePreRentalCheck(bool AUpdateStatistics, const QList<TDat
         TQuorvelDataLayer::SetFieldValue(m_stats, QStringLiteral("current_fuel_level"),
                                          m_vehicle->FieldByName(QStringLiteral("PR Fuel Level"))->Value(), true);
     }
-    // A refused save raises; an accepted check of an unchanged vehicle has nothing to send and is still ready.
-    SaveVehicle(false, AWithVehicle);
-    SetStatusOnServer(QStringLiteral("READY"));
+    // The readings and "READY" in one transaction; a refused save raises and changes neither.
+    SaveVehicleWith(false, AWithVehicle, QStringLiteral("READY"), {});
 }
 
 void TdmVehicle::CheckOutVehicle(const QString& ARegistrationNo, bool AAddToRivalFleet, bool ASkipReadyCheck, int AVOR,
@@ -1087,9 +1162,9 @@ void TdmVehicle::ChangeOnfleetDate(TDateTime ANewDateTime)
         if (!actualExit->IsNull() && day > Day(actualExit->AsDateTime()))
             throw Exception(QStringLiteral("This new onfleet date cannot be greater than the actual defleet date"));
     }
-    GetVehicleAvailability()->AlterFleetStart(stockCode, ANewDateTime);
     TQuorvelDataLayer::SetFieldValue(m_vehicle, QStringLiteral("Entry Date"), QVariant::fromValue(day), true);
-    SaveVehicle(false);
+    SaveVehicleWith(false, {}, QString(),
+                    [&](TQuorvelVehicleAvailability* AAvailability) { AAvailability->AlterFleetStart(stockCode, ANewDateTime); });
 }
 
 void TdmVehicle::ChangeDefleetDate(TDateTime ANewDateTime)
@@ -1099,9 +1174,9 @@ void TdmVehicle::ChangeDefleetDate(TDateTime ANewDateTime)
         throw Exception(QStringLiteral("This new defleet date conflicts with exisiting bookings"));
     if (FirstCount(QStringLiteral("TResourceAvailability.QueryStartDate"), {QVariant::fromValue(ANewDateTime), stockCode}) > 0)
         throw Exception(QStringLiteral("This new defleet date conflicts with entry date"));
-    GetVehicleAvailability()->AlterFleetEnd(stockCode, ANewDateTime);
     TQuorvelDataLayer::SetFieldValue(m_vehicle, QStringLiteral("Actual Exit Date"), QVariant::fromValue(TDateTime(Day(ANewDateTime))), true);
-    SaveVehicle(false);
+    SaveVehicleWith(false, {}, QString(),
+                    [&](TQuorvelVehicleAvailability* AAvailability) { AAvailability->AlterFleetEnd(stockCode, ANewDateTime); });
 }
 
 bool TdmVehicle::HasOutstandingBookings(const QString& ARegistrationNo)

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QWidget;
+class TForm;
 class TkbmMemTable;
 class TMWClientQuery;
 class TMWPooledSimpleClient;
@@ -79,15 +81,19 @@ public:
     // 0 clears every required flag of "Vehicle"; 1 sets it on the entry fields; 2 nothing.
     void SetRequiredFields(int AMode);
     // True when the server took the changes, false when there was nothing to send; a refusal
-    // raises EQVException "Failed To Resolve Transaction" and opens no period. The changes of
-    // AWithVehicle (rows that belong to the vehicle, such as its check values) go in the same
-    // transaction.
+    // raises EQVException "Failed To Resolve Transaction" and writes nothing. One transaction
+    // holds the vehicle, its statistics, its sales state, the changes of AWithVehicle (rows
+    // that belong to the vehicle, such as its attribute or check values) and, for a new
+    // vehicle, its first FLEET, SITE and CHANGE_CURRENT_REG_NO periods.
     bool SaveVehicle(bool AIsNew, const QList<TDataSet*>& AWithVehicle = {});
     // The vehicle details window ("TfrmVehicleDetails": NewVehicle, AccessMode); saved on OK.
     bool EditVehicle(const QString& ARegistrationNo, int AAccessMode, int ARequiredMode);
     void NewVehicle(bool AWithNewVehicleWindow);
     // The new-vehicle window ("TfrmNewVehicle"): 203 shows the full details, 204 starts another.
     void AddNewVehicle();
+    // The check of a fleet dialog: every yellow data-aware edit and lookup combo holds text and
+    // every yellow date-time edit a date; else "Please Check Mandatory Fields" and false.
+    bool CheckMandatoryFields(QWidget* AEntryWindow);
 
     // --- status and fleet operations: messages are shown, nothing raises
     void ResetToAvailable();
@@ -242,6 +248,11 @@ public:
     bool ApplyBatchProcess(const QList<TBatchProcessRecord>& AItems);
 
 private:
+    // SaveVehicle with the vehicle's status set to AStatus (when not empty) and the periods
+    // AFleetHistory queues on the availability object, in the same transaction.
+    bool SaveVehicleWith(bool AIsNew, const QList<TDataSet*>& AWithVehicle, const QString& AStatus,
+                         const std::function<void(TQuorvelVehicleAvailability*)>& AFleetHistory);
+
     TMWClientQuery* NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys);
     void PrepareFields();
     void LoadFromServer(const QString& ARegistrationNo);
@@ -256,6 +267,8 @@ private:
     void OnHireQuestion();
     void PickupSiteQuestion(const QString& APickupSite);
     TModalResult ShowWindow(const QString& AClassName, const QVariantMap& AArgs);
+    // EQuorvelUIManager "<class> is not available yet" when no factory makes it.
+    TForm* CreateWindow(const QString& AClassName, const QVariantMap& AArgs);
     int FirstCount(const QString& AQueryName, const QVariantList& AParams);
     int PredictedTotal(TDateTime ACheckInDate, TDateTime APickupDate);
     QStringList WarningLines(TDateTime ACheckInDate, TDateTime APickupDate, bool AWindow);

@@ -3,6 +3,7 @@
 #include "fraAcrissCodes.h"
 #include "uAcrissCode.h"
 
+#include "ClientCommon/UdmSecurity.h"
 #include "Common/qmUtils.h"
 #include "ui/Dialogs.h"
 
@@ -49,8 +50,17 @@ TfrmAcrissCodes::~TfrmAcrissCodes()
     frameCodes->Init(nullptr);
 }
 
+QString TfrmAcrissCodes::SetupItem()
+{
+    return QStringLiteral("frmFrontScreen.acKTNAcrissCodes");
+}
+
 void TfrmAcrissCodes::Execute()
 {
+    // The window's set-up item, as the server asks it for the codes' table.
+    if (!TdmSecurity::CheckSetupItemRight(SetupItem(), QStringLiteral("Acriss Codes"), QStringLiteral("Front Screen"),
+                                          QStringLiteral("Fleet Availablity")))
+        return;
     TfrmAcrissCodes form;
     form.ShowModal();
 }

@@ -16,8 +16,10 @@ public:
     explicit TfrmAcrissCodes(QWidget* AOwner = nullptr);
     ~TfrmAcrissCodes() override;
 
-    // Loads the mapped codes and shows the window modally.
+    // After the rights check of its set-up item, loads the mapped codes and shows the window
+    // modally; nothing opens when the check refuses.
     static void Execute();
+    static QString SetupItem();
     void SaveCodes();
     void ExitWindow();
 

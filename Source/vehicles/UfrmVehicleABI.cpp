@@ -40,8 +40,17 @@ TfrmVehicleABI::TfrmVehicleABI(TdmABICodes* ADataModule, QWidget* AOwner)
     const std::pair<const char*, const char*> columns[] = {
         {"MAKE", "Make"},        {"MODEL", "Model"}, {"CC", "cc"},           {"MADE", "Years"},   {"MARK", "Mark"},
         {"INSGROUP", "Ins. Group"}, {"IMMOBILISER", "Immobiliser"}, {"DOOR_PLAN", "Door Plan"}, {"FUEL", "Fuel"}, {"GEARS", "Gears"}};
-    for (const auto& [field, caption] : columns)
-        grdABI->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption));
+    for (const auto& [field, caption] : columns) {
+        TGridColumn* column = grdABI->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption));
+        // Rows grouped by make (the make is the group's row), each make's by insurance group, highest first.
+        if (qstrcmp(field, "MAKE") == 0) {
+            column->SetGroupIndex(0);
+            column->SetSortOrder(soAscending);
+            column->SetVisible(false);
+        } else if (qstrcmp(field, "INSGROUP") == 0) {
+            column->SetSortOrder(soDescending);
+        }
+    }
     lblStatus = new QLabel(this);
     pnlRefine = new QLabel(QStringLiteral("Max records : Please refine your Search"), this);
     pnlRefine->setVisible(false);

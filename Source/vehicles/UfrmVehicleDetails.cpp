@@ -12,6 +12,7 @@
 #include "fraMileageDB.h"
 #include "fraVehicleSales.h"
 #include "uVehicleFleetHistory.h"
+#include "uVehicleTransaction.h"
 
 #include "ClientCommon/uCreditNoteRight.h"
 #include "ClientCommon/uGlobalCC.h"
@@ -22,6 +23,7 @@
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uRivalConfigGroup.h"
 #include "Common/uSetupTableSettingsGroup.h"
+#include "Source/billing/uInvoiceManager.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
@@ -96,7 +98,7 @@ QFormLayout* Group(QWidget* APage, QLayout* AInto, const QString& ATitle, QGroup
 TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
     : TfrmBaseFormClass(AOwner), m_dm(ADataModule), m_vehicle(std::make_unique<TDataSource>()),
       m_stats(std::make_unique<TDataSource>()), m_groups(std::make_unique<TDataSource>()), m_sites(std::make_unique<TDataSource>()),
-      m_fleetHistory(std::make_unique<TDataSource>())
+      m_fleetHistory(std::make_unique<TDataSource>()), m_transactionRows(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmVehicleDets"));
     SetCaption(QStringLiteral("Vehicle Details"));
@@ -473,6 +475,8 @@ TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
         btnViewInvoice->setEnabled(false);
         layout->addWidget(grdTransactions, 1);
         layout->addWidget(btnViewInvoice, 0, Qt::AlignLeft);
+        connect(btnViewInvoice, &QPushButton::clicked, this, [this] { Guarded([this] { ViewInvoice(); }); });
+        connect(grdTransactions, &TDataGrid::RecordDoubleClicked, this, [this](int) { Guarded([this] { ViewInvoice(); }); });
     }
 
     tsFleet = page("tsFleet", "Fleet Details");
@@ -682,6 +686,7 @@ TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
 TfrmVehicleDets::~TfrmVehicleDets()
 {
     grdFleetHistory->SetDataSource(nullptr);
+    grdTransactions->SetDataSource(nullptr);
 }
 
 QAction* TfrmVehicleDets::AddAction(const char* AName, const char* ACaption)
@@ -938,8 +943,8 @@ bool TfrmVehicleDets::SaveVehicleDetails(bool ACloseAfter)
     if (!CheckMandatoryFields())
         return false;
     if (m_attributes)
-        m_attributes->SaveValues();
-    frameVehicleSales->Save();
+        m_withVehicle = m_attributes->StageValues();
+    frameVehicleSales->Stage();
     if (ACloseAfter)
         SetModalResult(mrOk);
     return true;
@@ -956,7 +961,7 @@ void TfrmVehicleDets::Transfer()
         if (!SaveVehicleDetails(false))
             return;
         // What was typed is stored before the transfer reloads the vehicle.
-        m_dm->SaveVehicle(m_newVehicle);
+        m_dm->SaveVehicle(m_newVehicle, m_withVehicle);
         m_newVehicle = false;
     }
     TBookingConfigGroup* booking = QuorvelConfigManager()->BookingConfigGroup();
@@ -994,6 +999,19 @@ void TfrmVehicleDets::NewInvoice(int AType)
     TUIManagerRegistry::Require<IVehicleInvoices>()->ShowInvoice(AType, QString(), site, m_dm->GetRegistrationNo());
 }
 
+void TfrmVehicleDets::ViewInvoice()
+{
+    auto* invoices = TUIManagerRegistry::Find<IVehicleInvoices>();
+    if (!m_transactions || !invoices || m_transactions->GetDataset()->IsEmpty())
+        return;
+    TDataSet* rows = m_transactions->GetDataset();
+    TMWClientQuery* vehicle = m_dm->qVehicleDets();
+    const bool base = vehicle->FieldByName(QStringLiteral("BaseSiteExists"))->AsInteger() == -1;
+    const QString site = vehicle->FieldByName(base ? QStringLiteral("Base Site") : QStringLiteral("Current Site"))->AsString();
+    invoices->ShowInvoice(invoices->InvoiceTypeOfTransaction(rows->FieldByName(QStringLiteral("O_TYPE"))->AsString()),
+                          rows->FieldByName(QStringLiteral("o_inv_id"))->AsString(), site, m_dm->GetRegistrationNo());
+}
+
 void TfrmVehicleDets::ShowTab(int AIndex)
 {
     QWidget* tab = pcDetails->widget(AIndex);
@@ -1001,6 +1019,19 @@ void TfrmVehicleDets::ShowTab(int AIndex)
         m_dm->LoadFleetHistory();
         m_fleetHistory->SetDataSet(m_dm->GetFleetHistoryDataset());
         grdFleetHistory->SetDataSource(m_fleetHistory.get());
+    } else if (tab == tsTransactions && !m_transactions) {
+        m_transactions.reset(TVehicleTransactionManager::GetInstance()->NewVehicleTransaction());
+        m_transactions->LoadVehicleTransactionsForVehicleRegistration(m_dm->GetRegistrationNo());
+        TDataSet* rows = m_transactions->GetDataset();
+        if (TField* type = rows->FindField(QStringLiteral("O_STR_TYPE")))
+            type->OnGetText = [](TField* AField, QString& AText, bool) {
+                bool isCode = false;
+                const int code = AField->AsString().trimmed().toInt(&isCode);
+                AText = isCode ? TInvoiceManager::GetInvoiceTypeName(code) : AField->AsString();
+            };
+        m_transactionRows->SetDataSet(rows);
+        grdTransactions->SetDataSource(m_transactionRows.get());
+        btnViewInvoice->setEnabled(!rows->IsEmpty() && TUIManagerRegistry::Find<IVehicleInvoices>() != nullptr);
     } else if (tab == tsDocuments && m_documents) {
         m_documents->SetItem(m_dm->GetRegistrationNo());
     }

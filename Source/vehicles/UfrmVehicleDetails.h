@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IVehicleWindowFactory.h"
 #include "Source/security/UfrmBaseFormClass.h"
 
 #include <QHash>
@@ -21,13 +22,14 @@ class TDataSource;
 class TdmVehicle;
 class TframeMileageDB;
 class TframeVehicleSales;
+class TVehicleTransaction;
 class IVehicleAttributeEditorPanel;
 class IVehicleDocumentsPanel;
 
 // "Vehicle Details": views, creates and edits the data module's vehicle and runs the fleet,
 // notes, invoice and portal actions on it. The window never applies the vehicle itself: it
 // closes with OK after "&Save" passes its checks and the data module saves.
-class TfrmVehicleDets : public TfrmBaseFormClass
+class TfrmVehicleDets : public TfrmBaseFormClass, public IVehicleRowsWithVehicle
 {
     Q_OBJECT
 public:
@@ -40,9 +42,13 @@ public:
     void SetNewVehicle(bool AValue) { m_newVehicle = AValue; }
     bool NewVehicle() const { return m_newVehicle; }
 
-    // The checks and saves of "&Save"; false, the window open, when a check refuses.
+    // The checks of "&Save"; the attribute values and the sales state go into their rows for
+    // the data module's save. False, the window open, when a check refuses.
     bool SaveVehicleDetails(bool ACloseAfter);
+    QList<TDataSet*> RowsToSaveWithVehicle() override { return m_withVehicle; }
     void Transfer();
+    // The invoice of the current transaction row, through the invoices' windows.
+    void ViewInvoice();
     void ResetToAvailable();
     void ExitDetailsLeft();
     void UpdateTargetMpd();
@@ -93,8 +99,11 @@ private:
     bool m_newVehicle = false;
     bool m_exitDropped = false;
     QHash<QString, bool> m_available;
-    std::unique_ptr<TDataSource> m_vehicle, m_stats, m_groups, m_sites, m_fleetHistory;
+    std::unique_ptr<TDataSource> m_vehicle, m_stats, m_groups, m_sites, m_fleetHistory, m_transactionRows;
+    // Made when the "Transactions" tab is first shown.
+    std::unique_ptr<TVehicleTransaction> m_transactions;
     std::unique_ptr<IVehicleAttributeEditorPanel> m_attributes;
+    QList<TDataSet*> m_withVehicle;
     std::unique_ptr<IVehicleDocumentsPanel> m_documents;
     QList<QPair<QString, QString>> m_queries;
 };

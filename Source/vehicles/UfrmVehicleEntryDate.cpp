@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 TfrmVehicleEntryDets::TfrmVehicleEntryDets(TdmVehicle* ADataModule, QWidget* AOwner)
-    : TfrmQuorvelForm(AOwner), m_vehicle(std::make_unique<TDataSource>()), m_stats(std::make_unique<TDataSource>())
+    : TfrmQuorvelForm(AOwner), m_dm(ADataModule), m_vehicle(std::make_unique<TDataSource>()), m_stats(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmVehicleEntryDets"));
     SetCaption(QStringLiteral("Vehicle Entry Details"));
@@ -57,10 +57,8 @@ TfrmVehicleEntryDets::~TfrmVehicleEntryDets() = default;
 
 bool TfrmVehicleEntryDets::Accept()
 {
-    if (dtEntryDate->text().trimmed().isEmpty()) {
-        ShowMessage(QStringLiteral("Please Check Mandatory Fields"));
+    if (!m_dm->CheckMandatoryFields(this))
         return false;
-    }
     // The converted box is off when conversion is not allowed.
     if (frmEntryMileage->edtMileageBase->text().trimmed().isEmpty()
         || (frmEntryMileage->edtMileageConverted->isEnabled() && frmEntryMileage->edtMileageConverted->text().trimmed().isEmpty())) {

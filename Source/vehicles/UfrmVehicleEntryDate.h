@@ -28,5 +28,6 @@ public:
     QPushButton* btnCancel;
 
 private:
+    TdmVehicle* m_dm;
     std::unique_ptr<TDataSource> m_vehicle, m_stats;
 };

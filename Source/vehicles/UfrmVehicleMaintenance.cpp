@@ -6,6 +6,7 @@
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uUser.h"
 #include "Common/qmUtils.h"
+#include "IVehicleCatalogue.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
@@ -200,6 +201,8 @@ TfrmVehicleMaintenance::TfrmVehicleMaintenance(TdmVehicle* ADataModule, QWidget*
     const bool setup = TUIManagerRegistry::Find<IMaintenanceJobSetup>() != nullptr;
     btnNewSupplier->setEnabled(setup);
     btnNewJobType->setEnabled(setup);
+    // Printing waits for the report engine's job reports.
+    btnPrintSchedule->setEnabled(TUIManagerRegistry::Find<IVehicleJobReports>() != nullptr);
     connect(btnOK, &QPushButton::clicked, this, [this] { OK(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
     connect(btnPrintSchedule, &QPushButton::clicked, this, [this] { Guarded([this] { PrintSchedule(); }); });

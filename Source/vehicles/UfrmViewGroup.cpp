@@ -141,6 +141,7 @@ TfrmViewGroup::TfrmViewGroup(TVehicleGroup* AGroup, TFrogList*, TFrogList*, QWid
     };
     connect(btnArchive, &QPushButton::clicked, this, shown(&TfrmViewGroup::Archive));
     connect(btnUnarchive, &QPushButton::clicked, this, shown(&TfrmViewGroup::Unarchive));
+    btnGroupQuestions->setEnabled(TUIManagerRegistry::Find<IGroupInsuranceQuestions>() != nullptr);
     connect(btnGroupQuestions, &QPushButton::clicked, this, [this] {
         try {
             TUIManagerRegistry::Require<IGroupInsuranceQuestions>()->ShowGroupQuestions(m_group->GetGroup());

@@ -137,7 +137,7 @@ bool TframeVehicleSales::HasChanges()
            || dateChanged(any ? m_forSale->GetAvailableFromDate() : TDateTime(), dtAvailableFrom, m_availablePicked);
 }
 
-bool TframeVehicleSales::Save()
+bool TframeVehicleSales::Stage()
 {
     if (!HasChanges())
         return false;
@@ -155,7 +155,6 @@ bool TframeVehicleSales::Save()
     m_forSale->SetForSaleFromDate(PickerValue(dtForSaleFrom));
     m_forSale->SetAvailableFromDate(PickerValue(dtAvailableFrom));
     m_forSale->Post();
-    m_forSale->Save();
     m_forSalePicked = m_availablePicked = false;
     return true;
 }

@@ -22,9 +22,10 @@ public:
     // Keeps the object (not owned) and reloads.
     void Bind(TVehicleForSale* AForSale);
     void Reload();
-    // Writes the row when the tick or a date differs from what is stored, or a date was
-    // picked; a sold vehicle keeps its state. True when a row was written.
-    bool Save();
+    // Puts the row into the for-sale object when the tick or a date differs from what is
+    // stored, or a date was picked; a sold vehicle keeps its state. The vehicle data module's
+    // save stores it with the vehicle. True when the row changed.
+    bool Stage();
     bool HasChanges();
 
     QCheckBox* chkForSale;

@@ -9,8 +9,35 @@
 
 namespace uVehicleFleetHistory {
 
+TResourceAvailability::~TResourceAvailability()
+{
+    EndBatch();
+}
+
+void TResourceAvailability::BeginBatch()
+{
+    EndBatch();
+    m_batching = true;
+}
+
+void TResourceAvailability::AddBatchTo(QList<TDataSet*>& AResolveArray) const
+{
+    AResolveArray.append(m_batch);
+}
+
+void TResourceAvailability::EndBatch()
+{
+    m_batching = false;
+    qDeleteAll(m_batch);
+    m_batch.clear();
+}
+
 void TResourceAvailability::Exec(const QString& ASql, const QVariantList& AValues)
 {
+    if (m_batching) {
+        m_batch.append(QuorvelDataLayer()->CreateResolveStatement(nullptr, ASql, AValues));
+        return;
+    }
     std::unique_ptr<TMWClientQuery> query(QuorvelDataLayer()->CreateQuery(nullptr, QString()));
     query->SetSQL(ASql);
     QuorvelDataLayer()->ExecQuery(query.get(), AValues, true, 0);

@@ -27,13 +27,22 @@ TVehicleStatsManager* TVehicleStatsManager::GetInstance()
     return TQmComponentManager::GetInstance<TVehicleStatsManager>();
 }
 
+namespace {
+// The status travels as a bound value: a text with a quote stays one literal.
+const QString StatusSql = QStringLiteral("update \"Vehicle Stats\" set \"Status\" = :iStatus where \"Registration No\" = :regNo");
+} // namespace
+
 bool TVehicleStatsManager::SetVehicleStatus(const QString& ARegistrationNo, const QString& AStatus)
 {
     std::unique_ptr<TMWClientQuery> query(QuorvelDataLayer()->CreateQuery(nullptr, QString()));
-    // The status travels as a bound value: a text with a quote stays one literal.
-    query->SetSQL(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = :iStatus where \"Registration No\" = :regNo"));
+    query->SetSQL(StatusSql);
     QuorvelDataLayer()->ExecQuery(query.get(), {AStatus, ARegistrationNo}, true, 0);
     return true;
+}
+
+TMWClientQuery* TVehicleStatsManager::NewStatusStatement(TComponent* AOwner, const QString& ARegistrationNo, const QString& AStatus)
+{
+    return QuorvelDataLayer()->CreateResolveStatement(AOwner, StatusSql, {AStatus, ARegistrationNo});
 }
 
 bool TVehicleStatsManager::CheckInVehicle(const QString& ARegistrationNo, const QString& ABookVehicleID,

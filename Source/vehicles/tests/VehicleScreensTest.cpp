@@ -3,6 +3,7 @@
 #include "TestDatabases.h"
 #include "Source/uimanagers/uQuorvelUIHelper.h"
 #include "Source/vehicles/IVehicleNeighbours.h"
+#include "Source/vehicles/UfrmVehicleABI.h"
 #include "Source/vehicles/UfrmVehicleDetails.h"
 #include "Source/vehicles/UfrmVehicleExpenseList.h"
 #include "Source/vehicles/UfrmVehicleList.h"
@@ -461,7 +462,9 @@ TEST_F(VehicleScreensTest, TheSalesFrameKeepsASoldStateAndStoresOnlyAChange)
         EXPECT_FALSE(frame.dtDateSold->isHidden());
         EXPECT_EQ(frame.edtState->text(), QStringLiteral("SOLD"));
         frame.dtAvailableFrom->setDateTime(EncodeDate(2025, 3, 1).ToQDateTime());
-        EXPECT_TRUE(frame.Save());
+        EXPECT_TRUE(frame.Stage());
+        EXPECT_EQ(rows(), QStringLiteral("DEMO1|2|"));
+        EXPECT_TRUE(dm->SaveVehicle(false));
         EXPECT_EQ(rows(), QStringLiteral("DEMO1|2|45717"));
     }
     {
@@ -471,14 +474,16 @@ TEST_F(VehicleScreensTest, TheSalesFrameKeepsASoldStateAndStoresOnlyAChange)
         EXPECT_TRUE(frame.dtDateSold->isHidden());
         EXPECT_EQ(frame.edtState->text(), QStringLiteral("ON FLEET"));
         // Never offered and untouched: no row.
-        EXPECT_FALSE(frame.Save());
+        EXPECT_FALSE(frame.Stage());
+        EXPECT_FALSE(dm->SaveVehicle(false));
         EXPECT_EQ(rows(), QStringLiteral("DEMO1|2|45717"));
         // A first Available From picked is a change.
         frame.dtAvailableFrom->setDateTime(EncodeDate(2025, 4, 1).ToQDateTime());
-        EXPECT_TRUE(frame.Save());
+        EXPECT_TRUE(frame.Stage());
+        EXPECT_TRUE(dm->SaveVehicle(false));
         EXPECT_EQ(rows(), QStringLiteral("DEMO1|2|45717;DEMO2|0|45748"));
         frame.Reload();
-        EXPECT_FALSE(frame.Save());
+        EXPECT_FALSE(frame.Stage());
     }
 }
 
@@ -638,3 +643,93 @@ TEST_F(VehicleSearchOnPostgreSQL, TheSearchQueriesTakeEveryConditionForm)
 }
 
 } // namespace
+
+namespace {
+
+class TRecordedInvoices : public IVehicleInvoices
+{
+public:
+    void ShowInvoice(int AInvoiceType, const QString& AInvoiceNo, const QString& ASiteID, const QString& ARegistrationNo) override
+    {
+        Calls.append(QStringLiteral("%1|%2|%3|%4").arg(AInvoiceType).arg(AInvoiceNo, ASiteID, ARegistrationNo));
+    }
+    int InvoiceTypeOfTransaction(const QString& AType) override { return AType.trimmed().toInt(); }
+    QStringList Calls;
+};
+
+} // namespace
+
+TEST_F(VehicleScreensTest, TheTransactionsTabListsTheVehiclesInvoicesByDateAndOpensTheChosenOne)
+{
+    Sql(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"InvoiceDate\", \"NetTotal\", REGISTRATION_NO) "
+                        "values ('inv-late', 'S-2', 12, 45800, -20, 'DM24 ABC')"));
+    Sql(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"InvoiceDate\", \"NetTotal\", REGISTRATION_NO) "
+                        "values ('inv-early', 'S-1', 3, 45700, 150, 'DM24 ABC')"));
+    Sql(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"InvoiceDate\", \"NetTotal\", REGISTRATION_NO) "
+                        "values ('inv-other', 'S-3', 3, 45750, 99, 'DM24 XYZ')"));
+    for (const bool registered : {false, true}) {
+        TRecordedInvoices invoices;
+        if (registered)
+            TUIManagerRegistry::Register<IVehicleInvoices>([&invoices] { return &invoices; });
+        const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IVehicleInvoices>(); });
+        auto dm = NewModule();
+        dm->LoadVehicle(QStringLiteral("DM24 ABC"));
+        TfrmVehicleDets form(dm.get());
+        form.show();
+        EXPECT_EQ(form.grdTransactions->DataSource(), nullptr) << "loaded only when the tab is shown";
+        form.pcDetails->setCurrentWidget(form.tsTransactions);
+        ASSERT_NE(form.grdTransactions->DataSource(), nullptr);
+        TDataSet* rows = form.grdTransactions->DataSource()->DataSet();
+        QStringList shown;
+        for (rows->First(); !rows->Eof(); rows->Next())
+            shown.append(rows->FieldByName(QStringLiteral("O_REF_NO"))->AsString() + u'|'
+                         + rows->FieldByName(QStringLiteral("O_STR_TYPE"))->DisplayText());
+        EXPECT_EQ(shown.join(u';'), QStringLiteral("S-1|Sales Invoice;S-2|Sundry Credit Note"));
+        EXPECT_EQ(form.btnViewInvoice->isEnabled(), registered);
+        if (!registered)
+            continue;
+        rows->Last();
+        form.btnViewInvoice->click();
+        EXPECT_EQ(invoices.Calls, QStringList{QStringLiteral("12|inv-late|HQ|DM24 ABC")});
+    }
+}
+
+TEST_F(VehicleWindowsTest, TheAbiWindowGroupsItsRowsByMake)
+{
+    Exec(QStringLiteral("insert into ABI (ABICODE, MAKE, MODEL, MADEEND, INSGROUP) values (901, 'ZEDCAR', 'QQ ONE', 0, 4)"));
+    Exec(QStringLiteral("insert into ABI (ABICODE, MAKE, MODEL, MADEEND, INSGROUP) values (902, 'ABCAR', 'QQ TWO', 0, 7)"));
+    Exec(QStringLiteral("insert into ABI (ABICODE, MAKE, MODEL, MADEEND, INSGROUP) values (903, 'ZEDCAR', 'QQ THREE', 0, 9)"));
+    auto dm = NewModule();
+    dm->GetVehicleRecs(QStringLiteral("DM24 ABC"));
+    TdmABICodes abi;
+    abi.SetTarget(dm->qVehicleDets());
+    TfrmVehicleABI form(&abi);
+    form.edtModel->setText(QStringLiteral("QQ"));
+    ASSERT_TRUE(form.Search());
+    for (int row = 0; row < form.grdABI->DisplayRowCount(); ++row)
+        if (form.grdABI->IsGroupRow(row) && !form.grdABI->GroupExpanded(row))
+            form.grdABI->SetGroupExpanded(row, true);
+    QStringList lines;
+    for (int row = 0; row < form.grdABI->DisplayRowCount(); ++row)
+        if (form.grdABI->IsGroupRow(row)) {
+            const QString group = form.grdABI->GroupRowText(row);   // "Make : ABCAR ..."
+            lines.append(group.mid(group.indexOf(u':') + 1).trimmed().section(u' ', 0, 0));
+        } else {
+            lines.append(QStringLiteral("  ") + form.grdABI->CellText(form.grdABI->DisplayRowRecord(row), form.grdABI->Column(1)));
+        }
+    EXPECT_EQ(lines.join(u';'), QStringLiteral("ABCAR;  QQ TWO;ZEDCAR;  QQ THREE;  QQ ONE")) << lines.join(u';').toStdString();
+}
+
+TEST_F(VehicleScreensTest, TheListShowsWhenTheDistanceWasLastChecked)
+{
+    const TDateTime checked = EncodeDateTime(2025, 5, 20, 14, 30, 0, 0);
+    Sql(QStringLiteral("update \"Vehicle Stats\" set LAST_MILEAGE_CHECK = ? where \"Registration No\" = 'DM24 ABC'"),
+        {QVariant::fromValue(checked)});
+    auto dm = NewModule();
+    Search(*dm, QStringLiteral("DM24 ABC"));
+    ASSERT_TRUE(dm->qVehicleList()->Active());
+    ASSERT_EQ(dm->qVehicleList()->RecordCount(), 1);
+    TField* field = dm->qVehicleList()->FindField(QStringLiteral("last_mileage_check"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(qRound64(field->AsDateTime().Value() * 1440.0), qRound64(checked.Value() * 1440.0));
+}

@@ -3,7 +3,7 @@
 #include "AppServer/Sessions.h"
 #include "middleware/mwExceptions.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 
 namespace {
 
@@ -66,8 +66,10 @@ TEST_P(KeyBatchTest, BeforeLogOnBatchesAreSmallAndOnePeerCannotSpendTheKeys)
     };
     const qlonglong start = RunOnServer(*m_server, QStringLiteral("SELECT next_value FROM key_sequence WHERE sequence_name = 'GLOBAL'"))
                                 .Rows.value(0).value(0).toLongLong();
-    QElapsedTimer clock;
-    clock.start();
+    // The budget refills with time; the session clock stands still, so that a slow machine
+    // does not refill it as fast as the loop below draws.
+    const qint64 frozen = QDeadlineTimer::current().deadline();
+    m_server->Sessions().SetClock([frozen] { return frozen; });
     auto first = NewClient(true, false);
     EXPECT_EQ(draw(*first, 100000), -1);
     EXPECT_EQ(draw(*first, 101), -1);
@@ -82,9 +84,8 @@ TEST_P(KeyBatchTest, BeforeLogOnBatchesAreSmallAndOnePeerCannotSpendTheKeys)
     EXPECT_GT(refused, 0);
     const qlonglong after = RunOnServer(*m_server, QStringLiteral("SELECT next_value FROM key_sequence WHERE sequence_name = 'GLOBAL'"))
                                 .Rows.value(0).value(0).toLongLong();
-    // A minute's worth, and what came back while the test ran.
-    const qint64 refilled = clock.elapsed() * TSessionManager::KeysPerMinuteBeforeLogOn / 60000 + 100;
-    EXPECT_LE(after - start, TSessionManager::KeysPerMinuteBeforeLogOn + refilled);
+    // A minute's worth and the first session's batch, drawn on the same peer budget.
+    EXPECT_LE(after - start, TSessionManager::KeysPerMinuteBeforeLogOn + 100);
     // A user who logs on still draws keys.
     auto user = NewClient();
     EXPECT_GE(draw(*user, 100), after);

@@ -153,7 +153,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
 {
     m_sessions.SetIdleTimeout(options.SessionIdleTimeoutMs);
     m_database->SetStatementTimeLimit(options.StatementTimeoutMs);
-    m_portalTokens.SetIdleTimeout(options.SessionIdleTimeoutMs);
+    m_tokens.SetIdleTimeout(options.SessionIdleTimeoutMs);
     RegisterCoreServices();
     RegisterQueryServices(*this);
     RegisterConfigServices(*this);

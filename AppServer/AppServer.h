@@ -1,12 +1,11 @@
 #pragma once
 
 #include "AppServer/FailureThrottle.h"
-#include "AppServer/PortalTokens.h"
 #include "AppServer/ServerDatabase.h"
 #include "AppServer/ServerHttp.h"
 #include "AppServer/ServiceRegistry.h"
-#include "AppServer/LogOnTokens.h"
 #include "AppServer/Sessions.h"
+#include "AppServer/TokenStore.h"
 #include "AppServer/WriteCatalogue.h"
 #include "middleware/mwClientTransport.h"
 #include "middleware/mwKey.h"
@@ -101,10 +100,9 @@ public:
     const TWriteCatalogue& WriteCatalogue() const { return m_writes; }
     // Failed password log-ons, by peer and by user.
     TFailureThrottle& LogOnThrottle() { return m_logOnThrottle; }
-    // The portal user service's log-on tokens.
-    TPortalTokens& PortalTokens() { return m_portalTokens; }
-    // The wire log-on's tokens, which bind a new session to its user after a lost connection.
-    TLogOnTokens& LogOnTokens() { return m_logOnTokens; }
+    // The tokens of log-ons: the portal's bearer tokens and the wire log-on's tokens, which bind
+    // a new session to its user after a lost connection (kept in the database).
+    TTokenStore& Tokens() { return m_tokens; }
     // The number of TCP connections served at once: MaxConnections, or what the descriptor
     // limit leaves room for (each connection may hold a socket, a thread and a database
     // connection).
@@ -145,8 +143,7 @@ private:
     TSessionManager m_sessions;
     TWriteCatalogue m_writes;
     TFailureThrottle m_logOnThrottle;
-    TPortalTokens m_portalTokens;
-    TLogOnTokens m_logOnTokens;
+    TTokenStore m_tokens{*m_database};
     std::unique_ptr<TMWNatsConnection> m_nats;
     QThread* m_listenThread = nullptr;
     TServerListener* m_listener = nullptr;

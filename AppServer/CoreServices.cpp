@@ -132,7 +132,7 @@ void TAppServer::RegisterCoreServices()
                         [](TServiceContext& ctx, const QVariantList& args) {
                             if (args.size() != 1 || args[0].toString().isEmpty())
                                 throw Exception(QStringLiteral("BINDTOKEN expects the workstation's name"));
-                            return QVariant(ctx.Server.LogOnTokens().Issue(ctx.User, args[0].toString()));
+                            return QVariant(ctx.Server.Tokens().Issue(ctx.Db, TTokenPurpose::LogOn, ctx.User, args[0].toString()));
                         }, TServiceRight::AnyUser());
     // [token, workstation]: the session carries the token's user from now on. Refused for an
     // ended or unknown token, another workstation's, a user no longer active, and a session
@@ -142,26 +142,26 @@ void TAppServer::RegisterCoreServices()
                             const QString refused = QStringLiteral("The log-on has ended: please log on again");
                             if (args.size() != 2)
                                 throw Exception(QStringLiteral("REBIND expects a log-on token and the workstation's name"));
-                            const std::optional<QString> user =
-                                ctx.Server.LogOnTokens().Use(args[0].toString(), args[1].toString());
-                            if (!user || (!ctx.User.isEmpty() && ctx.User != *user))
+                            const std::optional<TTokenStore::TToken> bound = ctx.Server.Tokens().Use(
+                                ctx.Db, TTokenPurpose::LogOn, args[0].toString(), args[1].toString());
+                            if (!bound || (!ctx.User.isEmpty() && ctx.User != bound->User))
                                 throw Exception(refused);
                             const TResultSet active = ctx.Server.Database().RunNative(
-                                ctx.Db, QStringLiteral("SELECT is_active FROM portal_users WHERE user_name = ?"), {*user});
+                                ctx.Db, QStringLiteral("SELECT is_active FROM portal_users WHERE user_name = ?"), {bound->User});
                             if (active.Rows.isEmpty() || active.Rows[0][0].toInt() == 0) {
-                                ctx.Server.LogOnTokens().Revoke(args[0].toString());
+                                ctx.Server.Tokens().Revoke(ctx.Db, args[0].toString());
                                 throw Exception(refused);
                             }
-                            ctx.Server.Sessions().SetUser(ctx.SessionToken, *user);
+                            ctx.Server.Sessions().SetUser(ctx.SessionToken, bound->User);
                             return QVariant(true);
                         }, TServiceRight::AnyUser());
     m_services.Register(QStringLiteral("PortalUserService"), QStringLiteral("LOGOFF"),
                         [](TServiceContext& ctx, const QVariantList& args) {
                             // The portal token and the log-on token of the log-on end with it.
                             if (!args.isEmpty() && !args[0].toString().isEmpty())
-                                ctx.Server.PortalTokens().Revoke(args[0].toString());
+                                ctx.Server.Tokens().Revoke(ctx.Db, args[0].toString());
                             if (args.size() > 1 && !args[1].toString().isEmpty())
-                                ctx.Server.LogOnTokens().Revoke(args[1].toString());
+                                ctx.Server.Tokens().Revoke(ctx.Db, args[1].toString());
                             ctx.Server.Sessions().SetUser(ctx.SessionToken, QString());
                             return QVariant(true);
                         }, TServiceRight::AnyUser());

@@ -4,7 +4,7 @@
 #include "AppServer/FailureThrottle.h"
 #include "AppServer/HttpThreadDatabase.h"
 #include "AppServer/PortalMobileService.h"
-#include "AppServer/PortalTokens.h"
+#include "AppServer/TokenStore.h"
 #include "AppServer/PortalUsers.h"
 #include "AppServer/ServerSecrets.h"
 #include "AppServer/ServerConnection.h"
@@ -142,8 +142,8 @@ struct TService
         // A password equal to the user name must be changed before anything else.
         if (active)
             reply.insert(QStringLiteral("token"),
-                         Server->PortalTokens().Issue(rows[0][0].toString(),
-                                                      ABody.value(QStringLiteral("password")).toString().compare(user, Qt::CaseInsensitive) == 0));
+                         Server->Tokens().Issue(Db->Connection(), TTokenPurpose::Portal, rows[0][0].toString(), QString(),
+                                                ABody.value(QStringLiteral("password")).toString().compare(user, Qt::CaseInsensitive) == 0));
         return Json(reply);
     }
 
@@ -162,7 +162,8 @@ struct TService
             return std::nullopt;
         TCaller caller;
         caller.Token = QString::fromLatin1(header.mid(7).trimmed());
-        const std::optional<TPortalTokens::TToken> bound = Server->PortalTokens().Use(caller.Token);
+        const std::optional<TTokenStore::TToken> bound =
+            Server->Tokens().Use(Db->Connection(), TTokenPurpose::Portal, caller.Token);
         if (!bound)
             return std::nullopt;
         const TResultSet rs = Db->Run(QStringLiteral("SELECT is_active FROM portal_users WHERE user_name = ?"), {bound->User});
@@ -244,9 +245,10 @@ struct TService
             return Status(200, "false");
         TPortalUsers::SetPassword(Server->Database(), Db->Connection(), target, password);
         // Whoever held the old password is logged off; the caller's own token goes on.
-        Server->PortalTokens().RevokeUser(target, self ? ACaller.Token : QString());
+        Server->Tokens().RevokeUser(Db->Connection(), TTokenPurpose::Portal, target, self ? ACaller.Token : QString());
         if (self)
-            Server->PortalTokens().SetMustChangePassword(ACaller.Token, password.compare(target, Qt::CaseInsensitive) == 0);
+            Server->Tokens().SetMustChangePassword(Db->Connection(), ACaller.Token,
+                                                   password.compare(target, Qt::CaseInsensitive) == 0);
         return Status(200, "true");
     }
 

@@ -45,7 +45,7 @@ const QStringList& serverTables()
                                        QStringLiteral("site_discovery"), QStringLiteral("key_sequence"),
                                        QStringLiteral("unique_sequence"),
                                        QStringLiteral("storage_container"), QStringLiteral("storage_object"),
-                                       QStringLiteral("secret_setting")};
+                                       QStringLiteral("secret_setting"), QStringLiteral("user_tokens")};
     return tables;
 }
 

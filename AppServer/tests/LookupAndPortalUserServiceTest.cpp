@@ -140,8 +140,8 @@ protected:
         o.ListenAddress = QStringLiteral("0.0.0.0");
         o.AdvertiseHost = QStringLiteral("127.0.0.1");
         m_server = std::make_unique<TAppServer>(o, m_key);
-        m_server->PortalTokens().SetClock([this] { return m_nowMs; });
-        m_server->PortalTokens().SetIdleTimeout(TokenIdleMs);
+        m_server->Tokens().SetClock([this] { return m_nowMs; });
+        m_server->Tokens().SetIdleTimeout(TokenIdleMs);
         m_server->Start();
         m_users = m_server->SeedDemoUsers();
         // The administrator made at the first start gets a password the test knows.
@@ -627,14 +627,24 @@ TEST_P(PortalUserServiceTest, CompanyRiskAndMobileCallsNeedAValidTokenOfAnActive
         {"no token", [] { return QString(); }, nullptr, 401},
         {"a token never issued", [] { return QStringLiteral("bm90LWEtdG9rZW4tYXQtYWxsLWp1c3QtZ3Vlc3NlZA"); }, nullptr, 401},
         {"an idle token", [&] { const QString t = BranchToken(); m_nowMs += TokenIdleMs + 1; return t; }, nullptr, 401},
-        {"a token ended by log-off", [&] { const QString t = BranchToken(); m_server->PortalTokens().Revoke(t); return t; }, nullptr, 401},
+        {"a token ended by log-off", [&] {
+             const QString t = BranchToken();
+             WithServerDatabase(*m_server, [&](QSqlDatabase& db) { m_server->Tokens().Revoke(db, t); });
+             return t;
+         }, nullptr, 401},
         {"the token of a user made inactive", [&] { const QString t = BranchToken(); setActive(branch, false); return t; }, nullptr, 401},
         {"the company secret's basic authentication", [] { return QString(); },
          [&] { return "Basic " + ("c1:" + WEXHashPassword(secret).toUtf8()).toBase64(); }, 401},
         {"the company id's basic authentication", [] { return QString(); },
          [] { return "Basic " + ("c1:" + WEXHashPassword(QStringLiteral("c1")).toUtf8()).toBase64(); }, 401},
         // A log-on whose password must be changed first opens only that change.
-        {"a log-on that must change its password", [&] { return m_server->PortalTokens().Issue(branch, true); }, nullptr, 403},
+        {"a log-on that must change its password", [&] {
+             QString t;
+             WithServerDatabase(*m_server, [&](QSqlDatabase& db) {
+                 t = m_server->Tokens().Issue(db, TTokenPurpose::Portal, branch, QString(), true);
+             });
+             return t;
+         }, nullptr, 403},
         {"a valid token", [&] { return BranchToken(); }, nullptr, 200},
     };
     const char* const calls[] = {"settings/enquiryEnabled", "risk/riskCheckClient/C1001_c1", "mobile/countCurrentJobs/BOOKING/B100_c1"};

@@ -8,6 +8,7 @@
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QSet>
@@ -480,6 +481,91 @@ TEST_P(ServerTest, ALogOnTokenBindsANewSessionOfItsWorkstationUntilTheLogOff)
     auto anonymous = NewClient(true, false);
     EXPECT_THROW(anonymous->Client.Request(service, QString(), QStringLiteral("BINDTOKEN"), {QStringLiteral("desk-1")}),
                  EMWServerError);
+}
+
+// The log-on tokens live in the database: a log-on on one server binds a new session on another
+// server of the same database, and on the server started again; ended and idle tokens are
+// refused everywhere, and --init makes their table on a database that lacks it.
+TEST_P(ServerTest, ALogOnTokenBindsOnEveryServerOfItsDatabaseAndAfterARestart)
+{
+    const auto whoAmI = [](TServiceContext& ctx, const QVariantList&) { return QVariant(ctx.User); };
+    const QString service = QStringLiteral("PortalUserService");
+    const QString ended = QStringLiteral("The log-on has ended: please log on again");
+    auto second = NewServer();
+    second->Start();
+    for (TAppServer* s : {m_server.get(), second.get()})
+        s->Services().Register(QStringLiteral("WHOAMI"), QString(), whoAmI, TServiceRight::AnyUser());
+
+    const auto logOn = [&](TAppServer& AServer) {
+        auto c = std::make_unique<TTestClient>(m_key, AServer.ListenPort());
+        c->Pool.Activate(QStringLiteral("test"));
+        c->Client.Request(service, QString(), QStringLiteral("LOGON"), {TestUserName, TestUserPassword});
+        const QString token =
+            c->Client.Request(service, QString(), QStringLiteral("BINDTOKEN"), {QStringLiteral("desk-1")}).toString();
+        return std::make_pair(std::move(c), token);
+    };
+    // Empty when a new session of AServer took the user, else the refusal.
+    const auto rebind = [&](TAppServer& AServer, const QString& AToken) {
+        TTestClient fresh(m_key, AServer.ListenPort());
+        fresh.Pool.Activate(QStringLiteral("test"));
+        try {
+            fresh.Client.Request(service, QString(), QStringLiteral("REBIND"), {AToken, QStringLiteral("desk-1")});
+        } catch (const EMWServerError& e) {
+            EXPECT_THROW(fresh.Client.Request(QStringLiteral("WHOAMI"), QString(), QString()), EMWServerError);
+            return e.Message();
+        }
+        EXPECT_EQ(fresh.Client.Request(QStringLiteral("WHOAMI"), QString(), QString()).toString(), TestUserName);
+        return QString();
+    };
+
+    auto [first, token] = logOn(*m_server);
+    EXPECT_EQ(rebind(*second, token), QString()) << "another server of the database";
+    EXPECT_EQ(rebind(*m_server, token), QString());
+    // Only a digest is stored.
+    const TResultSet stored = RunOnServer(*m_server, QStringLiteral("SELECT token_digest, user_name, workstation FROM user_tokens"));
+    ASSERT_EQ(stored.Rows.size(), 1);
+    EXPECT_NE(stored.Rows[0][0].toString(), token);
+    EXPECT_EQ(stored.Rows[0][0].toString().size(), 64);
+    EXPECT_EQ(stored.Rows[0][1].toString(), TestUserName);
+    EXPECT_EQ(stored.Rows[0][2].toString(), QStringLiteral("desk-1"));
+
+    // The log-off on one server ends the token on the other.
+    auto [onSecond, secondToken] = logOn(*second);
+    onSecond->Client.Request(service, QString(), QStringLiteral("LOGOFF"), {QString(), secondToken});
+    EXPECT_EQ(rebind(*m_server, secondToken), ended) << "ended on another server";
+    EXPECT_EQ(rebind(*second, secondToken), ended);
+
+    // Idle for longer than the time-out by a server's clock.
+    auto [idleClient, idleToken] = logOn(*m_server);
+    const qint64 later = QDateTime::currentMSecsSinceEpoch() + m_server->Options().SessionIdleTimeoutMs + 60000;
+    second->Tokens().SetClock([later] { return later; });
+    EXPECT_EQ(rebind(*second, idleToken), ended) << "idle";
+    EXPECT_EQ(rebind(*second, token), ended) << "idle";
+    second->Tokens().SetClock([] { return QDateTime::currentMSecsSinceEpoch(); });
+    EXPECT_EQ(rebind(*second, idleToken), QString()) << "not idle on the real clock";
+
+    // A server started again on the database knows the tokens issued before.
+    first.reset();
+    idleClient.reset();
+    onSecond.reset();
+    m_server->Stop();
+    m_server = NewServer();
+    m_server->Start();
+    m_server->Services().Register(QStringLiteral("WHOAMI"), QString(), whoAmI, TServiceRight::AnyUser());
+    EXPECT_EQ(rebind(*m_server, token), QString()) << "after a restart";
+    EXPECT_EQ(rebind(*m_server, secondToken), ended) << "ended before the restart";
+
+    // A database made before the table existed gets it from --init.
+    second->Stop();
+    m_server->Stop();
+    WithServerDatabase(*m_server, [](QSqlDatabase& db) { ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("DROP TABLE user_tokens"))); });
+    m_server = NewServer();
+    m_server->Init();
+    m_server->Start();
+    m_server->Services().Register(QStringLiteral("WHOAMI"), QString(), whoAmI, TServiceRight::AnyUser());
+    EXPECT_EQ(rebind(*m_server, token), ended) << "the table made anew holds no token";
+    auto [again, newToken] = logOn(*m_server);
+    EXPECT_EQ(rebind(*m_server, newToken), QString());
 }
 
 TEST_P(ServerTest, ServicesForAUserRefuseASessionWithoutOne)

@@ -94,6 +94,14 @@ TResultSet RunOnServer(TAppServer& server, const QString& sql, const QVariantLis
     return server.Database().RunNative(db, sql, values);
 }
 
+void WithServerDatabase(TAppServer& server, const std::function<void(QSqlDatabase&)>& AWork)
+{
+    const QString name = NewConnectionName();
+    const auto close = qScopeGuard([&name] { TServerDatabase::Close(name); });
+    QSqlDatabase db = server.Database().Open(name);
+    AWork(db);
+}
+
 void StoreAsEarlierVersion(TAppServer& server, const QString& sql, const QVariantList& values)
 {
     const QString name = NewConnectionName();

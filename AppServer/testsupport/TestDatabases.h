@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 class TAppServer;
@@ -23,6 +24,9 @@ void LogOnTestUser(TAppServer& server, TMWClientConnectionPool& pool);
 // Runs a statement straight on the server's database, past the client fence: for seeding and
 // reading back what a client may not touch.
 TResultSet RunOnServer(TAppServer& server, const QString& sql, const QVariantList& values = {});
+// Runs AWork on a connection of the server's database of its own, closed afterwards: for the
+// server's own operations that take the caller's connection.
+void WithServerDatabase(TAppServer& server, const std::function<void(QSqlDatabase&)>& AWork);
 // As RunOnServer, without the server's check that each value fits its column: a row as an
 // earlier version of the server may have stored it.
 void StoreAsEarlierVersion(TAppServer& server, const QString& sql, const QVariantList& values);

@@ -308,22 +308,25 @@ QString RoleRows(TdmDBFuncs& ADb)
 }
 
 // A logged-on user's connection dropped by the server: the reconnect binds the new session to
-// the user with the log-on's token, unless the server no longer knows it (a new server), when
-// the refusal is handed on (the front screen logs off) or, with no one to take it, ends the log-on.
+// the user with the log-on's token, also on a new server of the same database, unless the token
+// has ended meanwhile, when the refusal is handed on (the front screen logs off) or, with no one
+// to take it, ends the log-on.
 TEST_F(DBFuncsTest, AReconnectBindsTheNewSessionToTheLoggedOnUserOrHandsOnTheRefusal)
 {
     const struct
     {
         const char* Name;
         bool NewServer;
+        bool TokenEnded;
         bool Handler;
         bool RowsAfter;
         const char* Refusal;
         const char* UserAfter;
     } cases[] = {
-        {"same server", false, true, true, "", "admin"},
-        {"new server", true, true, false, "The log-on has ended: please log on again", "admin"},
-        {"new server, nobody to tell", true, false, false, "", ""},
+        {"same server", false, false, true, true, "", "admin"},
+        {"new server on the same database", true, false, true, true, "", "admin"},
+        {"token ended meanwhile", true, true, true, false, "The log-on has ended: please log on again", "admin"},
+        {"token ended meanwhile, nobody to tell", true, true, false, false, "", ""},
     };
     // A server whose port stays the same across its restart.
     const quint16 port = m_server->ListenPort();
@@ -352,6 +355,8 @@ TEST_F(DBFuncsTest, AReconnectBindsTheNewSessionToTheLoggedOnUserOrHandsOnTheRef
         TSessionUser::LogOn(db->PooledClient(), QStringLiteral("admin"), password);
         ASSERT_FALSE(RoleRows(*db).isEmpty());
 
+        if (c.TokenEnded)
+            RunOnServer(*m_server, QStringLiteral("DELETE FROM user_tokens"));
         if (c.NewServer) {
             m_server->Stop();
             m_server.reset();

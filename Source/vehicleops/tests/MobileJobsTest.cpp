@@ -256,7 +256,9 @@ protected:
         m_server = NewHttpListeningServer(*m_db, m_key);
         m_server->SeedDemoUsers();
         // The token a log-on of the demonstration branch user hands out.
-        m_token = m_server->PortalTokens().Issue(QStringLiteral("branch"), false);
+        WithServerDatabase(*m_server, [this](QSqlDatabase& db) {
+            m_token = m_server->Tokens().Issue(db, TTokenPurpose::Portal, QStringLiteral("branch"));
+        });
         m_savedToken = TUserHTTPServiceCall::LoggedOnToken();
         TUserHTTPServiceCall::SetLoggedOnToken(m_token);
         m_saved = OnlineServiceSettings();

@@ -244,7 +244,6 @@ QList<QPair<QString, QString>> TAppServer::SeedDemoUsers()
         QSqlDatabase db = m_database->Open(name);
         m_database->Begin(db);
         auto rollback = ScopeExit([&] { m_database->Rollback(db); });
-        EnsurePortalCompanySecret(*this, db);
         const QString privileges = QStringLiteral("quorvel-desktop-access");
         const QString admin = AddPortalDemoUser(*this, db, QStringLiteral("admin"), QStringLiteral("USR-ADMIN"),
                                                 QStringLiteral("ROLE-ADMIN"), QStringLiteral("HQ"), privileges);

@@ -2,6 +2,7 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/QueryService.h"
+#include "AppServer/RecordSites.h"
 #include "AppServer/QuotedValueList.h"
 #include "AppServer/ServerTransaction.h"
 #include "AppServer/ServiceArgs.h"
@@ -81,6 +82,7 @@ QVariant enableInterimBilling(TServiceContext& ctx, const QVariantList& args)
     const QStringList bookings = *list;
     return InTransaction(ctx, [&] {
         for (const QString& booking : bookings) {
+            TRecordSites::RequireBooking(ctx, booking);
             const TResultSet rows = RunStatement(ctx,
                 QStringLiteral("select b.\"Client No\", b.BILLED_UP_TO_DATE, b.\"Required CO Date\", b.\"Required CI Date\" from \"Booking\" b "
                                "where b.\"Booking No\" = :booking and b.\"Status\" in ('BOOKING', 'OVERDUE_PU', 'CHECKING OUT', 'ON HIRE', "

@@ -3,6 +3,7 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/QueryService.h"
+#include "AppServer/RecordSites.h"
 #include "Pricing/uMoneyRounding.h"
 #include "Pricing/uQuorvelDayCalculator.h"
 #include "Pricing/uRateInterpreter.h"
@@ -745,6 +746,7 @@ QVariant recalcBooking(TServiceContext& ctx, const QVariantList& args)
 {
     const QString bookingNo = text(args.value(0)).trimmed();
     const bool reRate = args.value(1).toBool();
+    TRecordSites::RequireBooking(ctx, bookingNo);
     TServerTransaction transaction(ctx);
     const TResultSet booking = RunStatement(ctx,
                                    QStringLiteral("select \"Tariff No Used\", \"Required CO Date\", \"Required CO Time\", \"Required CI Date\", "

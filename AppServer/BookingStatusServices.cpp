@@ -5,6 +5,7 @@
 #include "AppServer/BookingServices.h"
 #include "AppServer/ExistingSite.h"
 #include "AppServer/InvoiceNumbers.h"
+#include "AppServer/RecordSites.h"
 #include "AppServer/RetrievalServices.h"
 #include "vcl/DateTime.h"
 #include "vcl/DateTimeFormat.h"
@@ -77,6 +78,7 @@ TResultSet bookingStatusUpdater(TServiceContext& ctx, const QVariantList& args)
     const QVariant cresBooking = args.value(6);
     if (bookingNo.trimmed().isEmpty()) throw Exception(QStringLiteral("A booking number is required"));
     if (status.isEmpty()) throw Exception(QStringLiteral("A booking status is required"));
+    TRecordSites::RequireBooking(ctx, bookingNo);
 
     const TResultSet current = RunStatement(ctx,
                                    QStringLiteral("select \"Status\", \"Required CO Date\", \"Required CO Time\", "

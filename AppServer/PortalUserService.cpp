@@ -6,7 +6,6 @@
 #include "AppServer/PortalMobileService.h"
 #include "AppServer/TokenStore.h"
 #include "AppServer/PortalUsers.h"
-#include "AppServer/ServerSecrets.h"
 #include "AppServer/ServerConnection.h"
 #include "AppServer/ServerHttp.h"
 #include "AppServer/ServerRights.h"
@@ -563,13 +562,6 @@ QString AddPortalDemoUser(TAppServer& AServer, QSqlDatabase& ADb, const QString&
                                       "ON CONFLICT (USERID) DO NOTHING"),
                        {AUserId, AUserName, ARoleId, ASiteId, AUserName.left(1).toUpper()});
     return password;
-}
-
-void EnsurePortalCompanySecret(TAppServer& AServer, QSqlDatabase& ADb)
-{
-    if (!TServerSecrets::Has(AServer.Database(), ADb, QStringLiteral("WEX_COMPANY_SECRET")))
-        TServerSecrets::Write(AServer.Database(), ADb, QStringLiteral("WEX_COMPANY_SECRET"),
-                              TPortalUsers::GeneratePassword() + TPortalUsers::GeneratePassword());
 }
 
 void RegisterPortalUserService(TServerHttp& AHttp, TAppServer& AServer)

@@ -27,10 +27,6 @@ void RegisterPortalUserService(TServerHttp& AHttp, TAppServer& AServer);
 // The portal address a client's WEX_REST_SERVICE_URL names for this stand-in.
 QString PortalUserServiceURL(const QString& AHost, quint16 AHttpPort);
 
-// Sets a generated company secret when none is set. ADb is a connection of AServer's database.
-class QSqlDatabase;
-void EnsurePortalCompanySecret(TAppServer& AServer, QSqlDatabase& ADb);
-
 // Adds a demonstration user with its profile and a generated password, which is returned
 // (empty when the user exists). ADb is a connection of AServer's database.
 class QSqlDatabase;

@@ -61,7 +61,19 @@ void TRecordSites::Require(TServiceContext& ACtx, const QString& ATable, const Q
                            const TSiteScope& AScope)
 {
     const TWriteCatalogue::TEntry* entry = ACtx.Server.WriteCatalogue().Find(ATable);
-    if (AScope.All || !entry || entry->SiteColumns.isEmpty() || AKey.trimmed().isEmpty())
+    if (AScope.All || !entry || AKey.trimmed().isEmpty())
+        return;
+    if (entry->SiteColumns.isEmpty() && !entry->OwnerTable.isEmpty()) {
+        // A row of an owned table is its owner's.
+        const TNativeTable table = nativeTable(ACtx.Db, ATable);
+        const TResultSet owners = ACtx.Server.Database().RunNative(
+            ACtx.Db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(table.Column(entry->OwnerColumn), table.Name, table.Column(AKeyColumn)),
+            {AKey.trimmed()});
+        for (const QVariantList& row : owners.Rows)
+            Require(ACtx, entry->OwnerTable, entry->OwnerKey, row.value(0).toString(), AScope);
+        return;
+    }
+    if (entry->SiteColumns.isEmpty())
         return;
     const TNativeTable table = nativeTable(ACtx.Db, ATable);
     QStringList columns;

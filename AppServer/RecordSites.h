@@ -15,7 +15,8 @@ struct TTableWrite;
 class TRecordSites
 {
 public:
-    // The row of ATable (listed with its sites in the write catalogue) whose AKeyColumn holds AKey.
+    // The row of ATable whose AKeyColumn holds AKey: its own sites, or its owner's when the
+    // write catalogue lists it with an owner.
     static void Require(TServiceContext& ACtx, const QString& ATable, const QString& AKeyColumn, const QString& AKey,
                         const TSiteScope& AScope);
     static void RequireBooking(TServiceContext& ACtx, const QString& ABookingNo);

@@ -2,6 +2,7 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/PdfDocument.h"
+#include "AppServer/RecordSites.h"
 #include "AppServer/ServerTransaction.h"
 #include "AppServer/ServiceArgs.h"
 #include "vcl/Currency.h"
@@ -92,6 +93,9 @@ QVariant deleteReports(TServiceContext& ctx, const QVariantList& args)
         if (pair.size() != 2) return 1;
         pairs.append({pair[0].toString(), pair[1].toString()});
     }
+    // The whole batch is refused when one of its invoices is another site's.
+    for (const auto& [id, type] : pairs)
+        TRecordSites::RequireInvoice(ctx, id);
     TServerTransaction transaction(ctx);
     for (const auto& [id, type] : pairs)
         RunStatement(ctx, QStringLiteral("DELETE FROM REPORT_ARCHIVE WHERE RELATED_ITEM_ID = :id AND REPORT_TYPE = :type"), {id, type});

@@ -3,6 +3,8 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/QueryService.h"
+#include "AppServer/RecordSites.h"
+#include "AppServer/ServerRights.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 #include "AppServer/ServerTransaction.h"
@@ -112,6 +114,7 @@ TResultSet checkIn(TServiceContext& ctx, const QVariantList& args)
     const QString bookVehicle = TextArg(args, 1);
     const QString fuel = TextArg(args, 2);
     const qlonglong mileage = args.value(3).toLongLong();
+    TRecordSites::Require(ctx, QStringLiteral("BookVehicle"), QStringLiteral("BKVeh"), bookVehicle, TServerRights::SitesOf(ctx));
     const TResultSet stats =
         RunStatement(ctx, QStringLiteral("update \"Vehicle Stats\" set current_fuel_level = :f, "
                                 "\"Miles to Date\" = case when \"Miles to Date\" is null or \"Miles to Date\" < :m then :m2 else \"Miles to Date\" end "

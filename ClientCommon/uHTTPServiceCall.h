@@ -131,7 +131,7 @@ private:
     int m_cursorsShown = 0;
 };
 
-// The mobile service: header lines "companyId:" and "apiKey:" (PMAK).
+// The mobile service: the header line "companyId:" and the logged-on user's bearer token.
 class TQuorvelMobileHTTPServiceCall : public THTTPServiceCall
 {
     Q_OBJECT
@@ -142,7 +142,8 @@ protected:
     void AddAPIAuth(THTTPRequest& ARequest) override;
 };
 
-// The risk service: "companyId:" (CompanyId when set, else the company's) and "apiKey:" (POAK).
+// The risk service: "companyId:" (CompanyId when set, else the company's) and the logged-on
+// user's bearer token.
 class TRiskHTTPServiceCall : public THTTPServiceCall
 {
     Q_OBJECT

@@ -12,18 +12,10 @@ struct TOnlineServiceSettings
     std::function<QString()> CompanyDetailsPkey;   // COMPANY_DETAILS_PKEY, default empty
     std::function<QString()> WEXRestServiceURL;    // WEX_REST_SERVICE_URL, default empty
     std::function<QString()> WEXUserApiKey;        // WEX_USER_API_KEY, default "HMX"
-    std::function<QString()> Pmak;                 // PMAK, default empty
-    std::function<QString()> Poak;                 // POAK, default empty
-    // The company's portal secret, whose hash is the password of the portal's basic
-    // authentication. The server keeps it: the program binds no reader.
-    std::function<QString()> WEXCompanySecret;     // WEX_COMPANY_SECRET, default empty
 
     QString GetCompanyDetailsPkey() const { return CompanyDetailsPkey ? CompanyDetailsPkey() : QString(); }
     QString GetWEXRestServiceURL() const { return WEXRestServiceURL ? WEXRestServiceURL() : QString(); }
     QString GetWEXUserApiKey() const { return WEXUserApiKey ? WEXUserApiKey() : QStringLiteral("HMX"); }
-    QString GetPmak() const { return Pmak ? Pmak() : QString(); }
-    QString GetPoak() const { return Poak ? Poak() : QString(); }
-    QString GetWEXCompanySecret() const { return WEXCompanySecret ? WEXCompanySecret() : QString(); }
 };
 
 // The process's readers; bound once at start-up, before the first call.

@@ -51,12 +51,6 @@ private:
                               "RISK_VISIBILITY_LEVELS", "RISK_INCIDENT_TYPE", "RISK_PERFORM_RISK_CHECK", "RISK_CHECK_REST",
                               "RISK_REPORT_INCIDENT_ADDRESS"}};
 
-public:
-    // The API keys the driver-risk and mobile service calls send.
-    // No key in the program: the installation's server stores them.
-    QM_SETTING_R(QString, POAK, "POAK", QuorvelDBSettings, QString())
-    QM_SETTING_R(QString, PMAK, "PMAK", QuorvelDBSettings, QString())
-
 private:
     const TConfigKeys m_web{this, QuorvelDBSettings(),
                             {"GOOGLE_MAPS_KEY", "QVLWEB2_ACCEPT", "QVLWEB2_REJECT", "QVLWEB2_BASE_ADDRESS"}};

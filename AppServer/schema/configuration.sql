@@ -40,6 +40,7 @@ INSERT INTO configuration_secret (configuration_name) VALUES ('POAK') ON CONFLIC
 INSERT INTO configuration_secret (configuration_name) VALUES ('PMAK') ON CONFLICT (configuration_name) DO NOTHING;
 INSERT INTO configuration_secret (configuration_name) VALUES ('WEX_USER_API_KEY') ON CONFLICT (configuration_name) DO NOTHING;
 INSERT INTO configuration_secret (configuration_name) VALUES ('WEX_COMPANY_SECRET') ON CONFLICT (configuration_name) DO NOTHING;
+INSERT INTO configuration_secret (configuration_name) VALUES ('GOOGLE_MAPS_KEY') ON CONFLICT (configuration_name) DO NOTHING;
 -- The access codes of the front screen's two guarded tools; unset, both stay refused.
 INSERT INTO configuration_secret (configuration_name) VALUES ('ACCOUNTS_UPDATE_PASSWORD') ON CONFLICT (configuration_name) DO NOTHING;
 INSERT INTO configuration_secret (configuration_name) VALUES ('RIVAL_SCORING_ACCESS_CODE') ON CONFLICT (configuration_name) DO NOTHING;

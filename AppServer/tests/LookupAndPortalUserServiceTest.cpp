@@ -3,6 +3,7 @@
 #include "AppServer/LookupServices.h"
 #include "AppServer/BrokerAvailabilityPage.h"
 #include "AppServer/PortalUserService.h"
+#include "AppServer/ServerSecrets.h"
 #include "portal/uWEXPkey.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwExceptions.h"
@@ -248,17 +249,14 @@ protected:
     }
     QString BranchToken() { return TokenOf(QStringLiteral("branch"), Password(QStringLiteral("branch"))); }
 
-    // The company secret the demonstration seed generated.
+    // The company secret a database made by an earlier server still holds.
     QString CompanySecret()
     {
         const QString name = QStringLiteral("portal-secret-test");
-        QString secret;
+        const QString secret = QStringLiteral("an earlier server's company secret");
         {
             QSqlDatabase db = m_server->Database().Open(name);
-            const TResultSet rs = m_server->Database().RunNative(
-                db, QStringLiteral("SELECT configuration_value FROM secret_setting WHERE configuration_name = ?"),
-                {QStringLiteral("WEX_COMPANY_SECRET")});
-            secret = rs.Rows.isEmpty() ? QString() : rs.Rows[0][0].toString();
+            TServerSecrets::Write(m_server->Database(), db, QStringLiteral("WEX_COMPANY_SECRET"), secret);
         }
         TServerDatabase::Close(name);
         return secret;
@@ -616,7 +614,6 @@ TEST_P(PortalUserServiceTest, CompanyRiskAndMobileCallsNeedAValidTokenOfAnActive
         TServerDatabase::Close(QStringLiteral("portal-active-test"));
     };
     const QString secret = CompanySecret();
-    ASSERT_FALSE(secret.isEmpty());
     const struct
     {
         const char* Name;

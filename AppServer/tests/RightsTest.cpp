@@ -152,6 +152,15 @@ TEST_P(ServerTest, WritesOutsideTheUsersRightsAreRefusedAndAudited)
              return execute(c, QStringLiteral("UPDATE \"Site Details\" SET \"Site Name\" = 'Renamed %1' WHERE \"Site ID\" = 'HQ'").arg(n));
          },
          "SELECT COUNT(*) FROM \"Site Details\" WHERE \"Site Name\" LIKE 'Renamed%'"},
+        {"the company renamed",
+         [](TTestClient& c, int n) { return execute(c, QStringLiteral("UPDATE COMPANY_DETAILS SET COMPANY_NAME = 'Renamed company %1'").arg(n)); },
+         "SELECT COUNT(*) FROM COMPANY_DETAILS WHERE COMPANY_NAME LIKE 'Renamed company%'"},
+        {"the setup changed by the resolver",
+         [](TTestClient& c, int n) {
+             return resolveUpdate(c, QStringLiteral("SELECT PKey, CREDIT_LIMIT_ERROR FROM Setup"), QStringLiteral("Setup"), QStringLiteral("PKey"),
+                                  {{QStringLiteral("CREDIT_LIMIT_ERROR"), QStringLiteral("Changed %1").arg(n)}});
+         },
+         "SELECT COUNT(*) FROM Setup WHERE CREDIT_LIMIT_ERROR LIKE 'Changed%'"},
         {"the branch user made an administrator",
          [](TTestClient& c, int) {
              return execute(c, QStringLiteral("UPDATE SECUSERDEFS SET SECROLEID = 'ROLE-ADMIN' WHERE USERID = 'USR-BRANCH'"));
@@ -556,8 +565,9 @@ TEST(WriteCatalogueTest, TheRowsOfAnUpdateOrDeleteAreToldByItsConditionOrNotAtAl
 namespace {
 
 // Rows of each kind a booking's and an invoice's tables hold, for site ASite under ATag: a
-// returned booking with its vehicle row, a charge line and a billing schedule, an invoice with
-// one line, an unnumbered invoice and an unnumbered interim bill.
+// returned booking with its vehicle row, a charge line and a billing schedule, a booking on
+// hire, a vehicle's statistics, an invoice with one line and an archived report, an
+// unnumbered invoice and an unnumbered interim bill.
 void arrangeOwnedRows(TAppServer& AServer, const QString& ATag, const QString& ASite)
 {
     const QStringList statements = {
@@ -570,6 +580,10 @@ void arrangeOwnedRows(TAppServer& AServer, const QString& ATag, const QString& A
         QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"Type\", \"Site_ID\", \"Invs Posted\") VALUES ('J%1', 3, '%2', 0)"),
         QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"Type\", \"Site_ID\", \"Invs Posted\") VALUES ('P%1', 1, '%2', 0)"),
         QStringLiteral("INSERT INTO schedule (SCHEDULE_ID, SCHEDULE_STATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE) VALUES ('S%1', 1, 'B%1', 'BOOKING')"),
+        QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"InvoiceSite\", \"OriginatingSite\", \"Status\") "
+                       "VALUES ('E%1', '%2', '%2', 'ON HIRE')"),
+        QStringLiteral("INSERT INTO \"Vehicle Stats\" (\"Registration No\") VALUES ('R%1')"),
+        QStringLiteral("INSERT INTO REPORT_ARCHIVE (REPORT_ARCHIVE_ID, RELATED_ITEM_ID, REPORT_TYPE) VALUES ('A%1', 'I%1', 'invoice')"),
     };
     for (const QString& sql : statements)
         RunOnServer(AServer, sql.arg(ATag, ASite));
@@ -610,7 +624,7 @@ QString executeWith(TTestClient& c, const QString& ASql, const QVariantList& ANa
 
 // A row of a booking's or an invoice's tables is its owner's: the branch (NTH) changes those
 // of its own site's bookings and invoices, by statement, through the resolver and through the
-// invoice services, and is refused Head Office's with the client's message and an AUDIT row,
+// booking and invoice services and procedures, and is refused Head Office's with the client's message and an AUDIT row,
 // nothing stored; an administrator changes both.
 TEST_P(ServerTest, TheRowsOfABookingOrInvoiceAndItsServicesFollowTheOwnersSite)
 {
@@ -695,6 +709,39 @@ TEST_P(ServerTest, TheRowsOfABookingOrInvoiceAndItsServicesFollowTheOwnersSite)
                          {QStringLiteral("CL1"), 0.0, 0.0, 0.0, QStringLiteral("I") + t, siteOfTag(t)});
          },
          nullptr},
+        {"a booking's status set by the status updater, with its vehicle row",
+         [](TTestClient& c, const QString& t) {
+             return executeWith(c, QStringLiteral("EXECUTE PROCEDURE booking_status_updater(:i_status, :i_book_no, :i_book_vehicle_no, "
+                                                  ":i_reg_no, :i_vehicle_status, null, null)"),
+                                {QStringLiteral("i_status"), QStringLiteral("i_book_no"), QStringLiteral("i_book_vehicle_no"),
+                                 QStringLiteral("i_reg_no"), QStringLiteral("i_vehicle_status")},
+                                {QStringLiteral("RETURNED"), QStringLiteral("B") + t, QStringLiteral("V") + t, QVariant(), QVariant()});
+         },
+         "SELECT COUNT(*) FROM \"BookVehicle\" WHERE \"BKVeh\" = 'V%1' AND \"Status\" = 'RETURNED'"},
+        {"a booking's vehicle checked in, with the vehicle's statistics",
+         [](TTestClient& c, const QString& t) {
+             return executeWith(c, QStringLiteral("execute procedure VEHICLE_CHECK_IN(:iregNo, :bkVehId, :ifuel, :iMileage)"),
+                                {QStringLiteral("iregNo"), QStringLiteral("bkVehId"), QStringLiteral("ifuel"), QStringLiteral("iMileage")},
+                                {QStringLiteral("R") + t, QStringLiteral("V") + t, QStringLiteral("8"), 1234});
+         },
+         "SELECT (SELECT COUNT(*) FROM \"BookVehicle\" WHERE \"BKVeh\" = 'V%1' AND \"CI Mileage\" = 1234) + "
+         "(SELECT COUNT(*) FROM \"Vehicle Stats\" WHERE \"Registration No\" = 'R%1' AND \"Miles to Date\" = 1234)"},
+        {"a booking's charges priced again",
+         [](TTestClient& c, const QString& t) {
+             return call(c, QStringLiteral("RECALC_BOOKING_SERVICE"), QString(), QString(), {QStringLiteral("B") + t, true});
+         },
+         nullptr},
+        {"a booking on hire moved onto interim billing",
+         [](TTestClient& c, const QString& t) {
+             return call(c, QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(), QString(), {QStringLiteral("'E%1'").arg(t)});
+         },
+         "SELECT COUNT(*) FROM schedule WHERE RELATED_ITEM_ID = 'E%1'"},
+        {"an invoice's archived report deleted",
+         [](TTestClient& c, const QString& t) {
+             return call(c, QStringLiteral("DELETE_REPORT_BY_RELATED_ITEM_ID_AND_TYPE_SERVICE"), QString(), QString(),
+                         {QVariant(QVariantList{QVariantList{QStringLiteral("I") + t, QStringLiteral("invoice")}})});
+         },
+         "SELECT COUNT(*) FROM REPORT_ARCHIVE WHERE RELATED_ITEM_ID = 'I%1' AND REPORT_TYPE = 'invoice'"},
         // Whose rows these are cannot be told from the statement.
         {"a charge line added by statement",
          [](TTestClient& c, const QString& t) {

@@ -88,7 +88,7 @@ TEST_P(SecretsTest, NoSecretReachesAClientSession)
     const QStringList names = secretNames(*m_server);
     for (const char* expected : {"Password", "KTN_INVOICING_DBPASSWORD", "WEB_BOOKING_PAYMENT_GATEWAY_VIEW_PASSWORD", "POAK", "PMAK",
                                  "WEX_USER_API_KEY", "WEX_COMPANY_SECRET", "ACCOUNTS_UPDATE_PASSWORD", "RIVAL_SCORING_ACCESS_CODE",
-                                 "BOOKING_ON_STOP_OVERRIDE_PASSWORD", "COMPANY_BANK_DETAILS_KEY", "RACKSPACE_API_PKEY"})
+                                 "BOOKING_ON_STOP_OVERRIDE_PASSWORD", "COMPANY_BANK_DETAILS_KEY", "RACKSPACE_API_PKEY", "GOOGLE_MAPS_KEY"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(expected))) << expected;
     for (const QString& name : names)
         if (secretValue(*m_server, name) == QLatin1String("<none>")) storeSecret(*m_server, name, QStringLiteral("held-") + name);

@@ -328,8 +328,6 @@ RISK_INCIDENT_TYPE                                                       DB    -
 RISK_PERFORM_RISK_CHECK                                                  DB    -
 RISK_CHECK_REST                                                          DB    -
 RISK_REPORT_INCIDENT_ADDRESS                                             DB    -
-POAK                                                                     DB    ''
-PMAK                                                                     DB    ''
 GOOGLE_MAPS_KEY                                                          DB    -
 QVLWEB2_ACCEPT                                                           DB    -
 QVLWEB2_REJECT                                                           DB    -

@@ -243,9 +243,6 @@ TEST(HTTPServiceCallTest, ARiskOrMobileCallBeforeLogOnSaysSoAndSendsNothing)
         TUserHTTPServiceCall::SetLoggedOnToken(savedToken);
     });
     OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("comp-1"); };
-    // Even a workstation that still holds the keys sends none of them.
-    OnlineServiceSettings().Pmak = [] { return QStringLiteral("pm"); };
-    OnlineServiceSettings().Poak = [] { return QStringLiteral("po"); };
     TUserHTTPServiceCall::SetLoggedOnToken(QString());
     RegisterHTTPServiceCallUnit();
     for (const char* className : {"TQuorvelMobileHTTPServiceCall", "TRiskHTTPServiceCall"}) {
@@ -278,8 +275,6 @@ TEST(HTTPServiceCallTest, ServiceClassesAddTheirHeaders)
     const QString savedToken = TUserHTTPServiceCall::LoggedOnToken();
     const auto restoreToken = qScopeGuard([savedToken] { TUserHTTPServiceCall::SetLoggedOnToken(savedToken); });
     OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("comp-1"); };
-    OnlineServiceSettings().Pmak = [] { return QStringLiteral("pm"); };
-    OnlineServiceSettings().Poak = [] { return QStringLiteral("po"); };
     TUserHTTPServiceCall::SetLoggedOnToken(QStringLiteral("tok-ann"));
     RegisterHTTPServiceCallUnit();
     std::unique_ptr<THTTPServiceCall> mobile(CreateHTTPServiceCall(QStringLiteral("TQuorvelMobileHTTPServiceCall")));

@@ -36,7 +36,6 @@ protected:
     {
         m_saved = OnlineServiceSettings();
         OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("comp-1"); };
-        OnlineServiceSettings().WEXCompanySecret = [] { return QStringLiteral("s3cret"); };
         m_savedToken = TUserHTTPServiceCall::LoggedOnToken();
         TUserHTTPServiceCall::SetLoggedOnToken(QStringLiteral("tok-ann"));
     }

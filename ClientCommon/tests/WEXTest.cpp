@@ -32,7 +32,6 @@ protected:
         m_savedAccess = WEXPortalUserAccess();
         m_savedOpener = TWEXBrowser::Opener();
         OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("comp-1"); };
-        OnlineServiceSettings().WEXCompanySecret = [] { return QStringLiteral("s3cret"); };
         m_savedToken = TUserHTTPServiceCall::LoggedOnToken();
         TUserHTTPServiceCall::SetLoggedOnToken(QStringLiteral("tok-ann"));
         WEXPortalUserAccess() = {};
@@ -282,8 +281,6 @@ TEST_F(WEXTest, BuilderActsForTheLoggedOnUserAndSendsNoSecret)
     ASSERT_TRUE(response);
     ASSERT_EQ(server.Requests().size(), 1);
     EXPECT_EQ(server.Requests()[0].Headers.value("authorization"), ExpectedAuth());
-    for (const QByteArray& value : server.Requests()[0].Headers)
-        EXPECT_FALSE(value.contains(WEXHashPassword(QStringLiteral("s3cret")).toUtf8()));
 }
 
 // Before log-on the company calls say which log-on is missing, and nothing is sent.

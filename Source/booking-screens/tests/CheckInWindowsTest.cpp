@@ -264,7 +264,6 @@ TEST_F(CheckInWindowsTest, TheComparisonShowsThePortalsInspectionChangesOrSaysIt
     });
     const TOnlineServiceSettings saved = OnlineServiceSettings();
     OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("c1"); };
-    OnlineServiceSettings().WEXCompanySecret = [] { return QStringLiteral("s3cret"); };
     OnlineServiceSettings().WEXRestServiceURL = [&portal] { return portal.Url(QStringLiteral("portal/")); };
     const TLoggedOnTokenScope logOn;   // the portal calls act for a logged-on user
     const auto restore = qScopeGuard([&saved] {

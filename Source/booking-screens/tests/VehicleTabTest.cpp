@@ -140,7 +140,6 @@ protected:
         m_savedAccess = WEXPortalUserAccess();
         m_savedOpener = TWEXBrowser::Opener();
         OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("c1"); };
-        OnlineServiceSettings().WEXCompanySecret = [] { return QStringLiteral("s3cret"); };
         const QString url = m_portal.Url(QStringLiteral("rest/"));
         OnlineServiceSettings().WEXRestServiceURL = [url] { return url; };
         auto* user = new TAuthenticatedUser();

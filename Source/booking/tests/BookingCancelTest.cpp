@@ -418,7 +418,6 @@ TEST_F(BookingCancelTest, ThePortalsBrokerCallDecidesWhetherTheSupplierColumnsAr
 {
     const TOnlineServiceSettings saved = OnlineServiceSettings();
     OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("comp-1"); };
-    OnlineServiceSettings().WEXCompanySecret = [] { return QStringLiteral("s3cret"); };
     struct TCase
     {
         const char* Name;

@@ -690,7 +690,6 @@ protected:
         ChargeLinesTest::SetUp();
         m_saved = OnlineServiceSettings();
         OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("comp-1"); };
-        OnlineServiceSettings().WEXCompanySecret = [] { return QStringLiteral("s3cret"); };
         const QString url = m_server.Url(QStringLiteral("rest/"));
         OnlineServiceSettings().WEXRestServiceURL = [url] { return url; };
     }

@@ -41,7 +41,6 @@ protected:
     {
         m_saved = OnlineServiceSettings();
         OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("comp-1"); };
-        OnlineServiceSettings().WEXCompanySecret = [] { return QStringLiteral("s3cret"); };
         const QString url = m_server.Url(QStringLiteral("rest/"));
         OnlineServiceSettings().WEXRestServiceURL = [url] { return url; };
         m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);

@@ -30,7 +30,6 @@ TEST(RiskListTest, SearchPutsTheReplyOrTheFailureIntoTheMemo)
 {
     TOnlineServiceSettings saved = OnlineServiceSettings();
     OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("comp-1"); };
-    OnlineServiceSettings().Poak = [] { return QStringLiteral("po"); };
     QByteArray reply = R"([{"primaryParty":"J SMITH"}])";
     int status = 200;
     TLocalHttpServer server([&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(reply, status); });

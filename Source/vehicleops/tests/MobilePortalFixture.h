@@ -11,9 +11,8 @@
 
 #include <memory>
 
-// The portal on 127.0.0.1 for company "c1", logged on with token "tok-ann" (the company secret
-// "s3cret" is still set on the workstation, and must not travel), answering by Route when set,
-// else with Reply; its requests are kept. Messages are answered with MessageAnswer.
+// The portal on 127.0.0.1 for company "c1", logged on with token "tok-ann", answering by Route
+// when set, else with Reply; its requests are kept. Messages are answered with MessageAnswer.
 class MobilePortalTest : public ::testing::Test
 {
 protected:
@@ -21,7 +20,6 @@ protected:
     {
         m_saved = OnlineServiceSettings();
         OnlineServiceSettings().CompanyDetailsPkey = [] { return QStringLiteral("c1"); };
-        OnlineServiceSettings().WEXCompanySecret = [] { return QStringLiteral("s3cret"); };
         m_savedToken = TUserHTTPServiceCall::LoggedOnToken();
         TUserHTTPServiceCall::SetLoggedOnToken(QStringLiteral("tok-ann"));
         OnlineServiceSettings().WEXRestServiceURL = [this] { return m_portal.Url(QStringLiteral("portal/")); };

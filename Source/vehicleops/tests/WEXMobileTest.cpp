@@ -69,8 +69,6 @@ TEST_F(WEXMobileTest, TheJobCountIsReadFromTheEncodedEntityPathAndOffersTheListO
     EXPECT_EQ(QUrl::fromPercentEncoding(path.mid(path.lastIndexOf('/') + 1)),
               TWEXPkey::EncodePkeyWithSuffix(QStringLiteral("#B 1&2"), QStringLiteral("c1")));
     EXPECT_EQ(first.Headers.value("authorization"), "Bearer tok-ann");
-    for (const QByteArray& value : first.Headers)
-        EXPECT_FALSE(value.contains(WEXHashPassword(QStringLiteral("s3cret")).toUtf8()));
 }
 
 TEST_F(WEXMobileTest, BeforeLogOnAMobileCallSaysSoAndSendsNothing)

@@ -220,7 +220,7 @@ TRateCard loadRateCard(TServiceContext& ctx, const QString& AKey)
                                   {AKey});
     for (const QVariantList& r : prices.Rows)
         // The rate card's quoter writes the amount as a rate text, which is priced exactly below.
-        card.Prices.push_back({cell(r[0]), cell(r[1]), r[2].toInt(), MoneyOf(r[3]).ToDouble(), r[4].toInt() == -1});
+        card.Prices.push_back({cell(r[0]), cell(r[1]), r[2].toInt(), MoneyOf(r[3]), r[4].toInt() == -1});
     const TResultSet periods = RunStatement(ctx, QStringLiteral("select s.TARIFF_ITEM_SPECIFIC_PKEY, s.TITLE, s.START_DOW, s.END_DOW, s.START_TIME, "
                                                        "s.END_TIME, s.MINS_TOLERANCE from TARIFF_ITEM_SPECIFIC s inner join "
                                                        "TARIFF_RATE_CARD_SPECIFIC c on c.TARIFF_ITEM_SPECIFIC_PKEY = s.TARIFF_ITEM_SPECIFIC_PKEY "
@@ -330,7 +330,7 @@ QVariant quoteReply(TServiceContext& ctx, TQuoteRequest& AReq, const TRateCard& 
             line.Description = itemRef;
         QString vatPeriod;
         line.VatRating = vatRate(ctx, cell(first(item, QStringLiteral("TAX_CODE"))), AReq.CheckOut, vatPeriod);
-        line.Calculated = TInterpreter::GetAmount(rate) * Currency(units) * Currency(items);
+        line.Calculated = TInterpreter::GetValue(rate) * Currency(units) * Currency(items);
         splitCharge(line, line.Calculated, ACard.Gross, AReq.ChargeVat);
         lines.push_back(line);
     };

@@ -67,6 +67,44 @@ void SchemaUpgrade::WidenTextColumns(QSqlDatabase& ADb, const QString& AFile, co
     }
 }
 
+void SchemaUpgrade::MakeMoneyColumnsExact(QSqlDatabase& ADb, const QString& AFile, const QString& ATable,
+                                          const QList<QPair<QString, QString>>& AColumns)
+{
+    if (ADb.driverName() != QLatin1String("QPSQL"))
+        return;
+    static const QRegularExpression declared(
+        QStringLiteral("^\\s*(?:\"[^\"]+\"|\\S+)\\s+NUMERIC\\s*\\(\\s*(\\d+)\\s*,\\s*(\\d+)\\s*\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QSqlQuery existing(ADb);
+    existing.prepare(QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
+                                    "WHERE table_schema = current_schema() AND lower(table_name) = lower(?) "
+                                    "AND data_type IN ('double precision', 'real')"));
+    existing.addBindValue(unquoted(ATable));
+    if (!existing.exec())
+        throw EDatabaseError(QStringLiteral("Schema %1: %2").arg(AFile, existing.lastError().text()));
+    QList<QPair<QString, QString>> floats;   // table, column as stored
+    while (existing.next())
+        floats.append({existing.value(0).toString(), existing.value(1).toString()});
+    for (const auto& [column, line] : AColumns) {
+        const QRegularExpressionMatch m = declared.match(line);
+        if (!m.hasMatch())
+            continue;
+        const int precision = m.captured(1).toInt();
+        const int scale = m.captured(2).toInt();
+        for (const auto& [table, stored] : floats) {
+            if (stored.compare(column, Qt::CaseInsensitive) != 0)
+                continue;
+            // A float becomes numeric through its shortest decimal text (15 digits), so 45.99
+            // stays 45.99; one statement, so a value that does not fit changes nothing.
+            QSqlQuery alter(ADb);
+            if (!alter.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE NUMERIC(%3,%4) USING round(CAST(%2 AS NUMERIC), %4)")
+                                .arg(quoted(table), quoted(stored)).arg(precision).arg(scale)))
+                throw EDatabaseError(QStringLiteral("Schema %1: making %2 of %3 exact: %4")
+                                         .arg(AFile, column, ATable, alter.lastError().text()));
+        }
+    }
+}
+
 bool SchemaUpgrade::IsUniqueIndex(const QString& ASql)
 {
     return uniqueIndex().match(ASql).hasMatch();

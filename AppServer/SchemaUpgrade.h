@@ -17,6 +17,12 @@ namespace SchemaUpgrade {
 void WidenTextColumns(QSqlDatabase& ADb, const QString& AFile, const QString& ATable,
                       const QList<QPair<QString, QString>>& AColumns);
 
+// PostgreSQL: each column that the schema declares NUMERIC (money) and the database still holds
+// as a binary float is changed to the declared type, its values taken to the declared places.
+// SQLite stores numbers by value, not by column type.
+void MakeMoneyColumnsExact(QSqlDatabase& ADb, const QString& AFile, const QString& ATable,
+                           const QList<QPair<QString, QString>>& AColumns);
+
 // True for "CREATE UNIQUE INDEX [IF NOT EXISTS] name ON table (columns) [WHERE condition]".
 bool IsUniqueIndex(const QString& ASql);
 

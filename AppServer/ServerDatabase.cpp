@@ -349,8 +349,10 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
             QSqlQuery q(*createIn);
             if (!q.exec(sql))
                 throw EDatabaseError(QStringLiteral("Schema %1: %2").arg(name, q.lastError().text()));
-            if (!created.isEmpty() && AddMissingColumns(*createIn, name, created, defined))
+            if (!created.isEmpty() && AddMissingColumns(*createIn, name, created, defined)) {
                 SchemaUpgrade::WidenTextColumns(*createIn, name, created, defined);
+                SchemaUpgrade::MakeMoneyColumnsExact(*createIn, name, created, defined);
+            }
             else if (!created.isEmpty()) {
                 // The table's key changed: the old rows stay, under another name, beside the new table.
                 const QString bare = created.startsWith(u'"') ? created.mid(1, created.size() - 2) : created;

@@ -44,7 +44,7 @@ TKTNRateCardQuoter::TResult TKTNRateCardQuoter::Quote(const std::vector<TKTNQuot
             line.Description = TInterpreter::Describe(line.Rate, line.Units, QString());
         }
         line.UnitCost = TInterpreter::GetValue(line.Rate);
-        line.TotalCost = line.UnitCost * line.Units;
+        line.TotalCost = line.UnitCost * Currency(line.Units);
         result.Lines.push_back(line);
     }
     return result;

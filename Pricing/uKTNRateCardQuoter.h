@@ -22,7 +22,7 @@ struct TKTNQuotePrice
     QString ItemKey;
     QString SpecificKey;
     int StartPeriod = 0;
-    double AmountPerUnit = 0;
+    Currency AmountPerUnit;
     bool AmountFixed = false;
 };
 
@@ -30,9 +30,9 @@ struct TKTNQuoteLine
 {
     QString ItemRef;
     QString Rate;
-    double UnitCost = 0;
+    Currency UnitCost;
     int Units = 0;
-    double TotalCost = 0;
+    Currency TotalCost;   // units x unit cost, exact
     QString Description;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ struct TKTNSpecificPeriodShape
 struct TKTNDailyBand
 {
     int StartPeriod = 0;
-    double AmountPerUnit = 0;
+    Currency AmountPerUnit;
     bool AmountFixed = false;
 };
 

@@ -51,19 +51,7 @@ bool TKTNTariffPriceAmountInterpreter::IsFixed(const QString& AValue)
     return !AValue.isEmpty() && AValue.at(0).toUpper() == u'F';
 }
 
-double TKTNTariffPriceAmountInterpreter::GetValue(const QString& AValue)
-{
-    if (AValue.isEmpty())
-        return 0;
-    QString text = AValue;
-    if (text.endsWith(u'%'))
-        text.chop(1);
-    if (IsFixed(text))
-        text.remove(0, 1);
-    return StrToFloat(text);
-}
-
-Currency TKTNTariffPriceAmountInterpreter::GetAmount(const QString& AValue)
+Currency TKTNTariffPriceAmountInterpreter::GetValue(const QString& AValue)
 {
     if (AValue.isEmpty())
         return Currency(0);
@@ -75,12 +63,9 @@ Currency TKTNTariffPriceAmountInterpreter::GetAmount(const QString& AValue)
     return ReadRateValue(text.trimmed());
 }
 
-QString TKTNTariffPriceAmountInterpreter::FormatAmount(bool AFixed, double AValue)
+QString TKTNTariffPriceAmountInterpreter::FormatAmount(bool AFixed, Currency AValue)
 {
-    TFormatSettings plain;
-    plain.DecimalSeparator = u'.';
-    plain.ThousandSeparator = QChar();
-    const QString text = FloatToStr(AValue, plain);
+    const QString text = AValue.ToString();
     return AFixed ? QStringLiteral("F") + text : text;
 }
 
@@ -93,5 +78,5 @@ QString TKTNTariffPriceAmountInterpreter::Describe(const QString& AAmount, int A
         prefix = QStringLiteral("1 x ") + ALabel + QStringLiteral(" @ ");
     else
         prefix = QStringLiteral("1 x ");
-    return QStringLiteral("(") + prefix + FloatToStrF(GetValue(AAmount), ffCurrency, 15, 2) + QStringLiteral(")");
+    return QStringLiteral("(") + prefix + CurrToStrF(GetValue(AAmount), ffCurrency, 2) + QStringLiteral(")");
 }

@@ -34,13 +34,12 @@ public:
     bool IsValidPercentage(QString& AValue);
 
     static bool IsFixed(const QString& AValue);
-    // Empty text is 0; a trailing "%" and a leading "F" are dropped. EConvertError for text
-    // that is no number.
-    static double GetValue(const QString& AValue);
-    // The same value as money, exactly to four places.
-    static Currency GetAmount(const QString& AValue);
-    // Shortest general text of up to 15 significant digits, "F" in front when fixed.
-    static QString FormatAmount(bool AFixed, double AValue);
+    // Empty text is 0; a trailing "%" and a leading "F" are dropped; the rest is read exactly
+    // to the four places the patterns allow (an amount, or the adjustment's percentage).
+    // EConvertError for text that is no number.
+    static Currency GetValue(const QString& AValue);
+    // Shortest text of the value (no trailing zeros), "F" in front when fixed.
+    static QString FormatAmount(bool AFixed, Currency AValue);
     // "(3 x Days @ £25.00)", "(1 x Weekend @ £40.00)", "(1 x £40.00)": the currency of the
     // process-wide format settings, 2 decimals.
     static QString Describe(const QString& AAmount, int AUnits, const QString& ALabel);

@@ -19,12 +19,12 @@ int TKTNTariffPriceCalculator::CalculateUnits(int ADays, bool AFixed, int ADaysI
     return (ADays / 7) * ADaysInWeek + std::min(ADays % 7, ADaysInWeek);
 }
 
-double TKTNTariffPriceCalculator::CalculatePrice(int ADays, bool AFixed, int ADaysInWeek, double AAmountPerUnit)
+Currency TKTNTariffPriceCalculator::CalculatePrice(int ADays, bool AFixed, int ADaysInWeek, Currency AAmountPerUnit)
 {
-    return CalculateUnits(ADays, AFixed, ADaysInWeek) * AAmountPerUnit;
+    return Currency(CalculateUnits(ADays, AFixed, ADaysInWeek)) * AAmountPerUnit;
 }
 
-double TKTNTariffPriceCalculator::CalculatePriceFromAmount(int ADays, const QString& AAmount, int ADaysInWeek)
+Currency TKTNTariffPriceCalculator::CalculatePriceFromAmount(int ADays, const QString& AAmount, int ADaysInWeek)
 {
     return CalculatePrice(ADays, TKTNTariffPriceAmountInterpreter::IsFixed(AAmount), ADaysInWeek,
                           TKTNTariffPriceAmountInterpreter::GetValue(AAmount));

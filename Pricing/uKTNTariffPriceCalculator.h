@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vcl/Classes.h"
+#include "vcl/Currency.h"
 #include "vcl/Exceptions.h"
 
 #include <QString>
@@ -19,6 +20,7 @@ public:
     // A fixed price is one unit; otherwise at most ADaysInWeek of every 7 days are charged.
     // EKTNTariffPriceCalculator "Days in week must be between 0 and 7" outside 0..7.
     static int CalculateUnits(int ADays, bool AFixed, int ADaysInWeek);
-    static double CalculatePrice(int ADays, bool AFixed, int ADaysInWeek, double AAmountPerUnit);
-    static double CalculatePriceFromAmount(int ADays, const QString& AAmount, int ADaysInWeek);
+    // Units x amount, exact (four places): the total of a line before it is rounded.
+    static Currency CalculatePrice(int ADays, bool AFixed, int ADaysInWeek, Currency AAmountPerUnit);
+    static Currency CalculatePriceFromAmount(int ADays, const QString& AAmount, int ADaysInWeek);
 };

@@ -1,6 +1,8 @@
 #include "ServerFixture.h"
 #include "ServerStatements.h"
 
+#include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
 #include "middleware/mwExceptions.h"
 
 #include <QSqlError>
@@ -150,6 +152,64 @@ TEST_P(SchemaUpgradeTest, NarrowerTextColumnsOfAnEarlierDatabaseAreWidened)
     ExecOnServer(client->Client, QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Required Group\") values ('NEW', :g)"), {twenty});
     EXPECT_EQ(RowsOnServer(client->Client, QStringLiteral("select \"Booking No\", \"Required Group\" from \"Booking\" order by 1")),
               QStringLiteral("NEW|%1;OLD|A").arg(twenty));
+}
+
+// Money columns made as binary floats by an earlier version become the declared NUMERIC at the
+// next upgrade, each stored value kept to its four places; other float columns stay.
+TEST_P(SchemaUpgradeTest, MoneyColumnsStillFloatBecomeExactWithTheirValues)
+{
+    if (GetParam() != TSqlBackend::PostgreSQL)
+        GTEST_SKIP() << "SQLite stores numbers by value, not by column type";
+    Native(QStringLiteral("alter table TARIFF_ITEM_PRICE alter column AMOUNT_PER_UNIT type double precision"));
+    Native(QStringLiteral("alter table \"Booking\" alter column \"Fuel_VATRATE\" type real"));
+    const struct
+    {
+        const char* Key;
+        const char* Stored;
+        qint64 Raw;   // in 1/10000
+        bool Null = false;
+    } prices[] = {{"p1", "45.99", 459900},    {"p2", "0.155", 1550},        {"p3", "12.3456", 123456},
+                  {"p4", "-2.675", -26750},   {"p5", "0.1 + 0.2", 3000},    {"p6", "9999999999.9999", 99999999999999},
+                  {"p7", "NULL", 0, true}};
+    for (const auto& p : prices)
+        RunOnServer(*m_server, QStringLiteral("insert into TARIFF_ITEM_PRICE (TARIFF_ITEM_PRICE_PKEY, TARIFF_ITEM_PKEY, START_PERIOD, AMOUNT_PER_UNIT) "
+                                              "values ('%1', 'item', 1, %2)")
+                                   .arg(QString::fromLatin1(p.Key), QString::fromLatin1(p.Stored)));
+    RunOnServer(*m_server, QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Fuel_VATRATE\") values ('OLDVAT', 17.5)"));
+
+    m_server->Init();
+    auto type = [&](const char* ATable, const char* AColumn) {
+        const auto r = RunOnServer(*m_server, QStringLiteral("select data_type, numeric_scale from information_schema.columns "
+                                                            "where table_schema = current_schema() and lower(table_name) = lower(?) "
+                                                            "and lower(column_name) = lower(?)"),
+                                   {QString::fromLatin1(ATable), QString::fromLatin1(AColumn)});
+        return r.Rows.value(0).value(0).toString() + u'/' + r.Rows.value(0).value(1).toString();
+    };
+    EXPECT_EQ(type("TARIFF_ITEM_PRICE", "AMOUNT_PER_UNIT"), QStringLiteral("numeric/4"));
+    EXPECT_EQ(type("Booking", "Fuel_VATRATE"), QStringLiteral("numeric/4"));
+    // A date column is a float by design and is left so.
+    EXPECT_EQ(type("Booking", "Required CO Date").section(u'/', 0, 0), QStringLiteral("double precision"));
+    EXPECT_EQ(RunOnServer(*m_server, QStringLiteral("select count(*) from TARIFF_ITEM_PRICE where AMOUNT_PER_UNIT is null")).Rows.value(0).value(0).toInt(), 1);
+    // Read as the client reads them: every row kept, each value exact to four places.
+    auto client = NewClient();
+    TMWClientQuery q;
+    q.SetClient(&client->Client);
+    q.SetSQL(QStringLiteral("select TARIFF_ITEM_PRICE_PKEY, AMOUNT_PER_UNIT from TARIFF_ITEM_PRICE where TARIFF_ITEM_PKEY = 'item' order by 1"));
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), int(std::size(prices)));
+    for (const auto& p : prices) {
+        ASSERT_TRUE(q.Locate(QStringLiteral("TARIFF_ITEM_PRICE_PKEY"), QString::fromLatin1(p.Key))) << p.Key;
+        TField* amount = q.FieldByName(QStringLiteral("AMOUNT_PER_UNIT"));
+        if (p.Null)
+            EXPECT_TRUE(amount->IsNull()) << p.Stored;
+        else
+            EXPECT_EQ(amount->AsCurrency().Raw(), p.Raw) << p.Stored;
+    }
+    EXPECT_EQ(RowsOnServer(client->Client, QStringLiteral("select \"Fuel_VATRATE\" from \"Booking\" where \"Booking No\" = 'OLDVAT'")),
+              QStringLiteral("17.5"));
+    // A second upgrade finds nothing to change.
+    m_server->Init();
+    EXPECT_EQ(type("TARIFF_ITEM_PRICE", "AMOUNT_PER_UNIT"), QStringLiteral("numeric/4"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SchemaUpgradeTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);

@@ -49,18 +49,27 @@ TEST(KTNAmountStrings, ValidatorsAnswerAndTrimToTheirPattern)
 
 TEST(KTNAmountStrings, ValuesFormattingAndDescriptions)
 {
-    EXPECT_EQ(TInterpreter::GetValue(QString()), 0);
-    EXPECT_EQ(TInterpreter::GetValue(QStringLiteral("F40")), 40);
-    EXPECT_EQ(TInterpreter::GetValue(QStringLiteral("f40")), 40);
-    EXPECT_EQ(TInterpreter::GetValue(QStringLiteral("-5%")), -5);
-    EXPECT_EQ(TInterpreter::GetValue(QStringLiteral("12.3456")), 12.3456);
-    EXPECT_THROW(TInterpreter::GetValue(QStringLiteral("F")), EConvertError);
+    // Raw values in 1/10000: read exactly, never through a binary double.
+    struct TValueCase { const char* Text; qint64 Raw; };
+    const TValueCase values[] = {{"", 0},          {"F40", 400000},  {"f40", 400000},     {"-5%", -50000},
+                                 {"12.3456", 123456}, {"19.99", 199900}, {"0.155", 1550},  {"-2.5%", -25000},
+                                 {"F0.0001", 1},   {"2.675", 26750}};
+    for (const TValueCase& c : values)
+        EXPECT_EQ(TInterpreter::GetValue(QString::fromLatin1(c.Text)).Raw(), c.Raw) << c.Text;
+    for (const char* bad : {"F", "abc", "%", "1,5"})
+        EXPECT_THROW(TInterpreter::GetValue(QString::fromLatin1(bad)), EConvertError) << bad;
     EXPECT_TRUE(TInterpreter::IsFixed(QStringLiteral("f1")));
     EXPECT_FALSE(TInterpreter::IsFixed(QString()));
 
-    EXPECT_EQ(TInterpreter::FormatAmount(false, 25.5), QStringLiteral("25.5"));
-    EXPECT_EQ(TInterpreter::FormatAmount(true, 40), QStringLiteral("F40"));
-    EXPECT_EQ(TInterpreter::FormatAmount(false, 0.1 + 0.2), QStringLiteral("0.3"));
+    struct TFormatCase { bool Fixed; qint64 Raw; const char* Text; };
+    const TFormatCase formats[] = {{false, 255000, "25.5"}, {true, 400000, "F40"},   {false, 3000, "0.3"},
+                                   {false, 123456, "12.3456"}, {true, -50000, "F-5"}, {false, 0, "0"},
+                                   {false, 199900, "19.99"}};
+    for (const TFormatCase& c : formats)
+        EXPECT_EQ(TInterpreter::FormatAmount(c.Fixed, Currency::FromRaw(c.Raw)), QString::fromLatin1(c.Text)) << c.Text;
+    // What is shown is read back as the same value.
+    for (qint64 raw : {1LL, 199900LL, 123456LL, -25000LL, 999999999LL})
+        EXPECT_EQ(TInterpreter::GetValue(TInterpreter::FormatAmount(true, Currency::FromRaw(raw))).Raw(), raw) << raw;
 
     EXPECT_EQ(TInterpreter::Describe(QStringLiteral("25"), 3, QString()), QStringLiteral("(3 x Days @ \u00A325.00)"));
     EXPECT_EQ(TInterpreter::Describe(QStringLiteral("25"), 3, QStringLiteral("Weekend")),
@@ -87,8 +96,15 @@ TEST(KTNTariffPriceCalculator, UnitsOfAFiveOrSevenDayWeek)
             EXPECT_EQ(e.Message(), QStringLiteral("Days in week must be between 0 and 7"));
         }
     }
-    EXPECT_DOUBLE_EQ(TKTNTariffPriceCalculator::CalculatePriceFromAmount(13, QStringLiteral("30"), 5), 300);
-    EXPECT_DOUBLE_EQ(TKTNTariffPriceCalculator::CalculatePriceFromAmount(13, QStringLiteral("F150"), 5), 150);
+    // Units x amount exactly, four places kept: 3 x 0.155 is 0.465, not a binary 0.46499...
+    struct TPriceCase { int Days; const char* Amount; int DaysInWeek; qint64 Raw; };
+    const TPriceCase prices[] = {{13, "30", 5, 3000000},     {13, "F150", 5, 1500000}, {3, "0.155", 7, 4650},
+                                 {3, "45.99", 7, 1379700},   {7, "12.3456", 5, 617280}, {1, "2.675", 7, 26750},
+                                 {29, "19.99", 7, 5797100},  {0, "40", 7, 0}};
+    for (const TPriceCase& c : prices)
+        EXPECT_EQ(TKTNTariffPriceCalculator::CalculatePriceFromAmount(c.Days, QString::fromLatin1(c.Amount), c.DaysInWeek).Raw(),
+                  c.Raw)
+            << c.Days << " x " << c.Amount;
 }
 
 TEST(KTNTariffPeriodRules, HireDaysOfTheNetwork)
@@ -217,7 +233,7 @@ struct TQuoteCard
     std::vector<TKTNQuotePrice> Prices = {
         {"rent", "", 1, 40, false},  {"rent", "", 7, 150, true}, {"rent", "weekend", 0, 99, true},
         {"rent-other", "", 1, 10, false}, {"cdw", "", 1, 5, false}, {"cdw", "weekend", 0, 12, true},
-        {"mls", "", 1, 0.2, false},
+        {"mls", "", 1, Currency::FromRaw(2000), false},
     };
     std::vector<TKTNSpecificPeriodShape> Periods = {Weekend("weekend")};
 };
@@ -251,6 +267,26 @@ TEST(KTNRateCardQuoter, WeekendPriceOnlyWhenTheCardHasThePeriod)
     EXPECT_EQ(LineOf(unassigned, "RENT")->Rate, QStringLiteral("40"));
     EXPECT_EQ(LineOf(unassigned, "RENT")->Units, 3);
     EXPECT_EQ(LineOf(unassigned, "CDW")->TotalCost, 15);
+}
+
+TEST(KTNRateCardQuoter, LineTotalsAreExactForFourPlaceAmounts)
+{
+    // Every amount of four places, times every day count of a month: the line total is the
+    // integer product, as a reference in 1/10000 computes it.
+    TQuoteCard card;
+    card.Items = {{"rent", "RENT", "", false}};
+    int mismatches = 0;
+    for (qint64 raw = 1; raw < 200000; raw += 997) {
+        card.Prices = {{"rent", "", 1, Currency::FromRaw(raw), false}};
+        for (int days = 1; days <= 30; ++days) {
+            const auto quote = TKTNRateCardQuoter::Quote(card.Items, card.Prices, {}, {}, QStringLiteral("CDAR"), At(1, 9),
+                                                         IncDay(At(1, 9), days));
+            if (quote.Lines.size() != 1 || quote.Lines[0].TotalCost.Raw() != raw * days
+                || TInterpreter::GetValue(quote.Lines[0].Rate).Raw() != raw)
+                ++mismatches;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(KTNRateCardQuoter, DailyBandsUnitsGroupsAndEqualMoments)

@@ -350,7 +350,7 @@ QString TInvoiceManager::CreateInvoiceFromChargeLines(const QString& ABookingNo,
 }
 
 std::unique_ptr<TInvoice> TInvoiceManager::BuildSingleLineInvoice(int AType, const QString& ABookingNo, const QString& ANotes,
-                                                                  double AVatRate, Currency AGross, Currency AVat,
+                                                                  Currency AVatRate, Currency AGross, Currency AVat,
                                                                   Currency ANet, const QString& AVatPeriodID,
                                                                   const QString& ADescription, const QString& AItemRef,
                                                                   const QString& ARegNo, const QString& AClientNo,
@@ -379,7 +379,7 @@ std::unique_ptr<TInvoice> TInvoiceManager::BuildSingleLineInvoice(int AType, con
     line->SetNoOfItems(1);
     line->SetNetPerItem(ANet);
     line->SetNetTotal(ANet);
-    line->SetFieldValue(QStringLiteral("VATRate"), AVatRate);
+    line->SetFieldValue(QStringLiteral("VATRate"), QVariant::fromValue(AVatRate));
     line->SetVatAmount(AVat);
     line->SetVatAmountModified(false);
     line->SetGrossTotal(AGross);
@@ -399,7 +399,7 @@ std::unique_ptr<TInvoice> TInvoiceManager::BuildSingleLineInvoice(int AType, con
 }
 
 QString TInvoiceManager::CreateSingleLineInvoice(int AType, const QString& ABookingNo, const QString& ANotes,
-                                                 bool AAssignNumber, double AVatRate, Currency AGross, Currency AVat,
+                                                 bool AAssignNumber, Currency AVatRate, Currency AGross, Currency AVat,
                                                  Currency ANet, const QString& AVatPeriodID, const QString& ADescription,
                                                  const QString& AItemRef, const QString& ARegNo, const QString& AClientNo,
                                                  const QString& ASiteID)
@@ -414,7 +414,7 @@ QString TInvoiceManager::CreateSingleLineInvoice(int AType, const QString& ABook
 }
 
 QString TInvoiceManager::CreateSundryInvoice(const QString& ABookingNo, const QString& ASiteID, const QString& ANotes,
-                                             bool AFinalise, double AVatRate, Currency AGross, Currency AVat, Currency ANet,
+                                             bool AFinalise, Currency AVatRate, Currency AGross, Currency AVat, Currency ANet,
                                              const QString& AVatPeriodID, const QString& ADescription,
                                              const QString& AItemRef, const QString& ARegNo, const QString& AClientNo)
 {

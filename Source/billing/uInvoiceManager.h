@@ -116,11 +116,11 @@ public:
                                          TDateTime AChargeTo, TDataSet* AChargeLines, const QString& AInvoiceSiteID,
                                          const QString& ACurrentRegNo, const QString& ARegNo, const QString& AClientNo);
     QString CreateSingleLineInvoice(int AType, const QString& ABookingNo, const QString& ANotes, bool AAssignNumber,
-                                    double AVatRate, Currency AGross, Currency AVat, Currency ANet,
+                                    Currency AVatRate, Currency AGross, Currency AVat, Currency ANet,
                                     const QString& AVatPeriodID, const QString& ADescription, const QString& AItemRef,
                                     const QString& ARegNo, const QString& AClientNo, const QString& ASiteID);
     QString CreateSundryInvoice(const QString& ABookingNo, const QString& ASiteID, const QString& ANotes, bool AFinalise,
-                                double AVatRate, Currency AGross, Currency AVat, Currency ANet,
+                                Currency AVatRate, Currency AGross, Currency AVat, Currency ANet,
                                 const QString& AVatPeriodID, const QString& ADescription, const QString& AItemRef,
                                 const QString& ARegNo, const QString& AClientNo);
 
@@ -129,7 +129,7 @@ public:
 private:
     // Steps 1 to 4 of a single-line invoice: header, one gross line, totals, period.
     std::unique_ptr<TInvoice> BuildSingleLineInvoice(int AType, const QString& ABookingNo, const QString& ANotes,
-                                                     double AVatRate, Currency AGross, Currency AVat, Currency ANet,
+                                                     Currency AVatRate, Currency AGross, Currency AVat, Currency ANet,
                                                      const QString& AVatPeriodID, const QString& ADescription,
                                                      const QString& AItemRef, const QString& ARegNo,
                                                      const QString& AClientNo, const QString& ASiteID);

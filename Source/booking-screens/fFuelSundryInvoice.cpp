@@ -138,7 +138,7 @@ QString TfrmFuelSundryInvoice::CreateFuelSundryInvoice()
     if (gross == Currency())
         throw Exception(QStringLiteral("Cannot create an invoice for 0 (zero)"));
     const QString description = TDescItemManager::GetInstance()->GetFuelChargeDescription(
-        m_charge->Litres(), m_charge->PricePerLitre().ToDouble(), m_vatRate);
+        m_charge->Litres(), m_charge->PricePerLitre(), m_vatRate);
     return TInvoiceManager::GetInstance()->CreateSundryInvoice(
         m_booking->GetBookingNo(), QuorvelApplication()->GetCurrentSiteID(),
         QuorvelConfigManager()->BookingConfigGroup()->GetBookingFuelSundryInvoiceNote(), true, m_vatRate, gross,

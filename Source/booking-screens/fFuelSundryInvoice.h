@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Source/security/UfrmQuorvelForm.h"
+#include "vcl/Currency.h"
 
 #include <memory>
 
@@ -42,7 +43,7 @@ private:
     QString m_registrationNo;
     bool m_chargeVat;
     std::unique_ptr<TFuelCharge> m_charge;
-    double m_vatRate = 0;
+    Currency m_vatRate;
     QString m_vatPeriodId;
     double m_enteredLitres = 0, m_enteredRate = 0;
     QString m_createdInvoiceID;

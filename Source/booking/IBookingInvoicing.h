@@ -19,7 +19,7 @@ public:
         QString ItemRef;
         QString Description;
         Currency Gross, Net, Vat;
-        double VatRate = 0;
+        Currency VatRate;
         QString VatPeriodId;
     };
 

@@ -58,7 +58,7 @@ void TCSBOOKING::FixAll()
     line.Gross = difference;
     line.Net = calculator.GetTotalNet();
     line.Vat = calculator.GetTotalVat();
-    line.VatRate = rate.ToDouble();
+    line.VatRate = rate;
     line.VatPeriodId = vatPeriod;
     TUIManagerRegistry::Require<IBookingInvoicing>()->CreateBookingInvoice(
         underInvoiced ? IBookingInvoicing::SalesInvoice : IBookingInvoicing::CreditNote, GetBookingNo(), GetClientNo(),

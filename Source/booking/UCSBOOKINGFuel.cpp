@@ -92,7 +92,7 @@ void TCSBOOKING::ApplyFuelCharge(TFuelCharge& ACharge)
     CheckBookingOpen();
     EditDataset(m_booking);
     auto set = [this](const char* AField, const QVariant& AValue) { m_booking->FieldByName(QString::fromLatin1(AField))->SetValue(AValue); };
-    set("Fuel_VATRATE", ACharge.VatRate());
+    set("Fuel_VATRATE", QVariant::fromValue(ACharge.VatRate()));
     set("FUEL_VAT_PERIOD_ID", ACharge.VatPeriodId().isEmpty() ? QVariant() : QVariant(ACharge.VatPeriodId()));
     set("Fuel_VAT", ACharge.VatTotal().ToDouble());
     set("Fuel_Net", ACharge.NetTotal().ToDouble());
@@ -137,7 +137,7 @@ void TCSBOOKING::SyncFuelChargeLine()
     set("RATE_CALC_DESCRIPTION_MODIFIED", -1);
     set("NO_UNITS_MODIFIED", -1);
     set("RATE_CALC_DESCRIPTION", TDescItemManager::GetInstance()->GetFuelChargeDescription(
-                                     GetFuelLitres(), GetFuelPricePerLitre(), m_booking->FieldByName(QStringLiteral("Fuel_VATRATE"))->AsFloat()));
+                                     GetFuelLitres(), Currency(GetFuelPricePerLitre()), m_booking->FieldByName(QStringLiteral("Fuel_VATRATE"))->AsCurrency()));
     TField* period = m_booking->FieldByName(QStringLiteral("FUEL_VAT_PERIOD_ID"));
     if (!period->IsNull()) set("OVERRIDE_VAT_PERIOD_ID", period->AsString());
     const QString key = lines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString();

@@ -223,7 +223,7 @@ TfrmKTNTariff::TfrmKTNTariff(QWidget* AOwner)
     daily->FieldDefs().Add(fDefault, ftInteger);
     daily->FieldDefs().Add(fGroupIndex, ftInteger);
     for (int d = 1; d <= MaxDays; ++d) daily->FieldDefs().Add(DayField(d), ftString, 20);
-    for (int d = 1; d <= MaxDays; ++d) daily->FieldDefs().Add(TotalField(d), ftFloat);
+    for (int d = 1; d <= MaxDays; ++d) daily->FieldDefs().Add(TotalField(d), ftCurrency);
     daily->Open();
     for (int d = 1; d <= MaxDays; ++d)
         daily->FieldByName(DayField(d))->OnSetText = [this](TField* AField, const QString& AText) {
@@ -612,7 +612,7 @@ void TfrmKTNTariff::CalculateTotals()
     if (!m_totalsEnabled) return;
     TkbmMemTable* rows = m_dailyRows.get();
     PostPending(rows);
-    m_totals.fill(0);
+    m_totals.fill(Currency(0));
     TInternalEdit internal(m_internal);
     const int recNo = rows->IsEmpty() ? 0 : rows->RecNo();
     rows->DisableControls();
@@ -623,7 +623,7 @@ void TfrmKTNTariff::CalculateTotals()
     for (rows->First(); !rows->Eof(); rows->Next()) {
         const bool quoted = IsTrue(rows->FieldByName(fQuote));
         const int daysInWeek = IsTrue(rows->FieldByName(fFiveDay)) ? 5 : 7;
-        std::array<double, MaxDays> share{};
+        std::array<Currency, MaxDays> share{};
         if (quoted)
             for (int d = 1; d <= MaxDays; ++d) {
                 // The band covering d days: the first filled cell from d leftwards.
@@ -637,11 +637,11 @@ void TfrmKTNTariff::CalculateTotals()
             }
         bool changed = false;
         for (int d = 1; d <= MaxDays && !changed; ++d)
-            changed = rows->FieldByName(TotalField(d))->AsFloat() != share[size_t(d - 1)]
+            changed = rows->FieldByName(TotalField(d))->AsCurrency() != share[size_t(d - 1)]
                       || rows->FieldByName(TotalField(d))->IsNull();
         if (!changed) continue;
         rows->Edit();
-        for (int d = 1; d <= MaxDays; ++d) rows->FieldByName(TotalField(d))->SetAsFloat(share[size_t(d - 1)]);
+        for (int d = 1; d <= MaxDays; ++d) rows->FieldByName(TotalField(d))->SetAsCurrency(share[size_t(d - 1)]);
         rows->Post();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Common/qmExceptions.h"
 #include "Source/security/UfrmBaseFormClass.h"
+#include "vcl/Currency.h"
 
 #include <QMap>
 
@@ -55,7 +56,7 @@ public:
     void FillDailyGrid();
     void FillSpecificGrid();
     void CalculateTotals();
-    double Total(int ADay) const { return m_totals[size_t(ADay - 1)]; }
+    Currency Total(int ADay) const { return m_totals[size_t(ADay - 1)]; }
     // On leaving Rate or Region, until the user has set the name.
     void AutoName();
     void NameEntered();
@@ -146,7 +147,7 @@ private:
     std::unique_ptr<TkbmMemTable> m_dailyRows, m_specificRows;
     std::unique_ptr<TDataSource> m_cardSource, m_rateSource, m_regionSource, m_dailySource, m_specificSource;
     QMap<QString, QString> m_periodFields;   // specific-period key -> its grid field
-    std::array<double, MaxDays> m_totals{};
+    std::array<Currency, MaxDays> m_totals{};
     bool m_totalsEnabled = false;
     bool m_inQuote = false;
     bool m_quoteChanged = false;

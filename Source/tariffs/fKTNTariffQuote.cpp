@@ -162,7 +162,7 @@ void TfrmKTNTariffQuote::GenerateQuote()
     EachRow(m_prices->GetDataset(), [&prices](TDataSet* ds) {
         prices.push_back({Text(ds, "TARIFF_ITEM_PKEY"), Text(ds, "TARIFF_ITEM_SPECIFIC_PKEY"),
                           ds->FieldByName(QStringLiteral("START_PERIOD"))->AsInteger(),
-                          ds->FieldByName(QStringLiteral("AMOUNT_PER_UNIT"))->AsFloat(),
+                          ds->FieldByName(QStringLiteral("AMOUNT_PER_UNIT"))->AsCurrency(),
                           ds->FieldByName(QStringLiteral("AMOUNT_FIXED"))->AsInteger() == -1});
     });
     std::vector<TKTNSpecificPeriodShape> periods;
@@ -185,8 +185,8 @@ void TfrmKTNTariffQuote::GenerateQuote()
     for (const TKTNQuoteLine& line : quote.Lines) {
         const int row = grdQuote->rowCount();
         grdQuote->insertRow(row);
-        const QStringList cells = {line.ItemRef, line.Rate, CurrToStrF(Currency(line.UnitCost), ffCurrency, 2),
-                                   QString::number(line.Units), CurrToStrF(Currency(line.TotalCost), ffCurrency, 2),
+        const QStringList cells = {line.ItemRef, line.Rate, CurrToStrF(line.UnitCost, ffCurrency, 2),
+                                   QString::number(line.Units), CurrToStrF(line.TotalCost, ffCurrency, 2),
                                    line.Description};
         for (int c = 0; c < cells.size(); ++c)
             grdQuote->setItem(row, c, new QTableWidgetItem(cells[c]));

@@ -5,6 +5,7 @@
 #include "Common/uCurrencyConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataProvider.h"
+#include "Pricing/uMoneyRounding.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "vcl/Currency.h"
@@ -67,14 +68,14 @@ QString TDescItemManager::GetDescItemTaxCode(const QString& AItemRef)
     return item->IsEmpty() ? QStringLiteral("T0") : item->GetTaxCode();
 }
 
-QString TDescItemManager::GetFuelChargeDescription(double ALitres, double APricePerLitre, double AVatRate)
+QString TDescItemManager::GetFuelChargeDescription(double ALitres, Currency APricePerLitre, Currency AVatRate)
 {
     const QString fuel = QStringLiteral("Fuel");
-    if (APricePerLitre == 0 || ALitres == 0) return fuel;
-    Currency price(APricePerLitre);
-    if (!QuorvelConfigManager()->BookingConfigGroup()->GetBookingFuelRateIsNet() && AVatRate != 0)
-        // Taken to four decimals before the two-decimal rounding, so that float noise cannot move a half.
-        price = RoundCurrency2DP(Currency(price.ToDouble() * 100.0 / (AVatRate + 100.0)));
+    if (APricePerLitre == Currency(0) || ALitres == 0) return fuel;
+    Currency price = APricePerLitre;
+    if (!QuorvelConfigManager()->BookingConfigGroup()->GetBookingFuelRateIsNet() && AVatRate != Currency(0))
+        // The net price per litre, to the penny on the exact quotient.
+        price = QuotientToPennies(price * Currency(100), Currency(100) + AVatRate);
     const QString text = FormatCurrencyAmount(price.ToDouble(), 4,
                                               QuorvelConfigManager()->CurrencyConfigGroup()->GetOverrideCurrencyString());
     return fuel + QStringLiteral(" (") + QString::number(ALitres, 'g', 15) + QStringLiteral(" Litres @ ") + text

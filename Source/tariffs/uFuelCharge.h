@@ -32,7 +32,7 @@ public:
     Currency VatTotal() const { return m_vat; }
     Currency PricePerLitre() const { return m_price; }
     double Litres() const { return m_litres; }
-    double VatRate() const { return m_vatRate.ToDouble(); }
+    Currency VatRate() const { return m_vatRate; }
     QString VatPeriodId() const { return m_vatPeriodId; }
     bool ChargeVat() const { return m_chargeVat; }
     // Whether prices per litre are net; read from the booking settings unless a caller sets it.

@@ -6,6 +6,7 @@
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
+#include "vcl/Currency.h"
 #include "vcl/Variants.h"
 
 namespace {
@@ -31,6 +32,13 @@ void Loading(const QString& AMessage, F&& ALoad)
     }
 }
 
+// Money and the adjustment's percentages, read once into Currency (empty is 0).
+Currency MoneyOf(TQuorvelBusinessObject* AObject, const QString& AField)
+{
+    const QVariant v = AObject->GetFieldValue(AField);
+    return VarIsNull(v) || VarIsEmpty(v) ? Currency(0) : VarAsCurrency(v);
+}
+
 QString NewKey()
 {
     QString key;
@@ -39,6 +47,16 @@ QString NewKey()
 }
 
 }  // namespace
+
+Currency TKTNTariff::GetInsXsNoCdw() { return MoneyOf(this, QStringLiteral("INS_XS_NOCDW")); }
+void TKTNTariff::SetInsXsNoCdw(Currency AValue) { SetFieldValue(QStringLiteral("INS_XS_NOCDW"), QVariant::fromValue(AValue)); }
+Currency TKTNTariff::GetInsXsWithCdw() { return MoneyOf(this, QStringLiteral("INS_XS_WITHCDW")); }
+void TKTNTariff::SetInsXsWithCdw(Currency AValue) { SetFieldValue(QStringLiteral("INS_XS_WITHCDW"), QVariant::fromValue(AValue)); }
+Currency TKTNTariffItemPrice::GetAmountPerUnit() { return MoneyOf(this, QStringLiteral("AMOUNT_PER_UNIT")); }
+void TKTNTariffItemPrice::SetAmountPerUnit(Currency AValue)
+{
+    SetFieldValue(QStringLiteral("AMOUNT_PER_UNIT"), QVariant::fromValue(AValue));
+}
 
 // ---- rate card
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class Currency;
 class TMWClientQuery;
 
 // The broker network's rate cards: the card, its items, their prices, the shared specific
@@ -38,10 +39,10 @@ public:
     void SetGrossTariff(bool AValue) { SetFieldValue(QStringLiteral("GROSS_TARIFF"), AValue ? -1 : 0); }
     bool GetTariffPublished() { return GetFieldAsInteger(QStringLiteral("TARIFF_PUBLISHED")) == -1; }
     void SetTariffPublished(bool AValue) { SetFieldValue(QStringLiteral("TARIFF_PUBLISHED"), AValue ? -1 : 0); }
-    double GetInsXsNoCdw() { return GetFieldAsFloat(QStringLiteral("INS_XS_NOCDW")); }
-    void SetInsXsNoCdw(double AValue) { SetFieldValue(QStringLiteral("INS_XS_NOCDW"), AValue); }
-    double GetInsXsWithCdw() { return GetFieldAsFloat(QStringLiteral("INS_XS_WITHCDW")); }
-    void SetInsXsWithCdw(double AValue) { SetFieldValue(QStringLiteral("INS_XS_WITHCDW"), AValue); }
+    Currency GetInsXsNoCdw();
+    void SetInsXsNoCdw(Currency AValue);
+    Currency GetInsXsWithCdw();
+    void SetInsXsWithCdw(Currency AValue);
 
 protected:
     // Deletes the row and queues "TKTNTariff.InternalDelete" for the same save, so that the
@@ -100,8 +101,9 @@ public:
     void SetStartPeriod(int AValue) { SetFieldValue(QStringLiteral("START_PERIOD"), AValue); }
     int GetEndPeriod() { return GetFieldAsInteger(QStringLiteral("END_PERIOD")); }
     void SetEndPeriod(int AValue) { SetFieldValue(QStringLiteral("END_PERIOD"), AValue); }
-    double GetAmountPerUnit() { return GetFieldAsFloat(QStringLiteral("AMOUNT_PER_UNIT")); }
-    void SetAmountPerUnit(double AValue) { SetFieldValue(QStringLiteral("AMOUNT_PER_UNIT"), AValue); }
+    // An amount or, for the adjustment item, a percentage: both exact to four places.
+    Currency GetAmountPerUnit();
+    void SetAmountPerUnit(Currency AValue);
     bool GetAmountFixed() { return GetFieldAsInteger(QStringLiteral("AMOUNT_FIXED")) == -1; }
     void SetAmountFixed(bool AValue) { SetFieldValue(QStringLiteral("AMOUNT_FIXED"), AValue ? -1 : 0); }
     QString GetTariffItemSpecificPkey() { return GetFieldAsString(QStringLiteral("TARIFF_ITEM_SPECIFIC_PKEY")); }

@@ -160,6 +160,9 @@ TEST_F(ChargeLinesTest, RatesTypedInTheChargesWindowAreNormalisedAndMarked)
     };
     const TCase cases[] = {
         {"four decimals at most", 0, "RENT", 0, "50.12345", "50.1234", 0},
+        {"a lower-case fixed rate stays fixed", 0, "RENT", 0, "f30", "F30", 0},
+        {"a lower-case gross rate stays gross", 0, "RENT", 0, "g45", "G45", 0},
+        {"a fifth place keeps the percentage", 0, "CDW", -1, "10.12345%", "10.1234%", -1},
         {"letters only", 0, "RENT", 0, "abc", "", 0},
         {"a percentage line gets its sign", 0, "CDW", -1, "10", "10%", -1},
         {"a fixed rate is no percentage", 0, "CDW", -1, "F10", "F10", 0},

@@ -4,6 +4,7 @@
 #include "Common/uQuorvelConfigManager.h"
 #include "Source/tariffs/uDescItemAssociation.h"
 #include "Source/tariffs/uDescItems.h"
+#include "vcl/Currency.h"
 #include "vcl/Exceptions.h"
 
 TEST(DescItemManager, RentalItemsAreExactAndDiscountsCountOnlyWhenAsked)
@@ -39,7 +40,7 @@ TEST_F(TariffObjectsTest, FuelChargeDescriptions)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Shown);
         QuorvelConfigManager()->BookingConfigGroup()->SetBookingFuelRateIsNet(c.Net);
-        const QString text = manager->GetFuelChargeDescription(c.Litres, c.Price, c.Vat);
+        const QString text = manager->GetFuelChargeDescription(c.Litres, Currency(c.Price), Currency(c.Vat));
         if (QLatin1String(c.Shown) == QLatin1String("Fuel")) {
             EXPECT_EQ(text, QStringLiteral("Fuel"));
         } else {

@@ -240,8 +240,8 @@ TEST_F(KTNRateCardEditorTest, QuotingAGroupClearsAnotherGroupAndTheFooterSumsThe
     EXPECT_TRUE(Ticked(daily, QStringLiteral("ADDRV"), TfrmKTNTariff::AllGroups));
     EXPECT_TRUE(Ticked(daily, QStringLiteral("RENT"), QStringLiteral("CDAR")));
     // CDAR: 55 from day 1, 50 from day 3, 45 from day 7; ADDRV a fixed 15 every time.
-    EXPECT_DOUBLE_EQ(form.Total(2), 2 * 55 + 15);
-    EXPECT_DOUBLE_EQ(form.Total(10), 10 * 45 + 15);
+    EXPECT_EQ(form.Total(2), Currency(2 * 55 + 15));
+    EXPECT_EQ(form.Total(10), Currency(10 * 45 + 15));
 
     // Only the CDW row quoted, with values in columns 1 and 7 only.
     for (const auto& [item, group] : {std::pair{QStringLiteral("ADDRV"), TfrmKTNTariff::AllGroups},
@@ -257,12 +257,12 @@ TEST_F(KTNRateCardEditorTest, QuotingAGroupClearsAnotherGroupAndTheFooterSumsThe
     {
         bool FiveDay;
         int Days;
-        double Total;
+        int Total;
     } cases[] = {{false, 5, 50}, {false, 6, 60}, {false, 7, 70}, {false, 10, 70}, {false, 29, 70}, {true, 6, 50}, {true, 10, 70}};
     for (const auto& c : cases) {
         ASSERT_TRUE(Row(daily, QStringLiteral("CDW"), TfrmKTNTariff::AllGroups));
         Tick(daily, QStringLiteral("FIVE_DAY"), c.FiveDay);
-        EXPECT_DOUBLE_EQ(form.Total(c.Days), c.Total) << c.Days << (c.FiveDay ? " five-day" : "");
+        EXPECT_EQ(form.Total(c.Days), Currency(c.Total)) << c.Days << (c.FiveDay ? " five-day" : "");
     }
     EXPECT_EQ(form.grdDaily->FooterText(form.grdDaily->ColumnForField(QStringLiteral("D10"))), QStringLiteral("70"));
 }
@@ -414,7 +414,7 @@ TEST_F(KTNRateCardEditorTest, APublishedCardIsReadOnlyButCanBeQuoted)
     }
     ASSERT_TRUE(Row(form.DailyRows(), QStringLiteral("RENT"), QStringLiteral("ECMR")));
     Tick(form.DailyRows(), QStringLiteral("QUOTE"), true);
-    EXPECT_DOUBLE_EQ(form.Total(1), 45.99);
+    EXPECT_EQ(form.Total(1).Raw(), 459900);
     form.ShowQuote();
     EXPECT_TRUE(presenter.Forms.contains(QStringLiteral("frmKTNTariffQuote")));
     EXPECT_FALSE(form.HasChanges());

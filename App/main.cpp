@@ -515,15 +515,6 @@ public:
         AFinalInvoiceNo = booking->GetFinalInvoiceNo();
         return true;
     }
-    void SetFinalInvoiceNo(const QString& ABookingNo, const QString& ANumber) override
-    {
-        std::unique_ptr<TBooking> booking = TBookingManager::GetInstance()->NewBooking();
-        booking->LoadBooking(ABookingNo, false);
-        if (booking->IsEmpty()) return;
-        booking->SetFinalInvoiceNo(ANumber);
-        booking->Post();
-        booking->Save();
-    }
     int GetBookingContractAs(const QString& ABookingNo) override
     {
         return BookingServiceHelper()->GetBookingContractAs(ABookingNo);

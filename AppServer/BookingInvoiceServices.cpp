@@ -54,9 +54,7 @@ QString nextInvoiceNumber(TServiceContext& ctx, const QString& ASite)
 {
     const TResultSet setup = RunStatement(ctx, QStringLiteral("select SALES_INV_INV_TYPE from Setup"), {});
     const QString source = setup.Rows.isEmpty() ? QString() : setup.Rows[0].value(0).toString().trimmed().toUpper();
-    if (source == QLatin1String("R"))
-        return QString::number(NextSequenceNumber(ctx, QStringLiteral("RA_NUMBER:") + ASite));
-    return NextInvoiceNumber(ctx, ASite);
+    return NextNumberFromSource(ctx, source == QLatin1String("R") ? source : QStringLiteral("S"), ASite);
 }
 
 struct TInvoiceLine

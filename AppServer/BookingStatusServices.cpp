@@ -164,9 +164,7 @@ QVariant nextNumber(TServiceContext& ctx, const QVariantList& args, const QStrin
     const QString site = TextArg(args, 0).trimmed();
     if (!site.isEmpty())
         RequireExistingSite(ctx, site);
-    if (ASeries == QLatin1String("INVOICE_NUMBER"))
-        return NextInvoiceNumber(ctx, site);
-    return QString::number(NextSequenceNumber(ctx, ASeries + u':' + site));
+    return ASeries == QLatin1String("INVOICE_NUMBER") ? NextInvoiceNumber(ctx, site) : NextRentalAgreementNumber(ctx, site);
 }
 
 QVariant bookingContractAs(TServiceContext& ctx, const QVariantList& args)

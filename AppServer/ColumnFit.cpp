@@ -1,6 +1,7 @@
 #include "AppServer/ColumnFit.h"
 
 #include "AppServer/ServerValues.h"
+#include "AppServer/SqlDialect.h"
 
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
@@ -61,10 +62,10 @@ QString shown(const QVariant& AValue)
     return u'"' + s + u'"';
 }
 
-enum class K { Word, Quoted, String, Param, Punct, Number };
+// The dialect's tokens without the blanks, each "?" placeholder numbered.
 struct Tok
 {
-    K Kind;
+    TSqlTokenKind Kind;
     QString Text;
     int Param = -1;   // the placeholder's position among all of the statement's
 };
@@ -73,70 +74,28 @@ std::vector<Tok> tokens(const QString& s)
 {
     std::vector<Tok> out;
     int params = 0;
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = s[i];
-        if (c.isSpace()) {
-            ++i;
-        } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
-            while (i < n && s[i] != u'\n')
-                ++i;
-        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-            const qsizetype end = s.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else if (c == u'\'' || c == u'"') {
-            qsizetype j = i + 1;
-            QString text;
-            while (j < n) {
-                if (s[j] == c) {
-                    if (j + 1 < n && s[j + 1] == c) {
-                        text += c;
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                text += s[j++];
-            }
-            out.push_back({c == u'"' ? K::Quoted : K::String, text});
-            i = j + 1;
-        } else if (c == u'?') {
-            out.push_back({K::Param, QStringLiteral("?"), params++});
-            ++i;
-        } else if (c.isLetter() || c == u'_') {
-            qsizetype j = i;
-            while (j < n && (s[j].isLetterOrNumber() || s[j] == u'_' || s[j] == u'$'))
-                ++j;
-            out.push_back({K::Word, s.mid(i, j - i)});
-            i = j;
-        } else if (c.isDigit()) {
-            qsizetype j = i;
-            while (j < n && (s[j].isLetterOrNumber() || s[j] == u'.'))
-                ++j;
-            out.push_back({K::Number, s.mid(i, j - i)});
-            i = j;
-        } else {
-            out.push_back({K::Punct, QString(c)});
-            ++i;
-        }
+    for (const TSqlToken& t : SqlTokens(s)) {
+        if (t.kind == TSqlTokenKind::Space)
+            continue;
+        const bool placeholder = t.kind == TSqlTokenKind::Punct && t.text == QLatin1String("?");
+        out.push_back({t.kind, t.text, placeholder ? params++ : -1});
     }
     return out;
 }
 
 bool isWord(const std::vector<Tok>& t, size_t i, const char* AWord)
 {
-    return i < t.size() && t[i].Kind == K::Word && t[i].Text.compare(QLatin1String(AWord), Qt::CaseInsensitive) == 0;
+    return i < t.size() && t[i].Kind == TSqlTokenKind::Word && t[i].Text.compare(QLatin1String(AWord), Qt::CaseInsensitive) == 0;
 }
 
 bool isPunct(const std::vector<Tok>& t, size_t i, char AChar)
 {
-    return i < t.size() && t[i].Kind == K::Punct && t[i].Text == QChar::fromLatin1(AChar);
+    return i < t.size() && t[i].Kind == TSqlTokenKind::Punct && t[i].Text == QChar::fromLatin1(AChar);
 }
 
 bool isName(const std::vector<Tok>& t, size_t i)
 {
-    return i < t.size() && (t[i].Kind == K::Word || t[i].Kind == K::Quoted);
+    return i < t.size() && (t[i].Kind == TSqlTokenKind::Word || t[i].Kind == TSqlTokenKind::Quoted);
 }
 
 // A possibly qualified name from i on: its last part, i moved past it.
@@ -293,7 +252,7 @@ void TColumnFit::CheckStatement(const QString& ASql, const QVariantList& AValues
     const std::vector<Tok> t = tokens(ASql);
     size_t i = 1;
     auto check = [&](const QString& ATable, const QString& AColumn, size_t AFrom, size_t ATo) {
-        if (ATo == AFrom + 1 && t[AFrom].Kind == K::Param && t[AFrom].Param < AValues.size())
+        if (ATo == AFrom + 1 && t[AFrom].Param >= 0 && t[AFrom].Param < AValues.size())
             Check(ATable, AColumn, AValues[t[AFrom].Param]);
     };
     if (insert) {

@@ -3,9 +3,11 @@
 #include "AppServer/QuotedValueList.h"
 #include "AppServer/RecordSites.h"
 #include "AppServer/ServerRights.h"
+#include "AppServer/WriteCatalogue.h"
 #include "AppServer/ServiceArgs.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/BookingServices.h"
 #include "AppServer/ExistingSite.h"
 #include "AppServer/InvoiceNumbers.h"
 #include "AppServer/RetrievalServices.h"
@@ -113,15 +115,6 @@ QVariant cancelInvoice(TServiceContext& ctx, const QVariantList& args)
     });
 }
 
-QString numberFromSource(TServiceContext& ctx, const QString& ASource, const QString& ASite)
-{
-    if (ASource == QLatin1String("R"))
-        return QString::number(NextSequenceNumber(ctx, QStringLiteral("RA_NUMBER:") + ASite));
-    if (ASource == QLatin1String("S"))
-        return NextInvoiceNumber(ctx, ASite);
-    return QString();
-}
-
 QVariant confirmPartBills(TServiceContext& ctx, const QVariantList& args)
 {
     const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, 0));
@@ -137,7 +130,7 @@ QVariant confirmPartBills(TServiceContext& ctx, const QVariantList& args)
             const std::optional<QVariantList> bill = unnumberedInterimBill(ctx, id);
             if (!bill)
                 return false;
-            const QString number = numberFromSource(ctx, source, bill->value(3).toString().trimmed());
+            const QString number = NextNumberFromSource(ctx, source, bill->value(3).toString().trimmed());
             if (number.isEmpty())
                 return false;
             RunStatement(ctx, QStringLiteral("update \"Invoice Header\" set \"InvoiceNo\" = :n, FINALISED = -1 where INVOICE_ID = :id"), {number, id});
@@ -278,10 +271,49 @@ QVariant markInvoicesPrinted(TServiceContext& ctx, const QVariantList& args)
     });
 }
 
+// Inside the save that stores the invoice: an invoice still without a number takes the next
+// of its site's series by the source letter, so that a save refused gives the number back.
+// With a booking named, the booking's FINAL_INVOICE_NO takes the invoice's number when it has
+// none.
+TResultSet assignInvoiceNumber(TServiceContext& ctx, const QVariantList& args)
+{
+    const QString id = args.value(0).toString();
+    const QString source = args.value(1).toString().trimmed().toUpper();
+    const QString bookingNo = args.value(2).toString().trimmed();
+    const TWriteCatalogue& writes = ctx.Server.WriteCatalogue();
+    writes.CheckWrite(ctx, {QStringLiteral("Invoice Header"), true});
+    TRecordSites::RequireInvoice(ctx, id);
+    const TResultSet invoice =
+        RunStatement(ctx, QStringLiteral("select \"InvoiceNo\", \"Site_ID\" from \"Invoice Header\" where INVOICE_ID = :id"), {id});
+    if (invoice.Rows.isEmpty())
+        throw Exception(QStringLiteral("Invoice %1 does not exist").arg(id));
+    QString number = invoice.Rows[0].value(0).toString().trimmed();
+    if (number.isEmpty()) {
+        const QString site = invoice.Rows[0].value(1).toString().trimmed();
+        if (!site.isEmpty())
+            RequireExistingSite(ctx, site);
+        number = NextNumberFromSource(ctx, source, site);
+        if (!number.isEmpty())
+            RunStatement(ctx, QStringLiteral("update \"Invoice Header\" set \"InvoiceNo\" = :n where INVOICE_ID = :id"), {number, id});
+    }
+    if (!bookingNo.isEmpty() && !number.isEmpty()) {
+        writes.CheckWrite(ctx, {QStringLiteral("Booking"), true});
+        TRecordSites::RequireBooking(ctx, bookingNo);
+        const TResultSet booking = RunStatement(ctx,
+            QStringLiteral("update \"Booking\" set FINAL_INVOICE_NO = :n, rec_versionno = rec_versionno + 1 "
+                           "where \"Booking No\" = :b and coalesce(FINAL_INVOICE_NO, '') = ''"),
+            {number, bookingNo});
+        if (booking.RowsAffected > 0)
+            RaiseEntityVersion(ctx, bookingNo);
+    }
+    return {};
+}
+
 }  // namespace
 
 void RegisterInvoiceServices(TAppServer& AServer)
 {
+    AServer.Procedures().Register(QStringLiteral("assign_invoice_number"), assignInvoiceNumber, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
     TServiceRegistry& services = AServer.Services();
     services.Register(QStringLiteral("CancelInvoice"), QString(), cancelInvoice, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
     services.Register(QStringLiteral("ConsolidateInvoices"), QString(), consolidateInvoices, TServiceRight::AnyOf({QStringLiteral("frmFrontScreen.actViewDueConsolidateInvoiceSchedules"), QStringLiteral("@invoicing")}));

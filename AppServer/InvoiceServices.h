@@ -13,5 +13,8 @@ class TAppServer;
 //   Setup "PBInvType" source ("R" rental agreement, "S" invoice series of its site).
 // "REJECT_PART_BILLS_SERVICE" (quoted ids): deletes each unnumbered interim bill with its
 //   lines and frees its scheduled event to be raised again.
+// Procedure assign_invoice_number(invoice id, source letter, booking number or empty), run
+//   inside the save of the invoice: numbers an invoice without a number from its site's
+//   series ("R" / "S"); with a booking, the booking's empty FINAL_INVOICE_NO takes the number.
 // "RESET_SCHEDULE" (quoted schedule ids): RESUMED with the additional information cleared.
 void RegisterInvoiceServices(TAppServer& AServer);

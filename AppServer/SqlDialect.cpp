@@ -76,18 +76,15 @@ QStringList TColumnKinds::TablesOf(const QString& ASql)
 
 namespace {
 
-enum class K { Space, Word, Quoted, String, Number, Param, Punct };
-
-struct Tok
-{
-    K kind;
-    QString text;   // as written; for Quoted/String without the quotes; Param without ':'
-};
+using K = TSqlTokenKind;
+using Tok = TSqlToken;
 
 bool isWordStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
 
-std::vector<Tok> tokenize(const QString& s)
+} // namespace
+
+std::vector<TSqlToken> SqlTokens(const QString& s)
 {
     std::vector<Tok> out;
     const qsizetype n = s.size();
@@ -176,6 +173,10 @@ std::vector<Tok> tokenize(const QString& s)
     }
     return out;
 }
+
+namespace {
+
+std::vector<Tok> tokenize(const QString& s) { return SqlTokens(s); }
 
 using Toks = std::vector<Tok>;
 

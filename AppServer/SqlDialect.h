@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <vector>
 
 // The client writes its SQL for the database the system was made for. This class is the one
 // place that turns such a statement into SQL that SQLite and PostgreSQL run alike.
@@ -36,6 +37,17 @@
 // handler); its arguments must be literals, NULL or parameters.
 // LIKE is case-sensitive on both backends (the SQLite connection sets case_sensitive_like).
 enum class TSqlBackend { SQLite, PostgreSQL };
+
+// A statement's text as the dialect reads it, shared by everything that looks into client SQL.
+enum class TSqlTokenKind { Space, Word, Quoted, String, Number, Param, Punct };
+struct TSqlToken
+{
+    TSqlTokenKind kind;
+    QString text;   // as written; for Quoted/String without the quotes; Param (":name") without ':'
+};
+// One Space token for each run of blanks or comment; "?" is a Punct. Raises EDatabaseError
+// for an unterminated string, quoted identifier or comment.
+std::vector<TSqlToken> SqlTokens(const QString& ASql);
 
 enum class TColumnKind { Other, Date, Time, DateTime, Boolean, Currency };
 

@@ -142,6 +142,8 @@ CREATE TABLE IF NOT EXISTS "Booking" (
     "Net Total"                     CURRENCY
 );
 CREATE INDEX IF NOT EXISTS booking_client ON "Booking" ("Client No");
+-- The rental-agreement series passes over the numbers its site's bookings hold.
+CREATE INDEX IF NOT EXISTS booking_rental_no ON "Booking" ("Rental No");
 
 CREATE TABLE IF NOT EXISTS "BookVehicle" (
     "BKVeh"                         VARCHAR(10) NOT NULL PRIMARY KEY,

@@ -1,4 +1,4 @@
-#include "ServerFixture.h"
+#include "InvoiceServerFixture.h"
 #include "ServerStatements.h"
 
 #include "middleware/mwExceptions.h"
@@ -23,24 +23,12 @@ void keepWarning(QtMsgType AType, const QMessageLogContext&, const QString& ATex
     g_warnings << AText;
 }
 
-class InvoiceNumbersTest : public ServerTest
+class InvoiceNumbersTest : public InvoiceServerTest
 {
 protected:
-    void SetUp() override
+    QString Next(const QString& site, const QString& function = QStringLiteral("GET_NEXT_INVOICE_NUMBER"))
     {
-        ServerTest::SetUp();
-        if (IsSkipped()) return;
-        m_client = NewClient();
-        if (Value(QStringLiteral("select count(*) from Setup")) == QLatin1String("0"))
-            Exec(QStringLiteral("insert into Setup (PKey) values (1)"));
-        Exec(QStringLiteral("update Setup set SALES_INV_INV_TYPE = 'S'"));
-    }
-
-    void Exec(const QString& sql) { ExecOnServer(m_client->Client, sql); }
-    QString Value(const QString& sql) { return ValueOnServer(m_client->Client, sql, QStringLiteral("<null>")); }
-    QString Next(const QString& site)
-    {
-        return m_client->Client.Request(QStringLiteral("BOOKINGSERVICE"), QString(), QStringLiteral("GET_NEXT_INVOICE_NUMBER"), {site}).toString();
+        return m_client->Client.Request(QStringLiteral("BOOKINGSERVICE"), QString(), function, {site}).toString();
     }
     void AddInvoice(const QString& id, const QString& number, int type, const QString& site)
     {
@@ -65,8 +53,6 @@ protected:
         }
         return false;
     }
-
-    std::unique_ptr<TTestClient> m_client;
 };
 
 // The demonstration invoices of HQ carry 1001, 1002 and 2001 (and 2001/1, 2001/2).
@@ -118,6 +104,102 @@ TEST_P(InvoiceNumbersTest, ARefusedSaveGivesItsNumberBack)
     EXPECT_TRUE(reply.value(0).toBool());
     EXPECT_EQ(reply.value(2).toString(), QStringLiteral("2002"));
     EXPECT_EQ(Next(QStringLiteral("HQ")), QStringLiteral("2003"));
+}
+
+// A site's rental agreements: the series starts above the highest "Rental No" of the
+// bookings it invoices and passes over one stored meanwhile.
+TEST_P(InvoiceNumbersTest, TheRentalSeriesStartsAboveTheSitesStoredAgreementsAndPassesOverThem)
+{
+    const QString ra = QStringLiteral("GET_NEXT_RA_NUMBER");
+    int n = 0;
+    auto addBooking = [&](const char* ARentalNo, const char* ASite) {
+        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Rental No\", \"InvoiceSite\") values ('RB%1', '%2', '%3')")
+                 .arg(++n)
+                 .arg(QLatin1String(ARentalNo), QLatin1String(ASite)));
+    };
+    addBooking("1001", "HQ");
+    addBooking("2001", "HQ");
+    addBooking("RA9999", "HQ");   // numbers alone count
+    addBooking("7000", "NTH");    // another site's
+    EXPECT_EQ(Next(QStringLiteral("HQ"), ra), QStringLiteral("2002"));
+    addBooking("2003", "HQ");
+    EXPECT_EQ(Next(QStringLiteral("HQ"), ra), QStringLiteral("2004"));
+    EXPECT_EQ(Next(QStringLiteral("STH"), ra), QStringLiteral("1"));
+    EXPECT_EQ(Next(QStringLiteral("NTH"), ra), QStringLiteral("7001"));
+}
+
+// A save that stores an invoice without a number draws it inside its own transaction, with
+// the booking's final invoice number; a save refused after the draw gives the number back.
+TEST_P(InvoiceNumbersTest, TheSaveOfAnInvoiceDrawsItsNumberAndARefusedSaveLeavesNoGap)
+{
+    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"InvoiceSite\", FINAL_INVOICE_NO) values "
+                        "('B1', 'HQ', ''), ('B2', 'HQ', NULL), ('B3', 'HQ', 'F9'), ('B4', 'HQ', '')"));
+    auto statement = [](const QString& sql, const QVariantList& names, const QVariantList& values) {
+        return QVariant(QVariantList{1, sql, QVariant(names), QVariant(values)});
+    };
+    auto header = [&](const QString& id, const QString& number, const QString& booking) {
+        return statement(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"Site_ID\", \"BookingNo\") "
+                                        "values (:id, :no, 3, 'HQ', :b)"),
+                         {QStringLiteral("id"), QStringLiteral("no"), QStringLiteral("b")}, {id, number, booking});
+    };
+    auto numbering = [&](const QString& id, const QString& source, const QString& booking) {
+        return statement(QStringLiteral("EXECUTE PROCEDURE assign_invoice_number(:id, :source, :booking)"),
+                         {QStringLiteral("id"), QStringLiteral("source"), QStringLiteral("booking")}, {id, source, booking});
+    };
+    auto save = [&](const QVariantList& items) {
+        return Refusal([&] { m_client->Client.Request(QStringLiteral("KBMMW_QUERY"), QStringLiteral("kbmMW_1.0"), QStringLiteral("RESOLVE"), items); });
+    };
+    auto number = [&](const QString& id) {
+        return Value(QStringLiteral("select \"InvoiceNo\" from \"Invoice Header\" where INVOICE_ID = '%1'").arg(id));
+    };
+    auto finalOf = [&](const QString& booking) {
+        return Value(QStringLiteral("select FINAL_INVOICE_NO from \"Booking\" where \"Booking No\" = '%1'").arg(booking));
+    };
+
+    EXPECT_EQ(save({header(QStringLiteral("#N1"), QString(), QStringLiteral("B1")), numbering(QStringLiteral("#N1"), QStringLiteral("S"), QStringLiteral("B1"))}),
+              QString());
+    EXPECT_EQ(number(QStringLiteral("#N1")), QStringLiteral("2002"));
+    EXPECT_EQ(finalOf(QStringLiteral("B1")), QStringLiteral("2002"));
+
+    // The line does not fit its column: the whole save is refused after the number was drawn.
+    const QVariant badLine = statement(QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\") values (:k, :i, :r)"),
+                                       {QStringLiteral("k"), QStringLiteral("i"), QStringLiteral("r")},
+                                       {QStringLiteral("L1"), QStringLiteral("#N2"), QStringLiteral("AN ITEM REF TOO LONG TO FIT")});
+    EXPECT_TRUE(save({header(QStringLiteral("#N2"), QString(), QStringLiteral("B2")), numbering(QStringLiteral("#N2"), QStringLiteral("S"), QStringLiteral("B2")), badLine})
+                    .contains(QStringLiteral("Item_Ref")));
+    EXPECT_EQ(number(QStringLiteral("#N2")), QStringLiteral("<none>"));
+    EXPECT_EQ(finalOf(QStringLiteral("B2")), QStringLiteral("<null>"));
+    EXPECT_EQ(save({header(QStringLiteral("#N3"), QString(), QStringLiteral("B2")), numbering(QStringLiteral("#N3"), QStringLiteral("S"), QStringLiteral("B2"))}),
+              QString());
+    EXPECT_EQ(number(QStringLiteral("#N3")), QStringLiteral("2003")) << "the refused save's number came back";
+    EXPECT_EQ(finalOf(QStringLiteral("B2")), QStringLiteral("2003"));
+
+    struct TCase
+    {
+        const char* Case;
+        const char* Id;
+        const char* Stored;   // the number the header is saved with
+        const char* Source;
+        const char* Booking;
+        const char* Number;   // stored afterwards
+        const char* Final;    // the booking's FINAL_INVOICE_NO afterwards
+    };
+    const TCase cases[] = {
+        {"a numbered invoice keeps its number, which the booking takes", "#N4", "K7", "S", "B4", "K7", "K7"},
+        {"a booking with a final invoice number keeps it", "#N5", "", "S", "B3", "2004", "F9"},
+        {"the rental series", "#N6", "", "R", "", "1", nullptr},
+        {"another letter draws none", "#N7", "", "X", "", "", nullptr},
+    };
+    for (const TCase& c : cases) {
+        const QString id = QLatin1String(c.Id);
+        const QString booking = QLatin1String(c.Booking);
+        EXPECT_EQ(save({header(id, QLatin1String(c.Stored), booking), numbering(id, QLatin1String(c.Source), booking)}), QString()) << c.Case;
+        EXPECT_EQ(number(id), QLatin1String(c.Number)) << c.Case;
+        if (c.Final)
+            EXPECT_EQ(finalOf(booking), QLatin1String(c.Final)) << c.Case;
+    }
+    EXPECT_TRUE(save({numbering(QStringLiteral("#GONE"), QStringLiteral("S"), QString())}).contains(QStringLiteral("#GONE")));
+    EXPECT_EQ(Next(QStringLiteral("HQ")), QStringLiteral("2005")) << "nothing drawn for the invoice that is not there";
 }
 
 TEST_P(InvoiceNumbersTest, AnInvoiceNumberIsStoredOncePerSiteAndType)

@@ -1,4 +1,4 @@
-#include "ServerFixture.h"
+#include "InvoiceServerFixture.h"
 #include "ServerStatements.h"
 
 #include "memtable/Field.h"
@@ -14,38 +14,9 @@
 
 namespace {
 
-class InvoiceServicesTest : public ServerTest
+class InvoiceServicesTest : public InvoiceServerTest
 {
 protected:
-    void SetUp() override
-    {
-        ServerTest::SetUp();
-        if (IsSkipped()) return;
-        m_client = NewClient();
-        if (Value(QStringLiteral("select count(*) from Setup")) == QLatin1String("0"))
-            Exec(QStringLiteral("insert into Setup (PKey) values (1)"));
-        Exec(QStringLiteral("update Setup set \"PBInvType\" = 'S'"));
-    }
-
-    void Exec(const QString& sql) { ExecOnServer(m_client->Client, sql); }
-
-    QString Value(const QString& sql) { return ValueOnServer(m_client->Client, sql, QStringLiteral("<null>")); }
-
-    QVariant Call(const QString& service, const QVariantList& args)
-    {
-        return m_client->Client.Request(service, QString(), QString(), args);
-    }
-    // The server's refusal of a call, empty when it was answered.
-    static QString Refusal(const std::function<void()>& ACall)
-    {
-        try {
-            ACall();
-        } catch (const EMWServerError& e) {
-            return e.Message();
-        }
-        return QString();
-    }
-
     // An invoice with one line; type 1 with interim_billed for an interim bill.
     void AddInvoice(const QString& id, int type, const QString& number = QString(), const QString& client = QStringLiteral("C1"),
                     int consolidate = 0, const QString& event = QString(), int posted = 0)
@@ -67,7 +38,6 @@ protected:
         return Value(QStringLiteral("select count(*) from %1 where %2").arg(table, where));
     }
 
-    std::unique_ptr<TTestClient> m_client;
     int m_lines = 0;
     int m_dates = 0;
 };

@@ -75,6 +75,37 @@ protected:
         return locked;
     }
 
+    // The raw peer's session, logged on as the test user.
+    QString LogOn(TAppServer& server, TRawPeer& peer)
+    {
+        CreateTestUser(server);
+        peer.Handshake();
+        TMWRequest logOn;
+        logOn.kind = TMWRequest::LogOn;
+        const TMWReply session = peer.Call(logOn);
+        EXPECT_EQ(session.status, TMWReply::Ok);
+        TMWRequest user;
+        user.session = session.value.toString();
+        user.service = QStringLiteral("PortalUserService");
+        user.function = QStringLiteral("LOGON");
+        user.args = {TestUserName, TestUserPassword};
+        EXPECT_EQ(peer.Call(user).status, TMWReply::Ok);
+        return user.session;
+    }
+
+    // A statement sent without waiting for its reply.
+    static bool Send(TRawPeer& peer, const QString& session, const QString& function, const QString& sql)
+    {
+        TMWRequest request;
+        request.session = session;
+        request.service = QStringLiteral("KBMMW_QUERY");
+        request.version = QStringLiteral("kbmMW_1.0");
+        request.function = function;
+        request.args = {sql, QVariant(), QVariant()};
+        peer.Socket.write(peer.Sealer.Seal(request.Encode()));
+        return peer.Socket.waitForBytesWritten(3000);
+    }
+
     template <class Condition>
     static bool Within(int ms, Condition&& condition)
     {
@@ -143,27 +174,10 @@ TEST_P(StatementLimitTest, AStatementWhoseClientHangsUpIsCancelled)
 {
     // Only the hang-up can stop the statement within this test.
     auto server = ServerWithLimit(120000);
-    CreateTestUser(*server);
     TRawPeer peer(m_key, server->ListenPort());
-    peer.Handshake();
-    TMWRequest logOn;
-    logOn.kind = TMWRequest::LogOn;
-    const TMWReply session = peer.Call(logOn);
-    ASSERT_EQ(session.status, TMWReply::Ok);
-    TMWRequest user;
-    user.session = session.value.toString();
-    user.service = QStringLiteral("PortalUserService");
-    user.function = QStringLiteral("LOGON");
-    user.args = {TestUserName, TestUserPassword};
-    ASSERT_EQ(peer.Call(user).status, TMWReply::Ok);
-    TMWRequest slow;
-    slow.session = session.value.toString();
-    slow.service = QStringLiteral("KBMMW_QUERY");
-    slow.version = QStringLiteral("kbmMW_1.0");
-    slow.function = QStringLiteral("EXECUTE");
-    slow.args = {SlowInsert, QVariant(), QVariant()};
-    peer.Socket.write(peer.Sealer.Seal(slow.Encode()));
-    ASSERT_TRUE(peer.Socket.waitForBytesWritten(3000));
+    const QString session = LogOn(*server, peer);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(Send(peer, session, QStringLiteral("EXECUTE"), SlowInsert));
     ASSERT_TRUE(Within(10000, [&] { return Running(); })) << "the statement never ran";
     peer.Socket.abort();
     EXPECT_TRUE(Within(3000, [&] { return !Running(); })) << "the statement ran on";
@@ -185,30 +199,13 @@ TEST_P(StatementLimitTest, AStalledReaderHoldsBackTheCheckpointNoLongerThanTheLi
                                           "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 200000) "
                                           "SELECT 'row' || n, printf('%.100c', 'x'), n FROM c"));
     auto server = ServerWithLimit(Limit);
-    CreateTestUser(*server);
     TRawPeer peer(m_key, server->ListenPort());
     peer.Socket.setReadBufferSize(4096);   // what the peer does not read stays in the network
-    peer.Handshake();
-    TMWRequest logOn;
-    logOn.kind = TMWRequest::LogOn;
-    const TMWReply session = peer.Call(logOn);
-    ASSERT_EQ(session.status, TMWReply::Ok);
-    TMWRequest user;
-    user.session = session.value.toString();
-    user.service = QStringLiteral("PortalUserService");
-    user.function = QStringLiteral("LOGON");
-    user.args = {TestUserName, TestUserPassword};
-    ASSERT_EQ(peer.Call(user).status, TMWReply::Ok);
-    TMWRequest open;
-    open.session = session.value.toString();
-    open.service = QStringLiteral("KBMMW_QUERY");
-    open.version = QStringLiteral("kbmMW_1.0");
-    open.function = QStringLiteral("OPEN");
-    open.args = {QStringLiteral("select * from demo_items"), QVariant(), QVariant()};
+    const QString session = LogOn(*server, peer);
+    ASSERT_FALSE(HasFailure());
     QElapsedTimer clock;
     clock.start();
-    peer.Socket.write(peer.Sealer.Seal(open.Encode()));
-    ASSERT_TRUE(peer.Socket.waitForBytesWritten(3000));
+    ASSERT_TRUE(Send(peer, session, QStringLiteral("OPEN"), QStringLiteral("select * from demo_items")));
 
     // A write, then a checkpoint that must not wait for readers: done when no reader holds
     // an older snapshot.

@@ -12,8 +12,6 @@ public:
     // The booking loaded without its charge lines: false when there is none, else true with
     // its FINAL_INVOICE_NO.
     virtual bool GetFinalInvoiceNo(const QString& ABookingNo, QString& AFinalInvoiceNo) = 0;
-    // FINAL_INVOICE_NO := the number; the booking is posted and saved.
-    virtual void SetFinalInvoiceNo(const QString& ABookingNo, const QString& ANumber) = 0;
     // 1 when the booking bills as the sum of its interim bills.
     virtual int GetBookingContractAs(const QString& ABookingNo) = 0;
     // The booking's totals become the sum of its interim bills.

@@ -24,4 +24,5 @@ void TConsolidatedInvoice::DoApplyUpdates()
         TQuorvelDataLayer::LogError(QStringLiteral("Unable to commit Consolidated Invoice and Component Invoices"), &e);
         throw EInvoice(QStringLiteral("Unable to commit Consolidated Invoice and Component Invoices"));
     }
+    TakeDrawnNumbers();
 }

@@ -7,6 +7,7 @@
 #include "Source/billing/uVatRate.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 #include "vcl/DateTimeFormat.h"
 #include "vcl/Variants.h"
@@ -16,6 +17,8 @@
 #include <QScopeGuard>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -565,16 +568,72 @@ void TInvoice::DoDelete()
     TQuorvelBusinessObject::DoDelete();
 }
 
+void TInvoice::NumberOnSave(const QString& ASource, const QString& AFinalOfBookingNo)
+{
+    const QString id = GetInvoiceID();
+    if (!id.isEmpty()) m_numberOnSave.insert(id, {ASource, AFinalOfBookingNo});
+}
+
 void TInvoice::ResolveWithLines(const QList<TDataSet*>& AExtra)
 {
     TQuorvelDataLayer* layer = QuorvelDataLayer();
     TResolveArray resolve;
-    layer->AddToResolveArray(GetDataset(), resolve);
+    TDataSet* header = GetDataset();
+    layer->AddToResolveArray(header, resolve);
     TDataSet* lines = m_lines->GetDataset();
     if (lines && lines->Active()) layer->AddToResolveArray(lines, resolve);
     for (TDataSet* ds : AExtra)
         if (ds && ds->Active()) layer->AddToResolveArray(ds, resolve);
+    // After the rows that store them, in the same transaction: the numbers drawn for them.
+    std::vector<std::unique_ptr<TMWClientQuery>> numbering;
+    if (header && header->Active())
+        ForEachRow(header, [&](TDataSet*) {
+            const auto pending = m_numberOnSave.constFind(GetInvoiceID());
+            if (pending != m_numberOnSave.constEnd()) {
+                std::unique_ptr<TMWClientQuery> call(layer->CreateRawQuery(true));
+                layer->SetSQL(call.get(), QStringLiteral("EXECUTE PROCEDURE assign_invoice_number(:invoice_id, :source, :booking_no)"));
+                call->SetTransactionOperation(TMWClientQuery::mwtoExecute);
+                call->ParamByName(QStringLiteral("invoice_id")).Value = pending.key();
+                call->ParamByName(QStringLiteral("source")).Value = pending->Source;
+                call->ParamByName(QStringLiteral("booking_no")).Value = pending->FinalOfBookingNo;
+                // The resolver asks every item for key fields; a statement resolves no rows.
+                layer->SetKeyFields(call.get(), QStringLiteral("INVOICE_ID"));
+                resolve.append(call.get());
+                numbering.push_back(std::move(call));
+            }
+            return true;
+        });
     if (!resolve.isEmpty()) layer->ResolveDatasetArray(resolve);
+    // Rows no longer held (deleted before the save) draw nothing.
+    m_numberOnSave.clear();
+    m_drawn.clear();
+    for (const auto& call : numbering) m_drawn.append(call->ParamByName(QStringLiteral("invoice_id")).Value.toString());
+}
+
+void TInvoice::TakeDrawnNumbers()
+{
+    TDataSet* header = GetDataset();
+    if (m_drawn.isEmpty() || !header || !header->Active()) return;
+    const QStringList ids = std::exchange(m_drawn, {});
+    TQuorvelDataLayer* layer = QuorvelDataLayer();
+    const TBookmark position = header->GetBookmark();
+    const auto restore = qScopeGuard([header, position] {
+        if (!position.IsNull() && header->BookmarkValid(position)) header->GotoBookmark(position);
+    });
+    for (const QString& id : ids) {
+        std::unique_ptr<TMWClientQuery> stored(layer->CreateRawQuery(true));
+        layer->SetSQL(stored.get(), QStringLiteral("select \"InvoiceNo\" from \"Invoice Header\" where INVOICE_ID = :invoice_id"));
+        layer->OpenQuery(stored.get(), {id}, true, rlkFromComment);
+        if (stored->IsEmpty() || !header->Locate(QStringLiteral("INVOICE_ID"), id)) continue;
+        header->Edit();
+        header->FieldByName(QStringLiteral("InvoiceNo"))->SetAsString(stored->Fields().Fields(0)->AsString());
+        header->Post();
+    }
+    // The number is the stored value, not a change still to save.
+    if (auto* table = qobject_cast<TkbmCustomMemTable*>(header)) {
+        table->ClearModified();
+        table->CheckPoint();
+    }
 }
 
 void TInvoice::DoApplyUpdates()
@@ -586,4 +645,5 @@ void TInvoice::DoApplyUpdates()
         TQuorvelDataLayer::LogError(QStringLiteral("Unable to commit invoice and invoice items"), &e);
         throw EInvoice(QStringLiteral("Unable to commit invoice and invoice items"));
     }
+    TakeDrawnNumbers();
 }

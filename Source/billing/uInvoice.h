@@ -6,6 +6,7 @@
 #include "Source/billing/uInvoiceManager.h"
 #include "vcl/Currency.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
@@ -161,8 +162,15 @@ public:
                   bool ARecalculateOnlyIfLinesChanged, bool AAsFinalInvoice, bool ASaveAfter);
     // An interim bill becomes a sales (3), component (13) or credit (11) invoice.
     void SetFinalInvoiceType(bool AAsFinalInvoice);
-    // The booking's free final invoice number, the description, or a new number.
+    // The booking's free final invoice number, the description, or empty with a new number
+    // left to the save (NumberOnSave).
     QString AssignInvoiceNumber(bool AAsFinalInvoice);
+    // The current invoice's number is drawn by its next save, inside the transaction that stores
+    // it, from its site's series of ASource ("R" or "S"; another letter draws none), and read
+    // back once stored. With AFinalOfBookingNo that booking's empty FINAL_INVOICE_NO takes the
+    // invoice's number in the same save.
+    void NumberOnSave(const QString& ASource, const QString& AFinalOfBookingNo = QString());
+    bool HasNumberOnSave() const { return !m_numberOnSave.isEmpty(); }
     // The invoiced client is a consolidated-invoicing client.
     bool IsConsolidatedInvoicingClient();
     // Asked of the booking once per invoice object.
@@ -183,8 +191,11 @@ protected:
     void DoApplyUpdates() override;
     void DoAfterAppend() override;
     void InitNewInvoice();
-    // Header and lines, and AExtra, resolved in one transaction.
+    // Header and lines, and AExtra, resolved in one transaction, with the numbers NumberOnSave
+    // asked for drawn inside it.
     void ResolveWithLines(const QList<TDataSet*>& AExtra);
+    // The numbers the last ResolveWithLines drew, read back into their rows as stored values.
+    void TakeDrawnNumbers();
 
 private:
     Currency Money(const QString& AName) { return Currency(GetFieldAsFloat(AName)); }
@@ -199,4 +210,10 @@ private:
     std::unique_ptr<TVatRate> m_vatRates;
     QString m_ratesPeriodID;
     std::optional<bool> m_sumOfBills;
+    struct TNumberOnSave
+    {
+        QString Source, FinalOfBookingNo;
+    };
+    QHash<QString, TNumberOnSave> m_numberOnSave;   // by INVOICE_ID
+    QStringList m_drawn;                            // INVOICE_IDs the last save numbered
 };

@@ -80,10 +80,15 @@ QString TInvoice::AssignInvoiceNumber(bool AAsFinalInvoice)
             number = bookingNumber;
     }
     if (number.isEmpty() && finalPart && !GetDescription().isEmpty()) number = GetDescription();
-    if (number.isEmpty() || TInvoiceManager::InvoiceNumberUsed(number))
-        number = InvoiceManager()->GetNextInvoiceNumber(this, GetSiteID(), false, GetInterimBilled());
-    if (!number.isEmpty() && bookings && bookingExists && bookingNumber.isEmpty())
-        bookings->SetFinalInvoiceNo(bookingNo, number);
+    // The booking takes the invoice's number in the save that stores the invoice.
+    const QString finalOf = bookings && bookingExists && bookingNumber.isEmpty() ? bookingNo : QString();
+    if (number.isEmpty() || TInvoiceManager::InvoiceNumberUsed(number)) {
+        // A new number is drawn by the save, so that a save refused burns none.
+        const QString source = InvoiceManager()->NumberSourceOf(this, false, GetInterimBilled());
+        if (source == QLatin1String("R") || source == QLatin1String("S")) NumberOnSave(source, finalOf);
+        return QString();
+    }
+    if (!finalOf.isEmpty()) NumberOnSave(QString(), finalOf);
     return number;
 }
 

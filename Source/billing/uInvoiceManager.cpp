@@ -157,14 +157,19 @@ QString TInvoiceManager::GetNumberSource(std::optional<int> AInvoiceType, bool A
     return ASalesInvInvType.isEmpty() ? QStringLiteral("R") : ASalesInvInvType;
 }
 
+QString TInvoiceManager::NumberSourceOf(TInvoice* AInvoice, bool AForceRA, bool AInterimBilled)
+{
+    if (AForceRA)
+        return QStringLiteral("R");
+    const std::optional<int> type = AInvoice ? std::optional<int>(AInvoice->GetInvoiceType()) : std::nullopt;
+    TSetupTableSettingsGroup* setup = QuorvelConfigManager()->SetupTableSettingsGroup();
+    return GetNumberSource(type, AForceRA, AInterimBilled, setup->GetPBInvType(), setup->GetSundInvInvType(),
+                           setup->GetSalesInvInvType());
+}
+
 QString TInvoiceManager::GetNextInvoiceNumber(TInvoice* AInvoice, const QString& ASiteID, bool AForceRA, bool AInterimBilled)
 {
-    const std::optional<int> type = AInvoice ? std::optional<int>(AInvoice->GetInvoiceType()) : std::nullopt;
-    if (AForceRA)
-        return GetNextRANumber(ASiteID);
-    TSetupTableSettingsGroup* setup = QuorvelConfigManager()->SetupTableSettingsGroup();
-    const QString source = GetNumberSource(type, AForceRA, AInterimBilled, setup->GetPBInvType(),
-                                           setup->GetSundInvInvType(), setup->GetSalesInvInvType());
+    const QString source = NumberSourceOf(AInvoice, AForceRA, AInterimBilled);
     if (source == QLatin1String("R"))
         return GetNextRANumber(ASiteID);
     if (source == QLatin1String("S"))
@@ -343,7 +348,8 @@ QString TInvoiceManager::CreateInvoiceFromChargeLines(const QString& ABookingNo,
     if (QuorvelConfigManager()->SetupTableSettingsGroup()->GetSalesInvInvType() == QLatin1String("R"))
         invoice->SetInvoiceNo(ARentalNo);
     else
-        invoice->SetInvoiceNo(GetNextInvoiceNumber(invoice.get(), invoice->GetSiteID(), false, false));
+        invoice->NumberOnSave(NumberSourceOf(invoice.get(), false, false));
+    // A drawn number is digits alone, which the rule keeps.
     ApplySitePrefix(invoice.get());
     invoice->Save();
     return invoiceID;
@@ -408,7 +414,7 @@ QString TInvoiceManager::CreateSingleLineInvoice(int AType, const QString& ABook
                                                                AVatPeriodID, ADescription, AItemRef, ARegNo, AClientNo,
                                                                ASiteID);
     if (AAssignNumber)
-        invoice->SetInvoiceNo(GetNextInvoiceNumber(invoice.get(), invoice->GetSiteID(), false, false));
+        invoice->NumberOnSave(NumberSourceOf(invoice.get(), false, false));
     invoice->Save();
     return invoice->GetInvoiceID();
 }

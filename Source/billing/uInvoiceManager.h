@@ -96,6 +96,8 @@ public:
     // The number for AInvoice (nullptr: no invoice) from the source its type and the Setup row
     // choose. EInvoiceManager "Unable to get Next Invoice Number. Reason "%s"" when the server fails.
     QString GetNextInvoiceNumber(TInvoice* AInvoice, const QString& ASiteID, bool AForceRA, bool AInterimBilled);
+    // The source letter GetNextInvoiceNumber draws from, for a number its invoice's save draws.
+    QString NumberSourceOf(TInvoice* AInvoice, bool AForceRA, bool AInterimBilled);
     QString GetNextRANumber(const QString& ASiteID);
     QString GetNextSalesInvoiceNumber(const QString& ASiteID);
     static bool InvoiceNumberUsed(const QString& ANumber);

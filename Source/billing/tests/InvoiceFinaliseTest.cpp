@@ -26,10 +26,6 @@ public:
             m_sql(QStringLiteral("SELECT COALESCE(FINAL_INVOICE_NO, '') FROM \"Booking\" WHERE \"Booking No\" = '%1'").arg(ABookingNo));
         return true;
     }
-    void SetFinalInvoiceNo(const QString& ABookingNo, const QString& ANumber) override
-    {
-        m_sql(QStringLiteral("UPDATE \"Booking\" SET FINAL_INVOICE_NO = '%1' WHERE \"Booking No\" = '%2'").arg(ANumber, ABookingNo));
-    }
     int GetBookingContractAs(const QString&) override { return 0; }
     void UpdateTotalsToSumOfInterimBills(const QString&) override {}
 
@@ -108,11 +104,15 @@ TEST_F(InvoiceFinaliseTest, TheNumberingLadder)
         EXPECT_EQ(invoice->GetInvoiceNo(), QStringLiteral("KEEP1"));
     }
     {
-        SCOPED_TRACE("a sales invoice draws the next invoice number");
+        SCOPED_TRACE("a sales invoice draws the next invoice number when it is saved");
         std::unique_ptr<TInvoice> invoice = NewInvoice(itSalesInvoice, QStringLiteral("PLAIN"));
         invoice->Finalise(QString(), false, true, false, true, false);
-        EXPECT_FALSE(invoice->GetInvoiceNo().isEmpty());
+        EXPECT_EQ(invoice->GetInvoiceNo(), QString()) << "nothing drawn before the save";
         EXPECT_TRUE(invoice->GetFinalised());
+        invoice->Save();
+        EXPECT_FALSE(invoice->GetInvoiceNo().isEmpty());
+        EXPECT_EQ(invoice->GetInvoiceNo(),
+                  Sql(QStringLiteral("SELECT \"InvoiceNo\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(invoice->GetInvoiceID())));
     }
     Sql(QStringLiteral("UPDATE Setup SET \"SundInvManualInvNo\" = -1"));
     ReloadSettings();
@@ -143,7 +143,7 @@ TEST_F(InvoiceFinaliseTest, TheBookingsFinalInvoiceNumberIsReusedOnlyWhenFree)
         std::unique_ptr<TInvoice> invoice = NewInvoice(itSalesInvoice, QStringLiteral("PLAIN"));
         invoice->SetBookingNo(QString::fromLatin1(c.Booking));
         invoice->SetFinalPBInv(true);
-        invoice->Finalise(QString(), false, true, false, true, false);
+        invoice->Finalise(QString(), false, true, false, true, true);
         const QString stored =
             Sql(QStringLiteral("SELECT FINAL_INVOICE_NO FROM \"Booking\" WHERE \"Booking No\" = '%1'").arg(QString::fromLatin1(c.Booking)));
         if (c.Reused)
@@ -153,6 +153,73 @@ TEST_F(InvoiceFinaliseTest, TheBookingsFinalInvoiceNumberIsReusedOnlyWhenFree)
         EXPECT_FALSE(invoice->GetInvoiceNo().isEmpty());
         EXPECT_EQ(stored, c.StoredAfter ? QString::fromLatin1(c.StoredAfter) : invoice->GetInvoiceNo());
     }
+}
+
+// The number is drawn by the save that stores the invoice: a refused save burns none, and the
+// number shown is the stored one, no change still to save.
+TEST_F(InvoiceFinaliseTest, ARefusedSaveBurnsNoNumberAndTheShownNumberIsTheStoredOne)
+{
+    const QString storedNumber = QStringLiteral("SELECT \"InvoiceNo\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'");
+    std::unique_ptr<TInvoice> first = NewInvoice(itSalesInvoice, QStringLiteral("PLAIN"));
+    first->Finalise(QString(), false, true, false, true, true);
+    const qlonglong a = first->GetInvoiceNo().toLongLong();
+    ASSERT_GT(a, 0) << qPrintable(first->GetInvoiceNo());
+    EXPECT_EQ(Sql(storedNumber.arg(first->GetInvoiceID())), first->GetInvoiceNo());
+    first->Edit();
+    first->SetNotes(QStringLiteral("again"));
+    first->Post();
+    EXPECT_NO_THROW(first->Save()) << "the drawn number is no stale change";
+    EXPECT_EQ(Sql(QStringLiteral("SELECT \"Notes\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(first->GetInvoiceID())),
+              QStringLiteral("again"));
+
+    // A row with the same key is stored meanwhile: the save is refused.
+    std::unique_ptr<TInvoice> refused = NewInvoice(itSalesInvoice, QStringLiteral("PLAIN"));
+    Sql(QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID) VALUES ('%1')").arg(refused->GetInvoiceID()));
+    EXPECT_THROW(refused->Finalise(QString(), false, true, false, true, true), EInvoice);
+    EXPECT_EQ(refused->GetInvoiceNo(), QString());
+
+    std::unique_ptr<TInvoice> next = NewInvoice(itSalesInvoice, QStringLiteral("PLAIN"));
+    next->Finalise(QString(), false, true, false, true, true);
+    EXPECT_EQ(next->GetInvoiceNo(), QString::number(a + 1)) << "no gap";
+
+    // Put right, the refused invoice's next save draws its number.
+    Sql(QStringLiteral("DELETE FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(refused->GetInvoiceID()));
+    refused->Save();
+    EXPECT_EQ(refused->GetInvoiceNo(), QString::number(a + 2));
+    EXPECT_EQ(Sql(storedNumber.arg(refused->GetInvoiceID())), QString::number(a + 2));
+}
+
+// A final invoice priced by the portal: header, lines and number in one save.
+TEST_F(InvoiceFinaliseTest, APortalPricedFinalInvoiceIsStoredWithItsNumberInOneSave)
+{
+    Sql(QStringLiteral("INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, No_Items, Net, VAT, VAT_Rating, "
+                       "RATE_CALC_DESCRIPTION) VALUES ('CL1', 'B7', 1, 'RENT', 2, 100, 20, 20, '2 days')"));
+    std::unique_ptr<TMWClientQuery> lines(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TChargeLineDataProvider.LoadChargeLines")));
+    QuorvelDataLayer()->PrepareQuery(lines.get(), QStringLiteral("TChargeLineDataProvider.LoadChargeLines"), QStringLiteral("Booking_No IN ('B7')"));
+    QuorvelDataLayer()->OpenQuery(lines.get(), {}, true, 1);
+    auto create = [&] {
+        return InvoiceManager()->CreateInvoiceFromChargeLines(QStringLiteral("B7"), QStringLiteral("R1"), EncodeDate(2024, 3, 1),
+                                                              EncodeDate(2024, 3, 4), lines.get(), QStringLiteral("HQ"),
+                                                              QStringLiteral("CUR1"), QStringLiteral("REG1"), QStringLiteral("PLAIN"));
+    };
+    auto numberOf = [&](const QString& AId) {
+        return Sql(QStringLiteral("SELECT \"InvoiceNo\" FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(AId));
+    };
+    const QString firstId = create();
+    const qlonglong a = numberOf(firstId).toLongLong();
+    ASSERT_GT(a, 0);
+    const QString storedLines = QStringLiteral("SELECT count(*) FROM \"Invoice Item\" WHERE \"BookingNo\" = 'B7'");
+    EXPECT_EQ(Sql(storedLines), QStringLiteral("1"));
+
+    // The next keys are taken meanwhile: the header is refused, and with it the lines and the number.
+    const int next = TInvoiceTestApplication::s_next;
+    for (int k = 1; k <= 3; ++k)
+        Sql(QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID) VALUES ('#T%1')").arg(next + k));
+    EXPECT_THROW(create(), EInvoice);
+    EXPECT_EQ(Sql(storedLines), QStringLiteral("1"));
+    for (int k = 1; k <= 3; ++k)
+        Sql(QStringLiteral("DELETE FROM \"Invoice Header\" WHERE INVOICE_ID = '#T%1'").arg(next + k));
+    EXPECT_EQ(numberOf(create()), QString::number(a + 1)) << "no gap";
 }
 
 TEST_F(InvoiceFinaliseTest, CreatorsMakeSavedNumberedInvoices)

@@ -56,7 +56,6 @@ class TNoSumOfBills : public IInvoiceBookings
 {
 public:
     bool GetFinalInvoiceNo(const QString&, QString&) override { return false; }
-    void SetFinalInvoiceNo(const QString&, const QString&) override {}
     int GetBookingContractAs(const QString&) override { return 0; }
     void UpdateTotalsToSumOfInterimBills(const QString&) override {}
 };

@@ -248,7 +248,7 @@ void TframeEntityAttributeEditor::ChooseMultiSelect(TPropertyRow* ARow)
 
 void TframeEntityAttributeEditor::SaveValues(TAttributeDefinition* ADefinitions, TAttributeValueReadWriter* AReadWriter,
                                              const QString& AEntityID, const QList<TDataSet*>& ADataSets,
-                                             const QStringList& AExclusionList)
+                                             const QStringList& AExclusionList, TResolveBatch* ABatch)
 {
     m_grid->setCurrentIndex(QModelIndex());   // posts the value being edited
     if (!ADefinitions->IsActive() || ADefinitions->IsEmpty()) return;
@@ -271,5 +271,9 @@ void TframeEntityAttributeEditor::SaveValues(TAttributeDefinition* ADefinitions,
         if (!node) continue;
         AReadWriter->WriteValue(ADefinitions, AEntityID, SaveValue(node), ADataSets);
     }
-    if (seen) AReadWriter->ApplyUpdates();
+    if (!seen) return;
+    if (ABatch)
+        AReadWriter->AddToSave(*ABatch);
+    else
+        AReadWriter->ApplyUpdates();
 }

@@ -213,6 +213,12 @@ int TfrmAttributeList::Execute(TAttributeDefinition* ADefinitions)
 bool TfrmAttributeList::HasPendingChanges()
 {
     if (!m_definitions || !m_definitions->IsActive()) return false;
+    // A move shows in the tree first; the order it gives is a change too.
+    TDataSet* ds = m_definitions->GetDataset();
+    const TBookmark current = ds->GetBookmark();
+    for (int i = 0; i < tvAttributes->topLevelItemCount(); ++i) Renumber(tvAttributes->topLevelItem(i));
+    if (!current.IsNull() && ds->BookmarkValid(current)) ds->GotoBookmark(current);
+    if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Post();
     return HasChanges(m_definitions->GetDataset())
            || (m_assignments && m_assignments->IsActive() && HasChanges(m_assignments->GetDataset()));
 }

@@ -62,6 +62,7 @@
 #include "Source/clients/uClientUIManager.h"
 #include "Source/clients/uClientWindowFactory.h"
 #include "Source/clients/IClientNeighbours.h"
+#include "Common/uResolveBatch.h"
 #include "Source/clients/uClientInsuranceWindows.h"
 #include "Source/records/UfrmDefNotes.h"
 #include "Source/billing/IInvoiceBookings.h"
@@ -186,10 +187,12 @@ TSpecialNotesWindow specialNotesWindow;
 class TClientChangeNotes : public IClientChangeNotes
 {
 public:
-    void InsertClientNote(const QString& AText, const QString& AClientNo, const QString& ANoteType) override
+    void AddClientNote(TResolveBatch& ABatch, const QString& AText, const QString& AClientNo, const QString& ANoteType) override
     {
-        std::unique_ptr<TNote> note(NotesManager()->InsertNote(AText, AClientNo, QStringLiteral("CLIENT"),
-                                                               QuorvelApplication()->GetCurrentSiteID(), true, ANoteType));
+        std::shared_ptr<TNote> note(NotesManager()->InsertNote(AText, AClientNo, QStringLiteral("CLIENT"),
+                                                               QuorvelApplication()->GetCurrentSiteID(), false, ANoteType));
+        ABatch.Keep(note);
+        note->AddToSave(ABatch);
     }
 };
 TClientChangeNotes clientChangeNotes;
@@ -208,9 +211,10 @@ TClientNoteWindows clientNoteWindows;
 class TNewClientTagCheck : public INewClientTagCheck
 {
 public:
-    bool CheckNewClientTags(const QString& AClientNo, const QString& AClientName) override
+    bool CheckNewClientTags(const QString& AClientNo, const QString& AClientName,
+                            std::function<void(TResolveBatch&)>& AAnswers) override
     {
-        return TdmTags::CheckNewClientTags(AClientNo, AClientName);
+        return TdmTags::CheckNewClientTags(AClientNo, AClientName, AAnswers);
     }
 };
 TNewClientTagCheck newClientTagCheck;

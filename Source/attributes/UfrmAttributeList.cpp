@@ -1,6 +1,7 @@
 #include "Source/attributes/UfrmAttributeList.h"
 
 #include "Common/uQuorvelDataLayer.h"
+#include "Common/uResolveBatch.h"
 #include "Source/attributes/fraAttributeGroupDetails.h"
 #include "Source/attributes/fraAttributeProperties.h"
 #include "Source/attributes/uAttributeDefinition.h"
@@ -201,17 +202,25 @@ int TfrmAttributeList::Execute(TAttributeDefinition* ADefinitions)
     m_assignments->LoadByRelatedItemType(QStringLiteral("ATTRIBUTE"), true);
     LoadFilterLookups();
     BuildTree();
-    m_saved = false;
     const int result = ShowModal();
-    if (!m_saved) SaveAll();
+    // "&Save" stores; any other way out asks first when something is left to store.
+    if (result == mrOk || (HasPendingChanges() && MessageDlg(QStringLiteral("Save the changes to the attributes?"), mtConfirmation,
+                                                            {mbYes, mbNo}) == mrYes))
+        SaveAll();
     return result;
 }
 
-void TfrmAttributeList::closeEvent(QCloseEvent* AEvent)
+bool TfrmAttributeList::HasPendingChanges()
 {
-    SaveAll();
-    m_saved = true;
-    TfrmQuorvelForm::closeEvent(AEvent);
+    if (!m_definitions || !m_definitions->IsActive()) return false;
+    // A move shows in the tree first; the order it gives is a change too.
+    TDataSet* ds = m_definitions->GetDataset();
+    const TBookmark current = ds->GetBookmark();
+    for (int i = 0; i < tvAttributes->topLevelItemCount(); ++i) Renumber(tvAttributes->topLevelItem(i));
+    if (!current.IsNull() && ds->BookmarkValid(current)) ds->GotoBookmark(current);
+    if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Post();
+    return HasChanges(m_definitions->GetDataset())
+           || (m_assignments && m_assignments->IsActive() && HasChanges(m_assignments->GetDataset()));
 }
 
 TfrmAttributeList::TNodeItem* TfrmAttributeList::AddNode(QTreeWidgetItem* AParent, const QString& ACaption,
@@ -533,8 +542,9 @@ void TfrmAttributeList::SaveAll()
     const TBookmark current = ds->GetBookmark();
     for (int i = 0; i < tvAttributes->topLevelItemCount(); ++i) Renumber(tvAttributes->topLevelItem(i));
     if (!current.IsNull() && ds->BookmarkValid(current)) ds->GotoBookmark(current);
-    TResolveArray array;
-    for (TDataSet* d : {ds, m_assignments && m_assignments->IsActive() ? m_assignments->GetDataset() : nullptr})
-        if (HasChanges(d)) array.append(d);
-    if (!array.isEmpty()) QuorvelDataLayer()->ResolveDatasetArray(array);
+    // The definitions, the values of deleted attributes and the list assignments together.
+    TResolveBatch batch;
+    m_definitions->AddToSave(batch);
+    if (m_assignments && m_assignments->IsActive()) batch.AddChanged(m_assignments->GetDataset());
+    batch.Resolve();
 }

@@ -59,6 +59,8 @@ public:
     bool DropNode(QTreeWidgetItem* ASource, QTreeWidgetItem* ATarget);
     // Renumbers the siblings 1-based and sends definitions and list assignments in one transaction.
     void SaveAll();
+    // Rows changed and not yet stored.
+    bool HasPendingChanges();
 
     TNodeItem* FocusedNode() const;
     TAttributeDefinition* Definitions() const { return m_definitions; }
@@ -84,7 +86,6 @@ public:
     TframeAttributeProperties* frameProperties;
 
 protected:
-    void closeEvent(QCloseEvent* AEvent) override;
 
 private:
     TNodeItem* AddNode(QTreeWidgetItem* AParent, const QString& ACaption, const TAttributeNode& ANode);
@@ -103,7 +104,6 @@ private:
     TAttributeDefinition* m_definitions = nullptr;
     std::unique_ptr<TListAssignment> m_assignments;
     bool m_building = false;
-    bool m_saved = false;
 };
 
 // The drag and drop of the attribute tree goes through the window's rules.

@@ -91,6 +91,7 @@ TfrmListItem::TfrmListItem(TListRecord* ALists, TListItemRecord* AItems, QWidget
     m_itemSource->SetDataSet(m_items->GetDataset());
     grdLists->SetDataSource(m_listSource.get());
     grdListItems->SetDataSource(m_itemSource.get());
+    m_items->GuardItemValues();
     FilterItems();
 }
 

@@ -298,8 +298,16 @@ void TframeAttributeProperties::ChooseList()
 {
     EnsureLists();
     if (!m_listID.isEmpty()) m_lists->Locate(QStringLiteral("LIST_ID"), m_listID);
-    if (TListUIManager::GetInstance()->SelectList(m_lists.get(), m_items.get()) == mrOk && !m_lists->IsEmpty())
-        SetList(m_lists->GetPkey());
+    if (TListUIManager::GetInstance()->SelectList(m_lists.get(), m_items.get()) == mrOk) {
+        if (!m_lists->IsEmpty())
+            SetList(m_lists->GetPkey());
+        return;
+    }
+    // What the window changed and did not store is dropped, or a later save would send it.
+    m_lists->LoadLists();
+    m_items->LoadAll(true);
+    if (!m_listID.isEmpty())
+        m_lists->Locate(QStringLiteral("LIST_ID"), m_listID);
 }
 
 void TframeAttributeProperties::Save()

@@ -248,9 +248,13 @@ void TframeEntityAttributeEditor::ChooseMultiSelect(TPropertyRow* ARow)
 
 void TframeEntityAttributeEditor::SaveValues(TAttributeDefinition* ADefinitions, TAttributeValueReadWriter* AReadWriter,
                                              const QString& AEntityID, const QList<TDataSet*>& ADataSets,
-                                             const QStringList& AExclusionList)
+                                             const QStringList& AExclusionList, TResolveBatch* ABatch)
 {
-    if (StageValues(ADefinitions, AReadWriter, AEntityID, ADataSets, AExclusionList))
+    if (!StageValues(ADefinitions, AReadWriter, AEntityID, ADataSets, AExclusionList))
+        return;
+    if (ABatch)
+        AReadWriter->AddToSave(*ABatch);
+    else
         AReadWriter->ApplyUpdates();
 }
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringList>
 
+class TResolveBatch;
 class QTreeWidgetItem;
 class TAttributeDefinition;
 class TAttributeValueReadWriter;
@@ -33,9 +34,10 @@ public:
                                 const QList<TDataSet*>& ADataSets, const QStringList& AExclusionList = {});
     // EAttributeNodeList "Please make sure you have filled in the following: ..." when a
     // mandatory row is empty; nothing is written then.
+    // With ABatch the value rows join that save instead of being stored now.
     void SaveValues(TAttributeDefinition* ADefinitions, TAttributeValueReadWriter* AReadWriter,
                     const QString& AEntityID, const QList<TDataSet*>& ADataSets,
-                    const QStringList& AExclusionList = {});
+                    const QStringList& AExclusionList = {}, TResolveBatch* ABatch = nullptr);
     // The same checks and values without ApplyUpdates: the values stay in the read-writer's
     // rows for the caller's own transaction. True when a value was written.
     bool StageValues(TAttributeDefinition* ADefinitions, TAttributeValueReadWriter* AReadWriter,

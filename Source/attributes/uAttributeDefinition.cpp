@@ -2,6 +2,7 @@
 
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelDataProvider.h"
+#include "Common/uResolveBatch.h"
 #include "Source/attributes/uAttributeManager.h"
 #include "Source/attributes/uInternalSystemAttributeRegistry.h"
 #include "memtable/DataSet.h"
@@ -206,5 +207,12 @@ void TAttributeDefinition::DoDelete()
     }
     const int values = AttributeManager()->AttributeValueCount(key);
     TQuorvelBusinessObject::DoDelete();
-    if (values > 0) AttributeManager()->DeleteAttributeValuesForAttribute(key);
+    if (values > 0) m_valuesToDelete.append(key);
+}
+
+void TAttributeDefinition::AddToSave(TResolveBatch& ABatch)
+{
+    for (const QString& key : m_valuesToDelete) AttributeManager()->AddValueDeletionToSave(ABatch, key);
+    ABatch.AddObject(this);
+    ABatch.AfterStored([this] { m_valuesToDelete.clear(); });
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 // Attribute definitions and their groups (ATTRIBUTE_DEFINITION), per entity type and sub type.
+class TResolveBatch;
 class TAttributeDefinition : public TQuorvelBusinessObject
 {
     Q_OBJECT
@@ -71,12 +72,17 @@ public:
     void SetEntitySubType(const QString& AValue);
     void SetEntitySubTypeID(const QString& AValue);
 
+    // The definitions with the stored values of deleted attributes, in one transaction.
+    void AddToSave(TResolveBatch& ABatch);
+
 protected:
     void DoAfterAppend() override;
-    // A group with children is refused; an attribute's stored values are deleted at once.
+    // A group with children is refused; an attribute's stored values go with its row, when
+    // the deletion is stored.
     void DoDelete() override;
 
 private:
+    QStringList m_valuesToDelete;
     void Load(const QString& AEntityType, const QString& ACondition, bool AOpen);
     void SetBool(const QString& AField, bool AValue);
 };

@@ -1,6 +1,7 @@
 #include "Source/attributes/uAttributeManager.h"
 
 #include "Common/uQuorvelDataLayer.h"
+#include "Common/uResolveBatch.h"
 #include "Source/attributes/uAttributeDefinition.h"
 #include "Source/attributes/uAttributeValue.h"
 #include "Source/attributes/uAttributeValueReadWriter.h"
@@ -99,4 +100,17 @@ void TAttributeManager::DeleteAttributeValuesForAttribute(const QString& ADefini
     std::unique_ptr<TMWClientQuery> q(
         dl->CreateQuery(nullptr, QStringLiteral("TAttributeManager.DeleteAttributeValuesForAttribute")));
     dl->ExecQuery(q.get(), {ADefinitionID}, true, rlkFromComment);
+}
+
+void TAttributeManager::AddValueDeletionToSave(TResolveBatch& ABatch, const QString& ADefinitionID)
+{
+    TQuorvelDataLayer* dl = QuorvelDataLayer();
+    std::shared_ptr<TMWClientQuery> q(
+        dl->CreateQuery(nullptr, QStringLiteral("TAttributeManager.DeleteAttributeValuesForAttribute")));
+    dl->SetQueryParams({ADefinitionID}, q.get());
+    q->SetTransactionOperation(TMWClientQuery::mwtoExecute);
+    // The resolver asks every item for key fields; a statement resolves no rows.
+    dl->SetKeyFields(q.get(), QStringLiteral("ATTRIBUTE_DEFINITION_ID"));
+    ABatch.AddStatement(q.get());
+    ABatch.Keep(q);
 }

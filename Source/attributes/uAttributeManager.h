@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class TResolveBatch;
 class TAttributeDefinition;
 class TAttributeValue;
 class TAttributeValueReadWriter;
@@ -56,6 +57,8 @@ public:
     int ChildAttributeCount(const QString& ADefinitionID);
     // Deletes the value rows of a definition on the server at once.
     void DeleteAttributeValuesForAttribute(const QString& ADefinitionID);
+    // The same deletion as a statement of a save of several parts.
+    void AddValueDeletionToSave(TResolveBatch& ABatch, const QString& ADefinitionID);
 
 private:
     int Count(const QString& AQueryName, const QString& AKey);

@@ -1,5 +1,7 @@
 #include "Source/attributes/uAttributeValueReadWriter.h"
 
+#include "Common/uResolveBatch.h"
+
 #include "Source/attributes/uAttributeDefinition.h"
 #include "Source/attributes/uAttributeManager.h"
 #include "Source/attributes/uAttributeValue.h"
@@ -133,4 +135,9 @@ bool TAttributeValueReadWriter::WriteValue(TAttributeDefinition* ADefinition, co
 void TAttributeValueReadWriter::ApplyUpdates()
 {
     if (m_values->IsActive()) m_values->Save();
+}
+
+void TAttributeValueReadWriter::AddToSave(TResolveBatch& ABatch)
+{
+    if (m_values->IsActive()) ABatch.AddObject(m_values.get());
 }

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class TResolveBatch;
 class TAttributeDefinition;
 class TAttributeValue;
 class TDataSet;
@@ -33,6 +34,8 @@ public:
     bool WriteValue(TAttributeDefinition* ADefinition, const QString& AEntityID, const QVariant& AValue,
                     const QList<TDataSet*>& ADataSets);
     void ApplyUpdates();
+    // The value rows, joining a save of several parts.
+    void AddToSave(TResolveBatch& ABatch);
 
     // "YYYY-MM-DDTHH:NN:SS"; read back by fixed positions (the time may be missing).
     static QString DateTimeToISO(TDateTime AValue);

@@ -4,6 +4,7 @@
 #include "Common/uQuorvelDataProvider.h"
 #include "Source/attributes/uListManager.h"
 #include "memtable/DataSet.h"
+#include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "vcl/Variants.h"
 
@@ -63,6 +64,19 @@ void TListItemRecord::LoadEmpty()
     } catch (const Exception& e) {
         throw EListManager(QStringLiteral("Unable to load empty List Items: %1").arg(e.Message()));
     }
+}
+
+void TListItemRecord::CheckItemValue(const QString& AValue)
+{
+    if (AValue.contains(u';'))
+        throw EListManager(QStringLiteral("A list item cannot contain \";\""));
+}
+
+void TListItemRecord::GuardItemValues()
+{
+    TDataSet* ds = GetDataset();
+    if (TField* value = ds && ds->Active() ? ds->FindField(ValueField) : nullptr)
+        value->OnValidate = [](TField* AField) { CheckItemValue(AField->AsString()); };
 }
 
 void TListItemRecord::FilterByListID(const QString& AListID)

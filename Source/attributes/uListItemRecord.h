@@ -32,6 +32,11 @@ public:
     int GetListOrder();
     void SetListID(const QString& AValue);
     void SetListItemValue(const QString& AValue);
+    // An item text that a multi-select value could not hold apart: one with ";", the separator
+    // of its choices. EListManager "A list item cannot contain \";\"".
+    static void CheckItemValue(const QString& AValue);
+    // Every write of the item text of the loaded rows is checked.
+    void GuardItemValues();
     void SetListOrder(int AValue);
 
     // The item texts of one list, or of the list assigned to one item, by LIST_ORDER. The

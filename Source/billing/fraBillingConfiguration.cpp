@@ -1,5 +1,7 @@
 #include "Source/billing/fraBillingConfiguration.h"
 
+#include "Common/uResolveBatch.h"
+
 #include "Source/billing/uBillingConfiguration.h"
 
 #include <QGroupBox>
@@ -41,7 +43,7 @@ void TframeBillingConfiguration::LoadBillingConfiguration(TBillingConfiguration*
     (sumOfBills ? rbSumOfBills : rbInterimBills)->setChecked(true);
 }
 
-bool TframeBillingConfiguration::SaveBillingConfiguration()
+bool TframeBillingConfiguration::SaveBillingConfiguration(TResolveBatch* ABatch)
 {
     if (m_own->IsEmpty()) {
         m_own->Append();
@@ -58,7 +60,10 @@ bool TframeBillingConfiguration::SaveBillingConfiguration()
     else if (rbSumOfBills->isChecked())
         m_own->SetFieldValue(QStringLiteral("CONTRACT_AS"), 1);
     m_own->Post();
-    m_own->Save();
+    if (ABatch)
+        ABatch->AddObject(m_own);
+    else
+        m_own->Save();
     return true;
 }
 

@@ -5,6 +5,7 @@
 class QGroupBox;
 class QRadioButton;
 class TBillingConfiguration;
+class TResolveBatch;
 
 // Edits "Contract As" of a billing configuration, with the same own-or-fallback rule.
 class TframeBillingConfiguration : public QFrame
@@ -14,7 +15,8 @@ public:
     explicit TframeBillingConfiguration(QWidget* AParent = nullptr);
 
     void LoadBillingConfiguration(TBillingConfiguration* AOwn, TBillingConfiguration* AFallback);
-    bool SaveBillingConfiguration();
+    // With ABatch the row joins that save instead of being stored now.
+    bool SaveBillingConfiguration(TResolveBatch* ABatch = nullptr);
     void CancelEdit();
     bool IsModified();
 

@@ -1,5 +1,7 @@
 #include "Source/billing/fraScheduleConfiguration.h"
 
+#include "Common/uResolveBatch.h"
+
 #include "Source/billing/uBillingConfiguration.h"
 #include "Source/billing/uScheduleComponentsManager.h"
 #include "Source/billing/uScheduleConfiguration.h"
@@ -320,7 +322,7 @@ bool TframeScheduleConfiguration::IsModified()
     return changed;
 }
 
-bool TframeScheduleConfiguration::SaveScheduleConfiguration(bool AAsk)
+bool TframeScheduleConfiguration::SaveScheduleConfiguration(bool AAsk, TResolveBatch* ABatch)
 {
     const bool empty = m_own->IsEmpty();
     if (AAsk
@@ -371,13 +373,10 @@ bool TframeScheduleConfiguration::SaveScheduleConfiguration(bool AAsk)
     m_own->SetLastDayInclusive(chkLastDayInclusive->isChecked());
     m_own->Post();
     const bool changed = m_own->IsModified();
-    m_own->Save();
-    const QString id = m_own->GetPkey();
-    if (changed)
-        TScheduleComponentsManager::UpdateSchedulesDueToModifiedScheduleConfiguration(id);
-    if (m_own->GetIsActive())
-        TScheduleComponentsManager::ActivateSchedules(id);
+    if (ABatch)
+        ABatch->AddObject(m_own);
     else
-        TScheduleComponentsManager::DeactivateSchedules(id);
+        m_own->Save();
+    TScheduleComponentsManager::UpdateSchedulesOfConfiguration(m_own->GetPkey(), changed, m_own->GetIsActive(), ABatch);
     return true;
 }

@@ -9,6 +9,7 @@ class QLineEdit;
 class QRadioButton;
 class QSpinBox;
 
+class TResolveBatch;
 class TScheduleConfiguration;
 
 // Edits a billing schedule configuration: active flag, frequency, interval, minimum event days
@@ -23,7 +24,8 @@ public:
     void LoadScheduleConfiguration(TScheduleConfiguration* AOwn, TScheduleConfiguration* AFallback, bool AShowActive,
                                    bool AShowEveryXDays, bool AAllowTerms, bool AUseFallbackActive);
     // False when asked and answered No; raises the record's errors ("Invalid Interval").
-    bool SaveScheduleConfiguration(bool AAsk);
+    // With ABatch the rows and statements join that save instead of being stored now.
+    bool SaveScheduleConfiguration(bool AAsk, TResolveBatch* ABatch = nullptr);
     void CancelEdit();
     bool IsModified();
     // The enabling rules of the frequency, the minimum days and the terms.

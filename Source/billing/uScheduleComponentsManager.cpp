@@ -2,6 +2,7 @@
 
 #include "Common/qmClasses.h"
 #include "Common/uQuorvelDataLayer.h"
+#include "Common/uResolveBatch.h"
 #include "Source/billing/uSchedule.h"
 #include "Source/billing/uScheduleConfiguration.h"
 #include "Source/billing/uScheduledEvent.h"
@@ -16,13 +17,21 @@ const int DayIntervals[] = {7, 14, 28, 30, 60, 90};
 const char* const StateNames[] = {"NEW", "EXECUTED", "RESUMED", "SCHEDULED", "DUE", "ON HOLD", "CLOSED", "EVENT ERROR"};
 
 // Runs a named statement of the catalogue with its parameters in the given order.
-void ExecuteStatement(const QString& AName, const QList<QPair<QString, QVariant>>& AParams)
+void ExecuteStatement(const QString& AName, const QList<QPair<QString, QVariant>>& AParams, TResolveBatch* ABatch = nullptr)
 {
     TQuorvelDataLayer* dl = QuorvelDataLayer();
-    std::unique_ptr<TMWClientQuery> query(dl->CreateQuery(nullptr, AName));
+    std::shared_ptr<TMWClientQuery> query(dl->CreateQuery(nullptr, AName));
     for (const auto& p : AParams)
         query->ParamByName(p.first).Value = p.second;
-    dl->ExecQuery(query.get(), {}, false, 0);
+    if (!ABatch) {
+        dl->ExecQuery(query.get(), {}, false, 0);
+        return;
+    }
+    query->SetTransactionOperation(TMWClientQuery::mwtoExecute);
+    // The resolver asks every item for key fields; a statement resolves no rows.
+    dl->SetKeyFields(query.get(), QStringLiteral("SCHEDULE_CONFIGURATION_ID"));
+    ABatch->AddStatement(query.get());
+    ABatch->Keep(query);
 }
 
 }  // namespace
@@ -144,6 +153,28 @@ void TScheduleComponentsManager::UpdateSchedulesDueToModifiedScheduleConfigurati
     ExecuteStatement(QStringLiteral("TScheduleComponentsManager.UpdateSchedulesDueToModifiedScheduleConfiguration"),
                      {{QStringLiteral("SCHEDULE_CONFIGURATION_ID"), AConfigurationID},
                       {QStringLiteral("SCHEDULE_STATE"), int(TSchedule::ssExecuted)}});
+}
+
+void TScheduleComponentsManager::UpdateSchedulesOfConfiguration(const QString& AConfigurationID, bool AChanged, bool AActive,
+                                                                 TResolveBatch* ABatch)
+{
+    if (AChanged)
+        ExecuteStatement(QStringLiteral("TScheduleComponentsManager.UpdateSchedulesDueToModifiedScheduleConfiguration"),
+                         {{QStringLiteral("SCHEDULE_CONFIGURATION_ID"), AConfigurationID},
+                          {QStringLiteral("SCHEDULE_STATE"), int(TSchedule::ssExecuted)}},
+                         ABatch);
+    if (AActive)
+        ExecuteStatement(QStringLiteral("TScheduleComponentsManager.ActivateSchedules"),
+                         {{QStringLiteral("NEW_STATE"), int(TSchedule::ssResumed)},
+                          {QStringLiteral("SCHEDULE_CONFIGURATION_ID"), AConfigurationID},
+                          {QStringLiteral("OLD_STATE"), int(TSchedule::ssOnHold)}},
+                         ABatch);
+    else
+        ExecuteStatement(QStringLiteral("TScheduleComponentsManager.DeactivateSchedules"),
+                         {{QStringLiteral("NEW_STATE"), int(TSchedule::ssOnHold)},
+                          {QStringLiteral("SCHEDULE_CONFIGURATION_ID"), AConfigurationID},
+                          {QStringLiteral("CLOSED_STATE"), int(TSchedule::ssClosed)}},
+                         ABatch);
 }
 
 void TScheduleComponentsManager::ActivateSchedules(const QString& AConfigurationID)

@@ -10,6 +10,7 @@ VCL_DECLARE_EXCEPTION(EScheduleComponentsManager, EqmBusinessComponentManager)
 
 #include "Source/billing/uSchedule.h"
 
+class TResolveBatch;
 class TQmClassRegistry;
 class TScheduleConfiguration;
 class TScheduledEvent;
@@ -66,6 +67,9 @@ public:
     static void UpdateSchedulesDueToModifiedScheduleConfiguration(const QString& AConfigurationID);
     static void ActivateSchedules(const QString& AConfigurationID);
     static void DeactivateSchedules(const QString& AConfigurationID);
+    // The three above as statements of a save of several parts; with ABatch null they run now.
+    static void UpdateSchedulesOfConfiguration(const QString& AConfigurationID, bool AChanged, bool AActive,
+                                               TResolveBatch* ABatch);
 
 private:
     TQmClassRegistry* m_registry = nullptr;

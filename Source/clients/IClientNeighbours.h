@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QList>
+#include <functional>
 #include <QPair>
 #include <QString>
 
 class TDataSet;
+class TResolveBatch;
 
 // What the client data module uses of subsystems built later; each registers its
 // implementation in the composition root, and until then the action is not available.
@@ -51,12 +53,13 @@ public:
     virtual void ShowEntityAlertNotes(const QString& AClientNo) = 0;
 };
 
-// The notes manager's note on a client, resolved at once.
+// The notes manager's note on a client, stored with the save it joins.
 class IClientChangeNotes
 {
 public:
     virtual ~IClientChangeNotes() = default;
-    virtual void InsertClientNote(const QString& AText, const QString& AClientNo, const QString& ANoteType) = 0;
+    // The note joins the save of the batch, stored in its transaction.
+    virtual void AddClientNote(TResolveBatch& ABatch, const QString& AText, const QString& AClientNo, const QString& ANoteType) = 0;
 };
 
 // The marketing-consent tags a new client must answer before it is first stored.
@@ -64,8 +67,10 @@ class INewClientTagCheck
 {
 public:
     virtual ~INewClientTagCheck() = default;
-    // True when the answers of stage "NEW_CLIENT" are satisfied for the client.
-    virtual bool CheckNewClientTags(const QString& AClientNo, const QString& AClientName) = 0;
+    // True when the answers of stage "NEW_CLIENT" are satisfied for the client. Answers given
+    // now are stored with the client: AAnswers adds them to its save (empty when none).
+    virtual bool CheckNewClientTags(const QString& AClientNo, const QString& AClientName,
+                                    std::function<void(TResolveBatch&)>& AAnswers) = 0;
 };
 
 // The check-out screens' "Medical Conditions" window over a list of conditions (CONDITION, ID).

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QWidget;
+class TResolveBatch;
 class TfrmClient;
 
 // Tabs of the client windows that later subsystems fill: "GDPR Marketing" and "GDPR Data
@@ -14,10 +15,11 @@ public:
     virtual ~IClientWindowPages() = default;
     // The page of the tab for the window, a child of AParent; null when this tab is not made.
     virtual QWidget* CreatePage(const QString& ATab, TfrmClient* AWindow, QWidget* AParent) = 0;
-    // Stores what the page holds, once the client row is stored.
-    virtual void SavePage(QWidget* APage, TfrmClient* AWindow)
+    // What the page holds, added to the window's save (one transaction with the client row).
+    virtual void AddPageToSave(QWidget* APage, TfrmClient* AWindow, TResolveBatch& ABatch)
     {
         (void)APage;
         (void)AWindow;
+        (void)ABatch;
     }
 };

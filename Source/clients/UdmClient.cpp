@@ -1,5 +1,7 @@
 #include "UdmClient.h"
 
+#include "Common/uResolveBatch.h"
+
 #include "Source/billing/uDateFuncs.h"
 #include "UfrmGrabber.h"
 #include "UfrmGrabberNew.h"
@@ -540,11 +542,19 @@ void TdmClient::SavePersonalClient()
         m_personal->EnableControls();
         m_convictions->EnableControls();
     });
+    TResolveBatch batch;
+    AddPersonalClientToSave(batch);
+    batch.Resolve();
+}
+
+void TdmClient::AddPersonalClientToSave(TResolveBatch& ABatch)
+{
     PostIfEditing(m_personal);
     DropBlankConvictions();
-    ResolveWithDrivers({m_personal, m_convictions, DocumentsWaitingForClient()});
+    AddWithDrivers(ABatch, {m_personal, m_convictions, DocumentsWaitingForClient()});
+    AddTagAnswersToSave(ABatch);
     if (m_clientAttachment)
-        m_clientAttachment->StoredWithClient();
+        ABatch.AfterStored([this] { m_clientAttachment->StoredWithClient(); });
 }
 
 bool TdmClient::IsStored(TDataSet* ADataSet)
@@ -571,32 +581,35 @@ void TdmClient::SaveCompanyClient()
 {
     m_company->DisableControls();
     const auto enable = qScopeGuard([this] { m_company->EnableControls(); });
-    PostIfEditing(m_company);
-    PostIfEditing(m_clientContacts);
-    ResolveWithDrivers({m_company, m_clientContacts});
+    TResolveBatch batch;
+    AddCompanyClientToSave(batch);
+    batch.Resolve();
 }
 
-// Sends the changed tables and the client's standing drivers in one transaction; only what
-// was sent is checkpointed.
-void TdmClient::ResolveWithDrivers(QList<TkbmMemTable*> ATables)
+void TdmClient::AddCompanyClientToSave(TResolveBatch& ABatch)
 {
-    TQuorvelDataLayer* dataLayer = QuorvelDataLayer();
+    PostIfEditing(m_company);
+    PostIfEditing(m_clientContacts);
+    AddWithDrivers(ABatch, {m_company, m_clientContacts});
+}
+
+void TdmClient::AddTagAnswersToSave(TResolveBatch& ABatch)
+{
+    if (!m_newClientTagAnswers)
+        return;
+    m_newClientTagAnswers(ABatch);
+    ABatch.AfterStored([this] { m_newClientTagAnswers = nullptr; });
+}
+
+// The changed tables and the client's standing drivers, for one transaction.
+void TdmClient::AddWithDrivers(TResolveBatch& ABatch, QList<TkbmMemTable*> ATables)
+{
     if (m_additionalDrivers && m_additionalDrivers->IsActive()) {
         PostIfEditing(m_additionalDrivers->GetDataset());
         ATables.append(qobject_cast<TkbmMemTable*>(m_additionalDrivers->GetDataset()));
     }
-    TResolveArray resolve;
-    QList<TkbmMemTable*> resolved;
     for (TkbmMemTable* table : ATables)
-        if (table && table->Active() && table->HasChanges()) {
-            dataLayer->AddChangedToResolveArray(table, resolve, false);
-            resolved.append(table);
-        }
-    if (resolve.isEmpty())
-        return;
-    dataLayer->ResolveDatasetArray(resolve);
-    for (TkbmMemTable* table : resolved)
-        table->CheckPoint();
+        ABatch.AddChanged(table);
 }
 
 bool TdmClient::IsDriverRiskEnabled()
@@ -1477,17 +1490,16 @@ void TdmClient::SaveAdditionalDriver()
     }
     DropBlankConvictions();
     DriverModified = false;
-    TResolveArray resolve;
+    TResolveBatch batch;
     for (TkbmMemTable* ds : datasets)
         if (ds->HasChanges()) {
             DriverModified = true;
-            QuorvelDataLayer()->AddChangedToResolveArray(ds, resolve, false);
+            batch.AddChanged(ds);
         }
-    if (resolve.isEmpty())
+    AddTagAnswersToSave(batch);
+    if (batch.IsEmpty())
         return;
-    QuorvelDataLayer()->ResolveDatasetArray(resolve);
-    for (TkbmMemTable* ds : datasets)
-        ds->CheckPoint();
+    batch.Resolve();
     if (m_clientAttachment)
         m_clientAttachment->StoredWithClient();
 }

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class TResolveBatch;
 class TDataSet;
 class TkbmMemTable;
 class TMWClientQuery;
@@ -108,6 +109,12 @@ public:
     bool IsPhotoPresent(const QString& AClientNo);
     void SavePersonalClient();
     void SaveCompanyClient();
+    // The client row with its convictions, waiting documents or contacts and standing drivers,
+    // for a save of several parts in one transaction.
+    void AddPersonalClientToSave(TResolveBatch& ABatch);
+    // The tag answers a new client or driver gave, stored with its next save (then dropped).
+    void SetNewClientTagAnswers(std::function<void(TResolveBatch&)> AAnswers) { m_newClientTagAnswers = std::move(AAnswers); }
+    void AddCompanyClientToSave(TResolveBatch& ABatch);
     void SetPersonalRequiredFields(int AMode);
     void SetCompanyRequiredFields(int AMode);
     void OpenConvictions(const QString& AClientNo);
@@ -231,7 +238,9 @@ public:
     static bool IsStored(TDataSet* ADataSet);
 
 private:
-    void ResolveWithDrivers(QList<TkbmMemTable*> ATables);
+    std::function<void(TResolveBatch&)> m_newClientTagAnswers;
+    void AddWithDrivers(TResolveBatch& ABatch, QList<TkbmMemTable*> ATables);
+    void AddTagAnswersToSave(TResolveBatch& ABatch);
     // The document rows of a client not stored yet, for its save; nullptr when none wait.
     TkbmMemTable* DocumentsWaitingForClient() const;
     void DiscardWaitingDocuments();

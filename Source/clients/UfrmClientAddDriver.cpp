@@ -352,8 +352,13 @@ void TfrmAddDriver::Save()
     ds->UpdateRecord();
     TValidateEmail::Validate(ds->FieldByName(QStringLiteral("EMail"))->AsString());
     const QString clientNo = ds->FieldByName(QStringLiteral("Client No"))->AsString();
-    if (m_newDriver && !TUIManagerRegistry::Require<INewClientTagCheck>()->CheckNewClientTags(clientNo, DriverName()))
-        throw EQVException(QStringLiteral("Failed to Authorize, GDPR checks failed"));
+    if (m_newDriver) {
+        // The answers are stored with the driver at the window's OK.
+        std::function<void(TResolveBatch&)> answers;
+        if (!TUIManagerRegistry::Require<INewClientTagCheck>()->CheckNewClientTags(clientNo, DriverName(), answers))
+            throw EQVException(QStringLiteral("Failed to Authorize, GDPR checks failed"));
+        m_dm->SetNewClientTagAnswers(std::move(answers));
+    }
     if (GetControlColor(edtLicenceNo) == clYellow) {
         const QString message = TfrmClientPersonal::LicenceCheckMessage(m_dm->CheckDvlaLicence(edtLicenceNo->text(), TdmClient::ckDriver));
         if (!message.isEmpty()) {
@@ -378,9 +383,12 @@ void TfrmAddDriver::Declare()
     if (!CheckMandatoryFields())
         return;
     const QString clientNo = Driver()->FieldByName(QStringLiteral("Client No"))->AsString();
-    if (!TUIManagerRegistry::Require<INewClientTagCheck>()->CheckNewClientTags(clientNo, DriverName()))
+    std::function<void(TResolveBatch&)> answers;
+    if (!TUIManagerRegistry::Require<INewClientTagCheck>()->CheckNewClientTags(clientNo, DriverName(), answers))
         throw EQVException(QStringLiteral("Failed to Authorize, GDPR checks failed"));
-    m_dm->SaveAdditionalDriver();
+    m_dm->SetNewClientTagAnswers(std::move(answers));
+    // The booking's driver row waits for the window's OK, stored with the driver: Cancel
+    // leaves neither.
     if (m_dm->AssignDriverToBooking(m_driverRowKey, m_bookingNo, clientNo))
         ShowDeclared();
 }

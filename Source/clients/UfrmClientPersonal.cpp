@@ -406,10 +406,15 @@ bool TfrmClientPersonal::PassesSaveChecks()
     TDataSet* ds = Client();
     ds->UpdateRecord();
     TdmClient* dm = ClientModule();
-    if (m_newClient
-        && !TUIManagerRegistry::Require<INewClientTagCheck>()->CheckNewClientTags(
-            GetClientNo(), ds->FieldByName(QStringLiteral("Name2"))->AsString() + u' ' + ds->FieldByName(QStringLiteral("Name"))->AsString()))
-        throw EfrmClient(QStringLiteral("Failed to Create New Client, GDPR checks failed"));
+    if (m_newClient) {
+        // The answers are stored with the client row, after every later check.
+        std::function<void(TResolveBatch&)> answers;
+        if (!TUIManagerRegistry::Require<INewClientTagCheck>()->CheckNewClientTags(
+                GetClientNo(), ds->FieldByName(QStringLiteral("Name2"))->AsString() + u' ' + ds->FieldByName(QStringLiteral("Name"))->AsString(),
+                answers))
+            throw EfrmClient(QStringLiteral("Failed to Create New Client, GDPR checks failed"));
+        dm->SetNewClientTagAnswers(std::move(answers));
+    }
     edtSurname->setFocus();
     TValidateEmail::Validate(ds->FieldByName(QStringLiteral("EMail"))->AsString());
     if (GetControlColor(edtLicenceNo) == clYellow && !CheckLicenceNumber())
@@ -423,9 +428,9 @@ bool TfrmClientPersonal::PassesSaveChecks()
     return !m_validationMode || PassesDocumentCheck(dm, TClientAttachment::roleHirer, pcClient, tsAttachments);
 }
 
-void TfrmClientPersonal::StoreClient()
+void TfrmClientPersonal::AddClientToSave(TResolveBatch& ABatch)
 {
-    ClientModule()->SavePersonalClient();
+    ClientModule()->AddPersonalClientToSave(ABatch);
 }
 
 void TfrmClientPersonal::LoadBillingScheduleFrame()

@@ -92,7 +92,7 @@ public:
 
 
 protected:
-    void StoreClient() override;
+    void AddClientToSave(TResolveBatch& ABatch) override;
     // Steps 1 to 7 of the save: GDPR tags, e-mail, licence number, minimum age, DVLA test age,
     // occupation and documents.
     bool PassesSaveChecks() override;

@@ -47,9 +47,6 @@ const QList<TfrmClient::TTrackedField> TrackedFields = {
     {"CONTACT_COUNTRY", "Changed Client Contact Country from \""},
 };
 
-// 18 February 1982: the first date this window takes as filled in.
-constexpr double FirstFilledDate = 30000;
-
 } // namespace
 
 TfrmCompanyClient::TfrmCompanyClient(TdmClient* ADataModule, QWidget* AParent)
@@ -211,27 +208,6 @@ bool TfrmCompanyClient::HasTrackedChanges()
     return TrackedChanged(Client(), TrackedFields);
 }
 
-bool TfrmCompanyClient::CheckCompanyMandatoryFields()
-{
-    for (QObject* component : findChildren<QObject*>()) {
-        auto* widget = qobject_cast<QWidget*>(component);
-        if (!widget || GetControlColor(widget) != clYellow)
-            continue;
-        bool empty = false;
-        if (auto* date = dynamic_cast<TDBDateTimeEdit*>(widget))
-            empty = date->Value().Value() < FirstFilledDate;
-        else if (auto* edit = dynamic_cast<TDBEdit*>(widget))
-            empty = edit->DataSource() && edit->text().isEmpty();
-        else if (auto* lookup = dynamic_cast<TDBLookupComboBox*>(widget))
-            empty = lookup->DataSource() && lookup->currentText().isEmpty();
-        if (empty) {
-            ShowMessage(QStringLiteral("Check Mandatory Fields"));
-            return false;
-        }
-    }
-    return true;
-}
-
 void TfrmCompanyClient::Save()
 {
     if (ReadOnlyClient())
@@ -242,23 +218,9 @@ void TfrmCompanyClient::Save()
     FinishSave();
 }
 
-bool TfrmCompanyClient::CanCloseWithOk()
+void TfrmCompanyClient::AddClientToSave(TResolveBatch& ABatch)
 {
-    return CheckCompanyMandatoryFields();
-}
-
-void TfrmCompanyClient::EditInsurance()
-{
-    // The insurance rows hang off the stored company.
-    if (!CheckCompanyMandatoryFields())
-        return;
-    ClientModule()->SaveCompanyClient();
-    TfrmClient::EditInsurance();
-}
-
-void TfrmCompanyClient::StoreClient()
-{
-    ClientModule()->SaveCompanyClient();
+    ClientModule()->AddCompanyClientToSave(ABatch);
 }
 
 void TfrmCompanyClient::OpenContacts()

@@ -30,16 +30,11 @@ public:
     QString GetChangeAuditText() override;
     bool HasTrackedChanges() override;
 
-    // This window's mandatory check: a yellow bound edit or lookup with an empty text, or a
-    // yellow date before 18/02/1982, fails ("Check Mandatory Fields").
-    bool CheckCompanyMandatoryFields();
     // E-mail, the audit note, grace minutes and discount; then OK once the mandatory check passes.
     void Save() override;
     // The vehicle-transfer pseudo client "#VT1" can only be looked at.
     bool ReadOnlyClient() const;
-    bool CanCloseWithOk() override;
     int ClientKind() const override { return 1; }
-    void EditInsurance() override;
 
     void OpenContacts();
     void AddContact();
@@ -53,7 +48,7 @@ public:
     TDataGrid* grdContacts = nullptr;
 
 protected:
-    void StoreClient() override;
+    void AddClientToSave(TResolveBatch& ABatch) override;
 
 private:
 

@@ -17,6 +17,8 @@
 #include "uHireCompanySender.h"
 #include "uShowErrors.h"
 
+#include "Common/uResolveBatch.h"
+
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
@@ -151,8 +153,15 @@ bool TfrmClient::WebAccessShown() const
 
 void TfrmClient::SaveWebAccess()
 {
+    TResolveBatch batch;
+    AddWebAccessToSave(batch);
+    batch.Resolve();
+}
+
+void TfrmClient::AddWebAccessToSave(TResolveBatch& ABatch)
+{
     if (WebAccessShown())
-        m_webAccess->Save(QString());
+        m_webAccess->AddToSave(ABatch, QString());
 }
 
 void TfrmClient::CheckDependents()
@@ -209,7 +218,9 @@ QString TfrmClient::BuildChangeNoteText(const QString& AUserName, const QString&
 
 void TfrmClient::AuditSave()
 {
-    WriteAuditNote(CheckAudit());
+    TResolveBatch batch;
+    AddAuditNote(batch, CheckAudit());
+    batch.Resolve();
 }
 
 QString TfrmClient::CheckAudit()
@@ -222,11 +233,11 @@ QString TfrmClient::CheckAudit()
     return BuildChangeNoteText(userName, GetChangeAuditText());
 }
 
-void TfrmClient::WriteAuditNote(const QString& ANoteText)
+void TfrmClient::AddAuditNote(TResolveBatch& ABatch, const QString& ANoteText)
 {
     if (ANoteText.isEmpty())
         return;
-    TUIManagerRegistry::Require<IClientChangeNotes>()->InsertClientNote(ANoteText, GetClientNo(), QStringLiteral("CLIENT_MOD"));
+    TUIManagerRegistry::Require<IClientChangeNotes>()->AddClientNote(ABatch, ANoteText, GetClientNo(), QStringLiteral("CLIENT_MOD"));
 }
 
 bool TfrmClient::CanCloseWithOk()
@@ -242,11 +253,16 @@ void TfrmClient::FinishSave()
     // The change text is taken while the record still holds its old values.
     const QString note = CheckAudit();
     SaveGraceAndDiscount();
-    StoreClient();
-    WriteAuditNote(note);
-    SaveWebAccess();
-    SaveBillingSchedule();
-    SaveDependents();
+    // One transaction: a refusal anywhere stores none of it. The attribute values go first, as
+    // an internal one writes a field of the client row.
+    TResolveBatch batch;
+    AddAttributeValuesToSave(batch);
+    AddClientToSave(batch);
+    AddAuditNote(batch, note);
+    AddWebAccessToSave(batch);
+    SaveBillingPage(&batch);
+    AddDependentsToSave(batch);
+    batch.Resolve();
     SetModalResult(mrOk);
 }
 
@@ -643,17 +659,21 @@ void TfrmClient::LoadSplitBilling()
     chkSplitBillByDefault->setVisible(ds && ds->Active() && ds->FieldByName(QStringLiteral("SPLIT_BILLING_ALLOWED"))->AsInteger() != 0);
 }
 
-void TfrmClient::SaveDependents()
+void TfrmClient::AddAttributeValuesToSave(TResolveBatch& ABatch)
+{
+    if (m_attributes && m_attributeDefinitions->IsActive())
+        m_attributes->SaveValues(m_attributeDefinitions.get(), m_attributeValues.get(), GetClientNo(), {Client()}, {}, &ABatch);
+}
+
+void TfrmClient::AddDependentsToSave(TResolveBatch& ABatch)
 {
     if (IClientWindowPages* pages = TUIManagerRegistry::Find<IClientWindowPages>())
         for (QWidget* page : m_neighbourPages)
-            pages->SavePage(page, this);
-    if (m_attributes && m_attributeDefinitions->IsActive())
-        m_attributes->SaveValues(m_attributeDefinitions.get(), m_attributeValues.get(), GetClientNo(), {Client()});
+            pages->AddPageToSave(page, this, ABatch);
     if (m_graceDays)
-        m_graceDays->Save();
+        m_graceDays->AddToSave(ABatch);
     if (m_splitBilling && m_splitBilling->IsLoadedFor(GetClientNo()))
-        m_splitBilling->Save();
+        m_splitBilling->AddToSave(ABatch);
 }
 
 QHBoxLayout* TfrmClient::BuildActionBar()
@@ -760,13 +780,7 @@ void TfrmClient::PaintRiskCheck(bool AHasEntries)
 
 void TfrmClient::MakeRiskReport()
 {
-    if (PassesSaveChecks() && !GetClientNo().isEmpty() && TdmClient::IsStored(m_dsClient->DataSet())) {
-        CheckDependents();
-        SaveGraceAndDiscount();
-        SaveWebAccess();
-        SaveBillingSchedule();
-        SaveDependents();
-    }
+    // A report reads the client as stored; the window's edits wait for its own Save.
     m_risk->Report(GetClientNo(), QuorvelApplication()->GetCurrentSiteID());
 }
 
@@ -915,10 +929,10 @@ void TfrmClient::LoadBillingConfigurationPage()
         m_billingSchedule->LoadBillingForClient(m_clients, GetClientNo());
 }
 
-void TfrmClient::SaveBillingPage()
+void TfrmClient::SaveBillingPage(TResolveBatch* ABatch)
 {
     if (m_billingSchedule && m_billingSchedule->Loaded())
-        m_billingSchedule->Save();
+        m_billingSchedule->Save(ABatch);
 }
 
 QWidget* TfrmClient::AddNeighbourTab(QTabWidget* ATabs, const QString& ACaption)

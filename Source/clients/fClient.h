@@ -24,6 +24,7 @@ class QTabWidget;
 class QToolButton;
 class TDBEdit;
 class TDataSet;
+class TResolveBatch;
 class TAttributeDefinition;
 class TAttributeValueReadWriter;
 class TClientRiskButton;
@@ -55,7 +56,8 @@ public:
     // Opens the client's account and loads its web users into the web access frame.
     virtual void LoadWebAccess();
     // The web access frame saves while its tab is shown.
-    virtual void SaveWebAccess();
+    void SaveWebAccess();
+    virtual void AddWebAccessToSave(TResolveBatch& ABatch);
     // The tracked fields that changed, for the audit note.
     virtual QString GetChangeAuditText() { return QString(); }
     virtual bool HasTrackedChanges() = 0;
@@ -71,12 +73,14 @@ public:
     // The check half of AuditSave: the note text to write once the client is stored, empty
     // when none is due; a refused right raises as AuditSave does.
     QString CheckAudit();
-    void WriteAuditNote(const QString& ANoteText);
+    // The note, when there is one, joins the save.
+    void AddAuditNote(TResolveBatch& ABatch, const QString& ANoteText);
 
     // The end of a save once the window's own checks passed, shared by both client windows:
-    // the close check and the audit right first, so that a refusal writes nothing; then the
-    // client row is stored, and only after it the audit note and the dependent rows (web
-    // access, billing schedule, frames); then the window closes with OK.
+    // the close check, the dependants' checks and the audit right first, so that a refusal
+    // writes nothing; then the client row, the audit note and the dependent rows (attribute
+    // values, web access, billing schedule, pages, frames) are stored in one transaction; then
+    // the window closes with OK.
     void FinishSave();
     // Whether the window may close with OK; the base form's mandatory check unless replaced.
     virtual bool CanCloseWithOk();
@@ -209,9 +213,8 @@ public:
     // The background check at show; the button turns red when it finds entries.
     void StartRiskCheck();
     void PaintRiskCheck(bool AHasEntries);
-    // "Make Risk Report": the window's own save checks (a stop ends only them); when they pass,
-    // a stored client's dependent rows (web access, billing, grace minutes, discount, frames and
-    // attributes) are stored; then the risk report page of the client at the current site opens.
+    // "Make Risk Report": the risk report page of the client at the current site opens; it
+    // only reads, so nothing of the window is stored.
     void MakeRiskReport();
     // The checks of the window's save that come before the audit step; true when they pass.
     virtual bool PassesSaveChecks() { return true; }
@@ -268,7 +271,7 @@ protected:
     // What the two window kinds' billing operations do alike.
     void LoadBillingSchedulePage();
     void LoadBillingConfigurationPage();
-    void SaveBillingPage();
+    void SaveBillingPage(TResolveBatch* ABatch = nullptr);
     const TClientFields& Fields() const { return m_fields; }
     TDataSet* Client() const;
     // Client No, Account No, the discount under its caption, On Stop, then Register Portal
@@ -280,10 +283,11 @@ protected:
     void showEvent(QShowEvent* AEvent) override;
     // Checks of the dependent rows that must pass before anything is stored (web access).
     virtual void CheckDependents();
-    // Stores the client row through the data module.
-    virtual void StoreClient() {}
-    // The rows of the configuration frames that hang off the stored client.
-    virtual void SaveDependents();
+    // The client row through the data module, added to the window's save.
+    virtual void AddClientToSave(TResolveBatch& ABatch) { (void)ABatch; }
+    void AddAttributeValuesToSave(TResolveBatch& ABatch);
+    // The rows of the pages and configuration frames that hang off the client.
+    virtual void AddDependentsToSave(TResolveBatch& ABatch);
 
 private:
     QCheckBox* m_graceOverride = nullptr;

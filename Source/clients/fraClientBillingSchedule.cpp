@@ -46,7 +46,7 @@ void TframeClientBillingSchedule::LoadBillingForClient(TdmClient* AClients, cons
                                                         qobject_cast<TBillingConfiguration*>(AClients->BillingConfiguration2()));
 }
 
-bool TframeClientBillingSchedule::Save()
+bool TframeClientBillingSchedule::Save(TResolveBatch* ABatch)
 {
     if (!m_clients)
         return false;
@@ -58,6 +58,6 @@ bool TframeClientBillingSchedule::Save()
                       mtConfirmation, mbYesNo)
                != mrYes)
         return false;
-    frameScheduleConfiguration->SaveScheduleConfiguration(false);
-    return frameBillingConfiguration->SaveBillingConfiguration();
+    frameScheduleConfiguration->SaveScheduleConfiguration(false, ABatch);
+    return frameBillingConfiguration->SaveBillingConfiguration(ABatch);
 }

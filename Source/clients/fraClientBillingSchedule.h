@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class TdmClient;
+class TResolveBatch;
 class TframeBillingConfiguration;
 class TframeScheduleConfiguration;
 
@@ -22,8 +23,8 @@ public:
     bool Loaded() const { return m_clients != nullptr; }
     // Nothing while neither frame holds a change. A change to the client's existing schedule is
     // saved after one question, as it reaches every booking that uses it; a new one without.
-    // False when the user says No.
-    bool Save();
+    // False when the user says No. With ABatch the rows join that save.
+    bool Save(TResolveBatch* ABatch = nullptr);
 
     TframeScheduleConfiguration* frameScheduleConfiguration;
     TframeBillingConfiguration* frameBillingConfiguration;

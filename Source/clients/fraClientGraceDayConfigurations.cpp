@@ -1,5 +1,7 @@
 #include "fraClientGraceDayConfigurations.h"
 
+#include "Common/uResolveBatch.h"
+
 #include "Common/qmUtils.h"
 #include "Source/tariffs/uGraceDayConfiguration.h"
 #include "Source/tariffs/uGraceDayConfigurationAssignments.h"
@@ -95,7 +97,6 @@ void TframeClientGraceDayConfigurations::Add()
     QStringList chosen;
     if (SelectConfigurations(chosen, m_configurations.get()) != mrOk)
         return;
-    bool added = false;
     for (const QString& id : chosen) {
         if (m_assignments->Locate(ConfigurationKey, id))
             continue;
@@ -104,10 +105,8 @@ void TframeClientGraceDayConfigurations::Add()
         m_assignments->SetRelatedItemID(m_clientNo);
         m_assignments->SetRelatedItemType(ClientItem);
         m_assignments->Post();
-        added = true;
     }
-    if (added)
-        m_assignments->Save();
+    // Stored with the client's save, as a removal is: Cancel leaves no assignment behind.
 }
 
 void TframeClientGraceDayConfigurations::Remove()
@@ -128,4 +127,10 @@ void TframeClientGraceDayConfigurations::Save()
 {
     if (m_assignments && m_assignments->IsModified())
         m_assignments->Save();
+}
+
+void TframeClientGraceDayConfigurations::AddToSave(TResolveBatch& ABatch)
+{
+    if (m_assignments && m_assignments->IsModified())
+        ABatch.AddObject(m_assignments.get());
 }

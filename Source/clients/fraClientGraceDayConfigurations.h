@@ -8,6 +8,7 @@
 #include <memory>
 
 class TDataGrid;
+class TResolveBatch;
 class TDataSource;
 class TGraceDayConfiguration;
 class TGraceDayConfigurationAssignments;
@@ -29,6 +30,8 @@ public:
     void View();
     // Stores the assignments when they hold changes.
     void Save();
+    // As Save, the rows joining a save of several parts.
+    void AddToSave(TResolveBatch& ABatch);
 
     TGraceDayConfigurationAssignments* Assignments() const { return m_assignments.get(); }
     // The selection and the read-only view of configurations; the grace-day windows by default.

@@ -1,5 +1,7 @@
 #include "fraSplitBillingClientConfiguration.h"
 
+#include "Common/uResolveBatch.h"
+
 #include "Common/uMemTableDefinition.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelDataProvider.h"
@@ -106,4 +108,10 @@ void TframeSplitBillingClientConfiguration::Save()
 {
     if (m_configuration && !m_clientNo.isEmpty())
         m_configuration->Save();
+}
+
+void TframeSplitBillingClientConfiguration::AddToSave(TResolveBatch& ABatch)
+{
+    if (m_configuration && !m_clientNo.isEmpty())
+        ABatch.AddObject(m_configuration.get());
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class TDataGrid;
+class TResolveBatch;
 class TDataSource;
 class TSplitBillingClientConfiguration;
 class TkbmMemTable;
@@ -25,6 +26,8 @@ public:
     // Ticks or unticks the item, as a click on its "Will Pay" box does.
     void SetWillPay(const QString& AItemRef, bool AWillPay);
     void Save();
+    // As Save, the rows joining a save of several parts.
+    void AddToSave(TResolveBatch& ABatch);
 
     TSplitBillingClientConfiguration* Configuration() const { return m_configuration.get(); }
     TkbmMemTable* Items() const { return m_items; }

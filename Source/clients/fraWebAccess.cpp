@@ -4,6 +4,7 @@
 #include "uWebUser.h"
 
 #include "Common/qmUtils.h"
+#include "Common/uResolveBatch.h"
 #include "Common/uQuorvelEmail.h"
 #include "Common/uSendEmailServiceHelper.h"
 #include "memtable/DataSet.h"
@@ -129,15 +130,24 @@ void TframeWebAccess::CheckSave(const QString& APassword)
 
 bool TframeWebAccess::Save(const QString& APassword)
 {
-    if (!m_webUser || (!HasChanges() && APassword.isEmpty()))
-        return true;
+    TResolveBatch batch;
+    AddToSave(batch, APassword);
+    batch.Resolve();
+    return true;
+}
+
+void TframeWebAccess::AddToSave(TResolveBatch& ABatch, const QString& APassword)
+{
+    if (!m_webUser || (!HasChanges() && APassword.isEmpty() && !m_pending))
+        return;
     // Every check before the web user is touched, so a refusal stores nothing.
     CheckSave(APassword);
-    const bool isNew = !HasWebUser();
-    QString password;
+    // A save the database refused left the row unstored: its password and mail are still due.
+    const bool isNew = !HasWebUser() || m_pendingNew;
+    QString password = m_pendingPassword;
     if (PasswordDue(APassword))
         password = APassword.isEmpty() ? NewPassword() : APassword;
-    if (isNew) {
+    if (!HasWebUser()) {
         m_webUser->Append();
         m_webUser->SetFieldValue(QStringLiteral("WEB_USER_ID"), CreateGUIDString(false, true));
         m_webUser->SetRelatedItemID(ClientText("Client No"));
@@ -154,17 +164,24 @@ bool TframeWebAccess::Save(const QString& APassword)
     else
         m_webUser->RemoveRole(AccountsRole);
     m_webUser->Post();
-    m_webUser->Save();
-    if (!password.isEmpty())
-        m_newPassword = password;
-    if (chkAllowAccess->isChecked() && (isNew || !m_newPassword.isEmpty())) {
-        // A failed e-mail leaves the stored web user as it is and says why.
-        QString error;
-        if (!SendMail(HireCompanySenderAddress(), ClientText("EMail"), QStringLiteral("Account Access Details"),
-                      AccessEmailText(m_newPassword), error))
-            ShowMessage(error);
-    }
-    return true;
+    m_pending = true;
+    m_pendingNew = isNew;
+    m_pendingPassword = password;
+    ABatch.AddObject(m_webUser);
+    ABatch.AfterStored([this] {
+        const bool isNew = m_pendingNew;
+        if (!m_pendingPassword.isEmpty())
+            m_newPassword = m_pendingPassword;
+        m_pending = m_pendingNew = false;
+        m_pendingPassword.clear();
+        if (chkAllowAccess->isChecked() && (isNew || !m_newPassword.isEmpty())) {
+            // A failed e-mail leaves the stored web user as it is and says why.
+            QString error;
+            if (!SendMail(HireCompanySenderAddress(), ClientText("EMail"), QStringLiteral("Account Access Details"),
+                          AccessEmailText(m_newPassword), error))
+                ShowMessage(error);
+        }
+    });
 }
 
 void TframeWebAccess::ResetPassword()

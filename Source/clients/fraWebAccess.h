@@ -9,6 +9,7 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class TDataSet;
+class TResolveBatch;
 class TWebUser;
 
 // "Web Access": the client's log-in to the online booking pages. Saving creates or updates
@@ -29,6 +30,8 @@ public:
     // Stores the web user at once; APassword may be empty. The access e-mail goes out when
     // access is allowed and the user is new or a password was set since Bind.
     bool Save(const QString& APassword);
+    // As Save, the web user joining a save of several parts; the e-mail waits until it is stored.
+    void AddToSave(TResolveBatch& ABatch, const QString& APassword);
     // "Reset Password": a save with a new random password, then "Password Reset".
     void ResetPassword();
 
@@ -55,4 +58,8 @@ private:
     TWebUser* m_webUser = nullptr;
     TDataSet* m_client = nullptr;
     QString m_newPassword;
+    // What a save not yet stored carries.
+    bool m_pending = false;
+    bool m_pendingNew = false;
+    QString m_pendingPassword;
 };

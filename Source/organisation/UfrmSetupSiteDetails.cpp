@@ -1,8 +1,10 @@
 #include "Source/organisation/UfrmSetupSiteDetails.h"
 
 #include "Common/uQuorvelConfigManager.h"
+#include "Common/uResolveBatch.h"
 #include "Common/uSunAccountsConfigGroup.h"
 #include "Common/uWebBookingsConfigGroup.h"
+#include "Source/organisation/uSiteManager.h"
 #include "Source/organisation/uSiteOperatingHours.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
@@ -222,6 +224,12 @@ void TfrmSetupSiteDetails::Save()
     if (m_siteRow->State() != dsEdit && m_siteRow->State() != dsInsert) m_siteRow->Edit();
     m_siteRow->FieldByName(QStringLiteral("DEFAULT_WEB_RATE"))->SetAsString(cbDefaultWebRate->currentText());
     m_siteRow->FieldByName(QStringLiteral("Default_Tar_Rate"))->SetAsString(cbDefaultTariffRate->currentText());
-    OperatingHours()->Save();
+    // The site row and its hours in one transaction: a refusal stores neither.
+    TResolveBatch batch;
+    batch.AddChanged(m_siteRow);
+    batch.AddObject(OperatingHours());
+    batch.Resolve();
+    TSiteOperatingHoursManager::GetInstance()->UpdateRevision();
+    SiteManager()->DropCachedSites();
     SetModalResult(mrOk);
 }

@@ -5,6 +5,7 @@
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Common/uMemTableDefinition.h"
 #include "Common/uQuorvelDataLayer.h"
+#include "Common/uResolveBatch.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -149,6 +150,22 @@ bool TdmTags::CheckNewClientTags(const QString& AClientNo, const QString& AClien
     return dm.PromptTags(AClientNo, QStringLiteral("CLIENT"), AClientName, QStringLiteral("NEW_CLIENT"), false) == mrOk;
 }
 
+bool TdmTags::CheckNewClientTags(const QString& AClientNo, const QString& AClientName,
+                                 std::function<void(TResolveBatch&)>& AAnswers)
+{
+    AAnswers = nullptr;
+    auto dm = std::make_shared<TdmTags>();
+    dm->m_deferSave = true;
+    if (dm->PromptTags(AClientNo, QStringLiteral("CLIENT"), AClientName, QStringLiteral("NEW_CLIENT"), false) != mrOk)
+        return false;
+    if (dm->m_accepted)
+        AAnswers = [dm](TResolveBatch& ABatch) {
+            ABatch.Keep(dm);
+            dm->AddTagsToSave(ABatch);
+        };
+    return true;
+}
+
 void TdmTags::ShowTagSetup()
 {
     ITagWindows* windows = TUIManagerRegistry::Require<ITagWindows>();
@@ -242,7 +259,9 @@ bool TdmTags::AcceptAnswers(QString& AMissing)
 {
     if (!CheckAnswers(true, AMissing))
         return false;
-    SaveTags();
+    m_accepted = true;
+    if (!m_deferSave)
+        SaveTags();
     return true;
 }
 
@@ -267,6 +286,11 @@ void TdmTags::SaveTags()
     if (Editing(m_tags))
         m_tags->Post();
     QuorvelDataLayer()->ResolveDatasets({m_tags});
+}
+
+void TdmTags::AddTagsToSave(TResolveBatch& ABatch)
+{
+    ABatch.Add(m_tags);
 }
 
 void TdmTags::OpenTagSetup()

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class TResolveBatch;
 class TDataSet;
 class TkbmMemTable;
 class TMWClientQuery;
@@ -43,6 +44,10 @@ public:
     // True when the client may proceed: no such client, a company client, or answers that pass.
     static bool PromptClientTags(const QString& AClientNo, const QString& AClientName, const QString& AUsage, bool AForce);
     static bool CheckNewClientTags(const QString& AClientNo, const QString& AClientName);
+    // As above; answers given in the window are not stored at once: AAnswers adds them to the
+    // client's save (empty when none were given).
+    static bool CheckNewClientTags(const QString& AClientNo, const QString& AClientName,
+                                   std::function<void(TResolveBatch&)>& AAnswers);
     static void ShowTagSetup();
     static void ShowTagBulkUpdate();
 
@@ -53,10 +58,13 @@ public:
     // 1 (OK) when the entity may proceed.
     TModalResult PromptTags(const QString& AEntityID, const QString& AEntityType, const QString& ACaption,
                             const QString& AUsage, bool AForce);
-    // What the answer window runs on continue: the lenient check, then the save.
+    // What the answer window runs on continue: the lenient check, then the save (unless the
+    // answers wait for the save of a new client).
     bool AcceptAnswers(QString& AMissing);
     void StampTagDate();
     void SaveTags();
+    // The answers, joining a save of several parts.
+    void AddTagsToSave(TResolveBatch& ABatch);
     // Whether the current qTags row is required at the loaded usage, and its question.
     bool CurrentTagRequired();
     QString CurrentQuestionText();
@@ -67,6 +75,7 @@ public:
     void AddMissingUsages(const QString& ATagSetupID);
     void DeleteTagSetup();
     void SaveTagSetup();
+    bool AnswersAccepted() const { return m_accepted; }
 
     TMWClientQuery* SearchClientTags(const QString& ATagSetupID, const QString& AOperator, const QString& ATagValue,
                                      bool AWithBookings, TDateTime AFromDate, TDateTime AToDate, bool AIncludeEnquiries,
@@ -78,6 +87,8 @@ public:
     static QString ClientTagsWithoutBookingsText();
 
 private:
+    bool m_deferSave = false;
+    bool m_accepted = false;
     TMWClientQuery* NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys);
     void Reopen(TMWClientQuery* AQuery, const QVariantList& AParams);
 

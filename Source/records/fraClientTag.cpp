@@ -140,3 +140,10 @@ void TframeClientTag::Save()
     if (tags && tags->Active())
         m_tags->SaveTags();
 }
+
+void TframeClientTag::AddToSave(TResolveBatch& ABatch)
+{
+    TDataSet* tags = m_tags ? m_tags->qTags() : nullptr;
+    if (tags && tags->Active())
+        m_tags->AddTagsToSave(ABatch);
+}

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class TResolveBatch;
 class QComboBox;
 class QPushButton;
 class TDataGrid;
@@ -32,6 +33,7 @@ public:
     void UpdateTags();
     // Stores the answers once the client is stored.
     void Save();
+    void AddToSave(TResolveBatch& ABatch);
     // Whether a record's question is a required one (its set-up's REQUIRED is "YES"); such rows are
     // painted yellow.
     bool RowRequired(int ARecord);

@@ -97,8 +97,8 @@ QWidget* TClientWindowPages::CreatePage(const QString& ATab, TfrmClient* AWindow
     return nullptr;
 }
 
-void TClientWindowPages::SavePage(QWidget* APage, TfrmClient*)
+void TClientWindowPages::AddPageToSave(QWidget* APage, TfrmClient*, TResolveBatch& ABatch)
 {
     if (auto* tags = dynamic_cast<TTagPage*>(APage); tags && tags->Frame->Bound())
-        tags->Frame->Save();
+        tags->Frame->AddToSave(ABatch);
 }

@@ -9,5 +9,5 @@ class TClientWindowPages : public IClientWindowPages
 public:
     static TClientWindowPages* GetInstance();
     QWidget* CreatePage(const QString& ATab, TfrmClient* AWindow, QWidget* AParent) override;
-    void SavePage(QWidget* APage, TfrmClient* AWindow) override;
+    void AddPageToSave(QWidget* APage, TfrmClient* AWindow, TResolveBatch& ABatch) override;
 };

@@ -1,5 +1,7 @@
 #include "Source/records/uNote.h"
 
+#include "Common/uResolveBatch.h"
+
 #include "ClientCommon/uOnlineServiceSettings.h"
 #include "Common/qmUtils.h"
 #include "Common/uGeneralSettingsConfigGroup.h"
@@ -242,31 +244,41 @@ void TNote::DoBeforeSave()
     layer->SetSQL(m_sync.get(), QStringLiteral("select * from DATA_SYNC ds where 1 = 2"));
     layer->OpenQuery(m_sync.get(), {}, true, rlkFromComment);
     m_sync->Append();
-    m_sync->Fields()[0]->SetValue(-1);
-    m_sync->Fields()[1]->SetValue(QStringLiteral("BROKER_NOTE_SYNC"));
-    m_sync->Fields()[2]->SetValue(GetPkey());
+    m_sync->FieldByName(QStringLiteral("ID"))->SetValue(-1);
+    m_sync->FieldByName(QStringLiteral("ENTITY_NAME"))->SetValue(QStringLiteral("BROKER_NOTE_SYNC"));
+    m_sync->FieldByName(QStringLiteral("ENTITY_ID"))->SetValue(GetPkey());
     m_sync->Post();
 }
 
 void TNote::DoApplyUpdates()
 {
+    TResolveBatch batch;
+    AddChanges(batch);
+    batch.Resolve();
+}
+
+void TNote::AddToSave(TResolveBatch& ABatch)
+{
+    DoBeforeSave();
+    AddChanges(ABatch);
+    ABatch.AfterStored([this] { DoAfterSave(); });
+}
+
+void TNote::AddChanges(TResolveBatch& ABatch)
+{
     TDataSet* notes = GetDataset();
     if (Editing(notes))
         Post();
     TQuorvelDataLayer* layer = QuorvelDataLayer();
-    TResolveArray resolve;
     // Appended lines go onto the text as stored, in the same transaction: two users adding
     // to one note keep both their lines. The dataset then writes the note's other fields only.
-    std::unique_ptr<TMWClientQuery> append;
     TField* text = notes ? notes->FindField(QStringLiteral("note")) : nullptr;
-    const TProviderFlags textFlags = text ? text->ProviderFlags() : TProviderFlags();
-    auto restore = qScopeGuard([&] {
-        if (text)
-            text->SetProviderFlags(textFlags);
-    });
     if (!m_appended.isEmpty() && text) {
+        const TProviderFlags textFlags = text->ProviderFlags();
         text->SetProviderFlags({});
-        append.reset(layer->CreateRawQuery(true));
+        // The text's flags come back when the batch ends, stored or not.
+        ABatch.Keep(std::shared_ptr<void>(nullptr, [text, textFlags](void*) { text->SetProviderFlags(textFlags); }));
+        std::shared_ptr<TMWClientQuery> append(layer->CreateRawQuery(true));
         layer->SetSQL(append.get(), QStringLiteral("update notes_history set note = coalesce(note, '') || :lines "
                                                    "where notes_history_pkey = :id"));
         append->SetTransactionOperation(TMWClientQuery::mwtoExecute);
@@ -274,14 +286,14 @@ void TNote::DoApplyUpdates()
         append->ParamByName(QStringLiteral("id")).Value = GetPkey();
         // The resolver asks every item for key fields; a statement resolves no rows.
         layer->SetKeyFields(append.get(), QStringLiteral("notes_history_pkey"));
+        ABatch.Add(notes);
+        ABatch.AddStatement(append.get());
+        ABatch.Keep(append);
+    } else {
+        ABatch.Add(notes);
     }
-    layer->AddToResolveArray(notes, resolve);
-    if (append)
-        resolve.append(append.get());
     if (m_sync)
-        layer->AddToResolveArray(m_sync.get(), resolve);
-    if (!resolve.isEmpty())
-        layer->ResolveDatasetArray(resolve);
+        ABatch.Add(m_sync.get());
 }
 
 void TNote::DoAfterSave()

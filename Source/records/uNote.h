@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class TResolveBatch;
 class TDataSet;
 class TMWClientQuery;
 
@@ -108,6 +109,10 @@ public:
     // else "0") and entity_no.
     static QString SelectText(const QString& ACondition);
 
+    // The note's save (before-save step now, after-save step once stored) in a save of
+    // several parts.
+    void AddToSave(TResolveBatch& ABatch);
+
 protected:
     void DoBeforeSave() override;
     void DoApplyUpdates() override;
@@ -115,6 +120,7 @@ protected:
     void DoAfterAppend() override;
 
 private:
+    void AddChanges(TResolveBatch& ABatch);
     TMWClientQuery* OpenNotes(const QString& ACondition, const QVariantList& AParams);
     void HookFields();
     void AddLine(const QString& ALine);

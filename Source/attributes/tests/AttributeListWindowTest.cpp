@@ -91,6 +91,57 @@ TEST_F(AttributeListWindowTest, MovingTheThirdUpAndClosingRenumbersTheSiblings)
     EXPECT_EQ(IndexOf("w-3"), 2);
 }
 
+// The close box stores nothing unasked: the window asks, and No leaves the stored order.
+TEST_F(AttributeListWindowTest, ClosingWithUnstoredChangesAsksAndStoresOnlyOnYes)
+{
+    const struct
+    {
+        TModalResult Answer;
+        int Second;   // GROUP_INDEX of w-2 afterwards
+    } cases[] = {{mrNo, 2}, {mrYes, 3}};
+    for (const auto& c : cases) {
+        presenter.Messages.clear();
+        presenter.OnMessage = [&](const TMessageRequest&) { return c.Answer; };
+        presenter.OnForm = [](TForm& form) {
+            if (auto* w = dynamic_cast<TfrmAttributeList*>(&form)) {
+                w->tvAttributes->setCurrentItem(Find(*w, QStringLiteral("w-3")));
+                w->actMoveUp->trigger();
+            }
+            return mrCancel;
+        };
+        definitions->LoadAllAttributeDefinitions();
+        TfrmAttributeList window;
+        window.Execute(definitions.get());
+        ASSERT_EQ(presenter.Messages.size(), 1);
+        EXPECT_EQ(presenter.Messages[0].Text, QStringLiteral("Save the changes to the attributes?"));
+        EXPECT_EQ(IndexOf("w-2"), c.Second);
+    }
+}
+
+// A deletion the database refuses keeps the attribute's values: they go in its transaction.
+TEST_F(AttributeListWindowTest, AttributeValuesAreDeletedOnlyWithTheirDefinition)
+{
+    StoreValue(QStringLiteral("w-1"), QStringLiteral("C1"), QStringLiteral("CLIENT"), QStringLiteral("x"));
+    Sql(QStringLiteral("CREATE TRIGGER refused_by_the_test BEFORE DELETE ON ATTRIBUTE_DEFINITION BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    presenter.OnMessage = [](const TMessageRequest&) { return mrYes; };
+    bool raised = false;
+    try {
+        Run([&](TfrmAttributeList& w) {
+            w.tvAttributes->setCurrentItem(Find(w, QStringLiteral("w-1")));
+            try {
+                w.DeleteNode();
+            } catch (const std::exception&) {
+                raised = true;
+            }
+        });
+    } catch (const std::exception&) {
+        // The window's closing save is refused again.
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES WHERE ATTRIBUTE_DEFINITION_ID = 'w-1'")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_DEFINITION WHERE ATTRIBUTE_DEFINITION_ID = 'w-1'")), 1);
+}
+
 TEST_F(AttributeListWindowTest, NewAttributesGoBesideTheFocusedOneAndDragsChangeTheParent)
 {
     Run([&](TfrmAttributeList& w) {

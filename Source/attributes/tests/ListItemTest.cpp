@@ -98,3 +98,41 @@ TEST_F(ListItemTest, ItemsLoadByTheAttributesTheirListsAreAssignedTo)
     related->LoadByRelatedItemID(QStringLiteral("ATTRIBUTE"), {QStringLiteral("attr-2' OR 'x' = 'x")});
     EXPECT_EQ(related->GetDataset()->RecordCount(), 0);
 }
+
+#include "Source/attributes/UfrmListItem.h"
+#include "Source/attributes/uListRecord.h"
+#include "memtable/Field.h"
+
+namespace {
+
+// ";" separates the choices of a multi-select value: an item holding one would read as two.
+TEST_F(ListItemTest, TheListWindowRefusesAnItemHoldingTheChoiceSeparator)
+{
+    std::unique_ptr<TListRecord> lists = TListManager::GetInstance()->NewListRecord();
+    lists->LoadLists();
+    ASSERT_TRUE(lists->Locate(QStringLiteral("LIST_ID"), QStringLiteral("L1")));
+    TfrmListItem window(lists.get(), items.get());
+    const struct
+    {
+        const char* Text;
+        bool Taken;
+    } cases[] = {{"D", true}, {"D;E", false}, {";", false}, {"D, E", true}};
+    for (const auto& c : cases) {
+        window.AddListItem();
+        TField* value = items->GetDataset()->FieldByName(QStringLiteral("LIST_ITEM_VALUE"));
+        if (c.Taken) {
+            EXPECT_NO_THROW(value->SetAsString(QString::fromLatin1(c.Text))) << c.Text;
+        } else {
+            EXPECT_THROW(value->SetAsString(QString::fromLatin1(c.Text)), EListManager) << c.Text;
+            EXPECT_NE(value->AsString(), QString::fromLatin1(c.Text));
+            value->SetAsString(QStringLiteral("ok %1").arg(QString::fromLatin1(c.Text).size()));
+        }
+        items->Post();
+    }
+    window.Select();
+    EXPECT_EQ(Ordered(QStringLiteral("L1")),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("ok 3"),
+                           QStringLiteral("ok 1"), QStringLiteral("D, E")}));
+}
+
+}  // namespace

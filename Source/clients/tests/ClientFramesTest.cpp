@@ -62,7 +62,7 @@ TEST_F(ClientFramesTest, WillPayAddsAndRemovesTheClientsItemRowsWhichTheSaveStor
     EXPECT_EQ(Rows(rows), QString());
 }
 
-TEST_F(ClientFramesTest, AnAddedGraceDayConfigurationIsStoredAtOnceAndOneAlreadyAssignedAddsNothing)
+TEST_F(ClientFramesTest, AnAddedGraceDayConfigurationWaitsForTheSaveAndOneAlreadyAssignedAddsNothing)
 {
     Exec(QStringLiteral("INSERT INTO GRACE_DAY_CONFIGURATION (GRACE_DAY_CONFIGURATION_ID, GRACE_DAY_CONFIGURATION_NAME, "
                         "GRACE_DAY_CONFIGURATION_TYPE) VALUES ('gd-1', 'Sundays', 0), ('gd-2', 'Bank holidays', 1)"));
@@ -79,12 +79,16 @@ TEST_F(ClientFramesTest, AnAddedGraceDayConfigurationIsStoredAtOnceAndOneAlready
     frame.LoadForClient(QStringLiteral("#C1001"));
     picked = {QStringLiteral("gd-1")};
     frame.Add();
+    // The window may still be cancelled: nothing is stored before its save.
+    EXPECT_EQ(Rows(rows), QString());
+    frame.Save();
     EXPECT_EQ(Rows(rows), QStringLiteral("gd-1|#C1001|CLIENT"));
     picked = {QStringLiteral("gd-1")};
     frame.Add();
     EXPECT_FALSE(frame.Assignments()->IsModified());
     picked = {QStringLiteral("gd-1"), QStringLiteral("gd-2")};
     frame.Add();
+    frame.Save();
     EXPECT_EQ(Rows(rows), QStringLiteral("gd-1|#C1001|CLIENT;gd-2|#C1001|CLIENT"));
     EXPECT_EQ(selections, 3);
     // A removal waits for the window's save.

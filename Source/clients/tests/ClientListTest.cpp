@@ -291,6 +291,7 @@ TEST_F(ClientListTest, TheUIManagerMakesOnlyTheTwoKindsAndEditsInModeOne)
 
 #include "Source/clients/IClientNeighbours.h"
 #include "Source/clients/fClient.h"
+#include "Common/uResolveBatch.h"
 #include "Common/uClientDetailsSettingsConfigGroup.h"
 #include "memtable/DataSource.h"
 
@@ -299,9 +300,9 @@ namespace {
 class TChangeNotesDouble : public IClientChangeNotes
 {
 public:
-    void InsertClientNote(const QString& AText, const QString& AClientNo, const QString& ANoteType) override
+    void AddClientNote(TResolveBatch& ABatch, const QString& AText, const QString& AClientNo, const QString& ANoteType) override
     {
-        Notes.append(ANoteType + u'|' + AClientNo + u'|' + AText);
+        ABatch.AfterStored([=, this] { Notes.append(ANoteType + u'|' + AClientNo + u'|' + AText); });
     }
     QStringList Notes;
 };
@@ -314,7 +315,7 @@ public:
     void LoadBillingScheduleFrame() override {}
     void LoadBillingFrame() override {}
     void SaveBillingSchedule() override {}
-    void SaveWebAccess() override {}
+    void AddWebAccessToSave(TResolveBatch&) override {}
     bool HasTrackedChanges() override { return Changed; }
     QString GetChangeAuditText() override { return QStringLiteral("Name: PARKER -> PARKES"); }
     void Save() override { FinishSave(); }

@@ -64,7 +64,7 @@ protected:
         QDir(m_dir.path()).mkdir(QStringLiteral("company"));
         TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
                                     QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
-        m_app = std::make_unique<TInProcessAppClient>(QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db")));
+        m_app = std::make_unique<TInProcessAppClient>(DatabaseUrl());
         TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
         RegisterQuorvelApplicationClass(&TClientTestApplication::staticMetaObject);
         TUIManagerRegistry::Register<IClientWindowFactory>([this] { return &m_windows; });
@@ -94,6 +94,9 @@ protected:
         m_app.reset();
         FreeSingletonManager();
     }
+
+    // The server's database: a SQLite file of the test unless a fixture gives another.
+    virtual QString DatabaseUrl() { return QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db")); }
 
     std::unique_ptr<TdmClient> NewModule()
     {

@@ -353,23 +353,20 @@ TEST_F(ClientWindowActionsTest, TheMailButtonFollowsTheAddressAndWritesFromTheHi
     }
 }
 
-TEST_F(ClientWindowActionsTest, MakeRiskReportRunsTheSaveChecksFirstAndOpensThePageUnlessOneRaises)
+TEST_F(ClientWindowActionsTest, MakeRiskReportOnlyReadsWhateverTheWindowHolds)
 {
     const struct
     {
         const char* Title;
         const char* Email;
         int TestYear;   // Date of Test for a client born 1 March 2000, issued by "DVLA"
-        bool Stored;    // the save steps after the checks ran (the discount reached the record)
-        bool Opened;
-        const char* Shown;
     } cases[] = {
-        {"checks pass", "anna.parker@example.org", 2016, true, true, ""},
-        {"under 16 at the test: the save steps stop, the page opens", "anna.parker@example.org", 2015, false, true,
-         "The client must have been at least 16 years of age when passing a DVLA driving test! "},
-        {"an invalid address raises and ends the action", "anna at example", 2016, false, false,
-         "The email address is invalid - please correct before saving."},
+        {"checks would pass", "anna.parker@example.org", 2016},
+        {"under 16 at the test", "anna.parker@example.org", 2015},
+        {"an invalid address", "anna at example", 2016},
     };
+    const QString stored = QStringLiteral("select \"EMail\", CLIENT_DISCOUNT_PERCENT from \"Client\" where \"Client No\" = '#C1001'");
+    const QString before = Rows(stored);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Title);
         m_presenter.Messages.clear();
@@ -384,9 +381,10 @@ TEST_F(ClientWindowActionsTest, MakeRiskReportRunsTheSaveChecksFirstAndOpensTheP
         form.RiskButton()->OpenReport = [&](const QString& AClientNo, const QString& ASite) { opened.append(AClientNo + u' ' + ASite); };
         form.seDiscount->setValue(12.5);
         form.btnMakeRiskReport->click();
-        EXPECT_EQ(client->FieldByName(QStringLiteral("CLIENT_DISCOUNT_PERCENT"))->AsFloat() == 12.5, c.Stored);
-        EXPECT_EQ(opened, c.Opened ? QStringList{QStringLiteral("#C1001 HQ")} : QStringList());
-        EXPECT_EQ(Messages(), QString::fromUtf8(c.Shown));
+        EXPECT_TRUE(client->FieldByName(QStringLiteral("CLIENT_DISCOUNT_PERCENT"))->AsFloat() != 12.5);
+        EXPECT_EQ(opened, QStringList{QStringLiteral("#C1001 HQ")});
+        EXPECT_EQ(Messages(), QString());
+        EXPECT_EQ(Rows(stored), before);
     }
 }
 

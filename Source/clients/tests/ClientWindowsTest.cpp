@@ -32,6 +32,7 @@
 #include "vcl/DateTimeFormat.h"
 #include "ui/DBDateTimeEdit.h"
 #include "Common/uQuorvelDataLayer.h"
+#include "Common/uResolveBatch.h"
 #include "middleware/mwClientQuery.h"
 
 #include <QButtonGroup>
@@ -40,6 +41,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <tuple>
+#include <vector>
 #include <QScopeGuard>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -53,8 +55,11 @@ class TTagCheck : public INewClientTagCheck
 public:
     bool Pass = true;
     QStringList Calls;
-    bool CheckNewClientTags(const QString& AClientNo, const QString& AClientName) override
+    // What a window's answers add to the client's save.
+    std::function<void(TResolveBatch&)> Answers;
+    bool CheckNewClientTags(const QString& AClientNo, const QString& AClientName, std::function<void(TResolveBatch&)>& AAnswers) override
     {
+        AAnswers = Answers;
         Calls.append(AClientNo + u'|' + AClientName);
         return Pass;
     }
@@ -217,8 +222,35 @@ TEST_F(ClientWindowsTest, ANewClientIsStoredOnlyWhenItsConsentTagsPass)
     ASSERT_EQ(m_tags.Calls.size(), 1);
     EXPECT_TRUE(m_tags.Calls[0].endsWith(QStringLiteral("|JO NEWMAN")));
     m_tags.Pass = true;
+    // The answers given at the check are stored with the client row: a stop after the check
+    // (an invalid address) stores neither.
+    std::vector<std::shared_ptr<TMWClientQuery>> answers;
+    m_tags.Answers = [&answers](TResolveBatch& ABatch) {
+        TQuorvelDataLayer* layer = QuorvelDataLayer();
+        std::shared_ptr<TMWClientQuery> tag(layer->CreateRawQuery(true));
+        layer->SetTableName(tag.get(), QStringLiteral("TAG"));
+        layer->SetKeyFields(tag.get(), QStringLiteral("ID"));
+        layer->SetSQL(tag.get(), QStringLiteral("select * from TAG where 1 = 2"));
+        layer->OpenQuery(tag.get(), {}, true, rlkFromComment);
+        tag->Append();
+        tag->FieldByName(QStringLiteral("ID"))->SetAsString(QStringLiteral("tag-%1").arg(answers.size()));
+        tag->FieldByName(QStringLiteral("ENTITY_ID"))->SetAsString(QStringLiteral("new client"));
+        tag->FieldByName(QStringLiteral("TAG_SETUP_ID"))->SetAsString(QStringLiteral("consent"));
+        tag->FieldByName(QStringLiteral("TAG_VALUE"))->SetAsString(QStringLiteral("YES"));
+        tag->Post();
+        ABatch.Add(tag.get());
+        answers.push_back(tag);
+    };
+    const QString tags = QStringLiteral("select count(*) from TAG");
+    EXPECT_EQ(EditAndSave(QString(), 1, 0, [&](TfrmClient& f) {
+        fill(f);
+        SetField(f, "EMail", QStringLiteral("jo at example"));
+    }), QStringLiteral("The email address is invalid - please correct before saving."));
+    EXPECT_EQ(Rows(count), clients);
+    EXPECT_EQ(Rows(tags), QStringLiteral("0"));
     EXPECT_EQ(EditAndSave(QString(), 1, 0, fill), QString());
     EXPECT_EQ(Rows(QStringLiteral("select \"Client Type\" from \"Client\" where \"Name\" = 'NEWMAN'")), QStringLiteral("P"));
+    EXPECT_EQ(Rows(tags), QStringLiteral("1"));
 }
 
 // A client made from the browsing list leaves the list (and its search) open; a picker hands it back.
@@ -369,28 +401,41 @@ TEST_F(ClientWindowsTest, TheLicenceCheckTurnsYellowAfterTheSettingsWeeks)
     }
 }
 
-TEST_F(ClientWindowsTest, TheCompanyWindowsOwnMandatoryCheckTakesBlanksAndDatesFromFebruary1982)
+TEST_F(ClientWindowsTest, TheCompanyWindowTakesTheBaseMandatoryCheckBlanksFailHiddenFieldsDoNot)
 {
     auto dm = NewModule();
     QString out;
+    const QString name = QStringLiteral("select \"Contact Name\" from \"Client\" where \"Client No\" = '#C1002'");
+    const QString before = Rows(name);
     FormAnswers[QStringLiteral("frmCompanyClient")] = [&](TForm& AWindow) {
         auto& form = static_cast<TfrmCompanyClient&>(AWindow);
         FillSources(dm->qSource());
-        auto* review = form.findChild<TDBDateTimeEdit*>(QStringLiteral("deInternalReview"));
-        SetControlColor(review, clYellow);
-        const std::pair<TDateTime, bool> dates[] = {{EncodeDate(1982, 2, 17), false}, {EncodeDate(1982, 2, 18), true}};
-        for (const auto& [date, passes] : dates) {
-            Set(dm->qCompanyClient(), "OL_Internal_ReviewDate", QVariant::fromValue(date));
-            EXPECT_EQ(form.CheckCompanyMandatoryFields(), passes);
+        auto* contact = form.findChild<TDBEdit*>(QStringLiteral("edtContactName"));
+        EXPECT_NE(contact, nullptr);
+        if (!contact)
+            return mrCancel;
+        SetControlColor(contact, clYellow);
+        const struct
+        {
+            const char* Text;
+            bool Hidden;
+            bool Passes;
+        } cases[] = {{"Ann Lee", false, true}, {"", false, false}, {"   ", false, false}, {"", true, true}};
+        for (const auto& c : cases) {
+            Set(dm->qCompanyClient(), "Contact Name", QString::fromLatin1(c.Text));
+            contact->setHidden(c.Hidden);
+            EXPECT_EQ(form.CanCloseWithOk(), c.Passes) << '"' << c.Text << '"' << c.Hidden;
         }
+        // A refused check stores nothing.
+        contact->setHidden(false);
         Set(dm->qCompanyClient(), "Contact Name", QStringLiteral("   "));
-        EXPECT_TRUE(form.CheckCompanyMandatoryFields());
-        Set(dm->qCompanyClient(), "Contact Name", QString());
-        EXPECT_FALSE(form.CheckCompanyMandatoryFields());
+        form.Save();
+        EXPECT_NE(form.ModalResult(), mrOk);
         return mrCancel;
     };
     dm->EditCompanyClient(QStringLiteral("#C1002"), 1, out);
-    EXPECT_EQ(Messages(), QStringLiteral("Check Mandatory Fields|Check Mandatory Fields"));
+    EXPECT_EQ(Messages().count(QStringLiteral("Check Mandatory Fields")), 3);
+    EXPECT_EQ(Rows(name), before);
 }
 
 TEST_F(ClientWindowsTest, TheVehicleTransferClientLeavesOnlyCancel)

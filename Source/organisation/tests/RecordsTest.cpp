@@ -175,6 +175,7 @@ TEST_F(OrganisationTest, TheContactDialogsCancelAnswersCancelAndStoresNothing)
 
 } // namespace
 
+#include "Common/qmUtils.h"
 #include "Source/organisation/UfrmSetupSiteDetails.h"
 #include "Source/organisation/uSite.h"
 #include "Source/organisation/uSiteManager.h"
@@ -189,11 +190,27 @@ TEST_F(OrganisationTest, SetupWindowFillsMissingHoursFromTheWebBookingDefaults)
     Sql(QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES "
                        "('OperatingHoursTuesdayOpeningTime', '07:30'), ('OperatingHoursTuesdayClosingTime', '07:30')"));
     const QString stored = QStringLiteral("SELECT COUNT(*) FROM SITE_OPERATING_HOURS WHERE SITE_ID = 'NTH'");
-    for (const bool save : {false, true}) {
+    const QString webRate = QStringLiteral("SELECT DEFAULT_WEB_RATE FROM \"Site Details\" WHERE \"Site ID\" = 'NTH'");
+    const QString rateBefore = Scalar(webRate);
+    // Cancel; the database refusing the hours, then the site row; then a save that stores both.
+    const struct
+    {
+        const char* Title;
+        bool Save;
+        const char* Refused;   // the table whose writes fail
+    } cases[] = {{"cancel", false, ""}, {"hours refused", true, "SITE_OPERATING_HOURS"}, {"site refused", true, "Site Details"},
+                 {"save", true, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        const QString refused = QString::fromLatin1(c.Refused);
+        if (!refused.isEmpty())
+            Sql(QStringLiteral("CREATE TRIGGER refused_by_the_test BEFORE %1 ON \"%2\" BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .arg(refused == QLatin1String("Site Details") ? QStringLiteral("UPDATE") : QStringLiteral("INSERT"), refused));
         std::unique_ptr<TSite> sites = SiteManager()->NewSite();
         sites->LoadAllSites(true);
         ASSERT_TRUE(sites->Locate(QStringLiteral("Site ID"), QStringLiteral("NTH")));
         TfrmSetupSiteDetails form(sites->GetDataset());
+        QString raised;
         FormAnswers[QStringLiteral("frmSetupSiteDetails")] = [&](TForm&) {
             TSiteOperatingHours* hours = form.OperatingHours();
             EXPECT_EQ(hours->GetDataset()->RecordCount(), 7) << "seven days from the defaults";
@@ -206,23 +223,32 @@ TEST_F(OrganisationTest, SetupWindowFillsMissingHoursFromTheWebBookingDefaults)
             EXPECT_FALSE(form.chkSiteOpen->isChecked()) << "equal times: closed";
             form.tabDays->setCurrentIndex(0);
             EXPECT_EQ(form.edtOpeningTime->time(), QTime(8, 15)) << "Monday keeps its edit";
-            if (!save) return mrCancel;
+            if (!c.Save) return mrCancel;
             form.cbDefaultWebRate->addItem(QStringLiteral("WEEKEND"));
             form.cbDefaultWebRate->setCurrentIndex(form.cbDefaultWebRate->count() - 1);
-            form.Save();
+            try {
+                form.Save();
+            } catch (const std::exception& e) {
+                raised = ExceptionMessage(e);
+                return mrCancel;
+            }
             return mrNone;
         };
         const int result = form.ShowSetup();
-        if (!save) {
+        if (!refused.isEmpty())
+            Sql(QStringLiteral("DROP TRIGGER refused_by_the_test"));
+        if (QString::fromLatin1(c.Title) != QLatin1String("save")) {
             EXPECT_EQ(result, mrCancel);
-            EXPECT_EQ(Scalar(stored), QStringLiteral("0")) << "Cancel stores no hours";
+            EXPECT_EQ(Scalar(stored), QStringLiteral("0")) << "no hours stored";
+            EXPECT_EQ(Scalar(webRate), rateBefore) << "no site row stored";
+            EXPECT_EQ(raised.isEmpty(), refused.isEmpty()) << raised.toStdString();
             continue;
         }
         EXPECT_EQ(result, mrOk);
         EXPECT_EQ(Scalar(stored), QStringLiteral("7"));
         EXPECT_EQ(Scalar(QStringLiteral("SELECT IS_OPEN FROM SITE_OPERATING_HOURS WHERE SITE_ID = 'NTH' AND WEEK_DAY = 2")),
                   QStringLiteral("0"));
-        EXPECT_EQ(sites->GetDefaultWebRate(), QStringLiteral("WEEKEND")) << "the caller stores the site row";
+        EXPECT_EQ(Scalar(webRate), QStringLiteral("WEEKEND")) << "the site row is stored with its hours";
         EXPECT_EQ(Scalar(Revision), QStringLiteral("1"));
     }
 }

@@ -210,6 +210,17 @@ void TAttributeDefinition::DoDelete()
     if (values > 0) m_valuesToDelete.append(key);
 }
 
+void TAttributeDefinition::DoApplyUpdates()
+{
+    if (m_valuesToDelete.isEmpty()) {
+        TQuorvelBusinessObject::DoApplyUpdates();
+        return;
+    }
+    TResolveBatch batch;
+    AddToSave(batch);
+    batch.Resolve();
+}
+
 void TAttributeDefinition::AddToSave(TResolveBatch& ABatch)
 {
     for (const QString& key : m_valuesToDelete) AttributeManager()->AddValueDeletionToSave(ABatch, key);

@@ -80,6 +80,8 @@ protected:
     // A group with children is refused; an attribute's stored values go with its row, when
     // the deletion is stored.
     void DoDelete() override;
+    // A plain Save stores the deleted attributes' values with the definitions as well.
+    void DoApplyUpdates() override;
 
 private:
     QStringList m_valuesToDelete;

@@ -1531,6 +1531,7 @@ bool TdmClient::AssignDriverToBooking(const QString& AAddDrvNo, const QString& A
     m_addDriverDets->FieldByName(QStringLiteral("Booking No"))->SetAsString(ABookingNo);
     m_addDriverDets->FieldByName(QStringLiteral("Client No"))->SetAsString(AClientNo);
     m_addDriverDets->FieldByName(QStringLiteral("PrimaryDriver"))->SetAsInteger(NextDriverPrimary ? -1 : 0);
+    m_addDriverDets->Post();
     NextDriverPrimary = false;
     return true;
 }

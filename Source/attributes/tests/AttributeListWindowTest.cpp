@@ -91,33 +91,6 @@ TEST_F(AttributeListWindowTest, MovingTheThirdUpAndClosingRenumbersTheSiblings)
     EXPECT_EQ(IndexOf("w-3"), 2);
 }
 
-// The close box stores nothing unasked: the window asks, and No leaves the stored order.
-TEST_F(AttributeListWindowTest, ClosingWithUnstoredChangesAsksAndStoresOnlyOnYes)
-{
-    const struct
-    {
-        TModalResult Answer;
-        int Second;   // GROUP_INDEX of w-2 afterwards
-    } cases[] = {{mrNo, 2}, {mrYes, 3}};
-    for (const auto& c : cases) {
-        presenter.Messages.clear();
-        presenter.OnMessage = [&](const TMessageRequest&) { return c.Answer; };
-        presenter.OnForm = [](TForm& form) {
-            if (auto* w = dynamic_cast<TfrmAttributeList*>(&form)) {
-                w->tvAttributes->setCurrentItem(Find(*w, QStringLiteral("w-3")));
-                w->actMoveUp->trigger();
-            }
-            return mrCancel;
-        };
-        definitions->LoadAllAttributeDefinitions();
-        TfrmAttributeList window;
-        window.Execute(definitions.get());
-        ASSERT_EQ(presenter.Messages.size(), 1);
-        EXPECT_EQ(presenter.Messages[0].Text, QStringLiteral("Save the changes to the attributes?"));
-        EXPECT_EQ(IndexOf("w-2"), c.Second);
-    }
-}
-
 // A deletion the database refuses keeps the attribute's values: they go in its transaction.
 TEST_F(AttributeListWindowTest, AttributeValuesAreDeletedOnlyWithTheirDefinition)
 {

@@ -163,7 +163,7 @@ TEST_F(AttributeValueTest, SubTypeArraysOfDifferentLengthsRaiseBeforeAnyQuery)
     EXPECT_FALSE(d->IsActive());
 }
 
-TEST_F(AttributeValueTest, DeletingAGroupWithChildrenIsRefusedAndAnAttributesValuesGoAtOnce)
+TEST_F(AttributeValueTest, DeletingAGroupWithChildrenIsRefusedAndAnAttributesValuesGoWithItsSave)
 {
     StoreDefinition(QStringLiteral("g-1"), QStringLiteral("Marketing"), 0, true, QStringLiteral("CLIENT"));
     StoreDefinition(QStringLiteral("g-1-a"), QStringLiteral("Newsletter"), 5, false, QStringLiteral("CLIENT"),
@@ -184,9 +184,11 @@ TEST_F(AttributeValueTest, DeletingAGroupWithChildrenIsRefusedAndAnAttributesVal
 
     ASSERT_TRUE(d->Locate(QStringLiteral("ATTRIBUTE_DEFINITION_ID"), QStringLiteral("g-1-a")));
     d->Delete();
-    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
+    // Nothing is stored before the save: the values go in the definition's transaction.
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 2);
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_DEFINITION")), 2);
     d->Save();
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_DEFINITION")), 1);
     // The group is now empty and goes.
     ASSERT_TRUE(d->Locate(QStringLiteral("ATTRIBUTE_DEFINITION_ID"), QStringLiteral("g-1")));

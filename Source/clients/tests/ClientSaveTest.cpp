@@ -50,6 +50,8 @@ public:
         note->FieldByName(QStringLiteral("notes_history_pkey"))->SetAsString(QStringLiteral("#N1"));
         note->FieldByName(QStringLiteral("note"))->SetAsString(AText);
         note->FieldByName(QStringLiteral("entity_pkey"))->SetAsString(AClientNo);
+        note->FieldByName(QStringLiteral("entity_name"))->SetAsString(QStringLiteral("CLIENT"));
+        note->FieldByName(QStringLiteral("taken_at_site_details_id"))->SetAsString(QStringLiteral("HQ"));
         note->FieldByName(QStringLiteral("notes_history_type_pkey"))->SetAsString(ANoteType);
         note->Post();
         ABatch.Add(note.get());
@@ -155,6 +157,7 @@ protected:
                 AUser = QStringLiteral("test");
                 return true;
             };
+            FillSources(form.ClientModule()->qSource());
             form.show();
             try {
                 Set(form.dsClient()->DataSet(), "Contact Address1", QStringLiteral("1 New Street"));
@@ -219,7 +222,7 @@ TEST_P(ClientSaveTest, ARefusalOfAnyPartStoresNoneOfTheSaveAndTheWholeSaveStores
 
     // Nothing refused: every part is stored, so each refusal above did meet a row of the save.
     bool closed = false;
-    EXPECT_EQ(ChangeEverythingAndSave(closed), QString());
+    EXPECT_EQ(ChangeEverythingAndSave(closed).toStdString(), std::string());
     EXPECT_TRUE(closed);
     const QMap<QString, QString> after = Snapshot();
     for (const QString& table : before.keys())
@@ -238,10 +241,12 @@ TEST_P(ClientSaveTest, ADeclaredDriverIsStoredOnlyWithTheDriverWindowsOK)
         SCOPED_TRACE(answer == mrOk ? "OK" : "Cancel");
         bool declared = false;
         auto dm = NewModule();
+        FillSources(dm->qSource());
         FormAnswers[QStringLiteral("frmAddDriver")] = [&](TForm& AWindow) {
             auto& form = static_cast<TfrmAddDriver&>(AWindow);
             Set(dm->qAddDriver(), "Contact Telephone No", QStringLiteral("01234 555666"));
             form.Declare();
+            EXPECT_EQ(Messages().toStdString(), std::string());
             declared = form.Declared();
             // Declaring stores nothing yet.
             EXPECT_EQ(Rows(drivers), QString());

@@ -13,8 +13,10 @@
 #include "Source/clients/UdmClient.h"
 #include "Source/organisation/UdmPostcodes.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
+#include "Common/uMemTableDefinition.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
 #include "vcl/DateTime.h"
@@ -26,6 +28,23 @@
 #include <functional>
 #include <map>
 #include <memory>
+
+// The program's source list comes from the lookup cache; the tests give the two seeded sources.
+inline void FillSources(TkbmMemTable* ASources)
+{
+    if (!ASources->Active()) {
+        TMemTableManager tables;
+        tables.AddFieldDef(ASources, QStringLiteral("SourcePKey"), 38, ftString);
+        tables.AddFieldDef(ASources, QStringLiteral("Description"), 50, ftString);
+        ASources->Open();
+    }
+    for (const char* key : {"src-1", "src-2"}) {
+        ASources->Append();
+        ASources->FieldByName(QStringLiteral("SourcePKey"))->SetAsString(QString::fromLatin1(key));
+        ASources->FieldByName(QStringLiteral("Description"))->SetAsString(QString::fromLatin1(key).toUpper());
+        ASources->Post();
+    }
+}
 
 // The application of the tests: signed in at site "HQ", keys from a counter.
 class TClientTestApplication : public TQuorvelApplication

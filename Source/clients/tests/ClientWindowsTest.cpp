@@ -123,22 +123,6 @@ protected:
         return texts.join(u'|');
     }
 
-    // The program's source list comes from the lookup cache; the tests give the two seeded sources.
-    static void FillSources(TkbmMemTable* ASources)
-    {
-        if (!ASources->Active()) {
-            TMemTableManager tables;
-            tables.AddFieldDef(ASources, QStringLiteral("SourcePKey"), 38, ftString);
-            tables.AddFieldDef(ASources, QStringLiteral("Description"), 50, ftString);
-            ASources->Open();
-        }
-        for (const char* key : {"src-1", "src-2"}) {
-            ASources->Append();
-            ASources->FieldByName(QStringLiteral("SourcePKey"))->SetAsString(QString::fromLatin1(key));
-            ASources->FieldByName(QStringLiteral("Description"))->SetAsString(QString::fromLatin1(key).toUpper());
-            ASources->Post();
-        }
-    }
 
     static void SetField(TfrmClient& AForm, const char* AField, const QVariant& AValue)
     {

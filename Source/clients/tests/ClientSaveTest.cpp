@@ -118,7 +118,8 @@ protected:
     // Every insert or update of the table fails in the database.
     void Refuse(const QString& ATable, bool AOn)
     {
-        const QString table = u'"' + ATable + u'"';
+        // Names the schema writes in capitals without quotes fold to lower case on PostgreSQL.
+        const QString table = ATable == ATable.toUpper() ? ATable : u'"' + ATable + u'"';
         if (GetParam() == TSqlBackend::SQLite) {
             for (const char* kind : {"INSERT", "UPDATE"}) {
                 const QString trigger = QStringLiteral("refuse_%1_%2").arg(ATable, QString::fromLatin1(kind)).replace(u' ', u'_');

@@ -28,8 +28,3 @@ Currency MoneyOf(const QVariant& AValue)
         return AValue.value<Currency>();
     return Currency(AValue.toDouble());
 }
-
-double MoneyValue(const QVariant& AValue)
-{
-    return MoneyOf(AValue).ToDouble();
-}

@@ -9,6 +9,3 @@ class QVariant;
 // a whole number without passing a double, a binary double (SQLite REAL) rounded once to four
 // places; 0 for null and for text that is no number.
 Currency MoneyOf(const QVariant& AValue);
-
-// The same as a double, for callers outside the path of money (reports, outside services).
-double MoneyValue(const QVariant& AValue);

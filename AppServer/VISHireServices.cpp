@@ -30,14 +30,23 @@ QHash<QString, QString> childTexts(const QString& AXml, const QString& ARoot)
     return texts;
 }
 
-QString terminationResponse(const QString& APolicyKey, double ACost, TDateTime AEnd, bool ASuccess)
+// Four places, a point, no grouping: the text the scheme's peer reads, exact to the last place.
+QString fourPlaces(Currency AValue)
+{
+    const qint64 raw = AValue.Raw();
+    const quint64 magnitude = raw < 0 ? 0 - quint64(raw) : quint64(raw);
+    return (raw < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / Currency::Scale) + QLatin1Char('.')
+           + QString::number(magnitude % Currency::Scale).rightJustified(4, QLatin1Char('0'));
+}
+
+QString terminationResponse(const QString& APolicyKey, Currency ACost, TDateTime AEnd, bool ASuccess)
 {
     QString xml;
     QXmlStreamWriter writer(&xml);
     writer.writeStartElement(QStringLiteral("TerminateInsuranceResponse"));
     writer.writeTextElement(QStringLiteral("PolicyPkey"), APolicyKey);
     writer.writeStartElement(QStringLiteral("FinalInsuranceCost"));
-    const QString cost = QString::number(ACost, 'f', 4);
+    const QString cost = fourPlaces(ACost);
     writer.writeTextElement(QStringLiteral("Adjustment"), cost);
     writer.writeTextElement(QStringLiteral("Unadjusted"), cost);
     writer.writeEndElement();
@@ -59,11 +68,11 @@ QVariant sendTermination(TServiceContext& ctx, const QVariantList& args)
                                                  "where BOOKING_VIS_HISTORY_PKEY = :p and BOOKING_NO = :b"),
                                   {policyKey, bookingNo});
     if (policy.Rows.isEmpty())
-        return QVariantList{true, terminationResponse(policyKey, 0, Now(), false)};
+        return QVariantList{true, terminationResponse(policyKey, Currency(0), Now(), false)};
     // Ending a cover that has ended answers its end again, so a return stopped after the end can be repeated.
     const QVariantList& row = policy.Rows[0];
     const TDateTime end = row.value(1).toInt() == CoverEnded ? row.value(2).value<TDateTime>() : Now();
-    return QVariantList{true, terminationResponse(policyKey, MoneyValue(row.value(0)), end, true)};
+    return QVariantList{true, terminationResponse(policyKey, MoneyOf(row.value(0)), end, true)};
 }
 
 // The scheme takes the claim of a vehicle row of a known booking under a reference of up to

@@ -66,7 +66,7 @@ protected:
         if (rows.isEmpty())
             return QStringLiteral("<none>");
         const bool endedToday = qAbs(rows[0].value(2).value<TDateTime>().Value() - Now().Value()) < 0.01;
-        return QStringLiteral("%1|%2|%3").arg(rows[0].value(0).toInt()).arg(MoneyValue(rows[0].value(1))).arg(endedToday ? "now" : "kept");
+        return QStringLiteral("%1|%2|%3").arg(rows[0].value(0).toInt()).arg(MoneyOf(rows[0].value(1)).ToString()).arg(endedToday ? "now" : "kept");
     }
 
     TScriptedDialogPresenter m_presenter;

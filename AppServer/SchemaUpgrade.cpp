@@ -30,6 +30,29 @@ const QRegularExpression& uniqueIndex()
     return re;
 }
 
+struct TStoredColumn {
+    QString Table;   // as stored
+    QString Column;  // as stored
+    int Width;       // character_maximum_length, 0 when none
+};
+
+// The table's stored columns that meet AFilter (a condition on information_schema.columns).
+QList<TStoredColumn> storedColumns(QSqlDatabase& ADb, const QString& AFile, const QString& ATable, const QString& AFilter)
+{
+    QSqlQuery existing(ADb);
+    existing.prepare(QStringLiteral("SELECT table_name, column_name, COALESCE(character_maximum_length, 0) "
+                                    "FROM information_schema.columns "
+                                    "WHERE table_schema = current_schema() AND lower(table_name) = lower(?) AND ")
+                     + AFilter);
+    existing.addBindValue(unquoted(ATable));
+    if (!existing.exec())
+        throw EDatabaseError(QStringLiteral("Schema %1: %2").arg(AFile, existing.lastError().text()));
+    QList<TStoredColumn> stored;
+    while (existing.next())
+        stored.append({existing.value(0).toString(), existing.value(1).toString(), existing.value(2).toInt()});
+    return stored;
+}
+
 } // namespace
 
 void SchemaUpgrade::WidenTextColumns(QSqlDatabase& ADb, const QString& AFile, const QString& ATable,
@@ -39,23 +62,14 @@ void SchemaUpgrade::WidenTextColumns(QSqlDatabase& ADb, const QString& AFile, co
         return;
     static const QRegularExpression declared(QStringLiteral("^\\s*(?:\"[^\"]+\"|\\S+)\\s+(?:VAR)?CHAR\\s*\\(\\s*(\\d+)\\s*\\)"),
                                              QRegularExpression::CaseInsensitiveOption);
-    QSqlQuery existing(ADb);
-    existing.prepare(QStringLiteral("SELECT table_name, column_name, character_maximum_length FROM information_schema.columns "
-                                    "WHERE table_schema = current_schema() AND lower(table_name) = lower(?) "
-                                    "AND character_maximum_length IS NOT NULL"));
-    existing.addBindValue(unquoted(ATable));
-    if (!existing.exec())
-        throw EDatabaseError(QStringLiteral("Schema %1: %2").arg(AFile, existing.lastError().text()));
-    struct TStored { QString Table; QString Column; int Width; };
-    QList<TStored> stored;
-    while (existing.next())
-        stored.append({existing.value(0).toString(), existing.value(1).toString(), existing.value(2).toInt()});
+    const QList<TStoredColumn> stored =
+        storedColumns(ADb, AFile, ATable, QStringLiteral("character_maximum_length IS NOT NULL"));
     for (const auto& [column, line] : AColumns) {
         const QRegularExpressionMatch m = declared.match(line);
         if (!m.hasMatch())
             continue;
         const int width = m.captured(1).toInt();
-        for (const TStored& s : stored) {
+        for (const TStoredColumn& s : stored) {
             if (s.Column.compare(column, Qt::CaseInsensitive) != 0 || s.Width >= width)
                 continue;
             QSqlQuery alter(ADb);
@@ -75,30 +89,22 @@ void SchemaUpgrade::MakeMoneyColumnsExact(QSqlDatabase& ADb, const QString& AFil
     static const QRegularExpression declared(
         QStringLiteral("^\\s*(?:\"[^\"]+\"|\\S+)\\s+NUMERIC\\s*\\(\\s*(\\d+)\\s*,\\s*(\\d+)\\s*\\)"),
         QRegularExpression::CaseInsensitiveOption);
-    QSqlQuery existing(ADb);
-    existing.prepare(QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
-                                    "WHERE table_schema = current_schema() AND lower(table_name) = lower(?) "
-                                    "AND data_type IN ('double precision', 'real')"));
-    existing.addBindValue(unquoted(ATable));
-    if (!existing.exec())
-        throw EDatabaseError(QStringLiteral("Schema %1: %2").arg(AFile, existing.lastError().text()));
-    QList<QPair<QString, QString>> floats;   // table, column as stored
-    while (existing.next())
-        floats.append({existing.value(0).toString(), existing.value(1).toString()});
+    const QList<TStoredColumn> floats =
+        storedColumns(ADb, AFile, ATable, QStringLiteral("data_type IN ('double precision', 'real')"));
     for (const auto& [column, line] : AColumns) {
         const QRegularExpressionMatch m = declared.match(line);
         if (!m.hasMatch())
             continue;
         const int precision = m.captured(1).toInt();
         const int scale = m.captured(2).toInt();
-        for (const auto& [table, stored] : floats) {
-            if (stored.compare(column, Qt::CaseInsensitive) != 0)
+        for (const TStoredColumn& f : floats) {
+            if (f.Column.compare(column, Qt::CaseInsensitive) != 0)
                 continue;
             // A float becomes numeric through its shortest decimal text (15 digits), so 45.99
             // stays 45.99; one statement, so a value that does not fit changes nothing.
             QSqlQuery alter(ADb);
             if (!alter.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE NUMERIC(%3,%4) USING round(CAST(%2 AS NUMERIC), %4)")
-                                .arg(quoted(table), quoted(stored)).arg(precision).arg(scale)))
+                                .arg(quoted(f.Table), quoted(f.Column)).arg(precision).arg(scale)))
                 throw EDatabaseError(QStringLiteral("Schema %1: making %2 of %3 exact: %4")
                                          .arg(AFile, column, ATable, alter.lastError().text()));
         }

@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -75,7 +76,8 @@ bool IsContainer(const QWidget* AWidget)
     const QMetaObject* meta = AWidget->metaObject();
     return qobject_cast<const QGroupBox*>(AWidget) || qobject_cast<const QTabWidget*>(AWidget)
         || qobject_cast<const QStackedWidget*>(AWidget) || qobject_cast<const TTabSheet*>(AWidget)
-        || meta == &QWidget::staticMetaObject || meta == &QFrame::staticMetaObject;
+        || qobject_cast<const QScrollArea*>(AWidget) || meta == &QWidget::staticMetaObject
+        || meta == &QFrame::staticMetaObject;
 }
 
 void DisableControlsIn(QWidget* AContainer)
@@ -84,6 +86,12 @@ void DisableControlsIn(QWidget* AContainer)
     if (auto* pages = qobject_cast<QTabWidget*>(AContainer)) {
         for (int i = 0; i < pages->count(); ++i)
             DisableControlsIn(pages->widget(i));
+        return;
+    }
+    // A scroll area keeps scrolling; only the controls of the widget it scrolls go.
+    if (auto* scroll = qobject_cast<QScrollArea*>(AContainer)) {
+        if (scroll->widget())
+            DisableControlsIn(scroll->widget());
         return;
     }
     for (QWidget* child : AContainer->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {

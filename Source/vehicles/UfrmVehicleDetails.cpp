@@ -50,6 +50,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -574,10 +577,25 @@ TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
             tsDocuments->layout()->addWidget(m_documents->Widget());
     }
 
+    // The details scroll under the ribbon, so that Save and every tab stay in reach on a screen
+    // lower than the window.
+    auto* body = new QWidget(this);
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addWidget(top);
+    bodyLayout->addWidget(pcDetails, 1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("sbDetails"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(body);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ribbon);
-    layout->addWidget(top);
-    layout->addWidget(pcDetails, 1);
+    layout->addWidget(scroll, 1);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize wanted = body->sizeHint() + QSize(scroll->verticalScrollBar()->sizeHint().width(), ribbon->sizeHint().height() + 24);
+        resize(wanted.boundedTo(screen->availableGeometry().size()));
+    }
 
     // --- wiring
     auto on = [this](const char* AName, auto AStep) {

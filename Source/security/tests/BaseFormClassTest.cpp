@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QScrollArea>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTabBar>
@@ -539,12 +540,17 @@ TEST(BaseFormClassTest, EnablingRoutinesSpareContainers)
     auto* inPanel = new TEdit(panel);
     auto* pages = new TPageControl(&form);
     auto* onPage = new TEdit(pages->AddPage(QStringLiteral("One")));
-    for (QWidget* w : {static_cast<QWidget*>(direct), static_cast<QWidget*>(box), panel, static_cast<QWidget*>(pages)})
+    auto* scroll = new QScrollArea(&form);
+    auto* scrolled = new QWidget;
+    auto* inScroll = new TEdit(scrolled);
+    scroll->setWidget(scrolled);
+    for (QWidget* w : {static_cast<QWidget*>(direct), static_cast<QWidget*>(box), panel, static_cast<QWidget*>(pages),
+                       static_cast<QWidget*>(scroll)})
         layout->addWidget(w);
     form.DisableAllControls();
-    for (QWidget* control : {direct, inBox, inPanel, onPage})
+    for (QWidget* control : {direct, inBox, inPanel, onPage, inScroll})
         EXPECT_FALSE(control->isEnabledTo(&form)) << control->metaObject()->className();
-    for (QWidget* container : {static_cast<QWidget*>(box), panel, static_cast<QWidget*>(pages)})
+    for (QWidget* container : {static_cast<QWidget*>(box), panel, static_cast<QWidget*>(pages), static_cast<QWidget*>(scroll), scrolled})
         EXPECT_TRUE(container->isEnabledTo(&form)) << container->metaObject()->className();
     EXPECT_TRUE(pages->tabBar()->isEnabledTo(&form));
 

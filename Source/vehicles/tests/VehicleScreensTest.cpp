@@ -21,6 +21,9 @@
 #include "vcl/Graphics.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -378,6 +381,21 @@ TEST_F(VehicleScreensTest, TheDetailsChecksTheExitAndShowsTheTargetDistancePerDa
         EXPECT_EQ(form.lblTargetMpd->text(), QString::fromLatin1(shown));
     }
     (void)s;
+}
+
+TEST_F(VehicleScreensTest, TheDetailsWindowFitsTheScreenAndScrollsItsBody)
+{
+    auto dm = NewModule();
+    dm->LoadVehicle(QStringLiteral("DM24 ABC"));
+    TfrmVehicleDets form(dm.get());
+    form.show();
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_LE(form.height(), screen.height());
+    EXPECT_LE(form.width(), screen.width());
+    // What does not fit scrolls under the ribbon.
+    auto* scroll = form.findChild<QScrollArea*>(QStringLiteral("sbDetails"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->isAncestorOf(form.pcDetails));
 }
 
 TEST_F(VehicleScreensTest, EachAccessModeLeavesItsOwnActionsUsable)

@@ -39,6 +39,7 @@
 #include "AppServer/ServerConnection.h"
 #include "middleware/mwHandshake.h"
 #include "middleware/mwExceptions.h"
+#include "vcl/IniFiles.h"
 
 #include <QAtomicInteger>
 #include <QDir>
@@ -76,6 +77,8 @@ QString TAppServerOptions::Usage()
         "  --mail-outbox DIR      folder of the messages when there is no relay (default outbox\n"
         "                         beside a SQLite database)\n"
         "  --statement-timeout S  time limit of each client statement in seconds (default 30; 0: none)\n"
+        "  --online-keys-file PATH  ini file of the online services' API keys ([OnlineServices] POAK=,\n"
+        "                         PMAK=), stored by --init where the database holds none\n"
         "  --init                 create the schema and the first user, then exit\n");
 }
 
@@ -127,6 +130,8 @@ TAppServerOptions TAppServerOptions::Parse(const QStringList& arguments)
             o.MailOutbox = value();
         else if (a == QLatin1String("--statement-timeout"))
             o.StatementTimeoutMs = int(number(24 * 3600) * 1000);
+        else if (a == QLatin1String("--online-keys-file"))
+            o.OnlineKeysFile = value();
         else if (a == QLatin1String("--init"))
             o.Init = true;
         else
@@ -223,9 +228,7 @@ QString TAppServer::Init()
         QSqlDatabase db = m_database->Open(name);
         m_database->LoadSchema(QDir(m_options.Resources).filePath(QStringLiteral("schema")), &db);
         TServerSecrets::Settle(*m_database, db);
-        // The online services' API keys live with the installation, not in the client program.
-        for (const char* name : {"POAK", "PMAK"})
-            TServerSecrets::WriteIfUnset(*m_database, db, QString::fromLatin1(name), QStringLiteral("VELDRAN_BRISKO"));
+        StoreOnlineServiceKeys(db);
         if (TPortalUsers::Count(*m_database, db) == 0) {
             password = TPortalUsers::GeneratePassword();
             TPortalUsers::CreateUser(*m_database, db, QStringLiteral("admin"), password);
@@ -234,6 +237,21 @@ QString TAppServer::Init()
     }
     TServerDatabase::Close(name);
     return password;
+}
+
+void TAppServer::StoreOnlineServiceKeys(QSqlDatabase& ADb)
+{
+    // The online services' API keys live with the installation's configuration, not in a program.
+    if (m_options.OnlineKeysFile.isEmpty())
+        return;
+    if (!QFileInfo(m_options.OnlineKeysFile).isReadable())
+        throw Exception(QStringLiteral("The online service keys file cannot be read: ") + m_options.OnlineKeysFile);
+    const TIniFile keys(m_options.OnlineKeysFile);
+    for (const char* name : {"POAK", "PMAK"}) {
+        const QString value = keys.ReadString(QStringLiteral("OnlineServices"), QString::fromLatin1(name), QString()).trimmed();
+        if (!value.isEmpty())
+            TServerSecrets::WriteIfUnset(*m_database, ADb, QString::fromLatin1(name), value);
+    }
 }
 
 QList<QPair<QString, QString>> TAppServer::SeedDemoUsers()

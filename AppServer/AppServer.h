@@ -54,10 +54,14 @@ struct TAppServerOptions
     QString SmtpUser;
     QString SmtpPasswordFile;
     QString MailOutbox;
+    // The ini file of the online services' API keys ([OnlineServices] POAK, PMAK) that --init
+    // stores where the database has none; empty: none are stored.
+    QString OnlineKeysFile;
 
     // --listen ADDRESS --port N --database URL --nats URL --key-file PATH --resources DIR
     // --http-port N --advertise-host HOST --max-frame BYTES --max-connections N --smtp-url URL
-    // --smtp-user USER --smtp-password-file PATH --mail-outbox DIR --statement-timeout SECONDS --init.
+    // --smtp-user USER --smtp-password-file PATH --mail-outbox DIR --statement-timeout SECONDS
+    // --online-keys-file PATH --init.
     // Raises Exception for an unknown or incomplete option.
     static TAppServerOptions Parse(const QStringList& arguments);
     static QString Usage();
@@ -132,6 +136,8 @@ public:
 private:
     void RegisterCoreServices();
     void LoadCatalogue(QSqlDatabase& db);
+    // Stores the keys of OnlineKeysFile that the database does not hold yet.
+    void StoreOnlineServiceKeys(QSqlDatabase& ADb);
     void StartHttp();
 
     TAppServerOptions m_options;

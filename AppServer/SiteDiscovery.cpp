@@ -79,7 +79,7 @@ void RegisterSiteDiscovery(TServerHttp& AHttp, TAppServer& AServer, const QStrin
         const QString pin = request.Path.mid(Prefix.size()).toUpper();
         try {
             const TResultSet rs = db->Run(QStringLiteral("SELECT site_id, short_name, min_client_version, client_version_url, "
-                                                         "client_version_sha256 FROM site_discovery WHERE pin_no = ?"),
+                                                         "client_version_sha256, client_version_signature FROM site_discovery WHERE pin_no = ?"),
                                           {pin});
             reply.ContentType = "application/json";
             if (rs.Rows.isEmpty()) {
@@ -97,6 +97,7 @@ void RegisterSiteDiscovery(TServerHttp& AHttp, TAppServer& AServer, const QStrin
                 {QStringLiteral("minClientVersion"), row[2].isNull() ? QStringLiteral("null") : row[2].toString()},
                 {QStringLiteral("clientVersionURL"), row[3].toString()},
                 {QStringLiteral("clientVersionSha256"), row[4].toString()},
+                {QStringLiteral("clientVersionSignature"), row[5].toString()},
                 {QStringLiteral("pinNo"), pin},
                 {QStringLiteral("watchguardUserName"), QString()},
                 {QStringLiteral("watchguardPassword"), QString()},

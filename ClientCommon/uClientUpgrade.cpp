@@ -5,15 +5,20 @@
 
 #include "Common/quorvel.common.logging.h"
 #include "memtable/kbmMemTable.h"
+#include "vcl/IniFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cstring>
 
 #include <elf.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 
 namespace {
 
@@ -63,7 +68,8 @@ TClientUpgrade::TClientUpgrade(const QString& AProgramFolder, const QString& APr
 {
 }
 
-QString TClientUpgrade::CheckClientFile(const QString& AFileName, const QString& AHash)
+QString TClientUpgrade::CheckClientFile(const QString& AFileName, const QString& AHash, const QString& ASignature,
+                                        const QString& APublicKeyFile)
 {
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -73,15 +79,58 @@ QString TClientUpgrade::CheckClientFile(const QString& AFileName, const QString&
     const QString elf = CheckElfHeader(file.peek(64));
     if (!elf.isEmpty())
         return elf;
-    // Only the file the site record names by its hash is proven to be the published client.
-    if (AHash.trimmed().isEmpty())
-        return QStringLiteral("the site names no SHA-256 for it");
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
+    // Only the file the site record names by its hash or its publisher's signature is proven
+    // to be the published client.
+    if (AHash.trimmed().isEmpty() && ASignature.trimmed().isEmpty())
+        return QStringLiteral("the site names no SHA-256 and no signature for it");
+    const QByteArray content = file.readAll();
+    if (content.size() != file.size())
         return QStringLiteral("not readable");
-    if (QString::fromLatin1(hash.result().toHex()).compare(AHash.trimmed(), Qt::CaseInsensitive) != 0)
+    if (!AHash.trimmed().isEmpty() &&
+        QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex())
+                .compare(AHash.trimmed(), Qt::CaseInsensitive) != 0)
         return QStringLiteral("not the file the site names (its SHA-256 differs)");
+    if (!ASignature.trimmed().isEmpty())
+        return CheckSignature(content, ASignature.trimmed(), APublicKeyFile);
     return QString();
+}
+
+QString TClientUpgrade::CheckSignature(const QByteArray& AContent, const QString& ASignature, const QString& APublicKeyFile)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(ASignature.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        return QStringLiteral("its signature is not base64");
+    QFile keyFile(APublicKeyFile);
+    if (APublicKeyFile.isEmpty() || !keyFile.open(QIODevice::ReadOnly))
+        return QStringLiteral("there is no public key to check its signature with (%1)").arg(APublicKeyFile);
+    const QByteArray pem = keyFile.readAll();
+    BIO* bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
+    EVP_PKEY* key = bio ? PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(bio);
+    if (!key)
+        return QStringLiteral("the public key cannot be read (%1)").arg(APublicKeyFile);
+    const auto freeKey = qScopeGuard([key] { EVP_PKEY_free(key); });
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    if (!context)
+        return QStringLiteral("its signature cannot be checked");
+    const auto freeContext = qScopeGuard([context] { EVP_MD_CTX_free(context); });
+    // Ed25519 and Ed448 hash inside the signature scheme; other keys sign the SHA-256.
+    const int type = EVP_PKEY_get_id(key);
+    const EVP_MD* digest = type == EVP_PKEY_ED25519 || type == EVP_PKEY_ED448 ? nullptr : EVP_sha256();
+    const bool good =
+        EVP_DigestVerifyInit(context, nullptr, digest, nullptr, key) == 1 &&
+        EVP_DigestVerify(context, reinterpret_cast<const unsigned char*>(decoded.decoded.constData()), size_t(decoded.decoded.size()),
+                         reinterpret_cast<const unsigned char*>(AContent.constData()), size_t(AContent.size())) == 1;
+    ERR_clear_error();
+    return good ? QString() : QStringLiteral("its signature is not the publisher's");
+}
+
+QString TClientUpgrade::PublicKeyFile() const
+{
+    const QString name =
+        TIniFile(ProgramFile(QStringLiteral("QuorvelClient.ini"))).ReadString(QStringLiteral("Upgrade"), QStringLiteral("PublicKeyFile"),
+                                                                             QStringLiteral("quorvel-upgrade.pem"));
+    return name.isEmpty() || QDir::isAbsolutePath(name) ? name : ProgramFile(name);
 }
 
 bool TClientUpgrade::Download(const QString& AURL, const QString& AFileName)
@@ -133,7 +182,8 @@ bool TClientUpgrade::UpgradeClient(const TServerSettings& ASettings, const TStar
     }
     if (!Download(url, QStringLiteral("New") + m_program) || !QFile::exists(newProgram))
         return false;
-    const QString refused = CheckClientFile(newProgram, ASettings.GetClientVersionHash());
+    const QString refused =
+        CheckClientFile(newProgram, ASettings.GetClientVersionHash(), ASettings.GetClientVersionSignature(), PublicKeyFile());
     if (!refused.isEmpty()) {
         log->Error(QStringLiteral("The downloaded client is not installed: ") + refused);
         QFile::remove(newProgram);

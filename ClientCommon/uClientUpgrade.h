@@ -38,8 +38,14 @@ public:
     bool Download(const QString& AURL, const QString& AFileName);
 
     // Empty when the file may replace the client: not empty, an executable (ELF) of this
-    // platform, and of AHash (hexadecimal SHA-256, required); otherwise why not.
-    static QString CheckClientFile(const QString& AFileName, const QString& AHash);
+    // platform, of AHash (hexadecimal SHA-256) when given and signed with ASignature (base64,
+    // checked against the public key in APublicKeyFile, PEM) when given; one of the two is
+    // required. Otherwise why not.
+    static QString CheckClientFile(const QString& AFileName, const QString& AHash, const QString& ASignature = QString(),
+                                   const QString& APublicKeyFile = QString());
+    // The publisher's public key the client ships with: [Upgrade] PublicKeyFile of the program
+    // folder's QuorvelClient.ini, by default quorvel-upgrade.pem beside the program.
+    QString PublicKeyFile() const;
 
     QString ProgramFile(const QString& AName) const { return m_programFolder + AName; }
     // The mark of an upgrade not yet proven, beside the program.
@@ -51,6 +57,7 @@ public:
     static TFetch& Fetch();
 
 private:
+    static QString CheckSignature(const QByteArray& AContent, const QString& ASignature, const QString& APublicKeyFile);
     bool WriteMarker(const QByteArray& AMark) const;
 
     QString m_programFolder;

@@ -221,6 +221,7 @@ bool TServerSettings::ReadReply(const QByteArray& AReply)
     text("minClientVersion", m_minClientVersion);
     text("clientVersionURL", m_clientVersionURL);
     text("clientVersionSha256", m_clientVersionHash);
+    text("clientVersionSignature", m_clientVersionSignature);
     text("pinNo", m_pinNo);
     text("watchguardUserName", m_watchguardUserName);
     text("watchguardPassword", m_watchguardPassword);

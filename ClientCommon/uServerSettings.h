@@ -91,6 +91,10 @@ public:
     // empty when the site gives none.
     QString GetClientVersionHash() const { return m_clientVersionHash; }
     void SetClientVersionHash(const QString& AValue) { m_clientVersionHash = AValue; }
+    // The publisher's signature of the client download in base64 (JSON
+    // "clientVersionSignature"), empty when the site gives none.
+    QString GetClientVersionSignature() const { return m_clientVersionSignature; }
+    void SetClientVersionSignature(const QString& AValue) { m_clientVersionSignature = AValue; }
     QString GetPinNo() const { return m_pinNo; }
     void SetPinNo(const QString& AValue) { m_pinNo = AValue; }
     QString GetWatchguardUserName() const { return m_watchguardUserName; }
@@ -116,6 +120,7 @@ private:
     QString m_minClientVersion;
     QString m_clientVersionURL;
     QString m_clientVersionHash;
+    QString m_clientVersionSignature;
     QString m_pinNo;
     QString m_watchguardUserName;
     QString m_watchguardPassword;

@@ -171,9 +171,25 @@ QString TConfigGroup::GetSectionName()
         QStringLiteral("The configuration group %1 has no ini section").arg(QString::fromLatin1(metaObject()->className())));
 }
 
+void TConfigGroup::RegisterSettings()
+{
+    for (const auto& declared : m_declaredSettings)
+        RegisterSetting(declared.first, declared.second);
+}
+
 void TConfigGroup::RegisterSetting(const QString& AKey, const QString& ARepositoryName)
 {
+    // A second binding would never be read (the first wins): a declaration fault.
+    for (const auto& binding : m_registeredSettings)
+        if (binding.first.compare(AKey, Qt::CaseInsensitive) == 0)
+            throw EqmConfigManagerException(QStringLiteral("The setting %1 is registered twice in %2")
+                                                .arg(AKey, QString::fromLatin1(metaObject()->className())));
     m_registeredSettings.append({AKey, ARepositoryName});
+}
+
+void TConfigGroup::DeclareSetting(const QString& AKey, const QString& ARepositoryName)
+{
+    m_declaredSettings.append({AKey, ARepositoryName});
 }
 
 QString TConfigGroup::GetSettingRepositoryName(const QString& AKey) const

@@ -146,7 +146,11 @@ public:
     // The ini section of the group's ini-bound keys; a group without one raises when such
     // a key is used.
     virtual QString GetSectionName();
+    // Binds a key; EqmConfigManagerException "The setting <key> is registered twice in
+    // <group>" for a key the group has bound already (ignoring case).
     void RegisterSetting(const QString& AKey, const QString& ARepositoryName);
+    // A key the group's declarations (qmConfigSetting) bind when RegisterSettings runs.
+    void DeclareSetting(const QString& AKey, const QString& ARepositoryName);
     // The repository of the first binding of the key (ignoring case);
     // EqmConfigManagerException "Unable to retrieve the following setting: <key> : <n>"
     // when there is none or its repository name is empty.
@@ -170,11 +174,13 @@ public:
     void WriteBool(const QString& AKey, bool AValue);
 
 protected:
-    // Binds keys the group does not declare as settings.
-    virtual void RegisterSettings() {}
+    // Binds the declared keys in declaration order; an override that binds keys of its own
+    // calls it to keep the declared ones.
+    virtual void RegisterSettings();
     virtual void Initialize() {}
 
 private:
+    QList<QPair<QString, QString>> m_declaredSettings;     // key, repository name
     QList<QPair<QString, QString>> m_registeredSettings;   // key, repository name
     QList<TConfigSettingBase*> m_settings;
     TqmConfigManager* m_manager;

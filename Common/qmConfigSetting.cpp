@@ -45,7 +45,7 @@ bool ConfigTextToBool(const QString& AText, bool& AValue)
 TConfigSettingBase::TConfigSettingBase(TConfigGroup* AGroup, const QString& AKey, const QString& ARepositoryName)
     : m_group(AGroup), m_key(AKey), m_repositoryName(ARepositoryName)
 {
-    AGroup->RegisterSetting(AKey, ARepositoryName);
+    AGroup->DeclareSetting(AKey, ARepositoryName);
     AGroup->AddSetting(this);
 }
 
@@ -150,6 +150,6 @@ TConfigKeys::TConfigKeys(TConfigGroup* AGroup, const QString& ARepositoryName, s
 {
     for (const char* key : AKeys) {
         m_keys.append(QString::fromLatin1(key));
-        AGroup->RegisterSetting(m_keys.last(), ARepositoryName);
+        AGroup->DeclareSetting(m_keys.last(), ARepositoryName);
     }
 }

@@ -11,7 +11,7 @@
 #include <type_traits>
 
 // One setting of a group, declared once: its key, the repository it is bound to, its type
-// and its default. Declaring it binds the key in its group, in declaration order.
+// and its default. Its group binds the key at set-up (RegisterSettings), in declaration order.
 class TConfigSettingBase
 {
 public:

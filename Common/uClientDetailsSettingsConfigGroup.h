@@ -55,4 +55,8 @@ public:
     QM_SETTING_RW(bool, ClientAutoCreateAccount, "CLIENT_AUTO_CREATE_ACCOUNT", QuorvelDBSettings, false)
     QM_SETTING_RW(QString, ClientAccountRefPrefix, "CLIENT_ACCOUNT_REF_PREFIX", QuorvelDBSettings, "Z")
     QM_SETTING_RW(bool, ClientAccountRefEnabled, "CLIENT_ACCOUNT_REF_ENABLED", QuorvelDBSettings, false)
+
+protected:
+    // A failure while binding is shown, not raised; the keys bound before it stay.
+    void RegisterSettings() override;
 };

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThread>
 
 TVCLApplication& Application()
 {
@@ -15,7 +16,10 @@ TVCLApplication& Application()
 void TVCLApplication::Terminate()
 {
     m_terminated = true;
-    QCoreApplication::exit(0);
+    // Before any loop runs, Run() is told not to start: exit() then would leave Qt's quit flag
+    // set, and every modal loop after it (a form, a message box) would end at once.
+    if (QCoreApplication::instance() && QCoreApplication::instance()->thread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
 }
 
 void TVCLApplication::ProcessMessages()

@@ -50,11 +50,27 @@ for p in "$nats_port" "$port" "$http_port"; do
   fi
 done
 
+# The online services' API keys of this installation, which --init stores where the database
+# has none. Written once (0600) with the demonstration value; an operator's edit stays.
+online_keys=$data_dir/online-keys.ini
+if [ ! -f "$online_keys" ]; then
+  (umask 077 && cat >"$online_keys" <<'KEYS'
+; The API keys the online services' calls send: POAK the driver-risk service, PMAK the mobile
+; service. quorvel-server --init stores each in a database that holds none; a key the site
+; stored itself stays.
+[OnlineServices]
+POAK=VELDRAN_BRISKO
+PMAK=VELDRAN_BRISKO
+KEYS
+  )
+fi
+
 # First run: the schema, the first user (its password is printed once) and the key (0600).
 # After the server is rebuilt, the same step brings an existing database up to date: tables and
 # columns added since, and missing demonstration rows; what is stored stays.
 if [ ! -f "$db" ] || [ ! -f "$key" ] || [ "$server" -nt "$db" ]; then
-  "$server" --database "sqlite:$db" --key-file "$key" --init || fail "the database $db could not be prepared"
+  "$server" --database "sqlite:$db" --key-file "$key" --online-keys-file "$online_keys" --init ||
+    fail "the database $db could not be prepared"
 fi
 
 pids=()

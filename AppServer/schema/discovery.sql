@@ -6,7 +6,9 @@ CREATE TABLE IF NOT EXISTS site_discovery (
     short_name         VARCHAR(50) NOT NULL,
     min_client_version VARCHAR(20),
     client_version_url VARCHAR(255),
-    -- The SHA-256 (hexadecimal) of the download at client_version_url: a workstation installs
-    -- nothing the site does not name by its hash.
-    client_version_sha256 VARCHAR(64)
+    -- The SHA-256 (hexadecimal) of the download at client_version_url, or its publisher's
+    -- signature (base64, checked against the public key the client ships with): a
+    -- workstation installs nothing the site does not name by one of them.
+    client_version_sha256 VARCHAR(64),
+    client_version_signature VARCHAR(1024)
 );

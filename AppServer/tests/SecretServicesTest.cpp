@@ -6,7 +6,9 @@
 #include "middleware/mwClientQuery.h"
 #include "vcl/Exceptions.h"
 
+#include "vcl/IniFiles.h"
 #include <QSet>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -288,17 +290,38 @@ TEST_P(SecretsTest, TheServerMakesTheBankDetailsKeyAndKeepsAnOldOne)
               QStringList{QStringLiteral("12345678")});
 }
 
-// The online services' keys are the installation's: --init stores them in a new database and in
-// an existing one that lacks them, and never replaces a key the site set.
-TEST_P(SecretsTest, InitStoresTheOnlineServiceKeysAndKeepsASitesOwn)
+// The online services' keys are the installation's configuration: --init stores those of the
+// keys file in a new database and in an existing one that lacks them, and never replaces a key
+// the site set; without a keys file none is made up.
+TEST_P(SecretsTest, InitStoresTheOnlineServiceKeysOfTheKeysFileAndKeepsASitesOwn)
 {
     for (const char* name : {"POAK", "PMAK"})
-        EXPECT_EQ(secretValue(*m_server, QString::fromLatin1(name)), QStringLiteral("VELDRAN_BRISKO")) << name;
+        EXPECT_EQ(secretValue(*m_server, QString::fromLatin1(name)), QStringLiteral("<none>")) << name;
+    QTemporaryDir dir;
+    const QString keysFile = dir.filePath(QStringLiteral("online-keys.ini"));
+    TIniFile(keysFile).WriteString(QStringLiteral("OnlineServices"), QStringLiteral("POAK"), QStringLiteral("the risk key"));
+    TIniFile(keysFile).WriteString(QStringLiteral("OnlineServices"), QStringLiteral("PMAK"), QStringLiteral("the mobile key"));
+    const auto initWith = [&](const QString& AKeysFile) {
+        TAppServer(TAppServerOptions::Parse({QStringLiteral("--database"), m_db->UrlText(), QStringLiteral("--online-keys-file"),
+                                             AKeysFile, QStringLiteral("--init")}),
+                   m_key)
+            .Init();
+    };
+    initWith(keysFile);
+    EXPECT_EQ(secretValue(*m_server, QStringLiteral("POAK")), QStringLiteral("the risk key"));
+    EXPECT_EQ(secretValue(*m_server, QStringLiteral("PMAK")), QStringLiteral("the mobile key"));
+    EXPECT_EQ(RunOnServer(*m_server, QStringLiteral("SELECT COUNT(*) FROM configuration WHERE configuration_name IN ('POAK', 'PMAK')"))
+                  .Rows[0][0].toInt(),
+              0) << "kept as secrets only";
+
     storeSecret(*m_server, QStringLiteral("POAK"), QStringLiteral("the site's own key"));
     RunOnServer(*m_server, QStringLiteral("DELETE FROM secret_setting WHERE configuration_name = 'PMAK'"));
-    m_server->Init();
+    initWith(keysFile);
     EXPECT_EQ(secretValue(*m_server, QStringLiteral("POAK")), QStringLiteral("the site's own key"));
-    EXPECT_EQ(secretValue(*m_server, QStringLiteral("PMAK")), QStringLiteral("VELDRAN_BRISKO"));
+    EXPECT_EQ(secretValue(*m_server, QStringLiteral("PMAK")), QStringLiteral("the mobile key"));
+
+    // A keys file named but missing stops the preparation instead of leaving the keys out unseen.
+    EXPECT_THROW(initWith(dir.filePath(QStringLiteral("missing.ini"))), Exception);
 }
 
 // Before log-on the start-up pass may add its missing settings with their defaults, and

@@ -65,13 +65,12 @@ TEST(SiteDiscovery, TheAddressHandedOutIsOneClientsCanUse)
             << c.Listen << " " << c.Advertise;
         EXPECT_EQ(Get(server.HttpPort(), "/LoadBalancer/ConnectionString?port=3010"), "RESULT=1;HOST=" + QByteArray(c.Expected))
             << c.Listen << " " << c.Advertise;
-        // The download's hash travels with the site's record.
-        RunOnServer(server, QStringLiteral("UPDATE site_discovery SET client_version_sha256 = 'ab12'"));
-        EXPECT_EQ(QJsonDocument::fromJson(Get(server.HttpPort(), "/quorvel-farm-web-client/getCompanyDetailsByPinNo/" + pin.toLatin1()))
-                      .object()
-                      .value(QStringLiteral("clientVersionSha256"))
-                      .toString(),
-                  QStringLiteral("ab12"));
+        // The download's hash and signature travel with the site's record.
+        RunOnServer(server, QStringLiteral("UPDATE site_discovery SET client_version_sha256 = 'ab12', client_version_signature = 'c2ln'"));
+        const QJsonObject upgraded =
+            QJsonDocument::fromJson(Get(server.HttpPort(), "/quorvel-farm-web-client/getCompanyDetailsByPinNo/" + pin.toLatin1())).object();
+        EXPECT_EQ(upgraded.value(QStringLiteral("clientVersionSha256")).toString(), QStringLiteral("ab12"));
+        EXPECT_EQ(upgraded.value(QStringLiteral("clientVersionSignature")).toString(), QStringLiteral("c2ln"));
         server.Stop();
     }
 }

@@ -32,6 +32,7 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uSetupTableSettingsGroup.h"
 #include "middleware/mwClientQuery.h"
+#include "ui/Dialogs.h"
 #include "Common/uSunAccountsConfigGroup.h"
 #include "Common/uWebBookingsConfigGroup.h"
 #include "ClientCommon/uCustomUISettingsConfigGroup.h"
@@ -1192,6 +1193,43 @@ TEST_F(ConfigGroupsTest, ValuesTheServerGivesItsClients)
     EXPECT_FALSE(m->WEXConfigGroup()->GetWEXEnquiryEnabled());
     m->WEXConfigGroup()->EnquiryEnabledResponse(QStringLiteral("{\"enabled\":true}"));
     EXPECT_TRUE(m->WEXConfigGroup()->GetWEXEnquiryEnabled());
+}
+
+// The client-record group with a declaration fault in the middle of keys of its own: the same
+// key as one of the group's, in another case.
+class TClientDetailsWithAFault : public TClientDetailsSettingsConfigGroup
+{
+public:
+    using TClientDetailsSettingsConfigGroup::TClientDetailsSettingsConfigGroup;
+
+private:
+    const TConfigKeys m_extra{this, QuorvelDBSettings(), {"CLIENT_EXTRA_BEFORE", "client_photo_mandatory", "CLIENT_EXTRA_AFTER"}};
+};
+
+TEST_F(ConfigGroupsTest, AFailureWhileTheClientRecordGroupBindsItsKeysIsShownAndTheKeysBeforeItStay)
+{
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    TClientLogCapture log(false);
+    const QStringList declared = Manager()->ClientDetailsSettingsConfigGroup()->RegisteredKeys();
+    ASSERT_TRUE(presenter.Messages.isEmpty()) << "the group as declared binds without a fault";
+
+    TClientDetailsWithAFault* group = nullptr;
+    ASSERT_NO_THROW(group = Manager()->AddConfigGroup<TClientDetailsWithAFault>());
+    ASSERT_EQ(presenter.Messages.size(), 1);
+    EXPECT_EQ(presenter.Messages[0].Text, QStringLiteral("Please report to Quorvel Support :The setting client_photo_mandatory "
+                                                         "is registered twice in TClientDetailsSettingsConfigGroup"));
+    EXPECT_EQ(group->RegisteredKeys(), declared + QStringList{QStringLiteral("CLIENT_EXTRA_BEFORE")});
+    // The first binding of the key still answers; a key after the failure is not bound.
+    StoreOnServer(QStringLiteral("CLIENT_PHOTO_MANDATORY"), QStringLiteral("True"));
+    EXPECT_TRUE(group->GetClientPhotoMandatory());
+    EXPECT_EQ(group->ReadString(QStringLiteral("CLIENT_EXTRA_BEFORE"), QStringLiteral("default")), QStringLiteral("default"));
+    try {
+        group->ReadString(QStringLiteral("CLIENT_EXTRA_AFTER"), QString());
+        ADD_FAILURE() << "a key after the failure was read";
+    } catch (const EqmConfigManagerException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unable to retrieve the following setting: CLIENT_EXTRA_AFTER : %1").arg(declared.size() + 1));
+    }
 }
 
 TEST_F(ConfigGroupsTest, PostingCountersAreDrawnOnTheServer)

@@ -7,6 +7,7 @@
 #include "ClientCommon/UfrmPinNo.h"
 #include "ClientCommon/uClientUpgrade.h"
 #include "ClientCommon/uSecureHTTP.h"
+#include "Common/uVCLApplication.h"
 #include "middleware/mwConnectionPool.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwKey.h"
@@ -25,6 +26,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cstring>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <optional>
 
 namespace {
@@ -63,6 +67,8 @@ protected:
     void TearDown() override
     {
         TfrmPinNo::Halt = m_previousHalt;
+        // A test whose form ended the process leaves no terminated application to the next.
+        Application().Reset();
         QCoreApplication::setApplicationVersion(QString());
         m_server->Stop();
     }
@@ -330,6 +336,53 @@ QString Sha256(const QByteArray& AData)
     return QString::fromLatin1(QCryptographicHash::hash(AData, QCryptographicHash::Sha256).toHex());
 }
 
+// A publisher's key pair: "ED25519" or "RSA".
+class TPublisherKey
+{
+public:
+    explicit TPublisherKey(const char* AType)
+        : m_key(std::strcmp(AType, "RSA") == 0 ? EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(2048))
+                                                : EVP_PKEY_Q_keygen(nullptr, nullptr, AType))
+    {
+    }
+    ~TPublisherKey() { EVP_PKEY_free(m_key); }
+    TPublisherKey(const TPublisherKey&) = delete;
+    TPublisherKey& operator=(const TPublisherKey&) = delete;
+
+    bool Valid() const { return m_key != nullptr; }
+    QByteArray PublicPem() const
+    {
+        BIO* bio = BIO_new(BIO_s_mem());
+        PEM_write_bio_PUBKEY(bio, m_key);
+        char* data = nullptr;
+        const long size = BIO_get_mem_data(bio, &data);
+        QByteArray pem(data, int(size));
+        BIO_free(bio);
+        return pem;
+    }
+    // The base64 signature of AData as the publisher makes it.
+    QString Sign(const QByteArray& AData) const
+    {
+        EVP_MD_CTX* context = EVP_MD_CTX_new();
+        const int type = EVP_PKEY_get_id(m_key);
+        size_t size = 0;
+        QByteArray signature;
+        if (EVP_DigestSignInit(context, nullptr, type == EVP_PKEY_ED25519 ? nullptr : EVP_sha256(), nullptr, m_key) == 1 &&
+            EVP_DigestSign(context, nullptr, &size, reinterpret_cast<const unsigned char*>(AData.constData()), size_t(AData.size())) == 1) {
+            signature.resize(qsizetype(size));
+            if (EVP_DigestSign(context, reinterpret_cast<unsigned char*>(signature.data()), &size,
+                               reinterpret_cast<const unsigned char*>(AData.constData()), size_t(AData.size())) != 1)
+                signature.clear();
+            signature.resize(qsizetype(size));
+        }
+        EVP_MD_CTX_free(context);
+        return QString::fromLatin1(signature.toBase64());
+    }
+
+private:
+    EVP_PKEY* m_key;
+};
+
 } // namespace
 
 // A site that requires a newer client, its download on loopback, and the running client's
@@ -366,15 +419,23 @@ protected:
     }
     static QString Https(const QString& AURL) { return QString(AURL).replace(QStringLiteral("http://"), QStringLiteral("https://")); }
     // The site's record: a minimum above this client and where its download is.
-    void Site(const QString& AURL, const QString& AHash = QString())
+    void Site(const QString& AURL, const QString& AHash = QString(), const QString& ASignature = QString())
     {
-        m_farm.emplace([this, AURL, AHash](const TLocalHttpServer::Request&) {
-            return TLocalHttpServer::Text(
-                QStringLiteral(R"({"minClientVersion": "4.12.0.110", "clientVersionURL": "%1", "clientVersionSha256": "%2"})")
-                    .arg(AURL, AHash)
-                    .toUtf8());
+        m_farm.emplace([this, AURL, AHash, ASignature](const TLocalHttpServer::Request&) {
+            return TLocalHttpServer::Text(QStringLiteral(R"({"minClientVersion": "4.12.0.110", "clientVersionURL": "%1", )"
+                                                         R"("clientVersionSha256": "%2", "clientVersionSignature": "%3"})")
+                                              .arg(AURL, AHash, ASignature)
+                                              .toUtf8());
         });
         FarmURL(m_farm->Url());
+    }
+    // The publisher's public key as the client ships it, by default beside the program.
+    void ShipPublicKey(const TPublisherKey& AKey, const QString& AFile = QStringLiteral("quorvel-upgrade.pem"))
+    {
+        QDir().mkpath(QFileInfo(m_dir.filePath(AFile)).absolutePath());
+        QFile pem(m_dir.filePath(AFile));
+        ASSERT_TRUE(pem.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        pem.write(AKey.PublicPem());
     }
     // Upgrades to the executable served by a loopback server; whether it was installed.
     bool Upgrade(const QByteArray& AExecutable)
@@ -429,6 +490,9 @@ TEST_F(ClientUpgradeTest, ARefusedDownloadLeavesTheClientAsItWas)
     otherMachine[18] = char(otherMachine[18] ^ 0x7f);   // e_machine
     QByteArray object = executable;
     object[16] = 1;   // e_type ET_REL
+    const TPublisherKey publisher("ED25519");
+    const TPublisherKey stranger("ED25519");
+    ASSERT_TRUE(publisher.Valid() && stranger.Valid());
     struct Case
     {
         const char* Name;
@@ -436,6 +500,9 @@ TEST_F(ClientUpgradeTest, ARefusedDownloadLeavesTheClientAsItWas)
         int Status;
         QString Hash;
         bool PlainHttp = false;
+        QString Signature;
+        bool KeyShipped = true;
+        const char* Reason = nullptr;   // what the log names, when the row checks it
     };
     const Case cases[] = {
         {"empty", "", 200, QString()},
@@ -444,15 +511,27 @@ TEST_F(ClientUpgradeTest, ARefusedDownloadLeavesTheClientAsItWas)
         {"an executable of another machine", otherMachine, 200, Sha256(otherMachine)},
         {"an object file", object, 200, Sha256(object)},
         {"the wrong hash", executable, 200, Sha256("something else")},
-        {"no hash named by the site", executable, 200, QString()},
+        {"no hash or signature named by the site", executable, 200, QString(), false, QString(), true, "no SHA-256 and no signature"},
         {"an http address", executable, 200, Sha256(executable), true},
+        {"the signature of another file", executable, 200, QString(), false, publisher.Sign("something else"), true,
+         "not the publisher's"},
+        {"a signature by another key", executable, 200, QString(), false, stranger.Sign(executable), true, "not the publisher's"},
+        {"a signature that is not base64", executable, 200, QString(), false, QStringLiteral("**not base64**"), true, "not base64"},
+        {"a good signature but no public key shipped", executable, 200, QString(), false, publisher.Sign(executable), false,
+         "no public key"},
+        {"the right hash and a bad signature", executable, 200, Sha256(executable), false, stranger.Sign(executable), true,
+         "not the publisher's"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TClientLogCapture capture;
         TLocalHttpServer download([&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(c.Body, c.Status); });
         const QString url = download.Url(QStringLiteral("client"));
-        Site(c.PlainHttp ? url : Https(url), c.Hash);
+        Site(c.PlainHttp ? url : Https(url), c.Hash, c.Signature);
+        if (c.KeyShipped)
+            ShipPublicKey(publisher);
+        else
+            QFile::remove(m_dir.filePath(QStringLiteral("quorvel-upgrade.pem")));
         m_started.clear();
         m_fetched.clear();
         TfrmPinNo form(nullptr, m_dir.path());
@@ -468,6 +547,55 @@ TEST_F(ClientUpgradeTest, ARefusedDownloadLeavesTheClientAsItWas)
             EXPECT_TRUE(m_fetched.isEmpty()) << "nothing is fetched over http";
             EXPECT_FALSE(capture.Messages("ERROR").filter(QStringLiteral("not an https address")).isEmpty());
         }
+        if (c.Reason)
+            EXPECT_EQ(capture.Messages("ERROR").filter(QString::fromLatin1(c.Reason)).size(), 1) << capture.Messages("ERROR").join(u'|').toStdString();
+    }
+}
+
+// A download the site names by its publisher's signature alone (or with its hash) is installed
+// when the signature holds against the public key the client ships with, an Ed25519 or an RSA key,
+// beside the program or where the program's ini names it ([Upgrade] PublicKeyFile).
+TEST_F(ClientUpgradeTest, ADownloadSignedByThePublisherReplacesTheProgram)
+{
+    const QByteArray executable = PlatformExecutable();
+    ASSERT_FALSE(executable.isEmpty());
+    const struct
+    {
+        const char* Name;
+        const char* KeyType;
+        bool WithHash;
+        const char* KeySetting;   // nullptr: the default file beside the program
+    } cases[] = {{"Ed25519, no hash", "ED25519", false, nullptr},
+                 {"RSA, no hash, the key where the ini names it", "RSA", false, "keys/publisher.pem"},
+                 {"Ed25519 and the hash", "ED25519", true, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile old(m_dir.filePath(m_program));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("old client");
+        old.close();
+        QFile::remove(m_dir.filePath(m_program + QStringLiteral(".upgrade")));
+        const TPublisherKey publisher(c.KeyType);
+        ASSERT_TRUE(publisher.Valid());
+        TIniFile programIni(m_dir.filePath(QStringLiteral("QuorvelClient.ini")));
+        QFile::remove(m_dir.filePath(QStringLiteral("quorvel-upgrade.pem")));
+        if (c.KeySetting) {
+            programIni.WriteString(QStringLiteral("Upgrade"), QStringLiteral("PublicKeyFile"), QString::fromLatin1(c.KeySetting));
+            ShipPublicKey(publisher, QString::fromLatin1(c.KeySetting));
+        } else {
+            programIni.DeleteKey(QStringLiteral("Upgrade"), QStringLiteral("PublicKeyFile"));
+            ShipPublicKey(publisher);
+        }
+        m_started.clear();
+        TLocalHttpServer download([&](const TLocalHttpServer::Request&) { return TLocalHttpServer::Text(executable); });
+        Site(Https(download.Url(QStringLiteral("client"))), c.WithHash ? Sha256(executable) : QString(), publisher.Sign(executable));
+        TfrmPinNo form(nullptr, m_dir.path());
+        ASSERT_EQ(form.Settings().LoadByPin(QStringLiteral("u1")), 0);
+        EXPECT_TRUE(form.UpgradeClient());
+        EXPECT_EQ(m_started, QStringList{m_dir.filePath(m_program)});
+        EXPECT_EQ(Program(), executable);
+        EXPECT_EQ(Program(QStringLiteral("Old")), "old client") << "kept until the new client has connected";
+        EXPECT_TRUE(Marked());
     }
 }
 

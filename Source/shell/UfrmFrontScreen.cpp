@@ -609,6 +609,8 @@ void TfrmFrontScreen::Perform(TqmSecurityAction* AAction)
         else if (!TEntryPointRegistry::Instance().Run(name, this))
             MessageDlg(QStringLiteral("%1 is not available in this version.").arg(StripAccelerators(AAction->text()).trimmed()),
                        mtInformation, {mbOK});
+        else if (name == QLatin1String("acKTN_Apply") || name == QLatin1String("acKTN_CompanyDetails"))
+            Menu(QStringLiteral("Broker Network"))->menuAction()->setVisible(false);
     } catch (const std::exception& e) {
         ReportFailure(StripAccelerators(AAction->text()).trimmed(), QString::fromUtf8(e.what()));
     }

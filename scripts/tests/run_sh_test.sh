@@ -99,6 +99,11 @@ check "normal run: logs under the data folder" 'grep -q "client log folder: $dat
 check "normal run: the server log beside the database" '[ -s "$data/quorvel-server.log" ]'
 check "normal run: no PIN in the server log" '! grep -qi "pin of" "$data/quorvel-server.log"'
 check "normal run: the hub log kept across runs" '[ "$(grep -c "run.sh starts the hub" "$data/nats.log")" -eq 2 ]'
+online_key() {
+  python3 -c 'import sqlite3,sys; r=sqlite3.connect(sys.argv[1]).execute("SELECT configuration_value FROM secret_setting WHERE configuration_name = ?", (sys.argv[2],)).fetchone(); print(r[0] if r else "<none>")' "$data/quorvel.db" "$1"
+}
+check "normal run: the online services' keys file is the user's alone" '[ "$(stat -c %a "$data/online-keys.ini")" = 600 ]'
+check "normal run: --init stored the keys of the keys file" '[ "$(online_key POAK)" = VELDRAN_BRISKO ] && [ "$(online_key PMAK)" = VELDRAN_BRISKO ]'
 
 # 3b. A second data folder on the same build: each keeps its own program ini files.
 other=$work/other

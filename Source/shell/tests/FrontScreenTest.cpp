@@ -16,6 +16,7 @@
 #include "Common/qmServiceHelper.h"
 #include "Common/uAuditServiceHelper.h"
 #include "Common/uOpenQueriesServiceHelper.h"
+#include "Common/uKTNSettingsConfigGroup.h"
 #include "Common/uQuorvelAppClientDataLayer.h"
 #include "Common/uQuorvelAppClientServiceHelperProxy.h"
 #include "Common/uQuorvelDBConfigRepository.h"
@@ -23,6 +24,7 @@
 #include "Common/uQuorvelEnvironment.h"
 #include "Eventing/MessagingClientImpl.h"
 #include "Eventing/quorvel.eventing.engine.h"
+#include "Source/help/uHelpSystem.h"
 #include "Source/security/UfrmLogin.h"
 #include "Source/security/UfrmNewPassword.h"
 #include "Source/security/UfrmPassword.h"
@@ -50,6 +52,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -529,6 +532,88 @@ TEST_F(FrontScreenTest, ARefusedBindingOfTheNewSessionLogsOffAndShowsTheLoginFor
     EXPECT_TRUE(m_screen->LoggedOn());
     EXPECT_EQ(TSessionUser::UserName(), QStringLiteral("admin"));
     EXPECT_TRUE(SessionServesData());
+}
+
+// Logged off, Help › Website and Help › Updates stay usable, with their entries as the program
+// registers them: the company's addresses are read before anyone logs on and go to the browser.
+TEST_F(FrontScreenTest, LoggedOffTheWebsiteAndUpdatesOpenTheCompanysAddresses)
+{
+    QStringList opened;
+    const TWEXBrowser::TOpener savedOpener = TWEXBrowser::Opener();
+    const auto restore = qScopeGuard([savedOpener] { TWEXBrowser::Opener() = savedOpener; });
+    TWEXBrowser::Opener() = [&opened](const QUrl& AUrl) {
+        opened.append(AUrl.toString());
+        return true;
+    };
+    TEntryPointRegistry::Instance().Register(QStringLiteral("acHelp_QuorvelWebsite"), [](QWidget*) { THelpSystem::OpenWebsite(); });
+    TEntryPointRegistry::Instance().Register(QStringLiteral("acHelp_QuorvelUpdates"), [](QWidget*) { THelpSystem::OpenUpdates(); });
+    Show({});
+    ASSERT_FALSE(m_screen->LoggedOn());
+    ASSERT_EQ(m_screen->SiteText(), QStringLiteral("Logged Off     "));
+    EXPECT_TRUE(Enabled("acHelp_QuorvelWebsite"));
+    EXPECT_TRUE(Enabled("acHelp_QuorvelUpdates"));
+    m_presenter.Messages.clear();
+    m_screen->Action(QStringLiteral("acHelp_QuorvelWebsite"))->trigger();
+    m_screen->Action(QStringLiteral("acHelp_QuorvelUpdates"))->trigger();
+    EXPECT_EQ(MessageTexts(), QStringList());
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("https://www.quorvel.example/"), QStringLiteral("https://www.quorvel.example/updates/")}));
+}
+
+// The broker network's entries are refused unless their character of KTN_MANAGE is "1"; Apply and
+// Company Details, once done, hide the broker network menu (the entries as the program registers
+// them, the form each opens counted).
+TEST_F(FrontScreenTest, BrokerNetworkEntriesFollowTheirCharacterOfKTNManageAndCompanyDetailsHidesTheMenu)
+{
+    QStringList opened;
+    const struct
+    {
+        const char* Action;
+        int Position;   // 0: no character guards it
+        bool HidesTheMenu;
+    } entries[] = {{"acKTN_Apply", 0, true},
+                   {"acKTN_CompanyDetails", 4, true},
+                   {"acKTN_GroupDetails", 5, false},
+                   {"acKTN_AcrissCodes", 10, false}};
+    for (const auto& e : entries) {
+        const int position = e.Position;
+        const QString action = QString::fromLatin1(e.Action);
+        TEntryPointRegistry::Instance().Register(action, [position, action, &opened](QWidget*) {
+            if (position > 0)
+                QuorvelConfigManager()->KTNSettingsConfigGroup()->RequireKTNManage(position);
+            opened.append(action);
+        });
+    }
+    Show({{{QStringLiteral("admin"), Password("admin"), QStringLiteral("HQ")}}});
+    ASSERT_TRUE(m_screen->LoggedOn());
+    QAction* menu = m_screen->Menu(QStringLiteral("Broker Network"))->menuAction();
+    const QString refusal = QStringLiteral("This functionality should now be managed from KTNDesktop Application. "
+                                           "Please contact Quorvel support for more information.");
+    for (const auto& e : entries) {
+        for (const QChar flag : {u'0', u'1'}) {
+            SCOPED_TRACE(std::string(e.Action) + " with " + char(flag.unicode()));
+            QString manage(10, u'1');
+            if (e.Position > 0)
+                manage[e.Position - 1] = flag;
+            {
+                QSqlDatabase db = m_server->Database().Open(QStringLiteral("front-screen-ktn"));
+                m_server->Database().RunNative(db, QStringLiteral("DELETE FROM configuration WHERE configuration_name = 'KTN_MANAGE'"), {});
+                m_server->Database().RunNative(db, QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) "
+                                                                  "VALUES ('KTN_MANAGE', ?)"),
+                                               {manage});
+                db = QSqlDatabase();
+                TServerDatabase::Close(QStringLiteral("front-screen-ktn"));
+            }
+            menu->setVisible(true);
+            opened.clear();
+            m_presenter.Messages.clear();
+            ASSERT_TRUE(Enabled(e.Action));
+            m_screen->Action(QString::fromLatin1(e.Action))->trigger();
+            const bool allowed = e.Position == 0 || flag == u'1';
+            EXPECT_EQ(opened, allowed ? QStringList{QString::fromLatin1(e.Action)} : QStringList());
+            EXPECT_EQ(MessageTexts(), allowed ? QStringList() : QStringList{refusal});
+            EXPECT_EQ(menu->isVisible(), !(allowed && e.HidesTheMenu));
+        }
+    }
 }
 
 TEST_F(FrontScreenTest, CloseStoresTheWindowStateAndStopsTheTimers)

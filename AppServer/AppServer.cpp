@@ -5,6 +5,7 @@
 #include "AppServer/PaymentServices.h"
 #include "AppServer/DemoAvailability.h"
 #include "AppServer/DemoFleet.h"
+#include "AppServer/DemoModelPictures.h"
 #include "AppServer/SiteDiscovery.h"
 
 #include "AppServer/EventingServices.h"
@@ -286,6 +287,7 @@ void TAppServer::SeedDemoFleet()
         m_database->Begin(db);
         auto rollback = ScopeExit([&] { m_database->Rollback(db); });
         ::SeedDemoFleet(db, Now());
+        ::SeedDemoModelPictures(db, m_options.Resources);
         ::SeedDemoAvailability(db);
         ::SeedDemoBookingList(db, Now());
         ::SeedDemoBillingRun(db, Now());

@@ -84,7 +84,8 @@ public:
     // the user names and the passwords generated for users that did not exist yet.
     QList<QPair<QString, QString>> SeedDemoUsers();
     // The demonstration company's vehicles at work: bookings on hire, due and overdue around
-    // now, with their charge lines (what the dashboard and the diaries show at once).
+    // now, with their charge lines (what the dashboard and the diaries show at once), and the
+    // pictures of the makes and models.
     void SeedDemoFleet();
     // Reads the schema's column kinds, loads the query catalogue, connects the messaging hub
     // and starts listening. Raises Exception when a part cannot start.

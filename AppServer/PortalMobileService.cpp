@@ -3,6 +3,8 @@
 #include "AppServer/HttpThreadDatabase.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,6 +26,33 @@ THttpReply Reply(int AStatus, const QByteArray& ABody, const QByteArray& AConten
 bool KnownKind(const QString& AKind)
 {
     return AKind == QLatin1String("BOOKING") || AKind == QLatin1String("VEHICLE") || AKind == QLatin1String("CLIENT");
+}
+
+// The stand-in's damage diagrams (frogs): a few outline drawings of each kind.
+struct TFrog
+{
+    const char* Id;
+    const char* Label;
+    const char* Kind;
+    const char* Picture;   // in the resources' pictures folder
+};
+
+const TFrog Frogs[] = {
+    {"frog-ext-hatchback", "Hatchback exterior", "EXTERIOR", "frog-exterior-hatchback.jpg"},
+    {"frog-ext-van", "Van exterior", "EXTERIOR", "frog-exterior-van.jpg"},
+    {"frog-int-five-seats", "Five seat interior", "INTERIOR", "frog-interior-five-seats.jpg"},
+    {"frog-int-two-seats", "Two seat interior", "INTERIOR", "frog-interior-two-seats.jpg"},
+};
+
+THttpReply FrogList(const QString& AKind, const QString& APictures)
+{
+    QJsonArray frogs;
+    for (const TFrog& frog : Frogs)
+        if (AKind == QLatin1String(frog.Kind))
+            frogs.append(QJsonObject{{QStringLiteral("id"), QLatin1String(frog.Id)},
+                                     {QStringLiteral("label"), QLatin1String(frog.Label)},
+                                     {QStringLiteral("urlToImage"), APictures + u'/' + QLatin1String(frog.Id)}});
+    return Reply(200, QJsonDocument(frogs).toJson(QJsonDocument::Compact), "application/json");
 }
 
 const QString OpenJobs = QStringLiteral("status IN ('PENDING', 'IN_PROGRESS')");
@@ -195,8 +224,22 @@ private:
 
 } // namespace
 
+THttpReply ServePortalFrogPicture(const QString& AResources, const QString& AFrogId)
+{
+    // Only the listed ids name a file: the request's text never reaches the path.
+    for (const TFrog& frog : Frogs) {
+        if (AFrogId != QLatin1String(frog.Id))
+            continue;
+        QFile file(QDir(AResources).filePath(QStringLiteral("pictures/") + QLatin1String(frog.Picture)));
+        if (!file.open(QIODevice::ReadOnly))
+            return Reply(404, "Not found");
+        return Reply(200, file.readAll(), "image/jpeg");
+    }
+    return Reply(404, "Not found");
+}
+
 THttpReply ServePortalMobileCall(THttpThreadDatabase& ADb, const THttpRequest& ARequest, const QString& ACompany,
-                                 const QStringList& AArguments)
+                                 const QStringList& AArguments, const QString& AFrogPictures)
 {
     TMobileCall call(ADb, ACompany);
     const QString function = AArguments.value(0);
@@ -210,6 +253,9 @@ THttpReply ServePortalMobileCall(THttpThreadDatabase& ADb, const THttpRequest& A
     // changes/<check-out inspection>/<check-in inspection>, or changes/<check-in inspection>.
     if (get && function == QLatin1String("changes") && (AArguments.size() == 2 || AArguments.size() == 3))
         return call.InspectionChanges(AArguments.size() == 3 ? AArguments[1] : QString(), AArguments.last());
+    if (get && function == QLatin1String("getFrogs") && AArguments.size() == 2 &&
+        (AArguments[1] == QLatin1String("EXTERIOR") || AArguments[1] == QLatin1String("INTERIOR")))
+        return FrogList(AArguments[1], AFrogPictures);
     if (AArguments.size() != 3 || !KnownKind(AArguments[1]))
         return Reply(404, "Not found");
     if (get && function == QLatin1String("newEntityJobs"))

@@ -365,7 +365,9 @@ struct TService
         if (AGroup == QLatin1String("portal") && post && function == QLatin1String("createUser"))
             return Status(200, CreateClientUser(body, ACompany).toUtf8());
         if (AGroup == QLatin1String("mobile"))
-            return ServePortalMobileCall(*Db, ARequest, ACompany, AArguments);
+            return ServePortalMobileCall(*Db, ARequest, ACompany, AArguments,
+                                         QStringLiteral("http://") + QString::fromUtf8(ARequest.Headers.value("host")) + Prefix +
+                                             QString::fromUtf8(QUrl::toPercentEncoding(ACompany)) + QStringLiteral("/frog"));
         if (AGroup == QLatin1String("booking") || AGroup == QLatin1String("portal"))
             return ErrorMessage(QStringLiteral("The portal holds no bookings or clients of this company"));
         // The risk system of this stand-in keeps no lists of known risks: every check is clean.
@@ -455,6 +457,9 @@ struct TService
         QStringList parts = ARequest.Path.mid(Prefix.size()).split(u'/', Qt::SkipEmptyParts);
         if (parts.size() >= 3 && parts[1] == QLatin1String("page") && ARequest.Method == "GET")
             return Page(parts[0], parts[2]);
+        // The demonstration frogs' pictures: drawings, no company's data.
+        if (parts.size() == 3 && parts[1] == QLatin1String("frog") && ARequest.Method == "GET")
+            return ServePortalFrogPicture(Server->Options().Resources, parts[2]);
         // The mobile service's status probe names the service and nothing else.
         if (parts.size() == 3 && parts[1] == QLatin1String("mobile") && parts[2] == QLatin1String("serviceName") &&
             ARequest.Method == "GET")

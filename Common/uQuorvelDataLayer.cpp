@@ -412,19 +412,6 @@ bool TQuorvelDataLayer::ResolveDatasets(std::initializer_list<TDataSet*> ADataSe
     return ResolveDatasetArray(array);
 }
 
-TMWClientQuery* TQuorvelDataLayer::CreateResolveStatement(TComponent* AOwner, const QString& ASql,
-                                                          const TParamVariantArray& AParams)
-{
-    TMWClientQuery* statement = CreateQuery(AOwner, QString());
-    SetSQL(statement, ASql);
-    statement->SetTransactionOperation(TMWClientQuery::mwtoExecute);
-    statement->SetAutoPopulateOnOpen(true);
-    SetQueryParams(AParams, statement);
-    // The resolver asks every item for key fields; a statement resolves no rows.
-    SetKeyFields(statement, QStringLiteral("statement"));
-    return statement;
-}
-
 // --- batch open
 
 bool TQuorvelDataLayer::OpenQueries(std::initializer_list<TMWClientQuery*> AQueries, bool AAutoPopulate,

@@ -164,9 +164,6 @@ public:
     // then keep their changes and positions.
     bool ResolveDatasetArray(const TResolveArray& AResolveArray);
     bool ResolveDatasets(std::initializer_list<TDataSet*> ADataSets);
-    // A statement (or server procedure) that runs inside the transaction of the resolve array
-    // it is added to, at its place in the array; owned by AOwner.
-    TMWClientQuery* CreateResolveStatement(TComponent* AOwner, const QString& ASql, const TParamVariantArray& AParams);
 
     // --- batch open: one server call for several prepared queries
     bool OpenQueries(std::initializer_list<TMWClientQuery*> AQueries, bool AAutoPopulate, int ARowLimitKind);

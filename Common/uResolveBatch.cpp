@@ -4,6 +4,7 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "memtable/DataSet.h"
 #include "memtable/kbmMemTable.h"
+#include "middleware/mwClientQuery.h"
 #include "vcl/Exceptions.h"
 
 TResolveBatch::TResolveBatch() = default;
@@ -43,6 +44,20 @@ void TResolveBatch::AddStatement(TDataSet* AStatement)
 {
     if (AStatement && !m_datasets.contains(AStatement))
         m_datasets.append(AStatement);
+}
+
+void TResolveBatch::AddStatement(const QString& ASql, const QVariantList& AParams)
+{
+    TQuorvelDataLayer* layer = QuorvelDataLayer();
+    std::shared_ptr<TMWClientQuery> statement(layer->CreateQuery(nullptr, QString()));
+    layer->SetSQL(statement.get(), ASql);
+    statement->SetTransactionOperation(TMWClientQuery::mwtoExecute);
+    statement->SetAutoPopulateOnOpen(true);
+    TQuorvelDataLayer::SetQueryParams(AParams, statement.get());
+    // The resolver asks every item for key fields; a statement resolves no rows.
+    layer->SetKeyFields(statement.get(), QStringLiteral("statement"));
+    AddStatement(statement.get());
+    Keep(statement);
 }
 
 void TResolveBatch::Keep(std::shared_ptr<void> AObject)

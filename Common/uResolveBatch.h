@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,9 @@ public:
     void AddObject(TQuorvelBusinessObject* AObject);
     // A statement the transaction runs as it stands (an update with parameters).
     void AddStatement(TDataSet* AStatement);
+    // A statement or server procedure made from its text and bound values, run at its place
+    // in the transaction; the batch keeps it.
+    void AddStatement(const QString& ASql, const QVariantList& AParams);
     // Kept alive until the batch ends: objects whose datasets were added.
     void Keep(std::shared_ptr<void> AObject);
     void AfterStored(std::function<void()> AAction);

@@ -4,7 +4,6 @@
 #include "Source/booking-screens/fNewVehicleForBrokeredBooking.h"
 #include "Source/controls/uQuorvelMessage.h"
 #include "Source/vehicles/UdmVehicle.h"
-#include "Source/vehicles/uVehicleStats.h"
 #include "Source/vehicles/uVehicleFleetHistory.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -21,13 +20,13 @@ void SetValue(TDataSet* ADataSet, const QString& AField, const QVariant& AValue)
     TQuorvelDataLayer::SetFieldValue(ADataSet, AField, AValue, true);
 }
 
-// The vehicle's other changes saved, then its status, which a vehicle save leaves out.
-void SaveWithStatus(TdmVehicle* AVehicle, const QString& AStatus)
+// The vehicle's changes, its status (which a plain vehicle save leaves out) and the periods
+// AFleetHistory asks for: one transaction; a refusal raises and stores none of them.
+void SaveWithStatus(TdmVehicle* AVehicle, const QString& AStatus,
+                    const std::function<void(TQuorvelVehicleAvailability*)>& AFleetHistory = {})
 {
     const QString registration = AVehicle->GetRegistrationNo();
-    // A refused save raises; false only says there was nothing else to write.
-    AVehicle->SaveVehicle(false);
-    TVehicleStatsManager::GetInstance()->SetVehicleStatus(registration, AStatus);
+    AVehicle->SaveVehicleWith(false, {}, AStatus, AFleetHistory);
     AVehicle->GetVehicleRecs(registration, true);
 }
 
@@ -71,8 +70,8 @@ bool TdmVehicleHelperBrokeredBooking::ReturnAndDefleetVehicle(const QString& ARe
     SetValue(dets, QStringLiteral("Actual Exit Date"), QVariant::fromValue(AExit));
     SetValue(dets, QStringLiteral("Actual Exit Mileage"), stats->FieldByName(QStringLiteral("Miles to Date"))->Value());
     const QString stockCode = m_vehicle->GetVehicleStockCode();
-    SaveWithStatus(m_vehicle, QStringLiteral("OFF_FLEET"));
-    m_vehicle->GetVehicleAvailability()->EndAllPeriods(stockCode);
+    SaveWithStatus(m_vehicle, QStringLiteral("OFF_FLEET"),
+                   [&](TQuorvelVehicleAvailability* AAvailability) { AAvailability->EndAllPeriods(stockCode); });
     return true;
 }
 
@@ -84,9 +83,10 @@ void TdmVehicleHelperBrokeredBooking::PutBackOnFleet(TDateTime AFrom, const QStr
     SetValue(dets, QStringLiteral("Actual Exit Mileage"), QVariant());
     const QString stockCode = m_vehicle->GetVehicleStockCode();
     const QString registration = m_vehicle->GetRegistrationNo();
-    SaveWithStatus(m_vehicle, QStringLiteral("AVAILABLE"));
-    m_vehicle->GetVehicleAvailability()->StartFleetPeriod(stockCode, registration, AFrom);
-    m_vehicle->GetVehicleAvailability()->StartSitePeriod(stockCode, registration, AFrom, ASite);
+    SaveWithStatus(m_vehicle, QStringLiteral("AVAILABLE"), [&](TQuorvelVehicleAvailability* AAvailability) {
+        AAvailability->StartFleetPeriod(stockCode, registration, AFrom);
+        AAvailability->StartSitePeriod(stockCode, registration, AFrom, ASite);
+    });
 }
 
 void TdmVehicleHelperBrokeredBooking::CreateVehicleForBrokeredBooking(const QString& AGroup, TChosenVehicle& AResult, TDateTime AEntry,

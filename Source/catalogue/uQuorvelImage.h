@@ -34,8 +34,8 @@ public:
     void SetImage(const QByteArray& AValue);
     void SetImageThumbnail(const QByteArray& AValue);
 
-    // Fits every loaded picture and thumbnail into its box (never enlarging, always rewritten
-    // as JPEG), then saves. A null picture stays null.
+    // Fits every loaded picture and thumbnail larger than its box into it (as JPEG), then
+    // saves; one that already fits is left as stored. A null picture stays null.
     void ResizeImages(int AThumbnailWidth, int AThumbnailHeight, int AImageWidth, int AImageHeight);
     // A JPEG fitted into the box and written as JPEG. EJPEG when the bytes are no JPEG.
     static QByteArray FitJPEG(const QByteArray& APicture, int ABoxWidth, int ABoxHeight);

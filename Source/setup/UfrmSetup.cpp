@@ -2,8 +2,10 @@
 
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
+#include "Common/uVehicleSalesConfigGroup.h"
 #include "Source/billing/fRechargeCategory.h"
 #include "Source/billing/uPaymentUIManager.h"
+#include "Source/catalogue/uQuorvelImage.h"
 #include "Source/setup/UdmSetup.h"
 #include "memtable/DataSource.h"
 #include "middleware/mwClientQuery.h"
@@ -18,9 +20,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QProgressBar>
+#include <QFormLayout>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 TfrmSetup::TfrmSetup(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
 {
@@ -90,6 +96,45 @@ TfrmSetup::TfrmSetup(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
     (new QVBoxLayout(invoices))->addWidget(recharge);
     pcSetup->addTab(invoices, QStringLiteral("R.A. && Invoices"));
 
+    auto* sales = new QWidget(pcSetup);
+    sales->setObjectName(QStringLiteral("tsVehicleSales"));
+    auto spin = [sales](const char* AName) {
+        auto* edit = new QSpinBox(sales);
+        edit->setObjectName(QString::fromLatin1(AName));
+        edit->setRange(1, 10000);
+        return edit;
+    };
+    seImageWidth = spin("seImageWidth");
+    seImageHeight = spin("seImageHeight");
+    seThumbnailWidth = spin("seThumbnailWidth");
+    seThumbnailHeight = spin("seThumbnailHeight");
+    auto* sizes = new QGroupBox(QStringLiteral("WebSite Picture Size"), sales);
+    auto* sizesLayout = new QHBoxLayout(sizes);
+    for (const auto& [caption, width, height] : {std::tuple{"Standard", seImageWidth, seImageHeight},
+                                                 std::tuple{"Thumbnail", seThumbnailWidth, seThumbnailHeight}}) {
+        auto* box = new QGroupBox(QString::fromLatin1(caption), sizes);
+        auto* form = new QFormLayout(box);
+        form->addRow(QStringLiteral("Width"), width);
+        form->addRow(QStringLiteral("Height"), height);
+        sizesLayout->addWidget(box);
+    }
+    btnVehicleSalesSave = new QPushButton(QStringLiteral("&Save"), sales);
+    btnVehicleSalesSave->setObjectName(QStringLiteral("btnVehicleSalesSave"));
+    btnResizeVehicleSalesImages = new QPushButton(QStringLiteral("Resize All Images"), sales);
+    btnResizeVehicleSalesImages->setObjectName(QStringLiteral("btnResizeVehicleSalesImages"));
+    btnVehicleSalesCancel = new QPushButton(QStringLiteral("&Cancel"), sales);
+    btnVehicleSalesCancel->setObjectName(QStringLiteral("btnVehicleSalesCancel"));
+    auto* salesButtons = new QHBoxLayout;
+    salesButtons->addWidget(btnResizeVehicleSalesImages);
+    salesButtons->addStretch(1);
+    salesButtons->addWidget(btnVehicleSalesSave);
+    salesButtons->addWidget(btnVehicleSalesCancel);
+    auto* salesLayout = new QVBoxLayout(sales);
+    salesLayout->addWidget(sizes);
+    salesLayout->addLayout(salesButtons);
+    salesLayout->addStretch(1);
+    pcSetup->addTab(sales, QStringLiteral("Vehicle Sales"));
+
     btnClose = new QPushButton(QStringLiteral("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     auto* bottom = new QHBoxLayout;
@@ -116,8 +161,11 @@ TfrmSetup::TfrmSetup(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
     connect(btnNewRechargeCategory, &QPushButton::clicked, this, guarded([this] { NewRechargeCategory(); }));
     connect(btnEditRechargeCategory, &QPushButton::clicked, this, guarded([this] { EditRechargeCategory(); }));
     connect(grdRechargeCategories, &TDataGrid::RecordDoubleClicked, this, guarded([this] { EditRechargeCategory(); }));
-    connect(pcSetup, &QTabWidget::currentChanged, this, guarded([this, invoices] {
+    connect(btnVehicleSalesSave, &QPushButton::clicked, this, guarded([this] { SaveVehicleSales(); }));
+    connect(btnResizeVehicleSalesImages, &QPushButton::clicked, this, guarded([this] { ResizeAllImages(); }));
+    connect(pcSetup, &QTabWidget::currentChanged, this, guarded([this, invoices, sales] {
         if (pcSetup->currentWidget() == invoices) ShowRechargeCategories();
+        if (pcSetup->currentWidget() == sales) ShowVehicleSales();
     }));
     SetModalResultOnClick(btnClose, mrOk);
 
@@ -199,4 +247,30 @@ void TfrmSetup::SaveDefaultCharges()
 {
     QuorvelConfigManager()->BookingConfigGroup()->SetBookingFuelPricesBySite(ckFuelPricesBySite->isChecked());
     if (m_gridLoaded) fraFuelPrices->SaveSitePrices();
+}
+
+void TfrmSetup::ShowVehicleSales()
+{
+    TVehicleSalesConfigGroup* settings = QuorvelConfigManager()->VehicleSalesConfigGroup();
+    seImageWidth->setValue(settings->GetVehicleSalesImageWidth());
+    seImageHeight->setValue(settings->GetVehicleSalesImageHeight());
+    seThumbnailWidth->setValue(settings->GetVehicleSalesThumbnailImageWidth());
+    seThumbnailHeight->setValue(settings->GetVehicleSalesThumbnailImageHeight());
+}
+
+void TfrmSetup::SaveVehicleSales()
+{
+    TVehicleSalesConfigGroup* settings = QuorvelConfigManager()->VehicleSalesConfigGroup();
+    settings->SetVehicleSalesImageWidth(seImageWidth->value());
+    settings->SetVehicleSalesImageHeight(seImageHeight->value());
+    settings->SetVehicleSalesThumbnailImageWidth(seThumbnailWidth->value());
+    settings->SetVehicleSalesThumbnailImageHeight(seThumbnailHeight->value());
+}
+
+void TfrmSetup::ResizeAllImages()
+{
+    SaveVehicleSales();
+    std::unique_ptr<TQuorvelImage> images = TQuorvelImageManager::GetInstance()->NewImage();
+    images->LoadImagesByRelatedItemType(QStringLiteral("MODEL"));
+    images->ResizeImages(seThumbnailWidth->value(), seThumbnailHeight->value(), seImageWidth->value(), seImageHeight->value());
 }

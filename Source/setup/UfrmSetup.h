@@ -8,6 +8,7 @@ class QCheckBox;
 class QGroupBox;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class TDataGrid;
 class TDataSource;
@@ -15,7 +16,8 @@ class TdmSetup;
 class TFuelPriceGridFrame;
 
 // "System Setup". Of its pages the program builds "Default charges && Fuel": the site fuel
-// prices with their booking update, and the VAT periods and rates.
+// prices with their booking update, and the VAT periods and rates; "R.A. && Invoices" and
+// "Vehicle Sales".
 class TfrmSetup : public TfrmQuorvelForm
 {
     Q_OBJECT
@@ -51,6 +53,15 @@ public:
     void NewRechargeCategory();
     void EditRechargeCategory();
     TdmSetup* Setup() const { return m_setup.get(); }
+
+    // "Vehicle Sales": the sizes of the sales pictures, read when the page is shown.
+    QSpinBox *seImageWidth, *seImageHeight, *seThumbnailWidth, *seThumbnailHeight;
+    QPushButton *btnVehicleSalesSave, *btnResizeVehicleSalesImages, *btnVehicleSalesCancel;
+    void ShowVehicleSales();
+    void SaveVehicleSales();
+    // The sizes saved, then every model picture and thumbnail larger than its box fitted into
+    // it, in one save; pictures that fit are left as stored.
+    void ResizeAllImages();
 
 private:
     void RunRechargeCategory();

@@ -275,6 +275,17 @@ void TWEXMobile::CreateJob(const TCreateJobRequest& ARequest, const TCreateJobRe
     AResult.Reply = reply ? reply->GetBody() : NoAnswer;
 }
 
+QString TWEXMobile::GetFrogs(const QString& AName)
+{
+    TMobileHTTP http(true);
+    const TIntf<IHTTPBuilderResponse> reply = http.Get(URL({QStringLiteral("mobile"), QStringLiteral("getFrogs"), AName}));
+    if (!reply)
+        throw EWEXMobile(NoAnswer);
+    if (!reply->IsOK())
+        throw EWEXMobile(QStringLiteral("Failed to Get Frogs : %1 - %2").arg(reply->GetStatusCode()).arg(reply->GetBody()));
+    return reply->GetBody();
+}
+
 void TWEXMobile::GetUsersForJob(const QString& AJobType, TkbmMemTable& AUsers)
 {
     TMobileHTTP http(true);

@@ -62,6 +62,9 @@ public:
     // portal could not answer.
     bool GetInspectionChanges(const QString& APreRentalInspectionId, const QString& ACheckInInspectionId,
                               std::unique_ptr<TkbmMemTable>& AChanges);
+    // The JSON text of the portal's damage diagrams (frogs) of a kind, "EXTERIOR" or "INTERIOR";
+    // raises "Failed to Get Frogs : <status> - <body>".
+    QString GetFrogs(const QString& AName);
     // The portal's page of the entity's jobs, in the browser.
     static void DisplayMobileJobList(const QString& ACompanyId, const QString& AEntityId, TMobileEntityType AType);
 

@@ -20,6 +20,7 @@
 #include "Common/uQuorvelBusinessObject.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
+#include "Common/uResolveBatch.h"
 #include "Common/uSetupTableSettingsGroup.h"
 #include "Source/controls/uQuorvelMessage.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
@@ -314,8 +315,7 @@ bool TdmVehicle::SaveVehicle(bool AIsNew, const QList<TDataSet*>& AWithVehicle)
 bool TdmVehicle::SaveVehicleWith(bool AIsNew, const QList<TDataSet*>& AWithVehicle, const QString& AStatus,
                                  const std::function<void(TQuorvelVehicleAvailability*)>& AFleetHistory)
 {
-    TQuorvelDataLayer* dataLayer = QuorvelDataLayer();
-    TResolveArray resolve;
+    TResolveBatch batch;
     bool inserting = false;
     if (m_vehicle->Active()) {
         PostIfEditing(m_vehicle);
@@ -330,7 +330,7 @@ bool TdmVehicle::SaveVehicleWith(bool AIsNew, const QList<TDataSet*>& AWithVehic
             m_vehicle->Edit();
             m_vehicle->FieldByName(QStringLiteral("REVISION"))->SetAsString(revision);
             m_vehicle->Post();
-            dataLayer->AddChangedToResolveArray(m_vehicle, resolve, false);
+            batch.AddChanged(m_vehicle);
         }
     }
     if (m_stats->Active()) {
@@ -341,38 +341,21 @@ bool TdmVehicle::SaveVehicleWith(bool AIsNew, const QList<TDataSet*>& AWithVehic
             if (!SameValue(status->Value(), status->OldValue()))
                 TQuorvelDataLayer::SetReadOnlyFieldValue(m_stats, QStringLiteral("Status"), status->OldValue(), true);
         }
-        if (m_stats->HasChanges())
-            dataLayer->AddChangedToResolveArray(m_stats, resolve, false);
+        batch.AddChanged(m_stats);
     }
     if (m_availability && m_availability->IsActive() && m_availability->IsModified())
-        dataLayer->AddChangedToResolveArray(m_availability->GetDataset(), resolve, false);
-    QList<TDataSet*> withVehicle = AWithVehicle;
+        batch.AddChanged(m_availability->GetDataset());
+    for (TDataSet* rows : AWithVehicle)
+        batch.AddChanged(rows);
     // The sales state the vehicle details window put into the for-sale object.
     if (m_forSale->IsActive())
-        withVehicle.append(m_forSale->GetDataset());
-    for (TDataSet* rows : withVehicle) {
-        auto* table = qobject_cast<TkbmCustomMemTable*>(rows);
-        if (!table || !table->Active() || resolve.contains(table))
-            continue;
-        PostIfEditing(table);
-        if (table->HasChanges())
-            resolve.append(table);
-    }
-    const bool fleetHistory = inserting || AFleetHistory;
-    if (resolve.isEmpty() && AStatus.isEmpty() && !fleetHistory)
-        return false;
-    std::unique_ptr<TMWClientQuery> status;
-    if (!AStatus.isEmpty()) {
-        status.reset(TVehicleStatsManager::GetInstance()->NewStatusStatement(nullptr, GetRegistrationNo(), AStatus));
-        resolve.append(status.get());
-    }
-    TQuorvelVehicleAvailability* availability = fleetHistory ? GetVehicleAvailability() : nullptr;
-    const auto endBatch = qScopeGuard([availability] {
-        if (availability)
-            availability->EndBatch();
-    });
-    if (availability) {
-        availability->BeginBatch();
+        batch.AddChanged(m_forSale->GetDataset());
+    if (!AStatus.isEmpty())
+        TVehicleStatsManager::GetInstance()->AddStatusToSave(batch, GetRegistrationNo(), AStatus);
+    if (inserting || AFleetHistory) {
+        TQuorvelVehicleAvailability* availability = GetVehicleAvailability();
+        availability->SetBatch(&batch);
+        const auto unset = qScopeGuard([availability] { availability->SetBatch(nullptr); });
         if (inserting) {
             const QString stockCode = GetVehicleStockCode();
             const QString registration = GetRegistrationNo();
@@ -384,12 +367,10 @@ bool TdmVehicle::SaveVehicleWith(bool AIsNew, const QList<TDataSet*>& AWithVehic
         }
         if (AFleetHistory)
             AFleetHistory(availability);
-        availability->AddBatchTo(resolve);
     }
-    if (resolve.isEmpty())
+    if (batch.IsEmpty())
         return false;
-    if (!dataLayer->ResolveDatasetArray(resolve))
-        return false;
+    batch.Resolve();
     m_vehicle->CheckPoint();
     m_stats->CheckPoint();
     if (!AStatus.isEmpty())

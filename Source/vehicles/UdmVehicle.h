@@ -247,11 +247,12 @@ public:
     // left as it is by an increase. False, with "There are no vehicles to process!", without vehicles.
     bool ApplyBatchProcess(const QList<TBatchProcessRecord>& AItems);
 
-private:
     // SaveVehicle with the vehicle's status set to AStatus (when not empty) and the periods
-    // AFleetHistory queues on the availability object, in the same transaction.
+    // AFleetHistory asks the availability object for, in the same transaction.
     bool SaveVehicleWith(bool AIsNew, const QList<TDataSet*>& AWithVehicle, const QString& AStatus,
                          const std::function<void(TQuorvelVehicleAvailability*)>& AFleetHistory);
+
+private:
 
     TMWClientQuery* NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys);
     void PrepareFields();

@@ -10,6 +10,7 @@ class TDBLookupComboBox;
 class TDataSet;
 class TDataSource;
 class TFrogList;
+class TVehicleFrogs;
 
 // "Category": one vehicle category of the set-up's category dataset; saving is the host's.
 class TfrmViewCategory : public TfrmQuorvelForm
@@ -28,9 +29,12 @@ public:
     TDBEdit* edtMinDailyRevenue;
     TDBEdit* edtExteriorFrog;
     TDBEdit* edtInteriorFrog;
+    QPushButton* btnExteriorFrog;
+    QPushButton* btnInteriorFrog;
     QPushButton* btnOk;
     QPushButton* btnCancel;
 
 private:
     std::unique_ptr<TDataSource> m_source, m_types;
+    std::unique_ptr<TVehicleFrogs> m_frogs;
 };

@@ -1,6 +1,7 @@
 #include "UfrmViewGroup.h"
 
 #include "IVehicleCatalogue.h"
+#include "uVehicleFrogs.h"
 #include "uVehicleGroup.h"
 
 #include "ClientCommon/uGlobalCC.h"
@@ -20,8 +21,9 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-TfrmViewGroup::TfrmViewGroup(TVehicleGroup* AGroup, TFrogList*, TFrogList*, QWidget* AOwner)
-    : TfrmBaseFormClass(AOwner), m_group(AGroup), m_groupSource(std::make_unique<TDataSource>()),
+TfrmViewGroup::TfrmViewGroup(TVehicleGroup* AGroup, TFrogList* AExteriorFrogs, TFrogList* AInteriorFrogs, QWidget* AOwner)
+    : TfrmBaseFormClass(AOwner), m_group(AGroup), m_frogs(std::make_unique<TVehicleFrogs>(AExteriorFrogs, AInteriorFrogs)),
+      m_groupSource(std::make_unique<TDataSource>()),
       m_categories(std::make_unique<TDataSource>()), m_rateSource(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("frmViewGroup"));
@@ -65,6 +67,10 @@ TfrmViewGroup::TfrmViewGroup(TVehicleGroup* AGroup, TFrogList*, TFrogList*, QWid
     seGroupIndex = spin("seGroupIndex", "GROUP_INDEX", -1000000, 1000000);
     edtExteriorFrog = bound(new TDBEdit(this), "edtExteriorFrog", "exterior_frog_id");
     edtInteriorFrog = bound(new TDBEdit(this), "edtInteriorFrog", "interior_frog_id");
+    btnExteriorFrog = new QPushButton(QStringLiteral("..."), this);
+    btnExteriorFrog->setObjectName(QStringLiteral("btnExteriorFrog"));
+    btnInteriorFrog = new QPushButton(QStringLiteral("..."), this);
+    btnInteriorFrog->setObjectName(QStringLiteral("btnInteriorFrog"));
     chkArchived = bound(new TDBCheckBox(this), "chkArchived", "GROUP_STATUS");
     chkArchived->setText(QStringLiteral("Archived"));
     chkArchived->SetValueChecked(-1);
@@ -98,8 +104,14 @@ TfrmViewGroup::TfrmViewGroup(TVehicleGroup* AGroup, TFrogList*, TFrogList*, QWid
     form->addRow(QStringLiteral("Deposit Required"), edtDeposit);
     form->addRow(QStringLiteral("Estimated Daily Cost"), edtEstimatedDailyCost);
     form->addRow(QStringLiteral("Group Index"), seGroupIndex);
-    form->addRow(QStringLiteral("Exterior Frog"), edtExteriorFrog);
-    form->addRow(QStringLiteral("Interior Frog"), edtInteriorFrog);
+    auto withButton = [this](QWidget* AEdit, QPushButton* AButton) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(AEdit, 1);
+        row->addWidget(AButton);
+        return row;
+    };
+    form->addRow(QStringLiteral("Exterior Frog"), withButton(edtExteriorFrog, btnExteriorFrog));
+    form->addRow(QStringLiteral("Interior Frog"), withButton(edtInteriorFrog, btnInteriorFrog));
     auto* archive = new QHBoxLayout;
     archive->addWidget(chkArchived);
     archive->addWidget(btnArchive);
@@ -140,6 +152,17 @@ TfrmViewGroup::TfrmViewGroup(TVehicleGroup* AGroup, TFrogList*, TFrogList*, QWid
         };
     };
     connect(btnArchive, &QPushButton::clicked, this, shown(&TfrmViewGroup::Archive));
+    auto choose = [this](TVehicleFrogs::TKind AKind, const char* AField) {
+        return [this, AKind, AField] {
+            try {
+                m_frogs->Choose(AKind, m_group->GetDataset(), QString::fromLatin1(AField));
+            } catch (const std::exception& e) {
+                ShowMessage(ExceptionMessage(e));
+            }
+        };
+    };
+    connect(btnExteriorFrog, &QPushButton::clicked, this, choose(TVehicleFrogs::fkExterior, "exterior_frog_id"));
+    connect(btnInteriorFrog, &QPushButton::clicked, this, choose(TVehicleFrogs::fkInterior, "interior_frog_id"));
     connect(btnUnarchive, &QPushButton::clicked, this, shown(&TfrmViewGroup::Unarchive));
     btnGroupQuestions->setEnabled(TUIManagerRegistry::Find<IGroupInsuranceQuestions>() != nullptr);
     connect(btnGroupQuestions, &QPushButton::clicked, this, [this] {

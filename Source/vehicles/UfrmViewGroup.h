@@ -13,6 +13,7 @@ class TDBSpinEdit;
 class TDataSource;
 class TFrogList;
 class TMWClientQuery;
+class TVehicleFrogs;
 class TVehicleGroup;
 
 // "View Group": one group of the host's group object with its insurance ages, average
@@ -41,6 +42,8 @@ public:
     TDBSpinEdit* seGroupIndex;
     TDBEdit* edtExteriorFrog;
     TDBEdit* edtInteriorFrog;
+    QPushButton* btnExteriorFrog;
+    QPushButton* btnInteriorFrog;
     TDBCheckBox* chkArchived;
     QPushButton* btnArchive;
     QPushButton* btnUnarchive;
@@ -57,6 +60,7 @@ public:
 
 private:
     TVehicleGroup* m_group;
+    std::unique_ptr<TVehicleFrogs> m_frogs;
     std::unique_ptr<TDataSource> m_groupSource, m_categories, m_rateSource;
     std::unique_ptr<TMWClientQuery> m_rates;
 };

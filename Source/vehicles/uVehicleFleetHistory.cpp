@@ -2,6 +2,7 @@
 
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelDataLayer.h"
+#include "Common/uResolveBatch.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 
@@ -9,33 +10,10 @@
 
 namespace uVehicleFleetHistory {
 
-TResourceAvailability::~TResourceAvailability()
-{
-    EndBatch();
-}
-
-void TResourceAvailability::BeginBatch()
-{
-    EndBatch();
-    m_batching = true;
-}
-
-void TResourceAvailability::AddBatchTo(QList<TDataSet*>& AResolveArray) const
-{
-    AResolveArray.append(m_batch);
-}
-
-void TResourceAvailability::EndBatch()
-{
-    m_batching = false;
-    qDeleteAll(m_batch);
-    m_batch.clear();
-}
-
 void TResourceAvailability::Exec(const QString& ASql, const QVariantList& AValues)
 {
-    if (m_batching) {
-        m_batch.append(QuorvelDataLayer()->CreateResolveStatement(nullptr, ASql, AValues));
+    if (m_batch) {
+        m_batch->AddStatement(ASql, AValues);
         return;
     }
     std::unique_ptr<TMWClientQuery> query(QuorvelDataLayer()->CreateQuery(nullptr, QString()));

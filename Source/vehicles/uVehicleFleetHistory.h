@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class TDataSet;
+class TResolveBatch;
 
 VCL_DECLARE_EXCEPTION(EResourceAvailabilityManager, Exception)
 
@@ -15,19 +15,16 @@ namespace uVehicleFleetHistory {
 
 // The fleet history of a resource (a vehicle's stock code): availability periods on the
 // server, opened and ended by its procedures, each call a request of its own, or, while a
-// batch is open, kept for the caller's one transaction.
+// batch is set, a part of the caller's one transaction.
 class TResourceAvailability : public TQuorvelBusinessObject
 {
     Q_OBJECT
 public:
     using TQuorvelBusinessObject::TQuorvelBusinessObject;
-    ~TResourceAvailability() override;
 
-    // From BeginBatch to EndBatch the operations below are kept as statements; AddBatchTo
-    // appends them, in order, to a resolve array, and EndBatch drops them.
-    void BeginBatch();
-    void AddBatchTo(QList<TDataSet*>& AResolveArray) const;
-    void EndBatch();
+    // While a batch is set the operations below join it, in order, as statements of its one
+    // transaction; without one each is a request of its own.
+    void SetBatch(TResolveBatch* ABatch) { m_batch = ABatch; }
 
     // The moment "now" of the operations; the system clock unless a caller drives it.
     std::function<TDateTime()> Clock = [] { return ::Now(); };
@@ -52,8 +49,7 @@ protected:
 
 private:
     void Exec(const QString& ASql, const QVariantList& AValues);
-    bool m_batching = false;
-    QList<TDataSet*> m_batch;
+    TResolveBatch* m_batch = nullptr;
     TDateTime FirstDate(const QString& AQueryName, const QString& AResourceKey);
 };
 

@@ -3,6 +3,7 @@
 #include "Common/qmUtils.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelDataProvider.h"
+#include "Common/uResolveBatch.h"
 #include "middleware/mwClientQuery.h"
 
 #include <memory>
@@ -40,9 +41,9 @@ bool TVehicleStatsManager::SetVehicleStatus(const QString& ARegistrationNo, cons
     return true;
 }
 
-TMWClientQuery* TVehicleStatsManager::NewStatusStatement(TComponent* AOwner, const QString& ARegistrationNo, const QString& AStatus)
+void TVehicleStatsManager::AddStatusToSave(TResolveBatch& ABatch, const QString& ARegistrationNo, const QString& AStatus)
 {
-    return QuorvelDataLayer()->CreateResolveStatement(AOwner, StatusSql, {AStatus, ARegistrationNo});
+    ABatch.AddStatement(StatusSql, {AStatus, ARegistrationNo});
 }
 
 bool TVehicleStatsManager::CheckInVehicle(const QString& ARegistrationNo, const QString& ABookVehicleID,

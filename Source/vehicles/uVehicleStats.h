@@ -16,7 +16,7 @@ public:
     void LoadDetailedVehicles(const QString& AStockCode, bool AOpen);
 };
 
-class TMWClientQuery;
+class TResolveBatch;
 
 class TVehicleStatsManager : public TQuorvelBusinessObjectManager
 {
@@ -30,8 +30,8 @@ public:
 
     // One statement on the server: the vehicle's "Status" becomes AStatus. Server errors raise.
     bool SetVehicleStatus(const QString& ARegistrationNo, const QString& AStatus);
-    // The same statement for a caller's resolve array, owned by AOwner.
-    TMWClientQuery* NewStatusStatement(TComponent* AOwner, const QString& ARegistrationNo, const QString& AStatus);
+    // The same statement as a part of a caller's save.
+    void AddStatusToSave(TResolveBatch& ABatch, const QString& ARegistrationNo, const QString& AStatus);
     // The server's check-in procedure: the vehicle's fuel and mileage read at check-in.
     bool CheckInVehicle(const QString& ARegistrationNo, const QString& ABookVehicleID, const QString& AFuelLevel, int AMileage);
 };

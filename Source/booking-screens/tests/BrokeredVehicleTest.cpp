@@ -1,10 +1,17 @@
 #include "BookingScreensFixture.h"
 
+#include "AppServer/ServerDatabase.h"
 #include "Source/booking-screens/dVehicleHelperBrokeredBooking.h"
 #include "Source/vehicles/UdmVehicle.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <functional>
 
 namespace {
 
@@ -77,6 +84,59 @@ TEST_F(BrokeredVehicleTest, AVehicleStillBookedStaysOnTheFleetWithTheWarning)
         EXPECT_EQ(TdmVehicleHelperBrokeredBooking(&vehicle).ReturnAndDefleetVehicle(QStringLiteral("BR FREE"), TDateTime(60010.5)), !booked);
         EXPECT_EQ(LastMessage(), booked ? TdmVehicle::OutstandingBookingsWarning() : QString());
         EXPECT_EQ(Vehicle("BR FREE"), booked ? QStringLiteral("AVAILABLE 0  -") : QStringLiteral("OFF_FLEET 0  4321"));
+    }
+}
+
+// Each step of the helper's save refused by the database in turn: the vehicle's rows, its
+// status and its periods are stored together or not at all.
+TEST_F(BrokeredVehicleTest, ARefusedPartOfTheHelpersSaveStoresNoneOfIt)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Plate;
+        const char* Trigger;   // the refusal: BEFORE ... WHEN ...
+        std::function<void(TdmVehicleHelperBrokeredBooking&, TdmVehicle&)> Operation;
+        const char* After;     // Vehicle() and the open FLEET periods
+    } cases[] = {
+        {"ready, the status refused", "BR FREE", "UPDATE ON \"Vehicle Stats\" WHEN NEW.\"Status\" = 'READY'",
+         [](auto& AHelper, auto&) { AHelper.PreCheckVehicle(QStringLiteral("BR FREE")); }, "AVAILABLE 0  - 1"},
+        {"defleet, the exit refused", "BR FREE", "UPDATE ON \"Vehicle\" WHEN NEW.\"Actual Exit Date\" IS NOT NULL",
+         [](auto& AHelper, auto&) { AHelper.ReturnAndDefleetVehicle(QStringLiteral("BR FREE"), TDateTime(60010.5)); }, "AVAILABLE 0  - 1"},
+        {"defleet, the end of the periods refused", "BR FREE", "UPDATE ON RESOURCE_AVAILABILITY WHEN NEW.END_DT < 2958465",
+         [](auto& AHelper, auto&) { AHelper.ReturnAndDefleetVehicle(QStringLiteral("BR FREE"), TDateTime(60010.5)); }, "AVAILABLE 0  - 1"},
+        {"back on the fleet, the site period refused", "BR OFF",
+         "INSERT ON RESOURCE_AVAILABILITY WHEN NEW.RESOURCE_AVAILABILITY_TYPE_PKEY = 'SITE'",
+         [](auto& AHelper, auto& AVehicle) {
+             AVehicle.LoadVehicle(QStringLiteral("BR OFF"));
+             AHelper.PutBackOnFleet(TDateTime(60020.5), QStringLiteral("HQ"));
+         },
+         "OFF_FLEET 0  - 0"},
+    };
+    auto openFleet = [this](const char* APlate) {
+        return Value(QStringLiteral("select count(*) from RESOURCE_AVAILABILITY where RESOURCE_REF = '%1' and "
+                                    "RESOURCE_AVAILABILITY_TYPE_PKEY = 'FLEET' and END_DT = 2958465")
+                         .arg(QString::fromLatin1(APlate)));
+    };
+    auto ddl = [this](const QString& ASql) {
+        const QString name = QStringLiteral("brokered-ddl");
+        {
+            QSqlDatabase db = m_app->Server().Database().Open(name);
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(ASql)) << q.lastError().text().toStdString();
+        }
+        TServerDatabase::Close(name);
+    };
+    Exec(QStringLiteral("insert into RESOURCE_AVAILABILITY (RESOURCE_AVAILABILITY_PKEY, RESOURCE_PKEY, RESOURCE_REF, "
+                        "RESOURCE_AVAILABILITY_TYPE_PKEY, START_DT, END_DT) values ('ra-br1', 'BR1', 'BR FREE', 'FLEET', 45000.3, 2958465)"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ddl(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(QString::fromLatin1(c.Trigger)));
+        TdmVehicle vehicle(nullptr, false, &m_app->Client());
+        TdmVehicleHelperBrokeredBooking helper(&vehicle);
+        EXPECT_FALSE(RefusalOf([&] { c.Operation(helper, vehicle); }).isEmpty());
+        ddl(QStringLiteral("DROP TRIGGER refuse"));
+        EXPECT_EQ(Vehicle(c.Plate) + u' ' + openFleet(c.Plate), QString::fromLatin1(c.After));
     }
 }
 

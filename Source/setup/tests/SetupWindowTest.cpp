@@ -161,3 +161,54 @@ TEST_F(SetupWindowTest, TheInvoicesPageOpensTheRechargeCategoryWindowForANewOrTh
     EXPECT_EQ(stored(QStringLiteral("RECHARGE_CATEGORY_NAME = 'Glass'")), QStringLiteral("1"));
     EXPECT_EQ(categories->FieldByName(QStringLiteral("RECHARGE_CATEGORY_NAME"))->AsString(), QStringLiteral("Glass"));
 }
+
+#include <QImage>
+#include <QSpinBox>
+
+namespace {
+
+QSize PictureSize(const QVariant& AStored)
+{
+    return QImage::fromData(AStored.toByteArray()).size();
+}
+
+}  // namespace
+
+// The seeded model pictures, one larger than the box, one smaller and one of the box's own
+// size; "Resize All Images" stores the sizes first and fits only what does not fit.
+TEST_F(SetupWindowTest, ResizeAllImagesStoresTheSizesAndFitsOnlyThePicturesLargerThanTheirBox)
+{
+    m_app->Server().SeedDemoFleet();
+    auto pictures = [this] {
+        QStringList sizes;
+        for (const QVariantList& row :
+             SelectRows(QStringLiteral("SELECT IMAGE_ID, IMAGE, IMAGE_THUMBNAIL FROM IMAGES WHERE RELATED_ITEM_TYPE = 'MODEL' "
+                                       "AND IMAGE_ID LIKE 'img-demo-model-%' ORDER BY IMAGE_ID"))) {
+            const QSize image = PictureSize(row[1]), thumbnail = PictureSize(row[2]);
+            sizes << QStringLiteral("%1x%2/%3x%4").arg(image.width()).arg(image.height()).arg(thumbnail.width()).arg(thumbnail.height());
+        }
+        return sizes.join(u' ');
+    };
+    ASSERT_EQ(pictures(), QStringLiteral("1280x960/1280x960 320x200/320x200 640x480/640x480"));
+    const QList<QVariantList> before = SelectRows(QStringLiteral("SELECT IMAGE FROM IMAGES WHERE IMAGE_ID = 'img-demo-model-2'"));
+
+    TfrmSetup window;
+    window.pcSetup->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("tsVehicleSales")));
+    EXPECT_EQ(window.seImageWidth->value(), 640);
+    EXPECT_EQ(window.seThumbnailHeight->value(), 480);
+    window.seThumbnailWidth->setValue(320);
+    window.seThumbnailHeight->setValue(240);
+    window.btnResizeVehicleSalesImages->click();
+    EXPECT_TRUE(m_presenter.Messages.isEmpty()) << m_presenter.Messages.value(0).Text.toStdString();
+    EXPECT_EQ(pictures(), QStringLiteral("640x480/320x240 320x200/320x200 640x480/320x240"));
+    EXPECT_EQ(SelectRows(QStringLiteral("SELECT IMAGE FROM IMAGES WHERE IMAGE_ID = 'img-demo-model-2'")), before)
+        << "a picture that fits keeps its stored bytes";
+    EXPECT_EQ(Value(QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = "
+                                   "'VEHICLE_SALES_THUMBNAIL_IMAGE_WIDTH'"))
+                  .toString(),
+              QStringLiteral("320"));
+
+    // A second seeding adds no picture and changes none.
+    m_app->Server().SeedDemoFleet();
+    EXPECT_EQ(pictures(), QStringLiteral("640x480/320x240 320x200/320x200 640x480/320x240"));
+}

@@ -376,6 +376,45 @@ TEST_P(MobileStandInTest, TheChangesBetweenTwoInspectionsAreWhatDifferedInDispla
     }
 }
 
+// The frogs of each kind with pictures behind their addresses; a picture is found by a listed
+// id only, whatever else the address names.
+TEST_P(MobileStandInTest, TheFrogsOfEachKindComeWithTheirPictures)
+{
+    const auto get = [](const QString& AUrl) {
+        QNetworkAccessManager manager;
+        QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(AUrl)));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const std::pair<int, QByteArray> answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+        reply->deleteLater();
+        return answer;
+    };
+    QString firstPicture;
+    for (const char* kind : {"EXTERIOR", "INTERIOR"}) {
+        SCOPED_TRACE(kind);
+        const QJsonArray frogs = QJsonDocument::fromJson(TWEXMobile::GetInstance()->GetFrogs(QString::fromLatin1(kind)).toUtf8()).array();
+        ASSERT_GE(frogs.size(), 2);
+        QStringList ids;
+        for (const QJsonValue& frog : frogs) {
+            const QJsonObject o = frog.toObject();
+            ids << o.value(QStringLiteral("id")).toString();
+            EXPECT_FALSE(o.value(QStringLiteral("label")).toString().isEmpty());
+            const auto [status, picture] = get(o.value(QStringLiteral("urlToImage")).toString());
+            EXPECT_EQ(status, 200);
+            EXPECT_TRUE(picture.startsWith("\xFF\xD8")) << "a JPEG";
+            if (firstPicture.isEmpty())
+                firstPicture = o.value(QStringLiteral("urlToImage")).toString();
+        }
+        ids.removeDuplicates();
+        EXPECT_EQ(ids.size(), frogs.size()) << "each frog its own id";
+    }
+    EXPECT_THROW(TWEXMobile::GetInstance()->GetFrogs(QStringLiteral("ROOF")), EWEXMobile);
+    const QString folder = firstPicture.left(firstPicture.lastIndexOf(u'/') + 1);
+    for (const char* other : {"frog-none", "..%2Fschema%2Fcore.sql", "frog-exterior-van.jpg"})
+        EXPECT_NE(get(folder + QLatin1String(other)).first, 200) << other;
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, MobileStandInTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);
 

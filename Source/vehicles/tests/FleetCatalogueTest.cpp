@@ -674,3 +674,61 @@ TEST_F(FleetCatalogueTest, GroupsArePublishedToTheBrokerNetworkOnlyWithACodeAndO
 }
 
 } // namespace
+
+#include "ClientCommon/UdmSecurity.h"
+#include "Source/vehicles/UfrmAcrissCodes.h"
+
+namespace {
+
+// Opening the codes window checks its set-up item for the logged-on user before anything is
+// shown: the administrator's role holds it, the branch role does not.
+TEST_F(FleetCatalogueTest, TheAcrissCodesWindowOpensOnlyForAHolderOfItsSetupItem)
+{
+    TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) -> TComponent* { return new TdmSecurity(AOwner); });
+    TdmSecurity::CurrentSite() = [] { return QStringLiteral("HQ"); };
+    const auto restore = qScopeGuard([] {
+        TdmSecurity::CurrentSite() = nullptr;
+        TGlobalCC::RegisterRightsModuleClass(nullptr);
+    });
+    auto cache = std::make_unique<TGlobalCC>(nullptr, &m_app->Client());
+    const auto freeCache = qScopeGuard([&cache] { cache.reset(); });
+    cache->LoadLookupTables();
+    TdmSecurity* security = GetSecurity();
+    ASSERT_NE(security, nullptr);
+    TScriptedDialogPresenter presenter;
+    TDialogPresenterScope scope(presenter);
+    QStringList shown;
+    presenter.OnForm = [&shown](TForm& AForm) {
+        shown.append(AForm.objectName());
+        return mrCancel;
+    };
+    presenter.OnMessage = [](const TMessageRequest&) { return mrOk; };
+    const struct
+    {
+        const char* Role;
+        const char* Shown;
+        const char* Refusal;
+    } cases[] = {
+        {"ROLE-ADMIN", "frmAcrissCodes", ""},
+        {"ROLE-BRANCH", "", "You do not have permission!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Role);
+        TIntf<IUser> user(new TAuthenticatedUser());
+        user->SetId(QStringLiteral("U-") + QLatin1String(c.Role));
+        user->SetUserName(QStringLiteral("user of ") + QLatin1String(c.Role));
+        user->SetRoleId(QString::fromLatin1(c.Role));
+        security->SetLoggedInUser(user);
+        shown.clear();
+        QString refusal;
+        try {
+            TfrmAcrissCodes::Execute();
+        } catch (const Exception& e) {
+            refusal = e.Message();
+        }
+        EXPECT_EQ(refusal, QString::fromLatin1(c.Refusal));
+        EXPECT_EQ(shown.join(u','), QString::fromLatin1(c.Shown));
+    }
+}
+
+} // namespace

@@ -32,6 +32,7 @@
 #include "Source/vehicles/uVehicleExitDetails.h"
 #include "Source/vehicles/uVehicleGroup.h"
 #include "Source/vehicles/uVehicleWindows.h"
+#include "Source/catalogue/uFrogList.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
@@ -39,6 +40,7 @@
 #include "ui/DBDateTimeEdit.h"
 #include "ui/StdCtrls.h"
 #include "ui/Dialogs.h"
+#include <QPushButton>
 #include "vcl/DateTimeFormat.h"
 
 #include <QDateEdit>
@@ -597,6 +599,76 @@ TEST_F(VehicleWindowsTest, ABatchChangesEveryRememberedVehicleAndLeavesAMissingD
         if (dated)
             EXPECT_EQ(v->FieldByName(QStringLiteral("Next Service Miles"))->AsInteger(), 20500) << registration;
     }
+}
+
+// The frog buttons of the category and group windows open the picker on the kind's list; the
+// chosen frog's id is written only when it differs, and nothing changes on Cancel or when the
+// portal cannot be reached.
+TEST_F(VehicleWindowsTest, AFrogButtonWritesTheChosenFrogOnlyWhenItDiffers)
+{
+    const auto noPicture = [](const QString&) { return QByteArray(); };
+    TFrogList exterior(QStringLiteral(R"([{"id":"E1","label":"Hatch","urlToImage":"u/E1"},{"id":"E2","label":"Van","urlToImage":"u/E2"}])"),
+                       false, noPicture);
+    TFrogList interior(QStringLiteral(R"([{"id":"I1","label":"Five","urlToImage":"u/I1"},{"id":"I2","label":"Two","urlToImage":"u/I2"}])"),
+                       false, noPicture);
+    TkbmMemTable categories;
+    categories.FieldDefs().Add(QStringLiteral("VEH_CATEGORY_PKEY"), ftString, 38);
+    categories.FieldDefs().Add(QStringLiteral("CATEGORY"), ftString, 50);
+    categories.FieldDefs().Add(QStringLiteral("CATEGORY_TYPE"), ftString, 20);
+    categories.FieldDefs().Add(QStringLiteral("min_daily_revenue"), ftCurrency);
+    categories.FieldDefs().Add(QStringLiteral("frog_id"), ftString, 255);
+    categories.FieldDefs().Add(QStringLiteral("internal_frog_id"), ftString, 255);
+    categories.Open();
+    categories.AppendRecord({QStringLiteral("cat-1"), QStringLiteral("Estate"), QString(), QVariant(), QStringLiteral("E1"),
+                             QStringLiteral("I1")});
+    TfrmViewCategory category(&categories, &exterior, &interior);
+    TfrmViewCategory unreachable(&categories, nullptr, nullptr);
+    const struct
+    {
+        const char* Name;
+        QPushButton* Button;
+        TDataSet* Frogs;   // the list the picker should show; nullptr: no picker
+        int Move;          // rows down from the first
+        TModalResult Answer;
+        const char* After;   // frog_id|internal_frog_id
+        bool Editing;
+    } cases[] = {
+        {"the current frog chosen", category.btnExteriorFrog, exterior.GetDataSet(), 0, mrOk, "E1|I1", false},
+        {"another frog, cancelled", category.btnExteriorFrog, exterior.GetDataSet(), 1, mrCancel, "E1|I1", false},
+        {"the portal not reached", unreachable.btnExteriorFrog, nullptr, 0, mrOk, "E1|I1", false},
+        {"another exterior frog", category.btnExteriorFrog, exterior.GetDataSet(), 1, mrOk, "E2|I1", true},
+        {"another interior frog", category.btnInteriorFrog, interior.GetDataSet(), 1, mrOk, "E2|I2", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QStringList shown;
+        m_presenter.Messages.clear();
+        m_presenter.OnForm = [&](TForm& AForm) {
+            shown << AForm.objectName();
+            c.Frogs->First();
+            c.Frogs->MoveBy(c.Move);
+            return c.Answer;
+        };
+        c.Button->click();
+        EXPECT_EQ(shown, c.Frogs ? QStringList{QStringLiteral("frmFrogList")} : QStringList());
+        EXPECT_EQ(categories.FieldByName(QStringLiteral("frog_id"))->AsString() + u'|'
+                      + categories.FieldByName(QStringLiteral("internal_frog_id"))->AsString(),
+                  QString::fromLatin1(c.After));
+        EXPECT_EQ(categories.State() == dsEdit, c.Editing);
+        EXPECT_EQ(m_presenter.Messages.isEmpty(), c.Frogs != nullptr) << LastMessage().toStdString();
+    }
+
+    std::unique_ptr<TVehicleGroup> groups(TVehicleGroupManager::GetInstance()->NewVehicleGroup());
+    groups->LoadAllVehicleGroups(true);
+    ASSERT_TRUE(groups->GetDataset()->Locate(QStringLiteral("Group"), QStringLiteral("C")));
+    TfrmViewGroup group(groups.get(), &exterior, &interior);
+    m_presenter.OnForm = [&](TForm&) {
+        interior.GetDataSet()->First();
+        return mrOk;
+    };
+    group.btnInteriorFrog->click();
+    EXPECT_EQ(groups->GetInteriorFrogID(), QStringLiteral("I1"));
+    EXPECT_TRUE(groups->IsModified());
 }
 
 } // namespace

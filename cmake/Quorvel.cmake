@@ -12,7 +12,9 @@
 # path below the source root ("Common/X.h", "Source/shell/X.h"). An include of a folder
 # above the library finds nothing there and fails to build. New files need no edits here.
 
-# Standard and Qt headers each library precompiles once.
+# Precompiled headers: one per kind of target, built once and reused by every target of that
+# kind. A header is reused only where the consumer defines every macro its owner defined, so each
+# owner links no more than the Qt modules its headers need.
 set(QUORVEL_PCH_HEADERS
     <algorithm> <functional> <memory> <optional> <vector>
     <QByteArray> <QDateTime> <QHash> <QList> <QMap> <QObject> <QPointer> <QString> <QStringList> <QVariant>)
@@ -61,16 +63,46 @@ function(quorvel_include_root target)
   set_target_properties(${target} PROPERTIES QUORVEL_VISIBLE_FOLDERS "${ARGN}")
 endfunction()
 
-# Precompiled standard and Qt headers, plus the Qt modules the target uses.
+# The owner of the precompiled header of KIND (core, sql, widgets, tests), made on first use.
+function(quorvel_pch_owner kind out)
+  set(owner quorvel_pch_${kind})
+  if(NOT TARGET ${owner})
+    set(src ${CMAKE_BINARY_DIR}/quorvel_pch_${kind}.cpp)
+    if(NOT EXISTS ${src})
+      file(WRITE ${src} "// Builds the shared precompiled header.\n")
+    endif()
+    add_library(${owner} STATIC ${src})
+    set_target_properties(${owner} PROPERTIES AUTOMOC OFF)
+    set(headers ${QUORVEL_PCH_HEADERS})
+    if(kind STREQUAL "core")
+      target_link_libraries(${owner} PRIVATE Qt6::Core)
+    elseif(kind STREQUAL "sql")
+      target_link_libraries(${owner} PRIVATE Qt6::Sql)
+      list(APPEND headers <QSqlDatabase> <QSqlQuery>)
+    else()
+      target_link_libraries(${owner} PRIVATE Qt6::Widgets)
+      list(APPEND headers <QWidget>)
+      if(kind STREQUAL "tests")
+        # QTest stays out: what it declares depends on the Qt modules each test links.
+        target_link_libraries(${owner} PRIVATE GTest::gtest)
+        list(APPEND headers <gtest/gtest.h>)
+      endif()
+    endif()
+    target_precompile_headers(${owner} PRIVATE ${headers})
+  endif()
+  set(${out} ${owner} PARENT_SCOPE)
+endfunction()
+
+# The shared precompiled header for TARGET, chosen by the Qt modules it uses.
 function(quorvel_precompile target)
-  set(headers ${QUORVEL_PCH_HEADERS})
   if("Qt6::Widgets" IN_LIST ARGN)
-    list(APPEND headers <QWidget>)
+    quorvel_pch_owner(widgets owner)
+  elseif("Qt6::Sql" IN_LIST ARGN)
+    quorvel_pch_owner(sql owner)
+  else()
+    quorvel_pch_owner(core owner)
   endif()
-  if("Qt6::Sql" IN_LIST ARGN)
-    list(APPEND headers <QSqlDatabase> <QSqlQuery>)
-  endif()
-  target_precompile_headers(${target} PRIVATE ${headers})
+  target_precompile_headers(${target} REUSE_FROM ${owner})
 endfunction()
 
 function(quorvel_library target)
@@ -90,8 +122,8 @@ function(quorvel_library target)
       target_link_libraries(${target}_tests PRIVATE ${target} ${QL_TEST_DEPS}
                             Qt6::Test GTest::gtest GTest::gmock quorvel_test_main)
       target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-      quorvel_precompile(${target}_tests ${QL_DEPS})
-      target_precompile_headers(${target}_tests PRIVATE <gtest/gtest.h> <QTest>)
+      quorvel_pch_owner(tests test_pch)
+      target_precompile_headers(${target}_tests REUSE_FROM ${test_pch})
       gtest_discover_tests(${target}_tests
         DISCOVERY_TIMEOUT 120
         PROPERTIES LABELS "${QL_LABEL}" TIMEOUT 300

@@ -19,6 +19,13 @@ set(QUORVEL_PCH_HEADERS
     <algorithm> <functional> <memory> <optional> <vector>
     <QByteArray> <QDateTime> <QHash> <QList> <QMap> <QObject> <QPointer> <QString> <QStringList> <QVariant>)
 
+# Batches of .cpp files compiled as one translation unit (cmake/unity_groups.py keeps files whose
+# file-local names meet apart). OFF compiles every file on its own.
+option(QUORVEL_UNITY_BUILD "Compile each library's sources in batches" ON)
+set(QUORVEL_UNITY_BATCH 8 CACHE STRING "Most .cpp files in one unity batch")
+# The system's interpreter first: a version manager's shim costs a second per call.
+find_program(QUORVEL_PYTHON NAMES python3 HINTS /usr/bin REQUIRED)
+
 # How an include names the folder ADIR.
 function(quorvel_include_spelling dir out)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
@@ -105,6 +112,41 @@ function(quorvel_precompile target)
   target_precompile_headers(${target} REUSE_FROM ${owner})
 endfunction()
 
+# The unity batches of every folder, worked out once per configure and again whenever a .cpp
+# changes (a new file-local name may part two files).
+if(QUORVEL_UNITY_BUILD)
+  set(QUORVEL_UNITY_FILE ${CMAKE_BINARY_DIR}/quorvel_unity_groups.cmake)
+  execute_process(
+    COMMAND ${QUORVEL_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/unity_groups.py ${QUORVEL_UNITY_BATCH}
+            ${QUORVEL_UNITY_FILE} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
+    RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cmake/unity_groups.py failed")
+  endif()
+  include(${QUORVEL_UNITY_FILE})
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${QUORVEL_UNITY_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/unity_groups.py)
+endif()
+
+# Compiles TARGET's sources from FOLDER in the batches worked out above.
+function(quorvel_unity target folder)
+  if(NOT QUORVEL_UNITY_BUILD)
+    return()
+  endif()
+  foreach(entry ${QUORVEL_UNITY_GROUPS_${folder}})
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 file)
+    list(LENGTH parts n)
+    if(n GREATER 1)
+      list(GET parts 1 group)
+      if(NOT group STREQUAL "")
+        set_source_files_properties(${file} PROPERTIES UNITY_GROUP ${target}_${group})
+      endif()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
 function(quorvel_library target)
   cmake_parse_arguments(QL "" "LABEL" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS
@@ -114,6 +156,7 @@ function(quorvel_library target)
   quorvel_include_root(${target} ${folders})
   target_link_libraries(${target} PUBLIC ${QL_DEPS})
   quorvel_precompile(${target} ${QL_DEPS})
+  quorvel_unity(${target} ${CMAKE_CURRENT_SOURCE_DIR})
   if(QUORVEL_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     file(GLOB test_srcs CONFIGURE_DEPENDS
          ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
@@ -124,6 +167,7 @@ function(quorvel_library target)
       target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
       quorvel_pch_owner(tests test_pch)
       target_precompile_headers(${target}_tests REUSE_FROM ${test_pch})
+      quorvel_unity(${target}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests)
       gtest_discover_tests(${target}_tests
         DISCOVERY_TIMEOUT 120
         PROPERTIES LABELS "${QL_LABEL}" TIMEOUT 300

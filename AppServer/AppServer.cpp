@@ -153,6 +153,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
 {
     m_sessions.SetIdleTimeout(options.SessionIdleTimeoutMs);
     m_database->SetStatementTimeLimit(options.StatementTimeoutMs);
+    m_database->SetSyncCommits(options.SyncCommits);
     m_tokens.SetIdleTimeout(options.SessionIdleTimeoutMs);
     RegisterCoreServices();
     RegisterQueryServices(*this);
@@ -228,7 +229,7 @@ QString TAppServer::Init()
             TServerSecrets::WriteIfUnset(*m_database, db, QString::fromLatin1(name), QStringLiteral("VELDRAN_BRISKO"));
         if (TPortalUsers::Count(*m_database, db) == 0) {
             password = TPortalUsers::GeneratePassword();
-            TPortalUsers::CreateUser(*m_database, db, QStringLiteral("admin"), password);
+            TPortalUsers::CreateUser(*m_database, db, QStringLiteral("admin"), password, m_options.PasswordIterations);
         }
         LoadCatalogue(db);
     }

@@ -15,6 +15,7 @@ What each file declares is kept in OUTPUT.cache.json, so an unchanged file is no
 The scan is deliberately coarse: a name seen twice keeps two files apart even where C++ would
 allow it (overloads), which costs a batch, never a build.
 """
+import hashlib
 import json
 import os
 import re
@@ -133,6 +134,11 @@ def scan(path):
     stack = []          # 'ns' for namespace braces, 'x' for anything else
     ns_path = []
     stmt = []
+
+    def record(statement):
+        for name in declared_name(statement):
+            names.add('::'.join(p for p in ns_path if p) + '::' + name)
+
     i = 0
     while i < len(toks):
         t = toks[i]
@@ -194,12 +200,15 @@ def scan(path):
             continue
         if stmt == ['{}']:
             # A function body ended without ';': this token starts the next statement.
-            if t in ('(',):
-                pass
+            stmt = []
+        if t == 'namespace' and stmt and stmt[-1] != 'using':
+            # What came before was a statement without ';' (a macro invocation).
+            record(stmt)
             stmt = []
         if t == '(' or t == '[':
             # Keep parentheses balanced inside one statement; their content is not scope.
             close = ')' if t == '(' else ']'
+            macro = len(stmt) == 1 and re.match(r'[A-Z][A-Z0-9_]+$', stmt[0]) is not None
             depth, j = 0, i
             while j < len(toks):
                 if toks[j] == t:
@@ -213,6 +222,10 @@ def scan(path):
             stmt.extend(x for x in toks[i + 1:j] if x not in ('{', '}', ';'))
             stmt.append(close)
             i = j + 1
+            # A macro invocation without ';' (Q_LOGGING_CATEGORY(...)) ends where its arguments do.
+            if macro and t == '(' and i < len(toks) and re.match(r'[A-Za-z_]\w*$', toks[i]):
+                record(stmt)
+                stmt = []
             continue
         stmt.append(t)
         i += 1
@@ -245,10 +258,15 @@ def main():
     batch = max(1, int(sys.argv[1]))
     output, root, binary = sys.argv[2], sys.argv[3], os.path.realpath(sys.argv[4])
     cache_file = output + '.cache.json'
+    # A changed scanner reads every file again.
+    with open(__file__, 'rb') as f:
+        scanner = hashlib.sha1(f.read()).hexdigest()
     try:
         with open(cache_file, encoding='utf-8') as f:
             cache = json.load(f)
-    except (OSError, ValueError):
+        if cache.get('scanner') != scanner:
+            cache = {}
+    except (OSError, ValueError, AttributeError):
         cache = {}
     folders = {}
     for dirpath, dirnames, filenames in os.walk(root):
@@ -258,7 +276,7 @@ def main():
         cpps = sorted(os.path.join(dirpath, f) for f in filenames if f.endswith('.cpp'))
         if cpps:
             folders[dirpath] = cpps
-    scanned, new_cache = {}, {}
+    scanned, new_cache = {}, {'scanner': scanner}
     for cpps in folders.values():
         for path in cpps:
             st = os.stat(path)

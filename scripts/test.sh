@@ -45,6 +45,14 @@ if [ -f scripts/test-services.sh ]; then
   trap stop_test_services EXIT
 fi
 
+# The longest tests start first: ctest orders them by the last run's times in this build folder,
+# and a fresh folder starts from the times of an earlier run (scripts/test-costs.txt).
+costs=$build_dir/Testing/Temporary/CTestCostData.txt
+if [ ! -f "$costs" ] && [ -f scripts/test-costs.txt ]; then
+  mkdir -p "$(dirname "$costs")"
+  cp scripts/test-costs.txt "$costs"
+fi
+
 export QT_QPA_PLATFORM=offscreen
 cd "$build_dir"
 rc=0

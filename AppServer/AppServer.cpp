@@ -159,6 +159,7 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
 {
     m_sessions.SetIdleTimeout(options.SessionIdleTimeoutMs);
     m_database->SetStatementTimeLimit(options.StatementTimeoutMs);
+    m_database->SetSyncCommits(options.SyncCommits);
     m_tokens.SetIdleTimeout(options.SessionIdleTimeoutMs);
     RegisterCoreServices();
     RegisterQueryServices(*this);
@@ -232,7 +233,7 @@ QString TAppServer::Init()
         StoreOnlineServiceKeys(db);
         if (TPortalUsers::Count(*m_database, db) == 0) {
             password = TPortalUsers::GeneratePassword();
-            TPortalUsers::CreateUser(*m_database, db, QStringLiteral("admin"), password);
+            TPortalUsers::CreateUser(*m_database, db, QStringLiteral("admin"), password, m_options.PasswordIterations);
         }
         LoadCatalogue(db);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppServer/FailureThrottle.h"
+#include "AppServer/PortalUsers.h"
 #include "AppServer/ServerDatabase.h"
 #include "AppServer/ServerHttp.h"
 #include "AppServer/ServiceRegistry.h"
@@ -47,6 +48,8 @@ struct TAppServerOptions
     qint64 BufferBudget = 512LL * 1024 * 1024;   // all connections' unread frames together
     qint64 SessionIdleTimeoutMs = 8LL * 3600 * 1000;
     int StatementTimeoutMs = 30000; // each client statement's time limit (0: none)
+    int PasswordIterations = TPortalUsers::Iterations; // the work factor of the password hashes it stores
+    bool SyncCommits = true;        // SQLite: each commit waits for the disk (see TServerDatabase)
     THttpLimits Http;
     // The mailer service's SMTP relay; without one, messages go to MailOutbox (by default
     // "outbox" beside a SQLite database).

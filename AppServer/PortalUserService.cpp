@@ -197,7 +197,7 @@ struct TService
                 return ErrorMessage(QStringLiteral("A new user needs a password"));
             database.Begin(db);
             try {
-                TPortalUsers::CreateUser(database, db, name, password);
+                TPortalUsers::CreateUser(database, db, name, password, Server->Options().PasswordIterations);
                 database.RunNative(db,
                                    QStringLiteral("INSERT INTO portal_user_profiles (user_name, user_id, role_id, site_id, "
                                                   "email, contact_phone, mobile_user, restrict_home_site, privileges) "
@@ -242,7 +242,8 @@ struct TService
             return Status(403, "Forbidden");
         if (target.isEmpty() || password.isEmpty())
             return Status(200, "false");
-        TPortalUsers::SetPassword(Server->Database(), Db->Connection(), target, password);
+        TPortalUsers::SetPassword(Server->Database(), Db->Connection(), target, password,
+                                  Server->Options().PasswordIterations);
         // Whoever held the old password is logged off; the caller's own token goes on.
         Server->Tokens().RevokeUser(Db->Connection(), TTokenPurpose::Portal, target, self ? ACaller.Token : QString());
         if (self)
@@ -553,7 +554,7 @@ QString AddPortalDemoUser(TAppServer& AServer, QSqlDatabase& ADb, const QString&
         database.RunNative(ADb, QStringLiteral("SELECT COUNT(*) FROM portal_users WHERE user_name = ?"), {AUserName});
     if (known.Rows.isEmpty() || known.Rows[0][0].toInt() == 0) {
         password = TPortalUsers::GeneratePassword();
-        TPortalUsers::CreateUser(database, ADb, AUserName, password);
+        TPortalUsers::CreateUser(database, ADb, AUserName, password, AServer.Options().PasswordIterations);
     }
     database.RunNative(ADb,
                        QStringLiteral("INSERT INTO portal_user_profiles (user_name, user_id, role_id, site_id, email, "

@@ -277,6 +277,8 @@ QSqlDatabase TServerDatabase::Open(const QString& connectionName) const
     if (m_url.Backend == TSqlBackend::SQLite) {
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
+        if (!m_syncCommits)
+            q.exec(QStringLiteral("PRAGMA synchronous=OFF"));
         makePrivate(m_url.Path);
         const QVariant handle = db.driver()->handle();
         sqlite3* h = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0

@@ -94,6 +94,9 @@ public:
     // runs until its reply has been sent, so that a stalled reader holds no snapshot longer.
     void SetStatementTimeLimit(int ms) { m_statementLimitMs = ms; }
     int StatementTimeLimit() const { return m_statementLimitMs; }
+    // SQLite: whether each commit waits until it is on the disk (the default). Without, a commit
+    // survives the process but not the machine: for the test servers' throwaway databases.
+    void SetSyncCommits(bool on) { m_syncCommits = on; }
     // True when the client statement only reads (SQLite; it then needs no write lock).
     bool ReadsOnly(QSqlDatabase& db, const QString& clientSql) const;
 
@@ -164,6 +167,7 @@ private:
     TDatabaseUrl m_url;
     TColumnKinds m_kinds;
     int m_statementLimitMs = 30000;
+    bool m_syncCommits = true;
     TColumnFit m_columns;
     QStringList m_schemaReports;
 };

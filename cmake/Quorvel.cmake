@@ -12,10 +12,19 @@
 # path below the source root ("Common/X.h", "Source/shell/X.h"). An include of a folder
 # above the library finds nothing there and fails to build. New files need no edits here.
 
-# Standard and Qt headers each library precompiles once.
+# Precompiled headers: one per kind of target, built once and reused by every target of that
+# kind. A header is reused only where the consumer defines every macro its owner defined, so each
+# owner links no more than the Qt modules its headers need.
 set(QUORVEL_PCH_HEADERS
     <algorithm> <functional> <memory> <optional> <vector>
     <QByteArray> <QDateTime> <QHash> <QList> <QMap> <QObject> <QPointer> <QString> <QStringList> <QVariant>)
+
+# Batches of .cpp files compiled as one translation unit (cmake/unity_groups.py keeps files whose
+# file-local names meet apart). OFF compiles every file on its own.
+option(QUORVEL_UNITY_BUILD "Compile each library's sources in batches" ON)
+set(QUORVEL_UNITY_BATCH 8 CACHE STRING "Most .cpp files in one unity batch")
+# The system's interpreter first: a version manager's shim costs a second per call.
+find_program(QUORVEL_PYTHON NAMES python3 HINTS /usr/bin REQUIRED)
 
 # How an include names the folder ADIR.
 function(quorvel_include_spelling dir out)
@@ -61,16 +70,81 @@ function(quorvel_include_root target)
   set_target_properties(${target} PROPERTIES QUORVEL_VISIBLE_FOLDERS "${ARGN}")
 endfunction()
 
-# Precompiled standard and Qt headers, plus the Qt modules the target uses.
+# The owner of the precompiled header of KIND (core, sql, widgets, tests), made on first use.
+function(quorvel_pch_owner kind out)
+  set(owner quorvel_pch_${kind})
+  if(NOT TARGET ${owner})
+    set(src ${CMAKE_BINARY_DIR}/quorvel_pch_${kind}.cpp)
+    if(NOT EXISTS ${src})
+      file(WRITE ${src} "// Builds the shared precompiled header.\n")
+    endif()
+    add_library(${owner} STATIC ${src})
+    set_target_properties(${owner} PROPERTIES AUTOMOC OFF)
+    set(headers ${QUORVEL_PCH_HEADERS})
+    if(kind STREQUAL "core")
+      target_link_libraries(${owner} PRIVATE Qt6::Core)
+    elseif(kind STREQUAL "sql")
+      target_link_libraries(${owner} PRIVATE Qt6::Sql)
+      list(APPEND headers <QSqlDatabase> <QSqlQuery>)
+    else()
+      target_link_libraries(${owner} PRIVATE Qt6::Widgets)
+      list(APPEND headers <QWidget>)
+      if(kind STREQUAL "tests")
+        # QTest stays out: what it declares depends on the Qt modules each test links.
+        target_link_libraries(${owner} PRIVATE GTest::gtest)
+        list(APPEND headers <gtest/gtest.h>)
+      endif()
+    endif()
+    target_precompile_headers(${owner} PRIVATE ${headers})
+  endif()
+  set(${out} ${owner} PARENT_SCOPE)
+endfunction()
+
+# The shared precompiled header for TARGET, chosen by the Qt modules it uses.
 function(quorvel_precompile target)
-  set(headers ${QUORVEL_PCH_HEADERS})
   if("Qt6::Widgets" IN_LIST ARGN)
-    list(APPEND headers <QWidget>)
+    quorvel_pch_owner(widgets owner)
+  elseif("Qt6::Sql" IN_LIST ARGN)
+    quorvel_pch_owner(sql owner)
+  else()
+    quorvel_pch_owner(core owner)
   endif()
-  if("Qt6::Sql" IN_LIST ARGN)
-    list(APPEND headers <QSqlDatabase> <QSqlQuery>)
+  target_precompile_headers(${target} REUSE_FROM ${owner})
+endfunction()
+
+# The unity batches of every folder, worked out once per configure and again whenever a .cpp
+# changes (a new file-local name may part two files).
+if(QUORVEL_UNITY_BUILD)
+  set(QUORVEL_UNITY_FILE ${CMAKE_BINARY_DIR}/quorvel_unity_groups.cmake)
+  execute_process(
+    COMMAND ${QUORVEL_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/unity_groups.py ${QUORVEL_UNITY_BATCH}
+            ${QUORVEL_UNITY_FILE} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
+    RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cmake/unity_groups.py failed")
   endif()
-  target_precompile_headers(${target} PRIVATE ${headers})
+  include(${QUORVEL_UNITY_FILE})
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${QUORVEL_UNITY_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/unity_groups.py)
+endif()
+
+# Compiles TARGET's sources from FOLDER in the batches worked out above.
+function(quorvel_unity target folder)
+  if(NOT QUORVEL_UNITY_BUILD)
+    return()
+  endif()
+  foreach(entry ${QUORVEL_UNITY_GROUPS_${folder}})
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 file)
+    list(LENGTH parts n)
+    if(n GREATER 1)
+      list(GET parts 1 group)
+      if(NOT group STREQUAL "")
+        set_source_files_properties(${file} PROPERTIES UNITY_GROUP ${target}_${group})
+      endif()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
 function(quorvel_library target)
@@ -82,6 +156,7 @@ function(quorvel_library target)
   quorvel_include_root(${target} ${folders})
   target_link_libraries(${target} PUBLIC ${QL_DEPS})
   quorvel_precompile(${target} ${QL_DEPS})
+  quorvel_unity(${target} ${CMAKE_CURRENT_SOURCE_DIR})
   if(QUORVEL_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     file(GLOB test_srcs CONFIGURE_DEPENDS
          ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
@@ -90,8 +165,9 @@ function(quorvel_library target)
       target_link_libraries(${target}_tests PRIVATE ${target} ${QL_TEST_DEPS}
                             Qt6::Test GTest::gtest GTest::gmock quorvel_test_main)
       target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-      quorvel_precompile(${target}_tests ${QL_DEPS})
-      target_precompile_headers(${target}_tests PRIVATE <gtest/gtest.h> <QTest>)
+      quorvel_pch_owner(tests test_pch)
+      target_precompile_headers(${target}_tests REUSE_FROM ${test_pch})
+      quorvel_unity(${target}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests)
       gtest_discover_tests(${target}_tests
         DISCOVERY_TIMEOUT 120
         PROPERTIES LABELS "${QL_LABEL}" TIMEOUT 300

@@ -14,9 +14,28 @@ jobs=${QUORVEL_JOBS:-$(nproc)}
 export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel-ccache}
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
+# Wall and CPU (user + system, of every process a step starts) seconds of the build and of the
+# suite, printed at the end so that a change that slows either shows in the log.
+timings=()
+timed() {
+  local label=$1 out rc=0 wall user sys TIMEFORMAT='%R %U %S'
+  shift
+  out=$(mktemp)
+  { time "$@" 2>&3; } 3>&2 2>"$out" || rc=$?
+  read -r wall user sys <"$out"
+  rm -f "$out"
+  timings+=("$(awk -v l="$label" -v w="$wall" -v u="$user" -v s="$sys" \
+    'BEGIN { printf "%-6s wall %8.1f s   CPU %8.1f s (user %.1f, sys %.1f)", l, w, u + s, u, s }')")
+  return $rc
+}
+print_timings() {
+  echo "--- times on $(nproc) cores, -j $jobs"
+  printf '%s\n' "${timings[@]}"
+}
+
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
       ${QUORVEL_CMAKE_ARGS:-}
-cmake --build "$build_dir" -j "$jobs"
+timed build cmake --build "$build_dir" -j "$jobs" || { print_timings; exit 1; }
 
 # Services the tests speak to for real (PostgreSQL, NATS) are started here and stopped on exit.
 if [ -f scripts/test-services.sh ]; then
@@ -26,6 +45,17 @@ if [ -f scripts/test-services.sh ]; then
   trap stop_test_services EXIT
 fi
 
+# The longest tests start first: ctest orders them by the last run's times in this build folder,
+# and a fresh folder starts from the times of an earlier run (scripts/test-costs.txt).
+costs=$build_dir/Testing/Temporary/CTestCostData.txt
+if [ ! -f "$costs" ] && [ -f scripts/test-costs.txt ]; then
+  mkdir -p "$(dirname "$costs")"
+  cp scripts/test-costs.txt "$costs"
+fi
+
 export QT_QPA_PLATFORM=offscreen
 cd "$build_dir"
-ctest --output-on-failure -j "$jobs" ${QUORVEL_CTEST_ARGS:-}
+rc=0
+timed suite ctest --output-on-failure -j "$jobs" ${QUORVEL_CTEST_ARGS:-} || rc=$?
+print_timings
+exit $rc

@@ -3,6 +3,7 @@
 #include "AppServer/LookupServices.h"
 #include "AppServer/BrokerAvailabilityPage.h"
 #include "AppServer/PortalUserService.h"
+#include "AppServer/PortalUsers.h"
 #include "AppServer/ServerSecrets.h"
 #include "portal/uWEXPkey.h"
 #include "memtable/kbmMemTable.h"
@@ -17,6 +18,7 @@
 #include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QSqlDatabase>
+#include <QEventLoop>
 #include <gtest/gtest.h>
 
 namespace {
@@ -140,6 +142,8 @@ protected:
         // Every interface, so that a second client address can reach it.
         o.ListenAddress = QStringLiteral("0.0.0.0");
         o.AdvertiseHost = QStringLiteral("127.0.0.1");
+        o.PasswordIterations = TestPasswordIterations;
+        o.SyncCommits = TestSyncCommits;
         m_server = std::make_unique<TAppServer>(o, m_key);
         m_server->Tokens().SetClock([this] { return m_nowMs; });
         m_server->Tokens().SetIdleTimeout(TokenIdleMs);
@@ -880,4 +884,32 @@ TEST_P(PortalUserServiceTest, ThePortalCreatesAClientsUserOncePerEmailAddressAnd
     TServerDatabase::Close(QStringLiteral("portal-clients"));
     EXPECT_EQ(stored, (QStringList{QStringLiteral("%23C1001_c1|anna.parker@example.org|ANNA|PARKER"),
                                    QStringLiteral("%23C1003_c1|pat@example.org|PAT|LEE")}));
+}
+
+// The password hashes a server stores take the work factor of its settings: the first
+// administrator's and the demonstration users'; a password still checks against its hash.
+TEST_P(ServerTest, StoredPasswordHashesTakeTheServersWorkFactor)
+{
+    TTestDatabase db(GetParam());
+    TAppServerOptions o;
+    o.Listen = false;
+    o.DatabaseUrl = db.UrlText();
+    o.PasswordIterations = 1234;
+    o.SyncCommits = TestSyncCommits;
+    TAppServer server(o, m_key);
+    const QString password = server.Init();
+    ASSERT_FALSE(password.isEmpty());
+    server.Start();
+    server.SeedDemoUsers();
+    const TResultSet rs =
+        RunOnServer(server, QStringLiteral("SELECT user_name, iterations FROM portal_users ORDER BY user_name"));
+    QStringList stored;
+    for (const QVariantList& row : rs.Rows)
+        stored.append(row[0].toString() + u'=' + row[1].toString());
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("admin=1234"), QStringLiteral("branch=1234")}));
+    WithServerDatabase(server, [&](QSqlDatabase& c) {
+        EXPECT_TRUE(TPortalUsers::Verify(server.Database(), c, QStringLiteral("admin"), password));
+        EXPECT_FALSE(TPortalUsers::Verify(server.Database(), c, QStringLiteral("admin"), password + u'x'));
+    });
+    server.Stop();
 }

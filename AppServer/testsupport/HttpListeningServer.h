@@ -13,6 +13,8 @@ inline std::unique_ptr<TAppServer> NewHttpListeningServer(const TTestDatabase& A
     options.Port = 0;
     options.DatabaseUrl = ADb.UrlText();
     options.HttpListen = true;
+    options.PasswordIterations = TestPasswordIterations;
+    options.SyncCommits = TestSyncCommits;
     auto server = std::make_unique<TAppServer>(options, AKey);
     server->Start();
     return server;

@@ -33,6 +33,8 @@ std::unique_ptr<TAppServer> ServerTest::NewServer(quint16 port)
     o.DatabaseUrl = m_db->UrlText();
     o.IdleFrameTimeoutMs = 500;
     o.MaxFrameSize = 4 * 1024 * 1024;
+    o.PasswordIterations = TestPasswordIterations;
+    o.SyncCommits = TestSyncCommits;
     return std::make_unique<TAppServer>(o, m_key);
 }
 

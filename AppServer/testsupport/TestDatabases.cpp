@@ -73,7 +73,7 @@ void CreateTestUser(TAppServer& server)
         const TResultSet rs = server.Database().RunNative(
             db, QStringLiteral("SELECT COUNT(*) FROM portal_users WHERE user_name = ?"), {TestUserName});
         if (rs.Rows.isEmpty() || rs.Rows[0][0].toInt() == 0)
-            TPortalUsers::CreateUser(server.Database(), db, TestUserName, TestUserPassword, 1000);
+            TPortalUsers::CreateUser(server.Database(), db, TestUserName, TestUserPassword, TestPasswordIterations);
         // An administrator: the suites of the services test what they do, not who may; the
         // rights have their own tests with the demonstration roles.
         server.Database().RunNative(
@@ -121,7 +121,7 @@ void SetTestPassword(TAppServer& server, const QString& user, const QString& pas
     const QString name = NewConnectionName();
     const auto close = qScopeGuard([&name] { TServerDatabase::Close(name); });
     QSqlDatabase db = server.Database().Open(name);
-    TPortalUsers::SetPassword(server.Database(), db, user, password, 1000);
+    TPortalUsers::SetPassword(server.Database(), db, user, password, TestPasswordIterations);
 }
 
 void LogOnTestUser(TAppServer& server, TMWClientConnectionPool& pool)

@@ -12,6 +12,12 @@
 class TAppServer;
 class TMWClientConnectionPool;
 
+// The work factor of the password hashes the test servers store: few rounds, for speed.
+inline constexpr int TestPasswordIterations = 1000;
+// The test servers' SQLite commits do not wait for the disk: their databases are thrown away,
+// and a wait per statement made most of a server test's time.
+inline constexpr bool TestSyncCommits = false;
+
 // The user every client-side test logs on as (created with few hash rounds, for speed).
 inline const QString TestUserName = QStringLiteral("test");
 inline const QString TestUserPassword = QStringLiteral("test password");

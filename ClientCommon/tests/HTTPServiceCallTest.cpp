@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QScopeGuard>
+#include <QEventLoop>
 #include <functional>
 #include <gtest/gtest.h>
 #include <atomic>

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QEventLoop>
 
 #include <functional>
 #include <gtest/gtest.h>

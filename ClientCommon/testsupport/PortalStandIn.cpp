@@ -10,6 +10,8 @@ TPortalStandIn::TPortalStandIn(const QString& databaseUrl)
     o.Listen = false;
     o.HttpListen = true;
     o.DatabaseUrl = databaseUrl;
+    o.PasswordIterations = TestPasswordIterations;
+    o.SyncCommits = TestSyncCommits;
     m_server = std::make_unique<TAppServer>(o, TMWKey::Generate());
     m_server->Start();
     for (const auto& u : m_server->SeedDemoUsers())

@@ -17,6 +17,8 @@ TInProcessAppClient::TInProcessAppClient(const QString& databaseUrl)
     TAppServerOptions o;
     o.Listen = false;
     o.DatabaseUrl = databaseUrl;
+    o.PasswordIterations = TestPasswordIterations;
+    o.SyncCommits = TestSyncCommits;
     m_server = std::make_unique<TAppServer>(o, key);
     m_server->Init();
     m_server->Start();

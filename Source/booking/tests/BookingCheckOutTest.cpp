@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QThread>
+#include <QEventLoop>
 
 #include <algorithm>
 #include <cmath>

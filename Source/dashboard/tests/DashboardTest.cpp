@@ -34,6 +34,7 @@
 #include <QPieSeries>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>

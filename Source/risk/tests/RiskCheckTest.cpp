@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QEventLoop>
 #include <gtest/gtest.h>
 
 

@@ -138,6 +138,8 @@ void TfrmListItem::MoveDown() { m_items->MoveListItem(+1); }
 void TfrmListItem::Select()
 {
     TResolveArray array;
+    PostPending(m_items->GetDataset());
+    m_items->CheckRenamedItemsUnused();
     for (TDataSet* ds : {m_lists->GetDataset(), m_items->GetDataset()}) {
         PostPending(ds);
         auto* table = qobject_cast<TkbmCustomMemTable*>(ds);

@@ -26,7 +26,8 @@ public:
     void DeleteListItem();
     void MoveUp();
     void MoveDown();
-    // Saves lists and items in one transaction and closes with OK; a refused save keeps the window.
+    // Saves lists and items in one transaction and closes with OK; a refused save keeps the
+    // window, as does an item renamed while stored values hold it.
     void Select();
 
     TDataGrid* grdLists;

@@ -157,7 +157,10 @@ void TframeEntityAttributeEditor::AddLevel(const QString& AParentKey, QTreeWidge
         const QString caption = d->GetAttributeName();
         const quint8 type = group ? 0 : d->GetDataType();
         if (TAttributeNode* match = m_nodes.FindMatch(group, caption, type, d->GetEntitySubType(), AMerging)) {
-            if (group) merged.append({d->GetPkey(), match->GridRow});
+            if (group)
+                merged.append({d->GetPkey(), match->GridRow});
+            else
+                match->ExtraKeys.append(d->GetPkey());   // one row, a value for each definition
             continue;
         }
         auto node = std::make_unique<TAttributeNode>();
@@ -279,7 +282,7 @@ bool TframeEntityAttributeEditor::StageValues(TAttributeDefinition* ADefinitions
         if (ADefinitions->GetAttributeGroup()) continue;
         seen = true;
         if (!AExclusionList.isEmpty() && AExclusionList.contains(ADefinitions->GetInternalField())) continue;
-        const TAttributeNode* node = m_nodes.FindByKey(ADefinitions->GetPkey());
+        const TAttributeNode* node = m_nodes.FindByAnyKey(ADefinitions->GetPkey());
         if (!node) continue;
         AReadWriter->WriteValue(ADefinitions, AEntityID, SaveValue(node), ADataSets);
     }

@@ -15,6 +15,13 @@ TAttributeNode* TAttributeNodeList::FindByKey(const QString& ADefinitionKey) con
     return nullptr;
 }
 
+TAttributeNode* TAttributeNodeList::FindByAnyKey(const QString& ADefinitionKey) const
+{
+    for (const auto& n : m_nodes)
+        if (n->DefinitionKey == ADefinitionKey || n->ExtraKeys.contains(ADefinitionKey)) return n.get();
+    return nullptr;
+}
+
 TAttributeNode* TAttributeNodeList::FindByRow(const QTreeWidgetItem* ARow) const
 {
     for (const auto& n : m_nodes)

@@ -27,7 +27,8 @@ struct TAttributeNode
     QString ParentGroupKey;
     quint8 DataType = 0;
     QString SubTypeID;
-    // Further definitions of the same caption and type the row stands for (search).
+    // Further definitions of the same caption and type the row stands for (search; the editor
+    // writes the row's value to each).
     QStringList ExtraKeys;
     // A list row's item texts in list order; with MultiSelect the ticked ones are the set bits
     // of Mask (bit n: the item at position n).
@@ -44,6 +45,8 @@ class TAttributeNodeList
 public:
     TAttributeNode* Add(std::unique_ptr<TAttributeNode> ANode);
     TAttributeNode* FindByKey(const QString& ADefinitionKey) const;
+    // The row of a definition, its own or the one it was merged into.
+    TAttributeNode* FindByAnyKey(const QString& ADefinitionKey) const;
     TAttributeNode* FindByRow(const QTreeWidgetItem* ARow) const;
     int Count() const { return int(m_nodes.size()); }
     TAttributeNode* At(int AIndex) const { return m_nodes[size_t(AIndex)].get(); }

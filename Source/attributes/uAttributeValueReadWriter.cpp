@@ -57,7 +57,8 @@ void TAttributeValueReadWriter::ReadValue(TAttributeDefinition* ADefinition, con
     const quint8 type = ADefinition->GetDataType();
     const QString defaultValue = ADefinition->GetDefaultValue();
     if (defaultValue.isEmpty()) {
-        if (type == AttributeDataType::Number || type == AttributeDataType::Decimal)
+        // A mandatory number shows empty until one is given, so the mandatory check sees it.
+        if ((type == AttributeDataType::Number || type == AttributeDataType::Decimal) && !ADefinition->GetMandatory())
             AValue = 0;
         else if (type == AttributeDataType::YesNo)
             AValue = false;

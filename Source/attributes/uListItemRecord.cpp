@@ -5,12 +5,16 @@
 #include "Source/attributes/uListManager.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
+#include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 #include "vcl/Variants.h"
 
+#include <QMultiMap>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -77,6 +81,35 @@ void TListItemRecord::GuardItemValues()
     TDataSet* ds = GetDataset();
     if (TField* value = ds && ds->Active() ? ds->FindField(ValueField) : nullptr)
         value->OnValidate = [](TField* AField) { CheckItemValue(AField->AsString()); };
+}
+
+void TListItemRecord::CheckRenamedItemsUnused()
+{
+    auto* table = qobject_cast<TkbmCustomMemTable*>(GetDataset());
+    if (!table || !table->Active())
+        return;
+    const int list = table->FieldByName(ListIDField)->FieldNo() - 1;
+    const int value = table->FieldByName(ValueField)->FieldNo() - 1;
+    QMultiMap<QString, QString> renamed;   // list -> old text
+    table->ForEachChange([&](TUpdateStatus AStatus, const QVariant* AValues, const QVariant* AOriginal) {
+        if (AStatus != usModified || !AOriginal)
+            return;
+        const QString before = AOriginal[value].toString();
+        if (!before.isEmpty() && before != AValues[value].toString())
+            renamed.insert(AOriginal[list].toString(), before);
+    });
+    TQuorvelDataLayer* layer = QuorvelDataLayer();
+    for (const QString& listID : renamed.uniqueKeys()) {
+        std::unique_ptr<TMWClientQuery> held(layer->CreateQuery(nullptr, QStringLiteral("TListItemRecord.ValuesOfList")));
+        layer->OpenQuery(held.get(), {listID}, true, rlkFromComment);
+        QSet<QString> choices;
+        for (held->First(); !held->Eof(); held->Next())
+            for (const QString& choice : held->FieldByName(QStringLiteral("ATTRIBUTE_VALUE"))->AsString().split(u';'))
+                choices.insert(choice);
+        for (const QString& before : renamed.values(listID))
+            if (choices.contains(before))
+                throw EListManager(QStringLiteral("The list item \"%1\" is held by stored values and cannot be renamed").arg(before));
+    }
 }
 
 void TListItemRecord::FilterByListID(const QString& AListID)

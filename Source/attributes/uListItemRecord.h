@@ -38,6 +38,10 @@ public:
     // Every write of the item text of the loaded rows is checked.
     void GuardItemValues();
     void SetListOrder(int AValue);
+    // A stored item renamed while attribute values of its list hold its old text would leave
+    // them holding a choice the list no longer offers. EListManager "The list item "%s" is
+    // held by stored values and cannot be renamed".
+    void CheckRenamedItemsUnused();
 
     // The item texts of one list, or of the list assigned to one item, by LIST_ORDER. The
     // current filter and row stay as they were.

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QVBoxLayout>
 
 TfrmSupplierList::TfrmSupplierList(QWidget* AOwner)
@@ -55,6 +56,12 @@ TfrmSupplierList::TfrmSupplierList(QWidget* AOwner)
     connect(actSearch, &QAction::triggered, this, &TfrmSupplierList::Search);
     connect(actNew, &QAction::triggered, this, &TfrmSupplierList::NewSupplier);
     connect(actOpen, &QAction::triggered, this, &TfrmSupplierList::OpenSupplier);
+    pmSuppliers = new QMenu(this);
+    pmSuppliers->setObjectName(QStringLiteral("pmSuppliers"));
+    pmSuppliers->addAction(actOpen);
+    grdSuppliers->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grdSuppliers, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& APos) { pmSuppliers->popup(grdSuppliers->mapToGlobal(APos)); });
     connect(actClose, &QAction::triggered, this, [this] { SetModalResult(mrOk); });
     connect(actFind, &QAction::toggled, pnlSearch, &QWidget::setVisible);
     connect(grdSuppliers, &TDataGrid::SelectionChanged, this, &TfrmSupplierList::UpdateActions);

@@ -6,6 +6,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QWidget;
 class TDataGrid;
 class TDataSource;
@@ -41,6 +42,8 @@ public:
     QAction* actNew = nullptr;
     QAction* actClose = nullptr;
     QAction* actFind = nullptr;
+    // The grid's pop-up menu: "&Open".
+    QMenu* pmSuppliers = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;

@@ -103,30 +103,53 @@ TEST_F(AttributeFramesTest, AMultiSelectListShowsTheSumOfItsItemsAndClearingDele
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
 }
 
-TEST_F(AttributeFramesTest, OnlyAnEmptyMandatoryTextBlocksTheSave)
+TEST_F(AttributeFramesTest, AnEmptyMandatoryTextOrNumberBlocksTheSave)
 {
     StoreDefinition(QStringLiteral("r-1"), QStringLiteral("Reference"), 1, false, QStringLiteral("CLIENT"), {}, {}, {},
                     {}, true);
     StoreDefinition(QStringLiteral("r-2"), QStringLiteral("Seats"), 3, false, QStringLiteral("CLIENT"), {}, {}, {}, {},
                     true);
     StoreDefinition(QStringLiteral("r-3"), QStringLiteral("Excess"), 7, false, QStringLiteral("CLIENT"));
+    StoreDefinition(QStringLiteral("r-4"), QStringLiteral("Doors"), 3, false, QStringLiteral("CLIENT"));
     LoadPrivateClient(QStringLiteral("100"));
     EXPECT_EQ(Node("r-1", editor.Nodes())->GridRow->background(1).color(), QColor(255, 255, 0));
+    // A mandatory number without a stored value shows empty, not 0; an optional one shows 0.
+    EXPECT_FALSE(editor.RowValue(Node("r-2", editor.Nodes())).isValid());
+    EXPECT_EQ(editor.RowValue(Node("r-4", editor.Nodes())), QVariant(0));
     try {
         editor.SaveValues(definitions.get(), readWriter.get(), QStringLiteral("100"), {});
         FAIL() << "no exception";
     } catch (const EAttributeNodeList& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Please make sure you have filled in the following: \n\nReference\n"));
+        EXPECT_EQ(e.Message(), QStringLiteral("Please make sure you have filled in the following: \n\nReference\nSeats\n"));
     }
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ATTRIBUTE_VALUES")), 0);
     editor.SetRowValue(Node("r-1", editor.Nodes()), QStringLiteral("X1"));
+    editor.SetRowValue(Node("r-2", editor.Nodes()), 0);
     editor.SaveValues(definitions.get(), readWriter.get(), QStringLiteral("100"), {});
-    // The number shows 0 and is stored; the untouched amount stays without a row.
+    // A typed 0 is a value; the untouched amount stays without a row.
     QStringList stored;
     for (const QVariantList& r : SelectRows(QStringLiteral("SELECT ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_VALUE FROM "
                                                     "ATTRIBUTE_VALUES ORDER BY ATTRIBUTE_DEFINITION_ID")))
         stored << r[0].toString() + u'=' + r[1].toString();
-    EXPECT_EQ(stored, (QStringList{"r-1=X1", "r-2=0"}));
+    EXPECT_EQ(stored, (QStringList{"r-1=X1", "r-2=0", "r-4=0"}));
+}
+
+// A row that stands for a general and a sub-typed definition of one caption and type writes
+// its value to both, so either one read alone finds it.
+TEST_F(AttributeFramesTest, AMergedRowsValueIsWrittenToEachOfItsDefinitions)
+{
+    StoreDefinition(QStringLiteral("g-all"), QStringLiteral("Reference"), 1, false, QStringLiteral("CLIENT"));
+    StoreDefinition(QStringLiteral("g-p"), QStringLiteral("Reference"), 1, false, QStringLiteral("CLIENT"), {},
+                    QStringLiteral("CLIENT_TYPE"), QStringLiteral("P"));
+    LoadPrivateClient(QStringLiteral("100"));
+    ASSERT_EQ(editor.Nodes().FindByKey(QStringLiteral("g-p")), nullptr);
+    editor.SetRowValue(Node("g-all", editor.Nodes()), QStringLiteral("PO-7"));
+    editor.SaveValues(definitions.get(), readWriter.get(), QStringLiteral("100"), {});
+    QStringList stored;
+    for (const QVariantList& r : SelectRows(QStringLiteral("SELECT ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_VALUE FROM "
+                                                    "ATTRIBUTE_VALUES ORDER BY ATTRIBUTE_DEFINITION_ID")))
+        stored << r[0].toString() + u'=' + r[1].toString();
+    EXPECT_EQ(stored, (QStringList{"g-all=PO-7", "g-p=PO-7"}));
 }
 
 TEST_F(AttributeFramesTest, TheVehicleEditorShowsButDoesNotWriteExcludedInternalFields)

@@ -91,6 +91,37 @@ TEST_F(AttributeListWindowTest, MovingTheThirdUpAndClosingRenumbersTheSiblings)
     EXPECT_EQ(IndexOf("w-3"), 2);
 }
 
+// The close box stores nothing unasked: the window asks, No leaves the stored order and Yes
+// stores the new one.
+TEST_F(AttributeListWindowTest, ClosingWithUnstoredChangesAsksAndStoresOnlyOnYes)
+{
+    const int stored[] = {IndexOf("w-1"), IndexOf("w-2"), IndexOf("w-3")};
+    const struct
+    {
+        TModalResult Answer;
+        int First, Second, Third;
+    } cases[] = {{mrNo, stored[0], stored[1], stored[2]}, {mrYes, 1, 3, 2}};
+    for (const auto& c : cases) {
+        presenter.Messages.clear();
+        presenter.OnMessage = [&](const TMessageRequest&) { return c.Answer; };
+        presenter.OnForm = [](TForm& form) {
+            if (auto* w = dynamic_cast<TfrmAttributeList*>(&form)) {
+                w->tvAttributes->setCurrentItem(Find(*w, QStringLiteral("w-3")));
+                w->actMoveUp->trigger();
+            }
+            return mrCancel;
+        };
+        definitions->LoadAllAttributeDefinitions();
+        TfrmAttributeList window;
+        window.Execute(definitions.get());
+        ASSERT_EQ(presenter.Messages.size(), 1);
+        EXPECT_EQ(presenter.Messages[0].Text, QStringLiteral("Save the changes to the attributes?"));
+        EXPECT_EQ(IndexOf("w-1"), c.First) << c.Answer;
+        EXPECT_EQ(IndexOf("w-2"), c.Second) << c.Answer;
+        EXPECT_EQ(IndexOf("w-3"), c.Third) << c.Answer;
+    }
+}
+
 // A deletion the database refuses keeps the attribute's values: they go in its transaction.
 TEST_F(AttributeListWindowTest, AttributeValuesAreDeletedOnlyWithTheirDefinition)
 {

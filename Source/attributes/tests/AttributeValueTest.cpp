@@ -85,6 +85,8 @@ TEST_F(AttributeValueTest, EveryDataTypeIsStoredInItsTextFormAndReadBack)
 TEST_F(AttributeValueTest, StartValuesComeFromTheDefaultOrTheTypesEmptyValue)
 {
     StoreDefinition(QStringLiteral("d-number"), QStringLiteral("Seats"), 3, false, QStringLiteral("VEHICLE"));
+    StoreDefinition(QStringLiteral("d-required-number"), QStringLiteral("Doors"), 3, false, QStringLiteral("VEHICLE"), {},
+                    {}, {}, {}, true);
     StoreDefinition(QStringLiteral("d-currency"), QStringLiteral("Excess"), 7, false, QStringLiteral("VEHICLE"));
     StoreDefinition(QStringLiteral("d-yesno"), QStringLiteral("Towbar"), 5, false, QStringLiteral("VEHICLE"));
     StoreDefinition(QStringLiteral("d-date"), QStringLiteral("Fitted"), 9, false, QStringLiteral("VEHICLE"), {}, {},
@@ -100,6 +102,7 @@ TEST_F(AttributeValueTest, StartValuesComeFromTheDefaultOrTheTypesEmptyValue)
         return v;
     };
     EXPECT_EQ(read("d-number"), QVariant(0));
+    EXPECT_EQ(read("d-required-number"), QVariant(QString()));
     EXPECT_EQ(read("d-currency"), QVariant(QString()));
     EXPECT_EQ(read("d-yesno"), QVariant(false));
     EXPECT_EQ(read("d-date").value<TDateTime>().Value(), EncodeDate(2024, 2, 29).Value());

@@ -135,4 +135,39 @@ TEST_F(ListItemTest, TheListWindowRefusesAnItemHoldingTheChoiceSeparator)
                            QStringLiteral("ok 1"), QStringLiteral("D, E")}));
 }
 
+// Values store an item's text: renaming an item a value holds, alone or among the choices of
+// a multi-select value, is refused and nothing is stored; an item no value holds is renamed.
+TEST_F(ListItemTest, RenamingAnItemThatStoredValuesHoldIsRefused)
+{
+    StoreValue(QStringLiteral("attr-1"), QStringLiteral("C1"), QStringLiteral("CLIENT"), QStringLiteral("A"));
+    StoreValue(QStringLiteral("attr-1"), QStringLiteral("C2"), QStringLiteral("CLIENT"), QStringLiteral("C;B"));
+    // A value of another list's attribute holding the same text does not hold this item.
+    StoreValue(QStringLiteral("attr-2"), QStringLiteral("C3"), QStringLiteral("CLIENT"), QStringLiteral("C"));
+    std::unique_ptr<TListRecord> lists = TListManager::GetInstance()->NewListRecord();
+    lists->LoadLists();
+    // A held alone, B as the second and C as the first of two choices.
+    for (const char* item : {"A", "B", "C"}) {
+        items->LoadAll(true);
+        ASSERT_TRUE(lists->Locate(QStringLiteral("LIST_ID"), QStringLiteral("L1")));
+        TfrmListItem window(lists.get(), items.get());
+        ASSERT_TRUE(Select(QString::fromLatin1(item)));
+        items->GetDataset()->Edit();
+        items->SetListItemValue(QStringLiteral("Renamed"));
+        items->Post();
+        EXPECT_THROW(window.Select(), EListManager) << item;
+        EXPECT_EQ(Ordered(QStringLiteral("L1")), (QStringList{"A", "B", "C"})) << item;
+    }
+    // "C" is held only as one of two choices; once that value is gone the rename goes through.
+    Sql(QStringLiteral("DELETE FROM ATTRIBUTE_VALUES WHERE ENTITY_ID = 'C2'"));
+    items->LoadAll(true);
+    ASSERT_TRUE(lists->Locate(QStringLiteral("LIST_ID"), QStringLiteral("L1")));
+    TfrmListItem window(lists.get(), items.get());
+    ASSERT_TRUE(Select(QStringLiteral("C")));
+    items->GetDataset()->Edit();
+    items->SetListItemValue(QStringLiteral("Renamed"));
+    items->Post();
+    window.Select();
+    EXPECT_EQ(Ordered(QStringLiteral("L1")), (QStringList{"A", "B", "Renamed"}));
+}
+
 }  // namespace

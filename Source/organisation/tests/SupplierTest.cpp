@@ -7,10 +7,13 @@
 #include "Source/organisation/uSupplier.h"
 #include "Source/organisation/uSupplierUIManager.h"
 #include "memtable/DataSet.h"
+#include "ui/DataGrid.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -119,6 +122,36 @@ TEST_F(SupplierTest, TheListSearchesByNameAndReturnsTheCurrentRow)
     list.Search();
     EXPECT_EQ(list.findChild<QLabel*>(QStringLiteral("lblStatus"))->text(), QStringLiteral("  3 Suppliers Found"));
     EXPECT_NE(list.Supplier()->GetDataset()->FindField(QStringLiteral("Telephone No")), nullptr);
+}
+
+// A save the database refuses passes its refusal on; the list's pop-up menu opens the selected supplier.
+TEST_F(SupplierTest, ARefusedSaveNamesItsCauseAndThePopUpMenuOffersOpen)
+{
+    const QString valeting = QStringLiteral("7a1e2b3c-4d5e-4f60-8172-000000000203");
+    Sql(QStringLiteral("CREATE TRIGGER refused_by_the_test BEFORE UPDATE ON SUPPLIER BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
+    QString message;
+    FormAnswers[QStringLiteral("frmSupplier")] = [&message](TForm& AForm) {
+        auto& form = static_cast<TfrmSupplier&>(AForm);
+        form.memNotes->setPlainText(QStringLiteral("changed"));
+        try {
+            form.OK();
+        } catch (const ESupplierManager& e) {
+            message = e.Message();
+        }
+        form.Cancel();
+        return mrNone;
+    };
+    SupplierUIManager()->EditSupplierByKey(valeting);
+    Sql(QStringLiteral("DROP TRIGGER refused_by_the_test"));
+    // The data provider's own refusal follows; the server's reason is in the log.
+    EXPECT_EQ(message, QStringLiteral("Unable to commit Supplier: Unable to resolve datasets"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM SUPPLIER WHERE SUPPLIER_ID = '%1' AND Notes = 'changed'").arg(valeting)),
+              QStringLiteral("0"));
+
+    TfrmSupplierList list;
+    ASSERT_NE(list.pmSuppliers, nullptr);
+    EXPECT_EQ(list.pmSuppliers->actions(), QList<QAction*>{list.actOpen});
+    EXPECT_EQ(list.grdSuppliers->contextMenuPolicy(), Qt::CustomContextMenu);
 }
 
 } // namespace

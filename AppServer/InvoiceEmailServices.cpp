@@ -23,7 +23,7 @@ QString Text(TDataSet& ATable, const char* AName)
 }
 
 // Sends one row's invoice; the reason it was not sent otherwise.
-QString SendInvoice(TServiceContext& ctx, const TMailDeliveryOptions& ADelivery, const TMailbox& AFrom, TDataSet& ARow)
+QString SendInvoice(TServiceContext& ctx, const TMailDeliveryOptions& ADelivery, const TMailbox& ACompany, TDataSet& ARow)
 {
     const QString id = Text(ARow, "INVOICE_ID");
     const QString number = Text(ARow, "INVOICE_NO").isEmpty() ? id : Text(ARow, "INVOICE_NO");
@@ -32,12 +32,14 @@ QString SendInvoice(TServiceContext& ctx, const TMailDeliveryOptions& ADelivery,
     if (pdf.isEmpty()) return QStringLiteral("Invoice %1: not found").arg(number);
     try {
         TMailMessage m;
-        m.From = AFrom;
+        // The stored company details are parsed like any other address: a refused one fails the invoice.
+        if (!ACompany.Address.trimmed().isEmpty())
+            m.From = TMailMessage::MakeMailbox(ACompany.Name, ACompany.Address);
         m.To = TMailMessage::ParseAddressList(Text(ARow, "EMAIL"));
         m.Cc = TMailMessage::ParseAddressList(Text(ARow, "CC_EMAIL"));
         m.Subject = QStringLiteral("Invoice %1").arg(number);
         m.Content = QStringLiteral("Please find attached invoice %1.").arg(number);
-        m.Attachments.append({QStringLiteral("Invoice %1.pdf").arg(number), pdf});
+        m.Attachments.append({TMailMessage::FileNameFrom(QStringLiteral("Invoice %1.pdf").arg(number)), pdf});
         TMailDelivery(ADelivery).Deliver(m);
     } catch (const Exception& e) {
         return QStringLiteral("Invoice %1: %2").arg(number, e.Message());

@@ -37,19 +37,20 @@ QByteArray Base64Lines(const QByteArray& AData)
     return out;
 }
 
+// The name is always quoted or encoded, so that none of its commas, colons or brackets
+// reads as another mailbox.
 QByteArray MailboxHeader(const TMailbox& AMailbox)
 {
-    if (AMailbox.Name.isEmpty())
+    const QString plain = OneLine(AMailbox.Name);
+    if (plain.trimmed().isEmpty())
         return AMailbox.Address.toLatin1();
-    QByteArray name;
-    if (IsPlainAscii(AMailbox.Name)) {
-        QString quoted = AMailbox.Name;
+    if (IsPlainAscii(plain)) {
+        QString quoted = plain;
         quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
-        name = '"' + quoted.toLatin1() + '"';
-    } else {
-        name = TMailMessage::EncodeHeaderText(AMailbox.Name);
+        return '"' + quoted.toLatin1() + "\" <" + AMailbox.Address.toLatin1() + '>';
     }
-    return name + " <" + AMailbox.Address.toLatin1() + '>';
+    // The address on a line of its own keeps the encoded words' line within its limit.
+    return TMailMessage::EncodeHeaderText(plain) + "\r\n <" + AMailbox.Address.toLatin1() + '>';
 }
 
 QByteArray MailboxListHeader(const QList<TMailbox>& AList)
@@ -96,14 +97,51 @@ TMailbox TMailMessage::ParseMailbox(const QString& AText)
     } else {
         box.Address = text;
     }
-    const qsizetype at = box.Address.indexOf(u'@');
-    bool valid = at > 0 && at < box.Address.size() - 1 && IsPlainAscii(box.Address);
-    for (QChar c : box.Address)
-        if (c == u' ' || c == u'<' || c == u'>' || c == u',' || c == u';' || c == u'"' || c == u'\\')
-            valid = false;
-    if (!valid)
+    if (!IsValidAddress(box.Address))
         throw refuse();
     return box;
+}
+
+TMailbox TMailMessage::MakeMailbox(const QString& AName, const QString& AAddress)
+{
+    TMailbox box = ParseMailbox(AAddress);
+    const QString name = AName.trimmed();
+    if (!name.isEmpty()) {
+        if (!IsValidName(name))
+            throw Exception(QStringLiteral("Invalid e-mail address: %1 <%2>").arg(OneLine(name), box.Address));
+        box.Name = name;
+    }
+    return box;
+}
+
+bool TMailMessage::IsValidAddress(const QString& AAddress)
+{
+    const qsizetype at = AAddress.indexOf(u'@');
+    if (at <= 0 || at >= AAddress.size() - 1 || AAddress.indexOf(u'@', at + 1) >= 0 || !IsPlainAscii(AAddress))
+        return false;
+    for (QChar c : AAddress)
+        if (c == u' ' || c == u'<' || c == u'>' || c == u',' || c == u';' || c == u'"' || c == u'\\' || c == u'(' || c == u')'
+            || c == u':')
+            return false;
+    return true;
+}
+
+bool TMailMessage::IsValidName(const QString& AName)
+{
+    // A tab is folded to a blank; any other control character could end the header.
+    for (QChar c : AName)
+        if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F)
+            return false;
+    return true;
+}
+
+QString TMailMessage::FileNameFrom(const QString& AText)
+{
+    QString name = AText;
+    for (QChar& c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = u'_';
+    return name;
 }
 
 QList<TMailbox> TMailMessage::ParseAddressList(const QString& AText)
@@ -143,6 +181,10 @@ void TMailMessage::Validate() const
         throw Exception(QStringLiteral("The e-mail has no sender"));
     if (Recipients().isEmpty())
         throw Exception(QStringLiteral("The e-mail has no recipient"));
+    // Whatever filled the mailboxes, nothing that is not one address reaches the relay.
+    for (const TMailbox& m : QList<TMailbox>{From} + To + Cc + Bcc)
+        if (!IsValidAddress(m.Address) || !IsValidName(m.Name))
+            throw Exception(QStringLiteral("Invalid e-mail address: %1 <%2>").arg(OneLine(m.Name), OneLine(m.Address)));
 }
 
 QByteArray TMailMessage::EncodeHeaderText(const QString& AText)
@@ -150,13 +192,14 @@ QByteArray TMailMessage::EncodeHeaderText(const QString& AText)
     const QString text = OneLine(AText);
     if (IsPlainAscii(text))
         return text.toLatin1();
-    // Encoded words of at most 45 bytes each, split between characters.
+    // Encoded words of at most 39 bytes each, split between characters: with "Subject: " in
+    // front a line stays within the 76 characters allowed to lines holding encoded words.
     QByteArrayList words;
     QByteArray chunk;
     for (qsizetype i = 0; i < text.size(); ++i) {
         qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QByteArray bytes = text.mid(i, n).toUtf8();
-        if (chunk.size() + bytes.size() > 45) {
+        if (chunk.size() + bytes.size() > 39) {
             words << "=?UTF-8?B?" + chunk.toBase64() + "?=";
             chunk.clear();
         }

@@ -36,10 +36,17 @@ public:
     // headers or the relay's commands.
     static QList<TMailbox> ParseAddressList(const QString& AText);
     static TMailbox ParseMailbox(const QString& AText);
+    // A mailbox from a display name and an address held apart (stored company details, a
+    // sender's name); raises as ParseMailbox for an address or a name with a line break.
+    static TMailbox MakeMailbox(const QString& AName, const QString& AAddress);
+    static bool IsValidAddress(const QString& AAddress);
+    static bool IsValidName(const QString& AName);
+    // A text as a file name: characters that a Windows or POSIX file name cannot hold become "_".
+    static QString FileNameFrom(const QString& AText);
 
     // Every envelope recipient: To, Cc and Bcc.
     QStringList Recipients() const;
-    // Exception when there is no sender or no recipient.
+    // Exception when there is no sender or no recipient, or a mailbox is not one address.
     void Validate() const;
     // CR LF lines; with AWithBcc the blind copies are kept in a Bcc header (for a stored copy).
     QByteArray Compose(bool AWithBcc = false) const;

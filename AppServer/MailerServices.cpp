@@ -43,8 +43,7 @@ TMailMessage ReadMessage(const QVariantList& AArgs)
     email.First();
     TMailMessage m;
     if (!Text(email, "FROM").trimmed().isEmpty())
-        m.From = TMailMessage::ParseMailbox(Text(email, "FROM"));
-    m.From.Name = Text(email, "FROM_NAME");
+        m.From = TMailMessage::MakeMailbox(Text(email, "FROM_NAME"), Text(email, "FROM"));
     m.To = TMailMessage::ParseAddressList(Text(email, "TO"));
     m.Cc = TMailMessage::ParseAddressList(Text(email, "CC"));
     m.Bcc = TMailMessage::ParseAddressList(Text(email, "BCC"));

@@ -1,15 +1,17 @@
 #include "AppServer/PdfDocument.h"
 
+#include "vcl/CodePage1252.h"
+
 #include <QList>
 
 namespace {
 
-// A text for a PDF string: the three characters the syntax reserves are escaped.
+// A text for a PDF string in the font's WinAnsi encoding: the three characters the syntax
+// reserves are escaped.
 QByteArray PdfText(const QString& AText)
 {
     QByteArray out;
-    for (QChar c : AText) {
-        const char ch = c.unicode() < 256 ? char(c.unicode()) : '?';
+    for (const char ch : ToCodePage1252(AText)) {
         if (ch == '\\' || ch == '(' || ch == ')') out += '\\';
         out += ch;
     }

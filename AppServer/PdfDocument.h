@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // A plain PDF 1.4 of text lines in a fixed-width type face, as many A4 pages as the lines need.
-// Characters outside Latin-1 print as "?".
+// Characters outside the font's WinAnsi encoding (Windows-1252) print as "?".
 class TPdfDocument
 {
 public:

@@ -81,7 +81,10 @@ bool TFileToDownload::Contains(int AID, int AVersionNo) const
 
 void TFileToDownload::SaveToFile(const QString& AFileName) const
 {
-    m_table->SaveToFileViaFormat(AFileName, TkbmCSVStreamFormat(false));
+    // Read back only by the program: the names stay exactly as the server gave them.
+    TkbmCSVStreamFormat format(false);
+    format.SetFormulaGuard(false);
+    m_table->SaveToFileViaFormat(AFileName, format);
 }
 
 void TFileToDownload::LoadFromFile(const QString& AFileName)

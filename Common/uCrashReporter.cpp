@@ -17,6 +17,7 @@
 #include <cstring>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <mutex>
 #include <unistd.h>
 
@@ -99,9 +100,14 @@ QString FormatRecord(const TCrashExceptionRecord& r)
     return text;
 }
 
-bool SaveLog(const TCrashExceptionRecord& record)
+void MakeLogFolder()
 {
     QDir().mkpath(g_logFolder);
+}
+
+bool SaveLog(const TCrashExceptionRecord& record)
+{
+    MakeLogFolder();
     QFile file(g_logFileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
@@ -117,7 +123,16 @@ bool ZipLog(const QString& logFileName)
     const QByteArray data = log.readAll();
     const QString zipName = QFileInfo(logFileName).path() + u'/'
         + QFileInfo(logFileName).completeBaseName() + QStringLiteral(".zip");
-    zipFile zf = zipOpen64(QFile::encodeName(zipName).constData(), APPEND_STATUS_CREATE);
+    // The archive is made with the log's mode before anything is written into it.
+    const QByteArray zipPath = QFile::encodeName(zipName);
+    const int fd = open(zipPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return false;
+    const bool owned = fchmod(fd, 0600) == 0;
+    close(fd);
+    if (!owned)
+        return false;
+    zipFile zf = zipOpen64(zipPath.constData(), APPEND_STATUS_CREATE);
     if (!zf)
         return false;
     zip_fileinfo info{};
@@ -234,6 +249,8 @@ void TCrashReporter::Install()
     if (g_installed)
         return;
     PrepareLogFileName();
+    // The signal handler can only write into a folder that exists.
+    MakeLogFolder();
     ZipLeftOverLogs();
     // Loads the unwinder now, not first inside a signal handler.
     void* warm[1];
@@ -298,6 +315,8 @@ void TCrashReporter::SetLogFolder(const QString& Folder)
     std::lock_guard<std::recursive_mutex> guard(g_lock);
     g_logFolder = Folder;
     PrepareLogFileName();
+    if (g_installed)
+        MakeLogFolder();
 }
 
 QString TCrashReporter::LogFolder()

@@ -22,6 +22,9 @@ public:
     // Where Help > Website and Help > Updates lead.
     QM_SETTING_R(QString, GeneralWebsiteAddress, "GENERAL_WEBSITE_ADDRESS", QuorvelDBSettings, QString())
     QM_SETTING_R(QString, GeneralUpdatesAddress, "GENERAL_UPDATES_ADDRESS", QuorvelDBSettings, QString())
+    // The character set of the CSV files users export: "UTF-8", or "WINDOWS-1252" where a
+    // customer's import still needs the old code page.
+    QM_SETTING_R(QString, GeneralCsvExportEncoding, "GENERAL_CSV_EXPORT_ENCODING", QuorvelDBSettings, "UTF-8")
 
     // Read on the first call and kept for the life of the group.
     bool GetGeneralBrokerSystem();

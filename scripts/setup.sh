@@ -18,6 +18,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   python3 util-linux
   python3-pyftpdlib python3-openssl
+  python3-openpyxl python3-aiosmtpd unzip poppler-utils
 )
 
 missing=()

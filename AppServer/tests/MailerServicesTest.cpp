@@ -1,5 +1,7 @@
 #include "LocalSmtpServer.h"
 #include "ServerFixture.h"
+#include "ServerStatements.h"
+#include "StrictSmtpRelay.h"
 
 #include "AppServer/MailDelivery.h"
 #include "AppServer/MailMessage.h"
@@ -9,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 namespace {
@@ -17,6 +21,7 @@ struct TEmailRow
 {
     QString From, To, Cc, Bcc, Subject, Content;
     bool Html = false;
+    QString FromName = QStringLiteral("Hire Desk");
 };
 
 // The two tables as the client's e-mail record streams them.
@@ -33,7 +38,7 @@ QVariantList EmailArgs(const TEmailRow& ARow, const QList<QPair<QString, QByteAr
     email.Append();
     email.FieldByName(QStringLiteral("ID"))->SetAsString(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
     email.FieldByName(QStringLiteral("FROM"))->SetAsString(ARow.From);
-    email.FieldByName(QStringLiteral("FROM_NAME"))->SetAsString(QStringLiteral("Hire Desk"));
+    email.FieldByName(QStringLiteral("FROM_NAME"))->SetAsString(ARow.FromName);
     email.FieldByName(QStringLiteral("TO"))->SetAsString(ARow.To);
     email.FieldByName(QStringLiteral("CC"))->SetAsString(ARow.Cc);
     email.FieldByName(QStringLiteral("BCC"))->SetAsString(ARow.Bcc);
@@ -97,6 +102,26 @@ protected:
     {
         return m_client->Client.Request(QStringLiteral("QUORVEL_MAILER_SERVICE"), QString(),
                                         QStringLiteral("QUORVEL_EMAIL"), AArgs).toList();
+    }
+
+    // The invoices of the batch, as the billing list sends them.
+    QVariantList EmailInvoices(const QList<QPair<QString, QString>>& AInvoices, const QString& AEmail)
+    {
+        TkbmBinaryStreamFormat format;
+        TkbmMemTable batch;
+        batch.SetAllDataFormat(&format);
+        for (const char* name : {"INVOICE_ID", "INVOICE_NO", "EMAIL", "CC_EMAIL"})
+            batch.FieldDefs().Add(QString::fromLatin1(name), ftString, 100, false);
+        batch.FieldDefs().Add(QStringLiteral("EMAILED"), ftBoolean, 0, false);
+        batch.Open();
+        for (const auto& [id, number] : AInvoices) {
+            batch.Append();
+            batch.FieldByName(QStringLiteral("INVOICE_ID"))->SetAsString(id);
+            batch.FieldByName(QStringLiteral("INVOICE_NO"))->SetAsString(number);
+            batch.FieldByName(QStringLiteral("EMAIL"))->SetAsString(AEmail);
+            batch.Post();
+        }
+        return m_client->Client.Request(QStringLiteral("EMAIL_INVOICE_REPORTS"), QString(), QString(), {batch.SaveToVariant()}).toList();
     }
 
     TTestDatabase m_db{TSqlBackend::SQLite};
@@ -174,6 +199,43 @@ TEST(MailMessageTest, HeadersStayOneLineAndAttachmentsShowTheirBareName)
         decoded += QByteArray::fromBase64(word.mid(10, word.size() - 12));
     }
     EXPECT_EQ(QString::fromUtf8(decoded), subject);
+
+    // Lines holding encoded words keep to 76 characters, the header's name included.
+    m.Subject = subject + subject;
+    m.From.Name = QStringLiteral("Łódź Wypożyczalnia Samochodów – Biuro Obsługi Klienta");
+    for (const QByteArray& line : m.Compose(false).split('\n'))
+        if (line.contains("=?"))
+            EXPECT_LE(line.trimmed().size(), 76) << line.constData();
+}
+
+TEST(MailMessageTest, NamesAndAddressesFromAnySourceAreOneMailbox)
+{
+    // A name held apart from its address.
+    EXPECT_EQ(TMailMessage::MakeMailbox(QStringLiteral(" Smith, John\t"), QStringLiteral("js@hire.example")).Name,
+              QStringLiteral("Smith, John"));
+    for (const char* name : {"Hire\r\nBcc: eve@evil.example", "Hire\nDesk", "Hire\x01"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(TMailMessage::MakeMailbox(QString::fromLatin1(name), QStringLiteral("desk@hire.example")), Exception);
+    }
+    for (const char* address : {"desk@hire.example\r\nRCPT TO:<eve@evil.example>", "desk@hire.example, eve@evil.example",
+                                "a@b@hire.example", "team: eve@evil.example;", "desk@hire.example (eve@evil.example)"}) {
+        SCOPED_TRACE(address);
+        EXPECT_THROW(TMailMessage::MakeMailbox(QString(), QString::fromLatin1(address)), Exception);
+    }
+    // A mailbox filled directly is checked before anything is sent.
+    TMailMessage m;
+    m.From = {QStringLiteral("Hire"), QStringLiteral("desk@hire.example\r\nRCPT TO:<eve@evil.example>")};
+    m.To = {{QString(), QStringLiteral("ann@client.example")}};
+    EXPECT_THROW(m.Validate(), Exception);
+    m.From = {QStringLiteral("Hire\r\nBcc: eve@evil.example"), QStringLiteral("desk@hire.example")};
+    EXPECT_THROW(m.Validate(), Exception);
+    m.From = {QStringLiteral("Hire"), QStringLiteral("desk@hire.example")};
+    m.Bcc = {{QString(), QStringLiteral("eve@evil.example>\r\nDATA")}};
+    EXPECT_THROW(m.Validate(), Exception);
+
+    // Characters a file name cannot hold are replaced, none is cut.
+    EXPECT_EQ(TMailMessage::FileNameFrom(QStringLiteral("Invoice PI1/2026\\07:A*?\"<>|.pdf")),
+              QStringLiteral("Invoice PI1_2026_07_A______.pdf"));
 }
 
 TEST_F(MailerServiceTest, TheRelayGetsTheEnvelopeAndTheMessageWithItsAttachments)
@@ -277,4 +339,133 @@ TEST_F(MailerServiceTest, WithoutARelayTheMessageIsWrittenToTheOutboxBesideTheDa
     EXPECT_TRUE(text.contains("Subject: Your booking\r\n"));
     EXPECT_TRUE(text.contains("\r\nBcc: audit@hire.example\r\n"));
     EXPECT_TRUE(text.contains(QByteArray("hello").toBase64()));
+}
+
+// What a user's own mail software reads: Python's e-mail package under its strict policy
+// behind a real SMTP relay.
+TEST_F(MailerServiceTest, StrictReadersSeeOneSenderWithItsNameAndTheWholeSubject)
+{
+    TStrictSmtpRelay relay;
+    if (!relay.Missing().isEmpty())
+        GTEST_SKIP() << qPrintable(relay.Missing());
+    Start([&](TAppServerOptions& o) { o.SmtpUrl = relay.Url(); });
+    const QString subject = QStringLiteral("Buchung bestätigt – Fahrzeug übergeben, Rückgabe am Montag in Łódź ✓ 🚗");
+    struct Case
+    {
+        QString FromName;
+        QString Shown;
+    } cases[] = {
+        {QStringLiteral("Smith,\tJohn"), QStringLiteral("Smith, John")},
+        {QStringLiteral("Desk: \"Main\" <Branch>"), QStringLiteral("Desk: \"Main\" <Branch>")},
+        {QStringLiteral("Łódź Wypożyczalnia – Biuro"), QStringLiteral("Łódź Wypożyczalnia – Biuro")},
+    };
+    for (const Case& c : cases) {
+        TEmailRow row = Plain();
+        row.FromName = c.FromName;
+        row.Subject = subject;
+        const QVariantList reply = Send(EmailArgs(row, {{QStringLiteral("Übersicht, März.pdf"), QByteArray("%PDF-1.4 \x80\xff")}}));
+        ASSERT_EQ(reply.value(0).toString(), QStringLiteral("OK")) << qPrintable(reply.value(1).toString());
+    }
+    const QList<QJsonObject> messages = relay.WaitForMessages(3);
+    ASSERT_EQ(messages.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(qPrintable(cases[i].Shown));
+        const QJsonObject& m = messages[i];
+        EXPECT_TRUE(m.value(QStringLiteral("defects")).toArray().isEmpty()) << qPrintable(QJsonDocument(m).toJson());
+        EXPECT_TRUE(m.value(QStringLiteral("long_lines")).toArray().isEmpty()) << qPrintable(QJsonDocument(m).toJson());
+        const QJsonArray from = m.value(QStringLiteral("from")).toArray();
+        ASSERT_EQ(from.size(), 1) << qPrintable(QJsonDocument(m).toJson());
+        EXPECT_EQ(from[0].toArray()[0].toString(), cases[i].Shown);
+        EXPECT_EQ(from[0].toArray()[1].toString(), QStringLiteral("desk@hire.example"));
+        EXPECT_EQ(m.value(QStringLiteral("subject")).toString(), subject);
+        EXPECT_EQ(m.value(QStringLiteral("mail_from")).toString(), QStringLiteral("desk@hire.example"));
+        const QJsonArray attachments = m.value(QStringLiteral("attachments")).toArray();
+        ASSERT_EQ(attachments.size(), 1);
+        EXPECT_EQ(attachments[0].toArray()[0].toString(), QStringLiteral("Übersicht, März.pdf"));
+        EXPECT_EQ(QByteArray::fromBase64(attachments[0].toArray()[1].toString().toLatin1()), QByteArray("%PDF-1.4 \x80\xff"));
+    }
+}
+
+TEST_F(MailerServiceTest, AnInjectedSenderNameOrAddressIsRefusedAndNothingIsDelivered)
+{
+    TStrictSmtpRelay relay;
+    if (!relay.Missing().isEmpty())
+        GTEST_SKIP() << qPrintable(relay.Missing());
+    Start([&](TAppServerOptions& o) { o.SmtpUrl = relay.Url(); });
+    TEmailRow name = Plain();
+    name.FromName = QStringLiteral("Hire Desk\r\nBcc: eve@evil.example");
+    TEmailRow address = Plain();
+    address.From = QStringLiteral("desk@hire.example>\r\nRCPT TO:<eve@evil.example");
+    for (const TEmailRow& row : {name, address}) {
+        const QVariantList reply = Send(EmailArgs(row));
+        EXPECT_EQ(reply.value(0).toString(), QStringLiteral("ERROR"));
+        EXPECT_TRUE(reply.value(1).toString().contains(QLatin1String("Invalid e-mail address"))) << qPrintable(reply.value(1).toString());
+    }
+    // The next, sound message is the first the relay sees.
+    TEmailRow sound = Plain();
+    sound.Subject = QStringLiteral("sound");
+    ASSERT_EQ(Send(EmailArgs(sound)).value(0).toString(), QStringLiteral("OK"));
+    const QList<QJsonObject> messages = relay.WaitForMessages(1);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].value(QStringLiteral("subject")).toString(), QStringLiteral("sound"));
+    EXPECT_FALSE(QJsonDocument(messages[0]).toJson().contains("evil"));
+}
+
+// The invoice's sender is the stored company: an address there that is not one mailbox fails
+// every invoice, sends nothing and marks nothing e-mailed; a sound one sends the invoice under
+// its whole number.
+TEST_F(MailerServiceTest, TheInvoiceSenderFromTheCompanyDetailsIsParsedLikeAnyOther)
+{
+    TStrictSmtpRelay relay;
+    if (!relay.Missing().isEmpty())
+        GTEST_SKIP() << qPrintable(relay.Missing());
+    Start([&](TAppServerOptions& o) { o.SmtpUrl = relay.Url(); });
+    TMWPooledSimpleClient& client = m_client->Client;
+    ExecOnServer(client, QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\") values ('I1', 'PI1/2026-07', 10)"));
+    const auto setCompany = [&](const QString& AName, const QString& AAddress) {
+        ExecOnServer(client, QStringLiteral("update COMPANY_DETAILS set COMPANY_NAME = :n, COMPANY_EMAIL_ADDRESS = :a"), {AName, AAddress});
+    };
+    const auto emailed = [&](const QVariantList& AReply) {
+        TkbmBinaryStreamFormat format;
+        TkbmMemTable table;
+        table.SetAllDataFormat(&format);
+        table.LoadFromVariant(AReply.value(1));
+        table.First();
+        return table.FieldByName(QStringLiteral("EMAILED"))->AsBoolean();
+    };
+    const QString injected[] = {
+        QStringLiteral("accounts@hire.example>\r\nRCPT TO:<eve@evil.example"),
+        QStringLiteral("accounts@hire.example\r\nBcc: eve@evil.example"),
+        QStringLiteral("accounts@hire.example, eve@evil.example"),
+    };
+    for (const QString& address : injected) {
+        SCOPED_TRACE(qPrintable(address));
+        setCompany(QStringLiteral("Hire Co"), address);
+        const QVariantList reply = EmailInvoices({{QStringLiteral("I1"), QStringLiteral("PI1/2026-07")}}, QStringLiteral("ann@client.example"));
+        EXPECT_TRUE(reply.value(0).toString().contains(QLatin1String("Invalid e-mail address"))) << qPrintable(reply.value(0).toString());
+        EXPECT_FALSE(emailed(reply));
+    }
+    setCompany(QStringLiteral("Hire Co\r\nBcc: eve@evil.example"), QStringLiteral("accounts@hire.example"));
+    EXPECT_FALSE(emailed(EmailInvoices({{QStringLiteral("I1"), QStringLiteral("PI1/2026-07")}}, QStringLiteral("ann@client.example"))));
+    EXPECT_EQ(ValueOnServer(client, QStringLiteral("select count(*) from INVOICE_LOG where INVOICE_ID = 'I1'")), QStringLiteral("0"));
+    EXPECT_NE(ValueOnServer(client, QStringLiteral("select EMAILED from \"Invoice Header\" where INVOICE_ID = 'I1'")), QStringLiteral("-1"));
+
+    setCompany(QStringLiteral("Smith,\tHire Co"), QStringLiteral("accounts@hire.example"));
+    const QVariantList reply = EmailInvoices({{QStringLiteral("I1"), QStringLiteral("PI1/2026-07")}}, QStringLiteral("ann@client.example"));
+    EXPECT_TRUE(reply.value(0).toString().isEmpty()) << qPrintable(reply.value(0).toString());
+    EXPECT_TRUE(emailed(reply));
+    const QList<QJsonObject> messages = relay.WaitForMessages(1);
+    ASSERT_EQ(messages.size(), 1) << "only the sound sender's invoice reaches the relay";
+    const QJsonObject& m = messages[0];
+    EXPECT_TRUE(m.value(QStringLiteral("defects")).toArray().isEmpty()) << qPrintable(QJsonDocument(m).toJson());
+    EXPECT_EQ(m.value(QStringLiteral("rcpt_tos")).toArray(), QJsonArray{QStringLiteral("ann@client.example")});
+    const QJsonArray from = m.value(QStringLiteral("from")).toArray();
+    ASSERT_EQ(from.size(), 1);
+    EXPECT_EQ(from[0].toArray()[0].toString(), QStringLiteral("Smith, Hire Co"));
+    EXPECT_EQ(from[0].toArray()[1].toString(), QStringLiteral("accounts@hire.example"));
+    const QJsonArray attachments = m.value(QStringLiteral("attachments")).toArray();
+    ASSERT_EQ(attachments.size(), 1);
+    EXPECT_EQ(attachments[0].toArray()[0].toString(), QStringLiteral("Invoice PI1_2026-07.pdf"));
+    EXPECT_TRUE(QByteArray::fromBase64(attachments[0].toArray()[1].toString().toLatin1()).startsWith("%PDF"));
+    EXPECT_EQ(ValueOnServer(client, QStringLiteral("select EMAILED from \"Invoice Header\" where INVOICE_ID = 'I1'")), QStringLiteral("-1"));
 }

@@ -635,6 +635,7 @@ GENERAL_NOTE_ALLOW_EDIT                                                  DB    f
 GENERAL_ID_PREFIX                                                        DB    ''
 GENERAL_WEBSITE_ADDRESS                                                  DB    ''
 GENERAL_UPDATES_ADDRESS                                                  DB    ''
+GENERAL_CSV_EXPORT_ENCODING                                              DB    'UTF-8'
 )";
 const char* QuorvelSitesConfigGroupTable = R"(
 SITES_INCLUDE_MANAGED_SITES_IN_CRES_UNALLOC_COUNT                        DB    false

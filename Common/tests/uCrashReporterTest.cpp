@@ -2,12 +2,17 @@
 #include "Common/uQVExceptions.h"
 #include "Common/uVCLApplication.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <unzip.h>
+
+#include "ExternalReader.h"
 
 namespace {
 
@@ -121,4 +126,41 @@ TEST_F(CrashReporterTest, TerminationModeEndsTheApplicationAfterAnException)
     TCrashReporter::Report({QStringLiteral("ELate"), QStringLiteral("x"), false, true, QDateTime::currentDateTime(), {}});
     QCoreApplication::processEvents();
     EXPECT_TRUE(Application().Terminated());
+}
+
+// On a fresh install the folder does not exist yet: the first crash, a fatal signal, still
+// leaves its report, and the next start packs it into an archive as private as the log.
+TEST_F(CrashReporterTest, AFirstFatalCrashInAnEmptyDataFolderLeavesAReport)
+{
+    const QString folder = dir.filePath(QStringLiteral("fresh/quorvel/CrashReports"));
+    ASSERT_FALSE(QFileInfo::exists(folder));
+    // The child is forked: it shares the test's temporary folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    ASSERT_EXIT(
+        {
+            TCrashReporter::SetLogFolder(folder);
+            TCrashReporter::Install();
+            std::raise(SIGSEGV);
+        },
+        testing::KilledBySignal(SIGSEGV), "");
+    const QDir reports(folder);
+    const QStringList logs = reports.entryList({QStringLiteral("*.log")}, QDir::Files);
+    ASSERT_EQ(logs.size(), 1) << "the crash left no report";
+    QFile log(reports.filePath(logs[0]));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("Exception: SIGSEGV"));
+
+    TCrashReporter::SetLogFolder(folder);
+    TCrashReporter::Install();
+    const QString zip = reports.filePath(QFileInfo(logs[0]).completeBaseName() + QStringLiteral(".zip"));
+    ASSERT_TRUE(QFileInfo::exists(zip));
+    EXPECT_EQ(QFileInfo(zip).permissions() & 0x0777, QFileInfo(log.fileName()).permissions() & 0x0777);
+    EXPECT_EQ(QFileInfo(zip).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions())
+        << "others cannot read the archive";
+    const QString unzip = FindTool(QStringLiteral("unzip"));
+    if (unzip.isEmpty())
+        GTEST_SKIP() << "unzip is not installed (Debian package unzip, see scripts/setup.sh)";
+    const TExternalRun test = RunExternal(unzip, {QStringLiteral("-t"), zip});
+    EXPECT_EQ(test.ExitCode, 0) << test.Output.constData();
+    EXPECT_TRUE(test.Output.contains(QFileInfo(logs[0]).fileName().toUtf8())) << test.Output.constData();
 }

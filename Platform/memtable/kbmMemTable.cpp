@@ -371,9 +371,11 @@ void TkbmCustomMemTable::LoadFromVariant(const QVariant& value)
     LoadFromByteArray(value.toByteArray());
 }
 
-void TkbmCustomMemTable::SaveToCSV(QIODevice& stream, bool header)
+void TkbmCustomMemTable::SaveToCSV(QIODevice& stream, bool header, TCsvEncoding encoding)
 {
-    TkbmCSVStreamFormat(header).SaveToStream(*this, stream);
+    TkbmCSVStreamFormat format(header);
+    format.SetEncoding(encoding);
+    format.SaveToStream(*this, stream);
 }
 
 void TkbmCustomMemTable::LoadFromCSV(QIODevice& stream, bool header)

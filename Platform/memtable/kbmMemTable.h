@@ -110,7 +110,7 @@ public:
     void LoadFromVariant(const QVariant& value);
 
     // CSV through TkbmCSVStreamFormat (see there).
-    void SaveToCSV(QIODevice& stream, bool header = true);
+    void SaveToCSV(QIODevice& stream, bool header = true, TCsvEncoding encoding = TCsvEncoding::Utf8);
     void LoadFromCSV(QIODevice& stream, bool header = true);
 
     // --- the table's re-entrant lock, shared with attached tables

@@ -1,6 +1,7 @@
 #include "vcl/ScopeExit.h"
 #include "memtable/kbmStreamFormat.h"
 
+#include "memtable/CsvWriter.h"
 #include "memtable/FieldValue.h"
 #include "memtable/RecordStore.h"
 #include "memtable/StreamData.h"
@@ -11,8 +12,6 @@
 #include <QtEndian>
 #include <cstring>
 #include <type_traits>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace {
 
@@ -769,19 +768,6 @@ QByteArray TkbmStreamWriter::Finish()
 
 namespace {
 
-QString Quoted(const QString& text, QChar quote)
-{
-    QString out;
-    out.reserve(text.size() + 2);
-    out += quote;
-    for (QChar c : text) {
-        if (c == quote) out += quote;
-        out += c;
-    }
-    out += quote;
-    return out;
-}
-
 // Splits CSV text into lines of values; quoted values may hold separators, quotes
 // (doubled) and line breaks.
 QList<QStringList> ParseCsv(const QString& text, QChar sep, QChar quote)
@@ -822,29 +808,37 @@ void TkbmCSVStreamFormat::SaveToStream(TkbmCustomMemTable& table, QIODevice& str
     QList<TField*> fields;
     for (TField* f : table.Fields())
         if (f->Visible() && f->FieldKind() == fkData) fields << f;
-    QString out;
-    const QString eol = QStringLiteral("\r\n");
+    TCsvWriter::TOptions options;
+    options.Separator = m_separator;
+    options.Quote = m_quote;
+    options.QuoteAll = true;
+    options.FormulaGuard = m_formulaGuard;
+    options.Encoding = m_encoding;
+    TCsvWriter writer(options);
     if (m_header) {
         QStringList names;
-        for (TField* f : fields) names << Quoted(f->FieldName(), m_quote);
-        out += names.join(m_separator) + eol;
+        for (TField* f : fields) names << f->FieldName();
+        writer.AddLine(names);
+    }
+    QList<bool> text;
+    for (TField* f : fields) {
+        const TFieldType type = f->DataType();
+        text << !(IsNumericFieldType(type) || IsDateTimeFieldType(type) || type == ftBoolean);
     }
     const int rows = table.RecordCount();
     for (int r = 0; r < rows; ++r) {
         QStringList values;
-        for (TField* f : fields) values << Quoted(f->ValueToString(table.RowValue(r, f)), m_quote);
-        out += values.join(m_separator) + eol;
+        for (TField* f : fields) values << f->ValueToString(table.RowValue(r, f));
+        writer.AddLine(values, text);
     }
-    QStringEncoder encoder(QStringEncoder::Latin1);
-    const QByteArray bytes = encoder.encode(out);
+    const QByteArray bytes = writer.Bytes();
     if (stream.write(bytes) != bytes.size())
         throw EInOutError(QStringLiteral("Cannot write the CSV data"));
 }
 
 void TkbmCSVStreamFormat::LoadFromStream(TkbmCustomMemTable& table, QIODevice& stream) const
 {
-    QStringDecoder decoder(QStringDecoder::Latin1);
-    const QString text = decoder.decode(stream.readAll());
+    const QString text = TCsvWriter::DecodeFile(stream.readAll());
     QList<QStringList> lines = ParseCsv(text, m_separator, m_quote);
     if (!table.Active()) table.Open();
     table.CheckBrowseMode();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "memtable/CsvWriter.h"
 #include "memtable/DBTypes.h"
 
 #include <QByteArray>
@@ -142,11 +143,14 @@ private:
     std::unique_ptr<TState> m_state;
 };
 
-// Comma-separated text: one line per visible row, every value in double quotes (a quote
-// inside doubled), booleans "True"/"False", hidden and calculated/lookup columns left
-// out, lines ended by CR LF; with a header, the first line names the columns. Loading
-// appends the lines: with a header, columns are matched to fields by name (unknown
-// columns skipped), without one, to the visible stored fields in order.
+// Comma-separated text written by TCsvWriter: one line per visible row, every value in
+// double quotes (a quote inside doubled), booleans "True"/"False", hidden and
+// calculated/lookup columns left out, lines ended by CR LF; with a header, the first line
+// names the columns. UTF-8 with a byte-order mark unless set to the old code page; text
+// values that a spreadsheet would take as formulas are guarded unless that is switched off
+// (for files only the program reads back). Loading reads UTF-8 after a byte-order mark and
+// Windows-1252 otherwise, and appends the lines: with a header, columns are matched to fields
+// by name (unknown columns skipped), without one, to the visible stored fields in order.
 class TkbmCSVStreamFormat : public TkbmCustomStreamFormat
 {
 public:
@@ -158,6 +162,10 @@ public:
     void SetSeparator(QChar value) { m_separator = value; }
     QChar Quote() const { return m_quote; }
     void SetQuote(QChar value) { m_quote = value; }
+    TCsvEncoding Encoding() const { return m_encoding; }
+    void SetEncoding(TCsvEncoding value) { m_encoding = value; }
+    bool FormulaGuard() const { return m_formulaGuard; }
+    void SetFormulaGuard(bool value) { m_formulaGuard = value; }
 
     void SaveToStream(TkbmCustomMemTable& table, QIODevice& stream) const override;
     void LoadFromStream(TkbmCustomMemTable& table, QIODevice& stream) const override;
@@ -166,4 +174,6 @@ private:
     bool m_header;
     QChar m_separator;
     QChar m_quote;
+    TCsvEncoding m_encoding = TCsvEncoding::Utf8;
+    bool m_formulaGuard = true;
 };

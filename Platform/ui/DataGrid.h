@@ -1,5 +1,6 @@
 #pragma once
 
+#include "memtable/CsvWriter.h"
 #include "memtable/DataSet.h"   // DataSource.h needs the complete TDataSet
 #include "memtable/DataSource.h"
 #include "vcl/Graphics.h"
@@ -283,7 +284,10 @@ public:
     // Group rows are written expanded; allRows ignores the filter row.
     void ExportToXlsx(const QString& fileName, bool allRows = false);
     void ExportToHtml(const QString& fileName, bool allRows = false);
-    void ExportToCsv(const QString& fileName, bool allRows = false, QChar separator = QLatin1Char(','));
+    // UTF-8 with a byte-order mark unless the old code page is asked for; text values that a
+    // spreadsheet would take as formulas are guarded (TCsvWriter).
+    void ExportToCsv(const QString& fileName, bool allRows = false, QChar separator = QLatin1Char(','),
+                     TCsvEncoding encoding = TCsvEncoding::Utf8);
 
     QTableView* View() const { return m_view; }
     TGridHeader* Header() const { return m_header; }

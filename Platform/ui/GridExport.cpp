@@ -1,6 +1,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DataGridParts.h"
 
+#include "memtable/CsvWriter.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "vcl/Currency.h"
@@ -14,6 +15,7 @@
 #include <xlsxwriter.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -30,39 +32,45 @@ QString ExportText(const TDataGrid* grid, int record, const TGridColumn* column)
     return grid->CellText(record, column);
 }
 
-// Windows-1252, the workstation's code page: Latin-1 plus the printable 0x80-0x9F block.
-QByteArray ToCodePage1252(const QString& text)
+// A column whose exported values are texts, which the formula guard looks at.
+bool IsTextColumn(const TGridColumn* column)
 {
-    static const ushort high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
-                                    0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D,
-                                    0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E,
-                                    0x0178};
-    QByteArray out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        const ushort u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.append(char(u));
-            continue;
-        }
-        char mapped = '?';
-        for (int i = 0; i < 32; ++i)
-            if (high[i] == u && u != 0)
-                mapped = char(0x80 + i);
-        out.append(mapped);
-    }
-    return out;
+    const TField* f = column->Field();
+    if (column->Kind() == gckCheckBox || (f && !column->OnGetDisplayText
+                                          && (IsNumericFieldType(f->DataType()) || IsDateTimeFieldType(f->DataType())
+                                              || f->DataType() == ftBoolean)))
+        return false;
+    return true;
 }
 
-QString CsvField(const QString& text, QChar separator)
+// The characters a spreadsheet cell holds; the library refuses a longer text.
+constexpr int CellTextLimit = 32767;
+
+// A longer text is cut to the cell's limit, never dropped.
+QString CellLimitedText(const QString& value)
 {
-    if (text.contains(separator) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n'))
-        || text.contains(QLatin1Char('\r'))) {
-        QString quoted = text;
-        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        return QLatin1Char('"') + quoted + QLatin1Char('"');
+    qsizetype units = 0;
+    int characters = 0;
+    while (units < value.size() && characters < CellTextLimit) {
+        units += value.at(units).isHighSurrogate() && units + 1 < value.size() ? 2 : 1;
+        ++characters;
     }
-    return text;
+    return units < value.size() ? value.left(units) : value;
+}
+
+// A TDateTime as a serial of the 1900 date system: that counts 29/02/1900 as a day, so days
+// before 01/03/1900 are one less; a day before 01/01/1900 has no serial. A time alone is the
+// fraction of a day either way.
+std::optional<double> SpreadsheetSerial(double ADateTime, bool ATimeOnly)
+{
+    if (ATimeOnly)
+        return ADateTime - std::floor(ADateTime);
+    const double day = std::floor(ADateTime);
+    if (day >= 61)
+        return ADateTime;
+    if (day >= 2)
+        return ADateTime - 1;
+    return std::nullopt;
 }
 
 void CheckWritable(const QString& fileName, QFile& file)
@@ -73,28 +81,37 @@ void CheckWritable(const QString& fileName, QFile& file)
 
 }  // namespace
 
-void TDataGrid::ExportToCsv(const QString& fileName, bool allRows, QChar separator)
+void TDataGrid::ExportToCsv(const QString& fileName, bool allRows, QChar separator, TCsvEncoding encoding)
 {
     const QList<TGridColumn*> columns = VisibleColumns();
     const QList<TExportRow> rows = ExportRows(allRows);
     QFile file(fileName);
     CheckWritable(fileName, file);
-    QByteArray out;
+    TCsvWriter::TOptions options;
+    options.Separator = separator;
+    options.Encoding = encoding;
+    TCsvWriter csv(options);
     QStringList line;
-    for (const TGridColumn* c : columns)
-        line.append(CsvField(c->Caption(), separator));
-    out += ToCodePage1252(line.join(separator)) + "\r\n";
+    QList<bool> text;
+    for (const TGridColumn* c : columns) {
+        line.append(c->Caption());
+        text.append(IsTextColumn(c));
+    }
+    csv.AddLine(line);
     // Data rows only: a CSV file is read back as one table.
     for (const TExportRow& row : rows) {
         if (row.Record < 0)
             continue;
         line.clear();
         for (const TGridColumn* c : columns)
-            line.append(CsvField(ExportText(this, row.Record, c), separator));
-        out += ToCodePage1252(line.join(separator)) + "\r\n";
+            line.append(ExportText(this, row.Record, c));
+        csv.AddLine(line, text);
     }
-    file.write(out);
+    const QByteArray bytes = csv.Bytes();
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
     m_model->EndExport();
+    if (!written)
+        throw EFileStreamError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
 }
 
 void TDataGrid::ExportToHtml(const QString& fileName, bool allRows)
@@ -172,9 +189,18 @@ void TDataGrid::ExportToXlsx(const QString& fileName, bool allRows)
     format_set_bold(footer);
     format_set_top(footer, LXW_BORDER_THIN);
 
+    lxw_error failure = LXW_NO_ERROR;
+    const auto check = [&](lxw_error result) {
+        if (result != LXW_NO_ERROR && failure == LXW_NO_ERROR)
+            failure = result;
+    };
     const auto text = [&](lxw_row_t r, lxw_col_t c, const QString& value, lxw_format* format) {
-        const QByteArray utf8 = value.toUtf8();
-        worksheet_write_string(sheet, r, c, utf8.constData(), format);
+        const QString cell = CellLimitedText(value);
+        if (cell.size() != value.size())
+            qWarning("Export to %s: the text in row %u, column %u is cut to the %d characters a cell holds",
+                     qPrintable(fileName), unsigned(r) + 1, unsigned(c) + 1, CellTextLimit);
+        const QByteArray utf8 = cell.toUtf8();
+        check(worksheet_write_string(sheet, r, c, utf8.constData(), format));
     };
     for (int c = 0; c < columns.size(); ++c) {
         text(0, lxw_col_t(c), columns[c]->Caption(), header);
@@ -206,32 +232,64 @@ void TDataGrid::ExportToXlsx(const QString& fileName, bool allRows)
                 continue;
             const TFieldType type = field->DataType();
             if (type == ftCurrency || type == ftBCD)
-                worksheet_write_number(sheet, r, col, v.value<Currency>().ToDouble(), money);
+                check(worksheet_write_number(sheet, r, col, v.value<Currency>().ToDouble(), money));
             else if (type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc || type == ftLargeint)
-                worksheet_write_number(sheet, r, col, double(v.toLongLong()), whole);
+                check(worksheet_write_number(sheet, r, col, double(v.toLongLong()), whole));
             else if (IsNumericFieldType(type))
-                worksheet_write_number(sheet, r, col, v.toDouble(), nullptr);
+                check(worksheet_write_number(sheet, r, col, v.toDouble(), nullptr));
             else if (IsDateTimeFieldType(type)) {
-                // Both count days from 30/12/1899.
                 const double d = double(v.value<TDateTime>());
+                const std::optional<double> serial = SpreadsheetSerial(d, type == ftTime);
                 lxw_format* f = type == ftDate ? date : type == ftTime ? time : (std::trunc(d) == d ? date : dateTime);
-                worksheet_write_number(sheet, r, col, d, f);
+                if (serial)
+                    check(worksheet_write_number(sheet, r, col, *serial, f));
+                else
+                    text(r, col, ds->RowDisplayText(row.Record, field), nullptr);
             } else if (type == ftBoolean)
-                worksheet_write_boolean(sheet, r, col, v.toBool(), nullptr);
+                check(worksheet_write_boolean(sheet, r, col, v.toBool(), nullptr));
             else
                 text(r, col, ds->RowDisplayText(row.Record, field), nullptr);
         }
         ++r;
     }
     if (!m_footerItems.isEmpty()) {
+        lxw_format* footerMoney = workbook_add_format(book);
+        lxw_format* footerWhole = workbook_add_format(book);
+        lxw_format* footerDate = workbook_add_format(book);
+        for (lxw_format* f : {footerMoney, footerWhole, footerDate}) {
+            format_set_bold(f);
+            format_set_top(f, LXW_BORDER_THIN);
+        }
+        format_set_num_format(footerMoney, "#,##0.00");
+        format_set_num_format(footerWhole, "0");
+        format_set_num_format(footerDate, "dd/mm/yyyy");
         for (int c = 0; c < columns.size(); ++c) {
-            const QString footerText = FooterText(columns[c]);
-            text(r, lxw_col_t(c), footerText, footer);
+            QList<int> items;
+            for (int i = 0; i < m_footerItems.size(); ++i)
+                if (m_footerItems[i].ColumnName.compare(columns[c]->Name(), Qt::CaseInsensitive) == 0)
+                    items << i;
+            // One summary under a column is a number a spreadsheet can add up; two share a text cell.
+            const QVariant v = items.size() == 1 ? FooterValue(items[0]) : QVariant();
+            const QMetaType type = v.metaType();
+            const lxw_col_t col = lxw_col_t(c);
+            const TField* field = columns[c]->Field();
+            const bool moneyColumn = field && (field->DataType() == ftCurrency || field->DataType() == ftBCD)
+                                     && m_footerItems[items.value(0)].Kind != skCount;
+            if (type == QMetaType::fromType<Currency>())
+                check(worksheet_write_number(sheet, r, col, v.value<Currency>().ToDouble(), footerMoney));
+            else if (type == QMetaType::fromType<qlonglong>() || type == QMetaType::fromType<int>())
+                check(worksheet_write_number(sheet, r, col, v.toDouble(), moneyColumn ? footerMoney : footerWhole));
+            else if (type == QMetaType::fromType<double>())
+                check(worksheet_write_number(sheet, r, col, v.toDouble(), moneyColumn ? footerMoney : footer));
+            else if (type == QMetaType::fromType<TDateTime>() && SpreadsheetSerial(double(v.value<TDateTime>()), false))
+                check(worksheet_write_number(sheet, r, col, *SpreadsheetSerial(double(v.value<TDateTime>()), false), footerDate));
+            else
+                text(r, col, FooterText(columns[c]), footer);
         }
     }
     const lxw_error result = workbook_close(book);
     m_model->EndExport();
-    if (result != LXW_NO_ERROR)
+    if (failure != LXW_NO_ERROR || result != LXW_NO_ERROR)
         throw EFileStreamError(QStringLiteral("Cannot create file \"%1\". %2")
-                                   .arg(fileName, QString::fromUtf8(lxw_strerror(result))));
+                                   .arg(fileName, QString::fromUtf8(lxw_strerror(failure != LXW_NO_ERROR ? failure : result))));
 }

@@ -6,34 +6,56 @@
 
 namespace {
 
+// A prefix "2221-2720" is a range: the number's first digits, as many as the bounds have,
+// lie between them.
 struct TCardRule
 {
     QStringList Names;
     QStringList Prefixes;
 };
 
+// The networks' issuer ranges as they stand today (MasterCard's 2-series, Discover's 644-649,
+// Diners 38/39/3095, JCB's 2131 and 35).
 const QList<TCardRule>& Rules()
 {
     static const QList<TCardRule> rules = {
         {{"AMEX", "AMERICAN EXPRESS", "OPTIMA"}, {"34", "37"}},
         {{"VISA"}, {"4"}},
-        {{"MASTER CARD", "MASTERCARD", "MC", "EUROCARD"}, {"51", "52", "53", "54", "55"}},
-        {{"DISCOVER", "NOVOUS"}, {"6011", "65"}},
+        {{"MASTER CARD", "MASTERCARD", "MC", "EUROCARD"}, {"51-55", "2221-2720"}},
+        {{"DISCOVER", "NOVOUS"}, {"6011", "644-649", "65"}},
         {{"MAESTRO"}, {"5020", "5038", "6304", "6759"}},
-        {{"DINERS", "DINERS CLUB"}, {"35", "36", "300", "301", "302", "303", "304", "305"}},
+        {{"DINERS", "DINERS CLUB"}, {"36", "300-305", "3095", "38", "39"}},
         {{"SOLO"}, {"6334", "6767"}},
         {{"VISA ELECTRON", "ELECTRON"}, {"417500", "4917", "4913"}},
         {{"SWITCH"}, {"4903", "4905", "4911", "4936", "6333", "6759", "564182", "633110"}},
-        {{"JCB"}, {"1800", "2831", "35"}},
+        {{"JCB"}, {"1800", "2131", "35"}},
     };
     return rules;
 }
 
+bool HasPrefix(const QString& ADigits, const QString& APrefix)
+{
+    const qsizetype dash = APrefix.indexOf(u'-');
+    if (dash < 0)
+        return ADigits.startsWith(APrefix);
+    const QString low = APrefix.left(dash), high = APrefix.mid(dash + 1);
+    if (ADigits.size() < low.size())
+        return false;
+    const QString head = ADigits.left(low.size());
+    return head >= low && head <= high;
+}
+
+bool IsAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Only ASCII digits are card digits: other scripts' digits are dropped like any other sign.
 QString DigitsOf(const QString& AText)
 {
     QString digits;
     for (QChar c : AText)
-        if (c.isDigit())
+        if (IsAsciiDigit(c))
             digits += c;
     return digits;
 }
@@ -130,14 +152,14 @@ bool TCreditCardVerify::CheckDigitIsValid(const QString& ADigits)
     int sum = 0;
     bool doubled = true;
     for (qsizetype i = ADigits.size() - 2; i >= 0; --i) {
-        if (!ADigits[i].isDigit())
+        if (!IsAsciiDigit(ADigits[i]))
             return false;
         const int d = ADigits[i].digitValue();
         sum += doubled ? (d * 2) / 10 + (d * 2) % 10 : d;
         doubled = !doubled;
     }
     const QChar last = ADigits.back();
-    return last.isDigit() && last.digitValue() == (10 - sum % 10) % 10;
+    return IsAsciiDigit(last) && last.digitValue() == (10 - sum % 10) % 10;
 }
 
 bool TCreditCardVerify::IsNumberValid() const
@@ -147,14 +169,17 @@ bool TCreditCardVerify::IsNumberValid() const
         return false;
     if (digits.size() < 16)
         digits = QString(16 - digits.size(), u'0') + digits;
+    qsizetype first = 0;
+    while (first < digits.size() && digits[first] == u'0')
+        ++first;
+    // All zeros pass the check digit but are no card.
+    if (first == digits.size())
+        return false;
     if (m_cardType != ctUnknown) {
-        qsizetype first = 0;
-        while (first < digits.size() && digits[first] == u'0')
-            ++first;
         const QString significant = digits.mid(first);
         bool prefixed = false;
         for (const QString& prefix : Rules()[m_cardType].Prefixes)
-            prefixed = prefixed || significant.startsWith(prefix);
+            prefixed = prefixed || HasPrefix(significant, prefix);
         if (!prefixed)
             return false;
     }

@@ -3,6 +3,8 @@
 #include "IClientNeighbours.h"
 #include "uShowErrors.h"
 
+#include "Common/uGeneralSettingsConfigGroup.h"
+#include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Source/billing/uConsolidatedInvoice.h"
 #include "Source/billing/uInvoiceManager.h"
@@ -117,7 +119,8 @@ void TframeClientConsolidatedInvoices::ExportComponentSummary()
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw Exception(QStringLiteral("Unable to write %1: %2").arg(fileName, file.errorString()));
-    summary->SaveToCSV(file, true);
+    summary->SaveToCSV(file, true,
+                       TCsvWriter::EncodingFromName(QuorvelConfigManager()->GeneralSettingsConfigGroup()->GetGeneralCsvExportEncoding()));
     file.close();
     ShowMessage(QStringLiteral("File saved in ") + fileName);
 }

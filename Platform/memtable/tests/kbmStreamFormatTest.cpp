@@ -206,7 +206,7 @@ TEST(kbmStreamFormatTest, CsvWithAndWithoutHeader)
             QBuffer out(&data);
             out.open(QIODevice::WriteOnly);
             s.SaveToCSV(out, header);
-            const QByteArray expected = QByteArray(header ? "\"NAME\",\"OK\"\r\n" : "")
+            const QByteArray expected = QByteArray("\xEF\xBB\xBF") + QByteArray(header ? "\"NAME\",\"OK\"\r\n" : "")
                 + "\"say \"\"hi\"\", ok\",\"True\"\r\n\"\",\"False\"\r\n";
             EXPECT_EQ(data, expected) << header;
             TkbmMemTable back;

@@ -3,6 +3,7 @@
 
 #include "memtable/kbmMemTable.h"
 #include "vcl/Currency.h"
+#include "vcl/DateTime.h"
 #include "vcl/NumberFormat.h"
 #include "vcl/Variants.h"
 
@@ -13,9 +14,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include <unzip.h>
+
+#include "ExternalReader.h"
 
 #include <algorithm>
 #include <map>
@@ -495,7 +501,7 @@ TEST_F(TGridFixture, ExportsReadBack)
     QTemporaryDir dir;
 
     const QString csv = dir.filePath(QStringLiteral("grid.csv"));
-    grid.ExportToCsv(csv);
+    grid.ExportToCsv(csv, false, u',', TCsvEncoding::CodePage1252);
     QFile csvFile(csv);
     ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
     const QByteArray csvText = csvFile.readAll();
@@ -532,6 +538,108 @@ TEST_F(TGridFixture, ExportsReadBack)
     EXPECT_TRUE(strings.contains("Status : ON HIRE"));
     EXPECT_TRUE(sheet.contains("<v>0.2501</v>")) << "money as a number";
     EXPECT_TRUE(sheet.contains("t=\"b\"")) << "check boxes as Booleans";
+}
+
+// The grid's CSV as a spreadsheet import reads it (Python's csv module): every script's
+// names whole, texts that would run as formulas guarded, numbers as they are shown.
+TEST(GridExportTest, CsvReadsBackWithEveryScriptAndNoFormulas)
+{
+    const QString missing = MissingPythonModules({QStringLiteral("csv")});
+    if (!missing.isEmpty())
+        GTEST_SKIP() << qPrintable(missing);
+    const QStringList names = {QStringLiteral("Łódź Wypożyczalnia"), QStringLiteral("Αθήνα"), QStringLiteral("東京レンタカー"),
+                               QStringLiteral("🚗 Zoë"), QStringLiteral("=HYPERLINK(\"http://evil.example\")"),
+                               QStringLiteral("+44 1632"), QStringLiteral("-minus"), QStringLiteral("@SUM(A1)"),
+                               QStringLiteral("\tTab")};
+    TkbmMemTable table;
+    table.FieldDefs().Add(QStringLiteral("Name"), ftString, 60);
+    table.FieldDefs().Add(QStringLiteral("Change"), ftInteger);
+    table.Open();
+    for (const QString& n : names)
+        table.AppendRecord({n, -5});
+    table.First();
+    TDataSource source;
+    source.SetDataSet(&table);
+    TDataGrid grid;
+    grid.SetDataSource(&source);
+    grid.CreateAllColumns();
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("names.csv"));
+    grid.ExportToCsv(csv);
+
+    const TExternalRun run = RunPython(QStringLiteral("import csv, json, sys\n"
+                                                      "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+                                                      "    print(json.dumps(list(csv.reader(f))))\n"),
+                                       {csv});
+    ASSERT_EQ(run.ExitCode, 0) << run.Output.constData();
+    const QJsonArray rows = QJsonDocument::fromJson(run.Output).array();
+    ASSERT_EQ(rows.size(), names.size() + 1) << run.Output.constData();
+    for (int i = 0; i < names.size(); ++i) {
+        const QJsonArray row = rows[i + 1].toArray();
+        const bool formula = i >= 4;
+        EXPECT_EQ(row[0].toString(), (formula ? QStringLiteral("'") : QString()) + names[i]) << i;
+        EXPECT_EQ(row[1].toString(), QStringLiteral("-5")) << "a number column is not guarded";
+    }
+}
+
+// The xlsx as openpyxl reads it: a memo over a cell's limit cut to it, dates of early 1900 on
+// their own day, the footer total a number in the column's format, no formula cells.
+TEST(GridExportTest, XlsxHoldsLongTextEarlyDatesAndANumericFooter)
+{
+    const QString missing = MissingPythonModules({QStringLiteral("openpyxl")});
+    if (!missing.isEmpty())
+        GTEST_SKIP() << qPrintable(missing);
+    TkbmMemTable table;
+    table.FieldDefs().Add(QStringLiteral("Name"), ftString, 60);
+    table.FieldDefs().Add(QStringLiteral("Memo"), ftMemo);
+    table.FieldDefs().Add(QStringLiteral("Due"), ftDate);
+    table.FieldDefs().Add(QStringLiteral("Net"), ftCurrency);
+    table.Open();
+    const QString longMemo = QString(40000, u'x');
+    const struct { const char* Day; int Y, M, D; } days[] = {
+        {"1900-01-01", 1900, 1, 1}, {"1900-02-28", 1900, 2, 28}, {"1900-03-01", 1900, 3, 1}, {"2026-12-17", 2026, 12, 17},
+    };
+    int row = 0;
+    for (const auto& d : days) {
+        table.AppendRecord({row == 0 ? QStringLiteral("Łódź 東京 🚗") : QStringLiteral("=1+1"), row == 0 ? longMemo : QStringLiteral("short"),
+                            QVariant::fromValue(EncodeDate(d.Y, d.M, d.D)), QVariant::fromValue(Currency::FromRaw(12345 + row))});
+        ++row;
+    }
+    table.First();
+    TDataSource source;
+    source.SetDataSet(&table);
+    TDataGrid grid;
+    grid.SetDataSource(&source);
+    grid.CreateAllColumns();
+    grid.AddFooterSummary(QStringLiteral("colNet"), QStringLiteral("Net"), skSum);
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("grid.xlsx"));
+    grid.ExportToXlsx(xlsx);
+
+    const TExternalRun run = RunPython(QStringLiteral(
+        "import json, sys, datetime, openpyxl\n"
+        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+        "out = []\n"
+        "for r in ws.iter_rows(min_row=2):\n"
+        "    out.append([[c.value.date().isoformat() if isinstance(c.value, datetime.datetime) else c.value,\n"
+        "                 c.data_type, c.number_format] for c in r])\n"
+        "print(json.dumps(out))\n"), {xlsx});
+    ASSERT_EQ(run.ExitCode, 0) << run.Output.constData();
+    const QJsonArray rows = QJsonDocument::fromJson(run.Output).array();
+    ASSERT_EQ(rows.size(), 5) << run.Output.constData();
+    for (int i = 0; i < 5; ++i)
+        for (const QJsonValue& cell : rows[i].toArray())
+            EXPECT_NE(cell.toArray()[1].toString(), QStringLiteral("f")) << "no formula cells";
+    const QJsonArray first = rows[0].toArray();
+    EXPECT_EQ(first[0].toArray()[0].toString(), QStringLiteral("Łódź 東京 🚗"));
+    EXPECT_EQ(first[1].toArray()[0].toString(), longMemo.left(32767)) << "cut to the cell's limit, not empty";
+    EXPECT_EQ(rows[1].toArray()[0].toArray()[0].toString(), QStringLiteral("=1+1")) << "text, not a formula";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(rows[i].toArray()[2].toArray()[0].toString(), QString::fromLatin1(days[i].Day));
+    const QJsonArray total = rows[4].toArray()[3].toArray();
+    EXPECT_EQ(total[1].toString(), QStringLiteral("n")) << "the footer total is a number";
+    EXPECT_DOUBLE_EQ(total[0].toDouble(), 4.9386);
+    EXPECT_EQ(total[2].toString(), QStringLiteral("#,##0.00"));
 }
 
 TEST_F(TGridFixture, DraggingACaptionOntoTheGroupByBoxGroupsByThatColumn)

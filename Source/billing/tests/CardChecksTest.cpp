@@ -55,6 +55,64 @@ TEST(CardChecksTest, NumbersAreCheckedByDigitsPrefixAndCheckDigit)
     EXPECT_FALSE(TCreditCardVerify::CheckDigitIsValid(QStringLiteral("41111a11")));
 }
 
+// Numbers whose check digit holds, in the ranges the card networks issue today and just
+// outside them.
+TEST(CardChecksTest, TodaysIssuerRangesAreKnown)
+{
+    const struct { const char* Number; const char* Type; bool Valid; } cases[] = {
+        {"2221000000000009", "MASTERCARD", true},
+        {"2720000000000005", "MC", true},
+        {"2223003122003222", "MASTER CARD", true},
+        {"2220000000000000", "MASTERCARD", false},
+        {"2721000000000004", "MASTERCARD", false},
+        {"6440000000000005", "DISCOVER", true},
+        {"6490000000000004", "DISCOVER", true},
+        {"6445644564456445", "DISCOVER", true},
+        {"6430000000000007", "DISCOVER", false},
+        {"6011111111111117", "DISCOVER", true},
+        {"38000000000006", "DINERS", true},
+        {"39000000000005", "DINERS CLUB", true},
+        {"30950000000000", "DINERS", true},
+        {"30960000000009", "DINERS", false},
+        {"36227206271667", "DINERS", true},
+        {"3530000000000003", "DINERS", false},   // 35 is JCB's
+        {"3530000000000003", "JCB", true},
+        {"3566002020360505", "JCB", true},
+        {"213100000000001", "JCB", true},
+        {"283100000000006", "JCB", false},
+    };
+    for (const auto& c : cases) {
+        TCreditCardVerify verify;
+        ASSERT_TRUE(verify.SetCardType(QString::fromLatin1(c.Type))) << c.Type;
+        verify.CardNumber = QString::fromLatin1(c.Number);
+        EXPECT_EQ(verify.IsNumberValid(), c.Valid) << c.Number << " " << c.Type;
+    }
+}
+
+TEST(CardChecksTest, OnlyAsciiDigitsAreCardDigitsAndZerosAreNoCard)
+{
+    const struct { const char16_t* Number; const char* Type; } cases[] = {
+        {u"\uFF14\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11", "VISA"},   // full width
+        {u"\u0664\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661", "VISA"},   // Arabic-Indic
+        {u"4111 1111 1111 \uFF11\uFF11\uFF11\uFF11", "VISA"},   // twelve ASCII digits left
+        {u"0000 0000 0000 0000", "GIFT CARD"},
+        {u"0000000000000", "GIFT CARD"},
+    };
+    for (const auto& c : cases) {
+        TCreditCardVerify verify;
+        verify.SetCardType(QString::fromLatin1(c.Type));
+        verify.CardNumber = QString::fromUtf16(c.Number);
+        EXPECT_FALSE(verify.IsNumberValid()) << qPrintable(verify.CardNumber);
+    }
+    EXPECT_FALSE(TCreditCardVerify::CheckDigitIsValid(QString::fromUtf16(u"\uFF14\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11"
+                                                                         u"\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11\uFF11")));
+    // The same card in ASCII digits still passes.
+    TCreditCardVerify visa;
+    visa.SetCardType(QStringLiteral("VISA"));
+    visa.CardNumber = QStringLiteral("4111111111111111");
+    EXPECT_TRUE(visa.IsNumberValid());
+}
+
 TEST(CardChecksTest, ExpiryIsTheLastSecondOfItsMonth)
 {
     const struct { const char* Text; int Year, Month, Day; } cases[] = {

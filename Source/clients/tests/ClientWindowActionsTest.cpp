@@ -2,6 +2,7 @@
 
 #include "Common/uClientDetailsSettingsConfigGroup.h"
 #include "Common/uGeneralSettingsConfigGroup.h"
+#include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Source/clients/IClientNeighbours.h"
 #include "Source/clients/UfrmClientAddDriver.h"
@@ -320,12 +321,24 @@ TEST_F(ClientWindowActionsTest, TheConsolidatedInvoicesOpenInTheInvoiceScreensAn
     frame.ExportComponentSummary();
     QFile written(file + QStringLiteral(".csv"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(written.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+    QByteArray bytes = written.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "UTF-8 with its byte-order mark";
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\"InvoiceNo\""))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\"2001/1\""))) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("\"2001/2\""))) << lines[2].toStdString();
     EXPECT_EQ(Messages(), QStringLiteral("File saved in ") + file + QStringLiteral(".csv"));
+
+    // Where a customer's import needs the old code page, the setting asks for it.
+    Exec(QStringLiteral("insert into configuration (configuration_name, configuration_value) values "
+                        "('GENERAL_CSV_EXPORT_ENCODING', 'WINDOWS-1252')"));
+    FreeQuorvelConfigManager();
+    written.close();
+    frame.ExportComponentSummary();
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    bytes = written.readAll();
+    EXPECT_TRUE(bytes.startsWith("\"InvoiceNo\"")) << bytes.left(20).toHex().constData();
 }
 
 TEST_F(ClientWindowActionsTest, TheMailButtonFollowsTheAddressAndWritesFromTheHireCompany)

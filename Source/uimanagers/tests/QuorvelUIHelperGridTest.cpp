@@ -262,7 +262,7 @@ TEST_F(TGridRoutines, OpeningAfterwardsAndDegenerateGrids)
     EXPECT_TRUE(presenter.Messages.isEmpty()) << "an opened file is not announced";
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("Client No,Name,Balance,On Stop\r\n"));
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF" "Client No,Name,Balance,On Stop\r\n"));
 
     // No grid, or no column to show: a clear error and no file.
     TDataGrid bare;

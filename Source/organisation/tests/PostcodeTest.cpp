@@ -1,4 +1,5 @@
 #include "InProcessAppClient.h"
+#include "OrganisationFixture.h"   // PrintTo for QString
 
 #include "Common/qmServiceHelper.h"
 #include "Source/organisation/UdmPostcodes.h"
@@ -13,8 +14,6 @@
 
 #include <functional>
 #include <memory>
-
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
 
 namespace {
 

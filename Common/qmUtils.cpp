@@ -235,11 +235,22 @@ TDateTime CombineDateAndTime(TDateTime DateSource, TDateTime TimeSource)
 
 // --- Numbers and money ---
 
-QString FormatCurrencyAmount(double Value, int Digits, const QString& CurrencySymbol)
+QString FormatCurrencyAmount(Currency Value, int Digits, const QString& CurrencySymbol)
 {
     const QLocale locale = QLocale::system();
     const QString symbol = CurrencySymbol.isEmpty() ? locale.currencySymbol() : CurrencySymbol;
-    return locale.toCurrencyString(Value, symbol, Digits);
+    const int places = qBound(0, Digits, 4);
+    const Currency rounded = RoundCurrency(Value, -places);
+    const qint64 raw = rounded.Raw();
+    const quint64 magnitude = raw < 0 ? quint64(0) - quint64(raw) : quint64(raw);
+    // The digits come from the exact four-place value; the locale's pattern (symbol, sign,
+    // separators) from formatting one.
+    QString number = locale.toString(qulonglong(magnitude / quint64(Currency::Scale)));
+    if (places > 0)
+        number += locale.decimalPoint()
+                  + QStringLiteral("%1").arg(magnitude % quint64(Currency::Scale), 4, 10, QLatin1Char('0')).left(places);
+    const QString pattern = locale.toCurrencyString(raw < 0 ? -1.0 : 1.0, symbol, places);
+    return QString(pattern).replace(locale.toString(1.0, 'f', places), number);
 }
 
 Currency RoundCurrency2DP(Currency Value)

@@ -64,9 +64,9 @@ TDateTime CombineDateAndTime(TDateTime DateSource, TDateTime TimeSource);
 
 // --- Numbers and money ---
 
-// The system locale's currency format with Digits decimals; a non-empty symbol replaces
-// the locale's.
-QString FormatCurrencyAmount(double Value, int Digits, const QString& CurrencySymbol);
+// The system locale's currency format with Digits (0-4) decimals, halves away from zero, the
+// digits exact on the four-decimal value; a non-empty symbol replaces the locale's.
+QString FormatCurrencyAmount(Currency Value, int Digits, const QString& CurrencySymbol);
 // Two decimals, halves away from zero, exact on the four-decimal value: 1.005 -> 1.01.
 Currency RoundCurrency2DP(Currency Value);
 // To a multiple of 10^Digits, halves away from zero, exact on the four-decimal value:

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QWidget>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,6 +100,46 @@ TEST(qmUtilsMoney, FormatCurrencyAmountTakesTheGivenSymbolAndDecimals)
     EXPECT_TRUE(text.contains(QStringLiteral("£"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("50"))) << text.toStdString();
     EXPECT_FALSE(FormatCurrencyAmount(1.0, 4, QStringLiteral("€")).isEmpty());
+}
+
+TEST(qmUtilsMoney, FormatCurrencyAmountShowsTheExactDigits)
+{
+    const QLocale locale = QLocale::system();
+    // The text without symbol and group separators, '.' for the locale's decimal point.
+    auto digits = [&locale](const QString& AText) {
+        QString kept;
+        for (const QChar c : AText) {
+            // A locale shows a negative amount with a sign or in brackets.
+            if (c.isDigit() || c == u'-')
+                kept += c;
+            else if (c == u'(')
+                kept += u'-';
+            else if (QString(c) == locale.decimalPoint())
+                kept += u'.';
+        }
+        return kept;
+    };
+    const struct
+    {
+        Currency Value;
+        int Digits;
+        const char* Shown;
+    } cases[] = {
+        // Beyond what a double holds to the fourth decimal.
+        {Currency::FromRaw(9'999'999'999'999'999), 4, "999999999999.9999"},
+        {Currency::FromRaw(-9'007'199'254'740'993), 4, "-900719925474.0993"},
+        // 1.005 is 1.00499… as a double; the exact value rounds half away from zero.
+        {Currency::FromRaw(10'050), 2, "1.01"},
+        {Currency::FromRaw(-10'050), 2, "-1.01"},
+        {Currency::FromRaw(12'500), 4, "1.2500"},
+        {Currency::FromRaw(-1), 2, "0.00"},
+        {Currency::FromRaw(25'000), 0, "3"},
+    };
+    for (const auto& c : cases) {
+        const QString text = FormatCurrencyAmount(c.Value, c.Digits, QStringLiteral("£"));
+        EXPECT_TRUE(text.contains(QStringLiteral("£"))) << text.toStdString();
+        EXPECT_EQ(digits(text), QString::fromLatin1(c.Shown)) << text.toStdString();
+    }
 }
 
 TEST(qmUtilsDates, IsoTextRoundTrips)

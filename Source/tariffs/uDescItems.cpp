@@ -76,7 +76,7 @@ QString TDescItemManager::GetFuelChargeDescription(double ALitres, Currency APri
     if (!QuorvelConfigManager()->BookingConfigGroup()->GetBookingFuelRateIsNet() && AVatRate != Currency(0))
         // The net price per litre, to the penny on the exact quotient.
         price = QuotientToPennies(price * Currency(100), Currency(100) + AVatRate);
-    const QString text = FormatCurrencyAmount(price.ToDouble(), 4,
+    const QString text = FormatCurrencyAmount(price, 4,
                                               QuorvelConfigManager()->CurrencyConfigGroup()->GetOverrideCurrencyString());
     return fuel + QStringLiteral(" (") + QString::number(ALitres, 'g', 15) + QStringLiteral(" Litres @ ") + text
            + QStringLiteral(" per Litre)");

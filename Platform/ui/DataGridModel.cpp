@@ -831,6 +831,8 @@ QVariant TGridModel::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags TGridModel::flags(const QModelIndex& index) const
 {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const TGridColumn* column = m_grid->m_columns.value(index.column());
     if (!column || RowGroup(index.row()) >= 0)

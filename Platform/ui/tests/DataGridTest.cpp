@@ -7,6 +7,7 @@
 #include "vcl/NumberFormat.h"
 #include "vcl/Variants.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -193,6 +194,49 @@ TEST_F(TGridFixture, SortNestedGroupsExpandAndFocus)
     grid.ClearGrouping();
     EXPECT_EQ(grid.DisplayRowCount(), 30);
     EXPECT_EQ(grid.CellText(grid.DisplayRowRecord(0), number), QStringLiteral("30"));
+}
+
+TEST_F(TGridFixture, ModelStaysConsistentUnderTheModelTester)
+{
+    Define();
+    Fill(40);
+    Bind();
+    QAbstractItemModelTester tester(grid.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto settle = [this] {
+        QCoreApplication::processEvents();
+        grid.Model()->EnsureBuilt();
+    };
+    settle();
+    EXPECT_EQ(grid.Model()->rowCount(), 40);
+    TGridColumn* site = grid.ColumnByName(QStringLiteral("colSite"));
+    TGridColumn* status = grid.ColumnByName(QStringLiteral("colStatus"));
+    site->SetGroupIndex(0);
+    settle();
+    EXPECT_EQ(grid.Model()->rowCount(), 2);
+    grid.SetGroupExpanded(0, true);
+    status->SetSortOrder(soAscending);
+    settle();
+    table.AppendRecord({41, QStringLiteral("ON HIRE"), QStringLiteral("BRS"), QVariant::fromValue(NetOf(41)), 4,
+                        QVariant::fromValue(TDateTime(45100)), 0});
+    settle();
+    ASSERT_TRUE(table.Locate(QStringLiteral("Booking No"), 3));
+    table.Delete();
+    settle();
+    ASSERT_TRUE(table.Locate(QStringLiteral("Booking No"), 5));
+    table.Edit();
+    table.FieldByName(QStringLiteral("Site"))->SetAsString(QStringLiteral("YRK"));
+    table.Post();
+    settle();
+    EXPECT_EQ(grid.Model()->rowCount(), 3 + 15) << "three groups, BRS expanded: 14 bookings and the one added";
+    site->SetFilterText(QStringLiteral("lds"));
+    settle();
+    grid.ClearGrouping();
+    site->SetFilterText(QString());
+    settle();
+    EXPECT_EQ(grid.Model()->rowCount(), 40);
+    table.Close();
+    settle();
+    EXPECT_EQ(grid.Model()->rowCount(), 0);
 }
 
 TEST(GridSort, TextsOrderIgnoringCaseWithExactCaseBreakingATie)

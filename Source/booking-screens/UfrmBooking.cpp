@@ -1,4 +1,5 @@
 #include "Source/booking-screens/UfrmBooking.h"
+#include "Source/booking/uBookingCommands.h"
 #include "Source/booking/IBookingAuditHistory.h"
 
 #include "vcl/FormatSettings.h"
@@ -56,10 +57,6 @@ using namespace BookingScreenControls;
 
 namespace {
 
-const QString Central = QStringLiteral("CENTRAL");
-const QString Enquiry = QStringLiteral("ENQUIRY");
-const QString Unconfirmed = QStringLiteral("UNCONFIRMED");
-const QString CheckingOut = QStringLiteral("CHECKING OUT");
 const QString OrderRefMandatory = QStringLiteral("Order Ref is Mandatory");
 const QString PhotoPresentText = QStringLiteral("Photo present\r\nClick to see photo");
 const QString PhotoNotPresentText = QStringLiteral("Photo not present");
@@ -812,56 +809,31 @@ void TfrmBooking::UpdateMiscellaneousRules()
 
 QList<QWidget*> TfrmBooking::OfferedCommands()
 {
-    TCSBOOKING* b = Booking();
-    QList<QWidget*> on;
-    const QString status = b->GetStatus();
-    TGlobalCC* cache = GlobalCC();
-    const bool cresSite = cache && cache->ThisSiteIsCRes();
-    const bool cres = b->GetIsCResBooking();
-    if (cres && cresSite) {
-        on << btnCancel;
-        if (status == Central || status == Enquiry) on << btnSubmitCRes;
-        else on << btnOK;
-        on << btnPrint;
-        if (status == CheckingOut) on << btnCancelBooking;
-        if (b->GetStatusIsBooked()) {
-            on << btnCancelBooking;
-        } else if (b->GetStatusIsDuringHire()) {
-            if (!b->GetIsKtnAccountBooking()) on << btnChangeCheckIn;
-            on << btnCheckIn;
-            if (b->GetVehicleChangeCount() == 0) on << btnBack;
-        } else if (b->GetStatusIsAfterHire()) {
-            on << btnCheckIn;
-        }
-    }
-    if (!cres || status != Central) on = EnableButtonsForStatus(status);
-    if (cres && status == Central && !cresSite) {
-        on = {btnAccept, btnReject, btnCancel};
+    const TBookingCommandState state = CommandState();
+    if (AwaitsCResAcceptance(state)) {
         RefreshBalance();
         DatesRegion()->ClearRecalcPending();
     }
-    if ((b->GetStatusIsBooked() || b->GetStatusIsDuringHire() || b->GetStatusIsAfterHire()) && !on.contains(btnPrint)) on << btnPrint;
-    return on;
-}
-
-QList<QWidget*> TfrmBooking::EnableButtonsForStatus(const QString& AStatus)
-{
-    TCSBOOKING* b = Booking();
-    QList<QWidget*> on{btnCancel, btnOK, btnPrint};
-    if (AStatus == Unconfirmed) on << btnCancelBooking;
-    if (AStatus == Enquiry) on << btnUnconfirmed;
-    if (AStatus == Enquiry || AStatus == Unconfirmed) return on << btnConfirm;
-    if (b->GetStatusIsBooked() || AStatus == CheckingOut) {
-        on << btnCheckOut << btnCancelBooking;
-    } else if (b->GetStatusIsDuringHire()) {
-        TGlobalCC* cache = GlobalCC();
-        if (!b->GetIsKtnAccountBooking() && (!b->GetIsCResBooking() || (cache && cache->ThisSiteIsCRes()))) on << btnChangeCheckIn;
-        on << btnCheckIn;
-        if (b->GetVehicleChangeCount() == 0 && !PastRivalBackUpDay(b, b->GetPickupDateTime())) on << btnBack;
-    } else if (AStatus == u"RETURNED" || AStatus == u"CHECKED IN" || AStatus == u"FINALISED") {
-        if (!PastRivalBackUpDay(b, b->GetReturnDateTime())) on << btnBack;
-        on << btnCheckIn;
-    }
+    const TBookingCommands commands = BookingCommands(state);
+    using C = TBookingCommand;
+    const std::pair<C, QWidget*> buttons[] = {
+        {C::OK, btnOK},
+        {C::Cancel, btnCancel},
+        {C::Print, btnPrint},
+        {C::CancelBooking, btnCancelBooking},
+        {C::Unconfirmed, btnUnconfirmed},
+        {C::Confirm, btnConfirm},
+        {C::SaveAsBooking, btnSubmitCRes},
+        {C::CheckOut, btnCheckOut},
+        {C::Back, btnBack},
+        {C::ExtendHire, btnChangeCheckIn},
+        {C::CheckIn, btnCheckIn},
+        {C::Accept, btnAccept},
+        {C::Reject, btnReject},
+    };
+    QList<QWidget*> on;
+    for (const auto& [command, button] : buttons)
+        if (commands.Contains(command)) on << button;
     return on;
 }
 

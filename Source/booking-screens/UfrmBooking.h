@@ -33,7 +33,6 @@ public:
 
     // The buttons the booking's status and kind offer.
     QList<QWidget*> OfferedCommands();
-    QList<QWidget*> EnableButtonsForStatus(const QString& AStatus);
     // Whether the button's action is served; an offered button that is not stays disabled.
 
     // The bad-risk indicator and button from the booking's client.

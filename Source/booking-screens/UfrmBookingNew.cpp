@@ -1,4 +1,5 @@
 #include "Source/booking-screens/UfrmBookingNew.h"
+#include "Source/booking/uBookingCommands.h"
 
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGlobalCC.h"
@@ -1117,16 +1118,6 @@ void TfrmBookingNew::CheckOutClicked()
 
 // ---------------------------------------------------------------- command bar and footer
 
-namespace {
-
-const QString Central = QStringLiteral("CENTRAL");
-const QString Enquiry = QStringLiteral("ENQUIRY");
-const QString Unconfirmed = QStringLiteral("UNCONFIRMED");
-const QString CheckingOut = QStringLiteral("CHECKING OUT");
-const QString Returned = QStringLiteral("RETURNED");
-
-} // namespace
-
 void TfrmBookingNew::ConnectCommands()
 {
     if (m_commandsConnected) return;
@@ -1176,69 +1167,39 @@ void TfrmBookingNew::ConnectCommands()
 
 QList<QWidget*> TfrmBookingNew::OfferedCommands()
 {
-    QList<QWidget*> on;
-    const QString status = m_booking->GetStatus();
-    TGlobalCC* cache = GlobalCC();
-    const bool cresSite = cache && cache->ThisSiteIsCRes();
-    const bool cres = m_booking->GetIsCResBooking();
-    if (cres && cresSite) {
-        on << btnCancel;
-        if (status == Central || status == Enquiry) on << btnSaveAsBooking << btnSaveAsEnquiry;
-        else on << btnOK;
-        on << btnPrint;
-        if (status == CheckingOut) on << btnCancelBooking;
-        if (m_booking->GetStatusIsBooked()) {
-            on << btnCancelBooking;
-        } else if (m_booking->GetStatusIsCheckingOut()) {
-            on << btnBack;
-        } else if (m_booking->GetStatusIsDuringHire()) {
-            if (!m_booking->GetIsKtnAccountBooking()) on << btnExtendHire;
-            on << btnCheckIn;
-            if (m_booking->GetVehicleChangeCount() == 0) on << btnBack;
-        } else if (m_booking->GetStatusIsAfterHire()) {
-            on << btnCheckIn;
-        }
-    }
-    if (!cres || status != Central) on = EnableButtonsForStatus(status);
-    if (cres && status == Central && !cresSite) {
-        on = {btnAccept, btnReject, btnCancel};
+    const TBookingCommandState state = CommandState();
+    if (AwaitsCResAcceptance(state)) {
         RefreshBalance();
         DatesRegion()->ClearRecalcPending();
     }
-    on.removeAll(btnRiskCheck);
-    if (m_booking->GetStatusIsBooked() || m_booking->GetStatusIsDuringHire() || m_booking->GetStatusIsAfterHire()) {
-        if (!on.contains(btnPrint)) on << btnPrint;
-        if (m_booking->NetworkDriverRiskEnabled) on << btnRiskCheck << btnMakeRiskReport;
-        else on.removeAll(btnMakeRiskReport);
-    }
-    return on;
-}
-
-QList<QWidget*> TfrmBookingNew::EnableButtonsForStatus(const QString& AStatus)
-{
-    QList<QWidget*> on{btnCancel, btnOK, btnPrint, btnViewMobileJobs, btnViewDocuments};
-    if (AStatus == Unconfirmed) on << btnCancelBooking;
-    if (AStatus == Enquiry) on << btnUnconfirmed;
-    if (AStatus == Enquiry || AStatus == Unconfirmed) return on << btnConfirm;
-    const bool placedWithSupplier = Text(m_booking->qryBooking(), QStringLiteral("CResAssignStatus")).trimmed() == u"B";
-    const bool vis = m_booking->GetRivalInsurance() == 2;
-    if (m_booking->GetStatusIsBooked() || AStatus == CheckingOut) {
-        on << (placedWithSupplier ? btnCompleteBooking : btnCheckOut) << btnCancelBooking;
-        if (AStatus == CheckingOut) on << btnBack;
-    } else if (m_booking->GetStatusIsDuringHire()) {
-        on << btnCreateMobileJob;
-        TGlobalCC* cache = GlobalCC();
-        if (!m_booking->GetIsKtnAccountBooking() && (!m_booking->GetIsCResBooking() || (cache && cache->ThisSiteIsCRes())))
-            on << btnExtendHire;
-        on << btnCheckIn;
-        if (vis) on << btnVISClaim;
-        if (m_booking->GetVehicleChangeCount() == 0 && !PastRivalBackUpDay(m_booking, m_booking->GetPickupDateTime())) on << btnBack;
-    } else if (AStatus == Returned || AStatus == u"CHECKED IN" || AStatus == u"FINALISED") {
-        if (AStatus == Returned) on << btnCreateMobileJob;
-        if (!placedWithSupplier && !PastRivalBackUpDay(m_booking, m_booking->GetReturnDateTime())) on << btnBack;
-        if (!placedWithSupplier) on << btnCheckIn;
-        if (vis) on << btnVISClaim;
-    }
+    const TBookingCommands commands = BookingCommands(state);
+    using C = TBookingCommand;
+    const std::pair<C, QWidget*> buttons[] = {
+        {C::OK, btnOK},
+        {C::Cancel, btnCancel},
+        {C::Print, btnPrint},
+        {C::CancelBooking, btnCancelBooking},
+        {C::Unconfirmed, btnUnconfirmed},
+        {C::Confirm, btnConfirm},
+        {C::SaveAsBooking, btnSaveAsBooking},
+        {C::SaveAsEnquiry, btnSaveAsEnquiry},
+        {C::CheckOut, btnCheckOut},
+        {C::CompleteBooking, btnCompleteBooking},
+        {C::Back, btnBack},
+        {C::ExtendHire, btnExtendHire},
+        {C::CheckIn, btnCheckIn},
+        {C::CreateMobileJob, btnCreateMobileJob},
+        {C::VISClaim, btnVISClaim},
+        {C::Accept, btnAccept},
+        {C::Reject, btnReject},
+        {C::RiskCheck, btnRiskCheck},
+        {C::MakeRiskReport, btnMakeRiskReport},
+        {C::ViewMobileJobs, btnViewMobileJobs},
+        {C::ViewDocuments, btnViewDocuments},
+    };
+    QList<QWidget*> on;
+    for (const auto& [command, button] : buttons)
+        if (commands.Contains(command)) on << button;
     return on;
 }
 

@@ -164,10 +164,8 @@ public:
 
     // --- command bar and footer
 public:
-    // The buttons the booking's status and kind offer (the command bar's rules, in order).
+    // The buttons of the commands the booking's state offers.
     QList<QWidget*> OfferedCommands();
-    // The offered buttons of a booking that is not a central-reservation booking at its status.
-    QList<QWidget*> EnableButtonsForStatus(const QString& AStatus);
     void RiskCheckClicked();
     // Cancel Booking, Accept, Reject, Save as Booking, Complete Booking, the claim and the history.
     void CancelBookingClicked();

@@ -1,6 +1,8 @@
 #include "Source/booking-screens/uBookingWindow.h"
+#include "Source/booking/uBookingCommands.h"
 
 #include "ClientCommon/UdmSecurity.h"
+#include "ClientCommon/uGlobalCC.h"
 #include "Common/uQVExceptions.h"
 #include "Common/uQuorvelApplication.h"
 #include "Common/uVCLApplication.h"
@@ -11,6 +13,8 @@
 #include "Source/booking-screens/uBookingVehicleRegion.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
+#include "memtable/DataSet.h"
+#include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
 #include "vcl/NumberFormat.h"
@@ -140,6 +144,26 @@ bool TBookingWindow::PastRivalBackUpDay(TCSBOOKING* ABooking, TDateTime AMoment)
 {
     const int rival = ABooking->GetRivalInsurance();
     return (rival == 1 || rival == -1) && ABooking->Clock().Value() - AMoment.Value() > 1.0;
+}
+
+TBookingCommandState TBookingWindow::CommandState()
+{
+    TCSBOOKING* b = m_bookingModule;
+    TBookingCommandState state;
+    state.Status = b->GetStatus();
+    state.ClassicLayout = ClassicLayout();
+    state.CResBooking = b->GetIsCResBooking();
+    TGlobalCC* cache = GlobalCC();
+    state.CResSite = cache && cache->ThisSiteIsCRes();
+    state.BrokerAccountBooking = b->GetIsKtnAccountBooking();
+    state.ChangedOver = b->GetVehicleChangeCount() != 0;
+    TField* assigned = b->qryBooking()->FindField(QStringLiteral("CResAssignStatus"));
+    state.PlacedWithSupplier = assigned && assigned->AsString().trimmed() == u"B";
+    state.VISInsured = b->GetRivalInsurance() == 2;
+    if (b->GetStatusIsDuringHire()) state.PastBackUpDayAfterPickUp = PastRivalBackUpDay(b, b->GetPickupDateTime());
+    if (b->GetStatusIsAfterHire()) state.PastBackUpDayAfterReturn = PastRivalBackUpDay(b, b->GetReturnDateTime());
+    state.DriverRiskEnabled = b->NetworkDriverRiskEnabled;
+    return state;
 }
 
 bool TBookingWindow::ValidateAndSaveBooking()

@@ -28,6 +28,7 @@ class TBookingClientRegion;
 class TBookingDatesRegion;
 class TBookingInsuranceRegion;
 class TBookingVehicleRegion;
+struct TBookingCommandState;
 
 // What both layouts of the booking window share with the region helpers: the data sources over
 // the booking module, the controls the regions work on, and the window operations they call
@@ -68,6 +69,8 @@ public:
     void BackClicked();
     // Rival cover lets a hire be backed up only within a day of the moment.
     static bool PastRivalBackUpDay(TCSBOOKING* ABooking, TDateTime AMoment);
+    // What the offer of commands depends on, read off the booking, the site and the layout.
+    TBookingCommandState CommandState();
     // The caption's " : Central Res. Booking": a central-reservation booking that is CENTRAL or has
     // been offered through central reservations; one only entered at the desk reads as a site booking.
     static bool TitledCentralReservation(TCSBOOKING* ABooking);

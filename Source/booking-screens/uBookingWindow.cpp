@@ -142,8 +142,7 @@ void TBookingWindow::FitToScreen()
 
 bool TBookingWindow::PastRivalBackUpDay(TCSBOOKING* ABooking, TDateTime AMoment)
 {
-    const int rival = ABooking->GetRivalInsurance();
-    return (rival == 1 || rival == -1) && ABooking->Clock().Value() - AMoment.Value() > 1.0;
+    return ::PastRivalBackUpDay(ABooking->GetRivalInsurance(), AMoment, ABooking->Clock());
 }
 
 TBookingCommandState TBookingWindow::CommandState()

@@ -122,6 +122,12 @@ QStringList TBookingCommands::Names() const
     return names;
 }
 
+bool PastRivalBackUpDay(int ARivalInsurance, TDateTime AMoment, TDateTime ANow)
+{
+    constexpr qint64 MinutesPerDay = 24 * 60;
+    return (ARivalInsurance == 1 || ARivalInsurance == -1) && CompareDateTime(ANow, AMoment) > 0 && MinutesBetween(AMoment, ANow) > MinutesPerDay;
+}
+
 bool AwaitsCResAcceptance(const TBookingCommandState& AState)
 {
     return AState.CResBooking && AState.Status == u"CENTRAL" && !AState.CResSite;

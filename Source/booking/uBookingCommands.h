@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vcl/DateTime.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -74,3 +76,7 @@ TBookingCommands BookingCommands(const TBookingCommandState& AState);
 // A central-reservation booking still CENTRAL seen from another site: the site may accept or
 // reject it, and the window refreshes its balance and drops a pending recalculation.
 bool AwaitsCResAcceptance(const TBookingCommandState& AState);
+
+// Rival cover (1 or -1) lets a hire be backed up only until a whole day (1,440 minutes) has passed
+// since the moment.
+bool PastRivalBackUpDay(int ARivalInsurance, TDateTime AMoment, TDateTime ANow);

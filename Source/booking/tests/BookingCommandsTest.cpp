@@ -123,4 +123,22 @@ TEST(BookingCommandsTest, OnlyACentralBookingSeenFromAnotherSiteAwaitsAcceptance
     }
 }
 
+TEST(BookingCommandsTest, RivalCoverBacksUpOnlyWithinAWholeDay)
+{
+    const TDateTime pickUp = EncodeDateTime(2026, 3, 28, 9, 30, 0, 0);
+    const struct {
+        int Rival;
+        qint64 MinutesLater;
+        bool Expected;
+    } rows[] = {
+        {1, 1440, false}, {1, 1441, true},  {-1, 1441, true}, {-1, 10, false},
+        {0, 5000, false}, {2, 5000, false}, {1, -5000, false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(PastRivalBackUpDay(r.Rival, pickUp, IncMinute(pickUp, r.MinutesLater)), r.Expected)
+            << "cover " << r.Rival << ", " << r.MinutesLater << " minutes later";
+    // Seconds past the day are not a minute.
+    EXPECT_FALSE(PastRivalBackUpDay(1, pickUp, IncSecond(IncMinute(pickUp, 1440), 59)));
+}
+
 } // namespace

@@ -98,6 +98,61 @@ QFormLayout* Group(QWidget* APage, QLayout* AInto, const QString& ATitle, QGroup
 
 } // namespace
 
+// The data-aware controls of the window, each bound to its field by name.
+class TVehicleDetsControls
+{
+public:
+    TVehicleDetsControls(TDataSource* AVehicle, TDataSource* AStats, TDataSource* ASites)
+        : Vehicle(AVehicle), Stats(AStats), Sites(ASites)
+    {
+    }
+    template <typename TControl> static TControl* Bind(TControl* AControl, const QString& AName, TDataSource* ASource, const QString& AField)
+    {
+        AControl->setObjectName(AName);
+        AControl->SetDataSource(ASource);
+        AControl->SetDataField(AField);
+        return AControl;
+    }
+    TDBEdit* Edit(QWidget* AParent, const char* AField, bool AUpper = false) const
+    {
+        auto* edit = Bind(new TDBEdit(AParent), QStringLiteral("edt_") + QString::fromLatin1(AField), Vehicle, QString::fromLatin1(AField));
+        if (AUpper)
+            edit->SetCharCase(ecUpperCase);
+        return edit;
+    }
+    TDBDateTimeEdit* Date(QWidget* AParent, const char* AField) const
+    {
+        return Bind(new TDBDateTimeEdit(AParent), QStringLiteral("dt_") + QString::fromLatin1(AField), Vehicle, QString::fromLatin1(AField));
+    }
+    TDBCheckBox* Check(QWidget* AParent, const char* AField, const char* ACaption) const
+    {
+        auto* box = Bind(new TDBCheckBox(AParent), QStringLiteral("chk_") + QString::fromLatin1(AField), Vehicle, QString::fromLatin1(AField));
+        box->setText(QString::fromLatin1(ACaption));
+        box->SetValueChecked(-1);
+        box->SetValueUnchecked(0);
+        return box;
+    }
+    TframeMileageDB* Mileage(QWidget* AParent, const char* AName, TDataSource* ASource, const char* AField) const
+    {
+        auto* frame = new TframeMileageDB(AParent);
+        frame->setObjectName(QString::fromLatin1(AName));
+        Bind(frame->edtMileageBase, QStringLiteral("edt_") + QString::fromLatin1(AName), ASource, QString::fromLatin1(AField));
+        return frame;
+    }
+    TDBLookupComboBox* SiteCombo(QWidget* AParent, const char* AName, const char* AField) const
+    {
+        auto* combo = Bind(new TDBLookupComboBox(AParent), QString::fromLatin1(AName), Vehicle, QString::fromLatin1(AField));
+        combo->SetListSource(Sites);
+        combo->SetKeyField(QStringLiteral("Site ID"));
+        combo->SetListField(QStringLiteral("Site Name"));
+        return combo;
+    }
+
+    TDataSource* const Vehicle;
+    TDataSource* const Stats;
+    TDataSource* const Sites;
+};
+
 TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
     : TfrmBaseFormClass(AOwner), m_dm(ADataModule), m_vehicle(std::make_unique<TDataSource>()),
       m_stats(std::make_unique<TDataSource>()), m_groups(std::make_unique<TDataSource>()), m_sites(std::make_unique<TDataSource>()),
@@ -112,46 +167,39 @@ TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
         m_sites->SetDataSet(cache->mtSite);
     }
 
-    auto bind = [](auto* AControl, const QString& AName, TDataSource* ASource, const QString& AField) {
-        AControl->setObjectName(AName);
-        AControl->SetDataSource(ASource);
-        AControl->SetDataField(AField);
-        return AControl;
-    };
-    auto vEdit = [&](QWidget* AParent, const char* AField, bool AUpper = false) {
-        auto* edit = bind(new TDBEdit(AParent), QStringLiteral("edt_") + QString::fromLatin1(AField), m_vehicle.get(),
-                          QString::fromLatin1(AField));
-        if (AUpper)
-            edit->SetCharCase(ecUpperCase);
-        return edit;
-    };
-    auto vDate = [&](QWidget* AParent, const char* AField) {
-        return bind(new TDBDateTimeEdit(AParent), QStringLiteral("dt_") + QString::fromLatin1(AField), m_vehicle.get(),
-                    QString::fromLatin1(AField));
-    };
-    auto vCheck = [&](QWidget* AParent, const char* AField, const char* ACaption) {
-        auto* box = bind(new TDBCheckBox(AParent), QStringLiteral("chk_") + QString::fromLatin1(AField), m_vehicle.get(),
-                         QString::fromLatin1(AField));
-        box->setText(QString::fromLatin1(ACaption));
-        box->SetValueChecked(-1);
-        box->SetValueUnchecked(0);
-        return box;
-    };
-    auto mileage = [&](QWidget* AParent, const char* AName, TDataSource* ASource, const char* AField) {
-        auto* frame = new TframeMileageDB(AParent);
-        frame->setObjectName(QString::fromLatin1(AName));
-        bind(frame->edtMileageBase, QStringLiteral("edt_") + QString::fromLatin1(AName), ASource, QString::fromLatin1(AField));
-        return frame;
-    };
-    auto siteCombo = [&](QWidget* AParent, const char* AName, const char* AField) {
-        auto* combo = bind(new TDBLookupComboBox(AParent), QString::fromLatin1(AName), m_vehicle.get(), QString::fromLatin1(AField));
-        combo->SetListSource(m_sites.get());
-        combo->SetKeyField(QStringLiteral("Site ID"));
-        combo->SetListField(QStringLiteral("Site Name"));
-        return combo;
-    };
+    const TVehicleDetsControls c(m_vehicle.get(), m_stats.get(), m_sites.get());
+    QTabWidget* ribbon = BuildRibbon();
+    FindNeighbours();
+    QWidget* top = BuildIdentity(c);
+    pcDetails = new QTabWidget(this);
+    pcDetails->setObjectName(QStringLiteral("pcDetails"));
+    BuildManagementTab(c);
+    BuildDetailsTab(c);
+    BuildUserFieldsTab(c);
+    BuildSalesTab(c);
+    tsAttributes = AddDetailsPage("tsAttributes", "Attributes");
+    new QVBoxLayout(tsAttributes);
+    BuildTransactionsTab();
+    BuildFleetTab(c);
+    BuildWeightsTab(c);
+    BuildDocumentsTab();
+    LayOut(ribbon, top);
+    ConnectCommands();
+    BuildAttributesPanel();
+    BuildQueryMenu();
+    SetAccessMode(0);
+}
 
-    // --- ribbon
+QWidget* TfrmVehicleDets::AddDetailsPage(const char* AName, const char* ACaption)
+{
+    auto* w = new QWidget(pcDetails);
+    w->setObjectName(QString::fromLatin1(AName));
+    pcDetails->addTab(w, QString::fromLatin1(ACaption));
+    return w;
+}
+
+QTabWidget* TfrmVehicleDets::BuildRibbon()
+{
     auto* ribbon = new QTabWidget(this);
     ribbon->setObjectName(QStringLiteral("dxRibbon"));
     ribbon->setMaximumHeight(120);
@@ -217,7 +265,11 @@ TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
     add(rival, AddAction("acRival", "Add to Rival"));
     for (QWidget* page : {rDefault, rFinance, rRival})
         static_cast<QGridLayout*>(page->layout())->setColumnStretch(2, 1);
+    return ribbon;
+}
 
+void TfrmVehicleDets::FindNeighbours()
+{
     // What the actions need of later subsystems; without it they stay disabled.
     const bool notesThere = TUIManagerRegistry::Find<IVehicleNotes>() != nullptr;
     const bool invoices = TUIManagerRegistry::Find<IVehicleInvoices>() != nullptr;
@@ -234,17 +286,19 @@ TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
                    {QStringLiteral("acSundryCreditNote"), invoices && MayMakeCreditNotes()},
                    {QStringLiteral("acSundryPurchaseInvoice"), invoices},
                    {QStringLiteral("acSundryPurchaseCreditNote"), invoices && MayMakeCreditNotes()}};
+}
 
-    // --- vehicle identity
+QWidget* TfrmVehicleDets::BuildIdentity(const TVehicleDetsControls& c)
+{
     auto* top = new QWidget(this);
     auto* topLayout = new QHBoxLayout(top);
     auto* vehicleForm = Group(top, topLayout, QStringLiteral("Vehicle"));
-    edtStatus = bind(new TDBEdit(top), QStringLiteral("edtStatus"), m_stats.get(), QStringLiteral("Status"));
+    edtStatus = c.Bind(new TDBEdit(top), QStringLiteral("edtStatus"), m_stats.get(), QStringLiteral("Status"));
     edtStatus->SetReadOnly(true);
-    edtRegistrationNo = vEdit(top, "Registration No", true);
+    edtRegistrationNo = c.Edit(top, "Registration No", true);
     edtRegistrationNo->setObjectName(QStringLiteral("edtRegistrationNo"));
     edtRegistrationNo->SetReadOnly(true);
-    edtCurrentRegNo = vEdit(top, "CURRENT_REG_NO", true);
+    edtCurrentRegNo = c.Edit(top, "CURRENT_REG_NO", true);
     edtCurrentRegNo->setObjectName(QStringLiteral("edtCurrentRegNo"));
     edtCurrentRegNo->SetReadOnly(true);
     btnLookup = new QPushButton(QStringLiteral("Lookup"), top);
@@ -257,28 +311,28 @@ TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
     auto* curLine = new QHBoxLayout;
     curLine->addWidget(edtCurrentRegNo, 1);
     curLine->addWidget(btnChangeReg);
-    cbGroup = bind(new TDBLookupComboBox(top), QStringLiteral("cbGroup"), m_vehicle.get(), QStringLiteral("Group"));
+    cbGroup = c.Bind(new TDBLookupComboBox(top), QStringLiteral("cbGroup"), m_vehicle.get(), QStringLiteral("Group"));
     cbGroup->SetListSource(m_groups.get());
     cbGroup->SetKeyField(QStringLiteral("Group"));
     cbGroup->SetListField(QStringLiteral("Group"));
-    chkBaseSiteExists = vCheck(top, "BaseSiteExists", "");
-    cbBaseSite = siteCombo(top, "cbBaseSite", "Base Site");
-    cbCurrentSite = siteCombo(top, "cbCurrentSite", "Current Site");
+    chkBaseSiteExists = c.Check(top, "BaseSiteExists", "");
+    cbBaseSite = c.SiteCombo(top, "cbBaseSite", "Base Site");
+    cbCurrentSite = c.SiteCombo(top, "cbCurrentSite", "Current Site");
     auto* baseLine = new QHBoxLayout;
     baseLine->addWidget(chkBaseSiteExists);
     baseLine->addWidget(cbBaseSite, 1);
     vehicleForm->addRow(QStringLiteral("Status"), edtStatus);
     vehicleForm->addRow(QStringLiteral("Registration No"), regLine);
     vehicleForm->addRow(QStringLiteral("Current Reg No"), curLine);
-    vehicleForm->addRow(QStringLiteral("Registration Date"), vDate(top, "Registration Date"));
-    vehicleForm->addRow(QStringLiteral("Fleet ID"), vEdit(top, "FleetID"));
-    vehicleForm->addRow(QStringLiteral("Colour"), vEdit(top, "Colour"));
+    vehicleForm->addRow(QStringLiteral("Registration Date"), c.Date(top, "Registration Date"));
+    vehicleForm->addRow(QStringLiteral("Fleet ID"), c.Edit(top, "FleetID"));
+    vehicleForm->addRow(QStringLiteral("Colour"), c.Edit(top, "Colour"));
     vehicleForm->addRow(QStringLiteral("Group"), cbGroup);
     vehicleForm->addRow(QStringLiteral("Base Site"), baseLine);
     vehicleForm->addRow(QStringLiteral("Current Site"), cbCurrentSite);
     auto* hireLine = new QHBoxLayout;
-    hireLine->addWidget(vCheck(top, "Cross Hire", "Cross Hire"));
-    hireLine->addWidget(vCheck(top, "Pool Car", "Marker / Pool Hire"));
+    hireLine->addWidget(c.Check(top, "Cross Hire", "Cross Hire"));
+    hireLine->addWidget(c.Check(top, "Pool Car", "Marker / Pool Hire"));
     vehicleForm->addRow(hireLine);
     auto* makeForm = Group(top, topLayout, QStringLiteral("Make && Model Details"));
     edtMake = ShownEdit(top, "edtMake");
@@ -288,7 +342,7 @@ TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
     makeLine->addWidget(edtMake, 1);
     makeLine->addWidget(btnMakeModel);
     edtModel = ShownEdit(top, "edtModel");
-    edtModelName = vEdit(top, "Model", true);
+    edtModelName = c.Edit(top, "Model", true);
     edtModelName->setObjectName(QStringLiteral("edtModelName"));
     edtBodyStyle = ShownEdit(top, "edtBodyStyle");
     edtFuel = ShownEdit(top, "edtFuel");
@@ -305,30 +359,25 @@ TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
     makeForm->addRow(QStringLiteral("Engine Size"), edtEngineSize);
     makeForm->addRow(QStringLiteral("No. of Doors"), edtDoors);
     makeForm->addRow(QStringLiteral("Category"), edtCategory);
+    return top;
+}
 
-    // --- tabs
-    pcDetails = new QTabWidget(this);
-    pcDetails->setObjectName(QStringLiteral("pcDetails"));
-    auto page = [&](const char* AName, const char* ACaption) {
-        auto* w = new QWidget(pcDetails);
-        w->setObjectName(QString::fromLatin1(AName));
-        pcDetails->addTab(w, QString::fromLatin1(ACaption));
-        return w;
-    };
-    tsManagement = page("tsManagement", "Management");
+void TfrmVehicleDets::BuildManagementTab(const TVehicleDetsControls& c)
+{
+    tsManagement = AddDetailsPage("tsManagement", "Management");
     auto* management = new QGridLayout(tsManagement);
     {
         auto* col1 = new QVBoxLayout;
         auto* renewals = Group(tsManagement, col1, QStringLiteral("Renewals"));
-        renewals->addRow(QStringLiteral("Warranty Expiry"), vDate(tsManagement, "Warrenty Expiry"));
-        renewals->addRow(QStringLiteral("Road Tax Expiry"), vDate(tsManagement, "Road Tax Expiry"));
-        renewals->addRow(QStringLiteral("MOT Due"), vDate(tsManagement, "MOT Due"));
-        renewals->addRow(QStringLiteral("Next Service Date"), vDate(tsManagement, "Next Service Date"));
-        frmNextService = mileage(tsManagement, "frmNextService", m_vehicle.get(), "Next Service Miles");
+        renewals->addRow(QStringLiteral("Warranty Expiry"), c.Date(tsManagement, "Warrenty Expiry"));
+        renewals->addRow(QStringLiteral("Road Tax Expiry"), c.Date(tsManagement, "Road Tax Expiry"));
+        renewals->addRow(QStringLiteral("MOT Due"), c.Date(tsManagement, "MOT Due"));
+        renewals->addRow(QStringLiteral("Next Service Date"), c.Date(tsManagement, "Next Service Date"));
+        frmNextService = c.Mileage(tsManagement, "frmNextService", m_vehicle.get(), "Next Service Miles");
         renewals->addRow(QStringLiteral("Next Service"), frmNextService);
         auto* tax = Group(tsManagement, col1, QStringLiteral("Road Tax"));
-        tax->addRow(QStringLiteral("Cost"), vEdit(tsManagement, "ROAD_TAX_VALUE"));
-        auto* period = bind(new TDBComboBox(tsManagement), QStringLiteral("cbRoadTaxPeriod"), m_vehicle.get(),
+        tax->addRow(QStringLiteral("Cost"), c.Edit(tsManagement, "ROAD_TAX_VALUE"));
+        auto* period = c.Bind(new TDBComboBox(tsManagement), QStringLiteral("cbRoadTaxPeriod"), m_vehicle.get(),
                             QStringLiteral("ROAD_TAX_PERIOD"));
         period->SetItems({QStringLiteral("6"), QStringLiteral("12")});
         tax->addRow(QStringLiteral("Period (Months)"), period);
@@ -339,17 +388,17 @@ TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
                  {"Tacho Inspection Date", "Tacho Inspection Date"}, {"Next Inspection Date", "NEXT_INSPECTION_DATE"},
                  {"LOLER Expiry Date", "LOLER_EXPIRY_DATE"}, {"Weight Test Date", "WEIGHT_TEST_DATE"},
                  {"Fridge Inspection Date", "FRIDGE_INSPECTION_DATE"}})
-            commercial->addRow(QString::fromLatin1(caption), vDate(tsManagement, field));
+            commercial->addRow(QString::fromLatin1(caption), c.Date(tsManagement, field));
         auto* damage = Group(tsManagement, col2, QStringLiteral("Current Damage"));
-        damage->addRow(bind(new TDBMemo(tsManagement), QStringLiteral("memDamage"), m_vehicle.get(), QStringLiteral("Damage")));
+        damage->addRow(c.Bind(new TDBMemo(tsManagement), QStringLiteral("memDamage"), m_vehicle.get(), QStringLiteral("Damage")));
         auto* col3 = new QVBoxLayout;
         auto* miles = Group(tsManagement, col3, QStringLiteral("Mileage"), &grpMileage);
         grpMileage->setObjectName(QStringLiteral("grpMileage"));
-        frmToDate = mileage(tsManagement, "frmToDate", m_stats.get(), "Miles to Date");
-        frmPredicted = mileage(tsManagement, "frmPredicted", m_stats.get(), "Predicted Miles");
+        frmToDate = c.Mileage(tsManagement, "frmToDate", m_stats.get(), "Miles to Date");
+        frmPredicted = c.Mileage(tsManagement, "frmPredicted", m_stats.get(), "Predicted Miles");
         frmPredicted->edtMileageBase->SetReadOnly(true);
-        frmLost = mileage(tsManagement, "frmLost", m_stats.get(), "Lost Miles");
-        frmTracker = mileage(tsManagement, "frmTracker", m_stats.get(), "ESTIMATED_TRACKER_ODOMETER");
+        frmLost = c.Mileage(tsManagement, "frmLost", m_stats.get(), "Lost Miles");
+        frmTracker = c.Mileage(tsManagement, "frmTracker", m_stats.get(), "ESTIMATED_TRACKER_ODOMETER");
         frmTracker->edtMileageBase->SetReadOnly(true);
         miles->addRow(QStringLiteral("To Date"), frmToDate);
         miles->addRow(QStringLiteral("Predicted"), frmPredicted);
@@ -358,47 +407,50 @@ TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
         lblTracker = trackerLabel;
         miles->addRow(trackerLabel, frmTracker);
         auto* recovery = Group(tsManagement, col3, QStringLiteral("Recovery"));
-        recovery->addRow(QStringLiteral("Organisation"), vEdit(tsManagement, "Recovery Organisation"));
-        recovery->addRow(QStringLiteral("Telephone No"), vEdit(tsManagement, "Recovery Telephone No"));
-        recovery->addRow(QStringLiteral("Membership No"), vEdit(tsManagement, "Recovery Membership No"));
-        recovery->addRow(QStringLiteral("Expiry Date"), vDate(tsManagement, "RECOVERY_EXPIRY"));
+        recovery->addRow(QStringLiteral("Organisation"), c.Edit(tsManagement, "Recovery Organisation"));
+        recovery->addRow(QStringLiteral("Telephone No"), c.Edit(tsManagement, "Recovery Telephone No"));
+        recovery->addRow(QStringLiteral("Membership No"), c.Edit(tsManagement, "Recovery Membership No"));
+        recovery->addRow(QStringLiteral("Expiry Date"), c.Date(tsManagement, "RECOVERY_EXPIRY"));
         management->addLayout(col1, 0, 0);
         management->addLayout(col2, 0, 1);
         management->addLayout(col3, 0, 2);
     }
+}
 
-    tsDetails = page("tsDetails", "Details");
+void TfrmVehicleDets::BuildDetailsTab(const TVehicleDetsControls& c)
+{
+    tsDetails = AddDetailsPage("tsDetails", "Details");
     {
         auto* grid = new QGridLayout(tsDetails);
         auto* col1 = new QVBoxLayout;
         auto* codes = Group(tsDetails, col1, QStringLiteral("Codes"));
-        codes->addRow(QStringLiteral("Cost Centre Ref."), vEdit(tsDetails, "CostCenterRef"));
-        codes->addRow(QStringLiteral("VIN / Chassis No"), vEdit(tsDetails, "Chassis No"));
-        codes->addRow(QStringLiteral("Key No 1"), vEdit(tsDetails, "Key No1"));
-        codes->addRow(QStringLiteral("Key No 2"), vEdit(tsDetails, "Key No2"));
-        codes->addRow(QStringLiteral("Key No 3"), vEdit(tsDetails, "KEY_NO_3"));
-        codes->addRow(QStringLiteral("Key No 4"), vEdit(tsDetails, "KEY_NO_4"));
+        codes->addRow(QStringLiteral("Cost Centre Ref."), c.Edit(tsDetails, "CostCenterRef"));
+        codes->addRow(QStringLiteral("VIN / Chassis No"), c.Edit(tsDetails, "Chassis No"));
+        codes->addRow(QStringLiteral("Key No 1"), c.Edit(tsDetails, "Key No1"));
+        codes->addRow(QStringLiteral("Key No 2"), c.Edit(tsDetails, "Key No2"));
+        codes->addRow(QStringLiteral("Key No 3"), c.Edit(tsDetails, "KEY_NO_3"));
+        codes->addRow(QStringLiteral("Key No 4"), c.Edit(tsDetails, "KEY_NO_4"));
         const QStringList levels = {QStringLiteral("Full"), QStringLiteral("Empty"), QStringLiteral("1/8"), QStringLiteral("1/4"),
                                     QStringLiteral("3/8"), QStringLiteral("1/2"), QStringLiteral("5/8"), QStringLiteral("3/4"),
                                     QStringLiteral("7/8")};
         auto* fuel = Group(tsDetails, col1, QStringLiteral("Fuel"));
-        auto* level = bind(new TDBComboBox(tsDetails), QStringLiteral("cbFuelLevel"), m_stats.get(), QStringLiteral("current_fuel_level"));
+        auto* level = c.Bind(new TDBComboBox(tsDetails), QStringLiteral("cbFuelLevel"), m_stats.get(), QStringLiteral("current_fuel_level"));
         level->SetItems(levels);
-        auto* secondary = bind(new TDBComboBox(tsDetails), QStringLiteral("cbSecondaryFuel"), m_vehicle.get(),
+        auto* secondary = c.Bind(new TDBComboBox(tsDetails), QStringLiteral("cbSecondaryFuel"), m_vehicle.get(),
                                QStringLiteral("SECONDARY_FUEL_TYPE"));
         secondary->SetItems({QString(), QStringLiteral("ADBLUE"), QStringLiteral("DIESEL"), QStringLiteral("ELECTRIC"),
                              QStringLiteral("LEADED"), QStringLiteral("LPG"), QStringLiteral("UNLEADED")});
-        auto* secondaryLevel = bind(new TDBComboBox(tsDetails), QStringLiteral("cbSecondaryFuelLevel"), m_stats.get(),
+        auto* secondaryLevel = c.Bind(new TDBComboBox(tsDetails), QStringLiteral("cbSecondaryFuelLevel"), m_stats.get(),
                                     QStringLiteral("secondary_fuel_level"));
         secondaryLevel->SetItems(levels);
         fuel->addRow(QStringLiteral("Fuel Level"), level);
         fuel->addRow(QStringLiteral("Secondary Fuel"), secondary);
         fuel->addRow(QStringLiteral("Secondary Fuel Level"), secondaryLevel);
-        edtSeats = vEdit(tsDetails, "No_Passengers");
+        edtSeats = c.Edit(tsDetails, "No_Passengers");
         edtSeats->setObjectName(QStringLiteral("edtSeats"));
         fuel->addRow(QStringLiteral("No of Seats"), edtSeats);
         // The insurers' code the ABI picker writes.
-        edtABICode = vEdit(tsDetails, "ABICODE");
+        edtABICode = c.Edit(tsDetails, "ABICODE");
         edtABICode->setObjectName(QStringLiteral("edtABICode"));
         fuel->addRow(QStringLiteral("ABI Code"), edtABICode);
         auto* col2 = new QVBoxLayout;
@@ -406,36 +458,39 @@ TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
         for (const auto& [caption, field] : std::initializer_list<std::pair<const char*, const char*>>{
                  {"Model Code", "ENGINE_MODEL_CODE"}, {"Engine No", "Engine No"}, {"Aspiration", "ASPIRATION"},
                  {"Forward Gears", "GEARS"}, {"CO2 (DVLA)", "CO2_EMISSIONS"}, {"CO2 (Manufacturer)", "CO2_MANUFACTURER"}})
-            engine->addRow(QString::fromLatin1(caption), vEdit(tsDetails, field));
+            engine->addRow(QString::fromLatin1(caption), c.Edit(tsDetails, field));
         auto* money = Group(tsDetails, col2, QStringLiteral("Financials"));
-        edtInsValue = vEdit(tsDetails, "InsValue");
+        edtInsValue = c.Edit(tsDetails, "InsValue");
         edtInsValue->setObjectName(QStringLiteral("edtInsValue"));
-        money->addRow(QStringLiteral("List Price (P11D)"), vEdit(tsDetails, "P11D"));
-        money->addRow(QStringLiteral("Purchase Price"), vEdit(tsDetails, "Purchase Price"));
+        money->addRow(QStringLiteral("List Price (P11D)"), c.Edit(tsDetails, "P11D"));
+        money->addRow(QStringLiteral("Purchase Price"), c.Edit(tsDetails, "Purchase Price"));
         money->addRow(QStringLiteral("Insurance Value"), edtInsValue);
-        money->addRow(QStringLiteral("Prep Price"), vEdit(tsDetails, "prep_price"));
-        money->addRow(QStringLiteral("Estimated Holding Cost"), vEdit(tsDetails, "Estimated Holding Cost"));
-        money->addRow(QStringLiteral("Department Code"), vEdit(tsDetails, "DEPT_CODE"));
+        money->addRow(QStringLiteral("Prep Price"), c.Edit(tsDetails, "prep_price"));
+        money->addRow(QStringLiteral("Estimated Holding Cost"), c.Edit(tsDetails, "Estimated Holding Cost"));
+        money->addRow(QStringLiteral("Department Code"), c.Edit(tsDetails, "DEPT_CODE"));
         auto* col3 = new QVBoxLayout;
         auto* dates = Group(tsDetails, col3, QStringLiteral("Date of"));
-        dates->addRow(QStringLiteral("Registration"), vDate(tsDetails, "Registration Date"));
-        dates->addRow(QStringLiteral("Current Keeper"), vDate(tsDetails, "DATE_OF_CURRENT_KEEPER"));
-        dates->addRow(QStringLiteral("Manufacture"), vDate(tsDetails, "DATE_OF_MANUFACTURE"));
-        dates->addRow(QStringLiteral("Latest V5"), vDate(tsDetails, "DATE_OF_LATEST_V5"));
+        dates->addRow(QStringLiteral("Registration"), c.Date(tsDetails, "Registration Date"));
+        dates->addRow(QStringLiteral("Current Keeper"), c.Date(tsDetails, "DATE_OF_CURRENT_KEEPER"));
+        dates->addRow(QStringLiteral("Manufacture"), c.Date(tsDetails, "DATE_OF_MANUFACTURE"));
+        dates->addRow(QStringLiteral("Latest V5"), c.Date(tsDetails, "DATE_OF_LATEST_V5"));
         auto* specs = Group(tsDetails, col3, QStringLiteral("Specs and Tools"));
         for (const auto& [field, caption] : std::initializer_list<std::pair<const char*, const char*>>{
                  {"Air_Con", "Air Conditioning"}, {"Central_Lock", "Central Locking"}, {"Cruise_Cont", "Cruise Control"},
                  {"Elec_Windows", "Electric Windows"}, {"Power_Steer", "Power Steering"}, {"Roof_Rack", "Roof Rack"},
                  {"Tacho", "Tacho"}, {"Tow_Bar", "Tow Bar"}, {"Spare Wheel", "Spare Wheel"}, {"Other", "Others"},
                  {"Tools", "Tools"}, {"Radio", "Radio"}})
-            specs->addRow(vCheck(tsDetails, field, caption));
-        specs->addRow(QStringLiteral("Radio Code"), vEdit(tsDetails, "Radio No"));
+            specs->addRow(c.Check(tsDetails, field, caption));
+        specs->addRow(QStringLiteral("Radio Code"), c.Edit(tsDetails, "Radio No"));
         grid->addLayout(col1, 0, 0);
         grid->addLayout(col2, 0, 1);
         grid->addLayout(col3, 0, 2);
     }
+}
 
-    tsUserFields = page("tsUserFields", "User Defined Fields");
+void TfrmVehicleDets::BuildUserFieldsTab(const TVehicleDetsControls& c)
+{
+    tsUserFields = AddDetailsPage("tsUserFields", "User Defined Fields");
     {
         auto* form = new QFormLayout(tsUserFields);
         TSetupTableSettingsGroup* setup = QuorvelConfigManager() ? QuorvelConfigManager()->SetupTableSettingsGroup() : nullptr;
@@ -445,26 +500,29 @@ TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
                 Guarded([&] { title = setup->GetDefFieldTitle(i + 1); });
             lblUserFieldTitles[i] = new QLabel(title, tsUserFields);
             const QByteArray field = "DefField_Text_" + QByteArray::number(i + 1);
-            form->addRow(lblUserFieldTitles[i], vEdit(tsUserFields, field.constData()));
+            form->addRow(lblUserFieldTitles[i], c.Edit(tsUserFields, field.constData()));
         }
     }
+}
 
-    tsSales = page("tsSales", "Vehicle Sales");
+void TfrmVehicleDets::BuildSalesTab(const TVehicleDetsControls& c)
+{
+    tsSales = AddDetailsPage("tsSales", "Vehicle Sales");
     {
         auto* layout = new QHBoxLayout(tsSales);
         auto* form = new QFormLayout;
-        form->addRow(QStringLiteral("Guide Price"), vEdit(tsSales, "SalePrice"));
-        form->addRow(QStringLiteral("Sold Price"), vEdit(tsSales, "SoldPrice"));
-        form->addRow(QStringLiteral("Year"), vEdit(tsSales, "VEHICLE_YEAR"));
+        form->addRow(QStringLiteral("Guide Price"), c.Edit(tsSales, "SalePrice"));
+        form->addRow(QStringLiteral("Sold Price"), c.Edit(tsSales, "SoldPrice"));
+        form->addRow(QStringLiteral("Year"), c.Edit(tsSales, "VEHICLE_YEAR"));
         layout->addLayout(form);
         frameVehicleSales = new TframeVehicleSales(tsSales);
         layout->addWidget(frameVehicleSales, 1);
     }
+}
 
-    tsAttributes = page("tsAttributes", "Attributes");
-    new QVBoxLayout(tsAttributes);
-
-    tsTransactions = page("tsTransactions", "Transactions");
+void TfrmVehicleDets::BuildTransactionsTab()
+{
+    tsTransactions = AddDetailsPage("tsTransactions", "Transactions");
     {
         auto* layout = new QVBoxLayout(tsTransactions);
         grdTransactions = new TDataGrid(tsTransactions);
@@ -481,15 +539,18 @@ TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
         connect(btnViewInvoice, &QPushButton::clicked, this, [this] { Guarded([this] { ViewInvoice(); }); });
         connect(grdTransactions, &TDataGrid::RecordDoubleClicked, this, [this](int) { Guarded([this] { ViewInvoice(); }); });
     }
+}
 
-    tsFleet = page("tsFleet", "Fleet Details");
+void TfrmVehicleDets::BuildFleetTab(const TVehicleDetsControls& c)
+{
+    tsFleet = AddDetailsPage("tsFleet", "Fleet Details");
     {
         auto* layout = new QVBoxLayout(tsFleet);
         auto* groups = new QHBoxLayout;
         auto* entry = Group(tsFleet, groups, QStringLiteral("Fleet Entry"));
-        dtEntryDate = vDate(tsFleet, "Entry Date");
+        dtEntryDate = c.Date(tsFleet, "Entry Date");
         dtEntryDate->SetReadOnly(true);
-        frmStartMiles = mileage(tsFleet, "frmStartMiles", m_stats.get(), "Starting Miles");
+        frmStartMiles = c.Mileage(tsFleet, "frmStartMiles", m_stats.get(), "Starting Miles");
         frmStartMiles->edtMileageBase->SetReadOnly(true);
         btnEntryEdit = new QPushButton(QStringLiteral("Edit"), tsFleet);
         btnEntryEdit->setObjectName(QStringLiteral("btnEntryEdit"));
@@ -497,17 +558,17 @@ TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
         entry->addRow(QStringLiteral("Distance"), frmStartMiles);
         entry->addRow(btnEntryEdit);
         auto* planned = Group(tsFleet, groups, QStringLiteral("Planned Fleet Exit"));
-        dtExitDate = vDate(tsFleet, "Exit Date");
-        frmExitMileage = mileage(tsFleet, "frmExitMileage", m_vehicle.get(), "Exit Mileage");
+        dtExitDate = c.Date(tsFleet, "Exit Date");
+        frmExitMileage = c.Mileage(tsFleet, "frmExitMileage", m_vehicle.get(), "Exit Mileage");
         lblTargetMpd = new QLabel(tsFleet);
         lblTargetMpd->setObjectName(QStringLiteral("lblTargetMpd"));
         planned->addRow(QStringLiteral("Date"), dtExitDate);
         planned->addRow(QStringLiteral("Distance"), frmExitMileage);
         planned->addRow(QStringLiteral("Target Mpd"), lblTargetMpd);
         auto* actual = Group(tsFleet, groups, QStringLiteral("Actual Fleet Exit"));
-        dtActualExitDate = vDate(tsFleet, "Actual Exit Date");
+        dtActualExitDate = c.Date(tsFleet, "Actual Exit Date");
         dtActualExitDate->SetReadOnly(true);
-        frmActualExitMileage = mileage(tsFleet, "frmActualExitMileage", m_vehicle.get(), "Actual Exit Mileage");
+        frmActualExitMileage = c.Mileage(tsFleet, "frmActualExitMileage", m_vehicle.get(), "Actual Exit Mileage");
         frmActualExitMileage->edtMileageBase->SetReadOnly(true);
         btnActualExitEdit = new QPushButton(QStringLiteral("Edit"), tsFleet);
         btnActualExitEdit->setObjectName(QStringLiteral("btnActualExitEdit"));
@@ -523,8 +584,11 @@ TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
             grdFleetHistory->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption));
         layout->addWidget(grdFleetHistory, 1);
     }
+}
 
-    tsWeights = page("tsWeights", "Weights && Measures");
+void TfrmVehicleDets::BuildWeightsTab(const TVehicleDetsControls& c)
+{
+    tsWeights = AddDetailsPage("tsWeights", "Weights && Measures");
     {
         auto* grid = new QGridLayout(tsWeights);
         auto* col1 = new QVBoxLayout;
@@ -532,51 +596,57 @@ TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
         for (const auto& [caption, field] : std::initializer_list<std::pair<const char*, const char*>>{
                  {"Summary", "Ext_Dims"}, {"Length", "EXT_LENGTH"}, {"Width", "EXT_WIDTH"}, {"Height", "EXT_HEIGHT"},
                  {"Wheelbase", "WHEELBASE"}})
-            ext->addRow(QString::fromLatin1(caption), vEdit(tsWeights, field));
+            ext->addRow(QString::fromLatin1(caption), c.Edit(tsWeights, field));
         auto* intl = Group(tsWeights, col1, QStringLiteral("Internal"));
         for (const auto& [caption, field] : std::initializer_list<std::pair<const char*, const char*>>{
                  {"Summary", "Int_Dims"}, {"Length", "LOAD_LENGTH"}, {"Width", "LOAD_WIDTH"}, {"Height", "LOAD_HEIGHT"}})
-            intl->addRow(QString::fromLatin1(caption), vEdit(tsWeights, field));
+            intl->addRow(QString::fromLatin1(caption), c.Edit(tsWeights, field));
         auto* col2 = new QVBoxLayout;
         auto* weights = Group(tsWeights, col2, QStringLiteral("Weights"));
         for (const auto& [caption, field] : std::initializer_list<std::pair<const char*, const char*>>{
                  {"Load Weight", "Load_Weight"}, {"GVW", "GVW"}, {"Unladen Weight", "UNLADEN_WEIGHT"}, {"Payload", "PAYLOAD"},
                  {"Mass In Service", "MASS_IN_SERVICE"}, {"Gross Weight", "GROSS_WEIGHT"}})
-            weights->addRow(QString::fromLatin1(caption), vEdit(tsWeights, field));
+            weights->addRow(QString::fromLatin1(caption), c.Edit(tsWeights, field));
         weights->setRowVisible(5, false);
         auto* towing = Group(tsWeights, col2, QStringLiteral("Towing"));
         for (const auto& [caption, field] : std::initializer_list<std::pair<const char*, const char*>>{
                  {"Kerb Weight Min", "KERB_WEIGHT_MIN"}, {"Kerb Weight Max", "KERB_WEIGHT_MAX"},
                  {"Max Braked", "MAX_TOWABLE_MASS_BRAKED"}, {"Max Unbraked", "MAX_TOWABLE_MASS_UNBRAKED"}})
-            towing->addRow(QString::fromLatin1(caption), vEdit(tsWeights, field));
+            towing->addRow(QString::fromLatin1(caption), c.Edit(tsWeights, field));
         auto* col3 = new QVBoxLayout;
         auto* efficiency = Group(tsWeights, col3, QStringLiteral("Fuel Efficiency"));
         for (const auto& [caption, field] : std::initializer_list<std::pair<const char*, const char*>>{
                  {"Miles per Gallon", "Miles_Per_Gallon"}, {"Combined MPG", "FUEL_CONS_COMBINED_MPG"},
                  {"Extra Urban MPG", "FUEL_CONS_EXTRA_URBAN_MPG"}, {"Urban Cold MPG", "FUEL_CONS_URBAN_COLD_MPG"}}) {
-            auto* spin = bind(new TDBSpinEdit(tsWeights), QStringLiteral("spn_") + QString::fromLatin1(field), m_vehicle.get(),
+            auto* spin = c.Bind(new TDBSpinEdit(tsWeights), QStringLiteral("spn_") + QString::fromLatin1(field), m_vehicle.get(),
                               QString::fromLatin1(field));
             spin->setDecimals(2);
             efficiency->addRow(QString::fromLatin1(caption), spin);
         }
         auto* info = Group(tsWeights, col3, QStringLiteral("Commercial Info"));
-        info->addRow(QStringLiteral("Cab Type"), vEdit(tsWeights, "CAB_TYPE"));
-        info->addRow(QStringLiteral("Roof Config"), vEdit(tsWeights, "VAN_ROOF_CONFIG"));
-        info->addRow(QStringLiteral("Door Type"), vEdit(tsWeights, "Door_Type"));
-        info->addRow(vCheck(tsWeights, "DISTANCE_IN_KMS", "Distance in KMs"));
+        info->addRow(QStringLiteral("Cab Type"), c.Edit(tsWeights, "CAB_TYPE"));
+        info->addRow(QStringLiteral("Roof Config"), c.Edit(tsWeights, "VAN_ROOF_CONFIG"));
+        info->addRow(QStringLiteral("Door Type"), c.Edit(tsWeights, "Door_Type"));
+        info->addRow(c.Check(tsWeights, "DISTANCE_IN_KMS", "Distance in KMs"));
         grid->addLayout(col1, 0, 0);
         grid->addLayout(col2, 0, 1);
         grid->addLayout(col3, 0, 2);
     }
+}
 
-    tsDocuments = page("tsDocuments", "Documents");
+void TfrmVehicleDets::BuildDocumentsTab()
+{
+    tsDocuments = AddDetailsPage("tsDocuments", "Documents");
     new QVBoxLayout(tsDocuments);
     if (auto* documents = TUIManagerRegistry::Find<IVehicleDocuments>()) {
         m_documents = documents->CreateDocumentsPanel(tsDocuments);
         if (m_documents)
             tsDocuments->layout()->addWidget(m_documents->Widget());
     }
+}
 
+void TfrmVehicleDets::LayOut(QTabWidget* ribbon, QWidget* top)
+{
     // The details scroll under the ribbon, so that Save and every tab stay in reach on a screen
     // lower than the window.
     auto* body = new QWidget(this);
@@ -596,8 +666,10 @@ TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
         const QSize wanted = body->sizeHint() + QSize(scroll->verticalScrollBar()->sizeHint().width(), ribbon->sizeHint().height() + 24);
         resize(wanted.boundedTo(screen->availableGeometry().size()));
     }
+}
 
-    // --- wiring
+void TfrmVehicleDets::ConnectCommands()
+{
     auto on = [this](const char* AName, auto AStep) {
         connect(Action(QString::fromLatin1(AName)), &QAction::triggered, this, [AStep] { Guarded(AStep); });
     };
@@ -680,7 +752,10 @@ TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
     connect(dtExitDate, &QLineEdit::editingFinished, this, [this] { ExitDetailsLeft(); });
     connect(frmExitMileage->edtMileageBase, &QLineEdit::editingFinished, this, [this] { ExitDetailsLeft(); });
     connect(frmExitMileage->edtMileageConverted, &QLineEdit::editingFinished, this, [this] { ExitDetailsLeft(); });
+}
 
+void TfrmVehicleDets::BuildAttributesPanel()
+{
     // Attributes: the group's category type and the model name choose the definitions.
     m_dm->OpenGroups();
     if (auto* panels = TUIManagerRegistry::Find<IVehicleAttributePanels>()) {
@@ -697,8 +772,6 @@ TfrmVehicleDets::TfrmVehicleDets(TdmVehicle* ADataModule, QWidget* AOwner)
                 tsAttributes->layout()->addWidget(m_attributes->Widget());
         });
     }
-    BuildQueryMenu();
-    SetAccessMode(0);
 }
 
 TfrmVehicleDets::~TfrmVehicleDets()

@@ -23,6 +23,8 @@ class TdmVehicle;
 class TframeMileageDB;
 class TframeVehicleSales;
 class TVehicleTransaction;
+class TVehicleDetsControls;
+class QWidget;
 class IVehicleAttributeEditorPanel;
 class IVehicleDocumentsPanel;
 
@@ -85,6 +87,23 @@ protected:
     void FormShow() override;
 
 private:
+    // The constructor's parts: the ribbon, what the actions need of later subsystems, the
+    // identity groups above the tabs, each tab, the scrolled layout and the commands.
+    QTabWidget* BuildRibbon();
+    void FindNeighbours();
+    QWidget* BuildIdentity(const TVehicleDetsControls& c);
+    QWidget* AddDetailsPage(const char* AName, const char* ACaption);
+    void BuildManagementTab(const TVehicleDetsControls& c);
+    void BuildDetailsTab(const TVehicleDetsControls& c);
+    void BuildUserFieldsTab(const TVehicleDetsControls& c);
+    void BuildSalesTab(const TVehicleDetsControls& c);
+    void BuildTransactionsTab();
+    void BuildFleetTab(const TVehicleDetsControls& c);
+    void BuildWeightsTab(const TVehicleDetsControls& c);
+    void BuildDocumentsTab();
+    void LayOut(QTabWidget* ribbon, QWidget* top);
+    void ConnectCommands();
+    void BuildAttributesPanel();
     QAction* AddAction(const char* AName, const char* ACaption);
     // Enables an action when the mode allows it and what it needs is there.
     void SetActionEnabled(const char* AName, bool AEnabled);

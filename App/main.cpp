@@ -58,6 +58,7 @@
 #include "Source/booking-screens/uTemplateEmailDialog.h"
 #include "uPaymentNeighbours.h"
 #include "uInvoiceNeighbours.h"
+#include "Source/shell/uRegistrations.h"
 #include "Source/clients/UdmClient.h"
 #include "Source/clients/uClientUIManager.h"
 #include "Source/clients/uClientWindowFactory.h"
@@ -536,10 +537,10 @@ TBookingChargeLineInvoicing bookingChargeLineInvoicing;
 // The return of a booking the vehicle module finds its vehicle still on hire to.
 TBookingReturns bookingReturns;
 
-void RegisterEntryPoints();
+void RegisterEntryPoints(TRegistrations& registrations);
 
 // Each unit's start-up, in link order.
-void RegisterUnits()
+void RegisterUnits(TRegistrations& registrations)
 {
     RegisterQuorvelClientErrorControllerUnit();
     RegisterCommandLineUnit();
@@ -569,142 +570,141 @@ void RegisterUnits()
     // The vehicle windows (transfer, fleet history, ABI picker) and the transfer bookings.
     RegisterVehicleUIManagerUnit();
     RegisterVehicleTransferUnit();
-    RegisterEntryPoints();
+    RegisterEntryPoints(registrations);
 }
 
 // The screens the front screen opens, by the action that opens them; actions of screens not
 // built yet have no entry and stay disabled.
-void RegisterEntryPoints()
+void RegisterEntryPoints(TRegistrations& registrations)
 {
-    TEntryPointRegistry& entries = TEntryPointRegistry::Instance();
-    entries.Register(QStringLiteral("actGraceDayConfigurations"), [](QWidget*) {
+    registrations.Entry(QStringLiteral("actGraceDayConfigurations"), [](QWidget*) {
         TGraceDayConfigurationUIManager::GetInstance()->MaintainGraceDayConfigurations();
     });
-    entries.Register(QStringLiteral("actAttributes"),
+    registrations.Entry(QStringLiteral("actAttributes"),
                      [](QWidget*) { TAttributeUIManager::GetInstance()->ShowAttributeList(); });
-    entries.Register(QStringLiteral("acSetup_Security"),
+    registrations.Entry(QStringLiteral("acSetup_Security"),
                      [](QWidget*) { TSecuritySetupUIManager::GetInstance()->ShowSecuritySetup(); });
-    entries.Register(QStringLiteral("acHelp_QuorvelManual"), [](QWidget* AMainWindow) { ShowQuorvelManual(AMainWindow); });
-    entries.Register(QStringLiteral("acHelp_Videos"), [](QWidget*) { ShowVideoHelp(); });
-    entries.Register(QStringLiteral("acHelp_About"), [](QWidget*) { ShowAbout(); });
-    entries.Register(QStringLiteral("acHelp_QuorvelWebsite"), [](QWidget*) { THelpSystem::OpenWebsite(); });
-    entries.Register(QStringLiteral("acHelp_QuorvelUpdates"), [](QWidget*) { THelpSystem::OpenUpdates(); });
-    entries.Register(QStringLiteral("acWidget"), [](QWidget* AMainWindow) { ShowQuorvelWidget(AMainWindow); });
-    entries.Register(QStringLiteral("acSetup_ConvictionCodes"),
+    registrations.Entry(QStringLiteral("acHelp_QuorvelManual"), [](QWidget* AMainWindow) { ShowQuorvelManual(AMainWindow); });
+    registrations.Entry(QStringLiteral("acHelp_Videos"), [](QWidget*) { ShowVideoHelp(); });
+    registrations.Entry(QStringLiteral("acHelp_About"), [](QWidget*) { ShowAbout(); });
+    registrations.Entry(QStringLiteral("acHelp_QuorvelWebsite"), [](QWidget*) { THelpSystem::OpenWebsite(); });
+    registrations.Entry(QStringLiteral("acHelp_QuorvelUpdates"), [](QWidget*) { THelpSystem::OpenUpdates(); });
+    registrations.Entry(QStringLiteral("acWidget"), [](QWidget* AMainWindow) { ShowQuorvelWidget(AMainWindow); });
+    registrations.Entry(QStringLiteral("acSetup_ConvictionCodes"),
                      [](QWidget*) { TConvictionCodesUIManager::GetInstance()->ShowConvictionCodes(); });
-    entries.Register(QStringLiteral("acSetup_AccountType"), [](QWidget*) {
+    registrations.Entry(QStringLiteral("acSetup_AccountType"), [](QWidget*) {
         TdmClient clients;
         clients.EditAccountTypes();
     });
-    entries.Register(QStringLiteral("acSetup_SiteDetails"), [](QWidget*) { ShowSiteDetails(); });
-    entries.Register(QStringLiteral("acSetup_ManageSites"), [](QWidget*) { TdmSite().ManageSites(); });
+    registrations.Entry(QStringLiteral("acSetup_SiteDetails"), [](QWidget*) { ShowSiteDetails(); });
+    registrations.Entry(QStringLiteral("acSetup_ManageSites"), [](QWidget*) { TdmSite().ManageSites(); });
     // Both company-details entries open the broker-network registration form of the details.
-    entries.Register(QStringLiteral("actSetup_CompanyDetails"), [](QWidget*) { ShowCompanyDetails(2); });
+    registrations.Entry(QStringLiteral("actSetup_CompanyDetails"), [](QWidget*) { ShowCompanyDetails(2); });
     // The broker network's own program manages these unless its flag leaves them here.
-    entries.Register(QStringLiteral("acKTN_CompanyDetails"), [](QWidget*) {
+    registrations.Entry(QStringLiteral("acKTN_CompanyDetails"), [](QWidget*) {
         QuorvelConfigManager()->KTNSettingsConfigGroup()->RequireKTNManage(4);
         ShowCompanyDetails(2);
     });
-    entries.Register(QStringLiteral("acKTN_GroupDetails"), [](QWidget*) {
+    registrations.Entry(QStringLiteral("acKTN_GroupDetails"), [](QWidget*) {
         QuorvelConfigManager()->KTNSettingsConfigGroup()->RequireKTNManage(5);
     });
-    entries.Register(QStringLiteral("acKTN_Apply"), [](QWidget*) { ShowCompanyDetails(2); });
-    entries.Register(QStringLiteral("acKTN_AcrissCodes"), [](QWidget*) {
+    registrations.Entry(QStringLiteral("acKTN_Apply"), [](QWidget*) { ShowCompanyDetails(2); });
+    registrations.Entry(QStringLiteral("acKTN_AcrissCodes"), [](QWidget*) {
         QuorvelConfigManager()->KTNSettingsConfigGroup()->RequireKTNManage(10);
         TfrmAcrissCodes::Execute();
     });
     // Groups, categories and job types until the system set-up hosts them.
-    entries.Register(QStringLiteral("acSetup_VehicleGroups"), [](QWidget*) { TfrmVehicleSetup::Execute(); });
+    registrations.Entry(QStringLiteral("acSetup_VehicleGroups"), [](QWidget*) { TfrmVehicleSetup::Execute(); });
     // The system setup's fuel and VAT page.
-    entries.Register(QStringLiteral("acSetup"), [](QWidget*) { TfrmSetup::ShowSetup(); });
-    TUIManagerRegistry::Register<IMakeModelSelection>([] { return &makeModelSelection; });
-    entries.Register(QStringLiteral("acTools_FixVehicleStatus"), [](QWidget*) { TfrmFixVehicleStatus::ShowFixVehicleStatus(); });
-    entries.Register(QStringLiteral("actViewSuppliers"), [](QWidget*) { SupplierUIManager()->SelectSupplier(false, QString()); });
-    entries.Register(QStringLiteral("acSetup_GroupAvailability"),
+    registrations.Entry(QStringLiteral("acSetup"), [](QWidget*) { TfrmSetup::ShowSetup(); });
+    registrations.Interface<IMakeModelSelection>([] { return &makeModelSelection; });
+    registrations.Entry(QStringLiteral("acTools_FixVehicleStatus"), [](QWidget*) { TfrmFixVehicleStatus::ShowFixVehicleStatus(); });
+    registrations.Entry(QStringLiteral("actViewSuppliers"), [](QWidget*) { SupplierUIManager()->SelectSupplier(false, QString()); });
+    registrations.Entry(QStringLiteral("acSetup_GroupAvailability"),
                      [](QWidget*) { TGroupAvailabilityUIManager::GetInstance()->ShowGroupAvailability(); });
-    entries.Register(QStringLiteral("acSetup_ContractTypes"),
+    registrations.Entry(QStringLiteral("acSetup_ContractTypes"),
                      [](QWidget*) { TContractTypeUIManager::GetInstance()->ShowContractTypes(); });
-    entries.Register(QStringLiteral("acTools_SearchForNote"), [](QWidget*) { TNotes_dmCustom().ShowNoteSearch(); });
-    entries.Register(QStringLiteral("acGDPRConsent"), [](QWidget*) { ShowGDPRDataManagement(); });
-    entries.Register(QStringLiteral("acRetentionPolicy"), [](QWidget*) { ShowRetentionPolicy(); });
-    entries.Register(QStringLiteral("acGDPRTagsBulkUpdate"), [](QWidget*) { TdmTags::ShowTagBulkUpdate(); });
-    entries.Register(QStringLiteral("acClient"), [](QWidget*) { TClientUIManager::GetInstance()->SelectClient(false, QString(), QString()); });
-    entries.Register(QStringLiteral("acTagSetup"), [](QWidget*) { TdmTags::ShowTagSetup(); });
-    TUIManagerRegistry::Register<IClientUIManager>([] { return TClientUIManager::GetInstance(); });
-    TUIManagerRegistry::Register<IInvoiceBookings>([] { return &invoiceBookings; });
-    TUIManagerRegistry::Register<ITagWindows>([] { return TTagWindows::GetInstance(); });
-    TUIManagerRegistry::Register<IClientTagBulkUpdate>([] { return TTagWindows::GetInstance(); });
-    TUIManagerRegistry::Register<ISpecialNotesWindow>([] { return &specialNotesWindow; });
-    TUIManagerRegistry::Register<IClientChangeNotes>([] { return &clientChangeNotes; });
-    TUIManagerRegistry::Register<IClientNoteWindows>([] { return &clientNoteWindows; });
-    TUIManagerRegistry::Register<IClientWindowPages>([] { return TClientWindowPages::GetInstance(); });
-    TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); });
-    TUIManagerRegistry::Register<IMedicalConditionsWindow>([] { return TMedicalConditionsWindow::GetInstance(); });
-    TUIManagerRegistry::Register<INewClientTagCheck>([] { return &newClientTagCheck; });
-    TUIManagerRegistry::Register<INoteEmail>([] { return TNoteEmail::GetInstance(); });
-    TUIManagerRegistry::Register<IBookingClientTags>([] { return &bookingClientTags; });
-    TUIManagerRegistry::Register<IBookingClients>([] { return &bookingClients; });
-    TUIManagerRegistry::Register<IBookingMobileJobs>([] { return &bookingMobileJobs; });
-    TUIManagerRegistry::Register<ICheckOutMobileJobs>([] { return &checkOutMobileJobs; });
-    TUIManagerRegistry::Register<IBookingPhotoViewer>([] { return &bookingPhotoViewer; });
-    TUIManagerRegistry::Register<IBookingInsuranceQuestions>([] { return &bookingInsuranceQuestions; });
-    TUIManagerRegistry::Register<IAccountLimitDialogs>([] { return &accountLimitDialogs; });
+    registrations.Entry(QStringLiteral("acTools_SearchForNote"), [](QWidget*) { TNotes_dmCustom().ShowNoteSearch(); });
+    registrations.Entry(QStringLiteral("acGDPRConsent"), [](QWidget*) { ShowGDPRDataManagement(); });
+    registrations.Entry(QStringLiteral("acRetentionPolicy"), [](QWidget*) { ShowRetentionPolicy(); });
+    registrations.Entry(QStringLiteral("acGDPRTagsBulkUpdate"), [](QWidget*) { TdmTags::ShowTagBulkUpdate(); });
+    registrations.Entry(QStringLiteral("acClient"), [](QWidget*) { TClientUIManager::GetInstance()->SelectClient(false, QString(), QString()); });
+    registrations.Entry(QStringLiteral("acTagSetup"), [](QWidget*) { TdmTags::ShowTagSetup(); });
+    registrations.Interface<IClientUIManager>([] { return TClientUIManager::GetInstance(); });
+    registrations.Interface<IInvoiceBookings>([] { return &invoiceBookings; });
+    registrations.Interface<ITagWindows>([] { return TTagWindows::GetInstance(); });
+    registrations.Interface<IClientTagBulkUpdate>([] { return TTagWindows::GetInstance(); });
+    registrations.Interface<ISpecialNotesWindow>([] { return &specialNotesWindow; });
+    registrations.Interface<IClientChangeNotes>([] { return &clientChangeNotes; });
+    registrations.Interface<IClientNoteWindows>([] { return &clientNoteWindows; });
+    registrations.Interface<IClientWindowPages>([] { return TClientWindowPages::GetInstance(); });
+    registrations.Interface<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); });
+    registrations.Interface<IMedicalConditionsWindow>([] { return TMedicalConditionsWindow::GetInstance(); });
+    registrations.Interface<INewClientTagCheck>([] { return &newClientTagCheck; });
+    registrations.Interface<INoteEmail>([] { return TNoteEmail::GetInstance(); });
+    registrations.Interface<IBookingClientTags>([] { return &bookingClientTags; });
+    registrations.Interface<IBookingClients>([] { return &bookingClients; });
+    registrations.Interface<IBookingMobileJobs>([] { return &bookingMobileJobs; });
+    registrations.Interface<ICheckOutMobileJobs>([] { return &checkOutMobileJobs; });
+    registrations.Interface<IBookingPhotoViewer>([] { return &bookingPhotoViewer; });
+    registrations.Interface<IBookingInsuranceQuestions>([] { return &bookingInsuranceQuestions; });
+    registrations.Interface<IAccountLimitDialogs>([] { return &accountLimitDialogs; });
     // The fuel sundry invoice of the charges window and of a changeover.
-    TUIManagerRegistry::Register<IFuelSundryInvoice>([] { return &fuelSundryInvoice; });
+    registrations.Interface<IFuelSundryInvoice>([] { return &fuelSundryInvoice; });
     TfrmBKCharges::FuelSundryInvoiceDialog() = ShowFuelSundryInvoice;
-    TUIManagerRegistry::Register<IdmReportRA>([] { return &reportRA; });
-    TUIManagerRegistry::Register<IBookingDetailWindows>([] { return &bookingDetailWindows; });
-    TUIManagerRegistry::Register<IFuelPriceSites>([] { return &fuelPriceSites; });
-    TUIManagerRegistry::Register<IBookingInvoicing>([] { return &bookingInvoicing; });
-    TUIManagerRegistry::Register<ICSBooking>([] { return &bookingReturns; });
-    TUIManagerRegistry::Register<IBookingAlertNotes>([] { return &bookingAlertNotes; });
-    TUIManagerRegistry::Register<IBookingChargeLineInvoicing>([] { return &bookingChargeLineInvoicing; });
-    TUIManagerRegistry::Register<IBookingVISCover>([] { return &bookingVISCover; });
-    TUIManagerRegistry::Register<IBookingVISClaim>([] { return &bookingVISClaim; });
-    TUIManagerRegistry::Register<IBookingAuditHistory>([] { return &bookingAuditHistory; });
-    entries.Register(QStringLiteral("acKTN_AutoSchemeSetup"),
+    registrations.Interface<IdmReportRA>([] { return &reportRA; });
+    registrations.Interface<IBookingDetailWindows>([] { return &bookingDetailWindows; });
+    registrations.Interface<IFuelPriceSites>([] { return &fuelPriceSites; });
+    registrations.Interface<IBookingInvoicing>([] { return &bookingInvoicing; });
+    registrations.Interface<ICSBooking>([] { return &bookingReturns; });
+    registrations.Interface<IBookingAlertNotes>([] { return &bookingAlertNotes; });
+    registrations.Interface<IBookingChargeLineInvoicing>([] { return &bookingChargeLineInvoicing; });
+    registrations.Interface<IBookingVISCover>([] { return &bookingVISCover; });
+    registrations.Interface<IBookingVISClaim>([] { return &bookingVISClaim; });
+    registrations.Interface<IBookingAuditHistory>([] { return &bookingAuditHistory; });
+    registrations.Entry(QStringLiteral("acKTN_AutoSchemeSetup"),
                      [](QWidget*) { TKTNAutoSchemeManager::GetInstance()->ShowAutoSchemeSetup(); });
-    entries.Register(QStringLiteral("acTariffs"), [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffs(); });
-    entries.Register(QStringLiteral("acTariffTemplates"),
+    registrations.Entry(QStringLiteral("acTariffs"), [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffs(); });
+    registrations.Entry(QStringLiteral("acTariffTemplates"),
                      [](QWidget*) { TTariffUIManager::GetInstance()->ShowTariffTemplateList(); });
-    RegisterVehicleNeighbours();
-    RegisterPaymentNeighbours();
+    RegisterVehicleNeighbours(registrations);
+    RegisterPaymentNeighbours(registrations);
     // The invoice editor, the billing lists and the posted verification, for their callers.
-    RegisterInvoiceNeighbours();
+    RegisterInvoiceNeighbours(registrations);
     // The booking window and the quick new booking.
-    TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
+    registrations.Interface<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
     // Extension and termination requests to a booking's supplier.
-    TUIManagerRegistry::Register<IBookingRequestNotes>([] { return TBookingRequestNotes::GetInstance(); });
+    registrations.Interface<IBookingRequestNotes>([] { return TBookingRequestNotes::GetInstance(); });
     // The quote e-mail's template e-mail dialog.
-    TUIManagerRegistry::Register<ITemplateEmailDialog>([] { return TTemplateEmailDialog::GetInstance(); });
+    registrations.Interface<ITemplateEmailDialog>([] { return TTemplateEmailDialog::GetInstance(); });
     // The vehicle changeovers of a booking (now, in the past or planned).
-    TUIManagerRegistry::Register<IdmChangeover>([] { return TChangeoverService::GetInstance(); });
+    registrations.Interface<IdmChangeover>([] { return TChangeoverService::GetInstance(); });
     // "PU & Return Edit" of a checked-in booking.
-    TUIManagerRegistry::Register<IPUReturnEdit>([] { return TPUReturnEditDialog::GetInstance(); });
+    registrations.Interface<IPUReturnEdit>([] { return TPUReturnEditDialog::GetInstance(); });
     // The check-out road's validation window (conflicting bookings, vehicle exit and service dates).
-    TUIManagerRegistry::Register<IBookingValidationDialog>([] { return TBookingValidationDialog::GetInstance(); });
-    entries.Register(QStringLiteral("acNewBooking"), [](QWidget* AMainWindow) { ShowNewBooking(AMainWindow); });
+    registrations.Interface<IBookingValidationDialog>([] { return TBookingValidationDialog::GetInstance(); });
+    registrations.Entry(QStringLiteral("acNewBooking"), [](QWidget* AMainWindow) { ShowNewBooking(AMainWindow); });
     // The booking list and its search.
-    entries.Register(QStringLiteral("acBooking"), [](QWidget* AMainWindow) { TdmBookList().ShowBookingList(AMainWindow); });
+    registrations.Entry(QStringLiteral("acBooking"), [](QWidget* AMainWindow) { TdmBookList().ShowBookingList(AMainWindow); });
     // The hires due back, extended or collected.
-    entries.Register(QStringLiteral("acExtensions"), [](QWidget* AMainWindow) { TdmExtensions().ShowExtensions(AMainWindow); });
+    registrations.Entry(QStringLiteral("acExtensions"), [](QWidget* AMainWindow) { TdmExtensions().ShowExtensions(AMainWindow); });
     // The central-reservation offers across the sites.
-    entries.Register(QStringLiteral("acTools_CentralReservationsMonitor"), [](QWidget* AMainWindow) {
+    registrations.Entry(QStringLiteral("acTools_CentralReservationsMonitor"), [](QWidget* AMainWindow) {
         TdmCResMonitor().ShowMonitor(QuorvelApplication()->GetCurrentSiteID(), AMainWindow);
     });
     // Moving bookings onto interim billing.
     RegisterBookingInterimBillingEnablerCriteria();
-    entries.Register(QStringLiteral("actBookingInterimBillingEnabler"),
+    registrations.Entry(QStringLiteral("actBookingInterimBillingEnabler"),
                      [](QWidget* AMainWindow) { TfrmBookingInterimBillingEnabler::Execute(AMainWindow); });
     // --- day sheets and billing windows
-    entries.Register(QStringLiteral("acDaySheets"), [](QWidget* AMainWindow) { TdmDaySheets().ShowDaySheets(AMainWindow); });
-    TUIManagerRegistry::Register<IBookingBillingWindows>([] { return TBookingBillingWindows::GetInstance(); });
-    entries.Register(QStringLiteral("actViewBookingsDueToBeBilled"),
+    registrations.Entry(QStringLiteral("acDaySheets"), [](QWidget* AMainWindow) { TdmDaySheets().ShowDaySheets(AMainWindow); });
+    registrations.Interface<IBookingBillingWindows>([] { return TBookingBillingWindows::GetInstance(); });
+    registrations.Entry(QStringLiteral("actViewBookingsDueToBeBilled"),
                      [](QWidget*) { TBookingUIManager::GetInstance()->ShowBookingsDueToBeBilled(); });
-    entries.Register(QStringLiteral("actViewBookingsLastBilledUpTo"),
+    registrations.Entry(QStringLiteral("actViewBookingsLastBilledUpTo"),
                      [](QWidget*) { TBookingUIManager::GetInstance()->ShowBookingsLastBilledUpTo(); });
-    TUIManagerRegistry::Register<IConsolidatedInvoicingWindows>([] { return TConsolidatedInvoicingWindows::GetInstance(); });
-    entries.Register(QStringLiteral("actViewDueConsolidateInvoiceSchedules"),
+    registrations.Interface<IConsolidatedInvoicingWindows>([] { return TConsolidatedInvoicingWindows::GetInstance(); });
+    registrations.Entry(QStringLiteral("actViewDueConsolidateInvoiceSchedules"),
                      [](QWidget*) { TClientUIManager::GetInstance()->ShowConsolidatedInvoiceSchedules(); });
 }
 
@@ -761,43 +761,14 @@ void StartUiDriver()
 }
 
 // Each unit's shutdown, in reverse link order.
-void UnregisterUnits()
+void UnregisterUnits(TRegistrations& registrations)
 {
     TGlobalCC::ReadForceFormAutoPopup() = nullptr;
     TGlobalCC::ReadSecurityAdminEnabled() = nullptr;
     SetCriteriaLookups(nullptr);
     UnregisterQuorvelCriteriaUnit();
     WEXPortalUserAccess() = {};
-    TEntryPointRegistry::Instance().Clear();
-    TUIManagerRegistry::Unregister<IClientUIManager>();
-    TUIManagerRegistry::Unregister<ITagWindows>();
-    TUIManagerRegistry::Unregister<IClientTagBulkUpdate>();
-    TUIManagerRegistry::Unregister<ISpecialNotesWindow>();
-    TUIManagerRegistry::Unregister<IClientChangeNotes>();
-    TUIManagerRegistry::Unregister<IClientNoteWindows>();
-    TUIManagerRegistry::Unregister<IClientWindowPages>();
-    TUIManagerRegistry::Unregister<IClientWindowFactory>();
-    TUIManagerRegistry::Unregister<INewClientTagCheck>();
-    TUIManagerRegistry::Unregister<IMakeModelSelection>();
-    TUIManagerRegistry::Unregister<IBookingInvoicing>();
-    TUIManagerRegistry::Unregister<ICSBooking>();
-    TUIManagerRegistry::Unregister<IBookingAlertNotes>();
-    TUIManagerRegistry::Unregister<IBookingChargeLineInvoicing>();
-    TUIManagerRegistry::Unregister<IBookingVISCover>();
-    TUIManagerRegistry::Unregister<IBookingVISClaim>();
-    TUIManagerRegistry::Unregister<IBookingAuditHistory>();
-    TUIManagerRegistry::Unregister<IBookingClients>();
-    TUIManagerRegistry::Unregister<IAccountLimitDialogs>();
-    TUIManagerRegistry::Unregister<IdmReportRA>();
-    TUIManagerRegistry::Unregister<IBookingDetailWindows>();
-    TUIManagerRegistry::Unregister<IBookingScreens>();
-    TUIManagerRegistry::Unregister<IBookingBillingWindows>();
-    TUIManagerRegistry::Unregister<IConsolidatedInvoicingWindows>();
-    TUIManagerRegistry::Unregister<IdmChangeover>();
-    TUIManagerRegistry::Unregister<IPUReturnEdit>();
-    TUIManagerRegistry::Unregister<IFuelSundryInvoice>();
-    UnregisterPaymentNeighbours();
-    UnregisterInvoiceNeighbours();
+    registrations.Clear();
     FreeHelpSystem();
     TFileStorageHelper::ReleaseInstance();
     TWexBrokerHTTP::FreeInstance();
@@ -846,8 +817,10 @@ int main(int argc, char** argv)
     TQuorvelLogger::GetLogger()->Info(QStringLiteral("Quorvel ") + QCoreApplication::applicationVersion()
                                       + QStringLiteral(" starting"));
     int exitCode = 0;
+    // Everything the composition root registers; undone in reverse order at shutdown.
+    TRegistrations registrations;
     try {
-        RegisterUnits();
+        RegisterUnits(registrations);
         BindOnlineServiceSettings();
         BindLookupCacheSettings();
         StartUiDriver();
@@ -859,7 +832,7 @@ int main(int argc, char** argv)
         TCrashReporter::ReportException(std::current_exception(), true);
         exitCode = 1;
     }
-    UnregisterUnits();
+    UnregisterUnits(registrations);
     TQuorvelLogger::GetLogger()->Info(QStringLiteral("Quorvel ended"));
     return exitCode;
 }

@@ -1,5 +1,7 @@
 #include "uInvoiceNeighbours.h"
 
+#include "Source/shell/uRegistrations.h"
+
 #include "Common/uQuorvelApplication.h"
 #include "Source/billing/IInvoiceNeighbours.h"
 #include "Source/billing/fInvoiceTemplates.h"
@@ -140,9 +142,8 @@ public:
 };
 TNoAccountingPackage noAccountingPackage;
 
-void RegisterInvoiceEntryPoints()
+void RegisterInvoiceEntryPoints(TRegistrations& registrations)
 {
-    TEntryPointRegistry& entries = TEntryPointRegistry::Instance();
     const std::pair<const char*, const char*> typeLists[] = {
         {"acSundryInvoicing_ListSundryInvoices", "Sundry Sales Invoice"},
         {"acSundryInvoicing_ListSundryCreditNotes", "Sundry Credit Note"},
@@ -150,46 +151,35 @@ void RegisterInvoiceEntryPoints()
         {"acSundryInvoicing_ListSundryPurchaseCreditNotes", "Sundry Purchase Credit Note"}};
     for (const auto& [action, type] : typeLists) {
         const QString name = QString::fromLatin1(type);
-        entries.Register(QString::fromLatin1(action), [name](QWidget*) { TBillingUIManager::GetInstance()->ShowInvoiceListOfType(name); });
+        registrations.Entry(QString::fromLatin1(action), [name](QWidget*) { TBillingUIManager::GetInstance()->ShowInvoiceListOfType(name); });
     }
-    entries.Register(QStringLiteral("acSundryInvoicing_ListAllInvoices"),
+    registrations.Entry(QStringLiteral("acSundryInvoicing_ListAllInvoices"),
                      [](QWidget*) { TBillingUIManager::GetInstance()->ShowInvoiceList(); });
-    entries.Register(QStringLiteral("actViewInterimBills"),
+    registrations.Entry(QStringLiteral("actViewInterimBills"),
                      [](QWidget*) { TBillingUIManager::GetInstance()->ShowOutstandingInterimBills(QString()); });
     const std::pair<const char*, int> newInvoices[] = {{"acSundryInvoicing_CreateSundryInvoice", 10},
                                                        {"acSundryInvoicing_CreateSundryCreditNote", 12},
                                                        {"acSundryInvoicing_CreateSundryPurchaseInvoice", 17},
                                                        {"acSundryInvoicing_CreateSundryPurchaseCreditNote", 18}};
-    entries.Register(QStringLiteral("acInv_TemplateInvoicing"), [](QWidget*) { TfrmInvoiceTemplates::ShowTemplates(); });
+    registrations.Entry(QStringLiteral("acInv_TemplateInvoicing"), [](QWidget*) { TfrmInvoiceTemplates::ShowTemplates(); });
     for (const auto& [action, type] : newInvoices) {
         const int t = type;
-        entries.Register(QString::fromLatin1(action), [t](QWidget*) { TBillingUIManager::GetInstance()->ShowInvoice(t, QString()); });
+        registrations.Entry(QString::fromLatin1(action), [t](QWidget*) { TBillingUIManager::GetInstance()->ShowInvoice(t, QString()); });
     }
 }
 
 } // namespace
 
-void RegisterInvoiceNeighbours()
+void RegisterInvoiceNeighbours(TRegistrations& registrations)
 {
-    TUIManagerRegistry::Register<IClientInvoices>([] { return &invoiceWindows; });
-    TUIManagerRegistry::Register<IVehicleInvoices>([] { return &invoiceWindows; });
-    TUIManagerRegistry::Register<IBillingUIManager>([] { return &invoiceWindows; });
-    TUIManagerRegistry::Register<IInvoiceBookingScreens>([] { return &invoiceBookingScreens; });
-    TUIManagerRegistry::Register<IInvoiceParties>([] { return &invoiceParties; });
-    TUIManagerRegistry::Register<IInvoiceVehicles>([] { return &invoiceVehicles; });
-    TUIManagerRegistry::Register<IInvoiceNotes>([] { return &invoiceNotes; });
+    registrations.OnShutdown([] { TqmPostingManager::FreeInstance(); });
+    registrations.Interface<IClientInvoices>([] { return &invoiceWindows; });
+    registrations.Interface<IVehicleInvoices>([] { return &invoiceWindows; });
+    registrations.Interface<IBillingUIManager>([] { return &invoiceWindows; });
+    registrations.Interface<IInvoiceBookingScreens>([] { return &invoiceBookingScreens; });
+    registrations.Interface<IInvoiceParties>([] { return &invoiceParties; });
+    registrations.Interface<IInvoiceVehicles>([] { return &invoiceVehicles; });
+    registrations.Interface<IInvoiceNotes>([] { return &invoiceNotes; });
     PostingManager()->SetInvoicePostingController(std::make_unique<TSageInvoicePostingController>(&noAccountingPackage));
-    RegisterInvoiceEntryPoints();
-}
-
-void UnregisterInvoiceNeighbours()
-{
-    TUIManagerRegistry::Unregister<IClientInvoices>();
-    TUIManagerRegistry::Unregister<IVehicleInvoices>();
-    TUIManagerRegistry::Unregister<IBillingUIManager>();
-    TUIManagerRegistry::Unregister<IInvoiceBookingScreens>();
-    TUIManagerRegistry::Unregister<IInvoiceParties>();
-    TUIManagerRegistry::Unregister<IInvoiceVehicles>();
-    TUIManagerRegistry::Unregister<IInvoiceNotes>();
-    TqmPostingManager::FreeInstance();
+    RegisterInvoiceEntryPoints(registrations);
 }

@@ -4,5 +4,6 @@
 // windows), their neighbours above the billing library (booking screens, parties, vehicles,
 // notes), the posting manager's dry-run invoice controller, and the front screen's invoice
 // entries.
-void RegisterInvoiceNeighbours();
-void UnregisterInvoiceNeighbours();
+class TRegistrations;
+
+void RegisterInvoiceNeighbours(TRegistrations& registrations);

@@ -1,5 +1,7 @@
 #include "uPaymentNeighbours.h"
 
+#include "Source/shell/uRegistrations.h"
+
 #include "Common/uQVExceptions.h"
 #include "Source/billing/IBillingPostcodes.h"
 #include "Source/organisation/UdmPostcodes.h"
@@ -84,15 +86,9 @@ TBillingPostcodes billingPostcodes;
 
 } // namespace
 
-void RegisterPaymentNeighbours()
+void RegisterPaymentNeighbours(TRegistrations& registrations)
 {
-    TUIManagerRegistry::Register<IBookingPayments>([] { return &bookingPayments; });
-    TUIManagerRegistry::Register<IBillingPostcodes>([] { return &billingPostcodes; });
-}
-
-void UnregisterPaymentNeighbours()
-{
-    TUIManagerRegistry::Unregister<IBookingPayments>();
-    TUIManagerRegistry::Unregister<IBillingPostcodes>();
-    TPaymentsServiceHelper::FreeInstance();
+    registrations.OnShutdown([] { TPaymentsServiceHelper::FreeInstance(); });
+    registrations.Interface<IBookingPayments>([] { return &bookingPayments; });
+    registrations.Interface<IBillingPostcodes>([] { return &billingPostcodes; });
 }

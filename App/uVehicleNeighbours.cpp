@@ -1,6 +1,8 @@
 // The vehicle windows' neighbours, built by the subsystems above the vehicles.
 #include "uVehicleNeighbours.h"
 
+#include "Source/shell/uRegistrations.h"
+
 #include "Source/attributes/fraEntityAttributeEditor.h"
 #include "Source/attributes/fraEntityAttributeSearch.h"
 #include "Source/attributes/uAttributeDefinition.h"
@@ -142,14 +144,14 @@ TVehicleDocuments vehicleDocuments;
 
 } // namespace
 
-void RegisterVehicleNeighbours()
+void RegisterVehicleNeighbours(TRegistrations& registrations)
 {
-    TUIManagerRegistry::Register<IVehicleNotes>([] { return &vehicleNotes; });
-    TUIManagerRegistry::Register<IVehicleAttributePanels>([] { return &vehicleAttributePanels; });
-    TUIManagerRegistry::Register<IVehicleDocuments>([] { return &vehicleDocuments; });
-    TUIManagerRegistry::Register<IVehicleWindowFactory>([] { return static_cast<IVehicleWindowFactory*>(&vehicleOperationsWindows); });
+    registrations.Interface<IVehicleNotes>([] { return &vehicleNotes; });
+    registrations.Interface<IVehicleAttributePanels>([] { return &vehicleAttributePanels; });
+    registrations.Interface<IVehicleDocuments>([] { return &vehicleDocuments; });
+    registrations.Interface<IVehicleWindowFactory>([] { return static_cast<IVehicleWindowFactory*>(&vehicleOperationsWindows); });
     // The vehicle list; a vehicle the list returns is opened and the list shown again.
-    TEntryPointRegistry::Instance().Register(QStringLiteral("acVehicle"), [](QWidget*) {
+    registrations.Entry(QStringLiteral("acVehicle"), [](QWidget*) {
         TdmVehicle vehicles;
         vehicles.ShowVehicles();
     });

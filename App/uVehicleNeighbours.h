@@ -2,4 +2,6 @@
 
 // Registers what the vehicle windows use of the subsystems above them, and the front screen's
 // "Vehicles" entry.
-void RegisterVehicleNeighbours();
+class TRegistrations;
+
+void RegisterVehicleNeighbours(TRegistrations& registrations);

@@ -58,6 +58,7 @@
 #include "Source/booking-screens/uTemplateEmailDialog.h"
 #include "uPaymentNeighbours.h"
 #include "uInvoiceNeighbours.h"
+#include "uSetupNeighbours.h"
 #include "Source/clients/UdmClient.h"
 #include "Source/clients/uClientUIManager.h"
 #include "Source/clients/uClientWindowFactory.h"
@@ -671,6 +672,8 @@ void RegisterEntryPoints()
     RegisterPaymentNeighbours();
     // The invoice editor, the billing lists and the posted verification, for their callers.
     RegisterInvoiceNeighbours();
+    // The system set-up window's pages of the site, corporate associations and client documents.
+    RegisterSetupNeighbours();
     // The booking window and the quick new booking.
     TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
     // Extension and termination requests to a booking's supplier.
@@ -798,6 +801,7 @@ void UnregisterUnits()
     TUIManagerRegistry::Unregister<IFuelSundryInvoice>();
     UnregisterPaymentNeighbours();
     UnregisterInvoiceNeighbours();
+    UnregisterSetupNeighbours();
     FreeHelpSystem();
     TFileStorageHelper::ReleaseInstance();
     TWexBrokerHTTP::FreeInstance();

@@ -1,0 +1,33 @@
+// The system set-up window's neighbours, built by the organisation and client subsystems.
+#include "uSetupNeighbours.h"
+
+#include "Common/uQuorvelApplication.h"
+#include "Source/clients/fraClientAttachmentTypes.h"
+#include "Source/organisation/UfrmSetupSiteDetails.h"
+#include "Source/organisation/fraCorporateAssociationList.h"
+#include "Source/setup/ISetupNeighbours.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
+
+namespace {
+
+class TSetupNeighbours : public ISetupNeighbours
+{
+public:
+    void EditSiteDetails() override { TfrmSetupSiteDetails::EditSite(QuorvelApplication()->GetCurrentSiteID()); }
+    QWidget* NewCorporateAssociationsPage(QWidget* AParent) override { return new TframeCorporateAssociationList(AParent); }
+    QWidget* NewClientAttachmentTypesPage(QWidget* AParent) override { return new TframeClientAttachmentTypes(AParent); }
+};
+
+TSetupNeighbours setupNeighbours;
+
+} // namespace
+
+void RegisterSetupNeighbours()
+{
+    TUIManagerRegistry::Register<ISetupNeighbours>([] { return &setupNeighbours; });
+}
+
+void UnregisterSetupNeighbours()
+{
+    TUIManagerRegistry::Unregister<ISetupNeighbours>();
+}

@@ -59,6 +59,7 @@
 #include "uPaymentNeighbours.h"
 #include "uInvoiceNeighbours.h"
 #include "Source/shell/uRegistrations.h"
+#include "uSetupNeighbours.h"
 #include "Source/clients/UdmClient.h"
 #include "Source/clients/uClientUIManager.h"
 #include "Source/clients/uClientWindowFactory.h"
@@ -671,6 +672,8 @@ void RegisterEntryPoints(TRegistrations& registrations)
     RegisterPaymentNeighbours(registrations);
     // The invoice editor, the billing lists and the posted verification, for their callers.
     RegisterInvoiceNeighbours(registrations);
+    // The system set-up window's pages of the site, corporate associations and client documents.
+    RegisterSetupNeighbours(registrations);
     // The booking window and the quick new booking.
     registrations.Interface<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
     // Extension and termination requests to a booking's supplier.

@@ -1,5 +1,6 @@
 #include "Common/uQuorvelDataProvider.h"
 
+#include "Common/qmUtils.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "middleware/mwClientQuery.h"
 #include "vcl/Variants.h"
@@ -46,8 +47,10 @@ void TQuorvelDataProvider::DoResolveDatasets(const QList<TDataSet*>& ADataSets)
         TResolveArray array;
         for (TDataSet* ds : ADataSets) dl->AddToResolveArray(ds, array);
         if (!array.isEmpty()) dl->ResolveDatasetArray(array);
-    } catch (const std::exception&) {
-        // The data layer has logged the cause already.
-        throw EQuorvelDataProvider(QStringLiteral("Unable to resolve datasets"));
+    } catch (const std::exception& e) {
+        // The server's reason goes with the refusal, so the user sees why nothing was stored.
+        const QString reason = ExceptionMessage(e);
+        throw EQuorvelDataProvider(reason.isEmpty() ? QStringLiteral("Unable to resolve datasets")
+                                                    : QStringLiteral("Unable to resolve datasets: ") + reason);
     }
 }

@@ -25,6 +25,6 @@ protected:
     TDataSet* CreateDefaultDataset() override;
     TDataSet* CreateDataset(const QString& AQueryName) override;
     bool IsDatasetModified(TDataSet* ADataSet) override;
-    // EQuorvelDataProvider "Unable to resolve datasets" for any failure.
+    // EQuorvelDataProvider "Unable to resolve datasets: " and the cause for any failure.
     void DoResolveDatasets(const QList<TDataSet*>& ADataSets) override;
 };

@@ -229,7 +229,8 @@ TEST_F(BusinessObjectTest, KeysManagersAndResolveFailures)
         clash.GetDataProvider()->ResolveDatasets({clash.GetDataset()});
         FAIL() << "a duplicate key was stored";
     } catch (const EQuorvelDataProvider& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Unable to resolve datasets"));
+        // The refusal carries the server's reason.
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Unable to resolve datasets: "))) << e.Message().toStdString();
     }
 
     TQuorvelBusinessObjectManager* manager = TQmComponentManager::GetInstance<TQuorvelBusinessObjectManager>();

@@ -352,12 +352,12 @@ void TdmClient::CopyLookupLists()
         m_source->LoadFromDataSet(cache->mtSource, mtcpoStructure);
 }
 
-void TdmClient::LoadPersonalFromServer(const QString& AClientNo, bool AShowErrors)
+QString TdmClient::LoadPersonalFromServer(const QString& AClientNo, bool AShowErrors)
 {
     try {
         const QVariantList reply = m_services->Call(ClientService, QString(), QStringLiteral("LOADPERSONALCLIENT"), {AClientNo}).toList();
         if (reply.value(0).toString() != QLatin1String("OK") || reply.size() < 4)
-            return;
+            return reply.value(1).toString().isEmpty() ? QStringLiteral("the server sent no client") : reply.value(1).toString();
         m_personal->Close();
         m_convictions->Close();
         m_badRisk->Close();
@@ -367,7 +367,9 @@ void TdmClient::LoadPersonalFromServer(const QString& AClientNo, bool AShowError
     } catch (const std::exception& e) {
         if (AShowErrors)
             ShowMessage(ExceptionMessage(e));
+        return ExceptionMessage(e);
     }
+    return HasRow(m_personal) ? QString() : QStringLiteral("no such client");
 }
 
 void TdmClient::OpenClient(const QString& AClientNo)
@@ -400,10 +402,12 @@ void TdmClient::EditPersonalClient(const QString& AClientNo, int AMode, int AMin
     m_driverPhoto->Close();
     CopyLookupLists();
     const bool isNew = AClientNo.isEmpty();
-    if (isNew)
+    if (isNew) {
         PrepareNewPersonalClient();
-    else
-        LoadPersonalFromServer(AClientNo, true);
+    } else if (const QString failure = LoadPersonalFromServer(AClientNo, false); !failure.isEmpty()) {
+        // No window over a client that did not load: it would show and save nothing real.
+        throw EQVException(QStringLiteral("Unable to load Client \"%1\": %2").arg(AClientNo, failure));
+    }
     AttachPersonalDateOfTest();
     QVariantMap args{{QStringLiteral("IsNew"), isNew}};
     if (AMode == 2 || AMode == 3) {
@@ -1362,7 +1366,7 @@ QString TdmClient::BuildClientListSQL() const
     }
     if (!where.isEmpty())
         sql += u' ' + where;
-    return sql.replace(u'*', u'%');
+    return sql;
 }
 
 void TdmClient::OpenAddDriverDets(const QString& AAddDrvNo)

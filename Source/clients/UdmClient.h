@@ -247,7 +247,8 @@ private:
     TMWClientQuery* NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys);
     TModalResult ShowWindow(const QString& AClassName, const QVariantMap& AArgs);
     void CopyLookupLists();
-    void LoadPersonalFromServer(const QString& AClientNo, bool AShowErrors);
+    // The reason it did not load (a refused call, a client the server does not hold), else empty.
+    QString LoadPersonalFromServer(const QString& AClientNo, bool AShowErrors);
     void PrepareNewPersonalClient();
     void AttachPersonalDateOfTest();
     void AttachDriverDateOfTest();

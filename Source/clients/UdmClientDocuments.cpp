@@ -79,6 +79,11 @@ void TdmClient::AddAttachment(TClientAttachmentType* AType, bool AFromScanner)
         PickAttachmentFile(fileName);
     if (fileName.isEmpty())
         return;
+    // A scan is the program's own copy: it goes once stored or given up.
+    const auto dropScan = qScopeGuard([&fileName, AFromScanner] {
+        if (AFromScanner)
+            QFile::remove(fileName);
+    });
     const TDateTime expiry = TClientAttachmentType::ExpiryFor(AType != nullptr, AType ? AType->GetExpiresAfter() : QString(), Clock());
     if (AType && AType->GetAllowOverride()) {
         ShowWindow(QStringLiteral("TfrmClientAttachmentUpload"),

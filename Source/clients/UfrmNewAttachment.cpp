@@ -3,6 +3,7 @@
 #include "uFileAttachment.h"
 
 #include "Common/uQuorvelDataLayer.h"
+#include "Common/uResolveBatch.h"
 #include "Source/attributes/fraEntityAttributeEditor.h"
 #include "Source/attributes/uAttributeDefinition.h"
 #include "Source/attributes/uAttributeManager.h"
@@ -106,14 +107,27 @@ void TfrmNewAttachment::Upload()
     const QString fileName = edtFileName->text();
     if (fileName.isEmpty())
         throw EfrmNewAttachment(QStringLiteral("Please select a file to upload."));
+    // The values are checked before anything is uploaded, and stored with the attachment's row.
+    TResolveBatch batch;
     if (m_definitions->IsActive())
-        frameAttributes->SaveValues(m_definitions.get(), m_values.get(), m_newKey, {});
+        frameAttributes->SaveValues(m_definitions.get(), m_values.get(), m_newKey, {}, {}, &batch);
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     if (!m_attachments->IsActive())
         m_attachments->LoadEmptyFileAttachment();
     // A failed upload adds no row and keeps the window open with its message.
     m_attachments->AddFileAttachment(fileName, m_itemId, {}, ChosenTypeId(), m_newKey, m_kind);
-    m_attachments->Save();
+    // A refused save keeps no row; deleting the unsaved row removes its uploaded copy.
+    auto dropRow = qScopeGuard([this] {
+        try {
+            if (m_attachments->Locate(QStringLiteral("FILE_ATTACHMENT_ID"), m_newKey))
+                m_attachments->Delete();
+        } catch (const std::exception&) {
+            // The refusal is what the user is told; an upload left behind is only wasted space.
+        }
+    });
+    m_attachments->AddToSave(batch);
+    batch.Resolve();
+    dropRow.dismiss();
     SetModalResult(mrOk);
 }

@@ -9,6 +9,7 @@
 #include "Common/uMemTableDefinition.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelDataProvider.h"
+#include "Common/uResolveBatch.h"
 #include "Source/attributes/uAttributeManager.h"
 #include "Source/attributes/uAttributeValue.h"
 #include "memtable/DataSet.h"
@@ -134,6 +135,12 @@ void TFileAttachment::AddFileAttachment(const QString& AFileName, const QString&
     cancel.dismiss();
 }
 
+void TFileAttachment::AddToSave(TResolveBatch& ABatch)
+{
+    if (TDataSet* ds = GetDataset(); ds && ds->Active())
+        ABatch.Add(ds);
+}
+
 QString TFileAttachment::GetFileAttachmentName() { return GetFieldAsString(QStringLiteral("FILE_ATTACHMENT_NAME")); }
 void TFileAttachment::SetFileAttachmentName(const QString& AValue) { SetFieldValue(QStringLiteral("FILE_ATTACHMENT_NAME"), AValue); }
 void TFileAttachment::SetRelatedItemID(const QString& AValue) { SetFieldValue(QStringLiteral("RELATED_ITEM_ID"), AValue); }
@@ -210,6 +217,17 @@ void TOnlineStorageFileAttachment::DoDelete()
 void TOnlineStorageFileAttachment::DoApplyUpdates()
 {
     TFileAttachment::DoApplyUpdates();   // a refusal raises: the queued objects stay
+    AfterStored();
+}
+
+void TOnlineStorageFileAttachment::AddToSave(TResolveBatch& ABatch)
+{
+    TFileAttachment::AddToSave(ABatch);
+    ABatch.AfterStored([this] { AfterStored(); });
+}
+
+void TOnlineStorageFileAttachment::AfterStored()
+{
     m_uploadsUnsaved.clear();
     const QStringList objects = std::exchange(m_objectsToDelete, {});
     for (const QString& object : objects) {

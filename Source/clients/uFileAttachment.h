@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class TkbmMemTable;
+class TResolveBatch;
 
 VCL_DECLARE_EXCEPTION(EFileAttachment, EQuorvelBusinessObject)
 
@@ -33,6 +34,8 @@ public:
     // exist; a step that fails (the upload) cancels the row and its failure reaches the caller.
     void AddFileAttachment(const QString& AFileName, const QString& ARelatedItemId, const QStringList& AMetaPairs,
                            const QString& ATypeHdrId, const QString& ANewKey, const QString& ARelatedItemType);
+    // The added and deleted rows join the caller's save.
+    virtual void AddToSave(TResolveBatch& ABatch);
 
     QString GetFileAttachmentName();
     void SetFileAttachmentName(const QString& AValue);
@@ -77,6 +80,8 @@ public:
     // After a save that failed: removes the objects uploaded for the rows it did not store and
     // reloads nothing; the caller drops those rows. The number removed.
     int DiscardUnsavedUploads();
+    // As the base; the stored files of deleted rows go once the save is stored.
+    void AddToSave(TResolveBatch& ABatch) override;
 
     void InitialiseDisplayDataSet(const QString& AItemId);
     void PopulateDisplayDataSet();
@@ -89,6 +94,7 @@ protected:
 
 private:
     static bool DeleteObject(const QString& AObjectName);
+    void AfterStored();
 
     TkbmMemTable* m_display = nullptr;
     QString m_displayItemId;

@@ -1,15 +1,20 @@
 #include "Source/organisation/UfrmSetupSiteDetails.h"
 
+#include "ClientCommon/uGlobalCC.h"
 #include "Common/uQuorvelConfigManager.h"
+#include "Common/uQuorvelDataLayer.h"
 #include "Common/uResolveBatch.h"
 #include "Common/uSunAccountsConfigGroup.h"
 #include "Common/uWebBookingsConfigGroup.h"
+#include "Source/organisation/uSite.h"
 #include "Source/organisation/uSiteManager.h"
 #include "Source/organisation/uSiteOperatingHours.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
+#include "middleware/mwClientQuery.h"
 #include "ui/ControlColor.h"
 #include "ui/DBCtrls.h"
+#include "vcl/Exceptions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -159,6 +164,29 @@ TfrmSetupSiteDetails::~TfrmSetupSiteDetails() = default;
 int TfrmSetupSiteDetails::ShowSetup()
 {
     return ShowModal();
+}
+
+int TfrmSetupSiteDetails::EditSite(const QString& ASiteID)
+{
+    std::unique_ptr<TSite> sites = SiteManager()->NewSite();
+    sites->LoadAllSites(true);
+    if (!sites->Locate(QStringLiteral("Site ID"), ASiteID))
+        throw Exception(QStringLiteral("Site \"%1\" not found").arg(ASiteID));
+    TfrmSetupSiteDetails form(sites->GetDataset());
+    TQuorvelDataLayer* layer = QuorvelDataLayer();
+    std::unique_ptr<TMWClientQuery> rates(layer->CreateQuery(nullptr, QStringLiteral("TfrmSetup.SetupDefaultWebRateCombobox")));
+    layer->OpenQuery(rates.get(), {}, true, rlkFromComment);
+    for (const auto& [combo, field] : {std::pair{form.cbDefaultWebRate, "DEFAULT_WEB_RATE"}, std::pair{form.cbDefaultTariffRate, "Default_Tar_Rate"}}) {
+        combo->clear();
+        for (rates->First(); !rates->Eof(); rates->Next())
+            combo->addItem(rates->FieldByName(QStringLiteral("Rate"))->AsString());
+        combo->setCurrentIndex(combo->findText(sites->GetDataset()->FieldByName(QString::fromLatin1(field))->AsString()));
+    }
+    const int result = form.ShowSetup();
+    if (result == mrOk)
+        if (TGlobalCC* cache = GlobalCC())
+            cache->RefreshSites();
+    return result;
 }
 
 void TfrmSetupSiteDetails::showEvent(QShowEvent* AEvent)

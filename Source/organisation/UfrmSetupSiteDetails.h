@@ -26,6 +26,9 @@ public:
     ~TfrmSetupSiteDetails() override;
 
     int ShowSetup();
+    // The window over the row of site ASiteID, its rate lists filled from the tariff rates with
+    // the site's own chosen; the window stores the row with its hours. The modal result.
+    static int EditSite(const QString& ASiteID);
     // The site's opening hours, made on first use; a site without rows gets seven from the
     // web-bookings weekly hours.
     TSiteOperatingHours* OperatingHours();

@@ -4,8 +4,10 @@
 #include "Common/uGeneralSettingsConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
+#include "Common/uResolveBatch.h"
 #include "Source/clients/IClientUIManager.h"
 #include "Source/clients/fraFileAttachments.h"
+#include "Source/clients/uFileAttachment.h"
 #include "Source/records/INoteNeighbours.h"
 #include "Source/records/UfrmNoteUpdateStatus.h"
 #include "Source/records/uNote.h"
@@ -193,12 +195,25 @@ TfrmNote::TfrmNote(TNote* ANote, bool AIsNew, const QString& ATypeFilter, QWidge
     layout->addWidget(chkAlertEntity);
     fraAttachments = new TframeFileAttachments(this);
     layout->addWidget(fraAttachments);
-    if (!m_note->GetPkey().isEmpty())
+    if (m_isNew) {
+        // A new note's files wait for its save and are stored with it.
+        m_newAttachments.reset(FileAttachmentManager()->NewFileAttachment());
+        m_newAttachments->LoadEmptyFileAttachment();
+        fraAttachments->SetItem(m_note->GetPkey(), QStringLiteral("NOTE"), m_newAttachments.get(), false);
+    } else if (!m_note->GetPkey().isEmpty()) {
         fraAttachments->SetItem(m_note->GetPkey(), QStringLiteral("NOTE"));
+    }
     resize(620, 560);
 }
 
-TfrmNote::~TfrmNote() = default;
+TfrmNote::~TfrmNote()
+{
+    // The frame reads the new note's files: it goes first. Files of a note never stored go too.
+    delete fraAttachments;
+    fraAttachments = nullptr;
+    if (m_newAttachments)
+        m_newAttachments->DiscardUnsavedUploads();
+}
 
 bool TfrmNote::ShowNote(TNote* ANote, bool AIsNew, const QString& ATypeFilter)
 {
@@ -313,7 +328,12 @@ void TfrmNote::Save()
         TNoteUIManager::GetNoteUserName(name, &userID);
         if (!userID.isEmpty())
             m_note->SetUserID(userID);
-        m_note->Save();
+        // The note and the files attached to it meanwhile: one transaction.
+        TResolveBatch batch;
+        m_note->AddToSave(batch);
+        if (m_newAttachments)
+            m_newAttachments->AddToSave(batch);
+        batch.Resolve();
     }
     SetModalResult(mrOk);
 }
@@ -321,6 +341,8 @@ void TfrmNote::Save()
 void TfrmNote::Cancel()
 {
     m_note->Cancel();
+    if (m_newAttachments)
+        m_newAttachments->DiscardUnsavedUploads();
     SetModalResult(mrCancel);
 }
 

@@ -6,6 +6,8 @@
 #include <QPair>
 #include <QString>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
@@ -15,6 +17,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class TNote;
+class TOnlineStorageFileAttachment;
 class TframeFileAttachments;
 
 // A site offered as the note's target: id and name.
@@ -76,4 +79,6 @@ private:
     bool m_isNew;
     TNoteSiteList m_sites;
     bool m_loading = false;
+    // A new note's attached files, stored with the note.
+    std::unique_ptr<TOnlineStorageFileAttachment> m_newAttachments;
 };

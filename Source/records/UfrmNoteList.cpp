@@ -1,5 +1,6 @@
 #include "Source/records/UfrmNoteList.h"
 
+#include "ClientCommon/uGlobalCC.h"
 #include "Source/records/INoteNeighbours.h"
 #include "Source/records/UfrmNote.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
@@ -36,6 +37,22 @@ TfrmNoteList::TfrmNoteList(TNote* ANote, QWidget* AOwner)
         grdNotes->AddColumn(QString::fromLatin1(hidden))->SetVisible(false);
     grdNotes->AddColumn(QStringLiteral("IS_TASK"), QStringLiteral("Is Task"))->SetGroupIndex(0);
     grdNotes->ColumnForField(QStringLiteral("overdue"))->SetSortOrder(soDescending);
+    // Types and users are shown by their names; a key the lookups lack stays as it is.
+    auto byName = [](TDataSet* (*AList)(), const char* AKey, const char* AName) {
+        return [AList, AKey, AName](TGridColumn*, int, QString& AText) {
+            TDataSet* list = AList();
+            if (AText.isEmpty() || !list || !list->Active())
+                return;
+            const QVariant name = list->Lookup(QString::fromLatin1(AKey), AText, QString::fromLatin1(AName));
+            if (!name.isNull() && name.isValid())
+                AText = name.toString();
+        };
+    };
+    TDataSet* (*types)() = [] { return GlobalCC() ? static_cast<TDataSet*>(GlobalCC()->mtNotesType) : nullptr; };
+    TDataSet* (*users)() = [] { return GlobalCC() ? static_cast<TDataSet*>(GlobalCC()->mtSecUserDefs) : nullptr; };
+    grdNotes->ColumnForField(QStringLiteral("notes_history_type_pkey"))->OnGetDisplayText = byName(types, "notes_history_type_pkey", "note_type");
+    for (const char* user : {"ASSIGNED_TO_USER_ID", "secuserdefs_pkey"})
+        grdNotes->ColumnForField(QString::fromLatin1(user))->OnGetDisplayText = byName(users, "USERID", "FULLNAME");
     grdNotes->SetDataSource(m_source.get());
     btnDone = new QPushButton(QStringLiteral("    Done    "), this);
     btnDone->setObjectName(QStringLiteral("btnDone"));

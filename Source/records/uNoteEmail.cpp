@@ -83,11 +83,13 @@ void TNoteEmail::EmailNote(TNote* ANote)
         attachments = TQuorvelMessage::MessageDlg(QStringLiteral("Would you like to include attachments in email?"), mtConfirmation,
                                                   {mbYes, mbNo})
                       == mrYes;
+    QString error;
+    if (!EmailNoteServiceHelper()->EmailNote(noteKey, to, error, attachments, bcc, true, true, subject, body, from)) {
+        TQuorvelMessage::MessageDlg(error, mtError, {mbOK});
+        return;
+    }
+    // Only an address a message reached is kept on the record.
     if (store)
         UpdateNoteEntityEmailAddress(kind, to, entityKey);
-    QString error;
-    if (EmailNoteServiceHelper()->EmailNote(noteKey, to, error, attachments, bcc, true, true, subject, body, from))
-        TQuorvelMessage::MessageDlg(QStringLiteral("EMail sent to ") + to, mtConfirmation, {mbOK});
-    else
-        TQuorvelMessage::MessageDlg(error, mtError, {mbOK});
+    TQuorvelMessage::MessageDlg(QStringLiteral("EMail sent to ") + to, mtConfirmation, {mbOK});
 }

@@ -6,12 +6,14 @@
 #include "Source/billing/fRechargeCategory.h"
 #include "Source/billing/uPaymentUIManager.h"
 #include "Source/catalogue/uQuorvelImage.h"
+#include "Source/setup/ISetupNeighbours.h"
 #include "Source/setup/UdmSetup.h"
 #include "memtable/DataSource.h"
 #include "middleware/mwClientQuery.h"
 #include "Source/setup/UfrmVatPeriodsAndRates.h"
 #include "Source/tariffs/uFuelPrice.h"
 #include "Source/tariffs/uFuelPriceGridFrame.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/DataSet.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -135,6 +137,24 @@ TfrmSetup::TfrmSetup(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
     salesLayout->addStretch(1);
     pcSetup->addTab(sales, QStringLiteral("Vehicle Sales"));
 
+    // The pages of the records above this window, when the program provides them.
+    if (ISetupNeighbours* neighbours = TUIManagerRegistry::Find<ISetupNeighbours>()) {
+        auto* site = new QWidget(pcSetup);
+        site->setObjectName(QStringLiteral("tsSiteDetails"));
+        btnSetupSiteDetails = new QPushButton(QStringLiteral("Setup Site Details"), site);
+        btnSetupSiteDetails->setObjectName(QStringLiteral("btnSetupSiteDetails"));
+        auto* siteLayout = new QVBoxLayout(site);
+        siteLayout->addWidget(btnSetupSiteDetails, 0, Qt::AlignLeft);
+        siteLayout->addStretch(1);
+        pcSetup->addTab(site, QStringLiteral("Site Details"));
+        QWidget* corporate = neighbours->NewCorporateAssociationsPage(pcSetup);
+        corporate->setObjectName(QStringLiteral("tsCorporateReporting"));
+        pcSetup->addTab(corporate, QStringLiteral("Corporate Reporting"));
+        QWidget* attachments = neighbours->NewClientAttachmentTypesPage(pcSetup);
+        attachments->setObjectName(QStringLiteral("tsClientAttachments"));
+        pcSetup->addTab(attachments, QStringLiteral("Client Attachments"));
+    }
+
     btnClose = new QPushButton(QStringLiteral("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     auto* bottom = new QHBoxLayout;
@@ -167,6 +187,9 @@ TfrmSetup::TfrmSetup(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
         if (pcSetup->currentWidget() == invoices) ShowRechargeCategories();
         if (pcSetup->currentWidget() == sales) ShowVehicleSales();
     }));
+    if (btnSetupSiteDetails)
+        connect(btnSetupSiteDetails, &QPushButton::clicked, this,
+                guarded([] { TUIManagerRegistry::Require<ISetupNeighbours>()->EditSiteDetails(); }));
     SetModalResultOnClick(btnClose, mrOk);
 
     const bool bySite = QuorvelConfigManager()->BookingConfigGroup()->GetBookingFuelPricesBySite();

@@ -16,8 +16,8 @@ class TdmSetup;
 class TFuelPriceGridFrame;
 
 // "System Setup". Of its pages the program builds "Default charges && Fuel": the site fuel
-// prices with their booking update, and the VAT periods and rates; "R.A. && Invoices" and
-// "Vehicle Sales".
+// prices with their booking update, and the VAT periods and rates; "R.A. && Invoices",
+// "Vehicle Sales", and the pages of the records above it (ISetupNeighbours).
 class TfrmSetup : public TfrmQuorvelForm
 {
     Q_OBJECT
@@ -62,6 +62,10 @@ public:
     // The sizes saved, then every model picture and thumbnail larger than its box fitted into
     // it, in one save; pictures that fit are left as stored.
     void ResizeAllImages();
+
+    // "Site Details": opens "Setup Site Details"; with "Corporate Reporting" and "Client
+    // Attachments" there only when the program provides them.
+    QPushButton* btnSetupSiteDetails = nullptr;
 
 private:
     void RunRechargeCategory();

@@ -15,6 +15,7 @@
 #include "Source/clients/UfrmClientAttachmentType.h"
 #include "Source/clients/UfrmClientAttachmentUpload.h"
 #include "Source/clients/UfrmNewAttachment.h"
+#include "Source/clients/fraClientAttachmentTypes.h"
 #include "Source/clients/fraFileAttachments.h"
 #include "Source/clients/fraFileAttachmentsEnhanced.h"
 #include "AppServer/AppServer.h"
@@ -555,6 +556,28 @@ TEST_F(ClientAttachmentTest, AnOverridableTypeOpensTheUploadWindowWithTheCompute
     EXPECT_EQ(m_windows.LastArgs.value(QStringLiteral("Expiry")).value<TDateTime>(), EncodeDate(2026, 6, 1));
 }
 
+// A scanned page is the program's own copy and goes once the window is done with it; a file
+// the user browsed to stays where it is.
+TEST_F(ClientAttachmentTest, AScanIsDeletedOnceDoneWithAndABrowsedFileIsKept)
+{
+    auto dm = NewModule();
+    dm->GetClientAttachment()->LoadAttachments(QStringLiteral("#C1001"));
+    std::unique_ptr<TClientAttachmentType> types(ClientAttachmentManager()->NewClientAttachmentType());
+    types->Load();
+    const QString scan = File(QStringLiteral("scan-1.jpg"));
+    dm->ShowScanner = [&](QString& AFileName) {
+        AFileName = scan;
+        return mrOk;
+    };
+    dm->AddAttachment(types.get(), true);
+    EXPECT_EQ(m_windows.LastArgs.value(QStringLiteral("FileName")).toString(), scan);
+    EXPECT_FALSE(QFile::exists(scan));
+    const QString browsed = File(QStringLiteral("licence.pdf"));
+    m_presenter.OnFile = [&](const TFileDialogRequest&) { return browsed; };
+    dm->AddAttachment(types.get(), false);
+    EXPECT_TRUE(QFile::exists(browsed));
+}
+
 TEST_F(ClientAttachmentTest, TheTypeWindowShowsAndStoresTheValidity)
 {
     struct Case
@@ -670,6 +693,88 @@ TEST_F(ClientAttachmentTest, UploadingWithoutATypeStoresAnEmptyType)
     form.Upload();
     EXPECT_EQ(Rows(QStringLiteral("select FILE_ATTACHMENT_NAME, coalesce(FILE_ATTACHMENT_TYPE_HDR_ID, 'null') from FILE_ATTACHMENT")),
               QStringLiteral("plain.pdf|"));
+}
+
+// The attribute values of a new attachment are stored with its row in one transaction: a
+// refusal of either stores neither and removes the uploaded copy; the window stays open.
+TEST_F(ClientAttachmentTest, ANewAttachmentsValuesAndRowAreStoredTogetherOrNotAtAll)
+{
+    const QString type = QStringLiteral("6f0c1d2e-3a4b-4c5d-8e9f-000000000501");
+    Exec(QStringLiteral("insert into ATTRIBUTE_DEFINITION (ATTRIBUTE_DEFINITION_ID, ATTRIBUTE_NAME, ATTRIBUTE_DATA_TYPE, ATTRIBUTE_GROUP, "
+                        "ENTITY_TYPE) values ('ad-policy', 'Policy No', 1, 0, '%1')").arg(type));
+    std::unique_ptr<TOnlineStorageFileAttachment> attachments(FileAttachmentManager()->NewFileAttachment());
+    std::unique_ptr<TFileAttachmentTypeHdr> types(FileAttachmentManager()->NewFileAttachmentTypeHdr());
+    types->LoadAll();
+    const QString file = File(QStringLiteral("cert.pdf"));
+    m_presenter.OnFile = [&](const TFileDialogRequest&) { return file; };
+    const QString rows = QStringLiteral("select (select count(*) from FILE_ATTACHMENT) || '/' || "
+                                        "(select count(*) from ATTRIBUTE_VALUES where ATTRIBUTE_VALUE = 'P-4')");
+    for (const char* refused : {"ATTRIBUTE_VALUES", "FILE_ATTACHMENT", ""}) {
+        SCOPED_TRACE(refused);
+        const QString table = QString::fromLatin1(refused);
+        if (!table.isEmpty())
+            Native(QStringLiteral("create trigger refused_by_the_test before insert on %1 begin select raise(abort, 'refused'); end").arg(table));
+        TfrmNewAttachment form(QStringLiteral("VEHICLE"), QStringLiteral("REG4"), types.get(), attachments.get());
+        form.PickFile();
+        form.cbAttachmentType->setCurrentIndex(form.cbAttachmentType->findText(QStringLiteral("Insurance Certificate")));
+        ASSERT_EQ(form.frameAttributes->Nodes().Count(), 1);
+        form.frameAttributes->SetRowValue(form.frameAttributes->Nodes().At(0), QStringLiteral("P-4"));
+        const int callsBefore = m_storage.ObjectCalls().size();
+        if (table.isEmpty()) {
+            form.Upload();
+            EXPECT_EQ(form.ModalResult(), mrOk);
+            EXPECT_EQ(Rows(rows), QStringLiteral("1/1"));
+            EXPECT_EQ(Rows(QStringLiteral("select ATTRIBUTE_VALUE from ATTRIBUTE_VALUES where ENTITY_ID = '%1'").arg(form.NewKey())),
+                      QStringLiteral("P-4"));
+            EXPECT_FALSE(m_storage.Objects.isEmpty());
+            continue;
+        }
+        EXPECT_ANY_THROW(form.Upload());
+        Native(QStringLiteral("drop trigger refused_by_the_test"));
+        EXPECT_EQ(form.ModalResult(), mrNone);
+        EXPECT_EQ(Rows(rows), QStringLiteral("0/0"));
+        const QStringList calls = m_storage.ObjectCalls().mid(callsBefore);
+        ASSERT_EQ(calls.size(), 2) << calls.join(u' ').toStdString();
+        EXPECT_TRUE(calls[0].startsWith(QStringLiteral("PUT /v1/acct/comp-1/")));
+        EXPECT_EQ(calls[1], QStringLiteral("DELETE") + calls[0].mid(3));
+        EXPECT_TRUE(m_storage.Objects.isEmpty());
+    }
+}
+
+// The set-up page lists the types; New opens the window on a new type and View on the focused
+// one; a window left without saving leaves nothing pending for the next save.
+TEST_F(ClientAttachmentTest, TheSetupPageAddsAndEditsTypesThroughTheTypeWindow)
+{
+    TframeClientAttachmentTypes page;
+    page.Load();
+    const QString names = QStringLiteral("select CLIENT_ATTACHMENT_TYPE_NAME || ':' || EXPIRES_AFTER from CLIENT_ATTACHMENT_TYPE "
+                                         "order by CLIENT_ATTACHMENT_TYPE_NAME");
+    const QString before = Rows(names);
+    ASSERT_EQ(page.grdTypes->DataSet()->RecordCount(), 1);
+    QString shown;
+    FormAnswers[QStringLiteral("frmClientAttachmentType")] = [&](TForm& AForm) {
+        auto& form = static_cast<TfrmClientAttachmentType&>(AForm);
+        shown = form.edtName->text();
+        form.CancelChanges();
+        return mrCancel;
+    };
+    page.NewType();
+    EXPECT_EQ(shown, QString());
+    EXPECT_EQ(page.grdTypes->DataSet()->RecordCount(), 1) << "a cancelled new type is not listed";
+    page.ViewType();
+    EXPECT_EQ(shown, QStringLiteral("Driving Licence"));
+
+    FormAnswers[QStringLiteral("frmClientAttachmentType")] = [&](TForm& AForm) {
+        auto& form = static_cast<TfrmClientAttachmentType&>(AForm);
+        form.edtName->setText(QStringLiteral("Proof of Address"));
+        emit form.edtName->textEdited(form.edtName->text());
+        form.seExpiresAfter->setValue(6);
+        form.Save();
+        return mrOk;
+    };
+    page.NewType();
+    EXPECT_EQ(Rows(names), before + QStringLiteral(";Proof of Address:6 Months"));
+    EXPECT_EQ(page.grdTypes->DataSet()->RecordCount(), 2);
 }
 
 } // namespace

@@ -830,4 +830,20 @@ TEST_F(ClientWindowsTest, TheOccupationPickerSearchesByTheStartAndWritesThePicke
     EXPECT_EQ(dm->qPersonalClient()->FieldByName(QStringLiteral("OccupationID"))->AsInteger(), 4);
 }
 
+// A client the server does not send opens no window: the refusal names the client.
+TEST_F(ClientWindowsTest, AClientThatDoesNotLoadOpensNoWindow)
+{
+    auto dm = NewModule();
+    QString out = QStringLiteral("stale");
+    m_presenter.Forms.clear();
+    try {
+        dm->EditPersonalClient(QStringLiteral("#NOBODY"), 0, 0, out);
+        FAIL() << "a window was opened";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unable to load Client \"#NOBODY\": no such client"));
+    }
+    EXPECT_TRUE(m_presenter.Forms.isEmpty()) << m_presenter.Forms.join(u',').toStdString();
+    EXPECT_TRUE(out.isEmpty());
+}
+
 } // namespace

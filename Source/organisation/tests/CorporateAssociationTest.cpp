@@ -111,3 +111,46 @@ TEST_F(OrganisationTest, ANewAssociationNeedsItsNameAndIdentifier)
 }
 
 } // namespace
+
+#include "Source/organisation/fraCorporateAssociationList.h"
+#include "memtable/Field.h"
+
+namespace {
+
+// The set-up page lists the associations; View opens the focused one, New a new one, and the
+// list is read again after each.
+TEST_F(OrganisationTest, TheSetupPageListsTheAssociationsAndOpensThem)
+{
+    TframeCorporateAssociationList page;
+    page.Load();
+    TDataSet* rows = page.grdAssociations->DataSet();
+    ASSERT_NE(rows, nullptr);
+    const int before = rows->RecordCount();
+    ASSERT_GE(before, 1);
+    ASSERT_TRUE(rows->Locate(QStringLiteral("corporate_data_config_id"), Westshire));
+    QStringList opened;
+    FormAnswers[QStringLiteral("frmCorporateAssociation")] = [&](TForm& AForm) {
+        auto& form = static_cast<TfrmCorporateAssociation&>(AForm);
+        opened.append(form.edtName->text());
+        if (form.edtName->text().isEmpty()) {
+            for (auto [edit, text] : {std::pair{form.edtName, QStringLiteral("Northam Fleet")},
+                                      std::pair{form.edtSuppliedID, QStringLiteral("nf-1")}}) {
+                edit->setText(text);
+                emit edit->textEdited(text);
+            }
+            form.Save();
+        }
+        return form.ModalResult() == mrOk ? mrOk : mrCancel;
+    };
+    page.ViewAssociation();
+    page.NewAssociation();
+    EXPECT_EQ(opened, (QStringList{Scalar(QStringLiteral("SELECT COMPANY_NAME FROM CORPORATE_ASSOCIATION WHERE corporate_data_config_id = '%1'")
+                                             .arg(Westshire)),
+                                   QString()}));
+    rows = page.grdAssociations->DataSet();
+    EXPECT_EQ(rows->RecordCount(), before + 1);
+    EXPECT_TRUE(rows->Locate(QStringLiteral("COMPANY_NAME"), QStringLiteral("NORTHAM FLEET")));
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("GIVEN_ID"))->AsString(), QStringLiteral("NF-1"));
+}
+
+} // namespace

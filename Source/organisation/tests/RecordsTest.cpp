@@ -180,6 +180,7 @@ TEST_F(OrganisationTest, TheContactDialogsCancelAnswersCancelAndStoresNothing)
 #include "Source/organisation/uSite.h"
 #include "Source/organisation/uSiteManager.h"
 
+#include <QComboBox>
 #include <QTabBar>
 #include <QTimeEdit>
 
@@ -251,6 +252,39 @@ TEST_F(OrganisationTest, SetupWindowFillsMissingHoursFromTheWebBookingDefaults)
         EXPECT_EQ(Scalar(webRate), QStringLiteral("WEEKEND")) << "the site row is stored with its hours";
         EXPECT_EQ(Scalar(Revision), QStringLiteral("1"));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The set-up window's entry opens the window over the given site's row with the tariff rates
+// offered and the site's own chosen; what is chosen is stored with the row.
+TEST_F(OrganisationTest, EditSiteOffersTheTariffRatesAndStoresTheChosenOnes)
+{
+    const QString firstRate = Scalar(QStringLiteral("SELECT MIN(\"Rate\") FROM TARIFF"));
+    const QString lastRate = Scalar(QStringLiteral("SELECT MAX(\"Rate\") FROM TARIFF"));
+    ASSERT_NE(firstRate, lastRate) << "the fixture holds two rates";
+    Sql(QStringLiteral("UPDATE \"Site Details\" SET DEFAULT_WEB_RATE = '%1', Default_Tar_Rate = 'GONE' WHERE \"Site ID\" = 'NTH'")
+            .arg(lastRate));
+    QStringList offered;
+    FormAnswers[QStringLiteral("frmSetupSiteDetails")] = [&](TForm& AForm) {
+        auto& form = static_cast<TfrmSetupSiteDetails&>(AForm);
+        for (int i = 0; i < form.cbDefaultWebRate->count(); ++i)
+            offered.append(form.cbDefaultWebRate->itemText(i));
+        EXPECT_EQ(form.cbDefaultWebRate->currentText(), lastRate);
+        EXPECT_EQ(form.cbDefaultTariffRate->currentIndex(), -1) << "a rate no tariff has is not offered";
+        EXPECT_EQ(form.cbDefaultTariffRate->count(), form.cbDefaultWebRate->count());
+        form.cbDefaultTariffRate->setCurrentIndex(form.cbDefaultTariffRate->findText(firstRate));
+        form.Save();
+        return form.ModalResult();
+    };
+    EXPECT_EQ(TfrmSetupSiteDetails::EditSite(QStringLiteral("NTH")), mrOk);
+    EXPECT_EQ(offered.join(u','), Scalar(QStringLiteral("SELECT GROUP_CONCAT(\"Rate\", ',') FROM (SELECT DISTINCT \"Rate\" FROM TARIFF "
+                                                         "ORDER BY \"Rate\")")));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT DEFAULT_WEB_RATE || '/' || Default_Tar_Rate FROM \"Site Details\" WHERE \"Site ID\" = 'NTH'")),
+              lastRate + u'/' + firstRate);
+    EXPECT_THROW(TfrmSetupSiteDetails::EditSite(QStringLiteral("ZZ")), Exception);
 }
 
 } // namespace

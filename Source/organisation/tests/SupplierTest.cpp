@@ -143,8 +143,9 @@ TEST_F(SupplierTest, ARefusedSaveNamesItsCauseAndThePopUpMenuOffersOpen)
     };
     SupplierUIManager()->EditSupplierByKey(valeting);
     Sql(QStringLiteral("DROP TRIGGER refused_by_the_test"));
-    // The data provider's own refusal follows; the server's reason is in the log.
-    EXPECT_EQ(message, QStringLiteral("Unable to commit Supplier: Unable to resolve datasets"));
+    // The data provider's refusal follows with the server's reason.
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Unable to commit Supplier: Unable to resolve datasets: "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("refused by the test"))) << message.toStdString();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM SUPPLIER WHERE SUPPLIER_ID = '%1' AND Notes = 'changed'").arg(valeting)),
               QStringLiteral("0"));
 

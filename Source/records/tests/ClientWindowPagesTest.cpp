@@ -29,6 +29,9 @@ protected:
         RecordsTest::SetUp();
         PrepareConsentTables();
         Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\", \"Name2\") values ('P9', 'P', 'NOBLE', 'ANN')"));
+        // Its own questions in place of the demonstration company's.
+        Exec(QStringLiteral("delete from TAG_SETUP_USAGE"));
+        Exec(QStringLiteral("delete from TAG_SETUP"));
         for (const char* id : {"ts-mkt", "ts-news"})
             Exec(QStringLiteral("insert into TAG_SETUP (ID, TAG_NAME, QUESTION_TEXT, ENTITY_TYPE) values (:id, :id, 'Q', 'CLIENT')"),
                  {QString::fromLatin1(id)});

@@ -8,6 +8,7 @@
 #include "Source/records/uNotesManager.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 
+#include <QCheckBox>
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
@@ -114,6 +115,48 @@ TEST_F(NoteEmailTest, ASentNoteReachesTheOutboxWithItsFiles)
     EXPECT_FALSE(EmailNoteServiceHelper()->EmailNote(noteKey, QStringLiteral("anna.parker@example.org"), error, false, false, true, true,
                                                      QStringLiteral("s"), QStringLiteral("b"), QStringLiteral("desk@hire.company")));
     EXPECT_EQ(error, QStringLiteral("Note \"%1\" not found").arg(noteKey));
+}
+
+// A typed address is kept on the client only once a message reached it: a note that went
+// while the dialog was open is refused by the server and the client keeps its address.
+TEST_F(NoteEmailTest, ANewAddressIsStoredOnlyAfterTheMessageWasSent)
+{
+    TUIManagerRegistry::Register<INoteEmail>([] { return TNoteEmail::GetInstance(); });
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<INoteEmail>(); });
+    Exec(QStringLiteral("delete from configuration where configuration_name = 'EMAIL_DEFAULT_FROM_EMAIL_ADDRESS'"));
+    Exec(QStringLiteral("insert into configuration (configuration_name, configuration_value) values ('EMAIL_DEFAULT_FROM_EMAIL_ADDRESS', "
+                        "'desk@hire.company')"));
+    const QString address = QStringLiteral("select \"EMail\" from \"Client\" where \"Client No\" = '#C1001'");
+    const struct
+    {
+        const char* Title;
+        bool NoteGoesMeanwhile;
+        const char* Stored;
+        const char* Shown;
+    } cases[] = {
+        {"refused", true, "anna.parker@example.org", "Note \"%1\" not found"},
+        {"sent", false, "anna.new@example.org", "EMail sent to anna.new@example.org"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        std::unique_ptr<TNote> note(NotesManager()->InsertNote(QStringLiteral("Address check"), QStringLiteral("#C1001"),
+                                                               QStringLiteral("Client"), QStringLiteral("HQ"), true, QStringLiteral("nt-1")));
+        const QString noteKey = note->GetFieldAsString(note->GetKeyFieldName());
+        FormAnswers[QStringLiteral("frmChooseEMail")] = [&](TForm& AForm) {
+            auto& form = static_cast<TfrmChooseEMail&>(AForm);
+            form.edtTo->setText(QStringLiteral("anna.new@example.org"));
+            form.chkStoreAddress->setChecked(true);
+            if (c.NoteGoesMeanwhile)
+                Exec(QStringLiteral("delete from notes_history where notes_history_pkey = :note"), {noteKey});
+            form.Ok();
+            return form.ModalResult();
+        };
+        m_presenter.Messages.clear();
+        MessageAnswers = {mrOk};
+        TNoteUIManager::EmailNoteByKey(noteKey);
+        EXPECT_EQ(Messages(), QString::fromLatin1(c.Shown).arg(noteKey));
+        EXPECT_EQ(Rows(address), QString::fromLatin1(c.Stored));
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "Source/records/uNotesManager.h"
 #include "memtable/DataSet.h"
 #include "memtable/kbmMemTable.h"
+#include "ui/DataGrid.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -140,6 +141,22 @@ TEST_F(NoteWindowsTest, ListsSayWhenThereIsNothingToShow)
     EXPECT_FALSE(dm.LocateRefNo(QStringLiteral("REF")));
 }
 
+// The notes list names a note's type and its users; a key no lookup holds is shown as it is.
+TEST_F(NoteWindowsTest, TheListShowsTypesAndUsersByName)
+{
+    Exec(QStringLiteral("insert into SECUSERDEFS (USERID, FULLNAME, ARCHIVED) values ('u-5', 'Sam Booker', 0)"));
+    Exec(QStringLiteral("update notes_history set secuserdefs_pkey = 'u-5', ASSIGNED_TO_USER_ID = 'u-gone' where reference_no = 'REF-3'"));
+    m_cache->ReloadUserDefs();
+    TNote note;
+    note.LoadForEntity(QStringLiteral("V1"), false);
+    TfrmNoteList list(&note);
+    ASSERT_EQ(list.grdNotes->DataSet()->RecordCount(), 1);
+    QStringList shown;
+    for (const char* field : {"notes_history_type_pkey", "secuserdefs_pkey", "ASSIGNED_TO_USER_ID"})
+        shown.append(list.grdNotes->CellText(0, list.grdNotes->ColumnForField(QString::fromLatin1(field))));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Damage"), QStringLiteral("Sam Booker"), QStringLiteral("u-gone")}));
+}
+
 // Stand-ins for the screens of later subsystems.
 class TBookingScreens : public IBookingDisplay
 {
@@ -227,6 +244,101 @@ TEST_F(NoteWindowsTest, AddedNotesAndTheUpdateDialog)
     TfrmNoteUpdateStatus foreign(&note, QString(), {});
     EXPECT_FALSE(foreign.cbAssignSite->isEnabled());
     EXPECT_FALSE(foreign.cbAssignUser->isEnabled());
+}
+
+} // namespace
+
+#include "ClientCommon/uOnlineStorageHelper.h"
+#include "Common/qmUtils.h"
+#include "Source/clients/fraFileAttachments.h"
+#include "Source/clients/uFileAttachment.h"
+#include "Source/clients/tests/StorageDouble.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// A file attached to a new note waits for the note's save and is stored with it in one
+// transaction: a cancelled window or a refused save leaves neither row nor uploaded copy.
+TEST_F(NoteWindowsTest, ANewNotesFileIsStoredWithTheNoteOrNotAtAll)
+{
+    TStorageDouble storage;
+    TRackspaceFileStorageHelper::GetInstance()->Account = [&storage] {
+        return TRackspaceAccount{QStringLiteral("quorvel"), QStringLiteral("k"), storage.Url(QStringLiteral("tokens"))};
+    };
+    const auto release = qScopeGuard([] { TFileStorageHelper::ReleaseInstance(); });
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("licence.pdf"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("scanned");
+    }
+    const QString stored = QStringLiteral("select count(*) from notes_history where entity_pkey = 'C9'");
+    const QString attached = QStringLiteral("select count(*) from FILE_ATTACHMENT");
+    const struct
+    {
+        const char* Title;
+        bool Refused;
+        bool Save;
+        const char* Notes;
+        const char* Files;
+    } cases[] = {
+        {"cancelled", false, false, "0", "0"},
+        {"refused", true, true, "0", "0"},
+        {"saved", false, true, "1", "1"},
+    };
+    // A statement of the server's own: no client statement may make a trigger.
+    const auto native = [this](const QString& ASql) {
+        const QString name = NewConnectionName();
+        {
+            QSqlDatabase db = m_app->Server().Database().Open(name);
+            EXPECT_TRUE(QSqlQuery(db).exec(ASql)) << ASql.toStdString();
+        }
+        TServerDatabase::Close(name);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        if (c.Refused)
+            native(QStringLiteral("create trigger refused_by_the_test before insert on FILE_ATTACHMENT begin "
+                                  "select raise(abort, 'refused by the test'); end"));
+        QString raised;
+        QString noteKey;
+        FormAnswers[QStringLiteral("frmNote")] = [&](TForm& AForm) {
+            auto* form = static_cast<TfrmNote*>(&AForm);
+            form->memNote->setPlainText(QStringLiteral("Licence seen"));
+            form->fraAttachments->AttachFile(file);
+            noteKey = form->fraAttachments->ListObject()->GetDataset()->FieldByName(QStringLiteral("RELATED_ITEM_ID"))->AsString();
+            EXPECT_EQ(Rows(attached), QStringLiteral("0")) << "nothing stored before the note's save";
+            if (c.Save) {
+                try {
+                    form->Save();
+                } catch (const std::exception& e) {
+                    raised = ExceptionMessage(e);
+                }
+            }
+            if (form->ModalResult() == mrOk)
+                return mrOk;
+            form->Cancel();
+            return mrCancel;
+        };
+        const bool saved = TNoteUIManager::AddNote(QStringLiteral("HQ"), QStringLiteral("C9"), nekClient);
+        if (c.Refused)
+            native(QStringLiteral("drop trigger refused_by_the_test"));
+        EXPECT_EQ(saved, !c.Refused && c.Save);
+        EXPECT_EQ(raised.contains(QStringLiteral("refused by the test")), c.Refused) << raised.toStdString();
+        EXPECT_EQ(Rows(stored), QString::fromLatin1(c.Notes));
+        EXPECT_EQ(Rows(attached), QString::fromLatin1(c.Files));
+        const QStringList calls = storage.ObjectCalls();
+        ASSERT_FALSE(calls.isEmpty());
+        EXPECT_TRUE(calls.last().startsWith(saved ? QStringLiteral("PUT ") : QStringLiteral("DELETE "))) << calls.join(u' ').toStdString();
+        if (saved)
+            EXPECT_EQ(Rows(QStringLiteral("select RELATED_ITEM_ID, RELATED_ITEM_TYPE, FILE_ATTACHMENT_NAME from FILE_ATTACHMENT")),
+                      Rows(QStringLiteral("select notes_history_pkey from notes_history where entity_pkey = 'C9'"))
+                          + QStringLiteral("|NOTE|licence.pdf"));
+        EXPECT_FALSE(noteKey.isEmpty());
+    }
 }
 
 } // namespace

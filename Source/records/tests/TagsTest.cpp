@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -54,8 +55,10 @@ protected:
     void SetUp() override
     {
         RecordsTest::SetUp();
-        // The demonstration company's clients stay out of the searches.
+        // The demonstration company's clients and questions stay out of the searches.
         Exec(QStringLiteral("delete from \"Client\""));
+        Exec(QStringLiteral("delete from TAG_SETUP_USAGE"));
+        Exec(QStringLiteral("delete from TAG_SETUP"));
         TUIManagerRegistry::Register<ITagWindows>([this] { return &m_windows; });
         // A marketing question required at confirmation, a newsletter question never required.
         AddSetup(QStringLiteral("ts-mkt"), QStringLiteral("MARKETING"), QStringLiteral("May we contact you?"), QStringLiteral("YES"));
@@ -331,6 +334,26 @@ TEST_F(TagsTest, TheBulkSearchOffersViewClientForOneRowAndEditTagsForMany)
     form.EditTags();
     EXPECT_EQ(form.grdClients->DataSet(), nullptr);
     EXPECT_FALSE(form.actEditTags->isEnabled());
+}
+
+// The demonstration company asks every new client its marketing question and nothing at a
+// booking's confirmation or check-out.
+TEST_F(RecordsTest, TheDemonstrationMarketingQuestionIsRequiredOfANewClientOnly)
+{
+    TTestTagWindows windows;
+    TUIManagerRegistry::Register<ITagWindows>([&windows] { return &windows; });
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<ITagWindows>(); });
+    EXPECT_EQ(Rows(QStringLiteral("select s.TAG_NAME, u.TAG_USAGE_ID from TAG_SETUP s join TAG_SETUP_USAGE u on u.TAG_SETUP_ID = s.ID "
+                                  "where u.REQUIRED = 'YES' order by 1, 2")),
+              QStringLiteral("MARKETING|NEW_CLIENT"));
+    EXPECT_FALSE(TdmTags::CheckNewClientTags(QStringLiteral("#C1001"), QStringLiteral("Anna Parker")));
+    EXPECT_EQ(windows.Shown, QStringList{QStringLiteral("Anna Parker")});
+    windows.Shown.clear();
+    for (int stage : {0, 1})
+        EXPECT_TRUE(TdmTags::CheckClientTagsForStage(QStringLiteral("#C1001"), QString(), stage)) << stage;
+    EXPECT_TRUE(windows.Shown.isEmpty());
+    windows.Answer = QStringLiteral("YES");
+    EXPECT_TRUE(TdmTags::CheckNewClientTags(QStringLiteral("#C1001"), QStringLiteral("Anna Parker")));
 }
 
 } // namespace

@@ -212,3 +212,54 @@ TEST_F(SetupWindowTest, ResizeAllImagesStoresTheSizesAndFitsOnlyThePicturesLarge
     m_app->Server().SeedDemoFleet();
     EXPECT_EQ(pictures(), QStringLiteral("640x480/320x240 320x200/320x200 640x480/320x240"));
 }
+
+#include "Source/setup/ISetupNeighbours.h"
+
+#include <QLabel>
+#include <QScopeGuard>
+#include <QTabWidget>
+
+namespace {
+
+// Pages made here that record what the window asked for.
+class TSetupNeighboursDouble : public ISetupNeighbours
+{
+public:
+    void EditSiteDetails() override { Calls.append(QStringLiteral("site")); }
+    QWidget* NewCorporateAssociationsPage(QWidget* AParent) override { return new QLabel(QStringLiteral("associations"), AParent); }
+    QWidget* NewClientAttachmentTypesPage(QWidget* AParent) override { return new QLabel(QStringLiteral("types"), AParent); }
+    QStringList Calls;
+};
+
+QStringList Tabs(const TfrmSetup& AWindow)
+{
+    QStringList tabs;
+    for (int i = 0; i < AWindow.pcSetup->count(); ++i)
+        tabs.append(AWindow.pcSetup->tabText(i));
+    return tabs;
+}
+
+// The site, corporate and client document pages come from the program's neighbours; without
+// them the window shows only its own pages.
+TEST_F(SetupWindowTest, ThePagesOfTheRecordsAboveComeFromItsNeighbours)
+{
+    const QStringList own = {QStringLiteral("Default charges && Fuel"), QStringLiteral("R.A. && Invoices"), QStringLiteral("Vehicle Sales")};
+    {
+        TfrmSetup window;
+        EXPECT_EQ(Tabs(window), own);
+        EXPECT_EQ(window.btnSetupSiteDetails, nullptr);
+    }
+    TSetupNeighboursDouble neighbours;
+    TUIManagerRegistry::Register<ISetupNeighbours>([&neighbours] { return &neighbours; });
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<ISetupNeighbours>(); });
+    TfrmSetup window;
+    const QStringList records = {QStringLiteral("Site Details"), QStringLiteral("Corporate Reporting"), QStringLiteral("Client Attachments")};
+    EXPECT_EQ(Tabs(window), own + records);
+    EXPECT_EQ(static_cast<QLabel*>(window.pcSetup->widget(4))->text(), QStringLiteral("associations"));
+    EXPECT_EQ(static_cast<QLabel*>(window.pcSetup->widget(5))->text(), QStringLiteral("types"));
+    ASSERT_NE(window.btnSetupSiteDetails, nullptr);
+    window.btnSetupSiteDetails->click();
+    EXPECT_EQ(neighbours.Calls, QStringList{QStringLiteral("site")});
+}
+
+}  // namespace

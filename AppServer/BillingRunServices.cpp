@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -34,8 +35,7 @@ constexpr int InterimBill = 1;
 constexpr int MaxPeriodsPerRun = 60;
 // Event keys are name-based in this space: schedule and period end name one event.
 const QUuid EventKeySpace(QStringLiteral("{6d1f6e0a-3c1b-4f0e-9a51-2b7c8e4d9f10}"));
-// Whole days of a span, a second's rounding aside.
-constexpr double Epsilon = 1.0 / 86400 / 2;
+constexpr qint64 MinutesPerDay = 1440;
 
 // 0 and null both mean that a date is not set.
 bool isSet(double ADate) { return ADate >= 1; }
@@ -154,14 +154,22 @@ struct TBillLine
     Currency Net, Vat, VatRate;
 };
 
+// The days begun from AFrom to ATo, counted in whole minutes so that no double's rounding
+// adds or drops a day; 0 or less when ATo is not after AFrom.
+qint64 daysStarted(double AFrom, double ATo)
+{
+    const qint64 ms = MilliSecondsBetween(TDateTime(AFrom), TDateTime(ATo));
+    const qint64 minutes = (ms + 30000) / 60000 * (ATo < AFrom ? -1 : 1);
+    return minutes <= 0 ? minutes / MinutesPerDay : (minutes + MinutesPerDay - 1) / MinutesPerDay;
+}
+
 // Whole chargeable days from the hire's start up to AUpTo, within the hire.
 int daysUpTo(const TSchedule& AS, double AUpTo, int AHireDays)
 {
-    const double span = std::min(AUpTo, AS.HireEnd) - AS.HireStart;
-    return std::clamp(int(std::ceil(span - Epsilon)), 0, AHireDays);
+    return int(std::clamp<qint64>(daysStarted(AS.HireStart, std::min(AUpTo, AS.HireEnd)), 0, AHireDays));
 }
 
-int hireDays(const TSchedule& AS) { return std::max(1, int(std::ceil(AS.HireEnd - AS.HireStart - Epsilon))); }
+int hireDays(const TSchedule& AS) { return int(std::max<qint64>(1, daysStarted(AS.HireStart, AS.HireEnd))); }
 
 // Each charge of the booking's quote up to AUpTo, pro rata of the hire's days, less what its
 // interim bills have billed of it already; a rejected bill's share comes back on the next.

@@ -11,6 +11,7 @@
 #include "AppServer/ServerRights.h"
 #include "AppServer/WriteCatalogue.h"
 #include "memtable/kbmMemTable.h"
+#include "vcl/Currency.h"
 #include "middleware/mwChangeList.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
@@ -113,6 +114,9 @@ bool isProcedure(TServiceContext& ctx, const QString& sql)
 
 bool sameValue(const QVariant& a, const QVariant& b)
 {
+    // Money exactly: two amounts one double apart are still a change.
+    if (a.metaType() == QMetaType::fromType<Currency>() && b.metaType() == QMetaType::fromType<Currency>())
+        return a.value<Currency>() == b.value<Currency>();
     const QVariant x = TServerDatabase::ToDatabase(a);
     const QVariant y = TServerDatabase::ToDatabase(b);
     if (!x.isValid() || !y.isValid())
@@ -331,8 +335,10 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
             }
             const QVariant v = TServerDatabase::ToDatabase(original.value(idx[j]));
             shape.append(v.isValid() ? 'v' : 'n');
+            // Bound as it came, so that money meets a NUMERIC column as its exact decimal
+            // text: a double's text may differ in the 16th digit and refuse the save.
             if (v.isValid())
-                bind.append(v);
+                bind.append(original.value(idx[j]));
         }
     };
     auto whereText = [&](qsizetype from) {

@@ -70,6 +70,12 @@ double TSetupTableSettingsGroup::ReadFloat(const QString& AColumnName)
     return VarIsNull(v) || VarIsEmpty(v) ? 0.0 : VarAsDouble(v);
 }
 
+Currency TSetupTableSettingsGroup::ReadCurrency(const QString& AColumnName)
+{
+    const QVariant v = GetFieldValue(AColumnName);
+    return VarIsNull(v) || VarIsEmpty(v) ? Currency(0) : VarAsCurrency(v);
+}
+
 int TSetupTableSettingsGroup::ReadInteger(const QString& AColumnName)
 {
     const QVariant v = GetFieldValue(AColumnName);
@@ -313,19 +319,19 @@ QString TSetupTableSettingsGroup::GetPBInvType()
     return ReadString(QStringLiteral("PBInvType"));
 }
 
-double TSetupTableSettingsGroup::GetUnleadedPencePerLitre()
+Currency TSetupTableSettingsGroup::GetUnleadedPencePerLitre()
 {
-    return ReadFloat(QStringLiteral("Unleaded_Pence_Per_Litre"));
+    return ReadCurrency(QStringLiteral("Unleaded_Pence_Per_Litre"));
 }
 
-double TSetupTableSettingsGroup::GetDieselPencePerLitre()
+Currency TSetupTableSettingsGroup::GetDieselPencePerLitre()
 {
-    return ReadFloat(QStringLiteral("Diesel_Pence_Per_Litre"));
+    return ReadCurrency(QStringLiteral("Diesel_Pence_Per_Litre"));
 }
 
-double TSetupTableSettingsGroup::GetLeadedPencePerLitre()
+Currency TSetupTableSettingsGroup::GetLeadedPencePerLitre()
 {
-    return ReadFloat(QStringLiteral("Leaded_Pence_Per_Litre"));
+    return ReadCurrency(QStringLiteral("Leaded_Pence_Per_Litre"));
 }
 
 int TSetupTableSettingsGroup::GetDisassociateBookings()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/qmConfigManager.h"
+#include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 
 #include <QString>
@@ -34,6 +35,7 @@ public:
     QString ReadString(const QString& AColumnName);     // Null: empty
     bool ReadBool(const QString& AColumnName);          // true only for a Boolean true or -1
     double ReadFloat(const QString& AColumnName);       // Null: 0
+    Currency ReadCurrency(const QString& AColumnName);  // Null: 0; four places exactly
     int ReadInteger(const QString& AColumnName);        // Null: 0
 
     bool GetAllowAllAllocChart();
@@ -83,9 +85,9 @@ public:
     QString GetSalesInvInvType();
     QString GetSundInvInvType();
     QString GetPBInvType();
-    double GetUnleadedPencePerLitre();
-    double GetDieselPencePerLitre();
-    double GetLeadedPencePerLitre();
+    Currency GetUnleadedPencePerLitre();
+    Currency GetDieselPencePerLitre();
+    Currency GetLeadedPencePerLitre();
     int GetDisassociateBookings();
     bool GetLockRemoteMoveBooking();
     QString GetBookingQuestion5Text();

@@ -101,6 +101,12 @@ Currency GrossUpToPennies(Currency ANet, Currency APercent, Currency AOffset)
     return FromRaw(DivideHalfAway(numerator, hundred * RawPerPenny) * RawPerPenny);
 }
 
+Currency ProductToPennies(Currency AQuantity, Currency APrice)
+{
+    const Int128 exact = Int128(AQuantity.Raw()) * APrice.Raw();
+    return FromRaw(DivideHalfAway(exact, Int128(Currency::Scale) * RawPerPenny) * RawPerPenny);
+}
+
 Currency PercentToPennies(Currency ABase, Currency APercent, qint64 AItems)
 {
     const Int128 exact = Int128(ABase.Raw()) * APercent.Raw() * AItems;

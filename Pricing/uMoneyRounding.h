@@ -37,6 +37,10 @@ Currency QuotientToPennies(Currency ADividend, Currency ADivisor);
 // brings a booking to a gross total.
 Currency GrossUpToPennies(Currency ANet, Currency APercent, Currency AOffset = Currency(0));
 
+// A quantity of four places (litres of fuel) times a price per unit, to the penny halves away
+// from zero on the exact product: 33.3333 l at 1.4595 (48.64995135) is 48.65.
+Currency ProductToPennies(Currency AQuantity, Currency APrice);
+
 // APercent per cent of ABase times AItems, to the penny halves away from zero.
 Currency PercentToPennies(Currency ABase, Currency APercent, qint64 AItems = 1);
 

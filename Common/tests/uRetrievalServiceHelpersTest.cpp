@@ -268,7 +268,7 @@ TEST_F(RetrievalHelpersTest, SetupRowIsReadFromACopyFetchedAgainAfterTenMinutes)
     EXPECT_TRUE(group.GetAllowAllAllocChart());
     EXPECT_TRUE(group.GetVehicleChecksEnabled());
     EXPECT_FALSE(group.GetDefaultRivalInsurance());
-    EXPECT_DOUBLE_EQ(group.GetDieselPencePerLitre(), 152.9);
+    EXPECT_EQ(group.GetDieselPencePerLitre(), Currency::FromRaw(1529000));
     EXPECT_EQ(group.GetCliDefFieldTitle1(), QStringLiteral("Account Manager"));
     EXPECT_TRUE(group.GetCliDefFieldTitle15().isEmpty());
 
@@ -299,7 +299,7 @@ TEST_F(RetrievalHelpersTest, SetupRowIsReadFromACopyFetchedAgainAfterTenMinutes)
     table->Post();
     EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), group.GetDefaultAM()), QStringLiteral("08:00"));
     EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), group.GetDefaultPM()), QStringLiteral("18:00"));
-    EXPECT_EQ(group.GetDieselPencePerLitre(), 0.0);
+    EXPECT_EQ(group.GetDieselPencePerLitre(), Currency(0));
     EXPECT_TRUE(group.GetDriverRequirements().isEmpty());
     table->Edit();
     table->FieldByName(QStringLiteral("Default AM"))->SetAsString(QStringLiteral("late"));

@@ -258,3 +258,43 @@ TEST(MoneyRoundingTest, GrossingUpRoundsToThePennyOnTheExactValue)
         EXPECT_EQ(GrossUpToPennies(C(c.Net), C(c.Percent), C(c.Offset)).Raw(), C(c.Expected).Raw())
             << c.Net << " + " << c.Percent << " % + " << c.Offset;
 }
+
+// Litres of four places times a price per litre of four places: the exact product to the
+// penny, halves away from zero, where a product of doubles lands either side of a half.
+TEST(MoneyRoundingTest, AQuantityTimesAPriceRoundsToThePennyOnTheExactProduct)
+{
+    const struct
+    {
+        const char *Quantity, *Price, *Pennies;
+    } cases[] = {
+        {"33.3333", "1.4595", "48.65"},   // 48.64995135
+        {"40", "1.2345", "49.38"},
+        {"0.5", "0.01", "0.01"},          // 0.005
+        {"0.5", "0.0099", "0"},           // 0.00495
+        {"1.5", "-0.01", "-0.02"},        // -0.015
+        {"10.05", "1.15", "11.56"},       // 11.5575
+        {"0", "1.4595", "0"},
+        {"999999.9999", "9.9999", "9999900"},   // 9999899.99900001
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProductToPennies(C(c.Quantity), C(c.Price)).Raw(), C(c.Pennies).Raw()) << c.Quantity << " x " << c.Price;
+
+    std::uint64_t seed = 0x2545F4914F6CDD1Dull;
+    auto next = [&seed](std::uint64_t ABound) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return qint64((seed >> 33) % ABound);
+    };
+    int failures = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const qint64 litres = next(2000000);   // ten-thousandths, up to 200 l
+        qint64 price = next(30000);            // ten-thousandths, up to 3.00 a litre
+        if (i % 5 == 0)
+            price = -price;
+        // litres x price is in 1/10^8; a penny is 10^6 of those.
+        const qint64 expected = HalfAway(litres * price, 1000000);
+        const Currency got = ProductToPennies(Currency::FromRaw(litres), Currency::FromRaw(price));
+        if (got != Pennies(expected) && ++failures <= 10)
+            ADD_FAILURE() << litres << "/10000 l x " << price << "/10000: " << got.ToString().toStdString() << ", not " << expected << "p";
+    }
+    EXPECT_EQ(failures, 0);
+}

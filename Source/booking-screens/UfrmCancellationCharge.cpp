@@ -2,6 +2,7 @@
 
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
+#include "Pricing/uMoneyRounding.h"
 #include "Pricing/uRateInterpreter.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
 #include "Source/booking/UCSBOOKING.h"
@@ -33,27 +34,8 @@ TNumericEdit* MoneyEdit(QWidget* AParent, const char* AName, bool AReadOnly)
     return edit;
 }
 
-// A * ANumerator / ADenominator, in pence, halves away from zero, on the exact product.
-Currency ScaledToPence(Currency A, qint64 ANumerator, qint64 ADenominator)
-{
-    const __int128 scaled = __int128(A.Raw()) * ANumerator;
-    const __int128 penny = __int128(ADenominator) * (Currency::Scale / 100);
-    const __int128 half = penny / 2;
-    const __int128 pence = scaled >= 0 ? (scaled + half) / penny : (scaled - half) / penny;
-    return Currency::FromRaw(qint64(pence * (Currency::Scale / 100)));
-}
-
-Currency Money(Currency AValue) { return ScaledToPence(AValue, 1, 1); }
 // An edit's value as money: four places first, then pence.
-Currency Money(double AValue) { return Money(Currency(AValue)); }
-
-// The percent P as a whole number of Currency units: 100 % is 100 * Scale.
-constexpr qint64 Hundred = 100 * Currency::Scale;
-
-// The net in a gross at P percent: gross * 100 / (100 + P).
-Currency NetOfGross(Currency AGross, Currency APercent) { return ScaledToPence(AGross, Hundred, Hundred + APercent.Raw()); }
-// P percent of an amount.
-Currency PercentOf(Currency AValue, Currency APercent) { return ScaledToPence(AValue, APercent.Raw(), Hundred); }
+Currency Money(double AValue) { return RoundToPennies(Currency(AValue)); }
 
 } // namespace
 
@@ -126,16 +108,15 @@ void TfrmCancellationCharge::ShowFee(Currency ANet, Currency AVat, Currency AGro
 
 void TfrmCancellationCharge::SetFeeGross(Currency AGross)
 {
-    const Currency gross = Money(AGross);
-    const Currency net = NetOfGross(gross, m_vatRate);
-    ShowFee(net, gross - net, gross);
+    // As the server prices a gross line: the VAT taken out of the gross by the shared rule.
+    const TLineMoney fee = SplitCharge(AGross, true, m_vatRate, true);
+    ShowFee(fee.Net, fee.Vat, fee.Net + fee.Vat);
 }
 
 void TfrmCancellationCharge::SetFeeNet(Currency ANet)
 {
-    const Currency net = Money(ANet);
-    const Currency vat = PercentOf(net, m_vatRate);
-    ShowFee(net, vat, net + vat);
+    const TLineMoney fee = SplitCharge(ANet, false, m_vatRate, true);
+    ShowFee(fee.Net, fee.Vat, fee.Net + fee.Vat);
 }
 
 void TfrmCancellationCharge::Prepare()
@@ -168,7 +149,7 @@ void TfrmCancellationCharge::Prepare()
     const QString rate = QuorvelConfigManager()->BookingConfigGroup()->GetBookingCancellationChargePercentage().trimmed();
     const Currency value = TRateInterpreter::GetRateValue(rate);
     if (TRateInterpreter::IsDependentRate(rate)) {
-        SetFeeGross(PercentOf(rentalGross, value));
+        SetFeeGross(PercentToPennies(rentalGross, value));
     } else if (TRateInterpreter::IsGrossRate(rate)) {
         SetFeeGross(value);
     } else {

@@ -120,12 +120,13 @@ TModalResult TfrmFuelSundryInvoice::Execute(double ALitres)
 
 void TfrmFuelSundryInvoice::RecalculateCharge()
 {
-    m_charge->SetPricePerLitre(edtLitres->value(), Currency(edtRatePerLitre->value()));
+    // The edits' values to four places, once; the charge is worked out from them exactly.
+    m_charge->SetPricePerLitre(Currency(edtLitres->value()), Currency(edtRatePerLitre->value()));
     edtVat->setText(Money(m_charge->VatTotal()));
     edtNet->setText(Money(m_charge->NetTotal()));
     edtGross->setText(Money(m_charge->GrossTotal()));
     edtRatePerLitre->setValue(m_charge->PricePerLitre().ToDouble());
-    edtLitres->setValue(m_charge->Litres());
+    edtLitres->setValue(m_charge->Litres().ToDouble());
     m_enteredLitres = edtLitres->value();
     m_enteredRate = edtRatePerLitre->value();
     m_vatRate = m_charge->VatRate();
@@ -134,7 +135,8 @@ void TfrmFuelSundryInvoice::RecalculateCharge()
 
 QString TfrmFuelSundryInvoice::CreateFuelSundryInvoice()
 {
-    const Currency gross(edtGross->text().toDouble());
+    // The amounts of the charge the edits show, not their texts read back.
+    const Currency gross = m_charge->GrossTotal();
     if (gross == Currency())
         throw Exception(QStringLiteral("Cannot create an invoice for 0 (zero)"));
     const QString description = TDescItemManager::GetInstance()->GetFuelChargeDescription(
@@ -142,7 +144,7 @@ QString TfrmFuelSundryInvoice::CreateFuelSundryInvoice()
     return TInvoiceManager::GetInstance()->CreateSundryInvoice(
         m_booking->GetBookingNo(), QuorvelApplication()->GetCurrentSiteID(),
         QuorvelConfigManager()->BookingConfigGroup()->GetBookingFuelSundryInvoiceNote(), true, m_vatRate, gross,
-        Currency(edtVat->text().toDouble()), Currency(edtNet->text().toDouble()), m_vatPeriodId, description, QStringLiteral("FUEL"),
+        m_charge->VatTotal(), m_charge->NetTotal(), m_vatPeriodId, description, QStringLiteral("FUEL"),
         m_registrationNo, m_booking->GetTrimmedClientNo());
 }
 

@@ -501,8 +501,8 @@ public:
     // The "FUEL" line follows the booking's fuel amount; 0 removes it.
     void SyncFuelChargeLine();
     void ApplyFuelCharge(class TFuelCharge& ACharge);
-    double GetFuelLitres();
-    double GetFuelPricePerLitre();
+    Currency GetFuelLitres();
+    Currency GetFuelPricePerLitre();
     bool IsBookingEditing();
     void SetFuelPriceForVehicle(const QString& ARegistrationNo);
     void SetChargeVAT(bool AChargeVat);

@@ -32,9 +32,6 @@ T* Lazy(std::shared_ptr<T>& AObject, F AMake)
 
 bool IsEmptyObject(TQuorvelBusinessObject* AObject) { return !AObject || AObject->IsEmpty(); }
 
-// A stored amount as currency, rounded to its four places.
-Currency Money(TField* AField) { return Currency(std::round(AField->AsFloat() * 10000.0) / 10000.0); }
-
 }  // namespace
 
 // ---------------------------------------------------------------- the billing objects
@@ -343,8 +340,8 @@ void TCSBOOKING::CalculateSplitTotals()
         lines->EnableControls();
     });
     for (lines->First(); !lines->Eof(); lines->Next()) {
-        const Currency net = Money(lines->FieldByName(QStringLiteral("Net")));
-        const Currency vat = Money(lines->FieldByName(QStringLiteral("VAT")));
+        const Currency net = lines->FieldByName(QStringLiteral("Net"))->AsCurrency();
+        const Currency vat = lines->FieldByName(QStringLiteral("VAT"))->AsCurrency();
         if (lines->FieldByName(BillClient)->AsBoolean()) {
             ClientSplitNet = ClientSplitNet + net;
             ClientSplitVAT = ClientSplitVAT + vat;

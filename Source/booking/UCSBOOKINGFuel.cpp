@@ -27,26 +27,23 @@ bool FuelRateIsNet()
     return config && config->BookingConfigGroup()->GetBookingFuelRateIsNet();
 }
 
-// The shortest decimal text of an amount.
-QString AmountText(double AValue) { return QString::number(AValue, 'g', 15); }
-
 }  // namespace
 
 bool TCSBOOKING::IsBookingEditing() { return m_booking->State() == dsEdit || m_booking->State() == dsInsert; }
 
-double TCSBOOKING::GetFuelLitres() { return m_booking->FieldByName(QStringLiteral("Fuel_No_Litres"))->AsFloat(); }
+Currency TCSBOOKING::GetFuelLitres() { return m_booking->FieldByName(QStringLiteral("Fuel_No_Litres"))->AsCurrency(); }
 
-double TCSBOOKING::GetFuelPricePerLitre() { return m_booking->FieldByName(QStringLiteral("Fuel_Rate_Per_Litre"))->AsFloat(); }
+Currency TCSBOOKING::GetFuelPricePerLitre() { return m_booking->FieldByName(QStringLiteral("Fuel_Rate_Per_Litre"))->AsCurrency(); }
 
 void TCSBOOKING::FuelGrossChanged()
 {
     CheckBookingOpen();
     TFuelCharge charge(m_chargeVATFlag, Clock());
     const Currency gross = m_booking->FieldByName(QStringLiteral("Fuel_Gross"))->AsCurrency();
-    if (GetFuelLitres() != 0)
+    if (GetFuelLitres() != Currency(0))
         charge.SetGrossTotal(GetFuelLitres(), gross);
     else
-        charge.SetGrossTotalAndPrice(Currency(GetFuelPricePerLitre()), gross);
+        charge.SetGrossTotalAndPrice(GetFuelPricePerLitre(), gross);
     ApplyFuelCharge(charge);
     SyncFuelChargeLine();
 }
@@ -56,10 +53,10 @@ void TCSBOOKING::FuelNetChanged()
     CheckBookingOpen();
     TFuelCharge charge(m_chargeVATFlag, Clock());
     const Currency net = m_booking->FieldByName(QStringLiteral("Fuel_Net"))->AsCurrency();
-    if (GetFuelLitres() != 0)
+    if (GetFuelLitres() != Currency(0))
         charge.SetNetTotal(GetFuelLitres(), net);
     else
-        charge.SetNetTotalAndPrice(Currency(GetFuelPricePerLitre()), net);
+        charge.SetNetTotalAndPrice(GetFuelPricePerLitre(), net);
     ApplyFuelCharge(charge);
     SyncFuelChargeLine();
 }
@@ -68,7 +65,7 @@ void TCSBOOKING::RecalcFuelCharge()
 {
     if (!m_booking->Active()) throw EAssertionFailed(QStringLiteral("qryBooking.Active is false"));
     TFuelCharge charge(m_chargeVATFlag, Clock());
-    charge.SetPricePerLitre(GetFuelLitres(), Currency(GetFuelPricePerLitre()));
+    charge.SetPricePerLitre(GetFuelLitres(), GetFuelPricePerLitre());
     ApplyFuelCharge(charge);
     SyncFuelChargeLine();
 }
@@ -79,11 +76,12 @@ void TCSBOOKING::AddFuelLitres(double ALitres)
     if (GetTariffSystem() == 2) {
         // The portal takes whole litres only.
         TWEX portal;
-        portal.AddFuelCharge(portal.PortalKey(m_bookingNo), int(std::trunc(ALitres)), Currency(GetFuelPricePerLitre()));
+        portal.AddFuelCharge(portal.PortalKey(m_bookingNo), int(std::trunc(ALitres)), GetFuelPricePerLitre());
         return;
     }
     EditDataset(m_booking);
-    m_booking->FieldByName(QStringLiteral("Fuel_No_Litres"))->SetAsFloat(GetFuelLitres() + ALitres);
+    // The typed litres to four places, once.
+    m_booking->FieldByName(QStringLiteral("Fuel_No_Litres"))->SetAsCurrency(GetFuelLitres() + Currency(ALitres));
     RecalcFuelCharge();
 }
 
@@ -94,11 +92,11 @@ void TCSBOOKING::ApplyFuelCharge(TFuelCharge& ACharge)
     auto set = [this](const char* AField, const QVariant& AValue) { m_booking->FieldByName(QString::fromLatin1(AField))->SetValue(AValue); };
     set("Fuel_VATRATE", QVariant::fromValue(ACharge.VatRate()));
     set("FUEL_VAT_PERIOD_ID", ACharge.VatPeriodId().isEmpty() ? QVariant() : QVariant(ACharge.VatPeriodId()));
-    set("Fuel_VAT", ACharge.VatTotal().ToDouble());
-    set("Fuel_Net", ACharge.NetTotal().ToDouble());
-    set("Fuel_Gross", ACharge.GrossTotal().ToDouble());
-    set("Fuel_Rate_Per_Litre", ACharge.PricePerLitre().ToDouble());
-    set("Fuel_No_Litres", ACharge.Litres());
+    set("Fuel_VAT", QVariant::fromValue(ACharge.VatTotal()));
+    set("Fuel_Net", QVariant::fromValue(ACharge.NetTotal()));
+    set("Fuel_Gross", QVariant::fromValue(ACharge.GrossTotal()));
+    set("Fuel_Rate_Per_Litre", QVariant::fromValue(ACharge.PricePerLitre()));
+    set("Fuel_No_Litres", QVariant::fromValue(ACharge.Litres()));
     m_booking->Post();
 }
 
@@ -106,10 +104,10 @@ void TCSBOOKING::SyncFuelChargeLine()
 {
     CheckBookingOpen();
     const bool net = FuelRateIsNet();
-    const double amount = m_booking->FieldByName(net ? QStringLiteral("Fuel_Net") : QStringLiteral("Fuel_Gross"))->AsFloat();
+    const Currency amount = m_booking->FieldByName(net ? QStringLiteral("Fuel_Net") : QStringLiteral("Fuel_Gross"))->AsCurrency();
     OpenChargeLines();
     TMWClientQuery* lines = m_chargeLines;
-    if (amount == 0) {
+    if (amount == Currency(0)) {
         lines->SetFiltered(false);
         if (lines->Locate(QStringLiteral("Item_Ref"), QStringLiteral("FUEL"))) {
             lines->Delete();
@@ -130,14 +128,14 @@ void TCSBOOKING::SyncFuelChargeLine()
         lines->FieldByName(QStringLiteral("Item_Ref"))->SetAsString(QStringLiteral("FUEL"));
     }
     auto set = [lines](const char* AField, const QVariant& AValue) { lines->FieldByName(QString::fromLatin1(AField))->SetValue(AValue); };
-    set("Rate1", (system == 0 && !net ? QStringLiteral("GF") : QStringLiteral("F")) + AmountText(amount));
+    set("Rate1", (system == 0 && !net ? QStringLiteral("GF") : QStringLiteral("F")) + amount.ToString());
     set("No_Units", 1);
     set("No_Items", 1);
     set("RateIsAltered", -1);
     set("RATE_CALC_DESCRIPTION_MODIFIED", -1);
     set("NO_UNITS_MODIFIED", -1);
     set("RATE_CALC_DESCRIPTION", TDescItemManager::GetInstance()->GetFuelChargeDescription(
-                                     GetFuelLitres(), Currency(GetFuelPricePerLitre()), m_booking->FieldByName(QStringLiteral("Fuel_VATRATE"))->AsCurrency()));
+                                     GetFuelLitres(), GetFuelPricePerLitre(), m_booking->FieldByName(QStringLiteral("Fuel_VATRATE"))->AsCurrency()));
     TField* period = m_booking->FieldByName(QStringLiteral("FUEL_VAT_PERIOD_ID"));
     if (!period->IsNull()) set("OVERRIDE_VAT_PERIOD_ID", period->AsString());
     const QString key = lines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString();
@@ -166,11 +164,11 @@ void TCSBOOKING::SetFuelPriceForVehicle(const QString& ARegistrationNo)
         if (price == Currency(0) && config) {
             TSetupTableSettingsGroup* setup = config->SetupTableSettingsGroup();
             if (fuel == QLatin1String("unleaded") || fuel == QLatin1String("petrol"))
-                price = Currency(setup->GetUnleadedPencePerLitre());
+                price = setup->GetUnleadedPencePerLitre();
             else if (fuel == QLatin1String("diesel"))
-                price = Currency(setup->GetDieselPencePerLitre());
+                price = setup->GetDieselPencePerLitre();
             else if (fuel == QLatin1String("leaded"))
-                price = Currency(setup->GetLeadedPencePerLitre());
+                price = setup->GetLeadedPencePerLitre();
         }
     }
     EditDataset(m_booking);

@@ -68,16 +68,16 @@ QString TDescItemManager::GetDescItemTaxCode(const QString& AItemRef)
     return item->IsEmpty() ? QStringLiteral("T0") : item->GetTaxCode();
 }
 
-QString TDescItemManager::GetFuelChargeDescription(double ALitres, Currency APricePerLitre, Currency AVatRate)
+QString TDescItemManager::GetFuelChargeDescription(Currency ALitres, Currency APricePerLitre, Currency AVatRate)
 {
     const QString fuel = QStringLiteral("Fuel");
-    if (APricePerLitre == Currency(0) || ALitres == 0) return fuel;
+    if (APricePerLitre == Currency(0) || ALitres == Currency(0)) return fuel;
     Currency price = APricePerLitre;
     if (!QuorvelConfigManager()->BookingConfigGroup()->GetBookingFuelRateIsNet() && AVatRate != Currency(0))
         // The net price per litre, to the penny on the exact quotient.
         price = QuotientToPennies(price * Currency(100), Currency(100) + AVatRate);
     const QString text = FormatCurrencyAmount(price, 4,
                                               QuorvelConfigManager()->CurrencyConfigGroup()->GetOverrideCurrencyString());
-    return fuel + QStringLiteral(" (") + QString::number(ALitres, 'g', 15) + QStringLiteral(" Litres @ ") + text
+    return fuel + QStringLiteral(" (") + ALitres.ToString() + QStringLiteral(" Litres @ ") + text
            + QStringLiteral(" per Litre)");
 }

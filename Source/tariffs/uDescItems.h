@@ -53,5 +53,5 @@ public:
     // The item's tax code; "T0" when there is no such item.
     QString GetDescItemTaxCode(const QString& AItemRef);
     // "Fuel (40 Litres @ £1.2500 per Litre)"; "Fuel" alone for no litres or no price.
-    QString GetFuelChargeDescription(double ALitres, Currency APricePerLitre, Currency AVatRate);
+    QString GetFuelChargeDescription(Currency ALitres, Currency APricePerLitre, Currency AVatRate);
 };

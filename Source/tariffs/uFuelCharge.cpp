@@ -2,13 +2,12 @@
 
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
-#include "Common/qmUtils.h"
+#include "Pricing/uMoneyRounding.h"
 #include "Source/billing/uVatCalculator.h"
 #include "Source/billing/uVatRate.h"
 #include "Source/tariffs/uDescItems.h"
 
 #include <algorithm>
-#include <cmath>
 
 TFuelCharge::TFuelCharge(bool AChargeVat, TDateTime ADate) : m_chargeVat(AChargeVat), m_calculator(std::make_unique<TVatCalculator>())
 {
@@ -39,34 +38,34 @@ void TFuelCharge::CalculateFromNet()
     m_gross = m_calculator->GetTotalGross();
 }
 
-// The per-litre amount to four decimals, halves to even, as the currency type rounds.
-Currency TFuelCharge::PerUnit(double ADivisor) const
+// The per-litre amount (or the litres at a price) to four places, halves to even, on the
+// exact quotient.
+Currency TFuelCharge::PerUnit(Currency ADivisor) const
 {
-    const double amount = (RateIsNet ? m_net : m_gross).ToDouble() / ADivisor;
-    return Currency(std::nearbyint(amount * 10000) / 10000);
+    return (RateIsNet ? m_net : m_gross) / ADivisor;
 }
 
-void TFuelCharge::SetGrossTotal(double ALitres, Currency AGross)
+void TFuelCharge::SetGrossTotal(Currency ALitres, Currency AGross)
 {
     m_gross = AGross;
     m_litres = ALitres;
     CalculateFromGross();
-    m_price = ALitres != 0 ? PerUnit(ALitres) : Currency(0);
+    m_price = ALitres != Currency(0) ? PerUnit(ALitres) : Currency(0);
 }
 
-void TFuelCharge::SetNetTotal(double ALitres, Currency ANet)
+void TFuelCharge::SetNetTotal(Currency ALitres, Currency ANet)
 {
     m_net = ANet;
     m_litres = ALitres;
     CalculateFromNet();
-    m_price = ALitres != 0 ? PerUnit(ALitres) : Currency(0);
+    m_price = ALitres != Currency(0) ? PerUnit(ALitres) : Currency(0);
 }
 
-void TFuelCharge::SetPricePerLitre(double ALitres, Currency APrice)
+void TFuelCharge::SetPricePerLitre(Currency ALitres, Currency APrice)
 {
     m_litres = ALitres;
     m_price = APrice;
-    const Currency total = RoundCurrency2DP(Currency(ALitres * APrice.ToDouble()));
+    const Currency total = ProductToPennies(ALitres, APrice);
     if (RateIsNet) {
         m_net = total;
         CalculateFromNet();
@@ -81,7 +80,7 @@ void TFuelCharge::SetGrossTotalAndPrice(Currency APrice, Currency AGross)
     m_gross = AGross;
     m_price = APrice;
     CalculateFromGross();
-    m_litres = APrice != Currency(0) ? PerUnit(APrice.ToDouble()).ToDouble() : 0;
+    m_litres = APrice != Currency(0) ? PerUnit(APrice) : Currency(0);
 }
 
 void TFuelCharge::SetNetTotalAndPrice(Currency APrice, Currency ANet)
@@ -89,5 +88,5 @@ void TFuelCharge::SetNetTotalAndPrice(Currency APrice, Currency ANet)
     m_net = ANet;
     m_price = APrice;
     CalculateFromNet();
-    m_litres = APrice != Currency(0) ? PerUnit(APrice.ToDouble()).ToDouble() : 0;
+    m_litres = APrice != Currency(0) ? PerUnit(APrice) : Currency(0);
 }

@@ -19,9 +19,10 @@ public:
     TFuelCharge(bool AChargeVat, TDateTime ADate);
     ~TFuelCharge();
 
-    void SetGrossTotal(double ALitres, Currency AGross);
-    void SetNetTotal(double ALitres, Currency ANet);
-    void SetPricePerLitre(double ALitres, Currency APrice);
+    // Litres have four places, as a Currency holds them.
+    void SetGrossTotal(Currency ALitres, Currency AGross);
+    void SetNetTotal(Currency ALitres, Currency ANet);
+    void SetPricePerLitre(Currency ALitres, Currency APrice);
     void SetGrossTotalAndPrice(Currency APrice, Currency AGross);
     void SetNetTotalAndPrice(Currency APrice, Currency ANet);
     void CalculateFromGross();
@@ -31,7 +32,7 @@ public:
     Currency GrossTotal() const { return m_gross; }
     Currency VatTotal() const { return m_vat; }
     Currency PricePerLitre() const { return m_price; }
-    double Litres() const { return m_litres; }
+    Currency Litres() const { return m_litres; }
     Currency VatRate() const { return m_vatRate; }
     QString VatPeriodId() const { return m_vatPeriodId; }
     bool ChargeVat() const { return m_chargeVat; }
@@ -39,10 +40,10 @@ public:
     bool RateIsNet = false;
 
 private:
-    Currency PerUnit(double ADivisor) const;
+    Currency PerUnit(Currency ADivisor) const;
 
     Currency m_net, m_gross, m_vat, m_price;
-    double m_litres = 0;
+    Currency m_litres;
     bool m_chargeVat = true;
     Currency m_vatRate;
     QString m_vatPeriodId;

@@ -32,18 +32,18 @@ TBookingConfigGroup* BookingSettings()
     return config ? config->BookingConfigGroup() : nullptr;
 }
 
-double SetupValue(double (TSetupTableSettingsGroup::*AGetter)())
+Currency SetupValue(Currency (TSetupTableSettingsGroup::*AGetter)())
 {
     TQuorvelConfigManager* config = QuorvelConfigManager();
-    return config ? (config->SetupTableSettingsGroup()->*AGetter)() : 0;
+    return config ? (config->SetupTableSettingsGroup()->*AGetter)() : Currency(0);
 }
 
 // The Setup default of a fuel name: diesel, or petrol at the unleaded price.
-double SetupDefault(const QString& AFuelName, double AUnleaded, double ADiesel)
+Currency SetupDefault(const QString& AFuelName, Currency AUnleaded, Currency ADiesel)
 {
     if (AFuelName == QLatin1String("diesel")) return ADiesel;
     if (AFuelName == QLatin1String("petrol")) return AUnleaded;
-    return 0;
+    return Currency(0);
 }
 
 // The price of a row whose two key fields match, case-insensitive; 0 when none.
@@ -111,9 +111,9 @@ TkbmMemTable* TFuelPrice::GetSiteFuelPriceGrid()
     }
     if (!GetDataset() || !GetDataset()->Active()) LoadAll();
     TDataSet* prices = GetDataset();
-    const double unleaded = SetupValue(&TSetupTableSettingsGroup::GetUnleadedPencePerLitre);
-    const double diesel = SetupValue(&TSetupTableSettingsGroup::GetDieselPencePerLitre);
-    const double leaded = SetupValue(&TSetupTableSettingsGroup::GetLeadedPencePerLitre);
+    const Currency unleaded = SetupValue(&TSetupTableSettingsGroup::GetUnleadedPencePerLitre);
+    const Currency diesel = SetupValue(&TSetupTableSettingsGroup::GetDieselPencePerLitre);
+    const Currency leaded = SetupValue(&TSetupTableSettingsGroup::GetLeadedPencePerLitre);
     bool usedDefault = false;
     for (grid->First(); !grid->Eof(); grid->Next()) {
         grid->Edit();
@@ -126,11 +126,11 @@ TkbmMemTable* TFuelPrice::GetSiteFuelPriceGrid()
             }
             const QString fuel = cell->FieldName().toLower();
             if (fuel == QLatin1String("unleaded") || fuel == QLatin1String("petrol"))
-                cell->SetAsFloat(unleaded);
+                cell->SetAsCurrency(unleaded);
             else if (fuel == QLatin1String("diesel"))
-                cell->SetAsFloat(diesel);
+                cell->SetAsCurrency(diesel);
             else if (fuel == QLatin1String("leaded"))
-                cell->SetAsFloat(leaded);
+                cell->SetAsCurrency(leaded);
             else
                 continue;
             usedDefault = true;
@@ -261,8 +261,8 @@ Currency TFuelPriceManager::GetFuelPricePerLitre(const QString& AClientKey, cons
     if (price == Currency(0) && settings && settings->GetBookingFuelPricesBySite())
         price = PriceOf(prices->GetDataset(), QStringLiteral("SITE_ID"), fuel, ASiteId);
     if (price == Currency(0))
-        price = Currency(SetupDefault(fuel, SetupValue(&TSetupTableSettingsGroup::GetUnleadedPencePerLitre),
-                                      SetupValue(&TSetupTableSettingsGroup::GetDieselPencePerLitre)));
+        price = SetupDefault(fuel, SetupValue(&TSetupTableSettingsGroup::GetUnleadedPencePerLitre),
+                             SetupValue(&TSetupTableSettingsGroup::GetDieselPencePerLitre));
     return price;
 }
 
@@ -343,9 +343,9 @@ void TFuelPriceUpdater::Run(QProgressBar* AProgress, const QString& AClientKey, 
         Currency price;
         if (byClient) price = PriceOf(prices, QStringLiteral("CLIENT_PKEY"), fuel, bookings->FieldByName(QStringLiteral("Client No"))->AsString());
         if (price == Currency(0)) price = PriceOf(prices, QStringLiteral("SITE_ID"), fuel, bookings->FieldByName(QStringLiteral("InvoiceSite"))->AsString());
-        if (price == Currency(0)) price = Currency(SetupDefault(fuel, m_unleaded, m_diesel));
+        if (price == Currency(0)) price = SetupDefault(fuel, m_unleaded, m_diesel);
         if (price != Currency(0))
-            TQuorvelDataLayer::SetFieldValue(bookings.get(), QStringLiteral("Fuel_Rate_Per_Litre"), price.ToDouble(), true);
+            TQuorvelDataLayer::SetFieldValue(bookings.get(), QStringLiteral("Fuel_Rate_Per_Litre"), QVariant::fromValue(price), true);
         step();
     }
     dl->ResolveDatasets({bookings.get()});

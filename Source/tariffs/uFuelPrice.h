@@ -102,5 +102,5 @@ public:
 
 private:
     std::unique_ptr<TFuelPrice> m_prices;
-    double m_unleaded = 0, m_diesel = 0;
+    Currency m_unleaded, m_diesel;
 };

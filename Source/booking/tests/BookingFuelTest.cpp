@@ -53,9 +53,17 @@ TEST_F(BookingFuelTest, AFuelChargeKeepsLitresPriceAndTotalsConsistent)
     EXPECT_EQ(net.VatTotal(), Money("9.88"));
     EXPECT_EQ(net.GrossTotal(), Money("59.26"));
     net.SetNetTotalAndPrice(Money("1.2345"), Money("49.38"));
-    EXPECT_DOUBLE_EQ(net.Litres(), 40);
+    EXPECT_EQ(net.Litres(), Currency(40));
     net.SetNetTotal(40, Money("49.38"));
     EXPECT_EQ(net.PricePerLitre(), Money("1.2345"));
+    // Litres of four places times the price, exactly: 48.64995135 is 48.65, and the litres
+    // worked back from it keep four places.
+    net.SetPricePerLitre(Money("33.3333"), Money("1.4595"));
+    EXPECT_EQ(net.NetTotal(), Money("48.65"));
+    net.SetNetTotalAndPrice(Money("1.4595"), Money("48.65"));
+    EXPECT_EQ(net.Litres(), Money("33.3333"));
+    net.SetPricePerLitre(Money("0.5"), Money("0.01"));
+    EXPECT_EQ(net.NetTotal(), Money("0.01")) << "half a penny rounds up";
 
     TFuelCharge gross(true, dm->Clock());
     gross.RateIsNet = false;
@@ -64,7 +72,7 @@ TEST_F(BookingFuelTest, AFuelChargeKeepsLitresPriceAndTotalsConsistent)
     gross.SetGrossTotal(0, Money("50"));
     EXPECT_EQ(gross.PricePerLitre(), Currency(0)) << "no litres, no price";
     gross.SetGrossTotalAndPrice(Currency(0), Money("50"));
-    EXPECT_DOUBLE_EQ(gross.Litres(), 0) << "no price, no litres";
+    EXPECT_EQ(gross.Litres(), Currency(0)) << "no price, no litres";
 
     TFuelCharge noVat(false, dm->Clock());
     noVat.RateIsNet = false;

@@ -121,6 +121,7 @@
 #include "Source/insurance/uBookingInsuranceQuestions.h"
 #include "Source/booking/UfrmDelCol.h"
 #include "Source/booking/IBookingMobileJobs.h"
+#include "Source/tariffs/IMobileSites.h"
 #include "Source/vehicleops/uWEXMobile.h"
 #include "Source/vehicleops/uMobileJobCreationBuilder.h"
 #include "Source/booking-screens/ICheckOutMobileJobs.h"
@@ -645,6 +646,7 @@ void RegisterEntryPoints()
     TUIManagerRegistry::Register<IBookingClientTags>([] { return &bookingClientTags; });
     TUIManagerRegistry::Register<IBookingClients>([] { return &bookingClients; });
     TUIManagerRegistry::Register<IBookingMobileJobs>([] { return &bookingMobileJobs; });
+    TUIManagerRegistry::Register<IMobileSites>([] { return &bookingMobileJobs; });
     TUIManagerRegistry::Register<ICheckOutMobileJobs>([] { return &checkOutMobileJobs; });
     TUIManagerRegistry::Register<IBookingPhotoViewer>([] { return &bookingPhotoViewer; });
     TUIManagerRegistry::Register<IBookingInsuranceQuestions>([] { return &bookingInsuranceQuestions; });

@@ -253,6 +253,8 @@ TEST_P(GraceDayBackendTest, AClientsAssignedConfigurationsFreeTheirDaysOnce)
 // A failed load by key gives the cause, as the load of all special dates does.
 TEST_P(GraceDayBackendTest, AFailedSpecialDateLoadGivesItsCause)
 {
+    // The fixture's statements drop a table only on SQLite.
+    if (GetParam() == TSqlBackend::PostgreSQL) GTEST_SKIP() << "the missing table is made on SQLite";
     Sql(QStringLiteral("DROP TABLE special_dates"));
     std::unique_ptr<TSpecialDate> date = TSpecialDateManager::GetInstance()->NewSpecialDate();
     for (const bool byKey : {true, false}) {

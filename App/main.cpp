@@ -123,6 +123,7 @@
 #include "Source/insurance/uBookingInsuranceQuestions.h"
 #include "Source/booking/UfrmDelCol.h"
 #include "Source/booking/IBookingMobileJobs.h"
+#include "Source/tariffs/IMobileSites.h"
 #include "Source/vehicleops/uWEXMobile.h"
 #include "Source/vehicleops/uMobileJobCreationBuilder.h"
 #include "Source/booking-screens/ICheckOutMobileJobs.h"
@@ -646,6 +647,7 @@ void RegisterEntryPoints(TRegistrations& registrations)
     registrations.Interface<IBookingClientTags>([] { return &bookingClientTags; });
     registrations.Interface<IBookingClients>([] { return &bookingClients; });
     registrations.Interface<IBookingMobileJobs>([] { return &bookingMobileJobs; });
+    registrations.Interface<IMobileSites>([] { return &bookingMobileJobs; });
     registrations.Interface<ICheckOutMobileJobs>([] { return &checkOutMobileJobs; });
     registrations.Interface<IBookingPhotoViewer>([] { return &bookingPhotoViewer; });
     registrations.Interface<IBookingInsuranceQuestions>([] { return &bookingInsuranceQuestions; });

@@ -1,6 +1,7 @@
 #include "AppServer/BookingInvoiceServices.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/BookingStatusServices.h"
 #include "AppServer/InvoiceNumbers.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/RecordSites.h"
@@ -343,15 +344,14 @@ QVariant checkInFinaliseBooking(TServiceContext& ctx, const QVariantList& args)
     for (qsizetype i = 0; i < bookings->size(); ++i) {
         const QString bookingNo = bookings->at(i).trimmed();
         const TResultSet status = RunStatement(ctx, QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = :b"), {bookingNo});
-        if (status.Rows.isEmpty() || status.Rows[0].value(0).toString().trimmed().toUpper() != QLatin1String("RETURNED"))
-            throw Exception(QStringLiteral("Booking %1 is not RETURNED").arg(bookingNo));
-        RunStatement(ctx, QStringLiteral("update \"Booking\" set \"Status\" = 'FINALISED', rec_versionno = rec_versionno + 1 where \"Booking No\" = :b"),
+        // The updater alone would also take other statuses to CHECKED IN.
+        if (status.Rows.isEmpty() || status.Rows[0].value(0).toString().trimmed().toUpper() != QLatin1String("FINALISED"))
+            throw Exception(QStringLiteral("Booking %1 is not FINALISED").arg(bookingNo));
+        UpdateBookingStatus(ctx, {QStringLiteral("CHECKED IN"), bookingNo, rows->at(i), QVariant(), QVariant(), QVariant(), QVariant()});
+        RunStatement(ctx,
+            QStringLiteral("update schedule set SCHEDULE_STATE = 6, ADDITIONAL_INFORMATION = 'Booking Checked In' where RELATED_ITEM_ID = :b "
+                           "and RELATED_ITEM_TYPE = 'BOOKING' and SCHEDULE_TYPE = 'BILLING'"),
             {bookingNo});
-        if (RunStatement(ctx, QStringLiteral("update \"BookVehicle\" set \"Status\" = 'FINALISED' where \"BKVeh\" = :k and \"BookingNo\" = :b"),
-                {rows->at(i), bookingNo})
-                .RowsAffected
-            != 1)
-            throw Exception(QStringLiteral("Vehicle row %1 of booking %2 not found").arg(rows->at(i), bookingNo));
     }
     transaction.Commit();
     return true;

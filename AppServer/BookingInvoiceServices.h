@@ -22,7 +22,8 @@ struct TServiceContext;
 // "BOOKING_UPDATE_TOTALS_TO_SUM_OF_ITERIM_BILLS_SERVICE" (booking): the booking's totals
 //   := the sums of its numbered interim bills; false when there are none.
 // "BOOKINGSERVICE" "CHECKIN_FINALISE_BOOKING" (quoted booking numbers, quoted vehicle row
-//   keys, same length): each RETURNED booking and its row become FINALISED.
+//   keys, same length): each FINALISED booking and its row become CHECKED IN through
+//   booking_status_updater and its billing schedule is closed; any other status refuses all.
 void RegisterBookingInvoiceServices(TAppServer& AServer);
 
 // A new "#" invoice key from the invoice id series, skipping any key already taken.

@@ -2,6 +2,7 @@
 #include "AppServer/ServiceArgs.h"
 
 #include "AppServer/AppServer.h"
+#include "AppServer/BookingServices.h"
 #include "AppServer/QueryService.h"
 #include "AppServer/RecordSites.h"
 #include "Pricing/uMoneyRounding.h"
@@ -592,7 +593,6 @@ TQuote priceQuote(TServiceContext& ctx, const TQuoteInput& AIn)
         const Currency target = RoundToPennies(AIn.FixedGrossValue);
         rent->Charge = rent->Net + rent->Vat + (target - (quote.Net + quote.Vat));
         rent->Gross = true;
-        rent->Altered = true;
         split(*rent, AIn.ChargeVat);
         total();
     }
@@ -821,9 +821,11 @@ QVariant recalcBooking(TServiceContext& ctx, const QVariantList& args)
     RunStatement(ctx,
         QStringLiteral("update \"Booking\" set \"Sub Rental Total\" = :srt, \"Rental Total\" = :rt, \"Rental_VAT\" = :rv, \"Sub Total\" = :st, "
                        "\"Vat Amount\" = :va, \"Gross Total\" = :gt, \"Less Amount\" = :la, TARIFF_PERIOD_ID = :tp, MILEAGE_ALLOWANCE = :ma, "
-                       "VAT_PERIOD_ID = :vp, \"PendingReCalc\" = 0 where \"Booking No\" = :b"),
+                       "VAT_PERIOD_ID = :vp, \"PendingReCalc\" = 0, rec_versionno = rec_versionno + 1 where \"Booking No\" = :b"),
         {cash(quote.RentNet), cash(quote.RentNet), cash(quote.RentVat), cash(quote.Net), cash(quote.Vat), cash(quote.Net + quote.Vat),
          cash(-quote.DiscountNet), quote.PeriodId, quote.MileageAllowance, quote.VatPeriod, bookingNo});
+    // A user who has the booking open is then told it changed instead of saving over it.
+    RaiseEntityVersion(ctx, bookingNo);
     transaction.Commit();
     return QVariantList{0};
 }

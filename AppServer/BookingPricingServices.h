@@ -12,7 +12,9 @@ class TAppServer;
 //     and for an extension of the fifteen-element form also [header, lines] of the quote at
 //     the lines' own rates.
 //   "RECALC_BOOKING_SERVICE" [booking no, re-rate] -> [0] once the stored booking's lines
-//     and totals are re-priced in one transaction; [1, message] when it cannot be priced.
+//     and totals are re-priced in one transaction that raises the booking's rec_versionno and
+//     entity version once; [1, message] when it cannot be priced. Meeting a fixed gross total
+//     leaves each line's RateIsAltered as it was.
 // A tariff that does not exist raises "Unable to find tariff ...". Nothing is written but by
 // RECALC_BOOKING_SERVICE.
 void RegisterBookingPricingServices(TAppServer& AServer);

@@ -190,6 +190,8 @@ QVariant bookingContractAs(TServiceContext& ctx, const QVariantList& args)
 
 } // namespace
 
+void UpdateBookingStatus(TServiceContext& ACtx, const QVariantList& AArgs) { bookingStatusUpdater(ACtx, AArgs); }
+
 void RegisterBookingStatusServices(TAppServer& AServer)
 {
     AServer.Procedures().Register(QStringLiteral("booking_status_updater"), bookingStatusUpdater, TServiceRight::AnyOf({QStringLiteral("@bookings")}));

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QVariantList>
+
 class TAppServer;
+struct TServiceContext;
 
 // The booking status life cycle and the booking number series on the server.
 // Procedure booking_status_updater(i_status, i_book_no, i_book_vehicle_no, i_reg_no,
@@ -16,3 +19,6 @@ class TAppServer;
 // "BOOKING_CONTRACT_AS_SERVICE" (booking number): 1 when the booking bills as the sum of its
 //   interim bills, else 0.
 void RegisterBookingStatusServices(TAppServer& AServer);
+
+// booking_status_updater for a server routine, with the arguments of the procedure.
+void UpdateBookingStatus(TServiceContext& ACtx, const QVariantList& AArgs);

@@ -392,7 +392,6 @@ QVariant quoteReply(TServiceContext& ctx, TQuoteRequest& AReq, const TRateCard& 
             rent->Net = gross;
             rent->Vat = Currency(0);
         }
-        rent->Altered = true;
         net += rent->Net;
         vat += rent->Vat;
         if (isRent) {

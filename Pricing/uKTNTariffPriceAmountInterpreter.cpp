@@ -38,12 +38,20 @@ bool TKTNTariffPriceAmountInterpreter::IsValidAmount(QString& AValue) { return M
 
 bool TKTNTariffPriceAmountInterpreter::IsValidPercentage(QString& AValue)
 {
-    if (!AValue.isEmpty() && !AValue.endsWith(u'%')) {
+    const bool appended = !AValue.isEmpty() && !AValue.endsWith(u'%');
+    if (appended)
         AValue += u'%';
-        MatchWhole(AValue, PercentagePattern);
-        return false;
+    QString matched = AValue;
+    const bool whole = MatchWhole(matched, PercentagePattern);
+    if (!whole) {
+        // The leftmost search would find a tail of the digits ("34567%" of "12.34567%"): keep
+        // the number's own head, cut to four decimals.
+        QString number = AValue.isEmpty() ? QString() : AValue.chopped(1);
+        MatchWhole(number, PlainPattern);
+        matched = number.isEmpty() ? QString() : number + u'%';
     }
-    return MatchWhole(AValue, PercentagePattern);
+    AValue = matched;
+    return whole && !appended;
 }
 
 bool TKTNTariffPriceAmountInterpreter::IsFixed(const QString& AValue)

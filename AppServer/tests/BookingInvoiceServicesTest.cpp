@@ -196,32 +196,53 @@ TEST_P(BookingInvoiceServicesTest, TheSumOfTheNumberedInterimBillsMakesTheFinalI
                      .toBool());
 }
 
-TEST_P(BookingInvoiceServicesTest, FinalisingCheckInBindsEachQuotedValue)
+TEST_P(BookingInvoiceServicesTest, CheckingInFinalisedBookingsMovesEachThroughTheStatusUpdaterOrNone)
 {
-    AddBooking(QStringLiteral("O'B"), QStringLiteral("RETURNED"), {});
+    AddBooking(QStringLiteral("F1"), QStringLiteral("FINALISED"), {});
+    AddBooking(QStringLiteral("O'B"), QStringLiteral("FINALISED"), {});
+    Exec(QStringLiteral("insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE, SCHEDULE_TYPE) "
+                        "values ('SF1', 2, 'F1', 'BOOKING', 'BILLING')"));
+    const QString state = QStringLiteral(
+        "select b.\"Status\" || '/' || v.\"Status\" || '/' || b.rec_versionno from \"Booking\" b join \"BookVehicle\" v on v.\"BookingNo\" = b.\"Booking No\" "
+        "order by b.\"Booking No\"");
+    const QString untouched = QStringLiteral("RETURNED/RETURNED/0;FINALISED/FINALISED/0;FINALISED/FINALISED/0");
+    Exec(QStringLiteral("update \"Booking\" set rec_versionno = 0"));
     const struct
     {
+        const char* What;
         const char* Bookings;
         const char* Rows;
         bool Ok;
     } cases[] = {
-        {"'B1' OR 1=1", "'VB1'", false},
-        {"'B1', 'O''B'", "'VB1'", false},   // one row key short
-        {"B1", "VB1", false},               // not quoted
-        {"'B1', 'O''B'", "'VB1', 'VO''B'", true},
+        {"a RETURNED booking among them", "'F1', 'B1'", "'VF1', 'VB1'", false},
+        {"a row of another booking", "'F1', 'O''B'", "'VF1', 'VF1'", false},
+        {"a row key short", "'F1', 'O''B'", "'VF1'", false},
+        {"not quoted", "F1", "VF1", false},
+        {"text that reads as SQL", "'F1' OR 1=1", "'VF1'", false},
+        {"FINALISED rows", "'F1', 'O''B'", "'VF1', 'VO''B'", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Bookings);
-        bool ok = true;
+        SCOPED_TRACE(c.What);
+        QString refusal;
         try {
             Call(QStringLiteral("BOOKINGSERVICE"), QStringLiteral("CHECKIN_FINALISE_BOOKING"),
                  {QString::fromLatin1(c.Bookings), QString::fromLatin1(c.Rows)});
-        } catch (const std::exception&) {
-            ok = false;
+        } catch (const std::exception& e) {
+            refusal = QString::fromUtf8(e.what());
         }
-        EXPECT_EQ(ok, c.Ok);
-        EXPECT_EQ(RowsOnServer(m_client->Client, QStringLiteral("select \"Status\" from \"BookVehicle\" order by \"BKVeh\"")),
-                  c.Ok ? QStringLiteral("FINALISED;FINALISED") : QStringLiteral("RETURNED;RETURNED"));
+        EXPECT_EQ(refusal.isEmpty(), c.Ok) << qPrintable(refusal);
+        EXPECT_EQ(RowsOnServer(m_client->Client, state),
+                  c.Ok ? QStringLiteral("RETURNED/RETURNED/0;CHECKED IN/CHECKED IN/1;CHECKED IN/CHECKED IN/1") : untouched);
+        EXPECT_EQ(Value(QStringLiteral("select SCHEDULE_STATE || ' ' || coalesce(ADDITIONAL_INFORMATION, '') from schedule where SCHEDULE_ID = 'SF1'")),
+                  c.Ok ? QStringLiteral("6 Booking Checked In") : QStringLiteral("2 "));
+        EXPECT_EQ(Value(QStringLiteral("select version_number from entity_version where entity_id = 'F1'")),
+                  c.Ok ? QStringLiteral("1") : QStringLiteral("<none>"));
+    }
+    try {
+        Call(QStringLiteral("BOOKINGSERVICE"), QStringLiteral("CHECKIN_FINALISE_BOOKING"), {QStringLiteral("'B1'"), QStringLiteral("'VB1'")});
+        ADD_FAILURE() << "a RETURNED booking was checked in";
+    } catch (const std::exception& e) {
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("Booking B1 is not FINALISED")), -1) << e.what();
     }
 }
 

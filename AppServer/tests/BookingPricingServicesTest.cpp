@@ -204,7 +204,7 @@ TEST_P(BookingPricingServicesTest, EachRateFormIsPricedAndAFixedGrossIsMetExactl
     auto lines = Table(fixed[2]);
     ExpectBalanced(*header, *lines, "fixed gross");
     EXPECT_EQ(header->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Money("199.99"));
-    EXPECT_EQ(Line(*lines, "RENT", "RateIsAltered"), QStringLiteral("-1"));
+    EXPECT_EQ(Line(*lines, "RENT", "RateIsAltered"), QStringLiteral("0")) << "meeting the target is no change of the user's";
 }
 
 TEST_P(BookingPricingServicesTest, RecreateKeepsRatesUnlessReRatingAndChargesExcessMiles)
@@ -481,6 +481,44 @@ TEST_P(BookingPricingServicesTest, RecalcMeetsTheStoredFixedGrossTotal)
     const Currency sub = Money(qPrintable(Value(QStringLiteral("select \"Sub Total\" from \"Booking\" where \"Booking No\" = 'RB3'"))));
     const Currency vat = Money(qPrintable(Value(QStringLiteral("select \"Vat Amount\" from \"Booking\" where \"Booking No\" = 'RB3'"))));
     EXPECT_EQ(sub + vat, Money("199.99"));
+    EXPECT_EQ(Value(QStringLiteral("select RateIsAltered from CHRGLINE where Charge_Line_Rec_ID = 'RF1'")), QStringLiteral("0"));
+
+    // Once the fixed gross is dropped the next re-rate gives the tariff's price again.
+    Exec(QStringLiteral("update \"Booking\" set FIXED_GROSS_TOTAL = 0 where \"Booking No\" = 'RB3'"));
+    const QVariantList again = Call(QStringLiteral("RECALC_BOOKING_SERVICE"), {QStringLiteral("RB3"), true});
+    ASSERT_EQ(again.value(0).toInt(), 0) << qPrintable(again.value(1).toString());
+    EXPECT_EQ(Money(qPrintable(Value(QStringLiteral("select Net from CHRGLINE where Charge_Line_Rec_ID = 'RF1'")))), Money("135"));
+    EXPECT_EQ(Money(qPrintable(Value(QStringLiteral("select \"Gross Total\" from \"Booking\" where \"Booking No\" = 'RB3'")))), Money("205.2"));
+}
+
+// A recalculation raises the booking's versions once, so that a user who has it open is told
+// instead of saving over the new prices; a booking that cannot be priced keeps them.
+TEST_P(BookingPricingServicesTest, RecalcRaisesTheBookingsVersionsOnce)
+{
+    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Tariff No Used\", \"Required CO Date\", \"Required CO Time\", "
+                        "\"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"Charge VAT\", rec_versionno) "
+                        "values ('RV1', 'BOOKING', 'tf-std-a', 45446, '09:00', 45449, '09:00', 0, -1, 4)"));
+    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Tariff No Used\", \"Required CO Date\", \"Required CO Time\", "
+                        "\"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"Charge VAT\", rec_versionno) "
+                        "values ('RV2', 'BOOKING', 'no-such-tariff', 45446, '09:00', 45449, '09:00', 0, -1, 4)"));
+    for (const char* booking : {"RV1", "RV2"})
+        Exec(QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Item_Ref, No_Items, Rate1, RateIsAltered, Net, VAT) "
+                            "values ('L%1', '%1', 'RENT', 1, '0', 0, 1, 0)").arg(QLatin1String(booking)));
+    const struct
+    {
+        const char* Booking;
+        int Reply;
+        const char* Version;
+        const char* EntityVersion;
+    } cases[] = {{"RV1", 0, "5", "1"}, {"RV2", 1, "4", "<none>"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Booking);
+        EXPECT_EQ(Call(QStringLiteral("RECALC_BOOKING_SERVICE"), {QString::fromLatin1(c.Booking), true}).value(0).toInt(), c.Reply);
+        EXPECT_EQ(Value(QStringLiteral("select rec_versionno from \"Booking\" where \"Booking No\" = '%1'").arg(QLatin1String(c.Booking))),
+                  QString::fromLatin1(c.Version));
+        EXPECT_EQ(Value(QStringLiteral("select version_number from entity_version where entity_id = '%1'").arg(QLatin1String(c.Booking))),
+                  QString::fromLatin1(c.EntityVersion));
+    }
 }
 
 // The money and rate columns of pricing hold four places exactly on both backends, and on

@@ -192,6 +192,20 @@ TEST_P(KTNServicesTest, RecreateKeepsTheUsersRateAndMeetsAFixedGrossTotal)
     auto fixedLines = Table(fixed.value(2));
     ExpectBalanced(*fixedHeader, *fixedLines);
     EXPECT_EQ(fixedHeader->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Money(QStringLiteral("150.01")));
+
+    // Meeting the target on a RENT line the user did not change leaves it unaltered.
+    items.First();
+    items.Edit();
+    items.FieldByName(QStringLiteral("modified"))->SetAsBoolean(false);
+    items.Post();
+    const QByteArray unaltered = items.SaveToByteArray();
+    const QVariantList met = Call(QStringLiteral("RECREATE_KTN_BOOKING_QUOTE_SERVICE"),
+                                  {unaltered, QStringLiteral("ktn-card-north-2024"), QStringLiteral("A"), At(3, 9), At(6, 9), 0, true, 0, false,
+                                   true, 150.01, QString(), QString(), QString(), false, QString()})
+                                 .toList();
+    auto metLines = Table(met.value(2));
+    EXPECT_EQ(Table(met.value(1))->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Money(QStringLiteral("150.01")));
+    EXPECT_EQ(Line(*metLines, "RENT", "RateIsAltered"), QStringLiteral("0"));
 }
 
 // The card's insurance excess amounts are money: the quotes hand them on as they are stored.

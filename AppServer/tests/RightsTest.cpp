@@ -566,7 +566,7 @@ namespace {
 
 // Rows of each kind a booking's and an invoice's tables hold, for site ASite under ATag: a
 // returned booking with its vehicle row, a charge line and a billing schedule, a booking on
-// hire, a vehicle's statistics, an invoice with one line and an archived report, an
+// hire, a vehicle's statistics, a finalised booking with its vehicle row, an invoice with one line and an archived report, an
 // unnumbered invoice and an unnumbered interim bill.
 void arrangeOwnedRows(TAppServer& AServer, const QString& ATag, const QString& ASite)
 {
@@ -583,6 +583,9 @@ void arrangeOwnedRows(TAppServer& AServer, const QString& ATag, const QString& A
         QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"InvoiceSite\", \"OriginatingSite\", \"Status\") "
                        "VALUES ('E%1', '%2', '%2', 'ON HIRE')"),
         QStringLiteral("INSERT INTO \"Vehicle Stats\" (\"Registration No\") VALUES ('R%1')"),
+        QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"InvoiceSite\", \"OriginatingSite\", \"Status\") "
+                       "VALUES ('F%1', '%2', '%2', 'FINALISED')"),
+        QStringLiteral("INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"PUSite\", \"Status\") VALUES ('W%1', 'F%1', '%2', 'FINALISED')"),
         QStringLiteral("INSERT INTO REPORT_ARCHIVE (REPORT_ARCHIVE_ID, RELATED_ITEM_ID, REPORT_TYPE) VALUES ('A%1', 'I%1', 'invoice')"),
     };
     for (const QString& sql : statements)
@@ -678,12 +681,12 @@ TEST_P(ServerTest, TheRowsOfABookingOrInvoiceAndItsServicesFollowTheOwnersSite)
              return call(c, QStringLiteral("REJECT_PART_BILLS_SERVICE"), QString(), QString(), {QStringLiteral("'P%1'").arg(t)});
          },
          "SELECT COUNT(*) FROM \"Invoice Header\" WHERE INVOICE_ID = 'P%1'"},
-        {"a returned booking finalised",
+        {"a finalised booking checked in",
          [](TTestClient& c, const QString& t) {
              return call(c, QStringLiteral("BOOKINGSERVICE"), QString(), QStringLiteral("CHECKIN_FINALISE_BOOKING"),
-                         {QStringLiteral("'B%1'").arg(t), QStringLiteral("'V%1'").arg(t)});
+                         {QStringLiteral("'F%1'").arg(t), QStringLiteral("'W%1'").arg(t)});
          },
-         "SELECT COUNT(*) FROM \"Booking\" WHERE \"Booking No\" = 'B%1' AND \"Status\" = 'FINALISED'"},
+         "SELECT COUNT(*) FROM \"Booking\" WHERE \"Booking No\" = 'F%1' AND \"Status\" = 'CHECKED IN'"},
         {"a booking's billing schedule reset",
          [](TTestClient& c, const QString& t) { return call(c, QStringLiteral("RESET_SCHEDULE"), QString(), QString(), {QStringLiteral("'S%1'").arg(t)}); },
          "SELECT COUNT(*) FROM schedule WHERE SCHEDULE_ID = 'S%1' AND SCHEDULE_STATE = 2"},

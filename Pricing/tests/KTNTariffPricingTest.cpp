@@ -34,6 +34,8 @@ TEST(KTNAmountStrings, ValidatorsAnswerAndTrimToTheirPattern)
         {"F", "", false, ""},              {"P", "10", false, "10%"},           {"P", "10%", true, "10%"},
         {"P", "abc", false, ""},           {"P", "-2.5%", true, "-2.5%"},       {"P", "", false, ""},
         {"A", "40", true, "40"},           {"A", "F40", false, "40"},           {"A", "12.", false, "12"},
+        {"P", "12.34567%", false, "12.3456%"}, {"P", "-1.55555%", false, "-1.5555%"}, {"P", "12.34567", false, "12.3456%"},
+        {"P", "x12.5%", false, "12.5%"},   {"P", "%", false, ""},
     };
     TInterpreter interpreter;
     for (const TValidatorCase& c : cases) {

@@ -337,15 +337,9 @@ bool TBookingClientRegion::IsInvoicedThirdParty(const QString& AClientNo)
     if (!m_booking->GetSplitBillBooking() || !m_booking->GetHasSplitThirdParty())
         return false;
     const QString thirdParty = m_booking->GetSplitBillingBookingConfiguration()->GetThirdPartyID().trimmed();
-    if (thirdParty != AClientNo.trimmed())
+    if (thirdParty.compare(AClientNo.trimmed(), Qt::CaseInsensitive) != 0)
         return false;
-    m_booking->GetInvoices(true);
-    TDataSet* invoices = m_booking->qInvoices();
-    if (HasRows(invoices))
-        for (invoices->First(); !invoices->Eof(); invoices->Next())
-            if (Text(invoices, QStringLiteral("ClientNo")).trimmed() == thirdParty)
-                return true;
-    return false;
+    return m_booking->GetHasThirdPartyInvoice();
 }
 
 void TBookingClientRegion::UnassignDriver()

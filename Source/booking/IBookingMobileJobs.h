@@ -1,16 +1,14 @@
 #pragma once
 
+#include "Source/tariffs/IMobileSites.h"
+
 #include <QString>
 
 // The mobile inspection service of vehicle operations as the booking engine uses it.
 // Registered in the composition root by vehicle operations.
-class IBookingMobileJobs
+class IBookingMobileJobs : public IMobileSites
 {
 public:
-    virtual ~IBookingMobileJobs() = default;
-
-    // An empty site is the signed-in site.
-    virtual bool IsSiteMobileEnabled(const QString& ASiteId) = 0;
     // The address of the mobile service's status check.
     virtual QString GetStatusURL() = 0;
     // True when the service counts current jobs for the entity; with a message it shows it and

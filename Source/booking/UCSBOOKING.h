@@ -401,6 +401,8 @@ public:
     void ApplyClientDefaultSplitBilling();
     bool GetSplitBillBooking();
     bool GetHasSplitThirdParty();
+    // Split billing is on and one of the booking's invoices is the third party's (any letter case).
+    bool GetHasThirdPartyInvoice();
     bool GetSplitBillingAllowed();
     bool GetIsScheduledForInterimBilling();
     void CheckCanSplitBill();
@@ -488,6 +490,9 @@ public:
     void SetGrossTotalTo(Currency ACurrent, Currency ATarget);
     // Net of the lines but "RENTDISC" that are VAT-rated (AVatRated) or zero-rated (AZeroRated).
     Currency SumChargeLineNet(bool AVatRated, bool AZeroRated);
+    // AVisit on each charge line but "RENTDISC", inside the lines' update suspension, back on
+    // the current line afterwards.
+    void ForEachChargeLineButDiscount(const std::function<void()>& AVisit);
     void RecalcTotalsFromChargeLines();
     // True when "Sub Total" and "Vat Amount" are the sums of the lines (always for the portal).
     bool CheckChargeTotals(Currency& ANet, Currency& AVat);
@@ -500,6 +505,8 @@ public:
     void AddFuelLitres(double ALitres);
     // The "FUEL" line follows the booking's fuel amount; 0 removes it.
     void SyncFuelChargeLine();
+    // The booking's broker-network rate card has gross prices (the fuel setting without a card).
+    bool KTNRateCardIsGross();
     void ApplyFuelCharge(class TFuelCharge& ACharge);
     Currency GetFuelLitres();
     Currency GetFuelPricePerLitre();
@@ -734,6 +741,8 @@ public:
     void ShowVehicleDetails();
     // The audit history of the booking ("View History"), when the security screens provide it.
     void ViewAuditHistory();
+    // The audit history of category "Booking" for the booking; ViewAuditHistory shows the same.
+    void ViewBookingHistory();
 
     // --- check-out support (UCSBOOKINGCheckOut.cpp)
     // EQVException when BOOKING_MAX_LENGTH_IN_DAYS is set and the period is longer; the

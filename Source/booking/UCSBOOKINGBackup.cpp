@@ -15,6 +15,9 @@
 #include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
 
+#include <memory>
+#include <vector>
+
 using namespace CheckInSupport;
 
 namespace {
@@ -141,13 +144,10 @@ void TCSBOOKING::DeleteFinalInvoices()
 {
     TInvoice invoices;
     invoices.LoadAllInvoices(GetBookingNo(), false);
-    TQuorvelDataLayer* layer = QuorvelDataLayer();
-    std::function<void(const QString&)> audit;
-    for (invoices.First(); !invoices.Eof();) {
-        if (invoices.GetFieldAsInteger(QStringLiteral("FinalPBInv")) == 0) {
-            invoices.Next();
-            continue;
-        }
+    // Every guard of every final invoice first: a refusal deletes nothing.
+    QStringList keys;
+    for (invoices.First(); !invoices.Eof(); invoices.Next()) {
+        if (invoices.GetFieldAsInteger(QStringLiteral("FinalPBInv")) == 0) continue;
         if (invoices.GetPrinted() == QLatin1String("P") && !ReadBoolSetting("ALLOW_DELETE_FINAL_INVOICE_IF_PRINTED", false))
             throw EQVException(QStringLiteral("Back up aborted due to a Printed Final Invoice."));
         if (invoices.GetInvsPosted() != 0)
@@ -157,32 +157,41 @@ void TCSBOOKING::DeleteFinalInvoices()
         if (!invoices.GetFieldAsString(QStringLiteral("Cash Sheet Id")).trimmed().isEmpty()
             && !ReadBoolSetting("ALLOW_DELETE_FINAL_INVOICE_IF_DAYSHEETED", false))
             throw EQVException(QStringLiteral("Cannot back up because Invoice is on a Daysheet!"));
-        // The user is asked once, before the first deletion, so that a refused user has deleted nothing.
-        if (!audit)
-            audit = AuthoriseInvoiceDeletion ? AuthoriseInvoiceDeletion() : DefaultInvoiceDeletionAudit();
-        const QString number = invoices.GetInvoiceNo();
-        const QString key = invoices.GetInvoiceID();
-        invoices.LoadInvoiceLines();
-        invoices.Delete();
-        // The lines go first, each deletion in its own transaction.
-        for (TDataSet* rows : {invoices.GetInvoiceLines()->GetDataset(), invoices.GetDataset()}) {
-            TResolveArray resolve;
-            layer->AddToResolveArray(rows, resolve);
-            layer->ResolveDatasetArray(resolve);
-        }
-        audit(QStringLiteral("Invoice \"%1\" with ID \"%2\" deleted due to backed booking").arg(number, key));
-        GetInvoices(true);
-        if (GetIsContractBilling()) {
-            if (GetFixedGrossTotal() && !BookingText(QStringLiteral("FIXED_GROSS_TOTAL_VALUE")).trimmed().isEmpty()) {
-                TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("Gross Total"),
-                                                 m_booking->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"))->AsFloat(), true);
-                SetFixedGrossTotal(true);
-            }
-            RecalcQuote(false, false, false, TDateTime(0));
-        }
-        SetFinalInvoiced(0);
-        PostIfEditing(m_booking);
+        keys << invoices.GetInvoiceID();
     }
+    if (keys.isEmpty()) return;
+    // The user is asked once, before any deletion, so that a refused user has deleted nothing.
+    const std::function<void(const QString&)> audit = AuthoriseInvoiceDeletion ? AuthoriseInvoiceDeletion() : DefaultInvoiceDeletionAudit();
+    // Each invoice with its lines in an object of its own, all deleted in one transaction.
+    std::vector<std::unique_ptr<TInvoice>> deleted;
+    QStringList audits;
+    TResolveArray resolve;
+    TQuorvelDataLayer* layer = QuorvelDataLayer();
+    for (const QString& key : keys) {
+        auto invoice = std::make_unique<TInvoice>();
+        invoice->LoadInvoiceByInvoiceID(key, false);
+        if (invoice->IsEmpty()) continue;
+        audits << QStringLiteral("Invoice \"%1\" with ID \"%2\" deleted due to backed booking").arg(invoice->GetInvoiceNo(), key);
+        invoice->LoadInvoiceLines();
+        invoice->Delete();
+        layer->AddToResolveArray(invoice->GetInvoiceLines()->GetDataset(), resolve);
+        layer->AddToResolveArray(invoice->GetDataset(), resolve);
+        deleted.push_back(std::move(invoice));
+    }
+    layer->ResolveDatasetArray(resolve);
+    for (const QString& text : audits)
+        audit(text);
+    GetInvoices(true);
+    if (GetIsContractBilling()) {
+        if (GetFixedGrossTotal() && !BookingText(QStringLiteral("FIXED_GROSS_TOTAL_VALUE")).trimmed().isEmpty()) {
+            TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("Gross Total"),
+                                             m_booking->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"))->AsFloat(), true);
+            SetFixedGrossTotal(true);
+        }
+        RecalcQuote(false, false, false, TDateTime(0));
+    }
+    SetFinalInvoiced(0);
+    PostIfEditing(m_booking);
 }
 
 std::function<void(const QString&)> TCSBOOKING::DefaultInvoiceDeletionAudit()

@@ -276,6 +276,16 @@ bool TCSBOOKING::GetHasSplitThirdParty()
     return c->IsActive() && !c->IsEmpty() && !c->GetThirdPartyID().trimmed().isEmpty();
 }
 
+bool TCSBOOKING::GetHasThirdPartyInvoice()
+{
+    if (!GetSplitBillBooking() || !GetHasSplitThirdParty()) return false;
+    const QString thirdParty = GetSplitBillingBookingConfiguration()->GetThirdPartyID().trimmed();
+    GetInvoices(true);
+    for (m_invoices->First(); !m_invoices->Eof(); m_invoices->Next())
+        if (m_invoices->FieldByName(QStringLiteral("ClientNo"))->AsString().trimmed().compare(thirdParty, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 bool TCSBOOKING::GetSplitBillingAllowed()
 {
     TMWClientQuery* client = qryBKClient();

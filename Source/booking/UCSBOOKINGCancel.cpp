@@ -182,7 +182,13 @@ void TCSBOOKING::ApplyCancellationCharge(const QString& AItemRef, Currency AFeeG
         m_chargeLines->Post();
     }
     TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("Required Deposit"), 0, false);
-    RecalcQuote(true, false, false, TDateTime(0));
+    // The agreed net and VAT stand: the booking is totalled from the line, not re-rated.
+    RecalcTotalsFromChargeLines();
+    {
+        TPaymentSummary summary;
+        GetPaymentSummary(summary);   // the outstanding balance follows the new total
+        CalculateSplitTotals();
+    }
 
     TAutoCheckInBooking(this).ReturnWithCharges();
     SaveBooking();

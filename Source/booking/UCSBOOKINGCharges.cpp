@@ -10,6 +10,7 @@
 #include "Source/billing/uInvoiceLine.h"
 #include "Source/booking/IBookingScreens.h"
 #include "Source/booking/IBookingClientTags.h"
+#include "Source/booking/uDatasetSnapshot.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -18,6 +19,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <optional>
 
 namespace {
 
@@ -155,9 +157,11 @@ void TCSBOOKING::AttachTemplateItemHandlers()
 void TCSBOOKING::qryTMPLITEMSIncludeChange(TField* AField)
 {
     if (m_refreshingTemplateItems) return;
+    std::optional<TDatasetSnapshot> before;
     try {
         const QString item = m_templateItems->FieldByName(ItemRef)->AsString();
         OpenChargeLines();
+        before.emplace(std::initializer_list<TkbmMemTable*>{m_booking, m_chargeLines, MTQTHDR(), mtChargeLine()});
         if (AField->AsBoolean()) {
             m_chargeLines->Append();
             m_chargeLines->FieldByName(QStringLiteral("Booking_No"))->SetAsString(GetBookingNo());
@@ -181,7 +185,13 @@ void TCSBOOKING::qryTMPLITEMSIncludeChange(TField* AField)
             RecalcQuote(false, false, false, 0);
         }
     } catch (const std::exception& e) {
-        ShowMessage(QString::fromUtf8(e.what()));
+        const QString message = QString::fromUtf8(e.what());
+        // The line added or removed goes back, and so does the switch.
+        if (before) before->Restore();
+        m_refreshingTemplateItems = true;
+        const auto resume = ScopeExit([this] { m_refreshingTemplateItems = false; });
+        AField->SetAsBoolean(!AField->AsBoolean());
+        ShowMessage(message);
     }
 }
 

@@ -128,7 +128,7 @@ void TCSBOOKING::CreateNewBooking(const QString& AGroup, const QString& ARegistr
     put("Required CO Date", QVariant::fromValue(pickupDate));
     put("Required CO Time", TimeToStr(pickupTime));
 
-    AddBookVehicle(ARegistrationNo, ACurrentRegistrationNo, pickupDate, pickupTime, AReturnDate, AReturnTime, ASite);
+    AddBookVehicle(ARegistrationNo, ACurrentRegistrationNo, pickupDate, pickupTime, returnDate, returnTime, ASite);
 
     // The first quote prices the period the booking stores: both ends clamped. The new number
     // has no lines yet; they are opened empty with the table's fields for the quote to fill.

@@ -10,11 +10,13 @@
 #include "Source/booking/uBooking.h"
 #include "Source/booking/uBookingUIManager.h"
 #include "Source/booking/uCheckInSupport.h"
+#include "Source/booking/uDatasetSnapshot.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicles/UdmVehicle.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
 #include "vcl/DateTimeFormat.h"
+#include "vcl/ScopeExit.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -109,6 +111,9 @@ void TCSBOOKING::ExtendBooking(const QString& ANotes, TDateTime ANewChargeTo)
     }
 
     const TDateTime old = GetChargeToDateTime();
+    // A later step that fails takes the whole extension back: nothing unpriced is saved later.
+    TDatasetSnapshot before({m_booking, m_bookVehicle, m_extensions, m_chargeLines, MTQTHDR(), mtChargeLine(), m_dataSync});
+    auto undo = ScopeExit([&] { before.Restore(); });
     AddBookingExtensionRow(ANotes, old, ANewChargeTo);
     const QString extensionNo = m_extensions->FieldByName(QStringLiteral("ExtensionNo"))->AsString();
 
@@ -135,6 +140,7 @@ void TCSBOOKING::ExtendBooking(const QString& ANotes, TDateTime ANewChargeTo)
     if (GetBookingObject()->GetIsBrokeredWithoutSupplier())
         AddDataSync(QStringLiteral("BROKER_BOOKING_EXTENDED"), extensionNo);
     SaveBooking();
+    undo.Dismiss();
 }
 
 void TCSBOOKING::DeletePlannedChangeoversAfter(TDateTime AMoment)

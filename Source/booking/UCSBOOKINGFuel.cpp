@@ -10,6 +10,8 @@
 #include "Source/tariffs/uDescItems.h"
 #include "Source/tariffs/uFuelCharge.h"
 #include "Source/tariffs/uFuelPrice.h"
+#include "Source/tariffs/uKTNTariff.h"
+#include "Source/tariffs/uKTNTariffManager.h"
 #include "Source/vehicles/UdmVehicle.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -88,6 +90,8 @@ void TCSBOOKING::AddFuelLitres(double ALitres)
 void TCSBOOKING::ApplyFuelCharge(TFuelCharge& ACharge)
 {
     CheckBookingOpen();
+    // A caller's own edit stays open for it to post.
+    const bool startedEdit = !IsBookingEditing();
     EditDataset(m_booking);
     auto set = [this](const char* AField, const QVariant& AValue) { m_booking->FieldByName(QString::fromLatin1(AField))->SetValue(AValue); };
     set("Fuel_VATRATE", QVariant::fromValue(ACharge.VatRate()));
@@ -97,13 +101,22 @@ void TCSBOOKING::ApplyFuelCharge(TFuelCharge& ACharge)
     set("Fuel_Gross", QVariant::fromValue(ACharge.GrossTotal()));
     set("Fuel_Rate_Per_Litre", QVariant::fromValue(ACharge.PricePerLitre()));
     set("Fuel_No_Litres", QVariant::fromValue(ACharge.Litres()));
-    m_booking->Post();
+    if (startedEdit) m_booking->Post();
+}
+
+bool TCSBOOKING::KTNRateCardIsGross()
+{
+    std::unique_ptr<TKTNTariff> card = TKTNTariffManager::GetInstance()->NewTariff();
+    card->LoadKTNTariffsByTariffID(BookingText(QStringLiteral("Tariff No Used")), true);
+    return card->IsEmpty() ? !FuelRateIsNet() : card->GetGrossTariff();
 }
 
 void TCSBOOKING::SyncFuelChargeLine()
 {
     CheckBookingOpen();
-    const bool net = FuelRateIsNet();
+    const int system = GetTariffSystem();
+    // A broker-network card prices a fixed amount net or gross as the card is.
+    const bool net = system == 1 ? !KTNRateCardIsGross() : FuelRateIsNet();
     const Currency amount = m_booking->FieldByName(net ? QStringLiteral("Fuel_Net") : QStringLiteral("Fuel_Gross"))->AsCurrency();
     OpenChargeLines();
     TMWClientQuery* lines = m_chargeLines;
@@ -115,7 +128,6 @@ void TCSBOOKING::SyncFuelChargeLine()
         }
         return;
     }
-    const int system = GetTariffSystem();
     if (system != 0 && system != 1) throw EQVException(QStringLiteral("Tariff system not supported"));
     UpdatingChargeLines = true;
     auto done = ScopeExit([this] { UpdatingChargeLines = false; });

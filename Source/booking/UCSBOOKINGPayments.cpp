@@ -308,20 +308,16 @@ void TCSBOOKING::OpenCreditCards()
         return;
     m_creditCards->ParamByName(QStringLiteral("pBookingNumber")).Value = GetBookingNo();
     if (!m_creditCardsPrepared) {
-        // The stored columns become kept fields beside the three calculated ones.
+        // The stored columns become kept fields beside the masked display; no clear card text
+        // is held in the list.
         m_creditCards->Open();
         m_creditCards->Close();
         m_creditCards->CreateFields();
-        for (const char* name : {"decoded_card_no", "decoded_security_code", "ENCRYPTED_DISPLAY"}) {
-            TField* field = TField::CreateField(ftString);
-            field->SetFieldName(QString::fromLatin1(name));
-            field->SetSize(100);
-            field->SetFieldKind(fkCalculated);
-            field->SetDataSet(m_creditCards);
-        }
-        // The clear texts serve the card module only: no grid column shows them.
-        m_creditCards->FieldByName(QStringLiteral("decoded_card_no"))->SetVisible(false);
-        m_creditCards->FieldByName(QStringLiteral("decoded_security_code"))->SetVisible(false);
+        TField* field = TField::CreateField(ftString);
+        field->SetFieldName(QStringLiteral("ENCRYPTED_DISPLAY"));
+        field->SetSize(100);
+        field->SetFieldKind(fkCalculated);
+        field->SetDataSet(m_creditCards);
         m_creditCards->OnCalcFields = [this](TDataSet* ADataSet) { qryCreditCardsCalcFields(ADataSet); };
         m_creditCardsPrepared = true;
     }
@@ -331,23 +327,17 @@ void TCSBOOKING::OpenCreditCards()
 void TCSBOOKING::qryCreditCardsCalcFields(TDataSet* ADataSet)
 {
     IBookingPayments* payments = TUIManagerRegistry::Find<IBookingPayments>();
-    const auto decipher = [payments, ADataSet](const QString& AStored, const QString& ATarget) {
-        QString clear;
-        if (payments && !AStored.isEmpty()) {
-            try {
-                clear = payments->DecipherCardText(AStored);
-            } catch (const std::exception&) {
-                clear.clear();
-            }
+    // The number is deciphered only to be masked, and not kept.
+    QString masked;
+    const QString stored = ADataSet->FieldByName(QStringLiteral("CARD_NUMBER"))->AsString();
+    if (payments && !stored.isEmpty()) {
+        try {
+            masked = payments->MaskCardNumber(payments->DecipherCardText(stored));
+        } catch (const std::exception&) {
+            masked.clear();
         }
-        ADataSet->FieldByName(ATarget)->SetAsString(clear);
-        return clear;
-    };
-    const QString number = decipher(ADataSet->FieldByName(QStringLiteral("CARD_NUMBER"))->AsString(), QStringLiteral("decoded_card_no"));
-    decipher(ADataSet->FieldByName(QStringLiteral("security_code"))->AsString(), QStringLiteral("decoded_security_code"));
-    const QString masked = payments && !number.isEmpty() ? payments->MaskCardNumber(number) : QString();
-    ADataSet->FieldByName(QStringLiteral("ENCRYPTED_DISPLAY"))
-        ->SetAsString(ADataSet->FieldByName(QStringLiteral("CARD_TYPE"))->AsString() + u' ' + masked);
+    }
+    ADataSet->FieldByName(QStringLiteral("ENCRYPTED_DISPLAY"))->SetAsString(ADataSet->FieldByName(QStringLiteral("CARD_TYPE"))->AsString() + u' ' + masked);
 }
 
 void TCSBOOKING::RefreshBookingFinancials()

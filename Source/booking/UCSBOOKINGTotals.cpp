@@ -104,13 +104,28 @@ void TCSBOOKING::SetGrossTotalTo(Currency ACurrent, Currency ATarget)
     m_booking->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"))->SetAsCurrency(ATarget);
     if (!wasEditing) m_booking->Post();
     const Currency zeroRated = SumChargeLineNet(false, true);
-    const Currency vatRated = SumChargeLineNet(true, false);
-    // -c x ((t - z) / c - v) is v grossed up less (t - z), exactly, to the penny.
-    const Currency amount = GrossUpToPennies(vatRated, rate, zeroRated - ATarget);
-    SetRentalDiscount(false, true, amount, rate);
+    // Each VAT-rated line grossed up at its own rate, as the server prices it; the discount
+    // then takes the difference to the target, gross at the rental rate.
+    Currency vatRatedGross;
+    ForEachChargeLineButDiscount([&] {
+        const Currency lineRate = m_chargeLines->FieldByName(QStringLiteral("VAT_Rating"))->AsCurrency();
+        if (lineRate != Currency(0))
+            vatRatedGross += GrossUpToPennies(m_chargeLines->FieldByName(QStringLiteral("Net"))->AsCurrency(), lineRate);
+    });
+    SetRentalDiscount(false, true, vatRatedGross + zeroRated - ATarget, rate);
 }
 
 Currency TCSBOOKING::SumChargeLineNet(bool AVatRated, bool AZeroRated)
+{
+    Currency sum;
+    ForEachChargeLineButDiscount([&] {
+        const bool rated = m_chargeLines->FieldByName(QStringLiteral("VAT_Rating"))->AsCurrency() != Currency(0);
+        if ((AVatRated && rated) || (AZeroRated && !rated)) sum += m_chargeLines->FieldByName(QStringLiteral("Net"))->AsCurrency();
+    });
+    return sum;
+}
+
+void TCSBOOKING::ForEachChargeLineButDiscount(const std::function<void()>& AVisit)
 {
     OpenChargeLines();
     UpdatingChargeLines = true;
@@ -121,13 +136,10 @@ Currency TCSBOOKING::SumChargeLineNet(bool AVatRated, bool AZeroRated)
         --ChargeLineUpdatesSuspended;
         UpdatingChargeLines = false;
     });
-    Currency sum;
     for (m_chargeLines->First(); !m_chargeLines->Eof(); m_chargeLines->Next()) {
         if (m_chargeLines->FieldByName(QStringLiteral("Item_Ref"))->AsString() == QLatin1String("RENTDISC")) continue;
-        const bool rated = m_chargeLines->FieldByName(QStringLiteral("VAT_Rating"))->AsCurrency() != Currency(0);
-        if ((AVatRated && rated) || (AZeroRated && !rated)) sum += m_chargeLines->FieldByName(QStringLiteral("Net"))->AsCurrency();
+        AVisit();
     }
-    return sum;
 }
 
 void TCSBOOKING::RecalcTotalsFromChargeLines()

@@ -443,7 +443,9 @@ void TCSBOOKING::ShowVehicleDetails()
         m_vehicle->EditVehicle(registration, 0, 2);
 }
 
-void TCSBOOKING::ViewAuditHistory()
+void TCSBOOKING::ViewAuditHistory() { ViewBookingHistory(); }
+
+void TCSBOOKING::ViewBookingHistory()
 {
     if (IBookingAuditHistory* history = TUIManagerRegistry::Find<IBookingAuditHistory>())
         history->ShowAuditHistory(QStringLiteral("Booking"), GetBookingNo());

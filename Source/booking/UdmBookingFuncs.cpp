@@ -2,6 +2,7 @@
 
 #include "Common/uQVExceptions.h"
 #include "Common/uQuorvelDataLayer.h"
+#include "Source/booking/uBookingStatusUpdater.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
@@ -29,7 +30,7 @@ bool TdmBookingFuncs::AcceptCResBookingByNumber(const QString& ABookingNo)
 {
     try {
         auto booking = OpenRows(QStringLiteral("Booking"), QStringLiteral("Booking No"),
-                                QStringLiteral("select \"Booking No\", \"CResBooking\", \"CResAssignStatus\", \"Status\", \"RetailClient\" "
+                                QStringLiteral("select \"Booking No\", \"Status\", \"RetailClient\", CHANNEL "
                                                "from \"Booking\" where \"Booking No\" = :pBookingNo"),
                                 ABookingNo);
         auto vehicles = OpenRows(QStringLiteral("BookVehicle"), QStringLiteral("BKVeh"),
@@ -38,22 +39,16 @@ bool TdmBookingFuncs::AcceptCResBookingByNumber(const QString& ABookingNo)
                                  ABookingNo);
         if (booking->IsEmpty())
             throw EQVException(QStringLiteral("Booking %1 not found").arg(ABookingNo));
-        booking->Edit();
-        booking->FieldByName(QStringLiteral("CResAssignStatus"))->SetAsString(QStringLiteral("A"));
-        booking->FieldByName(QStringLiteral("Status"))->SetAsString(QStringLiteral("BOOKING"));
-        if (booking->FieldByName(QStringLiteral("RetailClient"))->AsInteger() == -1) {
-            booking->FieldByName(QStringLiteral("CResBooking"))->SetAsInteger(0);
-            booking->FieldByName(QStringLiteral("CResAssignStatus"))->Clear();
-        }
-        booking->Post();
-        if (!vehicles->IsEmpty()) {
-            vehicles->First();
-            vehicles->Edit();
-            vehicles->FieldByName(QStringLiteral("Status"))->SetAsString(QStringLiteral("BOOKING"));
-            vehicles->Post();
-        }
-        TResolveArray rows{booking.get(), vehicles.get()};
-        QuorvelDataLayer()->ResolveDatasetArray(rows);
+        // Accepted by someone else meanwhile, or moved on: nothing to accept.
+        if (booking->FieldByName(QStringLiteral("Status"))->AsString().trimmed().toUpper() != QLatin1String("CENTRAL"))
+            throw EQVException(QStringLiteral("Booking %1 is no longer waiting to be accepted").arg(ABookingNo));
+        const QString vehicleRow = vehicles->IsEmpty() ? QString() : vehicles->FieldByName(QStringLiteral("BKVeh"))->AsString();
+        // As the booking window accepts: through the status procedure, which raises the versions.
+        if (booking->FieldByName(QStringLiteral("CHANNEL"))->AsString().trimmed().isEmpty()
+            && booking->FieldByName(QStringLiteral("RetailClient"))->AsInteger() != -1)
+            TBookingStatusUpdater::SetStatusBookingCResAccepted(nullptr, ABookingNo, vehicleRow, true);
+        else
+            TBookingStatusUpdater::SetStatusBookingCResCleared(nullptr, ABookingNo, vehicleRow);
         return true;
     } catch (const std::exception& e) {
         const auto* error = dynamic_cast<const Exception*>(&e);

@@ -4,30 +4,31 @@
 #include "vcl/DateTimeFormat.h"
 #include "vcl/Variants.h"
 
-void TBookVehicle::Load(const QString& AQueryName, const QVariantList& AParams, bool AOpen)
+void TBookVehicle::Load(const QString& AQueryName, const QVariantList& AParams, bool AOpen, const QString& AWhat)
 {
     try {
         TQuorvelDataProvider* p = GetDataProvider();
         TDataSet* ds = p->SelectDataset(AQueryName, QString(), false);
         if (AOpen) p->OpenWithParams(ds, AParams);
     } catch (const Exception& e) {
-        throw EBookVehicle(QStringLiteral("Unable to load empty BookVehicle: %1").arg(e.Message()));
+        throw EBookVehicle(QStringLiteral("Unable to load %1: %2").arg(AWhat, e.Message()));
     }
 }
 
 void TBookVehicle::LoadById(const QString& ABKVeh)
 {
-    Load(QStringLiteral("TBookVehicle.LoadById"), {ABKVeh}, true);
+    Load(QStringLiteral("TBookVehicle.LoadById"), {ABKVeh}, true, QStringLiteral("BookVehicle \"%1\"").arg(ABKVeh));
 }
 
 void TBookVehicle::LoadEmptyBookVehicle(bool AOpen)
 {
-    Load(QStringLiteral("TBookVehicle.LoadEmptyBookVehicle"), {}, AOpen);
+    Load(QStringLiteral("TBookVehicle.LoadEmptyBookVehicle"), {}, AOpen, QStringLiteral("empty BookVehicle"));
 }
 
 void TBookVehicle::LoadNextPlannedVehicleChangeover(const QString& ABookingNo)
 {
-    Load(QStringLiteral("TBookVehicle.LoadNextPlannedVehicleChangeover"), {ABookingNo}, true);
+    Load(QStringLiteral("TBookVehicle.LoadNextPlannedVehicleChangeover"), {ABookingNo}, true,
+         QStringLiteral("the next planned vehicle changeover of booking \"%1\"").arg(ABookingNo));
 }
 
 void TBookVehicle::DoAfterAppend()

@@ -96,7 +96,8 @@ protected:
     void DoAfterAppend() override;
 
 private:
-    void Load(const QString& AQueryName, const QVariantList& AParams, bool AOpen);
+    // AWhat names the load in its failure message.
+    void Load(const QString& AQueryName, const QVariantList& AParams, bool AOpen, const QString& AWhat);
     QString Text(const char* AName) { return GetFieldAsString(QString::fromLatin1(AName)); }
     void SetText(const char* AName, const QString& AValue) { SetFieldAsString(QString::fromLatin1(AName), AValue); }
     void SetInt(const char* AName, int AValue) { SetFieldValue(QString::fromLatin1(AName), AValue); }

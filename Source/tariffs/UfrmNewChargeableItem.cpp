@@ -1,7 +1,9 @@
 #include "Source/tariffs/UfrmNewChargeableItem.h"
 
 #include "Source/billing/uTaxCode.h"
+#include "Source/tariffs/IMobileSites.h"
 #include "Source/tariffs/UdmTariffs.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -57,8 +59,9 @@ TfrmNewChargeableItem::TfrmNewChargeableItem(TdmTariffs* AModule, bool ANew, QWi
     edtFixedPrice = bind(new TDBEdit(this), "edtFixedPrice", "FIXED_PRICE");
     chkInspectable = bind(new TDBCheckBox(this), "chkInspectable", "INSPECTABLE_ITEM");
     chkInspectable->setText(QStringLiteral("Inspectable"));
-    // Inspections come with the mobile service, which this program does not offer yet.
-    chkInspectable->setVisible(false);
+    // Inspections come with the mobile service of the signed-in site.
+    IMobileSites* mobile = TUIManagerRegistry::Find<IMobileSites>();
+    chkInspectable->setVisible(mobile && mobile->IsSiteMobileEnabled(QString()));
 
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));

@@ -391,6 +391,8 @@ void TfrmTariffTemplate::CloseTemplate()
             m_closing = true;
             SetModalResult(mrOk);
         } else if (answer == mrNo) {
+            // Item and period edits would otherwise go with a later save.
+            m_template->ReloadChildren();
             if (header->State() == dsEdit || header->State() == dsInsert) m_template->Cancel();
             m_closing = true;
             SetModalResult(mrCancel);

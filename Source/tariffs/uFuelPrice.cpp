@@ -58,6 +58,20 @@ Currency PriceOf(TDataSet* APrices, const QString& AOtherField, const QString& A
     return Currency(0);
 }
 
+// One rule for the lookup and the batch: the client's price when prices vary by client, then
+// the site's when they vary by site, then the Setup default.
+Currency PriceFor(TDataSet* APrices, const QString& AClientKey, const QString& ASiteId, const QString& AFuel, Currency AUnleaded,
+                  Currency ADiesel)
+{
+    TBookingConfigGroup* settings = BookingSettings();
+    Currency price;
+    if (settings && settings->GetBookingVaryFuelByClient()) price = PriceOf(APrices, QStringLiteral("CLIENT_PKEY"), AFuel, AClientKey);
+    if (price == Currency(0) && settings && settings->GetBookingFuelPricesBySite())
+        price = PriceOf(APrices, QStringLiteral("SITE_ID"), AFuel, ASiteId);
+    if (price == Currency(0)) price = SetupDefault(AFuel, AUnleaded, ADiesel);
+    return price;
+}
+
 }  // namespace
 
 void TFuelPrice::Load(const QString& AQueryName, const QVariantList& AParams)
@@ -254,16 +268,8 @@ Currency TFuelPriceManager::GetFuelPricePerLitre(const QString& AClientKey, cons
 {
     std::unique_ptr<TFuelPrice> prices = NewFuelPrice();
     prices->LoadAll();
-    const QString fuel = FuelName(AFuelType);
-    TBookingConfigGroup* settings = BookingSettings();
-    Currency price;
-    if (settings && settings->GetBookingVaryFuelByClient()) price = PriceOf(prices->GetDataset(), QStringLiteral("CLIENT_PKEY"), fuel, AClientKey);
-    if (price == Currency(0) && settings && settings->GetBookingFuelPricesBySite())
-        price = PriceOf(prices->GetDataset(), QStringLiteral("SITE_ID"), fuel, ASiteId);
-    if (price == Currency(0))
-        price = SetupDefault(fuel, SetupValue(&TSetupTableSettingsGroup::GetUnleadedPencePerLitre),
-                             SetupValue(&TSetupTableSettingsGroup::GetDieselPencePerLitre));
-    return price;
+    return PriceFor(prices->GetDataset(), AClientKey, ASiteId, FuelName(AFuelType), SetupValue(&TSetupTableSettingsGroup::GetUnleadedPencePerLitre),
+                    SetupValue(&TSetupTableSettingsGroup::GetDieselPencePerLitre));
 }
 
 Currency TFuelPriceManager::GetBookingFuelPricePerLitre(const QString& ABookingNo)
@@ -301,10 +307,8 @@ TFuelPriceUpdater::~TFuelPriceUpdater() = default;
 
 void TFuelPriceUpdater::Run(QProgressBar* AProgress, const QString& AClientKey, bool AOnHire)
 {
-    if (AClientKey.isEmpty())
-        m_prices->LoadAll();
-    else
-        m_prices->LoadForClient(AClientKey);
+    // Every price: a client's booking may take its site's price or none of the client's own.
+    m_prices->LoadAll();
     TQuorvelDataLayer* dl = QuorvelDataLayer();
     QString sql = dl->GetQueryText(QStringLiteral("TFuelPriceUpdater.BaseQuery"));
     sql += AOnHire ? QStringLiteral(" where (b.\"Status\" IN ('BOOKING', 'ENQUIRY', 'UNCONFIRMED', 'ON HIRE'))")
@@ -315,7 +319,8 @@ void TFuelPriceUpdater::Run(QProgressBar* AProgress, const QString& AClientKey, 
         sql += QStringLiteral(" and (b.\"Client No\" = :clientno)");
         params << AClientKey;
     }
-    sql += QStringLiteral(" and (b.\"Required CO Date\" > :cutoffdate)");
+    // By the charge-to date, so that a long hire still out is updated.
+    sql += QStringLiteral(" and (b.\"Required CI Date\" > :cutoffdate)");
     params << QVariant::fromValue(IncMonth(Now(), -1));
 
     std::unique_ptr<TMWClientQuery> bookings(dl->CreateRawQuery(false));
@@ -325,8 +330,6 @@ void TFuelPriceUpdater::Run(QProgressBar* AProgress, const QString& AClientKey, 
     dl->ConfigureClientQuery(bookings.get());
     dl->OpenQuery(bookings.get(), params, true, 0);
     TQuorvelDataLayer::ExcludeFieldFromUpdates(bookings->FindField(QStringLiteral("fuel_type")));
-    TBookingConfigGroup* settings = BookingSettings();
-    const bool byClient = settings && settings->GetBookingVaryFuelByClient();
     TDataSet* prices = m_prices->GetDataset();
     if (AProgress) {
         AProgress->setValue(0);
@@ -340,10 +343,8 @@ void TFuelPriceUpdater::Run(QProgressBar* AProgress, const QString& AClientKey, 
     };
     for (bookings->First(); !bookings->Eof(); bookings->Next()) {
         const QString fuel = TFuelPriceManager::FuelName(bookings->FieldByName(QStringLiteral("fuel_type"))->AsString());
-        Currency price;
-        if (byClient) price = PriceOf(prices, QStringLiteral("CLIENT_PKEY"), fuel, bookings->FieldByName(QStringLiteral("Client No"))->AsString());
-        if (price == Currency(0)) price = PriceOf(prices, QStringLiteral("SITE_ID"), fuel, bookings->FieldByName(QStringLiteral("InvoiceSite"))->AsString());
-        if (price == Currency(0)) price = SetupDefault(fuel, m_unleaded, m_diesel);
+        const Currency price = PriceFor(prices, bookings->FieldByName(QStringLiteral("Client No"))->AsString(),
+                                        bookings->FieldByName(QStringLiteral("InvoiceSite"))->AsString(), fuel, m_unleaded, m_diesel);
         if (price != Currency(0))
             TQuorvelDataLayer::SetFieldValue(bookings.get(), QStringLiteral("Fuel_Rate_Per_Litre"), QVariant::fromValue(price), true);
         step();

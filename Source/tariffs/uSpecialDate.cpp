@@ -8,8 +8,8 @@ void TSpecialDate::LoadSpecialDateByID(const QString& AID)
         TQuorvelDataProvider* p = GetDataProvider();
         p->OpenWithParams(p->SelectDataset(QStringLiteral("TSpecialDate.LoadSpecialDateByID"), QString(), false),
                           {AID});
-    } catch (const Exception&) {
-        throw ESpecialDate(QStringLiteral("Unable to load Special Dates: %1").arg(AID));
+    } catch (const Exception& e) {
+        throw ESpecialDate(QStringLiteral("Unable to load Special Dates: %1").arg(e.Message()));
     }
 }
 

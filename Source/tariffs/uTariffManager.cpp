@@ -1,5 +1,6 @@
 #include "Source/tariffs/uTariffManager.h"
 
+#include "Common/quorvel.common.logging.h"
 #include "Common/uCollectionRevision.h"
 #include "Common/uMemTableDefinition.h"
 #include "Pricing/uQuorvelDayCalculator.h"
@@ -199,18 +200,18 @@ void TTariffManager::CopyTariff(TkbmMemTable* AIncreases, TTariff* ASource, TTar
 
     TTariffPeriod* targetPeriods = ATargetTemplate ? ATargetTemplate->GetPeriods() : nullptr;
     TTariffItem* cells = ATarget->GetItems();
+    int leftOut = 0;
     for (sourceCells->First(); !sourceCells->Eof(); sourceCells->Next()) {
+        // A cell without a period in the target template would be a price that never applies.
+        if (targetPeriods
+            && !targetPeriods->Locate(QStringLiteral("COPIED_FROM_TARIFF_PERIOD_ID"), sourceCells->GetPeriodRecID())) {
+            ++leftOut;
+            continue;
+        }
         cells->Append();
         const QString itemRef = sourceCells->GetItemRef();
         cells->SetItemRef(itemRef);
-        if (targetPeriods) {
-            const bool found =
-                targetPeriods->Locate(QStringLiteral("COPIED_FROM_TARIFF_PERIOD_ID"), sourceCells->GetPeriodRecID());
-            cells->SetFieldValue(QStringLiteral("Period_Rec_ID"),
-                                 found ? QVariant(targetPeriods->GetPkey()) : QVariant::fromValue(nullptr));
-        } else {
-            cells->SetPeriodRecID(sourceCells->GetPeriodRecID());
-        }
+        cells->SetPeriodRecID(targetPeriods ? targetPeriods->GetPkey() : sourceCells->GetPeriodRecID());
         cells->SetDOW(sourceCells->GetDOW());
         QString price = sourceCells->GetPrice1();
         if (AIncreases && AIncreases->Active() && AIncreases->Locate(QStringLiteral("ITEM_REF"), itemRef)) {
@@ -220,4 +221,8 @@ void TTariffManager::CopyTariff(TkbmMemTable* AIncreases, TTariff* ASource, TTar
         cells->SetPrice1(price);
         cells->Post();
     }
+    if (leftOut > 0)
+        TQuorvelLogger::GetLogger()->Info(QStringLiteral("Tariff copy: %1 price cell(s) of tariff %2 left out, their period is not in the target template")
+                                              .arg(leftOut)
+                                              .arg(ASource->GetPkey()));
 }

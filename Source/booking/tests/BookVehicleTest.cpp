@@ -6,6 +6,8 @@
 #include "vcl/DateTimeFormat.h"
 #include "vcl/Exceptions.h"
 
+#include <functional>
+
 namespace {
 
 void AddPlannedRow(BookingObjectsTest& ATest, const QString& AKey, const QString& ABookingNo, int ASeqNo)
@@ -86,17 +88,29 @@ TEST_F(BookingObjectsTest, TheNextPlannedChangeoverIsTheHighestNegativeRowOfTheB
     EXPECT_TRUE(row->IsEmpty()) << "a booking without a planned changeover";
 }
 
-TEST_F(BookingObjectsTest, AFailingBookVehicleLoadCarriesTheServersMessage)
+TEST_F(BookingObjectsTest, AFailingBookVehicleLoadNamesTheLoadItsKeyAndTheServersMessage)
 {
     Sql(QStringLiteral("DROP TABLE \"BookVehicle\""));
     std::unique_ptr<TBookVehicle> row = TBookVehicleManager::GetInstance()->NewBookVehicle();
-    try {
-        row->LoadById(QStringLiteral("BV1"));
-        FAIL();
-    } catch (const EBookVehicle& e) {
-        const QString prefix = QStringLiteral("Unable to load empty BookVehicle: ");
-        EXPECT_TRUE(e.Message().startsWith(prefix)) << e.Message().toStdString();
-        EXPECT_GT(e.Message().size(), prefix.size()) << "the server's message follows";
+    const struct
+    {
+        const char* Prefix;
+        std::function<void()> Load;
+    } cases[] = {
+        {"Unable to load BookVehicle \"BV1\": ", [&] { row->LoadById(QStringLiteral("BV1")); }},
+        {"Unable to load the next planned vehicle changeover of booking \"TB1\": ",
+         [&] { row->LoadNextPlannedVehicleChangeover(QStringLiteral("TB1")); }},
+        {"Unable to load empty BookVehicle: ", [&] { row->LoadEmptyBookVehicle(true); }},
+    };
+    for (const auto& c : cases) {
+        const QString prefix = QString::fromUtf8(c.Prefix);
+        try {
+            c.Load();
+            ADD_FAILURE() << c.Prefix;
+        } catch (const EBookVehicle& e) {
+            EXPECT_TRUE(e.Message().startsWith(prefix)) << e.Message().toStdString();
+            EXPECT_GT(e.Message().size(), prefix.size()) << "the server's message follows";
+        }
     }
 }
 

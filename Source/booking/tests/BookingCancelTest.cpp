@@ -186,6 +186,23 @@ TEST_F(BookingCancelTest, ACancellationFeeReplacesTheChargesByOneFixedLineAndRet
     EXPECT_EQ(Value(QStringLiteral("select \"CResAssignStatus\" from \"Booking\"")), QStringLiteral("C"));
 }
 
+// The agreed net and VAT of the fee stand, also where the item's own rate would give another
+// VAT (5 on 100 where ADMIN is charged at 20 %): the booking is totalled from the line.
+TEST_F(BookingCancelTest, ACancellationFeeKeepsItsAgreedNetAndVat)
+{
+    SetBool("BOOKING_CANCELLATION_CHARGE_ENABLED", true);
+    Exec(QStringLiteral("insert into TMPLITEM (Item_Row_Ref, Tmpl_Ref, Item_Ref, Default_Required, WEB_OPTIONAL, MAX_ITEMS) "
+                        "values ('ti-admin', '5d1a0c2e-7b3f-4e8a-9c10-000000000001', 'ADMIN', 0, 0, 1)"));
+    m_screens.Fee = IBookingScreens::TCancellationFee{QStringLiteral("ADMIN"), Currency(100), Currency(5)};
+    auto dm = Module();
+    EXPECT_EQ(RefusalOf([&] { dm->CancelCooking(); }), QString());
+    EXPECT_EQ(Value(QStringLiteral("select Net from CHRGLINE where Booking_No = 'B1'")).toDouble(), 100.0);
+    EXPECT_EQ(Value(QStringLiteral("select VAT from CHRGLINE where Booking_No = 'B1'")).toDouble(), 5.0);
+    EXPECT_EQ(Value(QStringLiteral("select \"Sub Total\" from \"Booking\"")).toDouble(), 100.0);
+    EXPECT_EQ(Value(QStringLiteral("select \"Vat Amount\" from \"Booking\"")).toDouble(), 5.0);
+    EXPECT_EQ(Value(QStringLiteral("select \"Gross Total\" from \"Booking\"")).toDouble(), 105.0);
+}
+
 TEST_F(BookingCancelTest, WithoutTheFeeItemOnTheTemplateOrWithTheStandardChoiceTheBookingIsCancelledTheStandardWay)
 {
     SetBool("BOOKING_CANCELLATION_CHARGE_ENABLED", true);
@@ -367,6 +384,16 @@ TEST_F(BookingCancelTest, TheListShortcutAcceptsTheBookingAndItsVehicleRowTogeth
     }
     EXPECT_FALSE(TdmBookingFuncs::AcceptCResBookingByNumber(QStringLiteral("NOSUCH")));
     EXPECT_TRUE(WasAsked(QStringLiteral("Booking NOSUCH not found")));
+
+    // Through the status procedure: the versions rise, and a booking no longer waiting (here
+    // accepted already) is refused with nothing changed.
+    Run(QStringLiteral("update \"Booking\" set \"Status\" = 'CENTRAL', \"CResAssignStatus\" = 'P', \"CResBooking\" = -1, \"RetailClient\" = 0, "
+                       "rec_versionno = 3; update \"BookVehicle\" set \"Status\" = 'CENTRAL'"));
+    EXPECT_TRUE(TdmBookingFuncs::AcceptCResBookingByNumber(QStringLiteral("B1")));
+    EXPECT_EQ(Value(QStringLiteral("select rec_versionno from \"Booking\"")).toInt(), 4);
+    EXPECT_FALSE(TdmBookingFuncs::AcceptCResBookingByNumber(QStringLiteral("B1")));
+    EXPECT_TRUE(WasAsked(QStringLiteral("Booking B1 is no longer waiting to be accepted")));
+    EXPECT_EQ(Value(QStringLiteral("select rec_versionno from \"Booking\"")).toInt(), 4);
 }
 
 // ---------------------------------------------------------------- contacts and the broker network

@@ -1,4 +1,5 @@
 #include "BookingModuleFixture.h"
+#include "TestDatabases.h"
 #include "BookingPaymentsStub.h"
 #include "BookingScreensStub.h"
 #include "LookupCache.h"
@@ -706,6 +707,46 @@ TEST_F(BookingBackUpTest, TheUserIsAskedOnceBeforeTheFirstDeletionAndEachDeletio
     EXPECT_EQ(UsersAsked, 1);
     EXPECT_EQ(Audits.size(), 2);
     EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" = 'B1'")), QStringLiteral("0"));
+}
+
+// Every final invoice is checked before any goes, and all go, lines with headers, in one
+// transaction: a guarded second invoice or a delete the database refuses leaves them all.
+TEST_F(BookingBackUpTest, BackingUpDeletesEveryFinalInvoiceOrNone)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Setup;
+        const char* Refusal;   // empty: backed up
+    } cases[] = {
+        {"a second invoice posted", "update \"Invoice Header\" set \"Invs Posted\" = -1 where INVOICE_ID = 'F2'",
+         "Back up aborted due to a Posted Final Invoice."},
+        {"a second header the database keeps",
+         "CREATE TRIGGER keep_f2 BEFORE DELETE ON \"Invoice Header\" WHEN old.INVOICE_ID = 'F2' BEGIN SELECT RAISE(ABORT, 'F2 is kept'); END", "*"},
+        {"both free", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RunOnServer(m_app->Server(), QStringLiteral("DROP TRIGGER IF EXISTS keep_f2"));
+        Reset();
+        Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'CHECKED IN', FINALINVOICED = -1"));
+        AddFinalInvoice(QStringLiteral("F1"));
+        AddFinalInvoice(QStringLiteral("F2"));
+        if (*c.Setup) RunOnServer(m_app->Server(), QString::fromLatin1(c.Setup));
+        Audits.clear();
+        auto dm = BackUpModule(At(ReturnDay + 1, 9));
+        const QString refusal = Refusal([&] { dm->BackUpBooking(false); });
+        const bool backed = QString::fromLatin1(c.Refusal).isEmpty();
+        if (QString::fromLatin1(c.Refusal) == u"*")
+            EXPECT_TRUE(refusal.contains(QStringLiteral("F2 is kept"))) << qPrintable(refusal);
+        else
+            EXPECT_EQ(refusal, QString::fromLatin1(c.Refusal));
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Header\" where \"BookingNo\" = 'B1'")), backed ? QStringLiteral("0") : QStringLiteral("2"));
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Item\" where \"BookingNo\" = 'B1'")), backed ? QStringLiteral("0") : QStringLiteral("2"));
+        EXPECT_EQ(Audits.size(), backed ? 2 : 0) << "the audit rows follow the commit";
+        EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\"")), backed ? QStringLiteral("FINALISED") : QStringLiteral("CHECKED IN"));
+    }
+    RunOnServer(m_app->Server(), QStringLiteral("DROP TRIGGER IF EXISTS keep_f2"));
 }
 
 TEST_F(BookingBackUpTest, TheQuestionIsAskedWithConfirmationOnAndNoChangesNothing)

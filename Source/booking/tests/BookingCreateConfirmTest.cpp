@@ -102,6 +102,11 @@ TEST_F(BookingCreateConfirmTest, ANewBookingStartsNoEarlierThanNowUnlessBrokered
         EXPECT_NEAR(dm.GetChargeFromDateTime().Value(), c.Co, 1.0 / 86400) << c.Name;
         EXPECT_NEAR(dm.GetChargeToDateTime().Value(), c.Ci, 1.0 / 86400) << c.Name;
         EXPECT_NEAR(dm.GetPickupDateTime().Value(), c.Co, 1.0 / 86400) << c.Name;
+        // The vehicle row takes the booking's clamped return.
+        EXPECT_NEAR(dm.qryBookVehicle()->FieldByName(QStringLiteral("ReturnDate"))->AsDateTime().Value()
+                        + StrToTime(dm.qryBookVehicle()->FieldByName(QStringLiteral("ReturnTime"))->AsString()).Value(),
+                    c.Ci, 1.0 / 86400)
+            << c.Name;
         EXPECT_EQ(dm.GetStatus(), QStringLiteral("ENQUIRY")) << c.Name;
         EXPECT_EQ(dm.qryBookVehicle()->FieldByName(QStringLiteral("Status"))->AsString(), QStringLiteral("ENQUIRY")) << c.Name;
         EXPECT_EQ(dm.qryBookVehicle()->FieldByName(QStringLiteral("SeqNo"))->AsInteger(), 1) << c.Name;

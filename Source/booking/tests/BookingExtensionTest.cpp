@@ -2,6 +2,7 @@
 #include "BookingPaymentsStub.h"
 #include "BookingScreensStub.h"
 
+#include "Common/uQVExceptions.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelConfigRepositoryNames.h"
 #include "Common/uSetupTableSettingsGroup.h"
@@ -189,6 +190,35 @@ TEST_F(BookingExtensionTest, AnExtensionMovesChargeToAndTheReturnRecordsItAndSav
               DateTimeToStr(At(60030, 17)) + QStringLiteral(" > ") + DateTimeToStr(At(60032, 11, 30)) + QStringLiteral(" Customer phoned"));
     EXPECT_EQ(Value(QStringLiteral("select \"ExtendedAtDT\" from \"BookingExtensions\"")), DateTimeToStr(At(59990, 12)));
     EXPECT_EQ(Value(QStringLiteral("select count(*) from DATA_SYNC")), QStringLiteral("0"));
+}
+
+// A re-quote that fails takes the whole extension back: the row, the new charge-to and
+// return, the planned changeover it deleted and the expected mileage; a later save stores none.
+TEST_F(BookingExtensionTest, AFailedReQuoteUndoesTheWholeExtension)
+{
+    AddPlannedChangeover(60020);
+    auto dm = Module();
+    const auto state = [&] {
+        QStringList rows;
+        TMWClientQuery* vehicles = dm->qryBookVehicle();
+        for (vehicles->First(); !vehicles->Eof(); vehicles->Next())
+            rows << vehicles->FieldByName(QStringLiteral("BKVeh"))->AsString() + u' ' + vehicles->FieldByName(QStringLiteral("ReturnDate"))->AsString()
+                        + u' ' + vehicles->FieldByName(QStringLiteral("Expected Mileage"))->AsString();
+        return rows.join(u',') + u' ' + dm->qryBooking()->FieldByName(QStringLiteral("Required CI Date"))->AsString() + u' '
+               + dm->qryBooking()->FieldByName(QStringLiteral("Required CI Time"))->AsString() + QStringLiteral(" changes %1")
+                     .arg(dm->qryBooking()->ChangeCount() + vehicles->ChangeCount());
+    };
+    const QString before = state();
+    dm->OnBeforeRecalcQuote = [] { throw EQVException(QStringLiteral("The pricing service is down")); };
+    Answers.insert(QStringLiteral("clashes with a planned changeover"), mrYes);
+    EXPECT_EQ(RefusalOf([&] { dm->ExtendBooking(QStringLiteral("Back early"), At(60010, 17)); }), QStringLiteral("The pricing service is down"));
+    dm->OnBeforeRecalcQuote = nullptr;
+    EXPECT_EQ(state(), before);
+    dm->SaveBooking();
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookingExtensions\"")), QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookVehicle\" where \"SeqNo\" < 0")), QStringLiteral("1"));
+    EXPECT_EQ(Number(QStringLiteral("select \"Required CI Date\" from \"Booking\"")), 60030.0);
+    EXPECT_EQ(Number(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), 60030.0);
 }
 
 TEST_F(BookingExtensionTest, AShortenedHireDropsThePlannedChangeoversThatWouldStartAfterIt)

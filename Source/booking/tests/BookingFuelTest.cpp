@@ -1,4 +1,5 @@
 #include "BookingModuleFixture.h"
+#include "TestDatabases.h"
 
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uQuorvelConfigManager.h"
@@ -112,38 +113,86 @@ TEST_F(BookingFuelTest, ThePricePerLitreComesFromTheClientTheSiteOrTheSetup)
     EXPECT_EQ(TFuelPriceManager::GetInstance()->GetBookingFuelPricePerLitre(QStringLiteral("NOPE")), Currency(0));
 }
 
-TEST_F(BookingFuelTest, TheBatchUpdateRewritesRecentBookingsOfItsStatusesAndClient)
+// Each booking the batch changes gets what the lookup gives it, under every setting, for the
+// whole and a client's update; a hire picked up 40 days ago and still out is updated, one
+// that came back more than a month ago is not.
+TEST_F(BookingFuelTest, TheBatchUpdateGivesEachBookingItsLookedUpPrice)
 {
     Exec(QStringLiteral("update \"Vehicle\" set \"Fuel Type\" = 'Diesel' where \"Registration No\" = 'DM24 ABC'"));
-    // B2 is on hire; B3 started more than a month ago; B4 is another client's.
-    for (const char* row : {"('B2', 'ON HIRE', '#C1', 60000)", "('B3', 'BOOKING', '#C1', 40000)", "('B4', 'BOOKING', '#C2', 60000)"})
-        Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Required CO Date\") values %1").arg(QLatin1String(row)));
-    for (const char* no : {"B2", "B3", "B4"})
-        Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\") values ('V%1', '%1', 1, "
-                            "'BOOKING', 'DM24 ABC')")
-                 .arg(QLatin1String(no)));
-    Exec(QStringLiteral("update \"Booking\" set \"InvoiceSite\" = 'HQ', \"Fuel_Rate_Per_Litre\" = 1 where \"Booking No\" in ('B1', 'B2', 'B3', 'B4')"));
-    auto prices = [&] {
-        QStringList out;
-        for (const char* no : {"B1", "B2", "B3", "B4"})
-            out << QString::number(
-                Value(QStringLiteral("select \"Fuel_Rate_Per_Litre\" from \"Booking\" where \"Booking No\" = '%1'").arg(QLatin1String(no))).toDouble());
-        return out.join(u' ');
+    Exec(QStringLiteral("insert into FUEL_PRICE (FUEL_PRICE_ID, FUEL_ID, SITE_ID, CLIENT_PKEY, PRICE) values ('fp-c2-diesel', 'DIESEL', '', '#C2', 1.3)"));
+    const int today = int(Now().Value());
+    // B2 on hire, picked up 40 days ago and due back in 5; B3 back more than a month ago; B4
+    // another client's (with its own price), B5 that client's at a site without prices.
+    const struct
+    {
+        const char* No;
+        const char* Status;
+        const char* Client;
+        const char* Site;
+        int PickUp, Return;
+    } bookings[] = {
+        {"B2", "ON HIRE", "#C1", "HQ", today - 40, today + 5},
+        {"B3", "BOOKING", "#C1", "HQ", today - 45, today - 35},
+        {"B4", "BOOKING", "#C2", "HQ", 60000, 60003},
+        {"B5", "BOOKING", "#C2", "NTH", 60000, 60003},
+    };
+    for (const auto& b : bookings) {
+        RunOnServer(m_app->Server(), QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"InvoiceSite\", \"Required CO Date\", "
+                            "\"Required CI Date\") values (?, ?, ?, ?, ?, ?)"),
+             {QLatin1String(b.No), QLatin1String(b.Status), QLatin1String(b.Client), QLatin1String(b.Site), b.PickUp, b.Return});
+        RunOnServer(m_app->Server(), QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\") values (?, ?, 1, "
+                            "'BOOKING', 'DM24 ABC')"),
+             {QStringLiteral("V") + QLatin1String(b.No), QLatin1String(b.No)});
+    }
+    const QStringList all{QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3"), QStringLiteral("B4"), QStringLiteral("B5")};
+    auto stored = [&](const QString& ANo) {
+        return Money(qPrintable(Value(QStringLiteral("select \"Fuel_Rate_Per_Litre\" from \"Booking\" where \"Booking No\" = '%1'").arg(ANo))));
     };
     auto dm = Loaded();
-    TFuelPriceManager::GetInstance()->UpdateOpenBookings();
-    EXPECT_EQ(prices(), QStringLiteral("1.529 1 1 1.529")) << "open bookings of the last month, at the site's diesel price";
-    TFuelPriceManager::GetInstance()->UpdateOpenAndOnHireBookings();
-    EXPECT_EQ(prices(), QStringLiteral("1.529 1.529 1 1.529"));
-
-    // A client's update reads only that client's rows: no site price, so the Setup default.
-    Exec(QStringLiteral("update \"Booking\" set \"Fuel_Rate_Per_Litre\" = 1"));
+    const struct
+    {
+        const char* Run;
+        const char* Client;     // empty: every client
+        bool OnHire;
+        QStringList Updated;    // the rest keep 1
+    } runs[] = {
+        {"the whole update", "", false, {QStringLiteral("B1"), QStringLiteral("B4"), QStringLiteral("B5")}},
+        {"the whole update with hires", "", true, {QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B4"), QStringLiteral("B5")}},
+        {"a client's update", "#C2", false, {QStringLiteral("B4"), QStringLiteral("B5")}},
+        {"a client's update with hires", "#C1", true, {QStringLiteral("B1"), QStringLiteral("B2")}},
+    };
+    for (const bool byClient : {false, true})
+        for (const bool bySite : {false, true})
+            for (const auto& r : runs) {
+                SCOPED_TRACE(QStringLiteral("%1, by client %2, by site %3").arg(QLatin1String(r.Run)).arg(byClient).arg(bySite).toStdString());
+                Settings()->SetBookingVaryFuelByClient(byClient);
+                Settings()->SetBookingFuelPricesBySite(bySite);
+                Exec(QStringLiteral("update \"Booking\" set \"Fuel_Rate_Per_Litre\" = 1"));
+                const QString client = QLatin1String(r.Client);
+                if (client.isEmpty())
+                    r.OnHire ? TFuelPriceManager::GetInstance()->UpdateOpenAndOnHireBookings() : TFuelPriceManager::GetInstance()->UpdateOpenBookings();
+                else if (r.OnHire)
+                    TFuelPriceManager::GetInstance()->UpdateClientOpenAndOnHireBookings(nullptr, client);
+                else
+                    TFuelPriceManager::GetInstance()->UpdateClientOpenBookings(nullptr, client);
+                for (const QString& no : all) {
+                    const Currency expected = r.Updated.contains(no) ? TFuelPriceManager::GetInstance()->GetBookingFuelPricePerLitre(no) : Money("1");
+                    EXPECT_EQ(stored(no), expected) << qPrintable(no);
+                }
+            }
+    // The figures the rule gives: the client's own, the site's, the Setup default.
     Settings()->SetBookingVaryFuelByClient(true);
-    TFuelPriceManager::GetInstance()->UpdateClientOpenBookings(nullptr, QStringLiteral("#C2"));
-    EXPECT_EQ(prices(), QStringLiteral("1 1 1 152.9"));
+    Settings()->SetBookingFuelPricesBySite(true);
+    EXPECT_EQ(TFuelPriceManager::GetInstance()->GetBookingFuelPricePerLitre(QStringLiteral("B4")), Money("1.3"));
+    EXPECT_EQ(TFuelPriceManager::GetInstance()->GetBookingFuelPricePerLitre(QStringLiteral("B2")), Money("1.529"));
+    Settings()->SetBookingFuelPricesBySite(false);
+    EXPECT_EQ(TFuelPriceManager::GetInstance()->GetBookingFuelPricePerLitre(QStringLiteral("B2")), Money("152.9"));
+
     // The client key is a value, never part of the statement.
+    Exec(QStringLiteral("update \"Booking\" set \"Fuel_Rate_Per_Litre\" = 1"));
     TFuelPriceManager::GetInstance()->UpdateClientOpenAndOnHireBookings(nullptr, QStringLiteral("#C2' or '1' = '1"));
-    EXPECT_EQ(prices(), QStringLiteral("1 1 1 152.9"));
+    for (const QString& no : all)
+        EXPECT_EQ(stored(no), Money("1")) << qPrintable(no);
 }
 
 TEST_F(BookingFuelTest, TheFuelLineFollowsTheBookingsFuelAmount)
@@ -177,6 +226,54 @@ TEST_F(BookingFuelTest, TheFuelLineFollowsTheBookingsFuelAmount)
     dm->SetChargeVAT(false);
     EXPECT_EQ(recalculations, 1);
     EXPECT_EQ(booking->FieldByName(QStringLiteral("Charge VAT"))->AsInteger(), 0);
+}
+
+// Under the broker network the "FUEL" line is a fixed amount that the card prices as it is:
+// the net amount on a net card, the gross on a gross card, whatever the fuel setting.
+// 10 litres at 1.5: a gross price is 15 gross (12.50 net at 20 %); a net price 15 net, 18 gross.
+TEST_F(BookingFuelTest, ABrokerNetworkFuelLineIsWrittenNetOnANetCardAndGrossOnAGrossCard)
+{
+    const struct
+    {
+        bool RateIsNet;
+        int GrossCard;
+        const char* Rate1;
+    } cases[] = {{false, -1, "F15"}, {false, 0, "F12.5"}, {true, -1, "F18"}, {true, 0, "F15"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rate1);
+        Settings()->SetBookingFuelRateIsNet(c.RateIsNet);
+        Exec(QStringLiteral("update TARIFF_RATE_CARD set GROSS_TARIFF = %1 where TARIFF_RATE_CARD_PKEY = 'ktn-card-north-2024'").arg(c.GrossCard));
+        Exec(QStringLiteral("update \"Booking\" set TARIFF_SYSTEM = 1, \"Tariff No Used\" = 'ktn-card-north-2024' where \"Booking No\" = 'B1'"));
+        auto dm = Loaded();
+        TMWClientQuery* booking = dm->qryBooking();
+        booking->Edit();
+        booking->FieldByName(QStringLiteral("Fuel_No_Litres"))->SetAsFloat(10);
+        booking->FieldByName(QStringLiteral("Fuel_Rate_Per_Litre"))->SetAsFloat(1.5);
+        booking->Post();
+        try {
+            dm->RecalcFuelCharge();
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.Message().toStdString();
+        }
+        EXPECT_EQ(Line(*dm, "FUEL", "Rate1"), QLatin1String(c.Rate1));
+    }
+}
+
+// The booking row is posted only when the fuel charge put it in edit itself.
+TEST_F(BookingFuelTest, ApplyingAFuelChargeLeavesTheCallersEditOpen)
+{
+    auto dm = Loaded();
+    TMWClientQuery* booking = dm->qryBooking();
+    for (const bool callerEdits : {true, false}) {
+        SCOPED_TRACE(callerEdits ? "in the caller's edit" : "browsing");
+        if (callerEdits) booking->Edit();
+        TFuelCharge charge(true, dm->Clock());
+        charge.SetPricePerLitre(10, Money("1.5"));
+        dm->ApplyFuelCharge(charge);
+        EXPECT_EQ(booking->State() == dsEdit, callerEdits);
+        EXPECT_EQ(booking->FieldByName(QStringLiteral("Fuel_No_Litres"))->AsFloat(), 10);
+        if (callerEdits) booking->Post();
+    }
 }
 
 }  // namespace

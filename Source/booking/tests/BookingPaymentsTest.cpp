@@ -164,11 +164,15 @@ TEST_F(BookingPaymentsTest, StoredCardsShowOnlyTheMaskedNumber)
     ASSERT_EQ(cards->RecordCount(), 2);
     cards->First();
     EXPECT_EQ(cards->FieldByName(QStringLiteral("ENCRYPTED_DISPLAY"))->AsString(), QStringLiteral("VISA 4111xxxxxxxx4444"));
-    EXPECT_EQ(cards->FieldByName(QStringLiteral("decoded_card_no"))->AsString(), QStringLiteral("4111222233334444"));
-    EXPECT_EQ(cards->FieldByName(QStringLiteral("decoded_security_code"))->AsString(), QStringLiteral("123"));
+    // No field of the list holds a clear card number or security text.
+    for (TField* field : cards->Fields()) {
+        EXPECT_NE(field->AsString(), QStringLiteral("4111222233334444")) << qPrintable(field->FieldName());
+        EXPECT_NE(field->AsString(), QStringLiteral("123")) << qPrintable(field->FieldName());
+    }
+    EXPECT_EQ(cards->FindField(QStringLiteral("decoded_card_no")), nullptr);
+    EXPECT_EQ(cards->FindField(QStringLiteral("decoded_security_code")), nullptr);
     cards->Next();
-    // A failure to decipher leaves the clear fields empty and is not reported.
-    EXPECT_TRUE(cards->FieldByName(QStringLiteral("decoded_card_no"))->AsString().isEmpty());
+    // A failure to decipher leaves the number out of the display and is not reported.
     EXPECT_EQ(cards->FieldByName(QStringLiteral("ENCRYPTED_DISPLAY"))->AsString(), QStringLiteral("AMEX "));
 
     // No grid column and no stream holds the clear texts.

@@ -431,6 +431,29 @@ TEST_F(BookingQuoteTest, AGrossTotalIsMetThroughAFixedGrossDiscount)
     EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Currency(108));
 }
 
+// Each VAT-rated line counts at its own rate: RENT 100 net at 20 % (120 gross) and CDW 40
+// net at 5 % (42 gross) make 162; 150 needs a gross discount of 12 at the rental rate.
+TEST_F(BookingQuoteTest, AGrossTotalCountsEachLineAtItsOwnVatRate)
+{
+    Exec(QStringLiteral("update CHRGLINE set VAT_Rating = 20, RateIsAltered = -1, Rate1 = 'F100' where Charge_Line_Rec_ID = 'L1'"));
+    Exec(QStringLiteral("update CHRGLINE set VAT_Rating = 5, RateIsAltered = -1, Rate1 = 'F40' where Charge_Line_Rec_ID = 'L2'"));
+    Exec(QStringLiteral("update DESCITEM set TAX_CODE = 'T5' where Item_Ref = 'CDW'"));
+    Exec(QStringLiteral("update \"Booking\" set VAT_PERIOD_ID = 'vp-2011' where \"Booking No\" = 'B1'"));
+    auto dm = Loaded();
+    dm->RecalcQuote(false, false, false, TDateTime(0));
+    TMWClientQuery* lines = dm->qryCHRGLINE();
+    QStringList priced;
+    for (lines->First(); !lines->Eof(); lines->Next())
+        priced << lines->FieldByName(QStringLiteral("Item_Ref"))->AsString() + u' ' + lines->FieldByName(QStringLiteral("Net"))->AsString() + u' '
+                      + lines->FieldByName(QStringLiteral("VAT"))->AsString();
+    ASSERT_EQ(priced.join(u','), QStringLiteral("CDW 40 2,RENT 100 20"));
+    const Currency gross = dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency();
+    ASSERT_EQ(gross, Currency(162));
+    dm->SetGrossTotalTo(gross, Currency(150));
+    EXPECT_EQ(Line(*dm, "RENTDISC", "Rate1"), QStringLiteral("GF-12"));
+    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Currency(150));
+}
+
 // Discounts and typed gross totals priced by the server: the totals the server hands back are
 // the sums of the lines the client holds, to the penny, and the client's own sums of the lines
 // give the same totals; a typed gross total is met exactly.

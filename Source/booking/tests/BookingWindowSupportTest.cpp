@@ -435,6 +435,8 @@ TEST_F(BookingVehicleWindowsTest, TheAuditHistoryIsTheBookingsWhenTheSecurityScr
     TUIManagerRegistry::Register<IBookingAuditHistory>([this] { return &m_vehicleWindows; });
     dm->ViewAuditHistory();
     EXPECT_EQ(m_vehicleWindows.Shown, QStringList{QStringLiteral("history Booking B1")});
+    dm->ViewBookingHistory();
+    EXPECT_EQ(m_vehicleWindows.Shown, (QStringList{QStringLiteral("history Booking B1"), QStringLiteral("history Booking B1")}));
 }
 
 } // namespace

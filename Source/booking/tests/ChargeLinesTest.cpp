@@ -307,6 +307,45 @@ TEST_F(ChargeLinesTest, TickingTemplateItemsAddsAndRemovesLines)
     EXPECT_EQ(bare->qryCHRGLINE()->RecordCount(), 1);
 }
 
+// A switch whose pricing fails puts back the line it added or removed and is itself set
+// back before the message: the charge lines and the booking are as they were.
+TEST_F(ChargeLinesTest, AFailedIncludeSwitchLeavesTheLinesAndTheSwitchAsTheyWere)
+{
+    CaptureMessages();
+    const struct
+    {
+        const char* Item;
+        bool Ticked;   // before the switch
+    } cases[] = {{"CDW", true}, {"ADDRV", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Item);
+        m_shown.clear();
+        auto dm = Loaded();
+        dm->RefreshTemplateItemIncludes();
+        dm->ChargeEditorOpen = true;
+        TMWClientQuery* lines = dm->qryCHRGLINE();
+        const auto state = [&] {
+            QStringList rows;
+            for (lines->First(); !lines->Eof(); lines->Next())
+                rows << lines->FieldByName(QStringLiteral("Item_Ref"))->AsString() + u' ' + lines->FieldByName(QStringLiteral("Net"))->AsString();
+            return rows.join(u',') + QStringLiteral(" changes %1 total ").arg(lines->ChangeCount())
+                   + dm->qryBooking()->FieldByName(QStringLiteral("Sub Total"))->AsString();
+        };
+        const QString before = state();
+        dm->OnBeforeRecalcQuote = [] { throw EQVException(QStringLiteral("The pricing service is down")); };
+        TMWClientQuery* items = dm->qryTMPLITEMS();
+        ASSERT_TRUE(items->Locate(QStringLiteral("Item_Ref"), QLatin1String(c.Item)));
+        ASSERT_EQ(items->FieldByName(QStringLiteral("Include"))->AsBoolean(), c.Ticked);
+        items->Edit();
+        items->FieldByName(QStringLiteral("Include"))->SetAsBoolean(!c.Ticked);
+        items->Post();
+        dm->OnBeforeRecalcQuote = nullptr;
+        EXPECT_EQ(m_shown, QStringList{QStringLiteral("The pricing service is down")});
+        EXPECT_EQ(items->FieldByName(QStringLiteral("Include"))->AsBoolean(), c.Ticked) << "the switch is set back";
+        EXPECT_EQ(state(), before);
+    }
+}
+
 // A new quote carries an additional-driver line only for the drivers the booking has, so a
 // booking without drivers is not warned about a line the program made itself.
 TEST_F(ChargeLinesTest, ANewQuoteCarriesTheDriverLineOnlyWithDrivers)

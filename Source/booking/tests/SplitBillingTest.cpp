@@ -56,6 +56,33 @@ TEST_F(SplitBillingTest, EachLineGoesToItsPayerInOrderOfPrecedence)
     EXPECT_EQ(dm->ThirdPartySplitGross.ToDouble(), 18);
 }
 
+// The third party's invoice is found whatever the letter case of its client number, and
+// only while split billing is on.
+TEST_F(SplitBillingTest, AThirdPartyInvoiceIsTheSplitThirdPartysInAnyLetterCase)
+{
+    const struct
+    {
+        bool Split;
+        const char* InvoiceClient;   // nullptr: no invoice
+        bool Has;
+    } cases[] = {{true, nullptr, false}, {true, "#C1", false}, {true, "#T1", true}, {true, "#t1 ", true}, {false, "#T1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.InvoiceClient ? c.InvoiceClient : "no invoice");
+        Exec(QStringLiteral("delete from split_billing_booking_configuration"));
+        Exec(QStringLiteral("delete from split_billing_client_configuration"));
+        Exec(QStringLiteral("delete from split_billing_booking_charges_configuration"));
+        Exec(QStringLiteral("delete from CHRGLINE where Charge_Line_Rec_ID in ('L3', 'L4')"));
+        Exec(QStringLiteral("delete from \"Invoice Header\" where \"BookingNo\" = 'B1'"));
+        Prepare(c.Split);
+        if (c.InvoiceClient)
+            Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"ClientNo\") values "
+                                "('S1', 'N-S1', 3, 'B1', '%1')")
+                     .arg(QLatin1String(c.InvoiceClient)));
+        auto dm = Loaded();
+        EXPECT_EQ(dm->GetHasThirdPartyInvoice(), c.Has);
+    }
+}
+
 TEST_F(SplitBillingTest, WithoutSplitBillingTheFlagsStayAndStillSplitTheTotals)
 {
     Prepare(false);

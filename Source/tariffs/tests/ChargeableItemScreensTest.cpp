@@ -1,7 +1,9 @@
 #include "TariffObjectsFixture.h"
 
 #include "Common/uQuorvelDataLayer.h"
+#include "Source/tariffs/IMobileSites.h"
 #include "Source/tariffs/UdmTariffs.h"
+#include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/tariffs/UfrmDescItemSelector.h"
 #include "Source/tariffs/UfrmNewChargeableItem.h"
 #include "Source/tariffs/UfrmTariffChargeableItems.h"
@@ -15,6 +17,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -69,6 +72,49 @@ TEST_F(ChargeableItemScreensTest, TheSelectorTicksTheGivenItemsAndReturnsWhatIsT
         return mrNone;
     };
     EXPECT_EQ(SelectDescItem(items.get(), QStringLiteral("CDW,FUEL")), QStringLiteral("FUEL"));
+}
+
+class TMobileSitesDouble : public IMobileSites
+{
+public:
+    bool IsSiteMobileEnabled(const QString& ASiteId) override
+    {
+        Asked << ASiteId;
+        return Enabled;
+    }
+    bool Enabled = false;
+    QStringList Asked;
+};
+
+// "Inspectable" shows only where the signed-in site has the mobile service.
+TEST_F(ChargeableItemScreensTest, InspectableIsShownWhenTheSiteHasTheMobileService)
+{
+    TMobileSitesDouble mobile;
+    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IMobileSites>(); });
+    const struct
+    {
+        const char* Name;
+        bool Registered, Enabled, Shown;
+    } cases[] = {{"no mobile service", false, false, false}, {"a site without it", true, false, false}, {"a site with it", true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Registered)
+            TUIManagerRegistry::Register<IMobileSites>([&] { return &mobile; });
+        else
+            TUIManagerRegistry::Unregister<IMobileSites>();
+        mobile.Enabled = c.Enabled;
+        mobile.Asked.clear();
+        TdmTariffs module;
+        QuorvelDataLayer()->OpenQuery(module.qryDescItems(), {}, true, rlkFromComment);
+        bool shown = !c.Shown;
+        presenter.OnForm = [&](TForm& AForm) {
+            shown = !dynamic_cast<TfrmNewChargeableItem&>(AForm).chkInspectable->isHidden();
+            return TModalResult(mrCancel);
+        };
+        module.EditChargeableItem(TdmTariffs::emNew);
+        EXPECT_EQ(shown, c.Shown);
+        EXPECT_EQ(mobile.Asked, c.Registered ? QStringList{QString()} : QStringList()) << "the signed-in site";
+    }
 }
 
 TEST_F(ChargeableItemScreensTest, ANewItemWithAnExistingReferenceIsRefused)

@@ -250,5 +250,25 @@ TEST_P(GraceDayBackendTest, AClientsAssignedConfigurationsFreeTheirDaysOnce)
     EXPECT_TRUE(date->IsEmpty());
 }
 
+// A failed load by key gives the cause, as the load of all special dates does.
+TEST_P(GraceDayBackendTest, AFailedSpecialDateLoadGivesItsCause)
+{
+    // The fixture's statements drop a table only on SQLite.
+    if (GetParam() == TSqlBackend::PostgreSQL) GTEST_SKIP() << "the missing table is made on SQLite";
+    Sql(QStringLiteral("DROP TABLE special_dates"));
+    std::unique_ptr<TSpecialDate> date = TSpecialDateManager::GetInstance()->NewSpecialDate();
+    for (const bool byKey : {true, false}) {
+        try {
+            byKey ? date->LoadSpecialDateByID(QStringLiteral("T-XMAS")) : date->LoadSpecialDates();
+            ADD_FAILURE() << "the load passed";
+        } catch (const ESpecialDate& e) {
+            const QString prefix = QStringLiteral("Unable to load Special Dates: ");
+            EXPECT_TRUE(e.Message().startsWith(prefix)) << e.Message().toStdString();
+            EXPECT_NE(e.Message(), prefix + QStringLiteral("T-XMAS")) << "the cause, not the key alone";
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("special_dates"), Qt::CaseInsensitive)) << e.Message().toStdString();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, GraceDayBackendTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),
                          BackendName);

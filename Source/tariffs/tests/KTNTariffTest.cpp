@@ -1,5 +1,6 @@
 #include "AvailabilityTestSupport.h"
 
+#include "AppServer/AppServer.h"
 #include "Common/qmExceptions.h"
 #include "Common/uQuorvelDataProvider.h"
 #include "Source/tariffs/fKTNAutoSchemeSetup.h"
@@ -254,6 +255,19 @@ TEST_F(KTNTariffTest, ConversionAndUploadHelpers)
     const QString message = RaisedBy(
         [&] { converter.ConvertTariffsToKTNTariff(QStringLiteral("x"), QString(), EncodeDate(2025, 1, 1), {QStringLiteral("nope")}, key); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("An error occured while converting tariffs: "))) << qPrintable(message);
+
+    // A server that answers false: its text is the cause, and no rate card key comes back.
+    m_app->Server().Services().Replace(
+        QStringLiteral("CONVERT_TARIFFS_TO_KTN_TARIFF_SERVICE"), QString(),
+        [](TServiceContext&, const QVariantList&) -> QVariant { return QVariantList{false, QStringLiteral("The region has no broker")}; },
+        TServiceRight::AnyUser());
+    QString refusedKey = QStringLiteral("unchanged");
+    EXPECT_EQ(RaisedBy([&] {
+                  converter.ConvertTariffsToKTNTariff(QStringLiteral("y"), QStringLiteral("region-north"), EncodeDate(2025, 1, 1),
+                                                      {QStringLiteral("tf-std-c")}, refusedKey);
+              }),
+              QStringLiteral("An error occured while converting tariffs: The region has no broker"));
+    EXPECT_EQ(refusedKey, QStringLiteral("unchanged"));
 
     TKTNUploadServiceHelper* upload = TKTNUploadServiceHelper::GetInstance();
     EXPECT_TRUE(upload->UploadTariffs(Card));

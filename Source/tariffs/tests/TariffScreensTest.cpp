@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, TariffScreensBackendTest, testing::Values(TSq
 
 TEST_F(TariffScreensTest, CopiedCellsFollowTheCopiedPeriodsAndTheIncreases)
 {
-    // A cell whose period is not in the template gets no period in the copy.
+    // A cell whose period is not in the template is left out of the copy.
     Sql(QStringLiteral("INSERT INTO TARCELL (Tarcell_ID, Tariff_No, Item_Ref, Period_Rec_ID, DOW, Price1) VALUES "
                        "('tc-stray', 'tf-std-a', 'CDW', 'elsewhere', 'ALL', '3')"));
     TTariffManager* manager = TTariffManager::GetInstance();
@@ -233,7 +233,7 @@ TEST_F(TariffScreensTest, CopiedCellsFollowTheCopiedPeriodsAndTheIncreases)
                                    "WHERE c.Tariff_No = '%1' AND p.Tmpl_Ref = '%2'")
                         .arg(copy, key)),
               8);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARCELL WHERE Tariff_No = '%1' AND Period_Rec_ID IS NULL").arg(copy)), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM TARCELL WHERE Tariff_No = '%1'").arg(copy)), 8) << "the stray cell is left out";
     const TResultSet prices = Sql(QStringLiteral("SELECT c.Item_Ref, c.Price1 FROM TARCELL c JOIN TMPLPERD p ON "
                                                  "p.Period_Rec_ID = c.Period_Rec_ID WHERE c.Tariff_No = '%1' AND "
                                                  "p.COPIED_FROM_TARIFF_PERIOD_ID = '%2' ORDER BY c.Item_Ref")
@@ -712,6 +712,43 @@ TEST_F(TariffScreensTest, TheTemplateEditorOffersOnlyFreeItemsAndRemovesOnlyOpti
                   .value(0)
                   .toString(),
               QStringLiteral("Time,Day/Time,Day"));
+}
+
+// "No" to saving drops the edits of the header, the items and the periods: a later save of
+// the same template object stores none of them.
+TEST_F(TariffScreensTest, NoToSavingTheTemplateCancelsItsHeaderItemAndPeriodEdits)
+{
+    const auto stored = [this] {
+        return Sql(QStringLiteral("SELECT (SELECT Description FROM TMPLHDR WHERE TARIFF_TEMPLATE_PKEY = '%1') || '|' || "
+                                  "(SELECT COUNT(*) FROM TMPLITEM WHERE Tmpl_Ref = '%1') || '|' || "
+                                  "(SELECT COUNT(*) FROM TMPLPERD WHERE Tmpl_Ref = '%1')")
+                       .arg(seed::Template))
+            .Rows.value(0)
+            .value(0)
+            .toString();
+    };
+    const QString before = stored();
+    std::unique_ptr<TTariffTemplate> tmpl = TTariffManager::GetInstance()->NewTariffTemplate();
+    tmpl->LoadTariffTemplateByID(seed::Template, true);
+    const int items = tmpl->GetItems()->GetDataset()->RecordCount();
+    const int periods = tmpl->GetPeriods()->GetDataset()->RecordCount();
+    TfrmTariffTemplate editor;
+    presenter.OnForm = [&](TForm&) {
+        tmpl->GetDataset()->Edit();
+        tmpl->SetDescription(QStringLiteral("Changed"));
+        tmpl->AddItem(QStringLiteral("FUEL"), false);
+        tmpl->GetPeriods()->First();
+        tmpl->GetPeriods()->Delete();
+        AnswerMessages({{QStringLiteral("Would you like to save this Tariff Template?"), mrNo}});
+        editor.actClose->trigger();
+        return TModalResult(mrNone);
+    };
+    EXPECT_EQ(editor.Execute(tmpl.get()), mrCancel);
+    EXPECT_FALSE(tmpl->IsModified());
+    EXPECT_EQ(tmpl->GetItems()->GetDataset()->RecordCount(), items);
+    EXPECT_EQ(tmpl->GetPeriods()->GetDataset()->RecordCount(), periods);
+    tmpl->Save();
+    EXPECT_EQ(stored(), before);
 }
 
 TEST_F(TariffScreensTest, ABookedTemplateRefusesARemovalBeforeTouchingARow)

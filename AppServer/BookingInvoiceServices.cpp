@@ -50,12 +50,13 @@ QString newInvoiceKey(TServiceContext& ctx)
     return key;
 }
 
-// The next number of the site's rental ("R") or invoice series, as Setup names it.
+// The next number of the site's rental ("R", also when Setup names none) or invoice ("S")
+// series, as Setup names it; any other letter gives no number, as the client's numbering.
 QString nextInvoiceNumber(TServiceContext& ctx, const QString& ASite)
 {
     const TResultSet setup = RunStatement(ctx, QStringLiteral("select SALES_INV_INV_TYPE from Setup"), {});
     const QString source = setup.Rows.isEmpty() ? QString() : setup.Rows[0].value(0).toString().trimmed().toUpper();
-    return NextNumberFromSource(ctx, source == QLatin1String("R") ? source : QStringLiteral("S"), ASite);
+    return NextNumberFromSource(ctx, source.isEmpty() ? QStringLiteral("R") : source, ASite);
 }
 
 struct TInvoiceLine

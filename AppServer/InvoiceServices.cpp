@@ -187,7 +187,10 @@ QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
     const double invoiceDate = args.value(1).toDouble();
     const double fromDate = args.value(2).toDouble();
     const double toDate = args.value(3).toDouble();
-    const QStringList ids = ParseCommaText(TextArg(args, 4));
+    // The list of quoted ids; a client of an earlier version sends the bare comma text.
+    const QString idText = TextArg(args, 4);
+    const QStringList ids = idText.trimmed().startsWith(u'\'') ? ParseQuotedIdList(idText).value_or(QStringList())
+                                                                 : ParseCommaText(idText);
     const QString site = TextArg(args, 5).trimmed();
     if (client.isEmpty() || ids.isEmpty())
         return false;

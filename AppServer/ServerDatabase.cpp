@@ -1,5 +1,6 @@
 #include "AppServer/ServerDatabase.h"
 #include "AppServer/GroupArchiveGuard.h"
+#include "AppServer/MethodOfPaymentGuard.h"
 #include "AppServer/SchemaUpgrade.h"
 #include "AppServer/ServerValues.h"
 
@@ -412,6 +413,7 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
     if (createIn) {
         RecordFunctions::CreateDatabaseObjects(*createIn, m_url.Backend);
         CreateGroupArchiveGuard(*createIn, m_url.Backend);
+        CreateMethodOfPaymentGuard(*createIn, m_url.Backend);
         TServerSecrets::CreateGuards(*createIn, m_url.Backend == TSqlBackend::PostgreSQL);
     }
     if (createIn && m_url.Backend == TSqlBackend::PostgreSQL)

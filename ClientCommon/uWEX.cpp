@@ -111,10 +111,15 @@ void TWEXBrowser::Open(const QString& AURL)
 {
     const QUrl url(AURL.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
+    // A portal address carries its log-on token in the query: a message shows the address without it.
+    const auto shown = [&] {
+        return url.isValid() ? url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                             : AURL.trimmed().section(u'?', 0, 0).section(u'#', 0, 0);
+    };
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        throw EWEX(QStringLiteral("Not a web address: %1").arg(AURL.trimmed()));
+        throw EWEX(QStringLiteral("Not a web address: %1").arg(shown()));
     if (!Opener()(url))
-        throw EWEX(QStringLiteral("The browser could not open %1").arg(url.toString()));
+        throw EWEX(QStringLiteral("The browser could not open %1").arg(shown()));
 }
 
 // --- TWEX

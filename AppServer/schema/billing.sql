@@ -81,6 +81,8 @@ CREATE TABLE IF NOT EXISTS VAT_PERIOD (
     vat_period_start_date  DATE,
     vat_period_description VARCHAR(100)
 );
+-- A date has one VAT period in force.
+CREATE UNIQUE INDEX IF NOT EXISTS vat_period_start ON VAT_PERIOD (vat_period_start_date);
 
 CREATE TABLE IF NOT EXISTS VAT_RATE (
     VAT_RATE_ID    VARCHAR(38) NOT NULL PRIMARY KEY,

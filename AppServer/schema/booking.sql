@@ -144,6 +144,8 @@ CREATE TABLE IF NOT EXISTS "Booking" (
 CREATE INDEX IF NOT EXISTS booking_client ON "Booking" ("Client No");
 -- The rental-agreement series passes over the numbers its site's bookings hold.
 CREATE INDEX IF NOT EXISTS booking_rental_no ON "Booking" ("Rental No");
+-- A rental agreement number, drawn or typed, is held by one booking of its invoice site.
+CREATE UNIQUE INDEX IF NOT EXISTS booking_rental_no_once ON "Booking" ("InvoiceSite", "Rental No") WHERE "Rental No" <> '';
 
 CREATE TABLE IF NOT EXISTS "BookVehicle" (
     "BKVeh"                         VARCHAR(10) NOT NULL PRIMARY KEY,
@@ -366,6 +368,8 @@ CREATE TABLE IF NOT EXISTS CREDIT_CARD (
     TOKEN                           VARCHAR(200)
 );
 CREATE INDEX IF NOT EXISTS credit_card_booking ON CREDIT_CARD (BOOKING_NO);
+-- A card's security code is never kept: codes stored by earlier versions are cleared.
+UPDATE CREDIT_CARD SET security_code = NULL WHERE security_code IS NOT NULL;
 
 CREATE TABLE IF NOT EXISTS BOOKING_CONTACT (
     BOOKING_CONTACT_ID              VARCHAR(38) NOT NULL PRIMARY KEY,

@@ -30,6 +30,8 @@ CREATE TABLE IF NOT EXISTS "DeferredPayment Assignment" (
 CREATE INDEX IF NOT EXISTS deferred_payment_assignment_booking ON "DeferredPayment Assignment" ("Booking No");
 CREATE INDEX IF NOT EXISTS payment_assignment_invoice ON "Payment Assignment" (invoice_id);
 CREATE UNIQUE INDEX IF NOT EXISTS method_of_payment_name ON MethodOfPayment ("Method of Payment");
+-- Names differing only in case are one method: payments find their method without case.
+CREATE UNIQUE INDEX IF NOT EXISTS method_of_payment_name_folded ON MethodOfPayment (upper("Method of Payment"));
 
 INSERT INTO MethodOfPayment (MOD_IP, "Method of Payment") VALUES ('{6f1d2a10-0c2b-4c8e-9a51-000000000001}', 'VISA') ON CONFLICT (MOD_IP) DO NOTHING;
 INSERT INTO MethodOfPayment (MOD_IP, "Method of Payment") VALUES ('{6f1d2a10-0c2b-4c8e-9a51-000000000002}', 'MASTERCARD') ON CONFLICT (MOD_IP) DO NOTHING;

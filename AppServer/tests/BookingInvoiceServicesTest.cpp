@@ -74,11 +74,18 @@ TEST_P(BookingInvoiceServicesTest, AFinalInvoiceIsNumberedByTheSetupSeriesAndThe
     const struct
     {
         const char* Source;
-        const char* SeriesService;   // the series the number was taken from
+        const char* SeriesService;   // the series the number was taken from, none for no number
     } cases[] = {
         {"R", "GET_NEXT_RA_NUMBER"},
         {"S", "GET_NEXT_INVOICE_NUMBER"},
-        {"SALES", "GET_NEXT_INVOICE_NUMBER"},   // anything but the rental series is the invoice series
+        {"", "GET_NEXT_RA_NUMBER"},   // no letter is the rental series
+        {" s ", "GET_NEXT_INVOICE_NUMBER"},
+        {"SALES", nullptr},           // any other letter gives no number
+        {"X", nullptr},
+    };
+    const QString series[] = {QStringLiteral("GET_NEXT_RA_NUMBER"), QStringLiteral("GET_NEXT_INVOICE_NUMBER")};
+    auto draw = [&](const QString& AService) {
+        return m_client->Client.Request(QStringLiteral("BOOKINGSERVICE"), QString(), AService, {QStringLiteral("HQ")}).toLongLong();
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Source);
@@ -86,22 +93,35 @@ TEST_P(BookingInvoiceServicesTest, AFinalInvoiceIsNumberedByTheSetupSeriesAndThe
         Exec(QStringLiteral("delete from \"Invoice Header\" where \"BookingNo\" = 'B1'"));
         Exec(QStringLiteral("update \"Booking\" set FINALINVOICED = 0, FINAL_INVOICE_NO = '', rec_versionno = 7"));
         Exec(QStringLiteral("update Setup set SALES_INV_INV_TYPE = :s"), {QString::fromLatin1(c.Source)});
+        const qlonglong before[] = {draw(series[0]), draw(series[1])};
         const QVariantList reply = Finalise(QStringLiteral("B1"));
         ASSERT_EQ(reply.size(), 3);
         EXPECT_TRUE(reply[0].toBool());
         EXPECT_EQ(reply[1].toInt(), -1);
-        const qlonglong number = reply[2].toLongLong();
-        EXPECT_EQ(m_client->Client.Request(QStringLiteral("BOOKINGSERVICE"), QString(), QString::fromLatin1(c.SeriesService), {QStringLiteral("HQ")})
-                      .toLongLong(),
-                  number + 1)
-            << "the number is the series' previous one";
-        EXPECT_EQ(Value(QStringLiteral("select \"Type\" || '|' || \"FinalPBInv\" || '|' || \"InvoiceNo\" || '|' || \"BookingNo\" from \"Invoice Header\" where \"BookingNo\" like 'B%'")),
+        const QString number = reply[2].toString();
+        for (int s = 0; s < 2; ++s) {
+            const bool drawn = c.SeriesService && series[s] == QLatin1String(c.SeriesService);
+            const qlonglong next = draw(series[s]);
+            EXPECT_EQ(next, before[s] + (drawn ? 2 : 1)) << series[s].toStdString();
+            if (drawn)
+                EXPECT_EQ(number.toLongLong(), next - 1) << "the number is the series' previous one";
+        }
+        if (!c.SeriesService)
+            EXPECT_EQ(number, QString());
+        EXPECT_EQ(Value(QStringLiteral("select \"Type\" || '|' || \"FinalPBInv\" || '|' || coalesce(\"InvoiceNo\", '') || '|' || \"BookingNo\" from \"Invoice Header\" where \"BookingNo\" like 'B%'")),
                   QStringLiteral("3|-1|%1|B1").arg(number));
         EXPECT_DOUBLE_EQ(Value(QStringLiteral("select \"GrossTotal\" from \"Invoice Header\" where \"BookingNo\" like 'B%'")).toDouble(), 132);
         EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Invoice Item\" where \"BookingNo\" like 'B%'")), QStringLiteral("2"));
-        EXPECT_EQ(Value(QStringLiteral("select FINALINVOICED || '|' || FINAL_INVOICE_NO || '|' || rec_versionno from \"Booking\"")),
+        EXPECT_EQ(Value(QStringLiteral("select FINALINVOICED || '|' || coalesce(FINAL_INVOICE_NO, '') || '|' || rec_versionno from \"Booking\"")),
                   QStringLiteral("-1|%1|8").arg(number));
     }
+}
+
+// The demonstration Setup names a series by its letter, so its final invoices are numbered.
+TEST_P(BookingInvoiceServicesTest, TheSeededSetupNumbersFinalInvoices)
+{
+    EXPECT_EQ(Value(QStringLiteral("select SALES_INV_INV_TYPE from Setup")), QStringLiteral("S"));
+    EXPECT_FALSE(Finalise(QStringLiteral("B1")).value(2).toString().isEmpty());
 }
 
 TEST_P(BookingInvoiceServicesTest, AnUnpostedFinalInvoiceIsMadeAgainAndAPostedOneIsLeftAlone)

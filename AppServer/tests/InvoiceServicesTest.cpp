@@ -126,8 +126,10 @@ TEST_P(InvoiceServicesTest, ConsolidateMakesOneInvoiceOfTheClientsMarkedInvoices
     EXPECT_EQ(Count(QStringLiteral("\"Invoice Header\""), QStringLiteral("\"Type\" = 14 and \"ClientNo\" in ('C1', 'C2')")), QStringLiteral("0"));
     EXPECT_EQ(Count(QStringLiteral("\"Invoice Header\""), QStringLiteral("RELATED_ITEM_ID is not null and \"ClientNo\" in ('C1', 'C2')")), QStringLiteral("0"));
 
+    const QVariantList notAList = {QStringLiteral("C1"), 46000.0, 0.0, 0.0, QStringLiteral("'#1','#2"), QStringLiteral("HQ")};
+    EXPECT_FALSE(Call(QStringLiteral("ConsolidateInvoices"), notAList).toBool()) << "an unclosed quote";
     EXPECT_TRUE(Call(QStringLiteral("ConsolidateInvoices"),
-                     {QStringLiteral("C1"), 46000.0, 0.0, 0.0, QStringLiteral("#1,#2"), QStringLiteral("HQ")})
+                     {QStringLiteral("C1"), 46000.0, 0.0, 0.0, QStringLiteral("'#1','#2'"), QStringLiteral("HQ")})
                     .toBool());
     EXPECT_EQ(Count(QStringLiteral("\"Invoice Header\""), QStringLiteral("\"Type\" = 14 and \"ClientNo\" = 'C1' and \"GrossTotal\" = 24")),
               QStringLiteral("1"));

@@ -56,8 +56,13 @@ const TUniqueCase UniqueCases[] = {
      "SITE_ID = 'NTH' and MANAGED_SITE_ID = 'STH'", "NTH, STH (2 rows)"},
     {"vehicle_current_reg_no", "\"Vehicle\"", "insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO) values ('%1', %2)",
      "CURRENT_REG_NO = 'PL8 ONE'", "PL8 ONE (2 rows)"},
+    {"booking_rental_no_once", "\"Booking\"", "insert into \"Booking\" (\"Booking No\", \"InvoiceSite\", \"Rental No\") values ('%1', %2)",
+     "\"Rental No\" = 'RA77'", "HQ, RA77 (2 rows)"},
+    {"vat_period_start", "VAT_PERIOD", "insert into VAT_PERIOD (VAT_PERIOD_ID, vat_period_start_date) values ('%1', %2)",
+     "vat_period_start_date = 46000", "46000 (2 rows)"},
 };
-const char* const ClashingValues[] = {"'E1', 'TS1'", "'ann'", "'B1', 'C7'", "'C7', 'LIC'", "'NTH', 'STH'", "'PL8 ONE REG', 'PL8 ONE'"};
+const char* const ClashingValues[] = {"'E1', 'TS1'", "'ann'", "'B1', 'C7'", "'C7', 'LIC'", "'NTH', 'STH'", "'PL8 ONE REG', 'PL8 ONE'",
+                                      "'HQ', 'RA77'", "46000"};
 
 QString keyOf(int ACase, int ARow)
 {
@@ -125,6 +130,46 @@ TEST_P(SchemaUpgradeTest, DuplicatesAlreadyStoredAreReportedKeptAndHoldBackOnlyT
     }
     EXPECT_FALSE(Refused(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('e3', 'B1', '')")));
     EXPECT_FALSE(Refused(QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO) values ('n3', 'N3', '')")));
+}
+
+// Security codes stored by an earlier version are cleared by the upgrade; the card stays.
+TEST_P(SchemaUpgradeTest, StoredCardSecurityCodesAreCleared)
+{
+    RunOnServer(*m_server, QStringLiteral("insert into CREDIT_CARD (CREDIT_CARD_ID, BOOKING_NO, CARD_TYPE, CARD_NUMBER, security_code) values ('SC1', 'B1', 'VISA', 'enc', 'c2VjcmV0')"));
+    m_server->Init();
+    EXPECT_EQ(RunOnServer(*m_server, QStringLiteral("select coalesce(security_code, '') || '|' || CARD_NUMBER from CREDIT_CARD where CREDIT_CARD_ID = 'SC1'"))
+                  .Rows.value(0).value(0).toString(),
+              QStringLiteral("|enc"));
+}
+
+// A rental agreement number belongs to one booking of its invoice site, typed or drawn; a VAT
+// period starts on a date no other period starts on.
+TEST_P(SchemaUpgradeTest, RentalNumbersPerInvoiceSiteAndVatPeriodStartsAreHeldOnce)
+{
+    const struct
+    {
+        const char* Sql;
+        bool Refused;
+    } steps[] = {
+        {"insert into \"Booking\" (\"Booking No\", \"InvoiceSite\", \"Rental No\") values ('RB1', 'HQ', 'RA500')", false},
+        {"insert into \"Booking\" (\"Booking No\", \"InvoiceSite\", \"Rental No\") values ('RB2', 'HQ', 'RA500')", true},
+        {"insert into \"Booking\" (\"Booking No\", \"InvoiceSite\", \"Rental No\") values ('RB3', 'NTH', 'RA500')", false},
+        {"insert into \"Booking\" (\"Booking No\", \"InvoiceSite\", \"Rental No\") values ('RB4', 'HQ', '')", false},
+        {"insert into \"Booking\" (\"Booking No\", \"InvoiceSite\", \"Rental No\") values ('RB5', 'HQ', '')", false},
+        {"insert into \"Booking\" (\"Booking No\", \"InvoiceSite\") values ('RB6', 'HQ')", false},
+        {"update \"Booking\" set \"Rental No\" = 'RA500' where \"Booking No\" = 'RB4'", true},
+        {"update \"Booking\" set \"Rental No\" = 'RA501' where \"Booking No\" = 'RB4'", false},
+        {"insert into VAT_PERIOD (VAT_PERIOD_ID, vat_period_start_date) values ('VP1', 46100)", false},
+        {"insert into VAT_PERIOD (VAT_PERIOD_ID, vat_period_start_date) values ('VP2', 46100)", true},
+        {"insert into VAT_PERIOD (VAT_PERIOD_ID, vat_period_start_date) values ('VP3', 46101)", false},
+        {"update VAT_PERIOD set vat_period_start_date = 46100 where VAT_PERIOD_ID = 'VP3'", true},
+    };
+    for (const auto& step : steps)
+        EXPECT_EQ(Refused(QString::fromLatin1(step.Sql)), step.Refused) << step.Sql;
+    EXPECT_EQ(RunOnServer(*m_server, QStringLiteral("select count(*) from \"Booking\" where \"Rental No\" = 'RA500'")).Rows[0][0].toInt(), 2);
+    EXPECT_EQ(RunOnServer(*m_server, QStringLiteral("select count(*) from VAT_PERIOD where VAT_PERIOD_ID = 'VP3' and vat_period_start_date = 46101"))
+                  .Rows[0][0].toInt(),
+              1);
 }
 
 // A database made when a group held 5 characters and a make 15 is widened by the upgrade and

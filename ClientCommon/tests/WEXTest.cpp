@@ -332,3 +332,29 @@ TEST_F(WEXTest, BuilderCallsThatActForAPersonSendTheirUserId)
     EXPECT_EQ(requests[0].Headers.value("user-id"), "u1");
     EXPECT_FALSE(requests[1].Headers.contains("user-id"));
 }
+
+// A failed opening names the address without its query, where the portal's log-on token travels.
+TEST_F(WEXTest, ABrowserFailureShowsTheAddressWithoutItsToken)
+{
+    TWEXBrowser::Opener() = [](const QUrl&) { return false; };
+    const struct
+    {
+        const char* Url;
+        const char* Message;
+    } cases[] = {
+        {"https://portal.example/page?token=SECRET&x=1", "The browser could not open https://portal.example/page"},
+        {"https://user:SECRET@portal.example/p#SECRET", "The browser could not open https://portal.example/p"},
+        {"ftp://portal.example/p?token=SECRET", "Not a web address: ftp://portal.example/p"},
+        {"not an address?token=SECRET", "Not a web address: not an address"},
+    };
+    for (const auto& c : cases) {
+        QString message;
+        try {
+            TWEXBrowser::Open(QString::fromLatin1(c.Url));
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(message, QString::fromLatin1(c.Message)) << c.Url;
+        EXPECT_FALSE(message.contains(QStringLiteral("SECRET"))) << c.Url;
+    }
+}

@@ -511,10 +511,12 @@ void TdmInvoice::SaveInvoice()
     UnhookVatAmountHandler();
     HookVatAmountHandler();
     ApplyOrderNumber();
-    m_invoice->DeleteArchivedReports();
+    // Only once the change is stored does the archived original stop showing the invoice.
+    const bool outdated = m_invoice->ArchivedReportsOutdated();
     m_invoice->Save();
     m_state = stSaved;
     m_wasSaved = true;
+    if (outdated) m_invoice->DropArchivedReports();
 }
 
 void TdmInvoice::FinaliseInvoice(const QString& AManualNumber)

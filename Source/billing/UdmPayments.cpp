@@ -774,8 +774,9 @@ void TdmPayments::StoreCardTexts(const QString& ANumber, const QString& ANotes)
     QString enciphered;
     manager->EncryptCardField(ANumber, enciphered);
     SetText(m_cards, QStringLiteral("CARD_NUMBER"), enciphered);
-    manager->EncryptCardField(ANotes, enciphered);
-    SetText(m_cards, QStringLiteral("security_code"), enciphered);
+    // The security code is checked in the dialog but never kept, not even enciphered.
+    Q_UNUSED(ANotes);
+    SetText(m_cards, QStringLiteral("security_code"), QString());
     PostDataset(m_cards);
 }
 

@@ -35,6 +35,8 @@ TfrmManualInvoiceNumberDialog::TfrmManualInvoiceNumberDialog(QWidget* AOwner) : 
 
 void TfrmManualInvoiceNumberDialog::btnOKClick()
 {
+    // A number of blanks is no number; the number kept is the trimmed text.
+    edtInvoiceNumber->setText(edtInvoiceNumber->text().trimmed());
     if (edtInvoiceNumber->text().isEmpty()) {
         MessageDlg(QStringLiteral("Invoice number cannot be blank."), mtError, {mbOK});
         return;

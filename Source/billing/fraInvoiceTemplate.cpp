@@ -168,7 +168,17 @@ void TframeInvoiceTemplate::NewTemplate()
 
 void TframeInvoiceTemplate::DeleteTemplate()
 {
-    if (m_templates->Active() && !m_templates->IsEmpty()) m_templates->Delete();
+    if (!m_templates->Active() || m_templates->IsEmpty()) return;
+    // Its items go with it, in the same save (the items shown are the current template's).
+    if (Editing(m_items)) m_items->Cancel();
+    if (m_items->Active()) {
+        ShowItemsOfCurrentTemplate();
+        while (!m_items->IsEmpty()) {
+            m_items->First();
+            m_items->Delete();
+        }
+    }
+    m_templates->Delete();
 }
 
 void TframeInvoiceTemplate::NewTemplateItem()

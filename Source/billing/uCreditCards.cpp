@@ -148,15 +148,15 @@ std::unique_ptr<TCreditCard> TCreditCardManager::CreateCreditCard(const TNewCard
     std::unique_ptr<TCreditCard> card = NewCreditCard();
     card->Load(QString());
     card->Append();
-    QString number, code;
+    QString number;
     EncryptCardField(ACard.CardNumber, number);
-    EncryptCardField(ACard.SecurityCode, code);
     card->SetText("CARD_TYPE", ACard.CardType);
     card->SetText("CARD_NUMBER", number);
     card->SetText("NAME_ON_CARD", ACard.NameOnCard);
     card->SetText("START_DATE", ACard.StartDate);
     card->SetText("EXPIRY_DATE", ACard.ExpiryDate);
-    card->SetText("security_code", code);
+    // The security code is never kept, not even enciphered.
+    card->SetText("security_code", QString());
     card->SetText("ISSUE_NUMBER", ACard.IssueNumber);
     card->SetText("BOOKING_NO", ACard.BookingNo);
     card->SetText("billing_address1", ACard.Address1);
@@ -179,7 +179,8 @@ std::unique_ptr<TCreditCard> TCreditCardManager::CreateCreditCard(const TNewCard
 
 void TCreditCardManager::MaskCardNumber(QString& ANumber, QString& AMasked)
 {
-    if (ANumber.indexOf(u'x', 1) >= 1) {
+    // Any "x" marks a masked text, so that a short number masked once is not masked again.
+    if (ANumber.indexOf(u'x') >= 0) {
         AMasked = ANumber;
         return;
     }
@@ -191,10 +192,13 @@ void TCreditCardManager::MaskCardNumber(QString& ANumber, QString& AMasked)
             if (c.isDigit())
                 digits += c;
         AMasked.clear();
-        if (digits.size() > 4) {
+        if (digits.size() > 8) {
             AMasked = digits;
             for (qsizetype i = 4; i < digits.size() - 4; ++i)
                 AMasked[i] = u'x';
+        } else if (digits.size() > 4) {
+            // Too short to show both ends: only the last four show.
+            AMasked = QString(digits.size() - 4, u'x') + digits.right(4);
         }
     }
     ANumber = AMasked;

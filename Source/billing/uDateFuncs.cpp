@@ -1,5 +1,8 @@
 #include "uDateFuncs.h"
 
+#include "vcl/DateTimeFormat.h"
+#include "vcl/Exceptions.h"
+
 #include <cmath>
 
 namespace {
@@ -30,6 +33,9 @@ int TDateFuncs::WholeYears(TDateTime AFrom, TDateTime ATo)
 QString TDateFuncs::GetAgeText(TDateTime ADate, TDateTime AToday)
 {
     const TDateTime today(std::floor(AToday.Value()));
+    // A date of birth still to come has no age.
+    if (std::floor(ADate.Value()) > today.Value())
+        throw Exception(QStringLiteral("The date of birth %1 is in the future").arg(FormatDateTime(QStringLiteral("dd/mm/yyyy"), ADate)));
     int years = int(Span(ADate, today) / 365.25);
     int y1, m1, d1, y2, m2, d2;
     DecodeDate(ADate, y1, m1, d1);

@@ -10,6 +10,7 @@ class TDateFuncs
 public:
     // The age a date of birth reaches on AToday, "30 years, 2 months and 5 days old": years
     // of 365.25 days (the calendar difference on the anniversary), then months of 30.4375 days.
+    // A date after AToday raises Exception.
     static QString GetAgeText(TDateTime ADate, TDateTime AToday);
     static QString GetAgeText(TDateTime ADate) { return GetAgeText(ADate, Date()); }
 

@@ -180,6 +180,11 @@ public:
     void StoreInvoicePdf();
     // Only with unsaved header changes: the stored original and copy reports are deleted.
     void DeleteArchivedReports();
+    // Unsaved header changes of an invoice neither printed nor posted: the stored reports no
+    // longer show it. A printed or posted invoice keeps the original it was issued with.
+    bool ArchivedReportsOutdated();
+    // The stored original and copy reports deleted, so that printing makes them anew.
+    void DropArchivedReports();
 
 protected:
     TqmDBDataProvider* CreateDataProvider() override { return new TInvoiceDataProvider(this); }

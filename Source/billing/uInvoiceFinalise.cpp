@@ -133,7 +133,16 @@ void TInvoice::StoreInvoicePdf()
 
 void TInvoice::DeleteArchivedReports()
 {
-    if (!IsModified()) return;
+    if (IsModified()) DropArchivedReports();
+}
+
+bool TInvoice::ArchivedReportsOutdated()
+{
+    return IsModified() && GetPrinted().trimmed() != QLatin1String("P") && GetInvsPosted() == 0;
+}
+
+void TInvoice::DropArchivedReports()
+{
     TReportConfigGroup* reports = QuorvelConfigManager()->ReportConfigGroup();
     const QString id = GetInvoiceID();
     TQuorvelReportServiceHelper helper;

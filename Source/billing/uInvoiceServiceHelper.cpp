@@ -1,5 +1,7 @@
 #include "uInvoiceServiceHelper.h"
 
+#include "Common/uQuorvelDataLayer.h"
+
 #include "memtable/kbmMemTable.h"
 #include "vcl/StrUtils.h"
 
@@ -12,8 +14,11 @@ bool TInvoiceServiceHelper::ConsolidateInvoices(const QString& AClientID, const 
                                                 TDateTime AInvoiceDate, TDateTime AFromDate, TDateTime AToDate,
                                                 const QString& ASiteID)
 {
+    QString ids;
+    for (const QString& id : AInvoiceIDs)
+        TQuorvelDataLayer::AppendQuotedValue(ids, id);
     return Call(QStringLiteral("ConsolidateInvoices"), QString(), QString(),
-                {AClientID, double(AInvoiceDate), double(AFromDate), double(AToDate), AInvoiceIDs.join(u','), ASiteID})
+                {AClientID, double(AInvoiceDate), double(AFromDate), double(AToDate), ids, ASiteID})
         .toBool();
 }
 

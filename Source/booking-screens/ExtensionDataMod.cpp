@@ -43,6 +43,14 @@ QString SiteID()
     return QuorvelApplicationClass() ? QuorvelApplication()->GetCurrentSiteID() : QString();
 }
 
+// The id of the user signed in, who made the change.
+QString SignedInUserID()
+{
+    TdmSecurity* security = GetSecurity();
+    const TIntf<IUser> user = security ? security->GetLoggedInUser() : TIntf<IUser>();
+    return user ? user->GetId() : QString();
+}
+
 // A dataset of one table to resolve, with named parameters for its IN list.
 std::unique_ptr<TMWClientQuery> TableQuery(const QString& ATable, const QString& AKey, const QString& ASql, const QStringList& AValues)
 {
@@ -295,7 +303,8 @@ bool TdmExtensions::Commit()
                                                   "\"PendingReCalc\" from \"Booking\" where \"Booking\".\"Booking No\" IN (%IN%)"),
                                    bookings);
         auto qBookVehicle = TableQuery(QStringLiteral("BookVehicle"), QStringLiteral("BKVeh"),
-                                       QStringLiteral("select \"BookingNo\", \"BKVeh\", \"ReturnDate\" from \"BookVehicle\" where "
+                                       QStringLiteral("select \"BookingNo\", \"BKVeh\", \"ReturnDate\", \"ReturnTime\", \"PUDate\", \"PUTime\", "
+                                                      "\"RegistrationNo\" from \"BookVehicle\" where "
                                                       "\"BookVehicle\".\"BKVeh\" IN (%IN%) order by \"BookVehicle\".\"ReturnDate\""),
                                        vehicles);
         auto qBookingExtension = TableQuery(QStringLiteral("BookingExtensions"), QStringLiteral("ExtensionNo"),
@@ -304,6 +313,37 @@ bool TdmExtensions::Commit()
                                             {});
         auto qReturnReason = TableQuery(QStringLiteral("BOOKINGNOTES"), QStringLiteral("PKEY"),
                                         QStringLiteral("select PKEY, BOOKINGNO, USERID, DATEENTERED, NOTE from BOOKINGNOTES where 1 = 2"), {});
+        // Each extended row as stored now: unchanged since the list was read, and its vehicle
+        // free of other bookings up to the new return, as a single extension checks it.
+        std::unique_ptr<TMWClientQuery> conflicts(QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TBooking.ConflictingBookings")));
+        const auto moment = [](TField* ADate, TField* ATime) {
+            TDateTime time(0);
+            TryStrToTime(ATime->AsString().trimmed(), time);
+            return TDateTime(std::floor(ADate->AsDateTime().Value()) + time.Value() - std::floor(time.Value()));
+        };
+        for (int row : rows) {
+            m_list->SetRecNo(row + 1);
+            const QString bookingNo = Text("Booking No");
+            const TDateTime extendTo = m_list->FieldByName(QStringLiteral("ExtendedToDT"))->AsDateTime();
+            if (extendTo.Value() == 0)
+                continue;
+            if (!qBooking->Locate(QStringLiteral("Booking No"), bookingNo) || !qBookVehicle->Locate(QStringLiteral("BKVeh"), Text("BKVeh"))
+                || std::floor(qBooking->FieldByName(QStringLiteral("Required CI Date"))->AsDateTime().Value())
+                       != std::floor(m_list->FieldByName(QStringLiteral("Required CI Date"))->AsDateTime().Value()))
+                throw EQVException(QStringLiteral("Booking %1 has been changed by another user since the list was loaded: refresh the list.")
+                                       .arg(bookingNo));
+            const QString registration = qBookVehicle->FieldByName(QStringLiteral("RegistrationNo"))->AsString().trimmed();
+            if (registration.isEmpty())
+                continue;
+            const TDateTime pickup = moment(qBookVehicle->FieldByName(QStringLiteral("PUDate")), qBookVehicle->FieldByName(QStringLiteral("PUTime")));
+            TDateTime back = moment(qBookVehicle->FieldByName(QStringLiteral("ReturnDate")), qBookVehicle->FieldByName(QStringLiteral("ReturnTime")));
+            back = TDateTime(std::floor(extendTo.Value()) + back.Value() - std::floor(back.Value()));
+            conflicts->Close();
+            QuorvelDataLayer()->OpenQuery(conflicts.get(), {QVariant::fromValue(pickup), QVariant::fromValue(back), bookingNo, registration}, true, 0);
+            if (!conflicts->IsEmpty())
+                throw EQVException(QStringLiteral("Booking %1 cannot be extended: %2 is booked on %3 in that time.")
+                                       .arg(bookingNo, registration, conflicts->FieldByName(QStringLiteral("Booking No"))->AsString().trimmed()));
+        }
         const TDateTime now = Now();
         QList<std::pair<QString, QString>> audits;
         for (int row : rows) {
@@ -319,7 +359,7 @@ bool TdmExtensions::Commit()
             if (qBooking->Locate(QStringLiteral("Booking No"), bookingNo)) {
                 qBooking->Edit();
                 qBooking->FieldByName(QStringLiteral("UPDATEDAT"))->SetAsDateTime(now);
-                qBooking->FieldByName(QStringLiteral("UPDATEDSITEID"))->SetAsString(QStringLiteral(".."));
+                qBooking->FieldByName(QStringLiteral("UPDATEDSITEID"))->SetAsString(SiteID());
                 qBooking->FieldByName(QStringLiteral("CResAssignStatus"))->SetAsString(Text("CResAssignStatus"));
                 if (extended) {
                     qBooking->FieldByName(QStringLiteral("Required CI Date"))->SetAsDateTime(WholeDay(extendTo));
@@ -328,12 +368,12 @@ bool TdmExtensions::Commit()
                 qBooking->Post();
             }
             if (extended) {
-                qBookingExtension->AppendRecord({GetNextID(), QVariant::fromValue(now), QStringLiteral(".."), bookingNo, DateToStr(Date()),
+                qBookingExtension->AppendRecord({GetNextID(), QVariant::fromValue(now), SiteID(), bookingNo, DateToStr(Date()),
                                                  DateToStr(m_list->FieldByName(QStringLiteral("Required CI Date"))->AsDateTime()),
                                                  DateToStr(extendTo), Text("Notes").left(100)});
                 audits.append({bookingNo, QStringLiteral("Booking/Extended")});
             } else {
-                qReturnReason->AppendRecord({GetNextID(), bookingNo, QStringLiteral(".."), QVariant::fromValue(now), Text("Notes")});
+                qReturnReason->AppendRecord({GetNextID(), bookingNo, SignedInUserID(), QVariant::fromValue(now), Text("Notes")});
                 audits.append({bookingNo, QStringLiteral("Booking/Returned")});
             }
         }

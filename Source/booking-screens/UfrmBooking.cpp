@@ -163,7 +163,6 @@ TfrmBooking::TfrmBooking(TCSBOOKING* ABooking, QWidget* AParent) : TBookingWindo
     InsuranceRegion()->Build(tsInsurance);
     m_billingEvents = new TBookingBillingEvents(b, tvBillingEvents, btnViewBillingEvent, this);
     m_billingEvents->SaveBooking = [this] { return ValidateAndSaveBooking(); };
-    m_billingEvents->NegateCredits = false;
     m_billingEvents->CreateInvoice = [b](int AType) {
         return TUIManagerRegistry::Require<IBookingPayments>()->CreateNewInvoice(AType, b->GetBookingNo(), b->GetTrimmedClientNo());
     };

@@ -2,6 +2,7 @@
 
 #include "Common/uQVExceptions.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
+#include "Source/booking-screens/uRowFieldsSnapshot.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/booking/uCheckInSupport.h"
 #include "Source/controls/uQuorvelButton.h"
@@ -124,7 +125,12 @@ void TfrmBookingCheckInDates::Prepare()
 int TfrmBookingCheckInDates::ShowDates()
 {
     Prepare();
-    return ShowModal();
+    // Cancel or the close box leaves the row as the dialog found it.
+    const TRowFieldsSnapshot before(m_booking->qryBooking(), {QStringLiteral("Required CI Date"), QStringLiteral("Required CI Time")});
+    const int result = ShowModal();
+    if (result != mrOk)
+        before.Restore();
+    return result;
 }
 
 void TfrmBookingCheckInDates::SetChargeToNow()

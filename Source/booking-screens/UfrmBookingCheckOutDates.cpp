@@ -1,6 +1,7 @@
 #include "Source/booking-screens/UfrmBookingCheckOutDates.h"
 
 #include "Source/booking-screens/uBookingScreenControls.h"
+#include "Source/booking-screens/uRowFieldsSnapshot.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/booking/uBookingUIManager.h"
 #include "Source/controls/uQuorvelButton.h"
@@ -85,5 +86,10 @@ void TfrmBookingCheckOutDates::Prepare()
 int TfrmBookingCheckOutDates::ShowDates()
 {
     Prepare();
-    return ShowModal();
+    // Cancel or the close box leaves the row as the dialog found it.
+    const TRowFieldsSnapshot before(m_booking->qryBookVehicle(), {QStringLiteral("PUDate"), QStringLiteral("PUTime")});
+    const int result = ShowModal();
+    if (result != mrOk)
+        before.Restore();
+    return result;
 }

@@ -1105,10 +1105,19 @@ void TfrmBookingNew::CheckOutClicked()
             } catch (const Exception& insurance) {
                 MessageDlg(insurance.Message(), mtError, {mbOK});
             }
+    } catch (const EAgreementNotPrinted& e) {
+        // The hire has begun; only the agreement is missing.
+        TQuorvelLogger::GetLogger()->Error(e.Message());
+        MessageDlg(e.Message(), mtWarning, {mbOK});
     } catch (const Exception& e) {
-        const QString message = e.Message().isEmpty() ? QStringLiteral("There has been an error during checkout.") : e.Message();
+        QString message = e.Message().isEmpty() ? QStringLiteral("There has been an error during checkout.") : e.Message();
         TQuorvelLogger::GetLogger()->Error(message);
-        m_booking->RevertOnHireToBooking();
+        try {
+            m_booking->RevertOnHireToBooking();
+        } catch (const Exception& revert) {
+            message += QStringLiteral("\r\nThe booking could not be put back to BOOKING: ") + revert.Message();
+            TQuorvelLogger::GetLogger()->Error(revert.Message());
+        }
         MessageDlg(message, mtError, {mbOK});
     }
     TabChanged();

@@ -1,5 +1,6 @@
 #include "Source/booking-screens/UfrmCheckOutValidation.h"
 
+#include "Common/uQVExceptions.h"
 #include "Source/booking-screens/ICheckOutMobileJobs.h"
 #include "Source/booking-screens/uBookingScreenControls.h"
 #include "Source/booking/IBookingMobileJobs.h"
@@ -44,7 +45,14 @@ TfrmCheckOutValidation::TfrmCheckOutValidation(TCSBOOKING* ABooking, QWidget* AP
     connect(acCancel, &QAction::triggered, this, [this] { SetModalResult(mrAbort); });
     // Back from CHECKING OUT is one step: the booking, with its vehicle available again.
     connect(acBackToBooking, &QAction::triggered, this, [this] { Run([this] { m_booking->BackUpBooking(false); }); });
-    connect(acSetToOnHire, &QAction::triggered, this, [this] { Run([this] { m_booking->SetOnHire(); }); });
+    connect(acSetToOnHire, &QAction::triggered, this, [this] {
+        Run([this] {
+            // A current mobile job puts the booking on hire itself, even while the service is off.
+            if (HasCurrentJobs())
+                throw EQVException(QStringLiteral("This booking has a current mobile job, which puts it ON HIRE: it cannot be set to On Hire here."));
+            m_booking->SetOnHire();
+        });
+    });
     connect(acViewMobileJob, &QAction::triggered, this, [this] {
         Run([this] {
             ICheckOutMobileJobs* jobs = TUIManagerRegistry::Find<ICheckOutMobileJobs>();
@@ -55,15 +63,20 @@ TfrmCheckOutValidation::TfrmCheckOutValidation(TCSBOOKING* ABooking, QWidget* AP
     });
 }
 
-void TfrmCheckOutValidation::Prepare()
+bool TfrmCheckOutValidation::HasCurrentJobs() const
 {
     IBookingMobileJobs* mobile = TUIManagerRegistry::Find<IBookingMobileJobs>();
-    const bool hasJobs = mobile && mobile->HasCurrentJobs(m_booking->GetBookingNo(), QStringLiteral("BOOKING"), QString());
+    return mobile && mobile->HasCurrentJobs(m_booking->GetBookingNo(), QStringLiteral("BOOKING"), QString());
+}
+
+void TfrmCheckOutValidation::Prepare()
+{
+    const bool hasJobs = HasCurrentJobs();
     const bool viewJob = hasJobs && m_booking->GetIsMobileAvailable();
     acViewMobileJob->setEnabled(viewJob);
     SetToolButtonVisible(ToolBar1, acViewMobileJob, viewJob);
     acBackToBooking->setEnabled(!viewJob);
-    acSetToOnHire->setEnabled(!viewJob);
+    acSetToOnHire->setEnabled(!hasJobs);
     mmMessage->setPlainText(viewJob ? MobileJobPendingText : ManualText);
 }
 

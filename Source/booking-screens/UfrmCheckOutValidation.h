@@ -29,6 +29,7 @@ public:
 private:
     // Runs one command; Abort unless it raised (the message is shown and the window stays).
     void Run(const std::function<void()>& ACommand);
+    bool HasCurrentJobs() const;
 
     TCSBOOKING* m_booking;
 };

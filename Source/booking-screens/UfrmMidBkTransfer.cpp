@@ -33,17 +33,12 @@ void TfrmMidBkTransfer::Prepare()
 {
     m_booking->GotoFirstBookVehicle();
     dsBookVehicle->SetDataSet(m_booking->qryBookVehicle());
-    m_siteBefore = Text(m_booking->qryBookVehicle(), QStringLiteral("ReturnSite")).trimmed();
 }
 
 void TfrmMidBkTransfer::OK()
 {
     if (!CheckMandatoryFields()) return;
-    TMWClientQuery* row = m_booking->qryBookVehicle();
-    // The later bookings wait for the vehicle at its return site: with the same site they keep it.
-    if (Text(row, QStringLiteral("ReturnSite")).trimmed() != m_siteBefore
-        && !m_booking->DisassociateFutureBookings(Text(row, QStringLiteral("RegistrationNo")).trimmed()))
-        return;
+    // The booking module releases the later bookings and moves the vehicle when it saves.
     SetModalResult(mrOk);
 }
 

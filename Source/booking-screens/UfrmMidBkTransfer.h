@@ -26,5 +26,4 @@ public:
 
 private:
     TCSBOOKING* m_booking;
-    QString m_siteBefore;
 };

@@ -2,6 +2,7 @@
 
 #include "Source/booking-screens/uBookingScreenControls.h"
 #include "Source/controls/uQuorvelButton.h"
+#include "ui/Dialogs.h"
 #include "ui/StdCtrls.h"
 
 #include <QGridLayout>
@@ -81,8 +82,14 @@ void TfrmPUReturnEdit::SetReturnDateTime(TDateTime AMoment)
 
 void TfrmPUReturnEdit::OK()
 {
-    m_pickup = ReadMoment(dtPickupDate, edtPickupTime);
-    m_return = ReadMoment(dtReturnDate, edtReturnTime);
+    const TDateTime pickup = ReadMoment(dtPickupDate, edtPickupTime);
+    const TDateTime back = ReadMoment(dtReturnDate, edtReturnTime);
+    if (back.Value() < pickup.Value()) {
+        MessageDlg(QStringLiteral("Return Date/Time cannot be before the Pickup Date/Time"), mtError, {mbOK});
+        return;
+    }
+    m_pickup = pickup;
+    m_return = back;
     SetModalResult(mrOk);
 }
 

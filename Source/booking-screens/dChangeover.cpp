@@ -338,6 +338,23 @@ void TdmChangeover::PerformChangeover(bool APlanned, TDateTime AMoment)
     undo.Dismiss();
 }
 
+void TdmChangeover::RemovePlannedRow(const QVariant& AReturnDate, const QVariant& AReturnTime, const QVariant& AReturnSite)
+{
+    TDataSet* row = m_newRow->GetDataset();
+    TDataSet* old = m_oldRow->GetDataset();
+    if (row->IsEmpty()) return;
+    row->Delete();
+    EditRow(old);
+    Put(old, "ReturnDate", AReturnDate);
+    Put(old, "ReturnTime", AReturnTime);
+    Put(old, "ReturnSite", AReturnSite);
+    PostRow(old);
+    TResolveArray array;
+    for (TDataSet* dataSet : {old, row}) QuorvelDataLayer()->AddChangedToResolveArray(dataSet, array, false);
+    if (!QuorvelDataLayer()->ResolveDatasetArray(array))
+        throw EChangeover(QStringLiteral("The planned changeover could not be removed"));
+}
+
 // ---------------------------------------------------------------- the engine's entry
 
 TChangeoverService* TChangeoverService::GetInstance()

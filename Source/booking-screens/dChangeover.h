@@ -57,6 +57,9 @@ public:
     // Refuses a moment not after the replaced row's pick-up, then PerformChangeover.
     void ChangeoverAt(bool APlanned, TDateTime AMoment);
     void PerformChangeover(bool APlanned, TDateTime AMoment);
+    // The stored planned row removed again and the replaced row's return as it was before the
+    // plan (its date, time and site at AReturnDate, AReturnTime, AReturnSite), in one save.
+    void RemovePlannedRow(const QVariant& AReturnDate, const QVariant& AReturnTime, const QVariant& AReturnSite);
     // The vehicle of a plate; "The vehicle %s cannot be found" when none.
     void LoadNewVehicle(const QString& ACurrentRegNo);
     bool IsNewVehicleLoaded();

@@ -165,7 +165,6 @@ void TfrmBookVehicleDetailsNew::Finish()
             TMWClientQuery* row = m_booking->qryBookVehicle();
             const QString registration = Text(row, QStringLiteral("RegistrationNo"));
             m_booking->CheckInChangedVehicle(m_bookVehicleId, registration);
-            m_booking->AddDataSync(QStringLiteral("BROKER_BOOK_VEHICLE_CHECK_IN"), m_bookVehicleId);
             m_booking->SaveBooking();
         }))
         SetModalResult(mrOk);

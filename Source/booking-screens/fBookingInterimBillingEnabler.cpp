@@ -193,6 +193,8 @@ void TfrmBookingInterimBillingEnabler::Convert()
         return;
     if (TBookingInterimBillingEnablerServiceHelper::GetInstance()->EnableInterimBilling(TBooking_ServiceHelper::QuotedList(bookings)))
         ShowMessage(QStringLiteral("Interim Billing Successfully Enabled"));
+    else
+        MessageDlg(QStringLiteral("Interim Billing could not be enabled for the selected bookings"), mtError, {mbOK});
 }
 
 void TfrmBookingInterimBillingEnabler::ViewBooking()

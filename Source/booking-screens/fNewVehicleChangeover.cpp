@@ -353,14 +353,22 @@ void TfrmNewVehicleChangeover::CreateMobileChangeover()
     ICheckOutMobileJobs* jobs = TUIManagerRegistry::Find<ICheckOutMobileJobs>();
     if (!jobs) throw EChangeover(QStringLiteral("There are no mobile jobs available"));
     const TDateTime due = ChosenMoment();
+    TDataSet* old = m_changeover->OldRow()->GetDataset();
+    const QVariant returnDate = old->FieldByName(QStringLiteral("ReturnDate"))->Value();
+    const QVariant returnTime = old->FieldByName(QStringLiteral("ReturnTime"))->Value();
+    const QVariant returnSite = old->FieldByName(QStringLiteral("ReturnSite"))->Value();
     m_changeover->ChangeoverAt(true, due);
-    // The planned row stays stored whether or not a job is made.
     ICheckOutMobileJobs::TJobRequest request;
     request.BookingNo = m_changeover->Booking()->GetBookingNo();
     request.SchemeKey = m_changeover->Booking()->GetFieldAsString(QStringLiteral("KTN_SCHEME_PKEY"));
     request.Stage = QStringLiteral("CHANGEOVER");
     request.Due = due;
-    if (jobs->CreateJob(request).Created) SetModalResult(TdmChangeover::ResultChangedOver);
+    if (jobs->CreateJob(request).Created) {
+        SetModalResult(TdmChangeover::ResultChangedOver);
+        return;
+    }
+    // No job carries the plan out: the planned row goes again.
+    m_changeover->RemovePlannedRow(returnDate, returnTime, returnSite);
 }
 
 void TfrmNewVehicleChangeover::ChangeoverAndPrintCheckSheet()

@@ -51,8 +51,11 @@ TfrmSplitBillingBookingConfiguration::TfrmSplitBillingBookingConfiguration(TCSBO
     m_booking->OpenAdditionalDriverList(false);
     TMWClientQuery* drivers = m_booking->qryAddDrvList();
     cmbThirdParty->addItem(QString(), QString());
+    // The booking's own client pays its own share: it is never offered as the third party.
+    const QString ownClient = m_booking->GetTrimmedClientNo();
     for (drivers->First(); !drivers->Eof(); drivers->Next())
-        cmbThirdParty->addItem((drivers->FieldByName(QStringLiteral("Name"))->AsString() + u' '
+        if (drivers->FieldByName(QStringLiteral("Client No"))->AsString().trimmed() != ownClient)
+            cmbThirdParty->addItem((drivers->FieldByName(QStringLiteral("Name"))->AsString() + u' '
                                 + drivers->FieldByName(QStringLiteral("Name2"))->AsString())
                                    .trimmed(),
                                drivers->FieldByName(QStringLiteral("Client No"))->AsString().trimmed());
@@ -89,6 +92,8 @@ TModalResult TfrmSplitBillingBookingConfiguration::Execute(TSplitBillingBookingC
 
 void TfrmSplitBillingBookingConfiguration::btnOKClick()
 {
+    if (!cmbThirdParty->currentData().toString().isEmpty() && cmbThirdParty->currentData().toString() == m_booking->GetTrimmedClientNo())
+        throw Exception(QStringLiteral("The booking's own client cannot be its 3rd Party"));
     // A booking the server had no row for: the row is opened empty so it can be appended.
     if (!m_configuration->IsActive()) {
         TQuorvelDataProvider* p = m_configuration->GetDataProvider();

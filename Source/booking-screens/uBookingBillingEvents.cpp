@@ -57,7 +57,8 @@ void TBookingBillingEvents::LoadBillingEvents()
             ds->SetRecNo(record);
             m_hasEvents = true;
             const int type = events->GetInvoiceType();
-            const double sign = NegateCredits && IsCreditType(type) ? -1.0 : 1.0;
+            // Credit notes' totals show below zero, on both layouts.
+            const double sign = IsCreditType(type) ? -1.0 : 1.0;
             auto* node = new QTreeWidgetItem(m_tree);
             node->setText(colEventID, events->GetPkey());
             node->setText(colNo, QString::number(number--));
@@ -94,6 +95,12 @@ bool TBookingBillingEvents::LinkInvoiceToEvent(const QString& AEventID, const QS
     event->LoadScheduledEventByScheduledEventID(AEventID);
     if (!event->IsActive() || event->IsEmpty()) {
         MessageDlg(QStringLiteral("The billing event of this invoice could not be found; the invoice is not linked to it."), mtWarning,
+                   {mbOK});
+        return false;
+    }
+    const QString linked = event->GetRelatedItemID().trimmed();
+    if (!linked.isEmpty() && linked != AInvoiceID) {
+        MessageDlg(QStringLiteral("This billing event is already linked to invoice %1; the invoice is not linked to it.").arg(linked), mtWarning,
                    {mbOK});
         return false;
     }

@@ -28,8 +28,6 @@ public:
     // Sets the scheduled event's invoice; false (and a message) when the event is not found.
     static bool LinkInvoiceToEvent(const QString& AEventID, const QString& AInvoiceID);
 
-    // Credit notes' totals shown below zero; the classic layout shows them as stored.
-    bool NegateCredits = true;
     // The window's validate-and-save; the booking's own save unless replaced.
     std::function<bool()> SaveBooking;
     // A new sales invoice (type 3) for the booking's client in the invoice editor: its id, empty

@@ -256,15 +256,24 @@ void TBookingDatesRegion::ChargeDateLeft(bool AChargeTo)
     const QString text = edit->text().trimmed();
     const TDateTime day(text.isEmpty() ? WholeDay(Now()) : WholeDay(edit->Value()));
     TDataSet* booking = m_booking->qryBooking();
+    TField* bookingDate = booking->FieldByName(AChargeTo ? QStringLiteral("Required CI Date") : QStringLiteral("Required CO Date"));
+    // A refused date is written nowhere: the field shows the stored date again, which the
+    // edit's own write on leaving then keeps.
+    try {
+        CheckChargeDates();
+    } catch (...) {
+        edit->setText(m_onEntry.contains(edit) ? m_onEntry.value(edit)
+                                               : (bookingDate->IsNull() ? QString() : DateToStr(bookingDate->AsDateTime())));
+        throw;
+    }
     EditRow(booking);
-    booking->FieldByName(AChargeTo ? QStringLiteral("Required CI Date") : QStringLiteral("Required CO Date"))->SetAsDateTime(day);
+    bookingDate->SetAsDateTime(day);
     booking->Post();
     m_booking->GotoFirstBookVehicle();
     TDataSet* vehicle = m_booking->qryBookVehicle();
     EditRow(vehicle);
     vehicle->FieldByName(AChargeTo ? QStringLiteral("ReturnDate") : QStringLiteral("PUDate"))->SetAsDateTime(day);
     vehicle->Post();
-    CheckChargeDates();
     if (!text.isEmpty() && text == m_onEntry.value(edit))
         return;
     m_onEntry[edit] = text;
@@ -336,6 +345,12 @@ void TBookingDatesRegion::DaysTyped(const QString& AText)
                                                  : ChargeToFromDaysText(AText, from, to);
     if (!named)
         return;
+    if (to.Value() < WholeDay(from)) {
+        // A count that ends before the charge-from is refused; the field shows the days again.
+        m_window->edNoOfDays->setText(m_onEntry.contains(m_window->edNoOfDays) ? m_onEntry.value(m_window->edNoOfDays)
+                                                                              : QString::number(Integer(booking, QStringLiteral("NO_OF_DAYS"))));
+        throw EQVException(QStringLiteral("Charge To Date/Time cannot be before the Charge From Date/Time"));
+    }
     EditRow(booking);
     booking->FieldByName(QStringLiteral("Required CI Date"))->SetAsDateTime(to);
     booking->Post();

@@ -1,6 +1,7 @@
 #include "Source/booking-screens/uCheckInItem.h"
 
 #include "Common/quorvel.common.logging.h"
+#include "Common/uQVExceptions.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Source/attributes/uAttributeDefinition.h"
 #include "Source/attributes/uAttributeManager.h"
@@ -49,6 +50,16 @@ TCheckInItem::TCheckInItem(TCSBOOKING* ABooking, const QString& ARegistrationNo)
 TCheckInItem::~TCheckInItem() = default;
 
 int TCheckInItem::MileageUnit() { return ReadIntSetting("MEASUREMENT_MILEAGE_UNIT", 0); }
+
+int TCheckInItem::KnownMileageUnit()
+{
+    const int unit = MileageUnit();
+    if (unit != 0 && unit != 1)
+        throw EQVException(QStringLiteral("The setting MEASUREMENT_MILEAGE_UNIT holds %1: the odometer can be recorded only in miles (0) "
+                                          "or kilometres (1). Correct the setting to check this vehicle in.")
+                               .arg(unit));
+    return unit;
+}
 
 QString TCheckInItem::AttributeFieldName(const QString& ADefinitionKey)
 {
@@ -199,6 +210,8 @@ void TCheckInItem::OpenDataSetAndCreateRecords(bool APreRentalOnly)
 
 void TCheckInItem::PopulateData(TDataSet* ABookVehicle, bool APreRentalOnly)
 {
+    // The check-in is refused before its window opens.
+    KnownMileageUnit();
     TLogger* log = TQuorvelLogger::GetLogger();
     const QString stage = QStringLiteral("TCheckInItem.PopulateData");
     log->StartTimer(stage);
@@ -342,7 +355,8 @@ void TCheckInItem::WriteBackValues()
     values->LoadByEntity(BKVeh(), EntityType);
     TDataSet* vals = values->GetDataset();
     TkbmMemTable* data = GetDataSet();
-    const int unit = MileageUnit();
+    // Another unit would leave the odometer unrecorded: nothing is written.
+    const int unit = KnownMileageUnit();
     TDisplayDataVehicleCheckList* fields = GetFieldList();
     for (data->First(); !data->Eof(); data->Next()) {
         const bool preRental = data->FieldByName(QStringLiteral("check_type"))->AsInteger() == ctPreRental;
@@ -358,7 +372,6 @@ void TCheckInItem::WriteBackValues()
                     // The reading is written in the unit it was typed in: kilometres are not
                     // rounded through miles and back.
                     if (unit == 1) v = data->FieldByName(QStringLiteral("kms"))->Value();
-                    else if (unit != 0) continue;
                 }
                 TQuorvelDataLayer::SetFieldValue(m_bookVehicle, target, v, true);
             } else if (field.FieldSourceType == fstAttribute) {

@@ -70,6 +70,8 @@ private:
     TAttributeValue* AttributeValues();
     QString BKVeh() const;
     static int MileageUnit();
+    // MileageUnit when it is miles (0) or kilometres (1); raises naming the setting otherwise.
+    static int KnownMileageUnit();
 
     TCSBOOKING* m_booking;
     QString m_registrationNo;

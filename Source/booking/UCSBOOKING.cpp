@@ -697,6 +697,9 @@ bool TCSBOOKING::SaveBooking()
     layer->AddChangedToResolveArray(m_insurance, changed, true);
     if (m_dataSync->Active() && !m_dataSync->IsEmpty())
         layer->AddChangedToResolveArray(m_dataSync, changed, true);
+    // Later bookings released from the vehicle by a transfer go in the same transaction.
+    if (m_futureBookings->Active() && TQuorvelDataLayer::IsDataModified(m_futureBookings))
+        layer->AddChangedToResolveArray(m_futureBookings, changed, true);
     SaveBillingSchedule(&changed);
 
     if (!changed.isEmpty()) {

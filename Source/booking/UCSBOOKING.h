@@ -27,6 +27,10 @@ class TQuorvelServiceHelper;
 class TRateInterpreter;
 class TdmVehicle;
 
+// The check-out put the booking ON HIRE and then its rental agreement failed to print: the hire
+// stands, and the agreement can be printed again.
+VCL_DECLARE_EXCEPTION(EAgreementNotPrinted, Exception)
+
 // One open booking: its rows in client datasets fed by the server's booking load, the
 // checks and the one transaction of its save, and the getters the booking commands share.
 // Whoever creates it frees it; nothing is shared with another module.
@@ -749,7 +753,9 @@ public:
     // maximum itself passes.
     void CheckMaximumLength(TDateTime AFrom, TDateTime ATo);
     // Releases the vehicle from its future bookings by DISASSOCIATE_BOOKINGS; always true.
-    bool DisassociateFutureBookings(const QString& ARegistrationNo);
+    // Without AStore the released rows wait for the next SaveBooking, which stores them with
+    // the booking.
+    bool DisassociateFutureBookings(const QString& ARegistrationNo, bool AStore = true);
 
     // --- check-out and going on hire (UCSBOOKINGCheckOut.cpp)
     // The check-out command: every refusal raises; a declined split-bill confirmation, a
@@ -759,7 +765,7 @@ public:
     void SetCheckingOutForMobileJob(bool AWantMobileRA);
     void SetCheckingOutForDelivery();
     void RevertToBooking();
-    // RevertToBooking of an ON HIRE booking; any failure is swallowed.
+    // RevertToBooking of an ON HIRE booking; a failure of its own is raised.
     void RevertOnHireToBooking();
     void CheckPickupSiteIsHere();
     void CheckClientInsuranceCover(int AMinimumLengthOfCOI, TDateTime AChargeFrom, TDateTime AChargeTo);

@@ -9,6 +9,8 @@
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicles/UdmVehicle.h"
 #include "Source/vehicles/uVehicleStats.h"
+
+#include <QScopeGuard>
 #include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
 
@@ -82,6 +84,9 @@ void TCSBOOKING::CheckInChangedVehicle(const QString& ABKVeh, const QString& ARe
     if (!TVehicleStatsManager::GetInstance()->CheckInVehicle(ARegistrationNo, ABKVeh, RowText(m_bookVehicle, QStringLiteral("ci_fuel_level")),
                                                              RowInt(m_bookVehicle, QStringLiteral("CI Mileage"))))
         return;
+    // A booking the broker network placed here hears of the check-in, in the save that follows it.
+    if (GetIsBrokerBooking() && GetSupplierId().trimmed().isEmpty())
+        AddDataSync(QStringLiteral("BROKER_BOOK_VEHICLE_CHECK_IN"), ABKVeh);
     SaveBooking();
     TBookingStatusUpdater::SetBookVehicleCheckedIn(ABKVeh);
     LocateBookVehicle(ABKVeh);
@@ -134,8 +139,23 @@ void TCSBOOKING::DoMidBkTransfer()
     if (after == before)
         return;
     const QString registration = RowText(m_bookVehicle, QStringLiteral("RegistrationNo")).trimmed();
+    // Release, move and save are one transaction: a failure leaves the booking, the vehicle and
+    // the later bookings as they were.
+    bool saved = false;
+    const auto undo = qScopeGuard([&] {
+        if (saved)
+            return;
+        m_futureBookings->Close();
+        m_vehicle->CloseVehicle();
+        EditDataset(m_bookVehicle);
+        m_bookVehicle->FieldByName(QStringLiteral("ReturnSite"))->SetAsString(before);
+        m_bookVehicle->Post();
+    });
+    DisassociateFutureBookings(registration, false);
     m_vehicle->MoveVehicleToSite(registration, after);
-    SaveBooking();
+    if (!SaveBooking())
+        throw EQVException(QStringLiteral("The transfer to %1 was not saved.").arg(after));
+    saved = true;
 }
 
 void TCSBOOKING::DoPreHireTransfer()

@@ -53,7 +53,7 @@ void TCSBOOKING::CheckMaximumLength(TDateTime AFrom, TDateTime ATo)
                                .arg(maximum));
 }
 
-bool TCSBOOKING::DisassociateFutureBookings(const QString& ARegistrationNo)
+bool TCSBOOKING::DisassociateFutureBookings(const QString& ARegistrationNo, bool AStore)
 {
     m_futureBookings->Close();
     m_futureBookings->ParamByName(QStringLiteral("iRegNo")).Value = ARegistrationNo;
@@ -77,6 +77,8 @@ bool TCSBOOKING::DisassociateFutureBookings(const QString& ARegistrationNo)
         m_futureBookings->FieldByName(QStringLiteral("RegistrationNo"))->Clear();
         m_futureBookings->Post();
     }
+    if (!AStore)
+        return true;
     TResolveArray resolve;
     QuorvelDataLayer()->AddToResolveArray(m_futureBookings, resolve);
     QuorvelDataLayer()->ResolveDatasetArray(resolve);
@@ -641,7 +643,15 @@ void TCSBOOKING::CheckOutChain()
     switch (Neighbour<IBookingScreens>()->ShowCheckOut(this, printAgreement)) {
     case IBookingScreens::CheckOutPrintAndOnHire:
         SetOnHire();
-        PrintRentalAgreement();
+        // The hire has begun: a print that fails leaves it ON HIRE, to be printed again.
+        try {
+            PrintRentalAgreement();
+        } catch (const std::exception& e) {
+            const auto* known = dynamic_cast<const Exception*>(&e);
+            throw EAgreementNotPrinted(QStringLiteral("The booking is ON HIRE, but its rental agreement was not printed: %1\r\n"
+                                                      "Print the agreement again from the booking.")
+                                           .arg(known ? known->Message() : QString::fromUtf8(e.what())));
+        }
         break;
     case IBookingScreens::CheckOutMobileJob:
         MessageDlg(QStringLiteral("Quorvel Mobile will perform the Handover and put the booking ON HIRE."), mtWarning, {mbOK});
@@ -733,12 +743,8 @@ void TCSBOOKING::RevertToBooking()
 
 void TCSBOOKING::RevertOnHireToBooking()
 {
-    try {
-        if (GetStatus() == QLatin1String("ON HIRE"))
-            RevertToBooking();
-    } catch (const std::exception&) {
-        // The new booking window carries on with the booking as it stands.
-    }
+    if (GetStatus() == QLatin1String("ON HIRE"))
+        RevertToBooking();
 }
 
 // ---------------------------------------------------------------- the mobile service's status

@@ -124,8 +124,11 @@ void TCSBOOKING::PrintRentalAgreement()
     request.BKVeh = FieldText(m_bookVehicle, QStringLiteral("BKVeh"));
     request.PrintCharges = GetPrintCharges();
     request.Flag = 1;
-    if (printer->PrintBookingDocuments(this, request))
+    // The flag is stored with the print, not left for a later save.
+    if (printer->PrintBookingDocuments(this, request) && m_booking->FieldByName(QStringLiteral("RA_PRINTED"))->AsInteger() == 0) {
         SetRAPrinted(true);
+        SaveBooking();
+    }
 }
 
 void TCSBOOKING::SetRAPrinted(bool APrinted)

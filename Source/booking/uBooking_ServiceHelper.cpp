@@ -18,9 +18,9 @@ TBooking_ServiceHelper* BookingServiceHelper() { return TBooking_ServiceHelper::
 
 QString TBooking_ServiceHelper::QuotedList(const QStringList& AValues)
 {
-    QStringList quoted;
-    for (const QString& v : AValues) quoted << TQuorvelDataLayer::SQLQuotedValue(v);
-    return quoted.join(QStringLiteral(", "));
+    QString quoted;
+    for (const QString& v : AValues) TQuorvelDataLayer::AppendQuotedValue(quoted, v);
+    return quoted;
 }
 
 QString TBooking_ServiceHelper::GetNextRANumber(const QString& ASite)

@@ -33,7 +33,7 @@
 namespace {
 
 // The pound sign of the footer sums, as the single-byte code page writes it.
-const QString SumFormat = QString(QChar(0xA3)) + QStringLiteral(" #.##");
+const QString SumFormat = QString(QChar(0xA3)) + QStringLiteral(" 0.00");
 
 void ShowTypeName(TGridColumn*, int, QString& AText)
 {

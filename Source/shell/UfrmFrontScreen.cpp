@@ -484,7 +484,7 @@ void TfrmFrontScreen::CreateMenus()
     add(help, "acHelp_About");
 
     // Hidden as designed.
-    for (const char* name : {"acExtensions", "acViewSalesEnquiries", "acManagement_RunStandardReports",
+    for (const char* name : {"acViewSalesEnquiries", "acManagement_RunStandardReports",
                              "acKTN_AutoSchemeSetup", "acNewAllocChart",
                              "acFinalBookingsInvoices"})
         Action(QString::fromLatin1(name))->setVisible(false);

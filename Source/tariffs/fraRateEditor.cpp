@@ -216,6 +216,13 @@ void TframeRateEditor::UpdateCharge()
         MessageDlg(QStringLiteral("Tariff item value required."), mtError, {mbOK});
         return;
     }
+    // A sign or a point alone is no number: no rate is built from it.
+    bool number = false;
+    value.toDouble(&number);
+    if (!number) {
+        MessageDlg(QStringLiteral("Tariff item value must be a number."), mtError, {mbOK});
+        return;
+    }
     if (value == u"0") return;
     ApplyCharge();
 }

@@ -10,8 +10,10 @@
 
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
 #include <QMutex>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -152,6 +154,19 @@ TGridColumn* TQuorvelUIHelper::GetColumnForField(TDataGrid* view, const QString&
     return view ? view->ColumnByName(ColumnNameForField(fieldName)) : nullptr;
 }
 
+QString TQuorvelUIHelper::ExportFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    folder = QDir(folder).filePath(QStringLiteral("Quorvel Exports"));
+    if (!QDir().mkpath(folder))
+        throw EQuorvelUIHelper(QStringLiteral("The export folder %1 could not be made").arg(folder));
+    return QDir::fromNativeSeparators(folder) + u'/';
+}
+
 QString TQuorvelUIHelper::ExportGrid(TDataGrid* grid, const QString& filePrefix, const QString& extension,
                                      const std::function<void(const QString&)>& write, bool openAfterwards)
 {
@@ -159,7 +174,7 @@ QString TQuorvelUIHelper::ExportGrid(TDataGrid* grid, const QString& filePrefix,
         throw EQuorvelUIHelper(QStringLiteral("There is no grid to export"));
     if (grid->VisibleColumns().isEmpty())
         throw EQuorvelUIHelper(QStringLiteral("The grid has no columns to export"));
-    const QString fileName = GetApplicationPath() + filePrefix + QLatin1Char('_')
+    const QString fileName = ExportFolder() + filePrefix + QLatin1Char('_')
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) + extension;
     write(fileName);
     if (openAfterwards) {

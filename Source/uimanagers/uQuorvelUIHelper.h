@@ -32,9 +32,12 @@ public:
     static int GetColumnIndex(TDataGrid* view, const QString& columnName);   // -1 when none
     static TGridColumn* GetColumnForField(TDataGrid* view, const QString& fieldName);
 
-    // Writes the grid as a spreadsheet into the program folder as
+    // Writes the grid as a spreadsheet into ExportFolder() as
     // <prefix>_<YYYYMMDD_HHMMSS>.xlsx (grouped rows expanded; allRows ignores the filter
     // row), then opens the file or says "Exported to <path>". The path is returned.
+    // The user's own folder that exports are written into (created when missing), with a
+    // trailing "/": the program folder may not be writable.
+    static QString ExportFolder();
     static QString ExportGridToExcel(TDataGrid* grid, const QString& filePrefix, bool allRows, bool openAfterwards);
     // The same as comma-separated text: <prefix>_<YYYYMMDD_HHMMSS>.csv.
     static QString ExportGridToCsv(TDataGrid* grid, const QString& filePrefix, bool allRows, bool openAfterwards);

@@ -20,7 +20,12 @@ TEST(CardChecksTest, MaskingKeepsFirstAndLastFourDigits)
         {"4111xxxxxxxx1111", "4111xxxxxxxx1111"},   // already masked
         {"12-34", ""},                              // four digits in five characters
         {"123456789", "1234x6789"},
-        {"12345678", "12345678"},
+        // Five to eight digits: too few to show both ends, only the last four show.
+        {"12345", "x2345"},
+        {"123-456", "xx3456"},
+        {"1234567", "xxx4567"},
+        {"12345678", "xxxx5678"},
+        {"x2345", "x2345"},                         // masked once, not again
         {"", ""},
     };
     for (const auto& c : cases) {

@@ -215,6 +215,20 @@ TEST_F(InvoiceScreensTest, ManualInvoiceNumberIsUpperCaseSevenCharactersAndNever
     dialog.btnOKClick();
     EXPECT_EQ(dialogs.Shown.value(0), QStringLiteral("Invoice number cannot be blank."));
     EXPECT_EQ(dialog.ModalResult(), mrNone) << "the dialog stays open";
+    dialog.edtInvoiceNumber->setText(QStringLiteral("   "));
+    dialog.btnOKClick();
+    EXPECT_EQ(dialogs.Shown.value(1), QStringLiteral("Invoice number cannot be blank.")) << "blanks are no number";
+    EXPECT_EQ(dialog.ModalResult(), mrNone);
+
+    dialogs.Presenter.OnForm = [](TForm& AForm) {
+        auto& manual = static_cast<TfrmManualInvoiceNumberDialog&>(AForm);
+        manual.edtInvoiceNumber->setText(QStringLiteral(" M8 "));
+        manual.btnOKClick();
+        return manual.ModalResult();
+    };
+    QString typed;
+    EXPECT_EQ(ShowManualInvoiceNumberDialog(typed), mrOk);
+    EXPECT_EQ(typed, QStringLiteral("M8")) << "kept trimmed";
 
     dialogs.Presenter.OnForm = [](TForm& AForm) {
         static_cast<TfrmManualInvoiceNumberDialog&>(AForm).edtInvoiceNumber->setText(QStringLiteral("M77"));
@@ -379,6 +393,50 @@ TEST_P(InvoiceScreensBackendTest, ASalesInvoiceOfABookingShowsTheBookingsPayment
     TdmInvoice fresh(3);
     fresh.CreateNewInvoice(QStringLiteral("BK9"), QStringLiteral("#C1002"), QString(), false, QString(), QString(), QString());
     EXPECT_EQ(fresh.Invoice()->GetTotalPayment(), Currency(72)) << "a new invoice shows them before its payments window is opened";
+}
+
+// A changed header drops the archived original and copy only once it is saved, and never
+// those of a printed or posted invoice, which keep what was issued.
+TEST_F(InvoiceScreensTest, ASavedHeaderChangeDropsTheArchivedReportsOfAnUnissuedInvoiceOnly)
+{
+    Header(QStringLiteral("#AR1"), 3);
+    Header(QStringLiteral("#ARP"), 3);
+    Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"Printed\" = 'P' WHERE INVOICE_ID = '#ARP'"));
+    Header(QStringLiteral("#ARX"), 3);
+    Sql(QStringLiteral("UPDATE \"Invoice Header\" SET \"Invs Posted\" = -1 WHERE INVOICE_ID = '#ARX'"));
+    for (const char* id : {"#AR1", "#ARP", "#ARX"})
+        Sql(QStringLiteral("INSERT INTO REPORT_ARCHIVE (REPORT_ARCHIVE_ID, RELATED_ITEM_ID, REPORT_TYPE) VALUES "
+                           "('o%1', '%1', 'invoice\\original.fr3'), ('c%1', '%1', 'invoice\\copy.fr3')")
+                .arg(QLatin1String(id)));
+    auto archived = [&](const char* AId) {
+        return Sql(QStringLiteral("SELECT count(*) FROM REPORT_ARCHIVE WHERE RELATED_ITEM_ID = '%1'").arg(QLatin1String(AId)));
+    };
+    auto change = [](TdmInvoice& ADm, const QString& AOrderNumber) {
+        ADm.Invoice()->Edit();
+        ADm.Invoice()->SetOrderNumber(AOrderNumber);
+    };
+    {
+        TdmInvoice dm(3);
+        dm.LoadInvoice(QStringLiteral("#AR1"));
+        change(dm, QString(51, u'9'));
+        EXPECT_ANY_THROW(dm.SaveInvoice()) << "an order number longer than its column";
+        EXPECT_EQ(archived("#AR1"), QStringLiteral("2")) << "a refused save keeps them";
+    }
+    const struct
+    {
+        const char* Id;
+        const char* Left;
+    } cases[] = {{"#AR1", "0"}, {"#ARP", "2"}, {"#ARX", "2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Id);
+        TdmInvoice dm(3);
+        dm.LoadInvoice(QString::fromLatin1(c.Id));
+        change(dm, QStringLiteral("PO-1"));
+        dm.SaveInvoice();
+        EXPECT_EQ(Sql(QStringLiteral("SELECT ORDER_NUMBER FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(QLatin1String(c.Id))),
+                  QStringLiteral("PO-1"));
+        EXPECT_EQ(archived(c.Id), QLatin1String(c.Left));
+    }
 }
 
 TEST_F(InvoiceScreensTest, AFailedInsuranceChargeReadIsReportedNotTakenAsNothing)
@@ -848,6 +906,19 @@ TEST_F(InvoiceScreensTest, TheTemplateWindowRefusesIncompleteRowsAndSavesInOneGo
     EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM INVOICE_TEMPLATE_DETAIL d JOIN invoice_template t ON t.INVOICE_TEMPLATE_PKEY = "
                                  "d.INVOICE_TEMPLATE_PKEY WHERE t.INVOICE_TEMPLATE_NAME = 'Tyres'")),
               QStringLiteral("1"));
+
+    // A deleted template takes its items with it in the same save; the other templates keep theirs.
+    const QString others = Sql(QStringLiteral("SELECT count(*) FROM INVOICE_TEMPLATE_DETAIL d JOIN invoice_template t ON "
+                                              "t.INVOICE_TEMPLATE_PKEY = d.INVOICE_TEMPLATE_PKEY WHERE t.INVOICE_TEMPLATE_NAME <> 'Tyres'"));
+    ASSERT_TRUE(templates->Locate(QStringLiteral("INVOICE_TEMPLATE_NAME"), QStringLiteral("Tyres"), {}));
+    const QString tyres = templates->FieldByName(QStringLiteral("INVOICE_TEMPLATE_PKEY"))->AsString();
+    frame->DeleteTemplate();
+    frame->Save();
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM invoice_template WHERE INVOICE_TEMPLATE_PKEY = '%1'").arg(tyres)), QStringLiteral("0"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM INVOICE_TEMPLATE_DETAIL WHERE INVOICE_TEMPLATE_PKEY = '%1'").arg(tyres)), QStringLiteral("0"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM INVOICE_TEMPLATE_DETAIL d JOIN invoice_template t ON "
+                                 "t.INVOICE_TEMPLATE_PKEY = d.INVOICE_TEMPLATE_PKEY WHERE t.INVOICE_TEMPLATE_NAME <> 'Tyres'")),
+              others);
 
     // Closing with unsaved changes and answering No discards them.
     frame->NewTemplate();

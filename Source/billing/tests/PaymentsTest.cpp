@@ -24,6 +24,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -290,7 +291,8 @@ TEST_P(PaymentsTest, ACardIsStoredEncipheredAndReadBackUnderTheKey)
     const QString stored = Sql(QStringLiteral("SELECT CARD_NUMBER FROM CREDIT_CARD WHERE CREDIT_CARD_ID = '%1'").arg(id));
     EXPECT_FALSE(stored.isEmpty());
     EXPECT_FALSE(stored.contains(QStringLiteral("4111")));
-    EXPECT_FALSE(Sql(QStringLiteral("SELECT security_code FROM CREDIT_CARD WHERE CREDIT_CARD_ID = '%1'").arg(id)).contains(QStringLiteral("123")));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT coalesce(security_code, '') FROM CREDIT_CARD WHERE CREDIT_CARD_ID = '%1'").arg(id)), QString())
+        << "the security code is never kept";
 
     std::unique_ptr<TCreditCard> loaded = TCreditCardManager::GetInstance()->NewCreditCard();
     loaded->Load(id);
@@ -522,6 +524,7 @@ TEST_P(PaymentsWindowTest, ANewCardIsCheckedStoredEncipheredAndPaidWithMasked)
         card->fraExpiryDate->cbYear->setCurrentText(QStringLiteral("2030"));
         card->btnOK->click();
         card->edNameOnCard->setText(QStringLiteral("J SMITH"));
+        card->mmNotes->setPlainText(QStringLiteral("737"));
         card->btnOK->click();
         return mrNone;
     };
@@ -534,9 +537,10 @@ TEST_P(PaymentsWindowTest, ANewCardIsCheckedStoredEncipheredAndPaidWithMasked)
     EXPECT_EQ(m->GetMissingPaymentFields(), QString());
     m->PostPayment();
     m->ApplyUpdates();
-    const TResultSet card = RunOnServer(m_app->Server(), QStringLiteral("SELECT CARD_NUMBER, EXPIRY_DATE, NAME_ON_CARD, CARD_TYPE, encrypted "
-                                                                        "FROM CREDIT_CARD WHERE CREDIT_CARD_ID = '%1'").arg(id));
+    const TResultSet card = RunOnServer(m_app->Server(), QStringLiteral("SELECT CARD_NUMBER, EXPIRY_DATE, NAME_ON_CARD, CARD_TYPE, encrypted, "
+                                                                        "coalesce(security_code, '') FROM CREDIT_CARD WHERE CREDIT_CARD_ID = '%1'").arg(id));
     ASSERT_EQ(card.Rows.size(), 1);
+    EXPECT_EQ(card.Rows[0][5].toString(), QString()) << "the security code is never kept";
     EXPECT_FALSE(card.Rows[0][0].toString().contains(QStringLiteral("4111")));
     EXPECT_EQ(card.Rows[0][1].toString(), QStringLiteral("12/2030"));
     EXPECT_EQ(card.Rows[0][2].toString(), QStringLiteral("J SMITH"));

@@ -470,7 +470,7 @@ TEST_F(BookListTest, SelectionRulesOfTheListWindow)
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Please ensure that the status of all the selected bookings is FINALISED"));
     }
-    EXPECT_EQ(window.SelectedValues(QStringLiteral("BookingNo")), QStringLiteral("'DL2006', 'DL2001'"));
+    EXPECT_EQ(window.SelectedValues(QStringLiteral("BookingNo")), QStringLiteral("'DL2006','DL2001'"));
 
     // Search then Cancel keeps the list and its message.
     m_presenter.OnForm = [](TForm&) { return mrCancel; };

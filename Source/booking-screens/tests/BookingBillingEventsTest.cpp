@@ -53,7 +53,7 @@ TEST_F(BookingBillingEventsTest, TheTreeListsEventsNewestFirstWithCreditsNegated
     EXPECT_EQ(view.text(), QStringLiteral("&View Invoice"));
 }
 
-TEST_F(BookingBillingEventsTest, TheClassicWindowShowsCreditsAsStored)
+TEST_F(BookingBillingEventsTest, TheClassicWindowShowsCreditsNegatedAsTheNewOne)
 {
     auto booking = Booking();
     TfrmBooking window(booking.get());
@@ -61,7 +61,7 @@ TEST_F(BookingBillingEventsTest, TheClassicWindowShowsCreditsAsStored)
     window.pgeMisc->SetActivePage(window.tsBilling);
     ASSERT_EQ(window.tvBillingEvents->topLevelItemCount(), 3);
     const QTreeWidgetItem* credit = window.tvBillingEvents->topLevelItem(1);
-    EXPECT_EQ(credit->text(TBookingBillingEvents::colNet) + u'|' + credit->text(TBookingBillingEvents::colGross), QStringLiteral("20.00|24.00"));
+    EXPECT_EQ(credit->text(TBookingBillingEvents::colNet) + u'|' + credit->text(TBookingBillingEvents::colGross), QStringLiteral("-20.00|-24.00"));
 }
 
 TEST_F(BookingBillingEventsTest, CreatingAnInvoiceForAnUnacceptedEventLinksIt)
@@ -82,6 +82,11 @@ TEST_F(BookingBillingEventsTest, CreatingAnInvoiceForAnUnacceptedEventLinksIt)
     EXPECT_EQ(created, QList<int>{3}) << "No to choosing makes a sales invoice";
     EXPECT_EQ(Value(QStringLiteral("select RELATED_ITEM_ID || '|' || RELATED_ITEM_TYPE from scheduled_event where SCHEDULED_EVENT_ID = 'E3'")),
               QStringLiteral("#NEW|INVOICE"));
+
+    // An event already linked keeps its invoice.
+    EXPECT_FALSE(TBookingBillingEvents::LinkInvoiceToEvent(QStringLiteral("E3"), QStringLiteral("#OTHER")));
+    EXPECT_EQ(LastMessage(), QStringLiteral("This billing event is already linked to invoice #NEW; the invoice is not linked to it."));
+    EXPECT_EQ(Value(QStringLiteral("select RELATED_ITEM_ID from scheduled_event where SCHEDULED_EVENT_ID = 'E3'")), QStringLiteral("#NEW"));
 
     EXPECT_FALSE(TBookingBillingEvents::LinkInvoiceToEvent(QStringLiteral("no such event"), QStringLiteral("#NEW")));
     EXPECT_EQ(LastMessage(), QStringLiteral("The billing event of this invoice could not be found; the invoice is not linked to it."));

@@ -11,6 +11,7 @@
 #include "middleware/mwClientQuery.h"
 #include "ui/DBCtrls.h"
 #include "ui/DBDateTimeEdit.h"
+#include "vcl/DateTimeFormat.h"
 #include "Source/vehicles/UdmVehicle.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+
+#include <cmath>
 
 namespace {
 
@@ -110,6 +113,40 @@ TEST_F(BookingDatesRegionTest, ChargeToBeforeChargeFromIsRefusedOnTheChargeTo)
     window.dedReturn->setText(window.dedPickUp->text());
     EXPECT_EQ(Refusal([&] { window.DatesRegion()->VehicleTimeLeft(true); }),
               QStringLiteral("Return Date/Time cannot be before the Pickup Date/Time"));
+}
+
+// A refused charge date is written neither in the booking nor in its vehicle row, the field
+// shows the stored date again, and the next save stores none of it.
+TEST_F(BookingDatesRegionTest, ARefusedChargeDateLeavesTheBookingAndItsVehicleAsTheyWere)
+{
+    auto dm = Loaded();
+    TfrmBookingNew window(dm.get(), false);
+    window.show();
+    TDataSet* booking = dm->qryBooking();
+    TDataSet* vehicle = dm->qryBookVehicle();
+    const double from = booking->FieldByName(QStringLiteral("Required CO Date"))->AsFloat();
+    const double to = booking->FieldByName(QStringLiteral("Required CI Date"))->AsFloat();
+    const double returnDate = vehicle->FieldByName(QStringLiteral("ReturnDate"))->AsFloat();
+    const QString shown = window.dedChargeTo->text();
+    Enter(window.dedChargeTo);
+    window.dedChargeTo->setText(DateToStr(TDateTime(std::floor(from) - 1)));
+    EXPECT_EQ(Refusal([&] { window.DatesRegion()->ChargeDateLeft(true); }),
+              QStringLiteral("Charge To Date/Time cannot be before the Charge From Date/Time"));
+    EXPECT_EQ(booking->FieldByName(QStringLiteral("Required CI Date"))->AsFloat(), to);
+    EXPECT_EQ(vehicle->FieldByName(QStringLiteral("ReturnDate"))->AsFloat(), returnDate);
+    EXPECT_EQ(window.dedChargeTo->text(), shown);
+    ASSERT_TRUE(dm->SaveBooking());
+    auto stored = Loaded();
+    EXPECT_EQ(stored->qryBooking()->FieldByName(QStringLiteral("Required CI Date"))->AsFloat(), to);
+    EXPECT_EQ(stored->qryBookVehicle()->FieldByName(QStringLiteral("ReturnDate"))->AsFloat(), returnDate);
+
+    // A charge-from moved after the charge-to is refused the same way.
+    Enter(window.dedChargeFrom);
+    const QString fromShown = window.dedChargeFrom->text();
+    window.dedChargeFrom->setText(DateToStr(TDateTime(std::floor(to) + 1)));
+    EXPECT_FALSE(Refusal([&] { window.DatesRegion()->ChargeDateLeft(false); }).isEmpty());
+    EXPECT_EQ(booking->FieldByName(QStringLiteral("Required CO Date"))->AsFloat(), from);
+    EXPECT_EQ(window.dedChargeFrom->text(), fromShown);
 }
 
 TEST_F(BookingDatesRegionTest, GraceMinutesStayWithinADay)

@@ -77,6 +77,42 @@ TEST_F(ChangeoverDetailsTest, AMileageBelowTheCheckOutIsRefusedAndNothingIsSaved
               QStringLiteral("RETURNED -"));
 }
 
+// The broker network hears of a changeover check-in only for a booking it placed here (a broker
+// booking id and no supplier): one data-sync row, written by the check-in both layouts run.
+TEST_F(ChangeoverDetailsTest, OnlyANetworkBrokerBookingTellsTheNetworkOfTheCheckIn)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Broker;
+        const char* Supplier;
+        const char* Rows;
+    } cases[] = {{"network broker booking", "'NB-1'", "NULL", "1"},
+                 {"placed with a supplier", "'NB-1'", "'SUP1'", "0"},
+                 {"own booking", "NULL", "NULL", "0"}};
+    m_presenter.OnMessage = [](const TMessageRequest&) { return mrYes; };
+    for (const auto& c : cases) {
+            SCOPED_TRACE(c.Name);
+            Exec(QStringLiteral("update \"Booking\" set BROKER_BOOKING_ID = %1, SUPPLIER_ID = %2 where \"Booking No\" = 'B1'")
+                     .arg(QString::fromLatin1(c.Broker), QString::fromLatin1(c.Supplier)));
+            Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'RETURNED', \"CI Mileage\" = NULL where \"BKVeh\" = 'V1'"));
+            Exec(QStringLiteral("delete from DATA_SYNC"));
+            auto booking = Loaded();
+            ASSERT_TRUE(booking->qryBookVehicle()->Locate(QStringLiteral("BKVeh"), QStringLiteral("V1")));
+            TDataSet* row = booking->qryBookVehicle();
+            row->Edit();
+            row->FieldByName(QStringLiteral("CI Mileage"))->SetAsInteger(620);
+            row->FieldByName(QStringLiteral("ci_fuel_level"))->SetAsString(QStringLiteral("8/8"));
+            row->Post();
+            booking->CheckInChangedVehicle(QStringLiteral("V1"), QStringLiteral("DM24 ABC"));
+            booking->SaveBooking();
+            EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), QStringLiteral("CHECKED IN"));
+            EXPECT_EQ(Value(QStringLiteral("select count(*) from DATA_SYNC where ENTITY_NAME = 'BROKER_BOOK_VEHICLE_CHECK_IN' and ENTITY_ID = 'V1'")),
+                      QString::fromLatin1(c.Rows));
+            EXPECT_EQ(Value(QStringLiteral("select count(*) from DATA_SYNC")), QString::fromLatin1(c.Rows));
+    }
+}
+
 TEST(ChangeoverDetailsRulesTest, TheNewLayoutFinishesAReturnedRowBeforeTheCurrentOneOrWhileANewRowWaits)
 {
     const struct
@@ -138,6 +174,8 @@ TEST_F(NewChangeoverDetailsTest, FinishChecksTheRowInAndTellsTheBrokerNetworkAMi
         {"below the check-out", 450, mrNone, "CHECK IN mileage cannot be less than 'Check Out' mileage.", "RETURNED -", "0"},
         {"checked in", 620, mrOk, "", "CHECKED IN 620", "1"},
     };
+    // A booking the broker network placed here.
+    Exec(QStringLiteral("update \"Booking\" set BROKER_BOOKING_ID = 'NB-1', SUPPLIER_ID = NULL where \"Booking No\" = 'B1'"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         m_presenter.Messages.clear();

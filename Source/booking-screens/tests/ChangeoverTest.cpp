@@ -270,7 +270,7 @@ TEST_F(ChangeoverTest, AMobileChangeoverIsPlannedFirstAndAPrintedOneRunsTheCheck
         const char* Rows;
     } cases[] = {
         {"a job made", false, true, TdmChangeover::ResultChangedOver, "-1:BOOKING,1:ON HIRE"},
-        {"no job made", false, false, mrNone, "-1:BOOKING,1:ON HIRE"},
+        {"no job made", false, false, mrNone, "1:ON HIRE"},
         {"printed", true, false, TdmChangeover::ResultCheckInPrevious, "1:RETURNED,2:ON HIRE"},
     };
     for (const auto& c : cases) {
@@ -299,6 +299,10 @@ TEST_F(ChangeoverTest, AMobileChangeoverIsPlannedFirstAndAPrintedOneRunsTheCheck
                                        "where \"BookingNo\" = 'B1' order by \"SeqNo\")")),
                   QString::fromLatin1(c.Rows));
         EXPECT_EQ(jobs.Requests, c.Print ? QStringList() : QStringList{QStringLiteral("B1 CHANGEOVER 86415120")});
+        if (!c.Print && !c.JobMade)
+            EXPECT_EQ(Value(QStringLiteral("select cast(\"ReturnDate\" as integer) || ' ' || \"ReturnTime\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
+                      QStringLiteral("60030 17:00"))
+                << "the replaced row's return as before the plan";
         EXPECT_EQ(reports.Runs, c.Print ? QStringList{QStringLiteral("CheckSheet RELATED_ITEM_ID=CO NEW BOOK_VEHICLE_ID=V1")} : QStringList());
     }
 }

@@ -1,6 +1,7 @@
 #include "BookingScreensFixture.h"
 
 #include "Common/qmConfigManager.h"
+#include "Common/uQVExceptions.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelConfigRepositoryNames.h"
 #include "Source/booking-screens/fraCheckIn.h"
@@ -88,7 +89,7 @@ TEST_F(CheckInItemTest, TheOdometerGoesBackInTheUnitItWasReadIn)
         int StoredCheckIn;
         int StoredPreRental;
         int Driven;
-    } cases[] = {{0, 12446, 12446, 12000, 446}, {1, 12346, 12346, 12000, 346}, {1, 12445, 12445, 12000, 445}, {2, 12400, 12346, 12000, 0}};
+    } cases[] = {{0, 12446, 12446, 12000, 446}, {1, 12346, 12346, 12000, 346}, {1, 12445, 12445, 12000, 445}};
     for (const auto& c : cases) {
         SetUnit(c.Unit);
         auto dm = Loaded();
@@ -100,6 +101,39 @@ TEST_F(CheckInItemTest, TheOdometerGoesBackInTheUnitItWasReadIn)
         EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("PR Current Mileage"))->AsInteger(), c.StoredPreRental) << c.Unit;
         EXPECT_EQ(item->GetMilesDriven(), c.Driven) << c.Unit << " " << c.TypedCheckIn;
     }
+}
+
+// A unit other than miles or kilometres refuses the write-back, naming the setting, and
+// nothing of the sheet is written.
+TEST_F(CheckInItemTest, AnUnknownMileageUnitRefusesTheCheckInAndWritesNothing)
+{
+    for (const int unit : {2, -1}) {
+        SetUnit(0);
+        auto dm = Loaded();
+        auto item = Item(dm.get());
+        Set(item.get(), 1, "miles", 12400);
+        SetUnit(unit);
+        // Opened under that unit, the sheet is refused before its window shows.
+        {
+            auto other = Loaded();
+            other->GotoFirstBookVehicle();
+            auto refused = TCheckInManager::GetInstance()->CreateCheckInItem(other.get(), QStringLiteral("DM24 ABC"));
+            refused->CreateFields(other->qryBookVehicle());
+            EXPECT_THROW(refused->PopulateData(other->qryBookVehicle(), false), EQVException) << unit;
+        }
+        Set(item.get(), 1, "fuel_level", QStringLiteral("1/4"));
+        QString refusal;
+        try {
+            item->SaveValues();
+        } catch (const Exception& e) {
+            refusal = e.Message();
+        }
+        EXPECT_TRUE(refusal.contains(QStringLiteral("MEASUREMENT_MILEAGE_UNIT"))) << unit << " " << refusal.toStdString();
+        dm->GotoFirstBookVehicle();
+        EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("CI Mileage"))->AsInteger(), 12346) << unit;
+        EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("ci_fuel_level"))->AsString(), QStringLiteral("3/4")) << unit;
+    }
+    SetUnit(0);
 }
 
 TEST_F(CheckInItemTest, MilesAndKilometresMoveTogetherAndTheDistanceIsNeverNegative)

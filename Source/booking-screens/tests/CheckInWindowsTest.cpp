@@ -556,6 +556,39 @@ TEST_F(ReturnDatesTest, TheChargeToButtonsNeverGoBeforeChargeFrom)
     }
 }
 
+// Cancel after "Set to Now", "Set to Return Date & Time" or a typed charge-to leaves the booking
+// as the dialog found it, and the next save stores none of it.
+TEST_F(ReturnDatesTest, ACancelledReturnDialogLeavesTheChargeToAsItWas)
+{
+    Status("ON HIRE");
+    const struct
+    {
+        const char* Name;
+        std::function<void(TfrmBookingCheckInDates&)> Edit;
+    } cases[] = {
+        {"set to now", [](TfrmBookingCheckInDates& D) { D.btnNow->click(); }},
+        {"set to return", [](TfrmBookingCheckInDates& D) { D.SetChargeToReturn(); }},
+        {"now, then reset and now again", [](TfrmBookingCheckInDates& D) { D.btnNow->click(); D.btnReset->click(); D.btnNow->click(); }},
+    };
+    const QString stored = QStringLiteral("select \"Required CI Date\" || ' ' || \"Required CI Time\" from \"Booking\" where \"Booking No\" = 'B1'");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString before = Value(stored);
+        auto dm = Loaded();
+        dm->Clock = [] { return TDateTime(60005.25); };
+        const double chargeTo = dm->GetChargeToDateTime().Value();
+        m_presenter.OnForm = [&](TForm& AForm) {
+            if (auto* dates = qobject_cast<TfrmBookingCheckInDates*>(&AForm))
+                c.Edit(*dates);
+            return mrCancel;
+        };
+        EXPECT_EQ(TfrmBookingCheckInDates(dm.get()).ShowDates(), mrCancel);
+        EXPECT_DOUBLE_EQ(dm->GetChargeToDateTime().Value(), chargeTo);
+        ASSERT_TRUE(dm->SaveBooking());
+        EXPECT_EQ(Value(stored), before);
+    }
+}
+
 TEST_F(ReturnDatesTest, TheEngineAsksForAnEarlyReturnThroughTheDialog)
 {
     Status("ON HIRE");

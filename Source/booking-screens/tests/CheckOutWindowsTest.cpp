@@ -276,6 +276,42 @@ TEST_F(CheckOutWindowsTest, ThePickupDialogBelongsToABookingAndResetsToThePickup
     EXPECT_NEAR(dm->GetPickupDateTime().Value(), opened, 1.0 / 86400);
 }
 
+// Cancel or the close box after "Set to Now", "Reset" or a typed time leaves the vehicle row as
+// the dialog found it, and the next save stores none of it.
+TEST_F(CheckOutWindowsTest, ACancelledPickupDialogLeavesTheVehicleRowAsItWas)
+{
+    const struct
+    {
+        const char* Name;
+        std::function<void(TfrmBookingCheckOutDates&)> Edit;
+        TModalResult Close;
+    } cases[] = {
+        {"set to now, cancelled", [](TfrmBookingCheckOutDates& F) { F.btnSetToNow->click(); }, mrCancel},
+        {"now and reset, closed", [](TfrmBookingCheckOutDates& F) { F.btnSetToNow->click(); F.btnReset->click(); }, mrNone},
+        {"typed time, cancelled", [](TfrmBookingCheckOutDates& F) { F.btnSetToNow->click(); F.dedNewTime->setText(QStringLiteral("11:11")); }, mrCancel},
+    };
+    const QString stored = QStringLiteral("select \"PUDate\" || ' ' || \"PUTime\" from \"BookVehicle\" where \"BookingNo\" = 'B1' and \"SeqNo\" = 1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString before = Value(stored);
+        auto dm = Module();
+        TDataSet* vehicle = dm->qryBookVehicle();
+        const QVariant date = vehicle->FieldByName(QStringLiteral("PUDate"))->Value();
+        const QVariant time = vehicle->FieldByName(QStringLiteral("PUTime"))->Value();
+        m_presenter.OnForm = [&](TForm& AForm) {
+            auto* form = qobject_cast<TfrmBookingCheckOutDates*>(&AForm);
+            if (form)
+                c.Edit(*form);
+            return c.Close == mrNone ? mrCancel : c.Close;
+        };
+        EXPECT_NE(TfrmBookingCheckOutDates(dm.get()).ShowDates(), mrOk);
+        EXPECT_EQ(vehicle->FieldByName(QStringLiteral("PUDate"))->Value(), date);
+        EXPECT_EQ(vehicle->FieldByName(QStringLiteral("PUTime"))->Value(), time);
+        ASSERT_TRUE(dm->SaveBooking());
+        EXPECT_EQ(Value(stored), before);
+    }
+}
+
 TEST_F(CheckOutWindowsTest, TheCheckingOutWindowOffersTheMobileJobOrTheManualWaysAndEveryActionAborts)
 {
     const struct
@@ -291,7 +327,7 @@ TEST_F(CheckOutWindowsTest, TheCheckingOutWindowOffersTheMobileJobOrTheManualWay
         form.Prepare();
         EXPECT_EQ(form.acViewMobileJob->isVisible(), c.ViewJob) << c.Jobs << c.Mobile;
         EXPECT_EQ(form.acBackToBooking->isEnabled(), !c.ViewJob);
-        EXPECT_EQ(form.acSetToOnHire->isEnabled(), !c.ViewJob);
+        EXPECT_EQ(form.acSetToOnHire->isEnabled(), !c.Jobs) << "a current job puts the booking on hire, the service on or off";
         EXPECT_EQ(form.mmMessage->toPlainText(),
                   c.ViewJob ? TfrmCheckOutValidation::MobileJobPendingText : TfrmCheckOutValidation::ManualText);
     }
@@ -317,6 +353,24 @@ TEST_F(CheckOutWindowsTest, TheCheckingOutWindowOffersTheMobileJobOrTheManualWay
         EXPECT_EQ(Status(), QString::fromLatin1(a.Status));
     }
     EXPECT_EQ(m_jobs.Lists, QStringList{QStringLiteral("B1")});
+    // Set to On Hire is refused while a job is current, with the mobile service off as well,
+    // even when reached past its disabled action.
+    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'CHECKING OUT'"));
+    Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'CHECKING OUT'"));
+    for (const bool mobile : {false, true}) {
+        auto off = Module(mobile);
+        m_mobile.CurrentJobs = true;
+        TfrmCheckOutValidation refused(off.get());
+        refused.Prepare();
+        refused.show();
+        EXPECT_FALSE(refused.acSetToOnHire->isEnabled());
+        refused.acSetToOnHire->setEnabled(true);
+        m_presenter.Messages.clear();
+        refused.acSetToOnHire->trigger();
+        EXPECT_NE(refused.ModalResult(), mrAbort);
+        EXPECT_EQ(Status(), QStringLiteral("CHECKING OUT")) << mobile;
+        EXPECT_EQ(m_presenter.Messages.size(), 1) << mobile;
+    }
     // Closed by its box, the window leaves no result, so the check-out runs its checks again.
     TfrmCheckOutValidation form(dm.get());
     form.Prepare();

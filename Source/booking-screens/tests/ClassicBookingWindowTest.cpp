@@ -200,6 +200,30 @@ TEST_F(ClassicBookingWindowTest, TypedWeeksSetTheChargeToDayAndWaitForRecalc)
     EXPECT_TRUE(window.edtBalance->isEnabled());
 }
 
+// A count of days that ends before the charge-from is refused, and the booking, the vehicle row
+// and the field are as before; the next save stores none of it.
+TEST_F(ClassicBookingWindowTest, DaysEndingBeforeTheChargeFromAreRefusedAndTheFieldRestored)
+{
+    auto dm = Loaded();
+    TfrmBooking window(dm.get());
+    window.show();
+    const QString chargeTo = Value(QStringLiteral("select \"Required CI Date\" from \"Booking\" where \"Booking No\" = 'B1'"));
+    const QString returnDate = Value(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BookingNo\" = 'B1' and \"SeqNo\" = 1"));
+    const double to = dm->qryBooking()->FieldByName(QStringLiteral("Required CI Date"))->AsFloat();
+    const QString days = window.edNoOfDays->text();
+    window.edNoOfDays->setFocus();
+    window.edNoOfDays->selectAll();
+    Messages.clear();
+    QTest::keyClicks(window.edNoOfDays, QStringLiteral("-2"));
+    EXPECT_EQ(Messages, QStringList{QStringLiteral("Charge To Date/Time cannot be before the Charge From Date/Time")});
+    EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Required CI Date"))->AsFloat(), to);
+    EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("ReturnDate"))->AsFloat(), to);
+    EXPECT_EQ(window.edNoOfDays->text(), days);
+    ASSERT_TRUE(dm->SaveBooking());
+    EXPECT_EQ(Value(QStringLiteral("select \"Required CI Date\" from \"Booking\" where \"Booking No\" = 'B1'")), chargeTo);
+    EXPECT_EQ(Value(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BookingNo\" = 'B1' and \"SeqNo\" = 1")), returnDate);
+}
+
 TEST_F(ClassicBookingWindowTest, TheClientRequirementsCloseAfterTheHireStartsExceptTheirOwnExceptions)
 {
     struct TCase

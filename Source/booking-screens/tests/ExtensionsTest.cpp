@@ -3,7 +3,9 @@
 #include "TestSecurityManager.h"
 #include "TestDatabases.h"
 
+#include "ClientCommon/UdmSecurity.h"
 #include "Common/qmSecurityManager.h"
+#include "Common/uQuorvelApplication.h"
 #include "Source/booking-screens/ExtendToForm.h"
 #include "Source/booking-screens/ExtensionDataMod.h"
 #include "Source/booking-screens/ExtensionForm.h"
@@ -201,6 +203,54 @@ TEST_F(ExtensionsTest, SaveStoresEachDecisionOnceInOneTransaction)
     EXPECT_EQ(Value(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BookingNo\" = 'DL2009'")), DateToStr(extendTo));
     EXPECT_EQ(Audits, (QStringList{QStringLiteral("frmExtensions.pbCommit|Extension|Customer phoned|DL2009|Booking/Extended"),
                                    QStringLiteral("frmExtensions.pbCommit|Extension|Collect tomorrow|DL2010|Booking/Returned")}));
+}
+
+// An extension whose vehicle is booked by another booking in the new period, or whose booking
+// changed since the list was read, is refused with its booking named and nothing is stored;
+// a saved decision names the signed-in user and site, not a placeholder.
+TEST_F(ExtensionsTest, AClashingOrStaleExtensionIsRefusedAndASavedOneNamesItsUserAndSite)
+{
+    Load();
+    const TDateTime extendTo = TDateTime(std::floor(Date().Value()) + 3);
+    const QString registration = Value(QStringLiteral("select \"RegistrationNo\" from \"BookVehicle\" where \"BookingNo\" = 'DL2009'"));
+    ASSERT_FALSE(registration.isEmpty());
+    Go("DL2009");
+    m_dm->MarkExtend(extendTo, QStringLiteral("Customer phoned"));
+    const QString before = Value(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BookingNo\" = 'DL2009'"));
+
+    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\") values ('CLASH1', 'BOOKING', '#C1001')"));
+    Exec(QStringLiteral("insert into \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"Status\", \"RegistrationNo\", \"PUDate\", \"PUTime\", "
+                        "\"ReturnDate\", \"ReturnTime\") values ('CLV1', 'CLASH1', 1, 'BOOKING', '%1', %2, '09:00', %3, '17:00')")
+             .arg(registration)
+             .arg(std::floor(extendTo.Value()) - 1)
+             .arg(std::floor(extendTo.Value()) + 5));
+    Messages.clear();
+    EXPECT_FALSE(m_dm->Commit());
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("DL2009")) && Messages[0].contains(QStringLiteral("CLASH1"))) << Messages[0].toStdString();
+    EXPECT_EQ(Count("\"BookingExtensions\""), QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("select \"ReturnDate\" from \"BookVehicle\" where \"BookingNo\" = 'DL2009'")), before);
+    Exec(QStringLiteral("delete from \"BookVehicle\" where \"BKVeh\" = 'CLV1'"));
+
+    // Changed by another user since the list was read.
+    Exec(QStringLiteral("update \"Booking\" set \"Required CI Date\" = \"Required CI Date\" + 1 where \"Booking No\" = 'DL2009'"));
+    Messages.clear();
+    EXPECT_FALSE(m_dm->Commit());
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("DL2009"))) << Messages[0].toStdString();
+    EXPECT_EQ(Count("\"BookingExtensions\""), QStringLiteral("0"));
+    Exec(QStringLiteral("update \"Booking\" set \"Required CI Date\" = \"Required CI Date\" - 1 where \"Booking No\" = 'DL2009'"));
+
+    Go("DL2010");
+    m_dm->MarkReturn(QStringLiteral("Collect tomorrow"));
+    EXPECT_TRUE(m_dm->Commit());
+    const QString site = QuorvelApplication()->GetCurrentSiteID();
+    EXPECT_NE(Value(QStringLiteral("select coalesce(UPDATEDSITEID, '') from \"Booking\" where \"Booking No\" = 'DL2009'")), QStringLiteral(".."));
+    EXPECT_EQ(Value(QStringLiteral("select UPDATEDSITEID from \"Booking\" where \"Booking No\" = 'DL2009'")), site);
+    EXPECT_EQ(Value(QStringLiteral("select UPDATEDSITEID from \"BookingExtensions\"")), site);
+    EXPECT_NE(Value(QStringLiteral("select coalesce(USERID, '') from BOOKINGNOTES")), QStringLiteral(".."));
+    const TIntf<IUser> user = GetSecurity() ? GetSecurity()->GetLoggedInUser() : TIntf<IUser>();
+    EXPECT_EQ(Value(QStringLiteral("select coalesce(USERID, '') from BOOKINGNOTES")), user ? user->GetId() : QString());
 }
 
 TEST_F(ExtensionsTest, ReloadAndCloseAskAboutUnsavedDecisions)

@@ -1,6 +1,8 @@
 #include "BookingModuleFixture.h"
 #include "TestSecurityManager.h"
 
+#include "AppServer/AppServer.h"
+#include "AppServer/ServiceRegistry.h"
 #include "Common/qmSecurityManager.h"
 #include "Source/booking-screens/fBookingInterimBillingEnabler.h"
 #include "Source/booking-screens/uBookingInterimBillingEnablerManager.h"
@@ -103,6 +105,26 @@ TEST_F(InterimBillingEnablerTest, TheOpenBookingsWithoutAScheduleAreListedAndCon
     window.Criteria()->SetItemValue(QStringLiteral("AccountNo"), QStringLiteral("#C1002"));
     window.Search();
     EXPECT_EQ(Listed(window), (QStringList{QStringLiteral("DL2003"), QStringLiteral("DL2009"), QStringLiteral("DL2010")}));
+}
+
+// The selection goes as the quoted comma text, '#1','#2'; a false answer says the enabling failed.
+TEST_F(InterimBillingEnablerTest, TheListIsSentQuotedAndARefusalIsShown)
+{
+    QVariantList sent;
+    m_app->Server().Services().Replace(QStringLiteral("BOOKING_INTERIM_BILLING_ENABLER_SERVICE"), QString(),
+                                       [&sent](TServiceContext&, const QVariantList& AArgs) {
+                                           sent = AArgs;
+                                           return QVariant(QVariantList{false});
+                                       }, TServiceRight::AnyUser());
+    TfrmBookingInterimBillingEnabler window;
+    window.Search();
+    window.grdBookings->SelectRecords({Row(window, QStringLiteral("DL2001")), Row(window, QStringLiteral("DL2002"))});
+    Messages.clear();
+    window.Convert();
+    QStringList list = sent.value(0).toString().split(u',');
+    list.sort();
+    EXPECT_EQ(list, (QStringList{QStringLiteral("'DL2001'"), QStringLiteral("'DL2002'")}));
+    EXPECT_EQ(Messages.value(1), QStringLiteral("Interim Billing could not be enabled for the selected bookings"));
 }
 
 TEST(InterimBillingEnablerText, LegacyPartBilledShowsYesOnlyForTrue)

@@ -39,4 +39,41 @@ TEST_F(PUReturnEditTest, TheDialogShowsBothMomentsAndHandsBackTheEditedOnesOnlyO
     }
 }
 
+// A return before the pick-up is refused and the dialog stays open; the caller's moments are
+// kept. The same moment for both passes.
+TEST_F(PUReturnEditTest, AReturnBeforeThePickupIsRefused)
+{
+    const struct
+    {
+        const char* Name;
+        double ReturnDay;
+        QTime ReturnTime;
+        bool Accepted;
+    } cases[] = {{"a day before", 45999, QTime(12, 0), false},
+                 {"a minute before", 46000, QTime(8, 59), false},
+                 {"the same minute", 46000, QTime(9, 0), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_presenter.Messages.clear();
+        m_presenter.OnForm = [&](TForm& AForm) {
+            auto& window = static_cast<TfrmPUReturnEdit&>(AForm);
+            window.dtReturnDate->SetDateValue(c.ReturnDay);
+            window.edtReturnTime->setTime(c.ReturnTime);
+            window.btnOK->click();
+            const TModalResult result = window.ModalResult();
+            if (result == mrNone)
+                window.btnCancel->click();
+            return window.ModalResult();
+        };
+        TDateTime pickup(46000.375), back(46004.5);
+        EXPECT_EQ(TPUReturnEditDialog::GetInstance()->EditPickupAndReturn(pickup, back), c.Accepted);
+        EXPECT_EQ(m_presenter.Messages.isEmpty(), c.Accepted);
+        if (!c.Accepted) {
+            EXPECT_EQ(m_presenter.Messages.last().Text, QStringLiteral("Return Date/Time cannot be before the Pickup Date/Time"));
+            EXPECT_DOUBLE_EQ(back.Value(), 46004.5);
+        }
+        EXPECT_DOUBLE_EQ(pickup.Value(), 46000.375);
+    }
+}
+
 } // namespace

@@ -87,4 +87,14 @@ TEST_F(SplitBillingDialogsTest, OpeningFollowsTheClientAndLocksOnceTheThirdParty
     EXPECT_FALSE(form.cmbThirdParty->isEnabled());
 }
 
+TEST_F(SplitBillingDialogsTest, TheBookingsOwnClientIsNotOfferedAsTheThirdParty)
+{
+    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('D2', 'B1', '#C1')"));
+    auto booking = Booking(QStringLiteral("ON HIRE"));
+    TfrmSplitBillingBookingConfiguration form(booking.get());
+    form.Prepare(booking->GetSplitBillingBookingConfiguration());
+    EXPECT_EQ(form.cmbThirdParty->findData(QStringLiteral("#C1")), -1);
+    EXPECT_NE(form.cmbThirdParty->findData(QStringLiteral("#C2")), -1);
+}
+
 }  // namespace

@@ -108,8 +108,11 @@ class TPrinter : public IdmReportRA
 public:
     std::function<QString()> ReadState;
     QStringList Printed;
+    QString Failure;   // raised instead of printing when set
     bool PrintBookingDocuments(TCSBOOKING*, const TPrintRequest& ARequest) override
     {
+        if (!Failure.isEmpty())
+            throw Exception(Failure);
         Printed << ARequest.BookingNo + u' ' + (ReadState ? ReadState() : QString());
         return true;
     }
@@ -523,6 +526,36 @@ TEST_F(BookingCheckOutTest, TheCheckOutWindowsAnswerDecidesWhereTheBookingGoes)
     dm->RevertOnHireToBooking();
     EXPECT_EQ(read("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'"), QStringLiteral("BOOKING"));
     EXPECT_EQ(read("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'"), QStringLiteral("AVAILABLE"));
+}
+
+// A print that fails after the booking went ON HIRE leaves it ON HIRE, with its vehicle, and
+// says the agreement was not printed; the next print stores RA_PRINTED by itself.
+TEST_F(BookingCheckOutTest, AFailedPrintAfterOnHireKeepsTheHireAndTheAgreementCanBePrintedAgain)
+{
+    const auto read = [this](const char* ASql) { return Value(QString::fromLatin1(ASql)); };
+    SetBool("BOOKING_DO_PRE_RENTAL_VEHICLE_CHECK", false);
+    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'BOOKING', \"Rental No\" = null, RA_PRINTED = 0"));
+    Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'BOOKING'"));
+    Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'READY' where \"Registration No\" = 'DM24 ABC'"));
+    auto dm = Module();
+    m_screens.CheckOutResult = IBookingScreens::CheckOutPrintAndOnHire;
+    m_printer.Failure = QStringLiteral("printer offline");
+    try {
+        dm->CheckOutBooking();
+        ADD_FAILURE() << "the failed print is reported";
+    } catch (const EAgreementNotPrinted& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("ON HIRE"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("printer offline"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(read("select \"Status\" from \"Booking\" where \"Booking No\" = 'B1'"), QStringLiteral("ON HIRE"));
+    EXPECT_EQ(read("select \"Status\" from \"Vehicle Stats\" where \"Registration No\" = 'DM24 ABC'"), QStringLiteral("ON HIRE"));
+    EXPECT_EQ(read("select RA_PRINTED from \"Booking\" where \"Booking No\" = 'B1'"), QStringLiteral("0"));
+
+    m_printer.Failure.clear();
+    dm->PrintRentalAgreement();
+    EXPECT_EQ(m_printer.Printed.size(), 1);
+    EXPECT_EQ(read("select RA_PRINTED from \"Booking\" where \"Booking No\" = 'B1'"), QStringLiteral("-1")) << "stored with the print";
+    m_screens.CheckOutResult = 0;
 }
 
 TEST_F(BookingCheckOutTest, ABookingAlreadyCheckingOutGoesThroughTheValidationWindowFirst)

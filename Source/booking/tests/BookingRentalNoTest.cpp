@@ -406,6 +406,8 @@ TEST_F(BookingRentalNoTest, PrintingSavesHandsTheBookingToThePrinterAndMarksItPr
     EXPECT_TRUE(r.PrintCharges);
     EXPECT_EQ(r.Flag, 1);
     EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("RA_PRINTED"))->AsInteger(), -1);
+    EXPECT_EQ(Value(QStringLiteral("select RA_PRINTED from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("-1"))
+        << "stored with the print, no later save needed";
 
     // A later print that printed nothing leaves the mark.
     m_printer.Printed = false;

@@ -168,6 +168,6 @@ TEST_F(BookingModuleTest, ServiceCallsReadTheirRepliesAsSpecified)
     erroredReply = QVariantList{QStringLiteral("ERR"), QVariant()};
     helper->LoadErroredBookings(errored.get());
     EXPECT_FALSE(errored->Active());
-    EXPECT_EQ(TBooking_ServiceHelper::QuotedList({QStringLiteral("B1"), QStringLiteral("O'B")}), QStringLiteral("'B1', 'O''B'"));
+    EXPECT_EQ(TBooking_ServiceHelper::QuotedList({QStringLiteral("B1"), QStringLiteral("O'B")}), QStringLiteral("'B1','O''B'"));
     TBooking_ServiceHelper::FreeInstance();
 }

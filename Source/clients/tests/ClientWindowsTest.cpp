@@ -2,6 +2,7 @@
 
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "Common/qmUtils.h"
+#include "vcl/Exceptions.h"
 #include "Common/uBookingConfigGroup.h"
 #include "Common/uClientDetailsSettingsConfigGroup.h"
 #include "Source/billing/uDateFuncs.h"
@@ -345,6 +346,10 @@ TEST_F(ClientWindowsTest, TheAgeTextCountsYearsMonthsAndDays)
     };
     for (const auto& [born, text] : cases)
         EXPECT_EQ(TDateFuncs::GetAgeText(born, today), QString::fromLatin1(text));
+    // Born later today still counts as today; a day later has no age.
+    EXPECT_EQ(TDateFuncs::GetAgeText(EncodeDateTime(2025, 6, 1, 23, 0, 0, 0), today), QStringLiteral("0 year, 0 month and 0 day"));
+    for (const TDateTime future : {EncodeDate(2025, 6, 2), EncodeDate(2030, 1, 1)})
+        EXPECT_THROW(TDateFuncs::GetAgeText(future, today), Exception);
 }
 
 TEST_F(ClientWindowsTest, AnEditedClientLeavesAnAuditNoteListingItsChangedFields)

@@ -68,6 +68,10 @@ TEST_F(ConsolidatedInvoicingTest, ConsolidatingAsksAboutWaitingBillsAndSendsZero
     // The seeded interim bill waiting for acceptance is one of them.
     EXPECT_EQ(detail.tabs->tabText(1), QStringLiteral("Invoices Possibly To Be Consolidated (2)"));
     EXPECT_TRUE(detail.btnConsolidate->isEnabled());
+    // The footer sums show two decimals, whole pounds too.
+    const QString pound(QChar(0xA3));
+    EXPECT_EQ(detail.grdToBeConsolidated->FooterText(detail.grdToBeConsolidated->ColumnByName(QStringLiteral("NetTotal"))), pound + QStringLiteral(" 20.00"));
+    EXPECT_EQ(detail.grdToBeConsolidated->FooterText(detail.grdToBeConsolidated->ColumnByName(QStringLiteral("VATAmount"))), pound + QStringLiteral(" 4.00"));
 
     MessageAnswers = {mrNo};
     detail.Consolidate();
@@ -81,10 +85,10 @@ TEST_F(ConsolidatedInvoicingTest, ConsolidatingAsksAboutWaitingBillsAndSendsZero
     EXPECT_GT(DateArg(Sent, 1).Value(), 45000.0) << "the invoice date picked";
     EXPECT_EQ(DateArg(Sent, 2).Value(), 0.0) << "earliest invoice's from date";
     EXPECT_EQ(DateArg(Sent, 3).Value(), 0.0) << "latest invoice's to date";
-    // The invoice service helper writes the list; the selected invoices are what counts here.
-    QStringList ids = Sent[4].toString().remove(u'\'').split(u',');
+    // Each selected invoice in single quotes, separated by commas.
+    QStringList ids = Sent[4].toString().split(u',');
     ids.sort();
-    EXPECT_EQ(ids, (QStringList{QStringLiteral("#CI1"), QStringLiteral("#CI2")}));
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("'#CI1'"), QStringLiteral("'#CI2'")}));
     EXPECT_EQ(Messages().section(u'|', -1), QStringLiteral("Invoices Successfully Consolidated"));
 
     detail.chkUseEarliestInvoiceFromDate->setChecked(false);

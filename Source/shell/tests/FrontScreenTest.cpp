@@ -288,6 +288,7 @@ TEST_F(FrontScreenTest, ShowLoadsTheLookupsLogsOnAndEnablesTheMenusByTheRoleOfTh
         TEntryPointRegistry::Instance().Clear();
         TEntryPointRegistry::Instance().Register(QStringLiteral("acBooking"), [&opened](QWidget*) { ++opened; });
         TEntryPointRegistry::Instance().Register(QStringLiteral("acSetup"), [&opened](QWidget*) { ++opened; });
+        TEntryPointRegistry::Instance().Register(QStringLiteral("acExtensions"), [](QWidget*) {});
         ASSERT_FALSE(SessionServesData()) << "a new session serves no data";
         Show({{{QString::fromLatin1(c.User), Password(c.User), QString::fromLatin1(c.Site)}}});
 
@@ -313,6 +314,9 @@ TEST_F(FrontScreenTest, ShowLoadsTheLookupsLogsOnAndEnablesTheMenusByTheRoleOfTh
 
         EXPECT_TRUE(Enabled("acBooking"));
         EXPECT_EQ(Enabled("acSetup"), c.SetupEnabled);
+        // The extensions screen is offered, under its own rights item.
+        EXPECT_TRUE(m_screen->Action(QStringLiteral("acExtensions"))->isVisible());
+        EXPECT_TRUE(Enabled("acExtensions"));
         EXPECT_FALSE(Enabled("acTariffs")) << "no screen is registered for it";
         EXPECT_FALSE(Enabled("acFile_Logon"));
         EXPECT_TRUE(Enabled("acFile_LogOff"));

@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -200,7 +201,9 @@ TEST_F(TGridRoutines, SpreadsheetExportReadsBackWithTheSameCells)
     const QString path = TQuorvelUIHelper::ExportGridToExcel(&grid, QStringLiteral("GridRoutinesXlsx"), false, false);
     const auto removeFile = ScopeExit([&] { QFile::remove(path); });
     EXPECT_EQ(ExportedPath(), path);
-    EXPECT_TRUE(path.startsWith(GetApplicationPath())) << "written to the program folder";
+    EXPECT_TRUE(path.startsWith(TQuorvelUIHelper::ExportFolder())) << "written to the user's export folder";
+    EXPECT_FALSE(path.startsWith(GetApplicationPath())) << "not into the program folder";
+    EXPECT_TRUE(QFileInfo(path).isFile());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("/GridRoutinesXlsx_\\d{8}_\\d{6}\\.xlsx$")).match(path).hasMatch())
         << path.toStdString();
 

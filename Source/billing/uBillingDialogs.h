@@ -1,25 +1,13 @@
 #pragma once
 
 #include "ui/Dialogs.h"
+#include "ui/ShowingErrors.h"
 #include "vcl/Exceptions.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 
 #include <utility>
-
-// A window action whose refusal is shown in a message box; the window stays as it is.
-template <typename F>
-auto ShowingErrors(F AAction)
-{
-    return [AAction = std::move(AAction)] {
-        try {
-            AAction();
-        } catch (const Exception& e) {
-            MessageDlg(e.Message(), mtError, {mbOK});
-        }
-    };
-}
 
 // A dialog's confirming (default) and cancelling buttons, right-aligned in one row.
 inline QHBoxLayout* DialogButtonRow(QWidget* AParent, QPushButton*& AOK, const char* AOKName, const QString& AOKCaption,

@@ -808,14 +808,8 @@ void TfrmBooking::UpdateMiscellaneousRules()
 
 QList<QWidget*> TfrmBooking::OfferedCommands()
 {
-    const TBookingCommandState state = CommandState();
-    if (AwaitsCResAcceptance(state)) {
-        RefreshBalance();
-        DatesRegion()->ClearRecalcPending();
-    }
-    const TBookingCommands commands = BookingCommands(state);
     using C = TBookingCommand;
-    const std::pair<C, QWidget*> buttons[] = {
+    return OfferedButtons({
         {C::OK, btnOK},
         {C::Cancel, btnCancel},
         {C::Print, btnPrint},
@@ -829,11 +823,7 @@ QList<QWidget*> TfrmBooking::OfferedCommands()
         {C::CheckIn, btnCheckIn},
         {C::Accept, btnAccept},
         {C::Reject, btnReject},
-    };
-    QList<QWidget*> on;
-    for (const auto& [command, button] : buttons)
-        if (commands.Contains(command)) on << button;
-    return on;
+    });
 }
 
 void TfrmBooking::UpdateCommandButtons()

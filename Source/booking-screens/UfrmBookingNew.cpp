@@ -1176,14 +1176,8 @@ void TfrmBookingNew::ConnectCommands()
 
 QList<QWidget*> TfrmBookingNew::OfferedCommands()
 {
-    const TBookingCommandState state = CommandState();
-    if (AwaitsCResAcceptance(state)) {
-        RefreshBalance();
-        DatesRegion()->ClearRecalcPending();
-    }
-    const TBookingCommands commands = BookingCommands(state);
     using C = TBookingCommand;
-    const std::pair<C, QWidget*> buttons[] = {
+    return OfferedButtons({
         {C::OK, btnOK},
         {C::Cancel, btnCancel},
         {C::Print, btnPrint},
@@ -1205,11 +1199,7 @@ QList<QWidget*> TfrmBookingNew::OfferedCommands()
         {C::MakeRiskReport, btnMakeRiskReport},
         {C::ViewMobileJobs, btnViewMobileJobs},
         {C::ViewDocuments, btnViewDocuments},
-    };
-    QList<QWidget*> on;
-    for (const auto& [command, button] : buttons)
-        if (commands.Contains(command)) on << button;
-    return on;
+    });
 }
 
 void TfrmBookingNew::ConfirmClicked()

@@ -165,6 +165,20 @@ TBookingCommandState TBookingWindow::CommandState()
     return state;
 }
 
+QList<QWidget*> TBookingWindow::OfferedButtons(std::initializer_list<std::pair<TBookingCommand, QWidget*>> AButtons)
+{
+    const TBookingCommandState state = CommandState();
+    if (AwaitsCResAcceptance(state)) {
+        RefreshBalance();
+        DatesRegion()->ClearRecalcPending();
+    }
+    const TBookingCommands commands = BookingCommands(state);
+    QList<QWidget*> on;
+    for (const auto& [command, button] : AButtons)
+        if (commands.Contains(command)) on << button;
+    return on;
+}
+
 bool TBookingWindow::ValidateAndSaveBooking()
 {
     TCSBOOKING* booking = m_bookingModule;

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 class QGridLayout;
 class QLineEdit;
@@ -29,6 +31,7 @@ class TBookingDatesRegion;
 class TBookingInsuranceRegion;
 class TBookingVehicleRegion;
 struct TBookingCommandState;
+enum class TBookingCommand;
 
 // What both layouts of the booking window share with the region helpers: the data sources over
 // the booking module, the controls the regions work on, and the window operations they call
@@ -71,6 +74,9 @@ public:
     static bool PastRivalBackUpDay(TCSBOOKING* ABooking, TDateTime AMoment);
     // What the offer of commands depends on, read off the booking, the site and the layout.
     TBookingCommandState CommandState();
+    // The buttons of the commands the booking's state offers, from a layout's table of command
+    // and button. A CENTRAL booking seen from another site refreshes its balance on the way.
+    QList<QWidget*> OfferedButtons(std::initializer_list<std::pair<TBookingCommand, QWidget*>> AButtons);
     // The caption's " : Central Res. Booking": a central-reservation booking that is CENTRAL or has
     // been offered through central reservations; one only entered at the desk reads as a site booking.
     static bool TitledCentralReservation(TCSBOOKING* ABooking);

@@ -8,6 +8,7 @@
 #include "memtable/Field.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/ShowingErrors.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -31,18 +32,9 @@ TframeClientAttachmentTypes::TframeClientAttachmentTypes(QWidget* AParent)
     btnNew->setObjectName(QStringLiteral("btnNewClientAttachmentType"));
     btnView = new QPushButton(QStringLiteral("View"), this);
     btnView->setObjectName(QStringLiteral("btnViewClientAttachmentType"));
-    auto guarded = [](auto AStep) {
-        return [AStep] {
-            try {
-                AStep();
-            } catch (const Exception& e) {
-                MessageDlg(e.Message(), mtError, {mbOK});
-            }
-        };
-    };
-    connect(btnNew, &QPushButton::clicked, this, guarded([this] { NewType(); }));
-    connect(btnView, &QPushButton::clicked, this, guarded([this] { ViewType(); }));
-    connect(grdTypes, &TDataGrid::RecordDoubleClicked, this, guarded([this] { ViewType(); }));
+    connect(btnNew, &QPushButton::clicked, this, ShowingErrors([this] { NewType(); }));
+    connect(btnView, &QPushButton::clicked, this, ShowingErrors([this] { ViewType(); }));
+    connect(grdTypes, &TDataGrid::RecordDoubleClicked, this, ShowingErrors([this] { ViewType(); }));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnNew);
     buttons->addWidget(btnView);

@@ -7,6 +7,7 @@
 #include "middleware/mwClientQuery.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/ShowingErrors.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -27,18 +28,9 @@ TframeCorporateAssociationList::TframeCorporateAssociationList(QWidget* AParent)
     btnNew->setObjectName(QStringLiteral("btnNewAssociation"));
     btnView = new QPushButton(QStringLiteral("&View"), this);
     btnView->setObjectName(QStringLiteral("btnViewAssociation"));
-    auto guarded = [](auto AStep) {
-        return [AStep] {
-            try {
-                AStep();
-            } catch (const Exception& e) {
-                MessageDlg(e.Message(), mtError, {mbOK});
-            }
-        };
-    };
-    connect(btnNew, &QPushButton::clicked, this, guarded([this] { NewAssociation(); }));
-    connect(btnView, &QPushButton::clicked, this, guarded([this] { ViewAssociation(); }));
-    connect(grdAssociations, &TDataGrid::RecordDoubleClicked, this, guarded([this] { ViewAssociation(); }));
+    connect(btnNew, &QPushButton::clicked, this, ShowingErrors([this] { NewAssociation(); }));
+    connect(btnView, &QPushButton::clicked, this, ShowingErrors([this] { ViewAssociation(); }));
+    connect(grdAssociations, &TDataGrid::RecordDoubleClicked, this, ShowingErrors([this] { ViewAssociation(); }));
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(btnNew);
     buttons->addWidget(btnView);

@@ -15,6 +15,7 @@
 #include "Source/tariffs/uFuelPriceGridFrame.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/DataSet.h"
+#include "ui/ShowingErrors.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 
@@ -164,32 +165,23 @@ TfrmSetup::TfrmSetup(QWidget* AOwner) : TfrmQuorvelForm(AOwner)
     layout->addWidget(pcSetup, 1);
     layout->addLayout(bottom);
 
-    auto guarded = [](auto AStep) {
-        return [AStep] {
-            try {
-                AStep();
-            } catch (const Exception& e) {
-                MessageDlg(e.Message(), mtError, {mbOK});
-            }
-        };
-    };
-    connect(ckFuelPricesBySite, &QCheckBox::toggled, this, guarded([this] { FuelPricesBySiteChanged(); }));
-    connect(pbUpdateFuelPrices, &QPushButton::clicked, this, guarded([this] { UpdateFuelPrices(); }));
-    connect(btnDefaultChargesSave, &QPushButton::clicked, this, guarded([this] { SaveDefaultCharges(); }));
+    connect(ckFuelPricesBySite, &QCheckBox::toggled, this, ShowingErrors([this] { FuelPricesBySiteChanged(); }));
+    connect(pbUpdateFuelPrices, &QPushButton::clicked, this, ShowingErrors([this] { UpdateFuelPrices(); }));
+    connect(btnDefaultChargesSave, &QPushButton::clicked, this, ShowingErrors([this] { SaveDefaultCharges(); }));
     connect(btnVatPeriodsAndRates, &QPushButton::clicked, this, [] { TfrmVatPeriodsAndRates::ShowVatPeriodsAndRates(); });
-    connect(btnMethodsOfPayment, &QPushButton::clicked, this, guarded([] { TPaymentUIManager::GetInstance()->ShowMethodsOfPaymentList(); }));
-    connect(btnNewRechargeCategory, &QPushButton::clicked, this, guarded([this] { NewRechargeCategory(); }));
-    connect(btnEditRechargeCategory, &QPushButton::clicked, this, guarded([this] { EditRechargeCategory(); }));
-    connect(grdRechargeCategories, &TDataGrid::RecordDoubleClicked, this, guarded([this] { EditRechargeCategory(); }));
-    connect(btnVehicleSalesSave, &QPushButton::clicked, this, guarded([this] { SaveVehicleSales(); }));
-    connect(btnResizeVehicleSalesImages, &QPushButton::clicked, this, guarded([this] { ResizeAllImages(); }));
-    connect(pcSetup, &QTabWidget::currentChanged, this, guarded([this, invoices, sales] {
+    connect(btnMethodsOfPayment, &QPushButton::clicked, this, ShowingErrors([] { TPaymentUIManager::GetInstance()->ShowMethodsOfPaymentList(); }));
+    connect(btnNewRechargeCategory, &QPushButton::clicked, this, ShowingErrors([this] { NewRechargeCategory(); }));
+    connect(btnEditRechargeCategory, &QPushButton::clicked, this, ShowingErrors([this] { EditRechargeCategory(); }));
+    connect(grdRechargeCategories, &TDataGrid::RecordDoubleClicked, this, ShowingErrors([this] { EditRechargeCategory(); }));
+    connect(btnVehicleSalesSave, &QPushButton::clicked, this, ShowingErrors([this] { SaveVehicleSales(); }));
+    connect(btnResizeVehicleSalesImages, &QPushButton::clicked, this, ShowingErrors([this] { ResizeAllImages(); }));
+    connect(pcSetup, &QTabWidget::currentChanged, this, ShowingErrors([this, invoices, sales] {
         if (pcSetup->currentWidget() == invoices) ShowRechargeCategories();
         if (pcSetup->currentWidget() == sales) ShowVehicleSales();
     }));
     if (btnSetupSiteDetails)
         connect(btnSetupSiteDetails, &QPushButton::clicked, this,
-                guarded([] { TUIManagerRegistry::Require<ISetupNeighbours>()->EditSiteDetails(); }));
+                ShowingErrors([] { TUIManagerRegistry::Require<ISetupNeighbours>()->EditSiteDetails(); }));
     SetModalResultOnClick(btnClose, mrOk);
 
     const bool bySite = QuorvelConfigManager()->BookingConfigGroup()->GetBookingFuelPricesBySite();

@@ -63,8 +63,9 @@ TEST_F(SetupWindowTest, UpdateFuelPricesStoresOrDropsTheSitePricesAndWalksTheOpe
     const QString before = StoredSitePrices();
     ASSERT_NE(before, QStringLiteral("0"));
     // Two open bookings ahead; the one on hire is left alone by this command.
-    Sql(QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Required CO Date\", \"InvoiceSite\") VALUES "
-                                                "('SB1', 'BOOKING', 60000, 'HQ'), ('SB2', 'ENQUIRY', 60000, 'HQ'), ('SB3', 'ON HIRE', 60000, 'HQ')"));
+    Sql(QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Required CO Date\", \"Required CI Date\", \"InvoiceSite\") VALUES "
+                                                "('SB1', 'BOOKING', 60000, 60002, 'HQ'), ('SB2', 'ENQUIRY', 60000, 60002, 'HQ'), "
+                                                "('SB3', 'ON HIRE', 60000, 60002, 'HQ')"));
     struct TCase
     {
         const char* Name;

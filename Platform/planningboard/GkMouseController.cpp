@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -61,12 +62,24 @@ void TgkMouseController::Cancel()
 
 void TgkMouseController::Forget(const TgkResourceAllocation* Allocation)
 {
+    if (m_releasing) {
+        // A drop under way goes on with the bars that remain.
+        m_freed.push_back(Allocation);
+        if (Allocation == m_allocation)
+            m_allocation = nullptr;
+        return;
+    }
     if (Allocation == m_allocation)
         Cancel();
 }
 
 void TgkMouseController::Forget(const TgkResource* Resource)
 {
+    if (m_releasing) {
+        if (Resource == m_resource)
+            m_resource = nullptr;
+        return;
+    }
     if (Resource == m_resource)
         Cancel();
 }
@@ -196,6 +209,11 @@ bool TgkMouseController::ProposeAll(int X, TgkResource* Target)
         b->SetDragState(true, start, end, row);
     }
     return ok;
+}
+
+bool TgkMouseController::Alive(const TgkResourceAllocation* Allocation) const
+{
+    return std::find(m_freed.begin(), m_freed.end(), Allocation) == m_freed.end();
 }
 
 bool TgkMouseController::ProposalsCollide() const
@@ -453,6 +471,8 @@ void TgkMouseController::Move(Qt::KeyboardModifiers Shift, const TPoint& Point)
 void TgkMouseController::ClickEvent(TgkResource* Resource, TgkResourceAllocation* Allocation)
 {
     TgkCustomResourceAllocationChart& chart = *m_chart;
+    if (m_allocation != Allocation)
+        return;   // the host freed the bar in an earlier event
     if (m_double && chart.OnAllocationDblClick)
         chart.OnAllocationDblClick(&chart, Resource, Allocation);
     else if (chart.OnAllocationClick)
@@ -462,8 +482,11 @@ void TgkMouseController::ClickEvent(TgkResource* Resource, TgkResourceAllocation
 void TgkMouseController::Release(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const TPoint& Point)
 {
     TgkCustomResourceAllocationChart& chart = *m_chart;
+    m_releasing = true;
     // Whatever happens below, the state ends with this release.
     auto done = ScopeExit([this, &chart, Button, Shift, Point] {
+        m_releasing = false;
+        m_freed.clear();
         ClearProposals();
         Reset();
         chart.update();
@@ -520,32 +543,40 @@ void TgkMouseController::Release(Qt::MouseButton Button, Qt::KeyboardModifiers S
         }
         // Bars moved together must not land over each other either.
         ok = ok && !ProposalsCollide();
-        const std::vector<TgkResourceAllocation*> moving(chart.m_selection);
+        struct TMove {
+            TgkResourceAllocation* bar;
+            TDateTime start, end;
+            TgkResource* to;
+        };
+        std::vector<TMove> moves;
+        for (TgkResourceAllocation* b : chart.m_selection)
+            moves.push_back({b, b->ProposedStartAt(), b->ProposedEndAt(), b->ProposedResource()});
         if (ok) {
             chart.BeginUpdate();
             auto unlock = ScopeExit([&chart] { chart.EndUpdate(); });
-            for (TgkResourceAllocation* b : moving) {
-                TgkResource* from = b->Resource();
-                TgkResource* to = b->ProposedResource();
-                if (to) {
-                    from->RemoveAllocation(b);
-                    to->InsertAllocation(b);
+            for (const TMove& m : moves) {
+                if (!Alive(m.bar))
+                    continue;   // freed by the host in an event of this drop
+                TgkResource* from = m.bar->Resource();
+                if (m.to) {
+                    from->RemoveAllocation(m.bar);
+                    m.to->InsertAllocation(m.bar);
                 }
-                b->SetTimes(b->ProposedStartAt(), b->ProposedEndAt());
-                if (to) {
+                m.bar->SetTimes(m.start, m.end);
+                if (m.to) {
                     if (chart.OnAllocationSwitchResource)
-                        chart.OnAllocationSwitchResource(&chart, from, to, b);
+                        chart.OnAllocationSwitchResource(&chart, from, m.to, m.bar);
                 } else if (chart.OnAllocationDragEnd) {
-                    chart.OnAllocationDragEnd(&chart, from, b);
+                    chart.OnAllocationDragEnd(&chart, from, m.bar);
                 }
             }
             if (chart.OnAllocationDragEndAll)
                 chart.OnAllocationDragEndAll(&chart);
         } else {
             ClearProposals();
-            for (TgkResourceAllocation* b : moving) {
-                if (chart.OnAllocationDragCancel)
-                    chart.OnAllocationDragCancel(&chart, b->Resource(), b);
+            for (const TMove& m : moves) {
+                if (Alive(m.bar) && chart.OnAllocationDragCancel)
+                    chart.OnAllocationDragCancel(&chart, m.bar->Resource(), m.bar);
             }
         }
         return;
@@ -564,7 +595,7 @@ void TgkMouseController::Release(Qt::MouseButton Button, Qt::KeyboardModifiers S
                 chart.OnAllocationDragOverResource(&chart, r, target, a, start, end, ok);
             if (chart.OnAllocationSwitchResourceQuery)
                 chart.OnAllocationSwitchResourceQuery(&chart, r, target, a, start, end, ok);
-            ok = ok && double(start) < double(end) && target->TimeRangeAvailable(nullptr, start, end);
+            ok = ok && Alive(a) && double(start) < double(end) && target->TimeRangeAvailable(nullptr, start, end);
             if (ok) {
                 chart.BeginUpdate();
                 auto unlock = ScopeExit([&chart] { chart.EndUpdate(); });
@@ -575,7 +606,7 @@ void TgkMouseController::Release(Qt::MouseButton Button, Qt::KeyboardModifiers S
                     chart.OnAllocationSwitchResource(&chart, r, target, a);
                 if (chart.OnAllocationDragEndAll)
                     chart.OnAllocationDragEndAll(&chart);
-            } else if (chart.OnAllocationDragCancel) {
+            } else if (Alive(a) && chart.OnAllocationDragCancel) {
                 chart.OnAllocationDragCancel(&chart, r, a);
             }
         } else {
@@ -587,7 +618,7 @@ void TgkMouseController::Release(Qt::MouseButton Button, Qt::KeyboardModifiers S
                     chart.OnAllocationDrag(&chart, r, a, start, end, ok);
                 if (chart.OnAllocationDragEndQuery)
                     chart.OnAllocationDragEndQuery(&chart, r, a, start, end, ok);
-                ok = ok && double(start) < double(end) && r->TimeRangeAvailable(a, start, end);
+                ok = ok && Alive(a) && double(start) < double(end) && r->TimeRangeAvailable(a, start, end);
                 if (ok) {
                     a->SetTimes(start, end);
                     if (chart.OnAllocationDragEnd)
@@ -596,7 +627,7 @@ void TgkMouseController::Release(Qt::MouseButton Button, Qt::KeyboardModifiers S
                         chart.OnAllocationDragEndAll(&chart);
                 }
             }
-            if (!ok && chart.OnAllocationDragCancel)
+            if (!ok && Alive(a) && chart.OnAllocationDragCancel)
                 chart.OnAllocationDragCancel(&chart, r, a);
         }
         ClickEvent(r, a);
@@ -612,6 +643,8 @@ void TgkMouseController::Release(Qt::MouseButton Button, Qt::KeyboardModifiers S
         bool ok = true;
         if (chart.OnAllocationStretch)
             chart.OnAllocationStretch(&chart, r, a, start, end, ok);
+        if (!Alive(a))
+            return;
         const bool changed = double(start) != double(a->StartAt()) || double(end) != double(a->EndAt());
         if (ok && changed && double(start) < double(end) && r->TimeRangeAvailable(a, start, end)) {
             if (chart.OnAllocationStretchEndQuery)
@@ -619,11 +652,12 @@ void TgkMouseController::Release(Qt::MouseButton Button, Qt::KeyboardModifiers S
         } else {
             ok = false;
         }
+        ok = ok && Alive(a);
         if (ok) {
             a->SetTimes(start, end);
             if (chart.OnAllocationStretchEnd)
                 chart.OnAllocationStretchEnd(&chart, r, a);
-        } else if (chart.OnAllocationStretchCancel) {
+        } else if (Alive(a) && chart.OnAllocationStretchCancel) {
             chart.OnAllocationStretchCancel(&chart, r, a);
         }
         ClickEvent(r, a);

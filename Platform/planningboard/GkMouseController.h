@@ -47,6 +47,7 @@ private:
     // Two moving bars that would land on one row over each other.
     bool ProposalsCollide() const;
     void ClearProposals();
+    bool Alive(const TgkResourceAllocation* Allocation) const;
     void UpdateMultiFeedback();
     void StretchTimes(int X, TDateTime& StartAt, TDateTime& EndAt) const;
     TRect PlacedRect(TgkResourceAllocation* Allocation, TDateTime StartAt, TDateTime EndAt) const;
@@ -73,4 +74,6 @@ private:
     TPoint m_rubberCorner = NoPoint;
     std::vector<TRect> m_multiRects;
     TCursor m_shownCursor = crDefault;
+    bool m_releasing = false;
+    std::vector<const TgkResourceAllocation*> m_freed;
 };

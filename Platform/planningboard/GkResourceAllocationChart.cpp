@@ -747,7 +747,8 @@ void TgkCustomResourceAllocationChart::keyPressEvent(QKeyEvent* event)
 {
     const int k = event->key();
     const bool arrow = k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down;
-    if (arrow && !m_options.Has(racWantArrowKeys)) {
+    const bool tab = k == Qt::Key_Tab || k == Qt::Key_Backtab;
+    if ((arrow && !m_options.Has(racWantArrowKeys)) || (tab && !m_options.Has(racWantTabKeys))) {
         event->ignore();   // the dialog's own navigation takes it
         return;
     }

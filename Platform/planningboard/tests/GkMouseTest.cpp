@@ -390,3 +390,63 @@ TEST_F(TgkChartFixture, HoveringABarShowsItsHintAndTheHandleCursor)
     chart.MouseMove({}, 700, RowMiddle(0));
     EXPECT_EQ(chart.Hint(), QString());
 }
+
+TEST_F(TgkChartFixture, AHostThatFreesBarsDuringADropEndsItCleanly)
+{
+    chart.SetOptions(chart.Options().With(racMultiSelect));
+    TgkResource* row = Row("AB12 CDE", {{2, 0, 2, 12}, {3, 0, 3, 12}, {4, 0, 4, 12}});
+    Paint();
+    TgkResourceAllocation* first = row->Allocations(0);
+    TgkResourceAllocation* third = row->Allocations(2);
+    for (int i = 0; i < 3; ++i)
+        row->Allocations(i)->SetSelected(true);
+    int clicks = 0, ended = 0;
+    chart.OnAllocationClick = [&](QObject*, TgkResource*, TgkResourceAllocation*) { ++clicks; };
+    // The host rebuilds its bars after the first one lands: it frees the second.
+    chart.OnAllocationDragEnd = [&](QObject*, TgkResource* r, TgkResourceAllocation* a) {
+        ++ended;
+        if (a == first)
+            delete r->Allocations(1);
+    };
+    Press(&chart, 210, RowMiddle(0));
+    MoveTo(&chart, 260, RowMiddle(0));
+    Release(&chart, 260, RowMiddle(0));
+    EXPECT_EQ(ended, 2);
+    EXPECT_EQ(row->AllocationCount(), 2);
+    EXPECT_DOUBLE_EQ(first->StartAt(), Jan(2, 12));
+    EXPECT_DOUBLE_EQ(third->StartAt(), Jan(4, 12));
+
+    // A single drag whose bar the host frees at its end raises no click on it.
+    chart.ClearSelection();
+    Paint();
+    chart.OnAllocationDragEnd = [&](QObject*, TgkResource*, TgkResourceAllocation* a) { delete a; };
+    Press(&chart, chart.DateTimeToX(Jan(4, 18)), RowMiddle(0));
+    MoveTo(&chart, chart.DateTimeToX(Jan(5, 6)), RowMiddle(0));
+    Release(&chart, chart.DateTimeToX(Jan(5, 6)), RowMiddle(0));
+    EXPECT_EQ(row->AllocationCount(), 1);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(chart.SelectedCount(), 0);
+}
+
+TEST_F(TgkChartFixture, ArrowAndTabKeysReachTheControlOnlyWhenAskedFor)
+{
+    QList<int> keys;
+    chart.OnKeyDown = [&](QObject*, int& key, Qt::KeyboardModifiers) { keys << key; };
+    chart.setFocus();
+    struct Case {
+        TgkResourceAllocationChartOption option;
+        Qt::Key key;
+    };
+    for (const Case& c : {Case{racWantArrowKeys, Qt::Key_Down}, Case{racWantTabKeys, Qt::Key_Tab}}) {
+        keys.clear();
+        chart.SetOptions(chart.Options().Without(c.option));
+        QTest::keyClick(&chart, c.key);
+        EXPECT_TRUE(keys.isEmpty()) << c.key;
+        chart.SetOptions(chart.Options().With(c.option));
+        QTest::keyClick(&chart, c.key);
+        EXPECT_EQ(keys, QList<int>{c.key});
+    }
+    keys.clear();
+    QTest::keyClick(&chart, Qt::Key_A);
+    EXPECT_EQ(keys, QList<int>{Qt::Key_A});
+}

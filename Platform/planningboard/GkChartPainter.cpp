@@ -137,7 +137,8 @@ void TgkChartPainter::DrawChart(QPainter* Canvas, const TRect& Rect, bool ShowSc
     Progress(Canvas, R, dpFrameDone);
     if (pass.plot.Width() <= 0 || pass.plot.Height() <= 0) {
         Canvas->fillRect(R.ToQRect(), Q(Appearance.Color()));
-        PlaceScrollBar(pass);
+        if (ShowScrollBar)
+            PlaceScrollBar(pass);
         return;   // a plot without room: nothing to draw, and the mouse maps to StartAt
     }
     DrawBackground(Canvas, R, pass);
@@ -158,7 +159,9 @@ void TgkChartPainter::DrawChart(QPainter* Canvas, const TRect& Rect, bool ShowSc
     Canvas->setPen(QPen(Q(Appearance.PlotBorderColor()), 1));
     Canvas->setBrush(Qt::NoBrush);
     Canvas->drawRect(pass.plot.Left, pass.plot.Top, pass.plot.Width() - 1, pass.plot.Height() - 1);
-    PlaceScrollBar(pass);
+    // Drawing onto another canvas (a print) leaves the control's own scroll bar alone.
+    if (ShowScrollBar)
+        PlaceScrollBar(pass);
     Progress(Canvas, R, dpAllDone);
 }
 
@@ -209,7 +212,7 @@ void TgkChartPainter::Layout(QPainter* Canvas, const TRect& R, bool ShowScrollBa
             plot.Bottom -= pass.axisHeight;
     }
 
-    if (options.Has(racScrollBarOnlyIfNecessary)) {
+    if (ShowScrollBar && options.Has(racScrollBarOnlyIfNecessary)) {
         const bool needed = chart.m_visibleRowCount > 0 && chart.m_visibleRowCount < chart.ResourceCount();
         if (chart.m_scrollBar->isHidden() == needed)
             chart.m_scrollBar->setVisible(needed);

@@ -450,3 +450,27 @@ TEST_F(TgkChartFixture, ArrowAndTabKeysReachTheControlOnlyWhenAskedFor)
     QTest::keyClick(&chart, Qt::Key_A);
     EXPECT_EQ(keys, QList<int>{Qt::Key_A});
 }
+
+TEST_F(TgkChartFixture, DragFeedbackIsAnOverlayOverTheCachedPicture)
+{
+    chart.ChartAppearance()->SetDateLineStyle(psClear);
+    chart.ChartAppearance()->SetShadowDepth(0);
+    Row("AB12 CDE", {{2, 0, 3, 0}});
+    Paint();
+    int redraws = 0;
+    chart.OnBitmapRedrawn = [&](QObject*) { ++redraws; };
+    Press(&chart, 250, RowMiddle(0));   // selects the bar: one redraw
+    redraws = 0;
+    MoveTo(&chart, 330, RowMiddle(0));
+    MoveTo(&chart, 350, RowMiddle(0));   // the bar's rectangle now runs from x 300 to 400
+    const QImage screen = chart.grab().toImage();
+    EXPECT_EQ(redraws, 0) << "moving the feedback leaves the picture alone";
+    EXPECT_EQ(chart.Bitmap().pixelColor(300, 52), TColorToQColor(clWindow));
+    EXPECT_NE(screen.pixelColor(300, 52), chart.Bitmap().pixelColor(300, 52)) << "the rectangle inverts the picture";
+    EXPECT_EQ(screen.pixelColor(350, 52), chart.Bitmap().pixelColor(350, 52)) << "inside stays as it was";
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(&chart, &out);
+    const QImage after = chart.grab().toImage();
+    EXPECT_EQ(after.pixelColor(300, 52), chart.Bitmap().pixelColor(300, 52)) << "taken away with the drag";
+    Release(&chart, 350, RowMiddle(0));
+}

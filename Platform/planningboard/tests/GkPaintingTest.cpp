@@ -3,6 +3,7 @@
 #include "vcl/Rounding.h"
 
 #include <QPainter>
+#include <QScrollBar>
 
 namespace {
 
@@ -192,4 +193,57 @@ TEST_F(TgkChartFixture, TheCachedPictureIsRedrawnOnlyWhenStale)
     chart.repaint();
     EXPECT_EQ(redraws, 3);
     EXPECT_EQ(chart.Bitmap().size(), QSize(700, 250));
+}
+
+TEST_F(TgkChartFixture, WhereTheBuiltInLabelsFall)
+{
+    TgkFont small = chart.ChartAppearance()->DateTimeFont();
+    small.Font.setPixelSize(9);   // captions well under 70 pixels
+    chart.ChartAppearance()->SetDateTimeFont(small);
+    QList<TDateTime> labels;
+    chart.OnGetDateTimeLabelText = [&](QObject*, TDateTime t, QString&, QString&) { labels << t; };
+    struct Case {
+        const char* what;
+        TRect plot;
+        TDateTime start, end;
+        double interval;
+        QList<TDateTime> expected;
+    };
+    const Case cases[] = {
+        {"seven days on 700 pixels: one a day", TRect{100, 40, 800, 240}, Jan(1), Jan(8), 0,
+         {Jan(1), Jan(2), Jan(3), Jan(4), Jan(5), Jan(6), Jan(7), Jan(8)}},
+        {"one day on 700 pixels: every three hours", TRect{100, 40, 800, 240}, Jan(1), Jan(2), 0,
+         {Jan(1), Jan(1, 3), Jan(1, 6), Jan(1, 9), Jan(1, 12), Jan(1, 15), Jan(1, 18), Jan(1, 21), Jan(2)}},
+        {"too narrow for two captions: the two ends", TRect{100, 40, 130, 240}, Jan(1), Jan(8), 0, {Jan(1), Jan(8)}},
+        {"a fixed interval from a range inside the day", TRect{100, 40, 800, 240}, Jan(1, 5), Jan(2, 1), 0.25,
+         {Jan(1, 6), Jan(1, 12), Jan(1, 18), Jan(2)}},
+    };
+    for (const Case& c : cases) {
+        plot = c.plot;
+        chart.SetDateRange(c.start, c.end);
+        chart.ChartAppearance()->SetDateLabelInterval(c.interval);
+        labels.clear();
+        Paint();
+        ASSERT_EQ(labels.size(), c.expected.size()) << c.what;
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            EXPECT_NEAR(double(labels[i]), double(c.expected[i]), 1e-9) << c.what << " #" << i;
+    }
+}
+
+TEST_F(TgkChartFixture, DrawingOntoAnotherCanvasLeavesTheScrollBarAlone)
+{
+    for (int i = 0; i < 20; ++i)
+        Row(QStringLiteral("R%1").arg(i), {{2, 0, 3, 0}});
+    Paint();
+    const QRect bar = chart.ScrollBar()->geometry();
+    ASSERT_TRUE(chart.ScrollBar()->isEnabled());
+    plot = TRect{50, 30, 450, 330};
+    QImage print(500, 360, QImage::Format_RGB32);
+    {
+        QPainter canvas(&print);
+        chart.DrawChart(&canvas, TRect{0, 0, 500, 360}, false, *chart.ChartAppearance(), 0);
+    }
+    EXPECT_EQ(chart.ScrollBar()->geometry(), bar);
+    EXPECT_EQ(chart.Resources(0)->Allocations(0)->DisplayRect(), (TRect{107, 32, 164, 52}));
+    EXPECT_EQ(print.pixelColor(130, 40), TColorToQColor(clBlue));
 }

@@ -35,7 +35,7 @@ public:
     QList<int> Created;
     QStringList Shown;
     void ShowInvoice(int AInvoiceType, const QString& AInvoiceId) override { Shown << QStringLiteral("%1 %2").arg(AInvoiceType).arg(AInvoiceId); }
-    QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString&) override
+    QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString&, const QString&) override
     {
         Created << AInvoiceType;
         const QString id = QStringLiteral("#NEW%1").arg(Created.size());

@@ -22,9 +22,11 @@ namespace {
 class TBookingPayments : public IBookingPayments
 {
 public:
-    QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString& AClientNo) override
+    QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString& AClientNo, const QString& AScheduledEventID) override
     {
         TdmInvoice invoice(AInvoiceType);
+        if (!AScheduledEventID.isEmpty())
+            invoice.LinkScheduledEventOnSave(AScheduledEventID);
         const QString id = invoice.CreateNewInvoice(ABookingNo, AClientNo, QString(), true, QString(), QString(), QString());
         // Empty when the user left the editor without saving or finalising.
         return invoice.WasSaved() ? id : QString();

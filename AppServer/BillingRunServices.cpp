@@ -150,9 +150,31 @@ double dueDate(const TSchedule& AS, double ABase, double ANext)
 
 struct TBillLine
 {
-    QString ItemRef, Description;
+    QString Payer, ItemRef, Description;
     Currency Net, Vat, VatRate;
 };
+
+// Split billing: who pays each charge line of the booking (its charge line key to the client),
+// empty when the booking is not split-billed; a line nobody is assigned is the booking's client's.
+std::map<QString, QString> splitPayers(TServiceContext& ctx, const QString& ABookingNo)
+{
+    std::map<QString, QString> payers;
+    const TResultSet split = RunStatement(ctx,
+                                 QStringLiteral("select SPLIT_BILL_BOOKING from split_billing_booking_configuration where BOOKING_ID = :b"),
+                                 {ABookingNo});
+    if (split.Rows.isEmpty() || split.Rows[0].value(0).toInt() == 0)
+        return payers;
+    for (const QVariantList& r : RunStatement(ctx,
+                                     QStringLiteral("select CHARGE_LINE_ID, CLIENT_ID from split_billing_booking_charges_configuration "
+                                                    "where BOOKING_ID = :b"),
+                                     {ABookingNo})
+                                     .Rows) {
+        const QString client = r.value(1).toString().trimmed();
+        if (!client.isEmpty())
+            payers[r.value(0).toString().trimmed()] = client;
+    }
+    return payers;
+}
 
 // The days begun from AFrom to ATo, counted in whole minutes so that no double's rounding
 // adds or drops a day; 0 or less when ATo is not after AFrom.
@@ -173,37 +195,54 @@ int hireDays(const TSchedule& AS) { return int(std::max<qint64>(1, daysStarted(A
 
 // Each charge of the booking's quote up to AUpTo, pro rata of the hire's days, less what its
 // interim bills have billed of it already; a rejected bill's share comes back on the next.
+// Each line goes to the client who pays it: a split-billed booking's third party is billed
+// its own lines, on its own bill, and what it was billed is its own.
 QList<TBillLine> billLines(TServiceContext& ctx, const TSchedule& AS, double AUpTo)
 {
     const int days = hireDays(AS);
     const Currency upTo(daysUpTo(AS, AUpTo, days));
-    std::map<QString, TBillLine> items;
-    QStringList order;
+    const std::map<QString, QString> payers = splitPayers(ctx, AS.BookingNo);
+    using TKey = std::pair<QString, QString>;   // payer, item
+    std::map<TKey, TBillLine> items;
+    QList<TKey> order;
     for (const QVariantList& r : RunStatement(ctx,
-                                     QStringLiteral("select Item_Ref, RATE_CALC_DESCRIPTION, Net, VAT, VAT_Rating from CHRGLINE "
-                                                    "where Booking_No = :b order by Line_No"),
+                                     QStringLiteral("select Item_Ref, RATE_CALC_DESCRIPTION, Net, VAT, VAT_Rating, Charge_Line_Rec_ID "
+                                                    "from CHRGLINE where Booking_No = :b order by Line_No"),
                                      {AS.BookingNo})
                                      .Rows) {
         const QString item = r.value(0).toString().trimmed();
-        if (!items.count(item)) {
-            order << item;
-            items[item] = TBillLine{item, r.value(1).toString().trimmed(), Currency(0), Currency(0), MoneyOf(r.value(4))};
+        const auto assigned = payers.find(r.value(5).toString().trimmed());
+        const TKey key{assigned == payers.end() ? AS.ClientNo : assigned->second, item};
+        if (!items.count(key)) {
+            order << key;
+            items[key] = TBillLine{key.first, item, r.value(1).toString().trimmed(), Currency(0), Currency(0), MoneyOf(r.value(4))};
         }
-        items[item].Net += MoneyOf(r.value(2));
-        items[item].Vat += MoneyOf(r.value(3));
+        items[key].Net += MoneyOf(r.value(2));
+        items[key].Vat += MoneyOf(r.value(3));
     }
-    std::map<QString, std::pair<Currency, Currency>> billed;
+    std::map<QString, TBillLine> charged;   // by item, as the charge lines give it
+    for (const auto& [key, line] : items)
+        charged.emplace(key.second, line);
+    std::map<TKey, std::pair<Currency, Currency>> billed;
     for (const QVariantList& r : RunStatement(ctx,
-                                     QStringLiteral("select ii.\"Item_Ref\", sum(ii.\"NetTotal\"), sum(ii.\"VatAmount\") from \"Invoice Item\" ii "
-                                                    "join \"Invoice Header\" ih on ih.INVOICE_ID = ii.\"InvoiceNo\" "
-                                                    "where ih.\"BookingNo\" = :b and ih.interim_billed = -1 group by ii.\"Item_Ref\""),
+                                     QStringLiteral("select ih.\"ClientNo\", ii.\"Item_Ref\", sum(ii.\"NetTotal\"), sum(ii.\"VatAmount\") "
+                                                    "from \"Invoice Item\" ii join \"Invoice Header\" ih on ih.INVOICE_ID = ii.\"InvoiceNo\" "
+                                                    "where ih.\"BookingNo\" = :b and ih.interim_billed = -1 group by ih.\"ClientNo\", ii.\"Item_Ref\""),
                                      {AS.BookingNo})
-                                     .Rows)
-        billed[r.value(0).toString().trimmed()] = {MoneyOf(r.value(1)), MoneyOf(r.value(2))};
+                                     .Rows) {
+        const TKey key{r.value(0).toString().trimmed(), r.value(1).toString().trimmed()};
+        billed[key] = {MoneyOf(r.value(2)), MoneyOf(r.value(3))};
+        // An item moved to another payer is taken back from the one billed it so far.
+        const auto item = charged.find(key.second);
+        if (!items.count(key) && item != charged.end()) {
+            order << key;
+            items[key] = TBillLine{key.first, key.second, item->second.Description, Currency(0), Currency(0), item->second.VatRate};
+        }
+    }
     QList<TBillLine> lines;
-    for (const QString& item : order) {
-        TBillLine line = items[item];
-        const auto done = billed.count(item) ? billed[item] : std::pair<Currency, Currency>{};
+    for (const TKey& key : order) {
+        TBillLine line = items[key];
+        const auto done = billed.count(key) ? billed[key] : std::pair<Currency, Currency>{};
         // The share up to AUpTo of the whole charge, to the penny, less what is billed of it.
         line.Net = RoundToPennies(QuotientToPennies(line.Net * upTo, Currency(days)) - done.first);
         line.Vat = RoundToPennies(QuotientToPennies(line.Vat * upTo, Currency(days)) - done.second);
@@ -219,16 +258,29 @@ QString eventKey(const TSchedule& AS)
         .toString(QUuid::WithoutBraces);
 }
 
-void raiseBill(TServiceContext& ctx, const TSchedule& AS, const QString& AEventKey, double ABase, const QList<TBillLine>& ALines,
+// Whether the client has an account, as the booking records it for its own client.
+bool isAccountClient(TServiceContext& ctx, const QString& AClientNo)
+{
+    return !RunStatement(ctx,
+                QStringLiteral("select 1 from \"Account\" where \"Client No\" = :c and coalesce(trim(\"Account No\"), '') <> ''"),
+                {AClientNo})
+                .Rows.isEmpty();
+}
+
+// One event for the period and one bill per payer, the booking's client's first; the number
+// of bills raised.
+int raiseBills(TServiceContext& ctx, const TSchedule& AS, const QString& AEventKey, double ABase, const QList<TBillLine>& ALines,
                TDateTime ANow)
 {
     const double from = double(SchedulePeriodStart(TDateTime(ABase)));
     const int days = hireDays(AS);
     const int noDays = daysUpTo(AS, AS.Next, days) - daysUpTo(AS, ABase, days);
     const double invoiceDate = AS.Arrears ? std::floor(AS.Next) : std::floor(from) - (AS.PreviousPeriod ? 1 : 0);
-    Currency net, vat;
+    QStringList payers;
     for (const TBillLine& l : ALines)
-        net += l.Net, vat += l.Vat;
+        if (!payers.contains(l.Payer))
+            payers << l.Payer;
+    std::stable_partition(payers.begin(), payers.end(), [&AS](const QString& APayer) { return APayer == AS.ClientNo; });
     QString registration, currentRegistration;
     const TResultSet vehicle = RunStatement(ctx,
                                    QStringLiteral("select \"RegistrationNo\", CURRENT_REG_NO from \"BookVehicle\" where \"BookingNo\" = :b "
@@ -242,34 +294,43 @@ void raiseBill(TServiceContext& ctx, const TSchedule& AS, const QString& AEventK
         QStringLiteral("insert into scheduled_event (SCHEDULED_EVENT_ID, SCHEDULE_ID, SCHEDULED_EVENT_DATE, RELATED_ITEM_ID, RELATED_ITEM_TYPE) "
                        "values (:e, :s, :d, :b, 'BOOKING')"),
         {AEventKey, AS.Id, QVariant::fromValue(ANow), AS.BookingNo});
-    const QString key = NewInvoiceKey(ctx);
-    RunStatement(ctx,
-        QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"ClientNo\", \"Site_ID\", "
-                       "\"InvoiceDate\", \"FromDate\", \"ToDate\", \"NoDays\", \"NetTotal\", \"VATAmount\", \"GrossTotal\", \"TotalPayment\", "
-                       "\"Printed\", \"Invs Posted\", interim_billed, consolidate_invoice, \"FinalPBInv\", \"Cust is an Account\", FINALISED, "
-                       "EMAILED, VAT_PERIOD_ID, REGISTRATION_NO, CURRENT_REG_NO, ORDER_NUMBER, \"Notes\", SCHEDULED_EVENT_ID, CREATED_DT) "
-                       "values (:k, '', :t, :b, :c, :s, :d, :f, :to, :n, :net, :vat, :g, 0, 'N', 0, -1, 0, 0, :acc, 0, 0, :vp, :r, :cr, "
-                       ":o, :notes, :e, :now)"),
-        {key, InterimBill, AS.BookingNo, AS.ClientNo, AS.Site, date(invoiceDate), date(from), date(AS.Next), noDays, money(net),
-         money(vat), money(net + vat), AS.Account != 0 ? -1 : 0, AS.VatPeriod, registration, currentRegistration, AS.OrderRef,
-         QStringLiteral("Interim bill %1 to %2").arg(dayText(from), dayText(AS.Next)), AEventKey, QVariant::fromValue(ANow)});
-    for (const TBillLine& l : ALines)
+    for (const QString& payer : payers) {
+        Currency net, vat;
+        for (const TBillLine& l : ALines)
+            if (l.Payer == payer)
+                net += l.Net, vat += l.Vat;
+        const bool account = payer == AS.ClientNo ? AS.Account != 0 : isAccountClient(ctx, payer);
+        const QString key = NewInvoiceKey(ctx);
         RunStatement(ctx,
-            QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"BookingNo\", \"Item_Ref\", \"Description\", "
-                           "\"NoOfItems\", \"NetPerItem\", \"NetTotal\", \"VatAmount\", \"GrossTotal\", \"VATRate\", VAT_AMOUNT_MODIFIED, "
-                           "\"VAT_Adjusted\", RECHARGE_NET_TOTAL) values (:i, :k, :b, :r, :d, 1, :p, :net, :vat, :g, :rate, 0, 0, 0)"),
-            {QUuid::createUuid().toString(QUuid::Id128), key, AS.BookingNo, l.ItemRef, l.Description.isEmpty() ? l.ItemRef : l.Description,
-             money(l.Net), money(l.Net), money(l.Vat), money(l.Net + l.Vat), money(l.VatRate)});
+            QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"ClientNo\", \"Site_ID\", "
+                           "\"InvoiceDate\", \"FromDate\", \"ToDate\", \"NoDays\", \"NetTotal\", \"VATAmount\", \"GrossTotal\", \"TotalPayment\", "
+                           "\"Printed\", \"Invs Posted\", interim_billed, consolidate_invoice, \"FinalPBInv\", \"Cust is an Account\", FINALISED, "
+                           "EMAILED, VAT_PERIOD_ID, REGISTRATION_NO, CURRENT_REG_NO, ORDER_NUMBER, \"Notes\", SCHEDULED_EVENT_ID, CREATED_DT) "
+                           "values (:k, '', :t, :b, :c, :s, :d, :f, :to, :n, :net, :vat, :g, 0, 'N', 0, -1, 0, 0, :acc, 0, 0, :vp, :r, :cr, "
+                           ":o, :notes, :e, :now)"),
+            {key, InterimBill, AS.BookingNo, payer, AS.Site, date(invoiceDate), date(from), date(AS.Next), noDays, money(net),
+             money(vat), money(net + vat), account ? -1 : 0, AS.VatPeriod, registration, currentRegistration, AS.OrderRef,
+             QStringLiteral("Interim bill %1 to %2").arg(dayText(from), dayText(AS.Next)), AEventKey, QVariant::fromValue(ANow)});
+        for (const TBillLine& l : ALines)
+            if (l.Payer == payer)
+                RunStatement(ctx,
+                    QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"BookingNo\", \"Item_Ref\", \"Description\", "
+                                   "\"NoOfItems\", \"NetPerItem\", \"NetTotal\", \"VatAmount\", \"GrossTotal\", \"VATRate\", VAT_AMOUNT_MODIFIED, "
+                                   "\"VAT_Adjusted\", RECHARGE_NET_TOTAL) values (:i, :k, :b, :r, :d, 1, :p, :net, :vat, :g, :rate, 0, 0, 0)"),
+                    {QUuid::createUuid().toString(QUuid::Id128), key, AS.BookingNo, l.ItemRef, l.Description.isEmpty() ? l.ItemRef : l.Description,
+                     money(l.Net), money(l.Net), money(l.Vat), money(l.Net + l.Vat), money(l.VatRate)});
+    }
     RunStatement(ctx,
         QStringLiteral("update \"Booking\" set PREVIOUSLY_BILLED_UP_TO_DATE = BILLED_UP_TO_DATE, BILLED_UP_TO_DATE = :d "
                        "where \"Booking No\" = :b"),
         {date(std::floor(AS.Next)), AS.BookingNo});
+    return int(payers.size());
 }
 
 struct TStep
 {
     bool Advanced = false;   // a period was billed or passed over; the next may be due too
-    bool Billed = false;
+    int Bills = 0;
 };
 
 bool running(int AState) { return AState >= 0 && AState <= StateDue; }
@@ -310,8 +371,7 @@ TStep runPeriod(TServiceContext& ctx, const QString& AId, TDateTime ANow, int AO
     if (RunStatement(ctx, QStringLiteral("select 1 from scheduled_event where SCHEDULED_EVENT_ID = :e"), {event}).Rows.isEmpty()) {
         const QList<TBillLine> lines = billLines(ctx, *s, s->Next);
         if (!lines.isEmpty()) {
-            raiseBill(ctx, *s, event, base, lines, ANow);
-            step.Billed = true;
+            step.Bills = raiseBills(ctx, *s, event, base, lines, ANow);
         } else {
             qCInfo(lcBilling).noquote() << QStringLiteral("Booking %1 has nothing to bill up to %2").arg(s->BookingNo, dayText(s->Next));
         }
@@ -322,7 +382,7 @@ TStep runPeriod(TServiceContext& ctx, const QString& AId, TDateTime ANow, int AO
                        "where SCHEDULE_ID = :id"),
         {date(next), date(dueDate(*s, s->Next, next)), StateExecuted, AId});
     transaction.Commit();
-    if (step.Billed)
+    if (step.Bills)
         qCInfo(lcBilling).noquote() << QStringLiteral("Interim bill of booking %1 up to %2").arg(s->BookingNo, dayText(s->Next));
     return step;
 }
@@ -371,8 +431,7 @@ TBillingRunResult RunBillingSchedules(TAppServer& AServer, QSqlDatabase& ADb, TD
         try {
             for (int period = 0; period < MaxPeriodsPerRun; ++period) {
                 const TStep step = runPeriod(ctx, id, ANow, offset);
-                if (step.Billed)
-                    ++result.Bills;
+                result.Bills += step.Bills;
                 if (!step.Advanced)
                     break;
             }

@@ -23,7 +23,7 @@ struct TBillingRunResult
 // The billing run: for each running billing schedule of a booking on hire or returned that the
 // due list says will run and whose SCHEDULE_DATE (plus the BillingScheduleDelayOffset setting's
 // days) has come, one scheduled event and one unnumbered interim bill (type 1) up to its
-// NEXT_DATE, then NEXT_DATE and SCHEDULE_DATE move on by its configuration. A schedule without
+// NEXT_DATE (a split-billed booking's third party gets its own bill of its own lines), then NEXT_DATE and SCHEDULE_DATE move on by its configuration. A schedule without
 // dates (new, or its configuration changed) gets them first. Each period is one transaction
 // with the schedule's row locked, and its event key is made from the schedule and the period
 // end, so a period is billed once however often the run runs, on one server or several.

@@ -264,18 +264,21 @@ QVariant loadErroredBookings(TServiceContext& ctx, const QVariantList&)
     return QVariantList{QStringLiteral("OK"), errorStream(errors)};
 }
 
-// The numbered interim bills of the booking, summed by item.
-QList<TInvoiceLine> summedInterimBillLines(TServiceContext& ctx, const QString& ABookingNo)
+// The numbered interim bills of the booking to AClientNo (all of them when empty; a bill naming
+// no client is the booking's), summed by item.
+QList<TInvoiceLine> summedInterimBillLines(TServiceContext& ctx, const QString& ABookingNo, const QString& AClientNo = QString())
 {
+    QString sql = QStringLiteral("select i.\"Item_Ref\", sum(i.\"NetTotal\"), sum(i.\"VatAmount\"), max(i.\"VATRate\") from \"Invoice Item\" i "
+                                 "join \"Invoice Header\" h on h.INVOICE_ID = i.\"InvoiceNo\" where h.\"BookingNo\" = :b and "
+                                 "(h.\"Type\" = 1 or h.interim_billed = -1) and coalesce(h.\"InvoiceNo\", '') <> ''");
+    QVariantList values{ABookingNo};
+    if (!AClientNo.isEmpty()) {
+        sql += QStringLiteral(" and (coalesce(trim(h.\"ClientNo\"), '') = '' or h.\"ClientNo\" = :c)");
+        values << AClientNo;
+    }
+    sql += QStringLiteral(" group by i.\"Item_Ref\" order by i.\"Item_Ref\"");
     QList<TInvoiceLine> lines;
-    for (const QVariantList& row :
-         RunStatement(ctx,
-             QStringLiteral("select i.\"Item_Ref\", sum(i.\"NetTotal\"), sum(i.\"VatAmount\"), max(i.\"VATRate\") from \"Invoice Item\" i "
-                            "join \"Invoice Header\" h on h.INVOICE_ID = i.\"InvoiceNo\" where h.\"BookingNo\" = :b and "
-                            "(h.\"Type\" = 1 or h.interim_billed = -1) and coalesce(h.\"InvoiceNo\", '') <> '' group by i.\"Item_Ref\" "
-                            "order by i.\"Item_Ref\""),
-             {ABookingNo})
-             .Rows)
+    for (const QVariantList& row : RunStatement(ctx, sql, values).Rows)
         lines << TInvoiceLine{row.value(0).toString().trimmed(), QString(), Currency(1), MoneyOf(row.value(1)), MoneyOf(row.value(2)),
                               MoneyOf(row.value(3))};
     return lines;
@@ -287,7 +290,8 @@ QVariant createSumOfBillsInvoice(TServiceContext& ctx, const QVariantList& args)
     TRecordSites::RequireBooking(ctx, bookingNo);
     TServerTransaction transaction(ctx);
     const std::optional<TBookingHeader> header = bookingHeader(ctx, bookingNo);
-    const QList<TInvoiceLine> lines = header ? summedInterimBillLines(ctx, bookingNo) : QList<TInvoiceLine>();
+    // A third party's interim bills are its own, not the client's.
+    const QList<TInvoiceLine> lines = header ? summedInterimBillLines(ctx, bookingNo, header->ClientNo) : QList<TInvoiceLine>();
     if (lines.isEmpty())
         return false;
     // Left unnumbered: it is finalised in the invoice editor.

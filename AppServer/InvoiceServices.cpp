@@ -154,9 +154,13 @@ QVariant rejectPartBills(TServiceContext& ctx, const QVariantList& args)
                 return false;
             RunStatement(ctx, QStringLiteral("delete from \"Invoice Item\" where \"InvoiceNo\" = :id"), {id});
             RunStatement(ctx, QStringLiteral("delete from \"Invoice Header\" where INVOICE_ID = :id"), {id});
+            // A split-billed period's event stays while the other payer's bill holds it.
             const QString event = bill->value(4).toString();
             if (!event.isEmpty())
-                RunStatement(ctx, QStringLiteral("delete from scheduled_event where SCHEDULED_EVENT_ID = :e"), {event});
+                RunStatement(ctx,
+                    QStringLiteral("delete from scheduled_event where SCHEDULED_EVENT_ID = :e and not exists "
+                                   "(select 1 from \"Invoice Header\" where SCHEDULED_EVENT_ID = :e2)"),
+                    {event, event});
         }
         return true;
     });

@@ -263,6 +263,85 @@ TEST_P(BillingRunTest, ARejectedBillsChargesComeBackOnTheNextBill)
     EXPECT_EQ(Value(QStringLiteral("SELECT \"NoDays\"") + bill).toInt(), 14);
 }
 
+// A split-billed booking: the client's interim bill carries its lines only, the third party's
+// lines go on a bill of its own for the same period and event; a booking not split-billed
+// keeps every line on the client's bill, whatever its assignments say.
+TEST_P(BillingRunTest, ASplitBilledBookingsThirdPartyGetsItsOwnInterimBill)
+{
+    const struct
+    {
+        const char* Booking;
+        int Split;
+        const char* Bills;   // "client: item net/VAT, ...", one bill a line, by client
+    } cases[] = {
+        {"SB1", -1, "#C9: FUEL 17.5/3.5, RENT 175/35\n#T1: CDW 70/14"},
+        {"SB2", 0, "#C9: CDW 70/14, FUEL 17.5/3.5, RENT 175/35"},
+    };
+    Exec(QStringLiteral("INSERT INTO \"Account\" (\"Client No\", \"Account No\") VALUES ('#T1', 'T-ACC')"));
+    for (const auto& c : cases) {
+        const QString no = QString::fromLatin1(c.Booking);
+        AddBooking(no);
+        AddSchedule(no, QStringLiteral("DAILY"), 7, -1, true);
+        Exec(QStringLiteral("INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, No_Items, Net, VAT, VAT_Rating) "
+                            "VALUES (?, ?, 2, 'CDW', 1, 280, 56, 20), (?, ?, 3, 'FUEL', 1, 70, 14, 20)"),
+             {no + QStringLiteral("-2"), no, no + QStringLiteral("-3"), no});
+        Exec(QStringLiteral("INSERT INTO split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING, THIRD_PARTY_ID) VALUES (?, ?, '#T1')"),
+             {no, c.Split});
+        // RENT is the client's by its row, CDW the third party's; FUEL has no row.
+        Exec(QStringLiteral("INSERT INTO split_billing_booking_charges_configuration (ID, BOOKING_ID, CHARGE_LINE_ID, CLIENT_ID) "
+                            "VALUES (?, ?, ?, '#C9'), (?, ?, ?, '#T1')"),
+             {no + QStringLiteral("a1"), no, no + QStringLiteral("-1"), no + QStringLiteral("a2"), no, no + QStringLiteral("-2")});
+    }
+    EXPECT_EQ(Run(Day0 + 7 + 0.3).Bills, 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Booking);
+        QStringList bills;
+        QStringList events;
+        for (const QVariantList& h : m_server->Database()
+                                         .RunNative(m_conn, QStringLiteral("SELECT INVOICE_ID, \"ClientNo\", SCHEDULED_EVENT_ID, \"NetTotal\", "
+                                                                           "\"VATAmount\", \"Cust is an Account\" FROM \"Invoice Header\" "
+                                                                           "WHERE \"BookingNo\" = ? ORDER BY \"ClientNo\""),
+                                                    {QString::fromLatin1(c.Booking)})
+                                         .Rows) {
+            QStringList lines;
+            Currency net, vat;
+            for (const QVariantList& l : m_server->Database()
+                                             .RunNative(m_conn, QStringLiteral("SELECT \"Item_Ref\", \"NetTotal\", \"VatAmount\" FROM \"Invoice Item\" "
+                                                                               "WHERE \"InvoiceNo\" = ? ORDER BY \"Item_Ref\""),
+                                                        {h.value(0)})
+                                             .Rows) {
+                lines << QStringLiteral("%1 %2/%3").arg(l.value(0).toString().trimmed(), l.value(1).value<Currency>().ToString(),
+                                                        l.value(2).value<Currency>().ToString());
+                net += l.value(1).value<Currency>();
+                vat += l.value(2).value<Currency>();
+            }
+            EXPECT_EQ(h.value(3).value<Currency>(), net) << "the header's net is its lines'";
+            EXPECT_EQ(h.value(4).value<Currency>(), vat);
+            EXPECT_EQ(h.value(5).toInt(), -1) << "both payers have an account";
+            bills << h.value(1).toString().trimmed() + QStringLiteral(": ") + lines.join(QStringLiteral(", "));
+            events << h.value(2).toString();
+        }
+        EXPECT_EQ(bills.join(u'\n'), QString::fromLatin1(c.Bills));
+        events.removeDuplicates();
+        EXPECT_EQ(events.size(), 1) << "one event for the period";
+    }
+
+    // The third party rejects its bill: the client's keeps its event, and the next week's run
+    // bills the third party both weeks and the client its second week only.
+    const QString thirdParty = Value(QStringLiteral("SELECT INVOICE_ID FROM \"Invoice Header\" WHERE \"BookingNo\" = 'SB1' AND \"ClientNo\" = '#T1'")).toString();
+    std::unique_ptr<TTestClient> client = NewClient();
+    ASSERT_TRUE(client->Client.Request(QStringLiteral("REJECT_PART_BILLS_SERVICE"), QString(), QString(), {u'\'' + thirdParty + u'\''}).toBool());
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM scheduled_event e JOIN \"Invoice Header\" h ON h.SCHEDULED_EVENT_ID = e.SCHEDULED_EVENT_ID "
+                                   "WHERE h.\"BookingNo\" = 'SB1'"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(Run(Day0 + 14 + 0.3).Bills, 3);
+    const QString sums = QStringLiteral("SELECT SUM(\"NetTotal\") FROM \"Invoice Header\" WHERE \"BookingNo\" = 'SB1' AND \"ClientNo\" = ?");
+    EXPECT_EQ(Number(sums, {QStringLiteral("#T1")}), 140) << "two weeks of CDW";
+    EXPECT_EQ(Number(sums, {QStringLiteral("#C9")}), 385) << "two weeks of RENT and FUEL";
+    EXPECT_EQ(Bills(QStringLiteral("SB1")), 3);
+}
+
 TEST_P(BillingRunTest, StoppedOptedOutAndPreHireSchedulesRaiseNone)
 {
     struct Case

@@ -216,6 +216,27 @@ TEST_P(BookingInvoiceServicesTest, TheSumOfTheNumberedInterimBillsMakesTheFinalI
                      .toBool());
 }
 
+// A split-billed booking's third party has interim bills of its own: the client's final
+// invoice sums only the client's.
+TEST_P(BookingInvoiceServicesTest, TheSumOfBillsInvoiceLeavesOutTheThirdPartysBills)
+{
+    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"ClientNo\", interim_billed) values "
+                        "('#IC1', '601', 1, 'B1', 'C1', -1)"));
+    Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"ClientNo\", interim_billed) values "
+                        "('#IT1', '602', 1, 'B1', 'T1', -1)"));
+    int n = 0;
+    for (const auto& [bill, item, net] : {std::tuple{"#IC1", "RENT", 40.0}, {"#IT1", "CDW", 7.0}, {"#IT1", "RENT", 1.0}})
+        Exec(QStringLiteral("insert into \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"NetTotal\", \"VatAmount\") "
+                            "values (:i, :h, :r, :n, :v)"),
+             {QStringLiteral("s%1").arg(++n), QString::fromLatin1(bill), QString::fromLatin1(item), net, net / 5});
+    EXPECT_TRUE(m_client->Client.Request(InvoiceManager, QString(), QStringLiteral("CreateBookingInvoiceForSumOfInterimBills"), {QStringLiteral("B1")})
+                    .toBool());
+    EXPECT_EQ(RowsOnServer(m_client->Client,
+                           QStringLiteral("select h.\"ClientNo\", i.\"Item_Ref\", i.\"NetTotal\" from \"Invoice Item\" i join \"Invoice Header\" h on "
+                                          "h.INVOICE_ID = i.\"InvoiceNo\" where h.\"FinalPBInv\" = -1 order by i.\"Item_Ref\"")),
+              QStringLiteral("C1|RENT|40"));
+}
+
 TEST_P(BookingInvoiceServicesTest, CheckingInFinalisedBookingsMovesEachThroughTheStatusUpdaterOrNone)
 {
     AddBooking(QStringLiteral("F1"), QStringLiteral("FINALISED"), {});

@@ -133,10 +133,10 @@ QString TframeEntityAttributeSearch::BuildSearchSQL() const
             typed.replace(u'!', QStringLiteral("!!")).replace(u'%', QStringLiteral("!%")).replace(u'_', QStringLiteral("!_"));
             test = QStringLiteral("ATTRIBUTE_VALUE LIKE ") + Quoted(u'%' + typed + u'%') + QStringLiteral(" ESCAPE '!'");
         } else if (n->DataType == AttributeDataType::Date || n->DataType == 11) {
-            const TDateTime day = StrToDate(DateToStr(value.value<TDateTime>()));
-            test = QStringLiteral("ATTRIBUTE_VALUE = ") + Quoted(TAttributeValueReadWriter::DateTimeToISO(day));
+            test = QStringLiteral("ATTRIBUTE_VALUE = ") + Quoted(TAttributeValueReadWriter::StoredText(AttributeDataType::Date, value));
         } else {
-            const QString text = VarToStr(value);
+            // Compared in the form the value is stored in.
+            const QString text = TAttributeValueReadWriter::StoredText(n->DataType, value);
             if (text.isEmpty()) continue;
             test = QStringLiteral("ATTRIBUTE_VALUE = ") + Quoted(text);
         }

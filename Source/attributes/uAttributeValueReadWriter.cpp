@@ -8,7 +8,11 @@
 #include "Source/attributes/uInternalSystemAttributeRegistry.h"
 #include "memtable/DataSet.h"
 #include "vcl/DateTimeFormat.h"
+#include "vcl/NumberFormat.h"
+#include "vcl/Currency.h"
 #include "vcl/Variants.h"
+
+#include <cmath>
 
 namespace {
 
@@ -38,6 +42,43 @@ void TAttributeValueReadWriter::EnsureLoaded(const QString& AEntityID, const QSt
 QString TAttributeValueReadWriter::DateTimeToISO(TDateTime AValue)
 {
     return FormatDateTime(QStringLiteral("yyyy'-'mm'-'dd'T'hh':'nn':'ss"), AValue);
+}
+
+QString TAttributeValueReadWriter::StoredText(quint8 ADataType, const QVariant& AValue)
+{
+    const QString text = VarToStr(AValue);
+    if (text.isEmpty())
+        return text;
+    switch (ADataType) {
+    case AttributeDataType::Date: {
+        const TDateTime date = AValue.metaType() == QMetaType::fromType<TDateTime>() ? AValue.value<TDateTime>() : StrToDate(text);
+        return DateTimeToISO(StrToDate(DateToStr(date)));
+    }
+    case AttributeDataType::Number: {
+        // Whole numbers as the integer editor gives them; anything else stays as it is.
+        double number = 0;
+        if ((IsText(AValue) && TryStrToFloat(text, number)) || AValue.metaType().id() == QMetaType::Double) {
+            if (!IsText(AValue)) number = AValue.toDouble();
+            if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9.0e15)
+                return QString::number(qint64(number));
+        }
+        return IsText(AValue) ? text.trimmed() : text;
+    }
+    case AttributeDataType::Decimal: {
+        double number = 0;
+        if (IsText(AValue))
+            return TryStrToFloat(text, number) ? VarToStr(QVariant(number)) : text.trimmed();
+        return VarToStr(QVariant(AValue.toDouble()));
+    }
+    case AttributeDataType::Currency: {
+        Currency amount;
+        if (IsText(AValue))
+            return TryStrToCurr(text, amount) ? VarToStr(QVariant::fromValue(amount)) : text.trimmed();
+        return text;
+    }
+    default:
+        return text;
+    }
 }
 
 TDateTime TAttributeValueReadWriter::ISOToDateTime(const QString& AText)
@@ -103,14 +144,7 @@ bool TAttributeValueReadWriter::WriteValue(TAttributeDefinition* ADefinition, co
         TInternalSystemAttributeFiler filer(AttributeManager()->InternalSystemAttributes());
         return filer.WriteField(ADefinition->GetInternalField(), entityType, value, ADataSets);
     }
-    QString text;
-    if (type == AttributeDataType::Date && !VarToStr(AValue).isEmpty()) {
-        const TDateTime date = AValue.metaType() == QMetaType::fromType<TDateTime>()
-                                   ? AValue.value<TDateTime>()
-                                   : StrToDate(VarToStr(AValue));
-        text = DateTimeToISO(StrToDate(DateToStr(date)));
-    } else
-        text = VarToStr(AValue);
+    const QString text = StoredText(type, AValue);
 
     TDataSet* rows = m_values->GetDataset();
     if (rows->Locate(TripleFields, QVariantList{ADefinition->GetPkey(), AEntityID, entityType}, loCaseInsensitive)) {

@@ -39,6 +39,10 @@ public:
 
     // "YYYY-MM-DDTHH:NN:SS"; read back by fixed positions (the time may be missing).
     static QString DateTimeToISO(TDateTime AValue);
+    // The text WriteValue stores for a value of the data type: a date as its ISO day; a number
+    // or amount, typed or given as text, in the one form its editor's value is stored in, so
+    // that "10", "10.0" and "10.00" of a Decimal are all "10"; any other value as its text.
+    static QString StoredText(quint8 ADataType, const QVariant& AValue);
     static TDateTime ISOToDateTime(const QString& AText);
 
 private:

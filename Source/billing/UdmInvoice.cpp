@@ -15,6 +15,8 @@
 #include "Source/billing/uConsolidatedInvoice.h"
 #include "Source/billing/uInvoiceLine.h"
 #include "Source/billing/uInvoiceManager.h"
+#include "Source/billing/uScheduleComponentsManager.h"
+#include "Source/billing/uScheduledEvent.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -133,6 +135,8 @@ QString TdmInvoice::CreateNewInvoice(const QString& ABookingNo, const QString& A
     else
         SetClient(AClientNo);
     m_invoice->SetInvoiceID(GetNextID());
+    if (!m_linkedEventID.isEmpty())
+        PrepareEventLink();
     m_invoice->LoadInvoiceLines();
     m_invoice->SetFieldAsString(QStringLiteral("InvoiceNo"), QString());
     m_invoice->SetSiteID(ASiteID.isEmpty() ? QuorvelApplication()->GetCurrentSiteID() : ASiteID);
@@ -144,6 +148,22 @@ QString TdmInvoice::CreateNewInvoice(const QString& ABookingNo, const QString& A
     HookPriceHandlers();
     if (!AShowEditor) return m_invoice->GetInvoiceID();
     return ShowEditorAndFree();
+}
+
+void TdmInvoice::PrepareEventLink()
+{
+    m_linkedEvent.reset(TScheduleComponentsManager::NewScheduledEvent());
+    m_linkedEvent->LoadScheduledEventByScheduledEventID(m_linkedEventID);
+    if (!m_linkedEvent->IsActive() || m_linkedEvent->IsEmpty())
+        throw EdmInvoice(QStringLiteral("The billing event of this invoice could not be found"));
+    const QString linked = m_linkedEvent->GetRelatedItemID().trimmed();
+    if (!linked.isEmpty())
+        throw EdmInvoice(QStringLiteral("This billing event is already linked to invoice %1").arg(linked));
+    m_linkedEvent->Edit();
+    m_linkedEvent->SetRelatedItemID(m_invoice->GetInvoiceID());
+    m_linkedEvent->SetRelatedItemType(QStringLiteral("INVOICE"));
+    m_linkedEvent->Post();
+    m_invoice->SaveWith(m_linkedEvent->GetDataset());
 }
 
 QString TdmInvoice::EditInvoice(const QString& AInvoiceID)

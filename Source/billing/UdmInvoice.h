@@ -43,6 +43,10 @@ public:
     QString CreateNewInvoice(const QString& ABookingNo, const QString& AClientNo, const QString& ASupplierID,
                              bool AShowEditor, const QString& ARegistrationNo, const QString& ASiteID,
                              const QString& ACurrentRegNo);
+    // Before CreateNewInvoice: the new invoice is made for this billing event, which its own
+    // save links to it (RELATED_ITEM_ID, type "INVOICE"); an event not found or linked already
+    // to an invoice refuses the invoice.
+    void LinkScheduledEventOnSave(const QString& AEventID) { m_linkedEventID = AEventID; }
     // The stored invoice in the editor; the id the editor closed on.
     QString EditInvoice(const QString& AInvoiceID);
     void LoadInvoice(const QString& AInvoiceID);
@@ -171,6 +175,9 @@ private:
     bool m_itemHooked = false;
     bool m_vatHooked = false;
     bool m_wasSaved = false;
+    QString m_linkedEventID;
+    std::unique_ptr<class TScheduledEvent> m_linkedEvent;
+    void PrepareEventLink();
     QString m_chosenSupplier;
     TfrmInvoice* m_editor = nullptr;
 };

@@ -373,10 +373,12 @@ bool TframeScheduleConfiguration::SaveScheduleConfiguration(bool AAsk, TResolveB
     m_own->SetLastDayInclusive(chkLastDayInclusive->isChecked());
     m_own->Post();
     const bool changed = m_own->IsModified();
-    if (ABatch)
-        ABatch->AddObject(m_own);
-    else
-        m_own->Save();
-    TScheduleComponentsManager::UpdateSchedulesOfConfiguration(m_own->GetPkey(), changed, m_own->GetIsActive(), ABatch);
+    // The row and its schedules' updates are one transaction: the owner's, else one of its own.
+    TResolveBatch own;
+    TResolveBatch* batch = ABatch ? ABatch : &own;
+    batch->AddObject(m_own);
+    TScheduleComponentsManager::UpdateSchedulesOfConfiguration(m_own->GetPkey(), changed, m_own->GetIsActive(), batch);
+    if (!ABatch)
+        own.Resolve();
     return true;
 }

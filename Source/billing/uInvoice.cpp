@@ -640,7 +640,7 @@ void TInvoice::DoApplyUpdates()
 {
     try {
         if (TDataSet* header = GetDataset(); header && header->Active()) TQuorvelBusinessObject::DoPost();
-        ResolveWithLines({});
+        ResolveWithLines(m_saveWith);
     } catch (const Exception& e) {
         TQuorvelDataLayer::LogError(QStringLiteral("Unable to commit invoice and invoice items"), &e);
         throw EInvoice(QStringLiteral("Unable to commit invoice and invoice items"));

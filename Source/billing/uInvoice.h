@@ -171,6 +171,8 @@ public:
     // invoice's number in the same save.
     void NumberOnSave(const QString& ASource, const QString& AFinalOfBookingNo = QString());
     bool HasNumberOnSave() const { return !m_numberOnSave.isEmpty(); }
+    // A dataset stored by every save of the invoice, in its transaction (a row it links to).
+    void SaveWith(TDataSet* ADataSet) { m_saveWith << ADataSet; }
     // The invoiced client is a consolidated-invoicing client.
     bool IsConsolidatedInvoicingClient();
     // Asked of the booking once per invoice object.
@@ -220,5 +222,6 @@ private:
         QString Source, FinalOfBookingNo;
     };
     QHash<QString, TNumberOnSave> m_numberOnSave;   // by INVOICE_ID
+    QList<TDataSet*> m_saveWith;
     QStringList m_drawn;                            // INVOICE_IDs the last save numbered
 };

@@ -14,6 +14,7 @@
 #include "ui/ControlColor.h"
 #include "ui/Dialogs.h"
 #include "vcl/DateTimeFormat.h"
+#include "vcl/ScopeExit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -214,8 +215,13 @@ void TfrmBkExtension::MobileSigningClicked()
         request.Due = m_booking->Clock();
         request.Recipients = &recipients;
         request.LinkedRequest = MobileRequest();
-        request.OnConfirm = [booking = m_booking](const QString& ALinkedRequest) { booking->ApplyMobileExtension(ALinkedRequest); };
-        if (!jobs->CreateJob(request).Created) return;
+        // The extension is made when the job is confirmed and stored only once the job exists.
+        request.OnConfirm = [booking = m_booking](const QString& ALinkedRequest) { booking->PrepareMobileExtension(ALinkedRequest); };
+        auto takeBack = ScopeExit([this] { m_booking->FinishMobileExtension(false); });
+        const bool created = jobs->CreateJob(request).Created;
+        takeBack.Dismiss();
+        m_booking->FinishMobileExtension(created);
+        if (!created) return;
         m_booking->ExtensionPaymentPrompt();
         SetModalResult(mrOk);
     } catch (const Exception& e) {

@@ -163,8 +163,8 @@ TfrmBooking::TfrmBooking(TCSBOOKING* ABooking, QWidget* AParent) : TBookingWindo
     InsuranceRegion()->Build(tsInsurance);
     m_billingEvents = new TBookingBillingEvents(b, tvBillingEvents, btnViewBillingEvent, this);
     m_billingEvents->SaveBooking = [this] { return ValidateAndSaveBooking(); };
-    m_billingEvents->CreateInvoice = [b](int AType) {
-        return TUIManagerRegistry::Require<IBookingPayments>()->CreateNewInvoice(AType, b->GetBookingNo(), b->GetTrimmedClientNo());
+    m_billingEvents->CreateInvoice = [b](int AType, const QString& AEventID) {
+        return TUIManagerRegistry::Require<IBookingPayments>()->CreateNewInvoice(AType, b->GetBookingNo(), b->GetTrimmedClientNo(), AEventID);
     };
     connect(pgeMisc, &TPageControl::Changed, this, &TfrmBooking::TabChanged);
     // The focused vehicle row's moments, once the grid has moved to another row.

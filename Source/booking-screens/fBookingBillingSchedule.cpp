@@ -1,4 +1,5 @@
 #include "Source/booking-screens/fBookingBillingSchedule.h"
+#include "Common/uResolveBatch.h"
 
 #include "Source/billing/fraBillingConfiguration.h"
 #include "Source/billing/fraScheduleConfiguration.h"
@@ -230,10 +231,13 @@ bool TfrmBookingBillingSchedule::btnOKClick()
         frameScheduleConfiguration->RelatedItemID = m_bookingNo;
         frameScheduleConfiguration->RelatedItemType = QStringLiteral("BOOKING");
         frameScheduleConfiguration->ScheduleType = QStringLiteral("BILLING");
-        const bool saved = frameScheduleConfiguration->SaveScheduleConfiguration(false);
+        // Both configurations and the schedules' updates are one transaction.
+        TResolveBatch batch;
+        const bool saved = frameScheduleConfiguration->SaveScheduleConfiguration(false, &batch);
         frameBillingConfiguration->RelatedItemID = m_bookingNo;
         frameBillingConfiguration->RelatedItemType = QStringLiteral("BOOKING");
-        frameBillingConfiguration->SaveBillingConfiguration();
+        frameBillingConfiguration->SaveBillingConfiguration(&batch);
+        batch.Resolve();
         return saved;
     }
     if (rbUseDefaultScheduleConfiguration->isChecked()) {

@@ -30,7 +30,7 @@ TBookingBillingEvents::TBookingBillingEvents(TCSBOOKING* ABooking, QTreeWidget* 
     : QObject(AParent), m_booking(ABooking), m_tree(ATree), m_view(AViewButton)
 {
     SaveBooking = [this] { return m_booking->SaveBooking(); };
-    CreateInvoice = [](int) -> QString { throw Exception(QStringLiteral("Creating an invoice from the billing events is not available yet")); };
+    CreateInvoice = [](int, const QString&) -> QString { throw Exception(QStringLiteral("Creating an invoice from the billing events is not available yet")); };
     m_tree->setColumnCount(8);
     m_tree->setHeaderLabels({QString(), QStringLiteral("No."), QStringLiteral("Date"), QStringLiteral("Accepted"), QString(),
                              QStringLiteral("Net"), QStringLiteral("Gross"), QStringLiteral("Invoice Number")});
@@ -133,16 +133,17 @@ void TBookingBillingEvents::ShowBillingEventInvoice()
         m_booking->GetInvoices(true);
         return;
     }
-    QString chosen;
     if (MessageDlg(QStringLiteral("You can either choose and existing Sales Invoice to use, or create a new Sales Invoice.\r\nWould you "
                                   "like to choose an existing Sales Invoice?"),
                    mtInformation, mbYesNo)
-        == mrYes)
-        chosen = SelectInvoice(false, m_booking->GetBookingNo());
-    else
-        chosen = CreateInvoice(itSalesInvoice);
-    if (!chosen.isEmpty())
-        LinkInvoiceToEvent(eventID, chosen);
+        == mrYes) {
+        const QString chosen = SelectInvoice(false, m_booking->GetBookingNo());
+        if (!chosen.isEmpty())
+            LinkInvoiceToEvent(eventID, chosen);
+    } else {
+        // The new invoice's own save links the event: no invoice is stored without its link.
+        CreateInvoice(itSalesInvoice, eventID);
+    }
     LoadBillingEvents();
 }
 

@@ -30,9 +30,10 @@ public:
 
     // The window's validate-and-save; the booking's own save unless replaced.
     std::function<bool()> SaveBooking;
-    // A new sales invoice (type 3) for the booking's client in the invoice editor: its id, empty
-    // when none was made. Refuses until the invoice screens provide it.
-    std::function<QString(int AType)> CreateInvoice;
+    // A new sales invoice (type 3) for the booking's client in the invoice editor, made for the
+    // billing event AEventID, which the invoice's save links to it: its id, empty when none was
+    // made. Refuses until the invoice screens provide it.
+    std::function<QString(int AType, const QString& AEventID)> CreateInvoice;
 
 private:
     TCSBOOKING* m_booking;

@@ -294,9 +294,9 @@ void TBookingMoneyRegion::BuildInvoicingTab(QWidget* ATab)
     btnViewBillingEvent = NewButton(lcgBilling, "btnViewBillingEvent", QStringLiteral("&View"), [this] { ShowBillingEventInvoice(); });
     m_events = new TBookingBillingEvents(m_booking, tvBillingEvents, btnViewBillingEvent, this);
     m_events->SaveBooking = [this] { return m_window->ValidateAndSaveBooking(); };
-    m_events->CreateInvoice = [this](int AType) {
+    m_events->CreateInvoice = [this](int AType, const QString& AEventID) {
         QString id;
-        m_booking->CreateNewInvoiceForBooking(AType, m_booking->GetBookingNo(), id, m_booking->GetTrimmedClientNo());
+        m_booking->CreateNewInvoiceForBooking(AType, m_booking->GetBookingNo(), id, m_booking->GetTrimmedClientNo(), AEventID);
         return id;
     };
     connect(tvBillingEvents, &QTreeWidget::itemDoubleClicked, this, [this] {

@@ -55,10 +55,12 @@ public:
         throw EQVException(QStringLiteral("The Credit Cards window is not available yet"));
     }
     // A new invoice of AInvoiceType for the booking and client, started in the invoice editor;
-    // answers its id, empty when the editor made none.
-    virtual QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString& AClientNo)
+    // answers its id, empty when the editor made none. Made for a billing event, the invoice's
+    // own save links the event to it.
+    virtual QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString& AClientNo,
+                                     const QString& AScheduledEventID = QString())
     {
-        (void)AInvoiceType, (void)ABookingNo, (void)AClientNo;
+        (void)AInvoiceType, (void)ABookingNo, (void)AClientNo, (void)AScheduledEventID;
         throw EQVException(QStringLiteral("The invoice window is not available yet"));
     }
 };

@@ -659,6 +659,7 @@ bool TCSBOOKING::SaveBooking()
         NullToZeroInts(m_booking);
         m_booking->Post();
     }
+    CheckRentalNoFree();
     log->Info(QStringLiteral("after checks"));
 
     TQuorvelDataLayer* layer = QuorvelDataLayer();
@@ -733,6 +734,32 @@ bool TCSBOOKING::SaveBooking()
     m_dataSyncVersionNo = GetDataSyncVersionNo();
     UpdateAccountsTotals();
     return true;
+}
+
+void TCSBOOKING::CheckRentalNoFree()
+{
+    TField* rentalNo = m_booking->FieldByName(QStringLiteral("Rental No"));
+    TField* site = m_booking->FieldByName(QStringLiteral("InvoiceSite"));
+    const QString number = rentalNo->AsString().trimmed();
+    if (number.isEmpty())
+        return;
+    const auto stored = [](TField* AField) {
+        const QVariant old = AField->OldValue();
+        return old.isValid() && !old.isNull() ? old.toString().trimmed() : QString();
+    };
+    const bool inserted = m_booking->UpdateStatus() == usInserted;
+    if (!inserted && stored(rentalNo) == number && stored(site) == site->AsString().trimmed())
+        return;
+    std::unique_ptr<TMWClientQuery> holder(QuorvelDataLayer()->CreateQuery(nullptr, QString()));
+    holder->SetSQL(QStringLiteral("SELECT \"Booking No\" FROM \"Booking\" WHERE trim(\"Rental No\") = :rental_no AND "
+                                  "\"InvoiceSite\" = :site AND \"Booking No\" <> :booking_no"));
+    holder->ParamByName(QStringLiteral("rental_no")).Value = number;
+    holder->ParamByName(QStringLiteral("site")).Value = site->AsString().trimmed();
+    holder->ParamByName(QStringLiteral("booking_no")).Value = BookingText(QStringLiteral("Booking No"));
+    holder->Open();
+    if (!holder->IsEmpty())
+        throw EQVException(QStringLiteral("Rental No %1 is already used by booking %2 of this invoice site; enter another number or leave it empty.")
+                               .arg(number, holder->Fields()[0]->AsString().trimmed()));
 }
 
 void TCSBOOKING::UpdateAccountsTotals()

@@ -271,6 +271,9 @@ private:
     static void AddBookingCalcFields(TDataSet* ADataSet);
     static void AddBookVehicleCalcFields(TDataSet* ADataSet);
     void ValidateForSave();
+    // A Rental No set or moved to another invoice site that another booking of that site holds
+    // is refused before anything is saved (the server's unique key holds it too).
+    void CheckRentalNoFree();
     // A query of the catalogue's "TCSBOOKING.<AQueryName>", owned by the module.
     TMWClientQuery* NamedQuery(const QString& AName, const QString& AQueryName);
     TkbmMemTable* NewMemTable(const QString& AName, bool ABinaryFormat);
@@ -857,6 +860,8 @@ private:
     bool m_creditCardsPrepared = false;
     bool m_insuranceDefaulting = false;
     bool m_mobileAvailable = false;
+    // The datasets before a prepared mobile extension.
+    std::shared_ptr<class TDatasetSnapshot> m_pendingExtension;
     std::shared_ptr<class TTariff> m_tariff;
     QString m_tariffNo;
     // --- charge-line editing, template items, driver lines, charges window and Fix All (UCSBOOKINGCharges.cpp, UCSBOOKINGFixAll.cpp)
@@ -997,7 +1002,8 @@ public:
     void ViewFinalInvoice();
     // A new invoice of AInvoiceType for the booking and AClientNo in the invoice editor; the
     // payments-changed event is not handled while the editor runs. AInvoiceId: the new invoice.
-    void CreateNewInvoiceForBooking(int AInvoiceType, const QString& ABookingNo, QString& AInvoiceId, const QString& AClientNo);
+    void CreateNewInvoiceForBooking(int AInvoiceType, const QString& ABookingNo, QString& AInvoiceId, const QString& AClientNo,
+                                    const QString& AScheduledEventID = QString());
     // The two retired entries of the final-invoice run.
     static void CreateFinalBookingInvoicesAction();
     static void GenerateFinalInvoiceForSpecificBooking();
@@ -1076,8 +1082,8 @@ public:
 
     // Raises when the new charge-to moment (date of ANewDate, time of ANewTime) is not acceptable.
     void ValidateNewBkCheckIn(TDateTime ANewDate, TDateTime ANewTime);
-    // Moves the charge-to moment to ANewChargeTo, records it, re-quotes and saves.
-    void ExtendBooking(const QString& ANotes, TDateTime ANewChargeTo);
+    // Moves the charge-to moment to ANewChargeTo, records it, re-quotes and saves (when ASave).
+    void ExtendBooking(const QString& ANotes, TDateTime ANewChargeTo, bool ASave = true);
     // The broker-network request to the supplier: an extension or a termination note.
     void AddExtensionNote(bool AExtension, const QString& ANotes, TDateTime ANewChargeTo);
     void AddBookingExtensionRow(const QString& ANotes, TDateTime AFrom, TDateTime ATo);
@@ -1085,6 +1091,11 @@ public:
     int ShowChangeCheckIn();
     // A signed mobile extension: the JSON request's "date" (a date-time number) and "reason".
     void ApplyMobileExtension(const QString& ALinkedRequest);
+    // The extension of a mobile signing job about to be sent: made but not saved; a second call
+    // (the job is sent again) replaces the first. FinishMobileExtension then saves it when the
+    // job was created and takes it back when none was, so no extension is stored without a job.
+    void PrepareMobileExtension(const QString& ALinkedRequest);
+    void FinishMobileExtension(bool AJobCreated);
     // The internal extension event carries the same request.
     void OnExtendEvent(const QString& APayload) { ApplyMobileExtension(APayload); }
 

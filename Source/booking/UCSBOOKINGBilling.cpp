@@ -141,6 +141,8 @@ void TCSBOOKING::SaveBillingSchedule(QList<TDataSet*>* ADataSets)
     TQuorvelDataLayer* layer = QuorvelDataLayer();
     if (ADataSets) {
         if (schedule->IsActive()) layer->AddChangedToResolveArray(schedule->GetDataset(), *ADataSets, true);
+        TSplitBillingBookingConfiguration* split = GetSplitBillingBookingConfiguration();
+        if (split->IsActive()) layer->AddChangedToResolveArray(split->GetDataset(), *ADataSets, true);
         TSplitBillingBookingChargesConfiguration* charges = GetSplitBillingChargesConfiguration();
         if (charges->IsActive()) layer->AddChangedToResolveArray(charges->GetDataset(), *ADataSets, true);
     } else if (schedule->IsActive() && schedule->IsModified()) {
@@ -254,7 +256,7 @@ void TCSBOOKING::ApplyClientDefaultSplitBilling()
     configuration->SetFieldAsString(QStringLiteral("BOOKING_ID"), BookingNo());
     configuration->SetFieldValue(QStringLiteral("SPLIT_BILL_BOOKING"), TQuorvelDataLayer::BoolToDBBool(true));
     configuration->Post();
-    configuration->Save();
+    // Stored with the booking, in its save: a booking never saved leaves no split row.
     TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("OPT_OUT_OF_INTERIM_BILLING"), -1, true);
     // As in client assignment: a booking that cannot be priced yet keeps its new split.
     try {

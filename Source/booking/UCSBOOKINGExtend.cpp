@@ -92,7 +92,7 @@ bool TCSBOOKING::HasOnStopOverrideRight(const QString& AItem)
     return false;
 }
 
-void TCSBOOKING::ExtendBooking(const QString& ANotes, TDateTime ANewChargeTo)
+void TCSBOOKING::ExtendBooking(const QString& ANotes, TDateTime ANewChargeTo, bool ASave)
 {
     CheckBookingOpen();
     CheckCreditLimit(true, true, ANewChargeTo);
@@ -139,7 +139,8 @@ void TCSBOOKING::ExtendBooking(const QString& ANotes, TDateTime ANewChargeTo)
     WarnFixedRentalCharge();
     if (GetBookingObject()->GetIsBrokeredWithoutSupplier())
         AddDataSync(QStringLiteral("BROKER_BOOKING_EXTENDED"), extensionNo);
-    SaveBooking();
+    if (ASave)
+        SaveBooking();
     undo.Dismiss();
 }
 
@@ -189,12 +190,56 @@ int TCSBOOKING::ShowChangeCheckIn()
     return TUIManagerRegistry::Require<IBookingScreens>()->ShowBkExtension(this);
 }
 
-void TCSBOOKING::ApplyMobileExtension(const QString& ALinkedRequest)
+namespace {
+
+struct TMobileExtensionRequest
+{
+    QString Reason;
+    TDateTime Date;
+};
+
+TMobileExtensionRequest ParseMobileExtension(const QString& ALinkedRequest)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(ALinkedRequest.toUtf8(), &error);
     const QJsonObject request = document.object();
     if (error.error != QJsonParseError::NoError || !document.isObject() || !request.value(QStringLiteral("date")).isDouble())
         throw EQVException(QStringLiteral("The mobile extension request has no valid date"));
-    ExtendBooking(request.value(QStringLiteral("reason")).toString(), TDateTime(request.value(QStringLiteral("date")).toDouble()));
+    return {request.value(QStringLiteral("reason")).toString(), TDateTime(request.value(QStringLiteral("date")).toDouble())};
+}
+
+}  // namespace
+
+void TCSBOOKING::ApplyMobileExtension(const QString& ALinkedRequest)
+{
+    const TMobileExtensionRequest request = ParseMobileExtension(ALinkedRequest);
+    ExtendBooking(request.Reason, request.Date);
+}
+
+void TCSBOOKING::PrepareMobileExtension(const QString& ALinkedRequest)
+{
+    const TMobileExtensionRequest request = ParseMobileExtension(ALinkedRequest);
+    if (m_pendingExtension)
+        m_pendingExtension->Restore();
+    else
+        m_pendingExtension = std::make_shared<TDatasetSnapshot>(
+            std::initializer_list<TkbmMemTable*>{m_booking, m_bookVehicle, m_extensions, m_chargeLines, MTQTHDR(), mtChargeLine(), m_dataSync});
+    ExtendBooking(request.Reason, request.Date, false);
+}
+
+void TCSBOOKING::FinishMobileExtension(bool AJobCreated)
+{
+    const std::shared_ptr<TDatasetSnapshot> before = std::move(m_pendingExtension);
+    m_pendingExtension.reset();
+    if (!before)
+        return;
+    auto undo = ScopeExit([&] { before->Restore(); });
+    if (!AJobCreated)
+        return;
+    try {
+        SaveBooking();
+    } catch (const Exception& e) {
+        throw EQVException(QStringLiteral("The mobile job was created, but the extension could not be saved: %1").arg(e.Message()));
+    }
+    undo.Dismiss();
 }

@@ -117,7 +117,8 @@ bool TCSBOOKING::GetIsPostedToAccounts()
     return posted && !posted->IsNull() && posted->AsInteger() != 0;
 }
 
-void TCSBOOKING::CreateNewInvoiceForBooking(int AInvoiceType, const QString& ABookingNo, QString& AInvoiceId, const QString& AClientNo)
+void TCSBOOKING::CreateNewInvoiceForBooking(int AInvoiceType, const QString& ABookingNo, QString& AInvoiceId, const QString& AClientNo,
+                                            const QString& AScheduledEventID)
 {
     IBookingPayments* payments = TUIManagerRegistry::Require<IBookingPayments>();
     // The editor's own payments must not reload this booking underneath it.
@@ -126,7 +127,7 @@ void TCSBOOKING::CreateNewInvoiceForBooking(int AInvoiceType, const QString& ABo
         m_handles998 = false;
     }
     const auto listenAgain = ScopeExit([this] { SubscribeToEvents(); });
-    AInvoiceId = payments->CreateNewInvoice(AInvoiceType, ABookingNo, AClientNo);
+    AInvoiceId = payments->CreateNewInvoice(AInvoiceType, ABookingNo, AClientNo, AScheduledEventID);
 }
 
 void TCSBOOKING::ViewFinalInvoice()

@@ -10,6 +10,7 @@
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/PropertyGrid.h"
+#include "vcl/Currency.h"
 
 #include <QTreeWidgetItem>
 
@@ -239,4 +240,103 @@ TEST_F(AttributeFramesTest, SearchRowsEachTestThatTheEntityHasSuchAValue)
                              "(ATTRIBUTE_VALUE LIKE '%O''Neil%' ESCAPE '!')) OR ((ATTRIBUTE_DEFINITION_ID = 's-colour-b') AND "
                              "(ATTRIBUTE_VALUE LIKE '%O''Neil%' ESCAPE '!')))))"));
     EXPECT_EQ(found(), QStringList());
+}
+
+// A number is found whichever way it is typed: the search compares the text the writer stores
+// for its type, and the writer stores the editor's value in that same form.
+TEST_F(AttributeFramesTest, NumbersAreFoundInTheFormTheyAreStoredIn)
+{
+    StoreDefinition(QStringLiteral("n-seats"), QStringLiteral("Seats"), AttributeDataType::Number, false, QStringLiteral("VEHICLE"));
+    StoreDefinition(QStringLiteral("n-load"), QStringLiteral("Load"), AttributeDataType::Decimal, false, QStringLiteral("VEHICLE"));
+    StoreDefinition(QStringLiteral("n-excess"), QStringLiteral("Excess"), AttributeDataType::Currency, false, QStringLiteral("VEHICLE"));
+    definitions->LoadByEntityType(QStringLiteral("VEHICLE"), true);
+    // What the editor hands the writer: an integer, a double and an amount.
+    const struct
+    {
+        const char* Key;
+        const char* Vehicle;
+        QVariant Edited;
+    } stored[] = {
+        {"n-seats", "DEMO1", 10},
+        {"n-load", "DEMO1", 10.0},
+        {"n-excess", "DEMO1", QVariant::fromValue(Currency(10))},
+        {"n-seats", "DEMO2", 7},
+        {"n-load", "DEMO2", 10.5},
+        {"n-excess", "DEMO2", QVariant::fromValue(Currency(250))},
+    };
+    for (const auto& v : stored) {
+        ASSERT_TRUE(definitions->Locate(QStringLiteral("ATTRIBUTE_DEFINITION_ID"), QLatin1String(v.Key)));
+        EXPECT_TRUE(readWriter->WriteValue(definitions.get(), QLatin1String(v.Vehicle), v.Edited, {}));
+    }
+    readWriter->ApplyUpdates();
+
+    definitions->LoadSearchableByEntityType(QStringLiteral("VEHICLE"), true);
+    TframeEntityAttributeSearch search;
+    search.InitialiseForEntityType(QStringLiteral("VEHICLE"), definitions.get());
+    auto found = [&] {
+        TQuorvelDataLayer* dl = QuorvelDataLayer();
+        std::unique_ptr<TMWClientQuery> q(dl->CreateQuery(nullptr, QStringLiteral("TdmVehicle.RunAttributeSearchQuery")));
+        QString sql = q->SQL();
+        q->SetSQL(sql.replace(QStringLiteral("<%ATTRIBUTE_VALUES_WHERCLAUSE%>"), QStringLiteral("WHERE ") + search.BuildSearchSQL()));
+        dl->OpenQuery(q.get(), {2000}, true, rlkFromComment);
+        QStringList codes;
+        for (q->First(); !q->Eof(); q->Next()) codes << q->FieldByName(QStringLiteral("Vehicle Stock Code"))->AsString();
+        codes.sort();
+        return codes.join(u',');
+    };
+    const struct
+    {
+        const char* Key;
+        QVariant Typed;
+        const char* Found;
+    } cases[] = {
+        {"n-seats", 10, "DEMO1"},
+        {"n-seats", QStringLiteral("10"), "DEMO1"},
+        {"n-seats", 7, "DEMO2"},
+        {"n-load", QStringLiteral("10"), "DEMO1"},
+        {"n-load", QStringLiteral("10.0"), "DEMO1"},
+        {"n-load", QStringLiteral("10.00"), "DEMO1"},
+        {"n-load", 10, "DEMO1"},
+        {"n-load", QStringLiteral("10.50"), "DEMO2"},
+        {"n-load", QStringLiteral("11"), ""},
+        {"n-excess", QStringLiteral("10.00"), "DEMO1"},
+        {"n-excess", QVariant::fromValue(Currency(10)), "DEMO1"},
+        {"n-excess", QStringLiteral("250.0"), "DEMO2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Key) + " " + c.Typed.toString().toStdString());
+        for (const char* key : {"n-seats", "n-load", "n-excess"})
+            search.SetRowValue(Node(key, search.Nodes()), QVariant());
+        search.SetRowValue(Node(c.Key, search.Nodes()), c.Typed);
+        EXPECT_EQ(found(), QString::fromLatin1(c.Found)) << search.BuildSearchSQL().toStdString();
+    }
+}
+
+// The stored form of each kind of value, typed or as text, as the writer and the search share it.
+TEST(AttributeStoredText, NumbersTakeOneFormAndOtherValuesTheirText)
+{
+    const struct
+    {
+        quint8 Type;
+        QVariant Value;
+        const char* Text;
+    } cases[] = {
+        {AttributeDataType::Number, 10, "10"},
+        {AttributeDataType::Number, QStringLiteral("10.0"), "10"},
+        {AttributeDataType::Number, QStringLiteral(" 10 "), "10"},
+        {AttributeDataType::Number, QStringLiteral("-3"), "-3"},
+        {AttributeDataType::Number, QStringLiteral("ten"), "ten"},
+        {AttributeDataType::Decimal, QStringLiteral("10.00"), "10"},
+        {AttributeDataType::Decimal, 10.0, "10"},
+        {AttributeDataType::Decimal, QStringLiteral("2.50"), "2.5"},
+        {AttributeDataType::Decimal, QStringLiteral("abc"), "abc"},
+        {AttributeDataType::Currency, QStringLiteral("12.340"), "12.34"},
+        {AttributeDataType::Currency, QVariant::fromValue(Currency(12.34)), "12.34"},
+        {AttributeDataType::String, QStringLiteral("10.00"), "10.00"},
+        {AttributeDataType::YesNo, true, "True"},
+        {AttributeDataType::Decimal, QVariant(), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TAttributeValueReadWriter::StoredText(c.Type, c.Value), QString::fromLatin1(c.Text))
+            << int(c.Type) << " " << c.Value.toString().toStdString();
 }

@@ -268,6 +268,47 @@ TEST_F(InvoiceScreensTest, ANewInvoiceStaysOffTheServerAndTakesItsDefaults)
     EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\"")), before);
 }
 
+// An invoice made for a billing event stores the event's link in its own save: an event linked
+// already refuses the invoice, and a save refused for the link (another user linked the event
+// meanwhile) stores no invoice.
+TEST_P(InvoiceScreensBackendTest, AnInvoiceMadeForABillingEventIsLinkedInItsOwnSave)
+{
+    Sql(QStringLiteral("INSERT INTO scheduled_event (SCHEDULED_EVENT_ID, SCHEDULE_ID, RELATED_ITEM_ID, RELATED_ITEM_TYPE) VALUES "
+                       "('EV-FREE', 'S1', '', ''), ('EV-RACE', 'S1', '', ''), ('EV-TAKEN', 'S1', '#OLD', 'INVOICE')"));
+    const QString before = Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\""));
+    auto make = [](TdmInvoice& ADm, const QString& AEvent) {
+        ADm.LinkScheduledEventOnSave(AEvent);
+        const QString id = ADm.CreateNewInvoice(QString(), QStringLiteral("#C1002"), QString(), false, QString(), QString(), QString());
+        ADm.AddInvoiceLine();
+        ADm.Invoice()->GetInvoiceLines()->SetItemRef(QStringLiteral("FUEL"));
+        ADm.Invoice()->GetInvoiceLines()->Post();
+        return id;
+    };
+    const QString link = QStringLiteral("SELECT RELATED_ITEM_ID || '|' || RELATED_ITEM_TYPE FROM scheduled_event WHERE SCHEDULED_EVENT_ID = '%1'");
+    {
+        TdmInvoice dm(3);
+        const QString id = make(dm, QStringLiteral("EV-FREE"));
+        dm.SaveInvoice();
+        EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(id)), QStringLiteral("1"));
+        EXPECT_EQ(Sql(link.arg(QStringLiteral("EV-FREE"))), id + QStringLiteral("|INVOICE"));
+    }
+    {
+        TdmInvoice dm(3);
+        const QString id = make(dm, QStringLiteral("EV-RACE"));
+        Sql(QStringLiteral("UPDATE scheduled_event SET RELATED_ITEM_ID = '#OTHER', RELATED_ITEM_TYPE = 'INVOICE' WHERE SCHEDULED_EVENT_ID = 'EV-RACE'"));
+        EXPECT_ANY_THROW(dm.SaveInvoice());
+        EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\" WHERE INVOICE_ID = '%1'").arg(id)), QStringLiteral("0"));
+        EXPECT_EQ(Sql(link.arg(QStringLiteral("EV-RACE"))), QStringLiteral("#OTHER|INVOICE"));
+    }
+    for (const char* event : {"EV-TAKEN", "EV-NONE"}) {
+        SCOPED_TRACE(event);
+        TdmInvoice dm(3);
+        EXPECT_THROW(make(dm, QString::fromLatin1(event)), EdmInvoice);
+    }
+    EXPECT_EQ(Sql(link.arg(QStringLiteral("EV-TAKEN"))), QStringLiteral("#OLD|INVOICE"));
+    EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM \"Invoice Header\"")), QString::number(before.toInt() + 1));
+}
+
 TEST_F(InvoiceScreensTest, OnlyTheUsersLineEditsRunTheHandlers)
 {
     TdmInvoice dm(10);

@@ -191,6 +191,46 @@ TEST_F(ScheduleConfigurationFramesTest, EverySaveActivatesOrDeactivatesTheConfig
     }
 }
 
+// The configuration row and its schedules' updates are one transaction: a schedule the
+// database refuses to move keeps the stored configuration as it was, and the other way round.
+TEST_F(ScheduleConfigurationFramesTest, ARefusedPartOfTheSaveStoresNoneOfIt)
+{
+    auto own = Schedule(QStringLiteral("C-ONE"));
+    TframeScheduleConfiguration frame;
+    Load(frame, own.get());
+    frame.RelatedItemID = QStringLiteral("C-ONE");
+    frame.chkActive->setChecked(false);
+    frame.radMonthly->setChecked(true);
+    ASSERT_TRUE(frame.SaveScheduleConfiguration(false));
+    const QString id = Stored(QStringLiteral("SCHEDULE_CONFIGURATION_ID"), QStringLiteral("C-ONE"));
+    Sql(QStringLiteral("insert into schedule (SCHEDULE_ID, SCHEDULE_STATE, SCHEDULE_CONFIGURATION_ID, RELATED_ITEM_ID) values ('s-one', 5, '%1', 'B-ONE')").arg(id));
+    const struct
+    {
+        const char* Case;
+        const char* Trigger;
+    } cases[] = {
+        {"the schedules' update refused", "CREATE TRIGGER refuse_part BEFORE UPDATE ON schedule BEGIN SELECT RAISE(ABORT, 'refused'); END"},
+        {"the configuration row refused",
+         "CREATE TRIGGER refuse_part BEFORE UPDATE ON schedule_configuration BEGIN SELECT RAISE(ABORT, 'refused'); END"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        Sql(QString::fromLatin1(c.Trigger));
+        frame.chkActive->setChecked(true);
+        frame.radEveryXDays->setChecked(true);
+        frame.cmbEveryXDays->setCurrentText(QStringLiteral("14"));
+        EXPECT_ANY_THROW(frame.SaveScheduleConfiguration(false));
+        Sql(QStringLiteral("DROP TRIGGER refuse_part"));
+        EXPECT_EQ(Stored(QStringLiteral("IS_ACTIVE || '|' || FREQUENCY"), QStringLiteral("C-ONE")), QStringLiteral("0|MONTHLY"));
+        EXPECT_EQ(Sql(QStringLiteral("select SCHEDULE_STATE from schedule where SCHEDULE_ID = 's-one'")), QStringLiteral("5"));
+    }
+    // With nothing refused the same save stores both.
+    frame.chkActive->setChecked(true);
+    EXPECT_TRUE(frame.SaveScheduleConfiguration(false));
+    EXPECT_EQ(Stored(QStringLiteral("IS_ACTIVE || '|' || FREQUENCY"), QStringLiteral("C-ONE")), QStringLiteral("-1|DAILY"));
+    EXPECT_EQ(Sql(QStringLiteral("select SCHEDULE_STATE from schedule where SCHEDULE_ID = 's-one'")), QStringLiteral("1"));
+}
+
 TEST_F(ScheduleConfigurationFramesTest, ContractAsShowsTheFallbackAndSavesTheOwnRecord)
 {
     auto own = Billing(QStringLiteral("TBillingConfiguration.LoadClientBillingConfiguration"), QStringLiteral("C-BILL"));

@@ -43,14 +43,18 @@ class TJobs : public ICheckOutMobileJobs
 {
 public:
     bool Confirm = true;
+    // How often the user confirms (a failed send may be tried again), and whether the last is sent.
+    int Confirmations = 1;
+    bool Sent = true;
     QList<TJobRequest> Requests;
     TJobResult CreateJob(const TJobRequest& ARequest) override
     {
         Requests << ARequest;
         if (!Confirm) return {};
-        ARequest.OnConfirm(ARequest.LinkedRequest);
+        for (int i = 0; i < Confirmations; ++i)
+            ARequest.OnConfirm(ARequest.LinkedRequest);
         TJobResult result;
-        result.Created = true;
+        result.Created = Sent;
         return result;
     }
     void DisplayMobileJobList(const QString&) override {}
@@ -245,6 +249,56 @@ TEST_F(BkExtensionTest, MobileSigningWaitsForTheMobileServiceAndExtendsWhenTheJo
         EXPECT_EQ(dialog.ModalResult() == mrOk, c.Extended) << LastMessage().toStdString();
         EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookingExtensions\"")), c.Extended ? QStringLiteral("1") : QStringLiteral("0"));
         EXPECT_EQ(Number(QStringLiteral("select \"Required CI Date\" from \"Booking\"")), c.Extended ? 60033.0 : 60030.0);
+    }
+}
+
+// The extension waits for the job: a confirmed job the portal does not create leaves the
+// booking as it was, on screen and stored; a send tried again extends once.
+TEST_F(BkExtensionTest, AMobileExtensionWhoseJobIsNotCreatedIsTakenBack)
+{
+    struct TCase
+    {
+        const char* Name;
+        int Confirmations;
+        bool Sent;
+        const char* Extensions;   // stored rows afterwards
+    };
+    const TCase cases[] = {
+        {"confirmed, the job not created", 1, false, "0"},
+        {"sent again, then not created", 2, false, "0"},
+        {"sent again, then created", 2, true, "1"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec(QStringLiteral("delete from \"BookingExtensions\""));
+        Exec(QStringLiteral("update \"Booking\" set \"Required CI Date\" = 60030, \"Required CI Time\" = '17:00:00'"));
+        m_jobs.Requests.clear();
+        m_jobs.Confirm = true;
+        m_jobs.Confirmations = c.Confirmations;
+        m_jobs.Sent = c.Sent;
+        auto dm = Module();
+        dm->OnMobileStatusReply();
+        const QString grossBefore = dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsString();
+        auto extensionRows = [&] { return dm->qryBKExtension()->Active() ? dm->qryBKExtension()->RecordCount() : 0; };
+        const int extensionRowsBefore = extensionRows();
+        TfrmBkExtension dialog(dm.get());
+        dialog.Prepare();
+        dialog.SetNewChargeTo(At(60033, 10));
+        dialog.edNotes->setText(QStringLiteral("Signed on the device"));
+        dialog.MobileSigningClicked();
+        EXPECT_EQ(dialog.ModalResult() == mrOk, c.Sent);
+        EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookingExtensions\"")), QString::fromLatin1(c.Extensions));
+        EXPECT_EQ(Number(QStringLiteral("select \"Required CI Date\" from \"Booking\"")), c.Sent ? 60033.0 : 60030.0);
+        const double onScreen = dm->qryBooking()->FieldByName(QStringLiteral("Required CI Date"))->AsFloat();
+        EXPECT_EQ(onScreen, c.Sent ? 60033.0 : 60030.0);
+        if (!c.Sent) {
+            EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsString(), grossBefore);
+            EXPECT_EQ(extensionRows(), extensionRowsBefore);
+            // A later save of the booking stores none of it.
+            dm->SaveBooking();
+            EXPECT_EQ(Value(QStringLiteral("select count(*) from \"BookingExtensions\"")), QStringLiteral("0"));
+            EXPECT_EQ(Number(QStringLiteral("select \"Required CI Date\" from \"Booking\"")), 60030.0);
+        }
     }
 }
 

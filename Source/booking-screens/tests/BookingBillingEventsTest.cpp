@@ -71,15 +71,17 @@ TEST_F(BookingBillingEventsTest, CreatingAnInvoiceForAnUnacceptedEventLinksIt)
     QPushButton view;
     TBookingBillingEvents events(booking.get(), &tree, &view);
     events.LoadBillingEvents();
-    QList<int> created;
-    events.CreateInvoice = [&](int AType) {
-        created << AType;
+    QStringList created;
+    // The invoice screens' save stores the invoice and the event's link together.
+    events.CreateInvoice = [&](int AType, const QString& AEventID) {
+        created << QStringLiteral("%1 %2").arg(AType).arg(AEventID);
         Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\") values ('#NEW', '', 3, 'B1')"));
+        Exec(QStringLiteral("update scheduled_event set RELATED_ITEM_ID = '#NEW', RELATED_ITEM_TYPE = 'INVOICE' where SCHEDULED_EVENT_ID = '%1'").arg(AEventID));
         return QStringLiteral("#NEW");
     };
     m_presenter.OnMessage = [](const TMessageRequest&) { return mrNo; };
     events.ShowBillingEventInvoice();
-    EXPECT_EQ(created, QList<int>{3}) << "No to choosing makes a sales invoice";
+    EXPECT_EQ(created, QStringList{QStringLiteral("3 E3")}) << "No to choosing makes a sales invoice for the selected event";
     EXPECT_EQ(Value(QStringLiteral("select RELATED_ITEM_ID || '|' || RELATED_ITEM_TYPE from scheduled_event where SCHEDULED_EVENT_ID = 'E3'")),
               QStringLiteral("#NEW|INVOICE"));
 

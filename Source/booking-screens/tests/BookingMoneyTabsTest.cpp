@@ -35,7 +35,7 @@ public:
     QList<int> Created;
     QStringList Shown;
     void ShowInvoice(int AInvoiceType, const QString& AInvoiceId) override { Shown << QStringLiteral("%1 %2").arg(AInvoiceType).arg(AInvoiceId); }
-    QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString&) override
+    QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString&, const QString& AScheduledEventID) override
     {
         Created << AInvoiceType;
         const QString id = QStringLiteral("#NEW%1").arg(Created.size());
@@ -43,6 +43,10 @@ public:
                  .arg(id)
                  .arg(AInvoiceType)
                  .arg(ABookingNo));
+        // As the invoice's save stores it: the event it was made for, linked.
+        if (!AScheduledEventID.isEmpty())
+            Exec(QStringLiteral("update scheduled_event set RELATED_ITEM_ID = '%1', RELATED_ITEM_TYPE = 'INVOICE' where SCHEDULED_EVENT_ID = '%2'")
+                     .arg(id, AScheduledEventID));
         return id;
     }
 };

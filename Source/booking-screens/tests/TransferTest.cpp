@@ -1,4 +1,5 @@
 #include "BookingScreensFixture.h"
+#include "TestDatabases.h"
 
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uSetupTableSettingsGroup.h"
@@ -9,6 +10,7 @@
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
+#include "vcl/Exceptions.h"
 
 namespace {
 
@@ -81,6 +83,55 @@ TEST_F(TransferTest, LaterBookingsAreReleasedOnlyWhenTheReturnSiteChanges)
         EXPECT_EQ(Value(QStringLiteral("select \"Current Site\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC'")),
                   QString::fromLatin1(c.VehicleSite));
         m_presenter.Answers.clear();
+    }
+}
+
+// A transfer the server refuses, at the later booking's release or at the vehicle's move, is
+// reported and leaves everything as it was: nothing stored, the window's row back on its old
+// site, and the booking's next save stores none of it.
+TEST_F(TransferTest, ARefusedTransferIsReportedAndChangesNothing)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Trigger;
+    } cases[] = {
+        {"the later booking's release refused",
+         "CREATE TRIGGER refuse_transfer BEFORE UPDATE ON \"BookVehicle\" WHEN old.\"BKVeh\" = 'F1' BEGIN SELECT RAISE(ABORT, 'release refused'); END"},
+        {"the vehicle's move refused",
+         "CREATE TRIGGER refuse_transfer BEFORE UPDATE ON \"Vehicle\" BEGIN SELECT RAISE(ABORT, 'move refused'); END"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_presenter.OnForm = [&](TForm& AForm) {
+            auto* window = qobject_cast<TfrmMidBkTransfer*>(&AForm);
+            if (!window) return mrCancel;
+            window->dsSites->SetDataSet(&m_sites);
+            TDataSet* row = window->dsBookVehicle->DataSet();
+            row->Edit();
+            row->FieldByName(QStringLiteral("ReturnSite"))->SetAsString(QStringLiteral("NTH"));
+            window->btnOK->click();
+            return window->ModalResult();
+        };
+        RunOnServer(m_app->Server(), QString::fromLatin1(c.Trigger));
+        auto booking = Loaded();
+        QString refusal;
+        try {
+            booking->DoMidBkTransfer();
+        } catch (const Exception& e) {
+            refusal = e.Message();
+        }
+        RunOnServer(m_app->Server(), QStringLiteral("DROP TRIGGER refuse_transfer"));
+        EXPECT_FALSE(refusal.isEmpty()) << "the failure reaches the caller to be shown";
+        EXPECT_EQ(Registrations(), QStringLiteral("DM24 ABC/DM24 ABC"));
+        EXPECT_EQ(Value(QStringLiteral("select \"ReturnSite\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), QStringLiteral("HQ"));
+        EXPECT_EQ(Value(QStringLiteral("select \"Current Site\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC'")), QStringLiteral("HQ"));
+        booking->GotoFirstBookVehicle();
+        EXPECT_EQ(booking->qryBookVehicle()->FieldByName(QStringLiteral("ReturnSite"))->AsString().trimmed(), QStringLiteral("HQ"));
+        booking->SaveBooking();
+        EXPECT_EQ(Registrations(), QStringLiteral("DM24 ABC/DM24 ABC")) << "the next save releases nothing";
+        EXPECT_EQ(Value(QStringLiteral("select \"ReturnSite\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")), QStringLiteral("HQ"));
+        EXPECT_EQ(Value(QStringLiteral("select \"Current Site\" from \"Vehicle\" where \"Registration No\" = 'DM24 ABC'")), QStringLiteral("HQ"));
     }
 }
 

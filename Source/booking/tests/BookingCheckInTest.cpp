@@ -1188,7 +1188,7 @@ public:
         Calls << QStringLiteral("cards ") + ABookingNo;
         Cards = ACards;
     }
-    QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString& AClientNo) override
+    QString CreateNewInvoice(int AInvoiceType, const QString& ABookingNo, const QString& AClientNo, const QString&) override
     {
         Calls << QStringLiteral("new %1 %2 %3").arg(AInvoiceType).arg(ABookingNo, AClientNo);
         HandledDuringEditor = TEventEngine::GetInstance()->HasHandler(998);

@@ -1,4 +1,5 @@
 #include "BookingModuleFixture.h"
+#include "TestDatabases.h"
 
 #include "Source/booking/IBookingPayments.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
@@ -117,7 +118,7 @@ TEST_F(BookingClientTest, AClientThatSplitsByDefaultSplitsABookingWithoutItsOwnS
         const char* Name;
         int ClientDefault;
         bool ExistingConfiguration;
-        const char* Split;   // SPLIT_BILL_BOOKING afterwards
+        const char* Split;   // SPLIT_BILL_BOOKING once the booking is saved
         int OptOut;
     };
     const TCase cases[] = {
@@ -125,19 +126,44 @@ TEST_F(BookingClientTest, AClientThatSplitsByDefaultSplitsABookingWithoutItsOwnS
         {"does not split by default", 0, false, "<none>", 0},
         {"booking already configured", -1, true, "0", 0},
     };
+    const QString split = QStringLiteral("select SPLIT_BILL_BOOKING from split_billing_booking_configuration where BOOKING_ID = 'B1'");
+    const QString optOut = QStringLiteral("select OPT_OUT_OF_INTERIM_BILLING from \"Booking\" where \"Booking No\" = 'B1'");
     for (const TCase& c : cases) {
         Exec(QStringLiteral("delete from split_billing_booking_configuration"));
-        Exec(QStringLiteral("update \"Booking\" set OPT_OUT_OF_INTERIM_BILLING = 0"));
+        // An enquiry: assigning the client saves nothing of itself (a booked one is saved for the risk check).
+        Exec(QStringLiteral("update \"Booking\" set OPT_OUT_OF_INTERIM_BILLING = 0, \"Status\" = 'ENQUIRY'"));
         Exec(QStringLiteral("update \"Client\" set DEFAULT_TO_SPLIT_BILLING = %1 where \"Client No\" = '#C2'").arg(c.ClientDefault));
         if (c.ExistingConfiguration)
             Exec(QStringLiteral("insert into split_billing_booking_configuration (BOOKING_ID, SPLIT_BILL_BOOKING) values ('B1', 0)"));
         auto dm = Loaded();
         dm->AssignClient(QStringLiteral("#C2"));
-        EXPECT_EQ(Value(QStringLiteral("select SPLIT_BILL_BOOKING from split_billing_booking_configuration where BOOKING_ID = 'B1'")),
-                  QString::fromLatin1(c.Split)) << c.Name;
+        EXPECT_EQ(Value(split), c.ExistingConfiguration ? QStringLiteral("0") : QStringLiteral("<none>")) << c.Name << ": nothing before the save";
         EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("OPT_OUT_OF_INTERIM_BILLING"))->AsInteger(), c.OptOut) << c.Name;
         EXPECT_EQ(dm->GetSplitBillBooking(), c.OptOut == -1) << c.Name;
+        ASSERT_TRUE(dm->SaveBooking()) << c.Name;
+        EXPECT_EQ(Value(split), QString::fromLatin1(c.Split)) << c.Name;
+        EXPECT_EQ(Value(optOut), QString::number(c.OptOut)) << c.Name;
     }
+}
+
+// The default split row goes with the booking's save: a save the server refuses stores it no
+// more than the booking.
+TEST_F(BookingClientTest, ARefusedBookingSaveStoresNoDefaultSplitRow)
+{
+    Exec(QStringLiteral("delete from split_billing_booking_configuration"));
+    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ENQUIRY'"));
+    Exec(QStringLiteral("update \"Client\" set DEFAULT_TO_SPLIT_BILLING = -1 where \"Client No\" = '#C2'"));
+    auto dm = Loaded();
+    dm->AssignClient(QStringLiteral("#C2"));
+    ASSERT_TRUE(dm->GetSplitBillBooking());
+    RunOnServer(m_app->Server(), QStringLiteral("CREATE TRIGGER refuse_booking BEFORE UPDATE ON \"Booking\" BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_FALSE(RefusalOf([&] { dm->SaveBooking(); }).isEmpty());
+    RunOnServer(m_app->Server(), QStringLiteral("DROP TRIGGER refuse_booking"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from split_billing_booking_configuration")), QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("select \"Client No\" from \"Booking\" where \"Booking No\" = 'B1'")), QStringLiteral("#C1"));
+    // Saved once the database takes it, the row goes with the booking.
+    ASSERT_TRUE(dm->SaveBooking());
+    EXPECT_EQ(Value(QStringLiteral("select SPLIT_BILL_BOOKING from split_billing_booking_configuration where BOOKING_ID = 'B1'")), QStringLiteral("-1"));
 }
 
 } // namespace

@@ -109,6 +109,34 @@ TEST_F(BookingRentalNoTest, ANumberIsGivenOnceWithTheChargeToAndAmountsOfThatMom
     EXPECT_TRUE(m_presenter.Messages.isEmpty());
 }
 
+// A typed Rental No that another booking of the same invoice site holds is refused before the
+// save, with the holder named; the same number at another site and a free number are saved.
+TEST_F(BookingRentalNoTest, ATypedRentalNoAnotherBookingOfTheSiteHoldsIsRefusedBeforeTheSave)
+{
+    Exec(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Rental No\", \"InvoiceSite\") values "
+                        "('B7', 'BOOKING', '#C1', 'RA-77', 'HQ'), ('B8', 'BOOKING', '#C1', 'RA-88', 'NTH')"));
+    const struct
+    {
+        const char* Typed;
+        const char* Refusal;   // empty: saved
+    } cases[] = {
+        {"RA-77", "Rental No RA-77 is already used by booking B7 of this invoice site; enter another number or leave it empty."},
+        {" RA-77 ", "Rental No RA-77 is already used by booking B7 of this invoice site; enter another number or leave it empty."},
+        {"RA-88", ""},
+        {"RA-99", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Exec(QStringLiteral("update \"Booking\" set \"Rental No\" = '' where \"Booking No\" = 'B1'"));
+        auto dm = Loaded();
+        SetBookingField(*dm, QStringLiteral("Rental No"), QString::fromLatin1(c.Typed));
+        const QString refusal = RefusalOf([&] { dm->SaveBooking(); });
+        EXPECT_EQ(refusal, QString::fromLatin1(c.Refusal));
+        EXPECT_EQ(Value(QStringLiteral("select \"Rental No\" from \"Booking\" where \"Booking No\" = 'B1'")).trimmed(),
+                  refusal.isEmpty() ? QString::fromLatin1(c.Typed).trimmed() : QString());
+    }
+}
+
 // The number fetched for a booking whose save was refused is held for that booking's next
 // attempt, and for no other booking.
 TEST_F(BookingRentalNoTest, AHeldNumberServesOnlyTheBookingItWasFetchedFor)

@@ -4,7 +4,10 @@
 #include "Source/shell/uRegistrations.h"
 
 #include "Common/uQuorvelApplication.h"
+#include "Source/attributes/uAttributeUIManager.h"
 #include "Source/clients/fraClientAttachmentTypes.h"
+#include "Source/securitysetup/uSecuritySetupUIManager.h"
+#include "Source/setup/UfrmSetup.h"
 #include "Source/organisation/UfrmSetupSiteDetails.h"
 #include "Source/organisation/fraCorporateAssociationList.h"
 #include "Source/setup/ISetupNeighbours.h"
@@ -27,4 +30,10 @@ TSetupNeighbours setupNeighbours;
 void RegisterSetupNeighbours(TRegistrations& registrations)
 {
     registrations.Interface<ISetupNeighbours>([] { return &setupNeighbours; });
+    registrations.Entry(QStringLiteral("actAttributes"),
+                     [](QWidget*) { TAttributeUIManager::GetInstance()->ShowAttributeList(); });
+    registrations.Entry(QStringLiteral("acSetup_Security"),
+                     [](QWidget*) { TSecuritySetupUIManager::GetInstance()->ShowSecuritySetup(); });
+    // The system setup's fuel and VAT page.
+    registrations.Entry(QStringLiteral("acSetup"), [](QWidget*) { TfrmSetup::ShowSetup(); });
 }

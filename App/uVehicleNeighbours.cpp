@@ -4,6 +4,12 @@
 #include "Source/shell/uRegistrations.h"
 
 #include "Source/attributes/fraEntityAttributeEditor.h"
+#include "Source/catalogue/UfrmMakeModelList.h"
+#include "Source/catalogue/uMakeModel.h"
+#include "Source/setup/UfrmVehicleSetup.h"
+#include "Source/vehicles/IVehicleCatalogue.h"
+#include "Source/vehicles/UfrmFixVehicleStatus.h"
+#include "memtable/Field.h"
 #include "Source/attributes/fraEntityAttributeSearch.h"
 #include "Source/attributes/uAttributeDefinition.h"
 #include "Source/attributes/uAttributeManager.h"
@@ -142,6 +148,25 @@ TVehicleOperationsWindows vehicleOperationsWindows;
 TVehicleAttributePanels vehicleAttributePanels;
 TVehicleDocuments vehicleDocuments;
 
+// The catalogue's make-and-model list in its selection mode for the vehicle windows.
+class TMakeModelSelection : public IMakeModelSelection
+{
+public:
+    bool SelectMakeModel(QVariantMap& AChosen) override
+    {
+        std::unique_ptr<TMakeModel> makeModel = TMakeModelManager::GetInstance()->NewMakeModel();
+        makeModel->LoadAllMakeModels();
+        TfrmMakeModelList list(makeModel.get());
+        if (list.ShowSelect(false) != 1)
+            return false;
+        for (const char* name : {"MakeModel No", "Make", "Model", "FUEL_TYPE"})
+            if (TField* field = makeModel->GetDataset()->FindField(QString::fromLatin1(name)))
+                AChosen.insert(QString::fromLatin1(name), field->Value());
+        return true;
+    }
+};
+TMakeModelSelection makeModelSelection;
+
 } // namespace
 
 void RegisterVehicleNeighbours(TRegistrations& registrations)
@@ -155,4 +180,8 @@ void RegisterVehicleNeighbours(TRegistrations& registrations)
         TdmVehicle vehicles;
         vehicles.ShowVehicles();
     });
+    // Groups, categories and job types until the system set-up hosts them.
+    registrations.Entry(QStringLiteral("acSetup_VehicleGroups"), [](QWidget*) { TfrmVehicleSetup::Execute(); });
+    registrations.Interface<IMakeModelSelection>([] { return &makeModelSelection; });
+    registrations.Entry(QStringLiteral("acTools_FixVehicleStatus"), [](QWidget*) { TfrmFixVehicleStatus::ShowFixVehicleStatus(); });
 }

@@ -13,6 +13,7 @@
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,8 @@ const QStringList& serverTables()
                                        QStringLiteral("site_discovery"), QStringLiteral("key_sequence"),
                                        QStringLiteral("unique_sequence"),
                                        QStringLiteral("storage_container"), QStringLiteral("storage_object"),
-                                       QStringLiteral("secret_setting"), QStringLiteral("user_tokens")};
+                                       QStringLiteral("secret_setting"), QStringLiteral("user_tokens"),
+                                       QStringLiteral("schema_fingerprint")};
     return tables;
 }
 
@@ -324,11 +326,16 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
     const TSqlDialect dialect(m_url.Backend);
     if (createIn)
         m_schemaReports.clear();
-    for (const QString& name : files) {
-        QFile f(dir.filePath(name));
-        if (!f.open(QIODevice::ReadOnly))
-            throw EDatabaseError(QStringLiteral("Cannot read schema file %1").arg(f.fileName()));
-        const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    const TSchemaFiles schema = ReadSchemaFiles(dir, files);
+    const QString& fingerprintText = schema.Fingerprint;
+    const QList<QByteArray>& texts = schema.Texts;
+    // Walked already by a complete run of these files: only the column kinds are read below.
+    const bool current = createIn && StoredSchemaFingerprint(*createIn) == fingerprintText;
+    if (createIn && !current)
+        ForgetSchemaFingerprint(*createIn);
+    for (int fileIndex = 0; fileIndex < files.size(); ++fileIndex) {
+        const QString& name = files[fileIndex];
+        const QStringList lines = QString::fromUtf8(texts[fileIndex]).split(u'\n');
         QString statement;
         bool inTable = false;
         QString table;
@@ -339,7 +346,7 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
             inTable = false;
             const QString created = std::exchange(table, QString());
             const auto defined = std::exchange(columns, {});
-            if (sql.isEmpty() || !createIn)
+            if (sql.isEmpty() || !createIn || current)
                 return;
             if (SchemaUpgrade::IsUniqueIndex(sql)) {
                 const QString report = SchemaUpgrade::CreateUniqueIndex(*createIn, name, sql);
@@ -418,6 +425,65 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
     }
     if (createIn && m_url.Backend == TSqlBackend::PostgreSQL)
         PrepareClientRole(*createIn);
+    if (createIn && !current && m_schemaReports.isEmpty())
+        StoreSchemaFingerprint(*createIn, fingerprintText);
+}
+
+namespace {
+
+const QString FingerprintTable = QStringLiteral("schema_fingerprint");
+
+} // namespace
+
+TServerDatabase::TSchemaFiles TServerDatabase::ReadSchemaFiles(const QDir& ADir, const QStringList& AFiles)
+{
+    TSchemaFiles schema;
+    QCryptographicHash fingerprint(QCryptographicHash::Sha256);
+    for (const QString& name : AFiles) {
+        QFile f(ADir.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            throw EDatabaseError(QStringLiteral("Cannot read schema file %1").arg(f.fileName()));
+        schema.Texts.append(f.readAll());
+        fingerprint.addData(name.toUtf8() + '\0' + schema.Texts.last() + '\0');
+    }
+    schema.Fingerprint = QString::fromLatin1(fingerprint.result().toHex());
+    return schema;
+}
+
+QString TServerDatabase::SchemaFingerprint(const QString& schemaDir)
+{
+    const QDir dir(schemaDir);
+    return ReadSchemaFiles(dir, dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)).Fingerprint;
+}
+
+QString TServerDatabase::StoredSchemaFingerprint(QSqlDatabase& db)
+{
+    // Asked first: a failing statement would spoil a transaction the caller may have open.
+    if (!db.tables().contains(FingerprintTable, Qt::CaseInsensitive))
+        return QString();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT fingerprint FROM %1").arg(FingerprintTable)) || !q.next())
+        return QString();
+    return q.value(0).toString();
+}
+
+void TServerDatabase::StoreSchemaFingerprint(QSqlDatabase& db, const QString& AFingerprint)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("INSERT INTO %1 (fingerprint) VALUES (?)").arg(FingerprintTable)))
+        throw EDatabaseError(QStringLiteral("Schema fingerprint: %1").arg(q.lastError().text()));
+    q.addBindValue(AFingerprint);
+    if (!q.exec())
+        throw EDatabaseError(QStringLiteral("Schema fingerprint: %1").arg(q.lastError().text()));
+}
+
+void TServerDatabase::ForgetSchemaFingerprint(QSqlDatabase& db)
+{
+    // Made here, before the client role's grants are settled, so that they cover it.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (fingerprint VARCHAR(64) NOT NULL)").arg(FingerprintTable))
+        || !q.exec(QStringLiteral("DELETE FROM %1").arg(FingerprintTable)))
+        throw EDatabaseError(QStringLiteral("Schema fingerprint: %1").arg(q.lastError().text()));
 }
 
 bool TServerDatabase::AddMissingColumns(QSqlDatabase& db, const QString& file, const QString& table,

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+class QDir;
 class QSqlField;
 struct TTableWrite;
 
@@ -106,8 +107,15 @@ public:
 
     // Reads the column kinds from the schema files (every start) and, with create, runs
     // them (CREATE ... IF NOT EXISTS, so it may run again) and adds to a table that exists
-    // the columns it lacks.
+    // the columns it lacks. A database that a complete run of these same files made (the
+    // fingerprint of their text it keeps, "schema_fingerprint") is not walked again; a run
+    // that left a report keeps no fingerprint, so the next one tries again.
     void LoadSchema(const QString& schemaDir, QSqlDatabase* createIn);
+    // Forgets the fingerprint: the next LoadSchema with create walks every file (a schema
+    // changed by hand, as an earlier version left it).
+    static void ForgetSchemaFingerprint(QSqlDatabase& db);
+    // The fingerprint of the schema files of a folder, as LoadSchema keeps it.
+    static QString SchemaFingerprint(const QString& schemaDir);
     // What the last LoadSchema with create left undone, one line each (a unique index that
     // rows already stored break; the rows stay as they are).
     const QStringList& SchemaReports() const { return m_schemaReports; }
@@ -170,4 +178,12 @@ private:
     bool m_syncCommits = true;
     TColumnFit m_columns;
     QStringList m_schemaReports;
+    struct TSchemaFiles
+    {
+        QList<QByteArray> Texts;
+        QString Fingerprint;
+    };
+    static TSchemaFiles ReadSchemaFiles(const QDir& ADir, const QStringList& AFiles);
+    static QString StoredSchemaFingerprint(QSqlDatabase& db);
+    static void StoreSchemaFingerprint(QSqlDatabase& db, const QString& AFingerprint);
 };

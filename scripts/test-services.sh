@@ -4,6 +4,7 @@
 # and, on exit, stop_test_services. The tests read:
 #   QUORVEL_TEST_PG_URL    postgresql://postgres@127.0.0.1:PORT/quorvel_test
 #   QUORVEL_TEST_NATS_URL  nats://127.0.0.1:PORT
+#   QUORVEL_TEST_TEMPLATE_DIR  where the test databases' schema template is made once per run
 
 _qv_pg_bin=/usr/lib/postgresql/15/bin
 
@@ -47,6 +48,8 @@ start_test_services() {
     sleep 0.1
   done
   export QUORVEL_TEST_NATS_URL="nats://127.0.0.1:$nats_port"
+  mkdir -p "$_qv_services_dir/templates"
+  export QUORVEL_TEST_TEMPLATE_DIR="$_qv_services_dir/templates"
   echo "test services: PostgreSQL $QUORVEL_TEST_PG_URL, NATS $QUORVEL_TEST_NATS_URL"
 }
 

@@ -227,6 +227,7 @@ TEST_P(InvoiceNumbersTest, AnInvoiceNumberIsStoredOncePerSiteAndType)
 TEST_P(InvoiceNumbersTest, AnUpgradeNamesStoredDuplicatesAndKeepsThem)
 {
     Ddl(QStringLiteral("DROP INDEX invoice_header_number"));
+    ForgetSchemaFingerprint(*m_server);
     AddInvoice(QStringLiteral("#D1"), QStringLiteral("777"), 3, QStringLiteral("HQ"));
     AddInvoice(QStringLiteral("#D2"), QStringLiteral("777"), 3, QStringLiteral("HQ"));
     const QString insert = QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"Site_ID\") values (?, ?, ?, ?)");

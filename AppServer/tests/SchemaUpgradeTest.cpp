@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 class SchemaUpgradeTest : public ServerTest
@@ -22,6 +24,13 @@ protected:
             EXPECT_TRUE(q.exec(ASql)) << ASql.toStdString() << ": " << q.lastError().text().toStdString();
         }
         TServerDatabase::Close(QStringLiteral("schema-upgrade-test"));
+    }
+
+    // The database as an earlier version left it is upgraded: every schema file runs again.
+    void Upgrade()
+    {
+        ForgetSchemaFingerprint(*m_server);
+        m_server->Init();
     }
 
     bool Refused(const QString& ASql)
@@ -96,7 +105,7 @@ TEST_P(SchemaUpgradeTest, DuplicatesAlreadyStoredAreReportedKeptAndHoldBackOnlyT
     RunOnServer(*m_server, QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO) values ('n1', 'N1', '')"));
     RunOnServer(*m_server, QStringLiteral("insert into \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO) values ('n2', 'N2', '')"));
 
-    m_server->Init();
+    Upgrade();
     const QStringList reports = m_server->Database().SchemaReports();
     EXPECT_EQ(reports.size(), cases) << reports.join(u'\n').toStdString();
     for (int i = 0; i < cases; ++i) {
@@ -122,7 +131,7 @@ TEST_P(SchemaUpgradeTest, DuplicatesAlreadyStoredAreReportedKeptAndHoldBackOnlyT
         const QString key = QString::fromLatin1(UniqueCases[i].Insert).section(u'(', 1, 1).section(u',', 0, 0);
         RunOnServer(*m_server, QStringLiteral("delete from %1 where %2 = '%3'").arg(table, key, keyOf(i, 2)));
     }
-    m_server->Init();
+    Upgrade();
     EXPECT_TRUE(m_server->Database().SchemaReports().isEmpty()) << m_server->Database().SchemaReports().join(u'\n').toStdString();
     for (int i = 0; i < cases; ++i) {
         EXPECT_TRUE(Refused(insert(i, 3))) << UniqueCases[i].Index;
@@ -136,7 +145,7 @@ TEST_P(SchemaUpgradeTest, DuplicatesAlreadyStoredAreReportedKeptAndHoldBackOnlyT
 TEST_P(SchemaUpgradeTest, StoredCardSecurityCodesAreCleared)
 {
     RunOnServer(*m_server, QStringLiteral("insert into CREDIT_CARD (CREDIT_CARD_ID, BOOKING_NO, CARD_TYPE, CARD_NUMBER, security_code) values ('SC1', 'B1', 'VISA', 'enc', 'c2VjcmV0')"));
-    m_server->Init();
+    Upgrade();
     EXPECT_EQ(RunOnServer(*m_server, QStringLiteral("select coalesce(security_code, '') || '|' || CARD_NUMBER from CREDIT_CARD where CREDIT_CARD_ID = 'SC1'"))
                   .Rows.value(0).value(0).toString(),
               QStringLiteral("|enc"));
@@ -184,7 +193,7 @@ TEST_P(SchemaUpgradeTest, NarrowerTextColumnsOfAnEarlierDatabaseAreWidened)
     const QString twenty = QStringLiteral("EXECUTIVE ESTATE 4X4");
     EXPECT_TRUE(Refused(QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Required Group\") values ('NEW', '%1')").arg(twenty)));
 
-    m_server->Init();
+    Upgrade();
     auto width = [&](const char* ATable, const char* AColumn) {
         return RunOnServer(*m_server, QStringLiteral("select character_maximum_length from information_schema.columns "
                                                      "where table_schema = current_schema() and table_name = ? and column_name = ?"),
@@ -222,7 +231,7 @@ TEST_P(SchemaUpgradeTest, MoneyColumnsStillFloatBecomeExactWithTheirValues)
                                    .arg(QString::fromLatin1(p.Key), QString::fromLatin1(p.Stored)));
     RunOnServer(*m_server, QStringLiteral("insert into \"Booking\" (\"Booking No\", \"Fuel_VATRATE\") values ('OLDVAT', 17.5)"));
 
-    m_server->Init();
+    Upgrade();
     auto type = [&](const char* ATable, const char* AColumn) {
         const auto r = RunOnServer(*m_server, QStringLiteral("select data_type, numeric_scale from information_schema.columns "
                                                             "where table_schema = current_schema() and lower(table_name) = lower(?) "
@@ -253,8 +262,38 @@ TEST_P(SchemaUpgradeTest, MoneyColumnsStillFloatBecomeExactWithTheirValues)
     EXPECT_EQ(RowsOnServer(client->Client, QStringLiteral("select \"Fuel_VATRATE\" from \"Booking\" where \"Booking No\" = 'OLDVAT'")),
               QStringLiteral("17.5"));
     // A second upgrade finds nothing to change.
-    m_server->Init();
+    Upgrade();
     EXPECT_EQ(type("TARIFF_ITEM_PRICE", "AMOUNT_PER_UNIT"), QStringLiteral("numeric/4"));
+}
+
+// A database the same schema files made completely is not walked again at the next start: a
+// column dropped by hand stays dropped. Once the database counts as an earlier one (its
+// fingerprint forgotten, as a database from before the fingerprint has none) the files run and
+// the column comes back; so does a key a first run could not add, at the run after it.
+TEST_P(SchemaUpgradeTest, AnUnchangedSchemaIsWalkedOnlyOnceEachTimeItChanges)
+{
+    const auto hasColumn = [&] {
+        const QList<TResultColumn> columns = RunOnServer(*m_server, QStringLiteral("select * from \"Booking\" where 1 = 0")).Columns;
+        return std::any_of(columns.begin(), columns.end(), [](const TResultColumn& AColumn) { return AColumn.Name == QLatin1String("Order Ref"); });
+    };
+    ASSERT_TRUE(hasColumn());
+    Native(QStringLiteral("alter table \"Booking\" drop column \"Order Ref\""));
+    m_server->Init();
+    EXPECT_FALSE(hasColumn()) << "an unchanged schema is not run again";
+
+    Upgrade();
+    EXPECT_TRUE(hasColumn()) << "an earlier database is upgraded";
+
+    // A run that could not add a key keeps no fingerprint: the next one tries again.
+    Native(QStringLiteral("drop index web_user_name"));
+    RunOnServer(*m_server, QStringLiteral("insert into WEB_USER (WEB_USER_ID, USERNAME) values ('w1', 'ann')"));
+    RunOnServer(*m_server, QStringLiteral("insert into WEB_USER (WEB_USER_ID, USERNAME) values ('w2', 'ann')"));
+    Upgrade();
+    EXPECT_EQ(m_server->Database().SchemaReports().size(), 1);
+    RunOnServer(*m_server, QStringLiteral("delete from WEB_USER where WEB_USER_ID = 'w2'"));
+    m_server->Init();
+    EXPECT_TRUE(m_server->Database().SchemaReports().isEmpty());
+    EXPECT_TRUE(Refused(QStringLiteral("insert into WEB_USER (WEB_USER_ID, USERNAME) values ('w3', 'ann')")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SchemaUpgradeTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);

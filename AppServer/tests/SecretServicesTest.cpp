@@ -277,6 +277,7 @@ TEST_P(SecretsTest, TheServerMakesTheBankDetailsKeyAndKeepsAnOldOne)
     RunOnServer(*m_server, QStringLiteral("DELETE FROM configuration_secret WHERE configuration_name = 'COMPANY_BANK_DETAILS_KEY'"));
     RunOnServer(*m_server, QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES "
                                           "('COMPANY_BANK_DETAILS_KEY', ?)"), {old});
+    ForgetSchemaFingerprint(*m_server);
     m_server->Stop();
     m_server = NewServer();
     m_server->Init();

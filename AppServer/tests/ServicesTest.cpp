@@ -559,6 +559,7 @@ TEST_P(ServerTest, ALogOnTokenBindsOnEveryServerOfItsDatabaseAndAfterARestart)
     second->Stop();
     m_server->Stop();
     WithServerDatabase(*m_server, [](QSqlDatabase& db) { ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("DROP TABLE user_tokens"))); });
+    ForgetSchemaFingerprint(*m_server);
     m_server = NewServer();
     m_server->Init();
     m_server->Start();

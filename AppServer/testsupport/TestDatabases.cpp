@@ -6,6 +6,9 @@
 #include "vcl/Exceptions.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -27,6 +30,83 @@ void adminExec(const TDatabaseUrl& admin, const QString& sql)
     TServerDatabase::Close(name);
 }
 
+QString SchemaDir()
+{
+    return QDir(TAppServerOptions().Resources).filePath(QStringLiteral("schema"));
+}
+
+QString FingerprintPart()
+{
+    return TServerDatabase::SchemaFingerprint(SchemaDir()).left(24);
+}
+
+// Runs the schema files on a database of its own connection.
+void MakeSchema(const TDatabaseUrl& AUrl)
+{
+    const QString connection = QStringLiteral("qv-test-schema-%1").arg(QRandomGenerator::global()->generate());
+    {
+        TServerDatabase server(AUrl);
+        QSqlDatabase db = server.Open(connection);
+        server.LoadSchema(SchemaDir(), &db);
+    }
+    TServerDatabase::Close(connection);
+}
+
+// The SQLite file every test database of a run starts as, in the folder the test services
+// name (none: each test makes its schema). Made whole under another name and renamed, so a
+// test process never copies half a file; two processes making it at once both make it whole.
+QString SqliteTemplate()
+{
+    const QString dir = qEnvironmentVariable("QUORVEL_TEST_TEMPLATE_DIR");
+    if (dir.isEmpty())
+        return QString();
+    const QString path = QDir(dir).filePath(QStringLiteral("schema-%1.db").arg(FingerprintPart()));
+    if (QFileInfo::exists(path))
+        return path;
+    QDir().mkpath(dir);
+    const QString building = path + QStringLiteral(".%1.%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate());
+    MakeSchema(TDatabaseUrl::Parse(QStringLiteral("sqlite:") + building));
+    if (!QFile::rename(building, path))
+        QFile::remove(building);   // another process was first
+    return path;
+}
+
+// The schema every PostgreSQL test database starts with, made once per cluster and schema
+// (its name carries the schema's fingerprint) and copied by CREATE DATABASE ... TEMPLATE: a
+// copy takes a fraction of the time the schema files take to run. The first test process to
+// need it builds it under a cluster-wide lock, under another name, and renames it when whole.
+QString SchemaTemplate(const TDatabaseUrl& AAdmin)
+{
+    static QString made;
+    if (!made.isEmpty())
+        return made;
+    const QString name = QStringLiteral("qv_template_%1").arg(FingerprintPart());
+    const QString connection = QStringLiteral("qv-test-template-%1").arg(QRandomGenerator::global()->generate());
+    const auto close = qScopeGuard([&connection] { TServerDatabase::Close(connection); });
+    TServerDatabase admin(AAdmin);
+    QSqlDatabase db = admin.Open(connection);
+    auto exec = [&db](const QString& ASql) {
+        QSqlQuery q(db);
+        if (!q.exec(ASql))
+            throw EDatabaseError(ASql + QStringLiteral(": ") + q.lastError().text());
+        return q.next() ? q.value(0) : QVariant();
+    };
+    // One key for every test process of the cluster; held by this connection until unlocked.
+    exec(QStringLiteral("SELECT pg_advisory_lock(727274)"));
+    const auto unlock = qScopeGuard([&db] { QSqlQuery(db).exec(QStringLiteral("SELECT pg_advisory_unlock(727274)")); });
+    if (!exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = '%1'").arg(name)).isValid()) {
+        const QString building = name + QStringLiteral("_building");
+        exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
+        exec(QStringLiteral("CREATE DATABASE %1").arg(building));
+        TDatabaseUrl url = AAdmin;
+        url.Name = building;
+        MakeSchema(url);
+        exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(building, name));
+    }
+    made = name;
+    return made;
+}
+
 } // namespace
 
 const char* TTestDatabase::SkipReason()
@@ -38,7 +118,11 @@ const char* TTestDatabase::SkipReason()
 TTestDatabase::TTestDatabase(TSqlBackend backend) : m_backend(backend)
 {
     if (backend == TSqlBackend::SQLite) {
-        m_url = TDatabaseUrl::Parse(QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("quorvel.db")));
+        const QString file = m_dir.filePath(QStringLiteral("quorvel.db"));
+        const QString schema = SqliteTemplate();
+        if (!schema.isEmpty() && !QFile::copy(schema, file))
+            ADD_FAILURE() << "the schema template could not be copied to " << file.toStdString();
+        m_url = TDatabaseUrl::Parse(QStringLiteral("sqlite:") + file);
         return;
     }
     const QString base = qEnvironmentVariable("QUORVEL_TEST_PG_URL");
@@ -49,7 +133,7 @@ TTestDatabase::TTestDatabase(TSqlBackend backend) : m_backend(backend)
     m_admin = TDatabaseUrl::Parse(base);
     m_url = m_admin;
     m_url.Name = QStringLiteral("qv_%1_%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate());
-    adminExec(m_admin, QStringLiteral("CREATE DATABASE %1").arg(m_url.Name));
+    adminExec(m_admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_url.Name, SchemaTemplate(m_admin)));
 }
 
 TTestDatabase::~TTestDatabase()
@@ -114,6 +198,11 @@ void StoreAsEarlierVersion(TAppServer& server, const QString& sql, const QVarian
         q.addBindValue(TServerDatabase::ToDatabase(v));
     if (!q.exec())
         throw EDatabaseError(q.lastError().text());
+}
+
+void ForgetSchemaFingerprint(TAppServer& server)
+{
+    WithServerDatabase(server, [](QSqlDatabase& ADb) { TServerDatabase::ForgetSchemaFingerprint(ADb); });
 }
 
 void SetTestPassword(TAppServer& server, const QString& user, const QString& password)

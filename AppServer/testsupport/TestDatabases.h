@@ -36,6 +36,9 @@ void WithServerDatabase(TAppServer& server, const std::function<void(QSqlDatabas
 // As RunOnServer, without the server's check that each value fits its column: a row as an
 // earlier version of the server may have stored it.
 void StoreAsEarlierVersion(TAppServer& server, const QString& sql, const QVariantList& values);
+// The server's database counts as one an earlier version made: the next Init runs every schema
+// file again (as it does on a database from before the schema kept its fingerprint).
+void ForgetSchemaFingerprint(TAppServer& server);
 // Gives a user of the server a password, with few hash rounds for speed.
 void SetTestPassword(TAppServer& server, const QString& user, const QString& password);
 

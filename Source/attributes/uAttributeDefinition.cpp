@@ -5,17 +5,13 @@
 #include "Common/uResolveBatch.h"
 #include "Source/attributes/uAttributeManager.h"
 #include "Source/attributes/uInternalSystemAttributeRegistry.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSet.h"
 #include "middleware/mwClientQuery.h"
 
 namespace {
 
 const QString LoadByEntityTypeQuery = QStringLiteral("TAttributeDefinition.LoadByEntityType");
-
-QString Text(TDataSet* ADataSet, const char* AField)
-{
-    return ADataSet->FieldByName(QLatin1String(AField))->AsString();
-}
 
 }  // namespace
 
@@ -103,8 +99,8 @@ void TAttributeDefinition::SetFilter(const QString& AEntityType, const QString& 
     ClearFilter();
     TDataSet* ds = GetDataset();
     ds->SetOnFilterRecord([=](TDataSet* d, bool& accept) {
-        accept = Text(d, "ENTITY_TYPE") == AEntityType && Text(d, "ENTITY_SUB_TYPE") == AEntitySubType &&
-                 Text(d, "ENTITY_SUB_TYPE_ID") == AEntitySubTypeID && Text(d, "PARENT_GROUP_ID") == AParentGroupID;
+        accept = FieldText(d, "ENTITY_TYPE") == AEntityType && FieldText(d, "ENTITY_SUB_TYPE") == AEntitySubType &&
+                 FieldText(d, "ENTITY_SUB_TYPE_ID") == AEntitySubTypeID && FieldText(d, "PARENT_GROUP_ID") == AParentGroupID;
     });
     ds->SetFiltered(true);
 }
@@ -114,7 +110,7 @@ void TAttributeDefinition::SetParentGroupFilter(const QString& AEntityType, cons
     ClearFilter();
     TDataSet* ds = GetDataset();
     ds->SetOnFilterRecord([=](TDataSet* d, bool& accept) {
-        accept = Text(d, "ENTITY_TYPE") == AEntityType && Text(d, "PARENT_GROUP_ID") == AParentGroupID;
+        accept = FieldText(d, "ENTITY_TYPE") == AEntityType && FieldText(d, "PARENT_GROUP_ID") == AParentGroupID;
     });
     ds->SetFiltered(true);
 }

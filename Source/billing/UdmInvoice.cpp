@@ -18,6 +18,7 @@
 #include "Source/billing/uScheduleComponentsManager.h"
 #include "Source/billing/uScheduledEvent.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
@@ -32,13 +33,6 @@
 #include <cmath>
 
 namespace {
-
-QString Text(TDataSet* ADataSet, const QString& AField)
-{
-    if (!ADataSet || !ADataSet->Active() || ADataSet->IsEmpty()) return QString();
-    TField* f = ADataSet->FindField(AField);
-    return f ? f->AsString() : QString();
-}
 
 bool DbTrue(TDataSet* ADataSet, const QString& AField)
 {
@@ -216,7 +210,7 @@ void TdmInvoice::WriteEditorOrderNumber()
 {
     if (!m_editor) return;
     const QString own = m_invoice->GetOrderNumber();
-    m_editor->ShowOrderNumber(own.isEmpty() ? Text(m_booking.get(), QStringLiteral("Order Ref")) : own);
+    m_editor->ShowOrderNumber(own.isEmpty() ? FieldText(m_booking.get(), QStringLiteral("Order Ref")) : own);
 }
 
 void TdmInvoice::ChooseBooking()
@@ -234,7 +228,7 @@ void TdmInvoice::ChooseBooking()
 void TdmInvoice::OfferBookingClient()
 {
     if (IsPurchaseInvoice()) return;
-    const QString clientNo = Text(m_booking.get(), QStringLiteral("Client No"));
+    const QString clientNo = FieldText(m_booking.get(), QStringLiteral("Client No"));
     if (clientNo.isEmpty()) return;
     if (MessageDlg(QStringLiteral("Would you like to use the Client Name from the Booking on this Invoice?"), mtConfirmation,
                    {mbYes, mbNo}) != mrYes)
@@ -272,15 +266,15 @@ void TdmInvoice::ShowClientDetails()
 {
     if (m_invoice->GetClientNo().isEmpty()) throw EdmInvoice(QStringLiteral("Please select a client first!"));
     TDataSet* client = GetClientDataset();
-    TUIManagerRegistry::Require<IInvoiceParties>()->EditClient(Text(client, QStringLiteral("Client No")),
-                                                               Text(client, QStringLiteral("Client Type")));
+    TUIManagerRegistry::Require<IInvoiceParties>()->EditClient(FieldText(client, QStringLiteral("Client No")),
+                                                               FieldText(client, QStringLiteral("Client Type")));
 }
 
-QString TdmInvoice::GetClientName() { return Text(GetClientDataset(), QStringLiteral("Name")); }
+QString TdmInvoice::GetClientName() { return FieldText(GetClientDataset(), QStringLiteral("Name")); }
 
 QString TdmInvoice::GetClientEmail()
 {
-    return IsPurchaseInvoice() ? QString() : Text(GetClientDataset(), QStringLiteral("EMail"));
+    return IsPurchaseInvoice() ? QString() : FieldText(GetClientDataset(), QStringLiteral("EMail"));
 }
 
 bool TdmInvoice::IsClientOnStop() { return DbTrue(GetClientDataset(), QStringLiteral("ClientStatus")); }
@@ -302,7 +296,7 @@ QString TdmInvoice::SetSupplier(const QString& ASupplierID)
 {
     if (ASupplierID.isEmpty()) return QString();
     m_invoice->SetSupplierID(ASupplierID);
-    m_invoice->SetFieldAsString(QStringLiteral("SUPPLIER_ID"), Text(GetSupplierDataset(), QStringLiteral("SUPPLIER_ID")));
+    m_invoice->SetFieldAsString(QStringLiteral("SUPPLIER_ID"), FieldText(GetSupplierDataset(), QStringLiteral("SUPPLIER_ID")));
     return GetSupplierName();
 }
 
@@ -325,7 +319,7 @@ void TdmInvoice::ShowSupplierDetails()
     if (!id.isEmpty()) TUIManagerRegistry::Require<IInvoiceParties>()->EditSupplier(id);
 }
 
-QString TdmInvoice::GetSupplierName() { return Text(GetSupplierDataset(), QStringLiteral("Name")); }
+QString TdmInvoice::GetSupplierName() { return FieldText(GetSupplierDataset(), QStringLiteral("Name")); }
 
 // ------------------------------------------------------------------ vehicle
 
@@ -609,7 +603,7 @@ void TdmInvoice::ShowPayments()
     if (!IsSundryInvoice() && m_booking && m_booking->Active() && !m_booking->IsEmpty()
         && m_booking->FieldByName(QStringLiteral("TARIFF_SYSTEM"))->AsInteger() == 2) {
         portal->DisplayPage(QStringLiteral("DISPLAY_PAYMENTS"), QStringLiteral("Display Payments"), QString(),
-                            {QStringLiteral("BOOKING_ID"), portal->EncodePkey(Text(m_booking.get(), QStringLiteral("Booking No"))),
+                            {QStringLiteral("BOOKING_ID"), portal->EncodePkey(FieldText(m_booking.get(), QStringLiteral("Booking No"))),
                              QStringLiteral("locationId"), portal->EncodePkey(site)},
                             {});
         return;
@@ -657,8 +651,8 @@ bool TdmInvoice::EmailInvoice()
     table->FieldByName(QStringLiteral("REPORT_NAME"))->SetValue(layout);
     table->FieldByName(QStringLiteral("EMAILED"))->SetValue(false);
     if (!addresses->IsEmpty()) {
-        table->FieldByName(QStringLiteral("EMAIL"))->SetValue(Text(addresses, QStringLiteral("email")));
-        table->FieldByName(QStringLiteral("CC_EMAIL"))->SetValue(Text(addresses, QStringLiteral("cc_email")));
+        table->FieldByName(QStringLiteral("EMAIL"))->SetValue(FieldText(addresses, QStringLiteral("email")));
+        table->FieldByName(QStringLiteral("CC_EMAIL"))->SetValue(FieldText(addresses, QStringLiteral("cc_email")));
     }
     table->FieldByName(QStringLiteral("SITE_ID"))->SetValue(m_invoice->GetSiteID());
     table->FieldByName(QStringLiteral("INVOICE_NO"))->SetValue(m_invoice->GetInvoiceNo());

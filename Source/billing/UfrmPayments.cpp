@@ -5,6 +5,7 @@
 #include "Common/uQuorvelConfigManager.h"
 #include "Source/billing/UdmPayments.h"
 #include "Source/billing/uBillingDialogs.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -43,12 +44,6 @@ QPushButton* Button(QWidget* AParent, const char* AName, const QString& ACaption
     auto* button = new QPushButton(ACaption, AParent);
     button->setObjectName(QString::fromLatin1(AName));
     return button;
-}
-
-QString Text(TDataSet* ADataSet, const char* AField)
-{
-    TField* f = ADataSet && ADataSet->Active() ? ADataSet->FindField(QString::fromLatin1(AField)) : nullptr;
-    return f ? f->AsString() : QString();
 }
 
 TPaymentSettingsConfigGroup* Settings() { return QuorvelConfigManager()->PaymentSettingsConfigGroup(); }
@@ -255,7 +250,7 @@ void TfrmPayments::RefreshState()
     TMWClientQuery* payment = m_module->Payment();
     StatusBar->setText(payment->Active() && payment->State() == dsInsert
                            ? QStringLiteral("   Currently processing a ")
-                                 + TdmPayments::GetDisplayType(Text(payment, "Type"), Text(payment, "Status"))
+                                 + TdmPayments::GetDisplayType(FieldText(payment, "Type"), FieldText(payment, "Status"))
                            : QString());
     ShowDetails();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -295,8 +290,8 @@ void TfrmPayments::ShowDetails()
     const bool has = source->Active() && (source->State() == dsInsert || !source->IsEmpty());
     TField* paidOn = has ? source->FindField(QStringLiteral("Paid On")) : nullptr;
     dbTakenOn->setDateTime(paidOn && !paidOn->IsNull() ? paidOn->AsDateTime().ToQDateTime() : QDateTime());
-    dbMethod->setText(has ? Text(source, "Method of Payment") : QString());
-    dbReference->setText(has ? Text(source, "Authorisation Code") : QString());
+    dbMethod->setText(has ? FieldText(source, "Method of Payment") : QString());
+    dbReference->setText(has ? FieldText(source, "Authorisation Code") : QString());
     TField* amount = has ? source->FindField(QStringLiteral("Payment")) : nullptr;
     dbPayment->setText(amount && !amount->IsNull() ? QString::number(qAbs(amount->AsCurrency().ToDouble()), 'f', 2) : QString());
 }

@@ -3,6 +3,7 @@
 #include "ClientCommon/UdmBaseDataClass.h"
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelDataLayer.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -29,14 +30,7 @@ TMWClientQuery* FixedQuery(QObject* AOwner, const char* AName, const QString& AS
     return q;
 }
 
-QString Text(TDataSet* ADataSet, const char* AField)
-{
-    TField* f = ADataSet->FindField(QString::fromLatin1(AField));
-    return f ? f->AsString().trimmed() : QString();
-}
-
 bool Editing(TDataSet* ADataSet) { return ADataSet->State() == dsEdit || ADataSet->State() == dsInsert; }
-
 
 } // namespace
 
@@ -52,16 +46,16 @@ TframeInvoiceTemplate::TframeInvoiceTemplate(QWidget* AParent)
                          QStringLiteral("invoice_template_type"), QStringLiteral("INVOICE_TEMPLATE_TYPE_PKEY"));
 
     m_templates->BeforePost = [](TDataSet* ADataSet) {
-        if (Text(ADataSet, "INVOICE_TEMPLATE_NAME").isEmpty()) throw Exception(QStringLiteral("You must fill in the Template Name."));
-        if (Text(ADataSet, "INVOICE_TEMPLATE_TYPE_PKEY").isEmpty()) throw Exception(QStringLiteral("You must fill in the Template Type."));
+        if (FieldText(ADataSet, "INVOICE_TEMPLATE_NAME").trimmed().isEmpty()) throw Exception(QStringLiteral("You must fill in the Template Name."));
+        if (FieldText(ADataSet, "INVOICE_TEMPLATE_TYPE_PKEY").trimmed().isEmpty()) throw Exception(QStringLiteral("You must fill in the Template Type."));
     };
     m_items->BeforePost = [](TDataSet* ADataSet) {
-        if (Text(ADataSet, "DESCRIPTION").isEmpty()) throw Exception(QStringLiteral("You must fill in the template Item Description"));
-        if (Text(ADataSet, "ITEM_REF").isEmpty()) throw Exception(QStringLiteral("You must fill in the template Item Charge Ref."));
+        if (FieldText(ADataSet, "DESCRIPTION").trimmed().isEmpty()) throw Exception(QStringLiteral("You must fill in the template Item Description"));
+        if (FieldText(ADataSet, "ITEM_REF").trimmed().isEmpty()) throw Exception(QStringLiteral("You must fill in the template Item Charge Ref."));
     };
     // The items shown are those of the current template.
     m_items->SetOnFilterRecord([this](TDataSet* ADataSet, bool& AAccept) {
-        AAccept = Text(ADataSet, "INVOICE_TEMPLATE_PKEY") == CurrentTemplateKey();
+        AAccept = FieldText(ADataSet, "INVOICE_TEMPLATE_PKEY").trimmed() == CurrentTemplateKey();
     });
     m_templates->AfterScroll = [this](TDataSet*) { ShowItemsOfCurrentTemplate(); };
 
@@ -134,7 +128,7 @@ void TframeInvoiceTemplate::Prepare()
 
 QString TframeInvoiceTemplate::CurrentTemplateKey() const
 {
-    return m_templates->Active() && !m_templates->IsEmpty() ? Text(m_templates, "INVOICE_TEMPLATE_PKEY") : QString();
+    return m_templates->Active() && !m_templates->IsEmpty() ? FieldText(m_templates, "INVOICE_TEMPLATE_PKEY").trimmed() : QString();
 }
 
 void TframeInvoiceTemplate::ShowItemsOfCurrentTemplate()

@@ -1,21 +1,10 @@
 #include "Source/billing/uPaymentTotals.h"
 
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 
 namespace {
-
-QString Text(TDataSet* ARows, const QString& AField)
-{
-    TField* f = ARows->FindField(AField);
-    return f ? f->AsString().trimmed() : QString();
-}
-
-Currency Money(TDataSet* ARows, const QString& AField)
-{
-    TField* f = ARows->FindField(AField);
-    return f && !f->IsNull() ? f->AsCurrency() : Currency();
-}
 
 // A penny in Currency's units.
 constexpr Currency Penny = Currency::FromRaw(Currency::Scale / 100);
@@ -40,16 +29,16 @@ TPaymentTotals TPaymentTotals::Of(TDataSet* ARows, const TOwed& AOwed, bool ARef
         const TBookmark here = ARows->GetBookmark();
         for (ARows->First(); !ARows->Eof(); ARows->Next()) {
             // A deferred payment is listed but not yet taken.
-            if (Text(ARows, QStringLiteral("deferred")) == QLatin1String("*"))
+            if (FieldText(ARows, QStringLiteral("deferred")).trimmed() == QLatin1String("*"))
                 continue;
-            const QString type = Text(ARows, QStringLiteral("Type"));
-            const Currency amount = Money(ARows, QStringLiteral("Payment"));
+            const QString type = FieldText(ARows, QStringLiteral("Type")).trimmed();
+            const Currency amount = FieldCurrency(ARows, QStringLiteral("Payment"));
             if (IsRentalRow(type)) {
                 const Currency counted = ARefundsMode && type == QLatin1String("Refund") ? -amount : amount;
                 t.RentalPaid += counted;
-                if (!AInsuranceCategory.isEmpty() && Text(ARows, QStringLiteral("ITEM_CATEGORY_ID")) == AInsuranceCategory)
+                if (!AInsuranceCategory.isEmpty() && FieldText(ARows, QStringLiteral("ITEM_CATEGORY_ID")).trimmed() == AInsuranceCategory)
                     t.InsurancePaid += counted;
-            } else if (IsDepositRow(type, Text(ARows, QStringLiteral("Status")))) {
+            } else if (IsDepositRow(type, FieldText(ARows, QStringLiteral("Status")).trimmed())) {
                 t.DepositPaid += amount;
             }
         }

@@ -15,6 +15,7 @@
 #include "Source/records/uNote.h"
 #include "Source/records/uNotesManager.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "vcl/Variants.h"
@@ -28,13 +29,6 @@ std::unique_ptr<TMWClientQuery> Opened(const QString& AQuery, const QString& APa
     std::unique_ptr<TMWClientQuery> query(QuorvelDataLayer()->CreateQuery(nullptr, AQuery));
     QuorvelDataLayer()->OpenQuery(query.get(), {AParam}, true, 0);
     return query;
-}
-
-QString Column(TDataSet* ADataSet, const char* AField)
-{
-    if (!ADataSet->Active() || ADataSet->IsEmpty()) return QString();
-    TField* f = ADataSet->FindField(QString::fromLatin1(AField));
-    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
 }
 
 } // namespace
@@ -52,12 +46,12 @@ TdmQuote::~TdmQuote() = default;
 QString TdmQuote::GetClientEmail(const QString& AClientNo)
 {
     m_clientEmail = Opened(QStringLiteral("TdmQuote.ClientEmail"), AClientNo);
-    return Column(m_clientEmail.get(), "EMail");
+    return FieldText(m_clientEmail.get(), "EMail").trimmed();
 }
 
 void TdmQuote::SetClientEmail(const QString& AClientNo, const QString& AAddress)
 {
-    if (!m_clientEmail || Column(m_clientEmail.get(), "Client No") != AClientNo.trimmed())
+    if (!m_clientEmail || FieldText(m_clientEmail.get(), "Client No").trimmed() != AClientNo.trimmed())
         m_clientEmail = Opened(QStringLiteral("TdmQuote.ClientEmail"), AClientNo);
     if (m_clientEmail->IsEmpty()) throw EQVException(QStringLiteral("Client %1 not found").arg(AClientNo));
     m_clientEmail->Edit();
@@ -96,13 +90,13 @@ bool TdmQuote::SendBookingEmail(const QString& ABookingNo, bool AAccepted, bool 
         return false;
     }
     m_details = Opened(QStringLiteral("TdmQuote.QuoteDetails"), ABookingNo);
-    const QString clientNo = Column(m_details.get(), "Client No");
+    const QString clientNo = FieldText(m_details.get(), "Client No").trimmed();
     if (clientNo.isEmpty()) {
         MessageDlg(QStringLiteral("Cannot Email. You need to choose a Client first."), mtError, {mbOK});
         return false;
     }
     ITemplateEmailDialog::TRequest request;
-    request.Recipient = Column(m_details.get(), "EMail");
+    request.Recipient = FieldText(m_details.get(), "EMail").trimmed();
     request.Sender = SenderAddress(AWebBooking);
     Templates(AAccepted, AWebBooking, request.SubjectTemplate, request.BodyTemplate);
     request.BlindCopy = QuorvelAppClientConfigManager()->EmailClientConfigGroup()->GetEmailBCCRentalCompany();

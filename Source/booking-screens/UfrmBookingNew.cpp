@@ -33,6 +33,7 @@
 #include "Source/tariffs/uTariffManager.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicleops/uWEXMobile.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -75,20 +76,6 @@ constexpr TColor NewRecordHighlight = 0xACF7FB;
 TQuorvelConfigManager* Config() { return QuorvelConfigManager(); }
 
 bool HasRows(TDataSet* ADataSet) { return ADataSet && ADataSet->Active() && !ADataSet->IsEmpty(); }
-
-QString Text(TDataSet* ADataSet, const QString& AField)
-{
-    if (!HasRows(ADataSet)) return QString();
-    TField* f = ADataSet->FindField(AField);
-    return f ? f->AsString() : QString();
-}
-
-int Integer(TDataSet* ADataSet, const QString& AField)
-{
-    if (!HasRows(ADataSet)) return 0;
-    TField* f = ADataSet->FindField(AField);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
 
 TDataSource* Source(QObject* AOwner, const char* AName, TDataSet* ADataSet)
 {
@@ -627,7 +614,7 @@ void TfrmBookingNew::ApplySettingsAtCreate()
         ob->SetVisible(config && config->InvoiceConfigGroup()->GetInvoiceDisplayOutstandingBalance());
     // 5. Licence-check colouring for a private client.
     const bool enforce = config && config->ClientDetailsSettingsConfigGroup()->GetClientDetailsLicenceCheckEnforce();
-    if (enforce && Text(m_booking->qryBKClient(), QStringLiteral("Client Type")).trimmed() != u"C") {
+    if (enforce && FieldText(m_booking->qryBKClient(), QStringLiteral("Client Type")).trimmed() != u"C") {
         SetControlColor(dedLicenceChecked, LicenceCheckRequiredColour);
         if (TGridColumn* c = grdDrivers->ColumnForField(QStringLiteral("LICENCE_CHECKED_DT"))) c->SetCaption(QStringLiteral("Licence Checked !"));
     }
@@ -725,7 +712,7 @@ void TfrmBookingNew::FormShow()
 void TfrmBookingNew::ShowTimes()
 {
     const auto show = [](QLineEdit* AEdit, TDataSet* ADataSet, const char* AField) {
-        const TDateTime t = StrToTimeOrDefault(Text(ADataSet, QString::fromLatin1(AField)));
+        const TDateTime t = StrToTimeOrDefault(FieldText(ADataSet, QString::fromLatin1(AField)));
         AEdit->setText(FormatDateTime(QStringLiteral("hh:nn"), t));
     };
     show(edtChargeFromTime, m_booking->qryBooking(), "Required CO Time");
@@ -736,7 +723,7 @@ void TfrmBookingNew::ShowTimes()
     if (m_booking->qryBooking()->Active()) {
         const TDateTime from = m_booking->GetChargeFromDateTime(), to = m_booking->GetChargeToDateTime();
         const int days = TTariffManager::GetInstance()->CalculateChargeableDays(
-            Integer(m_booking->qryBooking(), QStringLiteral("GRACE_MINUTES")), m_booking->GetTrimmedClientNo(), from, to);
+            FieldInt(m_booking->qryBooking(), QStringLiteral("GRACE_MINUTES")), m_booking->GetTrimmedClientNo(), from, to);
         edNoOfDays->setText(QString::number(days));
     }
 }
@@ -749,7 +736,7 @@ void TfrmBookingNew::FillInClientName()
                        ? QStringLiteral("This client is ON STOP and cannot be checked out without an overriding password")
                        : QStringLiteral("This client is ON STOP"),
                    mtWarning, {mbOK});
-    if (Integer(m_booking->qryBKClient(), QStringLiteral("ORDER_REF_MANDATORY")) == -1) SetControlColor(dedOrderRef, clYellow);
+    if (FieldInt(m_booking->qryBKClient(), QStringLiteral("ORDER_REF_MANDATORY")) == -1) SetControlColor(dedOrderRef, clYellow);
     DoAllUI();
 }
 
@@ -857,11 +844,11 @@ void TfrmBookingNew::UpdateSummaryTab()
 {
     m_booking->BuildSummaryDataSet();
     TDataSet* summary = m_booking->mtSummaryDetails();
-    const bool clientInsurance = Integer(m_booking->qryBooking(), QStringLiteral("Use_Client_INS")) == -1;
+    const bool clientInsurance = FieldInt(m_booking->qryBooking(), QStringLiteral("Use_Client_INS")) == -1;
     lcgSummaryExpiry->setVisible(clientInsurance);
     liExcess->SetVisible(!clientInsurance);
-    liVehicleCount->SetVisible(Integer(summary, QStringLiteral("VehicleCount")) > 1);
-    lcgSummaryChannel->setVisible(!Text(m_booking->qryBooking(), QStringLiteral("CHANNEL")).trimmed().isEmpty());
+    liVehicleCount->SetVisible(FieldInt(summary, QStringLiteral("VehicleCount")) > 1);
+    lcgSummaryChannel->setVisible(!FieldText(m_booking->qryBooking(), QStringLiteral("CHANNEL")).trimmed().isEmpty());
     TQuorvelConfigManager* config = Config();
     const int hours = config ? config->BookingConfigGroup()->GetBookingUnconfirmedBookingsLastForHours() : -1;
     lcgSummaryUnconfirmed->setVisible(m_booking->GetStatus() == u"UNCONFIRMED" && hours >= 0);
@@ -885,8 +872,8 @@ void TfrmBookingNew::UpdateSummaryTab()
             // Before a day of the hire has passed there is no rate to project from.
             showEstimate = known && m_booking->Clock().Value() - m_booking->GetPickupDateTime().Value() > 0;
             lblEstimatedEndTotal->setText(QString::number(estimate));
-            lblToDate->setText(QString::number(Integer(summary, QStringLiteral("DISTANCE_TO_DATE"))));
-            const int expected = Integer(m_booking->qryBookVehicle(), QStringLiteral("Expected Mileage"));
+            lblToDate->setText(QString::number(FieldInt(summary, QStringLiteral("DISTANCE_TO_DATE"))));
+            const int expected = FieldInt(m_booking->qryBookVehicle(), QStringLiteral("Expected Mileage"));
             SetOverMileageLook(lblEstimatedEndTotal, expected < estimate);
         }
     } else if (duringHire) {
@@ -1079,7 +1066,6 @@ void TfrmBookingNew::SummaryCaptionClicked(TLayoutItem* AItem)
         pgeMisc->SetActivePage(tsVehicleDetails);
     }
 }
-
 
 // ---------------------------------------------------------------- check-out road
 

@@ -12,6 +12,7 @@
 #include "Source/booking/uBooking.h"
 #include "Source/booking/uBookingUIManager.h"
 #include "Source/vehicles/UdmVehicle.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "vcl/DateTimeFormat.h"
@@ -34,8 +35,6 @@ void PutStatus(TDataSet* ADataSet, const QString& AStatus)
     TQuorvelDataLayer::SetReadOnlyFieldValue(ADataSet, QStringLiteral("Status"), AStatus, false);
 }
 
-QString Text(TDataSet* ADataSet, const char* AField) { return ADataSet->FieldByName(QString::fromLatin1(AField))->AsString(); }
-
 void EditRow(TDataSet* ADataSet)
 {
     if (ADataSet->State() != dsEdit && ADataSet->State() != dsInsert) ADataSet->Edit();
@@ -49,7 +48,7 @@ void PostRow(TDataSet* ADataSet)
 TDateTime RowMoment(TDataSet* ARow, const char* ADate, const char* ATime)
 {
     const double day = std::floor(ARow->FieldByName(QString::fromLatin1(ADate))->AsDateTime().Value());
-    const QString time = Text(ARow, ATime).trimmed();
+    const QString time = FieldText(ARow, ATime).trimmed();
     return TDateTime(day + (time.isEmpty() ? 0.0 : std::fmod(StrToTime(time).Value(), 1.0)));
 }
 
@@ -142,8 +141,8 @@ void TdmChangeover::SetResult(int AModalResult, TChangeoverResult& AResult)
     AResult.Done = AModalResult == ResultCheckInPrevious || AModalResult == ResultChangedOver;
     if (!AResult.Done) return;
     AResult.FullyCheckInPrevious = AModalResult == ResultCheckInPrevious;
-    AResult.BookVehicleId = Text(m_oldRow->GetDataset(), "BKVeh");
-    AResult.NewBookVehicleId = Text(m_newRow->GetDataset(), "BKVeh");
+    AResult.BookVehicleId = FieldText(m_oldRow->GetDataset(), "BKVeh");
+    AResult.NewBookVehicleId = FieldText(m_newRow->GetDataset(), "BKVeh");
 }
 
 void TdmChangeover::NewChangeover(const QString& AReplacedKey, bool ACopyDeliveryAndCollection, TChangeoverResult& AResult)
@@ -190,7 +189,7 @@ void TdmChangeover::ChangeoverAt(bool APlanned, TDateTime AMoment)
 void TdmChangeover::CheckOutNewVehicle(TDataSet* ANew, TDataSet* AOld)
 {
     TdmVehicle* vehicle = NewVehicle();
-    const QString registration = Text(ANew, "RegistrationNo");
+    const QString registration = FieldText(ANew, "RegistrationNo");
     const QString bookingNo = m_booking->GetBookingNo();
     if (m_booking->GetRivalInsurance() == 1) {
         QString message, reference;
@@ -202,7 +201,7 @@ void TdmChangeover::CheckOutNewVehicle(TDataSet* ANew, TDataSet* AOld)
     TBookingUIManager::GetInstance()->CheckConflictingBookings(bookingNo, registration, RowMoment(ANew, "PUDate", "PUTime"),
                                                                RowMoment(ANew, "ReturnDate", "ReturnTime"), vehicle, false);
     if (TGlobalCC* cache = GlobalCC()) {
-        const QString group = Text(vehicle->qVehicleDets(), "Group").trimmed();
+        const QString group = FieldText(vehicle->qVehicleDets(), "Group").trimmed();
         TkbmMemTable* groups = cache->mtGroup;
         const bool known = groups && groups->Active() && groups->FindField(QStringLiteral("GROUP_PKEY"))
                            && groups->Locate(QStringLiteral("Group"), group);
@@ -211,14 +210,14 @@ void TdmChangeover::CheckOutNewVehicle(TDataSet* ANew, TDataSet* AOld)
     Put(ANew, "SeqNo", AOld->FieldByName(QStringLiteral("SeqNo"))->AsInteger() + 1);
     PutStatus(AOld, QStringLiteral("RETURNED"));
     PutStatus(ANew, QStringLiteral("ON HIRE"));
-    if (ANew->FieldByName(QStringLiteral("Lock Allocated Reg No"))->AsInteger() == -1 && Text(ANew, "BOOKING_LOCK_REASON_ID") == Changeover) {
+    if (ANew->FieldByName(QStringLiteral("Lock Allocated Reg No"))->AsInteger() == -1 && FieldText(ANew, "BOOKING_LOCK_REASON_ID") == Changeover) {
         Put(ANew, "Lock Allocated Reg No", 0);
         Put(ANew, "BOOKING_LOCK_REASON_ID", QString());
     }
     const int rival = m_booking->GetRivalInsurance();
     const bool rivalFleet = rival != 0 && QuorvelConfigManager()->VISSettingsConfigGroup()->GetVISType() == 1;
     vehicle->CheckOutVehicle(registration, rivalFleet, true, ANew->FieldByName(QStringLiteral("vor"))->AsInteger(),
-                             ANew->FieldByName(QStringLiteral("Possible Extension"))->AsInteger(), Text(ANew, "ReturnSite"));
+                             ANew->FieldByName(QStringLiteral("Possible Extension"))->AsInteger(), FieldText(ANew, "ReturnSite"));
     TQuorvelDataLayer::SetReadOnlyFieldValue(vehicle->qVehicleStats(), QStringLiteral("Status"), QStringLiteral("ON HIRE"), true);
 }
 
@@ -243,8 +242,8 @@ void TdmChangeover::PrepareNewVehicle(TDateTime AMoment)
         for (const auto& [name, value] : sheet) now->FieldByName(name)->SetValue(value);
         now->Post();
     });
-    vehicle->PrepareVehicleForCheckOut(Text(vehicle->qVehicleDets(), "Registration No"), Text(row, "PUSite"), false,
-                                       m_booking->GetBookingNo(), Text(row, "BKVeh"), RowMoment(row, "ReturnDate", "ReturnTime"), AMoment,
+    vehicle->PrepareVehicleForCheckOut(FieldText(vehicle->qVehicleDets(), "Registration No"), FieldText(row, "PUSite"), false,
+                                       m_booking->GetBookingNo(), FieldText(row, "BKVeh"), RowMoment(row, "ReturnDate", "ReturnTime"), AMoment,
                                        false, false, false);
     if (!m_plannedMode) return;
     // A transfer of the vehicle to the pick-up site moves its waiting bookings too, this planned
@@ -252,9 +251,9 @@ void TdmChangeover::PrepareNewVehicle(TDateTime AMoment)
     PostRow(row);
     QList<QVariant> typed;
     for (const char* field : DeliveryAndCollectionFields) typed << row->FieldByName(QString::fromLatin1(field))->Value();
-    const QString key = Text(row, "BKVeh");
+    const QString key = FieldText(row, "BKVeh");
     m_newRow->LoadNextPlannedVehicleChangeover(m_booking->GetBookingNo());
-    if (Text(row, "BKVeh") != key) throw EChangeover(QStringLiteral("The planned changeover has been changed by another user"));
+    if (FieldText(row, "BKVeh") != key) throw EChangeover(QStringLiteral("The planned changeover has been changed by another user"));
     bool changed = false;
     for (int i = 0; i < typed.size(); ++i)
         changed = changed || row->FieldByName(QString::fromLatin1(DeliveryAndCollectionFields[i]))->Value() != typed[i];
@@ -278,7 +277,7 @@ void TdmChangeover::PerformChangeover(bool APlanned, TDateTime AMoment)
             if (dataSet->State() == dsEdit || dataSet->State() == dsInsert) dataSet->Cancel();
         // The notification row is made again by the next attempt.
         m_dataSync->Close();
-        vehicle->GetVehicleRecs(Text(vehicle->qVehicleDets(), "Registration No"), true);
+        vehicle->GetVehicleRecs(FieldText(vehicle->qVehicleDets(), "Registration No"), true);
     });
     EditRow(row);
     EditRow(old);
@@ -297,8 +296,8 @@ void TdmChangeover::PerformChangeover(bool APlanned, TDateTime AMoment)
     Put(old, "ReturnTime", row->FieldByName(QStringLiteral("PUTime"))->Value());
     Put(old, "ReturnSite", row->FieldByName(QStringLiteral("ReturnSite"))->Value());
     TDataSet* dets = vehicle->qVehicleDets();
-    Put(row, "RegistrationNo", Text(dets, "Registration No"));
-    Put(row, "CURRENT_REG_NO", Text(dets, "CURRENT_REG_NO"));
+    Put(row, "RegistrationNo", FieldText(dets, "Registration No"));
+    Put(row, "CURRENT_REG_NO", FieldText(dets, "CURRENT_REG_NO"));
     for (const char* field : CheckSheetFields)
         if (TField* source = dets->FindField(QString::fromLatin1(field)) ? dets->FindField(QString::fromLatin1(field))
                                                                           : dets->FindField(VehicleField(field)))
@@ -314,8 +313,8 @@ void TdmChangeover::PerformChangeover(bool APlanned, TDateTime AMoment)
     QList<TDataSet*> resolve = {old, row, dets, vehicle->qVehicleStats()};
     if (!APlanned) {
         oldVehicle = std::make_unique<TdmVehicle>(nullptr, false, kbmmwPlClient());
-        const QString oldRegistration = Text(old, "RegistrationNo").trimmed();
-        oldVehicle->ReturnVehicle(oldRegistration, Text(old, "ReturnSite"));
+        const QString oldRegistration = FieldText(old, "RegistrationNo").trimmed();
+        oldVehicle->ReturnVehicle(oldRegistration, FieldText(old, "ReturnSite"));
         TQuorvelDataLayer::SetReadOnlyFieldValue(oldVehicle->qVehicleStats(), QStringLiteral("Status"), QStringLiteral("RETURNED"), true);
         resolve << oldVehicle->qVehicleDets() << oldVehicle->qVehicleStats();
         if (!m_booking->GetFieldAsString(QStringLiteral("BROKER_BOOKING_ID")).trimmed().isEmpty()
@@ -324,7 +323,7 @@ void TdmChangeover::PerformChangeover(bool APlanned, TDateTime AMoment)
             m_dataSync->Append();
             Put(m_dataSync, "ID", GetNextID());
             Put(m_dataSync, "ENTITY_NAME", QStringLiteral("BROKER_BOOKING_CHANGEOVER"));
-            Put(m_dataSync, "ENTITY_ID", Text(row, "BKVeh"));
+            Put(m_dataSync, "ENTITY_ID", FieldText(row, "BKVeh"));
             m_dataSync->Post();
             resolve << m_dataSync;
         }

@@ -15,6 +15,7 @@
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/booking/uBookingUIManager.h"
 #include "Source/controls/uQuorvelButton.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -39,13 +40,6 @@ const QString TBookingMoneyRegion::DeferredHint = QStringLiteral("Deferred Payme
 namespace {
 
 bool HasRows(TDataSet* ADataSet) { return ADataSet && ADataSet->Active() && !ADataSet->IsEmpty(); }
-
-QString RowText(TDataSet* ADataSet, const QString& AField)
-{
-    if (!HasRows(ADataSet)) return QString();
-    TField* f = ADataSet->FindField(AField);
-    return f ? f->AsString() : QString();
-}
 
 TDataGrid* MoneyGrid(QWidget* AParent, const char* AName, TDataSource* ASource)
 {
@@ -199,7 +193,7 @@ void TBookingMoneyRegion::UpdateDeferredColumn()
     if (!grdPayments) return;
     bool deferred = false;
     TDataSet* payments = m_booking->memPayments();
-    if (RowText(m_booking->qryBooking(), QStringLiteral("CHANNEL")).trimmed() == QLatin1String("QVLWEB2") && HasRows(payments)
+    if (FieldText(m_booking->qryBooking(), QStringLiteral("CHANNEL")).trimmed() == QLatin1String("QVLWEB2") && HasRows(payments)
         && payments->FindField(QStringLiteral("deferred"))) {
         const TBookmark here = payments->GetBookmark();
         for (payments->First(); !deferred && !payments->Eof(); payments->Next())
@@ -340,11 +334,11 @@ void TBookingMoneyRegion::LoadBillingEvents()
 void TBookingMoneyRegion::ShowSelectedInvoice()
 {
     TDataSet* invoices = m_booking->qInvoices();
-    const QString id = RowText(invoices, QStringLiteral("INVOICE_ID"));
+    const QString id = FieldText(invoices, QStringLiteral("INVOICE_ID"));
     if (id.isEmpty()) return;
     const int type = int(TInvoiceManager::IntToInvoiceType(invoices->FieldByName(QStringLiteral("Type"))->AsInteger()));
     const bool finalBill = invoices->FieldByName(QStringLiteral("FinalPBInv"))->AsInteger() != 0;
-    const bool notFinalised = RowText(invoices, QStringLiteral("InvoiceNo")).trimmed().isEmpty() && finalBill && m_booking->GetIsFinalPartBillMode();
+    const bool notFinalised = FieldText(invoices, QStringLiteral("InvoiceNo")).trimmed().isEmpty() && finalBill && m_booking->GetIsFinalPartBillMode();
     if (notFinalised && m_booking->GetHasChanges()) {
         if (MessageDlg(QStringLiteral("To view this non finalised invoice the booking must be saved. Would you like to save the booking now "
                                       "before viewing the invoice?"),

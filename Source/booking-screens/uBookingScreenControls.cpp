@@ -1,5 +1,6 @@
 #include "Source/booking-screens/uBookingScreenControls.h"
 
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "ui/DBCtrls.h"
@@ -22,22 +23,6 @@ namespace BookingScreenControls {
 bool HasRows(TDataSet* ADataSet)
 {
     return ADataSet && ADataSet->Active() && !ADataSet->IsEmpty();
-}
-
-QString Text(TDataSet* ADataSet, const QString& AField)
-{
-    if (!HasRows(ADataSet))
-        return QString();
-    TField* f = ADataSet->FindField(AField);
-    return f ? f->AsString() : QString();
-}
-
-int Integer(TDataSet* ADataSet, const QString& AField)
-{
-    if (!HasRows(ADataSet))
-        return 0;
-    TField* f = ADataSet->FindField(AField);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
 }
 
 TDataSource* Source(QObject* AOwner, const char* AName, TDataSet* ADataSet)

@@ -24,6 +24,7 @@
 #include "Source/booking/uBooking.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicles/UdmVehicle.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "memtable/kbmStreamFormat.h"
@@ -52,14 +53,6 @@ const char* const PortalFields[] = {"Sub Rental Total", "Rental_VAT", "Rental To
 bool IsOpen(TDataSet* ADataSet)
 {
     return ADataSet && ADataSet->Active();
-}
-
-QString Text(TDataSet* ADataSet, const QString& AField)
-{
-    if (!IsOpen(ADataSet) || ADataSet->IsEmpty())
-        return QString();
-    TField* f = ADataSet->FindField(AField);
-    return f ? f->AsString() : QString();
 }
 
 // The time of a text, or ADefault (a fraction of a day) when it is not a time.
@@ -482,8 +475,8 @@ void TCSBOOKING::getBkRecs(const QString& ABookingNo)
     if (IsOpen(m_booking) && !m_booking->IsEmpty())
         for (const char* f : {"Contact Name", "Contact Telephone No"}) {
             const QString field = QString::fromLatin1(f);
-            const QString clients = Text(m_client, field);
-            if (Text(m_booking, field).trimmed().isEmpty() && !clients.trimmed().isEmpty())
+            const QString clients = FieldText(m_client, field);
+            if (FieldText(m_booking, field).trimmed().isEmpty() && !clients.trimmed().isEmpty())
                 TQuorvelDataLayer::SetFieldValue(m_booking, field, clients, true);
         }
 
@@ -569,7 +562,7 @@ void TCSBOOKING::LoadBookingClient(const QString& AClientNo)
     if (reply.isEmpty() || reply[0].toString() != QLatin1String("OK"))
         throw Exception(QStringLiteral("Failed to Get Booking Client Details"));
     LoadElement(m_client, reply.value(1));
-    const bool chargeVat = Text(m_client, QStringLiteral("NoVATClient")).toInt() != -1;
+    const bool chargeVat = FieldText(m_client, QStringLiteral("NoVATClient")).toInt() != -1;
     if (chargeVat != m_chargeVATFlag && IsOpen(m_booking) && !m_booking->IsEmpty()) {
         m_chargeVATFlag = chargeVat;
         TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("Charge VAT"), TQuorvelDataLayer::BoolToDBBool(chargeVat), true);
@@ -632,7 +625,7 @@ void TCSBOOKING::ValidateForSave()
         throw EQVException(QStringLiteral("WARNING! Booking charge item NET or VAT totals do not match overall Booking NET or VAT totals. "
                                           "View the charge details screen to recalculate and correct this error before proceeding."));
 
-    if (Text(m_client, QStringLiteral("ORDER_REF_MANDATORY")).toInt() == -1 && BookingText(QStringLiteral("Order Ref")).trimmed().isEmpty())
+    if (FieldText(m_client, QStringLiteral("ORDER_REF_MANDATORY")).toInt() == -1 && BookingText(QStringLiteral("Order Ref")).trimmed().isEmpty())
         throw Exception(QStringLiteral("Order Ref is Mandatory"));
     if (BookingText(QStringLiteral("Client No")).trimmed().isEmpty())
         throw Exception(QStringLiteral("A Client is Required to Save this Booking."));
@@ -648,7 +641,7 @@ bool TCSBOOKING::SaveBooking()
     ValidateForSave();
 
     if (m_bookVehicle->FieldByName(QStringLiteral("SeqNo"))->AsInteger() == 1) {
-        const QString puSite = Text(m_bookVehicle, QStringLiteral("PUSite")).trimmed();
+        const QString puSite = FieldText(m_bookVehicle, QStringLiteral("PUSite")).trimmed();
         if (BookingText(QStringLiteral("InvoiceSite")).trimmed() != puSite)
             TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("InvoiceSite"), puSite, false);
     }
@@ -764,7 +757,7 @@ void TCSBOOKING::CheckRentalNoFree()
 
 void TCSBOOKING::UpdateAccountsTotals()
 {
-    const QString account = Text(m_client, QStringLiteral("Account No")).trimmed();
+    const QString account = FieldText(m_client, QStringLiteral("Account No")).trimmed();
     if (!account.isEmpty())
         m_services->Call(QStringLiteral("SVC_BKINVMAN"), QString(), QStringLiteral("UPDATE_ACCOUNTS_TOTALS"),
                          {TQuorvelDataLayer::SQLQuotedValue(account)});
@@ -841,7 +834,7 @@ void TCSBOOKING::NewVehicleChangeover(bool ACopyCollection)
     SaveBooking();
     GotoFirstBookVehicle();
     const IdmChangeover::TResult result =
-        changeover->NewVehicleChangeover(Text(m_bookVehicle, QStringLiteral("BKVeh")), ACopyCollection);
+        changeover->NewVehicleChangeover(FieldText(m_bookVehicle, QStringLiteral("BKVeh")), ACopyCollection);
     AfterChangeover(result);
 }
 
@@ -851,7 +844,7 @@ void TCSBOOKING::PerformPlannedChangeover()
     IdmChangeover* changeover = TUIManagerRegistry::Require<IdmChangeover>();
     SaveBooking();
     GotoFirstBookVehicle();
-    const IdmChangeover::TResult result = changeover->PerformPlannedChangeover(Text(m_bookVehicle, QStringLiteral("BKVeh")));
+    const IdmChangeover::TResult result = changeover->PerformPlannedChangeover(FieldText(m_bookVehicle, QStringLiteral("BKVeh")));
     AfterChangeover(result);
 }
 
@@ -885,7 +878,7 @@ void TCSBOOKING::CheckBookVehicleOpen() const
 
 QString TCSBOOKING::BookingText(const QString& AField) const
 {
-    return Text(m_booking, AField);
+    return FieldText(m_booking, AField);
 }
 
 int TCSBOOKING::BookingInt(const QString& AField) const
@@ -910,8 +903,8 @@ QString TCSBOOKING::GetBrokerBookingId() { return BookingText(QStringLiteral("BR
 QString TCSBOOKING::GetSupplierId() { return BookingText(QStringLiteral("SUPPLIER_ID")); }
 QString TCSBOOKING::GetSupplierLocationId() { return BookingText(QStringLiteral("SUPPLIER_LOCATION_ID")); }
 QString TCSBOOKING::GetTrimmedClientNo() { return GetClientNo().trimmed(); }
-QString TCSBOOKING::GetClientName() { return Text(m_client, QStringLiteral("Name")); }
-bool TCSBOOKING::GetIsAccountClient() { return !Text(m_client, QStringLiteral("Account No")).trimmed().isEmpty(); }
+QString TCSBOOKING::GetClientName() { return FieldText(m_client, QStringLiteral("Name")); }
+bool TCSBOOKING::GetIsAccountClient() { return !FieldText(m_client, QStringLiteral("Account No")).trimmed().isEmpty(); }
 int TCSBOOKING::GetTariffSystem() { return BookingInt(QStringLiteral("TARIFF_SYSTEM")); }
 bool TCSBOOKING::GetTariffPeriodIsBlank() { return BookingText(QStringLiteral("TARIFF_PERIOD_ID")).trimmed().isEmpty(); }
 bool TCSBOOKING::GetIsRecalcPending() { return BookingInt(QStringLiteral("PendingReCalc")) == -1; }
@@ -967,17 +960,17 @@ void TCSBOOKING::GotoLastBookVehicle()
 QString TCSBOOKING::GetRegistrationNo()
 {
     GotoFirstBookVehicle();
-    return Text(m_bookVehicle, QStringLiteral("RegistrationNo"));
+    return FieldText(m_bookVehicle, QStringLiteral("RegistrationNo"));
 }
 
 QString TCSBOOKING::GetVehicleCurrentSite()
 {
     GotoFirstBookVehicle();
-    return Text(m_bookVehicle, QStringLiteral("Current Site"));
+    return FieldText(m_bookVehicle, QStringLiteral("Current Site"));
 }
 
-QString TCSBOOKING::GetRowRegistrationNo() { return Text(m_bookVehicle, QStringLiteral("RegistrationNo")); }
-QString TCSBOOKING::GetPUSite() { return Text(m_bookVehicle, QStringLiteral("PUSite")); }
+QString TCSBOOKING::GetRowRegistrationNo() { return FieldText(m_bookVehicle, QStringLiteral("RegistrationNo")); }
+QString TCSBOOKING::GetPUSite() { return FieldText(m_bookVehicle, QStringLiteral("PUSite")); }
 
 bool TCSBOOKING::GetIsPlannedChangeoverRow()
 {
@@ -1019,7 +1012,7 @@ QString TCSBOOKING::CurrencyDisplay(TField* AAmount)
 bool TCSBOOKING::GetHasPlannedChangeover()
 {
     CheckBookVehicleOpen();
-    const QString here = Text(m_bookVehicle, QStringLiteral("BKVeh"));
+    const QString here = FieldText(m_bookVehicle, QStringLiteral("BKVeh"));
     bool found = false;
     m_bookVehicle->DisableControls();
     {
@@ -1186,7 +1179,7 @@ TBooking* TCSBOOKING::GetBookingObject()
 
 QString TCSBOOKING::GetAdditionalDriverClientNo()
 {
-    return Text(m_addDrvList, QStringLiteral("Client No"));
+    return FieldText(m_addDrvList, QStringLiteral("Client No"));
 }
 
 // --- charge-line handlers

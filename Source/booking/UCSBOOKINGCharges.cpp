@@ -12,6 +12,7 @@
 #include "Source/booking/IBookingClientTags.h"
 #include "Source/booking/uDatasetSnapshot.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
@@ -25,18 +26,6 @@ namespace {
 
 const QString ItemRef = QStringLiteral("Item_Ref");
 const QString AdditionalDriver = QStringLiteral("ADDRV");
-
-QString Text(TDataSet* ADataSet, const char* AField)
-{
-    TField* f = ADataSet->FindField(QString::fromLatin1(AField));
-    return f ? f->AsString() : QString();
-}
-
-int Number(TDataSet* ADataSet, const char* AField)
-{
-    TField* f = ADataSet->FindField(QString::fromLatin1(AField));
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
 
 // The booking's additional drivers, read afresh.
 int ReopenDrivers(TCSBOOKING& ADm)
@@ -268,7 +257,7 @@ void TCSBOOKING::RefreshDriverCharges(bool ARecalc, bool AAdjustItem)
             else
                 IncludeAdditionalDriverItem();
         }
-        const bool company = Text(m_client, "Client Type") == QLatin1String("C");
+        const bool company = FieldText(m_client, "Client Type") == QLatin1String("C");
         SetChargeLineItemCount(AdditionalDriver, company && drivers > 0 ? drivers - 1 : drivers);
     }
     RecalcQuote(false, false, false, 0);
@@ -302,7 +291,7 @@ void TCSBOOKING::CheckPortalDriverCount()
 void TCSBOOKING::WarnFixedRentalCharge()
 {
     if (!m_chargeLines->Active() || !m_chargeLines->Locate(ItemRef, QStringLiteral("RENT"))) return;
-    if (m_chargeLines->FieldByName(QStringLiteral("Rate1"))->AsString().contains(u'F') && Number(m_chargeLines, "RateIsAltered") != 0)
+    if (m_chargeLines->FieldByName(QStringLiteral("Rate1"))->AsString().contains(u'F') && FieldInt(m_chargeLines, "RateIsAltered") != 0)
         MessageDlg(QStringLiteral("The Rental Charge for this Booking is Fixed, you will need to check that the charge is correct."), mtWarning,
                    {mbOK});
 }
@@ -360,8 +349,8 @@ void TCSBOOKING::CheckClientAndDriverTags(const QString& AMessage, int AStage)
     if (!tags->CheckClientTagsForStage(GetClientNo(), QString(), AStage)) throw EQVException(AMessage);
     ReopenDrivers(*this);
     for (m_addDrvList->First(); !m_addDrvList->Eof(); m_addDrvList->Next()) {
-        const QString name = Text(m_addDrvList, "Name2") + u' ' + Text(m_addDrvList, "Name");
-        if (!tags->CheckClientTagsForStage(Text(m_addDrvList, "Client No"), name, AStage)) throw EQVException(AMessage);
+        const QString name = FieldText(m_addDrvList, "Name2") + u' ' + FieldText(m_addDrvList, "Name");
+        if (!tags->CheckClientTagsForStage(FieldText(m_addDrvList, "Client No"), name, AStage)) throw EQVException(AMessage);
     }
 }
 

@@ -29,6 +29,7 @@
 #include "Source/risk/uRiskCheck.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicles/UdmVehicle.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
@@ -92,22 +93,6 @@ namespace {
 bool HasRow(TDataSet* ADataSet)
 {
     return ADataSet && ADataSet->Active() && !ADataSet->IsEmpty();
-}
-
-QString FieldText(TDataSet* ADataSet, const char* AField)
-{
-    if (!HasRow(ADataSet))
-        return QString();
-    TField* f = ADataSet->FindField(QString::fromLatin1(AField));
-    return f ? f->AsString() : QString();
-}
-
-int FieldInt(TDataSet* ADataSet, const char* AField)
-{
-    if (!HasRow(ADataSet))
-        return 0;
-    TField* f = ADataSet->FindField(QString::fromLatin1(AField));
-    return f && !f->IsNull() ? f->AsInteger() : 0;
 }
 
 double WholeDay(TDateTime AValue)

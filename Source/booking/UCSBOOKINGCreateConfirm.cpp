@@ -16,6 +16,7 @@
 #include "Source/booking/uBookingUIManager.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicles/UdmVehicle.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
@@ -37,7 +38,6 @@ double TimeOfDay(TDateTime AValue)
     return AValue.Value() - std::floor(AValue.Value());
 }
 
-
 // Opens an empty dataset with the layout of its table: the query fetches no rows, then the
 // dataset reopens on its own fields with the calculated ones the booking's load adds.
 void OpenEmpty(TMWClientQuery* ADataSet, const QString& AProbeSql, const std::function<void(TDataSet*)>& AAddCalculated)
@@ -55,11 +55,6 @@ void OpenEmpty(TMWClientQuery* ADataSet, const QString& AProbeSql, const std::fu
     }
     ADataSet->SetAutoPopulateOnOpen(false);
     ADataSet->Open();
-}
-
-QString RowText(TDataSet* ADataSet, const QString& AField)
-{
-    return ADataSet->Active() && !ADataSet->IsEmpty() ? ADataSet->FieldByName(AField)->AsString() : QString();
 }
 
 bool IsZeroLength(TDateTime AFrom, TDateTime ATo)
@@ -301,7 +296,7 @@ void TCSBOOKING::ConfirmBooking()
     StampBookedByAndOn();
     SaveBooking();
     GotoFirstBookVehicle();
-    TBookingStatusUpdater::SetStatusBooking(this, GetBookingNo(), RowText(m_bookVehicle, QStringLiteral("BKVeh")));
+    TBookingStatusUpdater::SetStatusBooking(this, GetBookingNo(), FieldText(m_bookVehicle, QStringLiteral("BKVeh")));
     if (config->VISSettingsConfigGroup()->GetVISCheckOnConfirm())
         CheckVISInsurance(2);
 }
@@ -325,7 +320,7 @@ void TCSBOOKING::SaveUnconfirmed()
     StampBookedByAndOn();
     SaveBooking();
     GotoFirstBookVehicle();
-    TBookingStatusUpdater::SetStatusUnconfirmed(this, GetBookingNo(), RowText(m_bookVehicle, QStringLiteral("BKVeh")));
+    TBookingStatusUpdater::SetStatusUnconfirmed(this, GetBookingNo(), FieldText(m_bookVehicle, QStringLiteral("BKVeh")));
 }
 
 void TCSBOOKING::CopyCollectionToDelivery()
@@ -362,7 +357,7 @@ void TCSBOOKING::CopyDeliveryToCollection()
 
 bool TCSBOOKING::GetHasCheckInInspection()
 {
-    return !RowText(m_bookVehicle, QStringLiteral("CI_INSPECTION_ID")).trimmed().isEmpty();
+    return !FieldText(m_bookVehicle, QStringLiteral("CI_INSPECTION_ID")).trimmed().isEmpty();
 }
 
 int TCSBOOKING::GetNoteCount()
@@ -408,7 +403,7 @@ void TCSBOOKING::AssignVehicle(const IBookingScreens::TVehicleSearchResult& ARes
     if (!IsValidVehicle(reg))
         throw EQVException(QStringLiteral("Registration No is not a valid vehicle"));
     if (GetStatusIsBooked() && !reg.isEmpty() && QuorvelConfigManager()->BookingConfigGroup()->GetBookingVehicleServiceCheckAtConfirm()) {
-        const QString row = RowText(m_bookVehicle, QStringLiteral("BKVeh"));
+        const QString row = FieldText(m_bookVehicle, QStringLiteral("BKVeh"));
         const TDateTime pickup = GetPickupDateTime(), back = GetReturnDateTime();
         m_bookVehicle->Locate(QStringLiteral("BKVeh"), row);
         TBookingUIManager::GetInstance()->CheckConflictingBookings(GetBookingNo(), reg, pickup, back, m_vehicle, false);
@@ -424,8 +419,8 @@ void TCSBOOKING::AssignVehicle(const IBookingScreens::TVehicleSearchResult& ARes
 void TCSBOOKING::SyncDeliveryCollectionFlags()
 {
     CheckBookVehicleOpen();
-    const int delivery = RowText(m_bookVehicle, QStringLiteral("Delivery Comments")).trimmed().isEmpty() ? 0 : -1;
-    const int collection = RowText(m_bookVehicle, QStringLiteral("Collection Comments")).trimmed().isEmpty() ? 0 : -1;
+    const int delivery = FieldText(m_bookVehicle, QStringLiteral("Delivery Comments")).trimmed().isEmpty() ? 0 : -1;
+    const int collection = FieldText(m_bookVehicle, QStringLiteral("Collection Comments")).trimmed().isEmpty() ? 0 : -1;
     TField* deliveryFlag = m_bookVehicle->FieldByName(QStringLiteral("Delivery"));
     TField* collectionFlag = m_bookVehicle->FieldByName(QStringLiteral("Collection"));
     if (deliveryFlag->AsInteger() == delivery && collectionFlag->AsInteger() == collection)

@@ -12,6 +12,7 @@
 #include "Source/booking/IBookingPayments.h"
 #include "Source/booking/uBooking.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
@@ -28,12 +29,6 @@ QString TypeOf(TDataSet* ADataSet)
 {
     TField* f = ADataSet->FindField(QStringLiteral("Type"));
     return f ? f->AsString().trimmed() : QString();
-}
-
-Currency Money(TDataSet* ADataSet, const QString& AField)
-{
-    TField* f = ADataSet ? ADataSet->FindField(AField) : nullptr;
-    return f && !f->IsNull() ? f->AsCurrency() : Currency();
 }
 
 bool IsActive(TDataSet* ADataSet)
@@ -138,7 +133,7 @@ void TCSBOOKING::BuildPaymentSummaryTexts()
     if (IsActive(m_memPayments))
         for (m_memPayments->First(); !m_memPayments->Eof(); m_memPayments->Next()) {
             const QString method = m_memPayments->FieldByName(QStringLiteral("Method of Payment"))->AsString();
-            const QString amount = CurrToStrF(Money(m_memPayments, QStringLiteral("Payment")), ffCurrency, 2);
+            const QString amount = CurrToStrF(FieldCurrency(m_memPayments, QStringLiteral("Payment")), ffCurrency, 2);
             QString line = PaddedTo(method, 20) + amount;
             if (split)
                 line += PaddedTo(QString(), 20 - int(amount.size())) + m_memPayments->FieldByName(QStringLiteral("ITEM_CATEGORY_ID"))->AsString();
@@ -148,7 +143,7 @@ void TCSBOOKING::BuildPaymentSummaryTexts()
         for (m_memDeposits->First(); !m_memDeposits->Eof(); m_memDeposits->Next()) {
             const QString method = m_memDeposits->FieldByName(QStringLiteral("Method of Payment"))->AsString();
             deposits.append(method + QStringLiteral("\t\t") + PaddedTo(QString(), 20 - int(method.size()))
-                            + CurrToStrF(Money(m_memDeposits, QStringLiteral("Payment")), ffCurrency, 2));
+                            + CurrToStrF(FieldCurrency(m_memDeposits, QStringLiteral("Payment")), ffCurrency, 2));
         }
     PaymentsSummaryText = payments.join(QStringLiteral("\r\n"));
     DepositsSummaryText = deposits.join(QStringLiteral("\r\n"));
@@ -165,7 +160,7 @@ void TCSBOOKING::ComputePaymentSummary(TPaymentSummary& ASummary, Currency ARequ
     ASummary.ChargesOutstanding = totals.RentalBalance;
     ASummary.DepositOutstanding = totals.DepositBalance;
     ASummary.TotalOutstanding = totals.Outstanding();
-    if (IsActive(m_booking) && !m_booking->IsEmpty() && Money(m_booking, QStringLiteral("OUTSTANDING_BALANCE")) != ASummary.TotalOutstanding) {
+    if (IsActive(m_booking) && !m_booking->IsEmpty() && FieldCurrency(m_booking, QStringLiteral("OUTSTANDING_BALANCE")) != ASummary.TotalOutstanding) {
         WriteMoney(m_booking, QStringLiteral("OUTSTANDING_BALANCE"), ASummary.TotalOutstanding, m_booking->State() == dsBrowse);
         NotifyBalanceListeners();
     }
@@ -174,7 +169,7 @@ void TCSBOOKING::ComputePaymentSummary(TPaymentSummary& ASummary, Currency ARequ
 void TCSBOOKING::GetPaymentSummary(TPaymentSummary& ASummary)
 {
     CheckBookingOpen();
-    ComputePaymentSummary(ASummary, Money(m_booking, QStringLiteral("Required Deposit")), Money(m_booking, QStringLiteral("Gross Total")));
+    ComputePaymentSummary(ASummary, FieldCurrency(m_booking, QStringLiteral("Required Deposit")), FieldCurrency(m_booking, QStringLiteral("Gross Total")));
 }
 
 Currency TCSBOOKING::GetOutstandingBalance()
@@ -219,14 +214,14 @@ void TCSBOOKING::DisplayPayments()
     request.SiteId = QuorvelApplicationClass() ? QuorvelApplication()->GetCurrentSiteID() : QString();
     request.BookingNo = GetBookingNo();
     request.InsuranceAmount = insurance;
-    request.RequiredDeposit = Money(m_booking, QStringLiteral("Required Deposit"));
-    request.GrossLessInsurance = Money(m_booking, QStringLiteral("Gross Total")) - insurance;
+    request.RequiredDeposit = FieldCurrency(m_booking, QStringLiteral("Required Deposit"));
+    request.GrossLessInsurance = FieldCurrency(m_booking, QStringLiteral("Gross Total")) - insurance;
     request.ClientNo = GetClientNo();
     // The booking window behind the payments window shows each stored payment at once.
     request.PaymentsSaved = [this] { OpenPayments(true); };
     const IBookingPayments::TPaymentsResult result = payments->ShowPayments(request);
-    if (Money(m_booking, QStringLiteral("Total Payment")) != result.Payments
-        || Money(m_booking, QStringLiteral("Total Deposit")) != result.Deposits) {
+    if (FieldCurrency(m_booking, QStringLiteral("Total Payment")) != result.Payments
+        || FieldCurrency(m_booking, QStringLiteral("Total Deposit")) != result.Deposits) {
         EditDataset(m_booking);
         m_booking->FieldByName(QStringLiteral("Total Payment"))->SetAsCurrency(result.Payments);
         m_booking->FieldByName(QStringLiteral("Total Deposit"))->SetAsCurrency(result.Deposits);
@@ -247,8 +242,8 @@ void TCSBOOKING::WritePaymentTotals()
     OpenPayments(true);
     TPaymentSummary summary;
     GetPaymentSummary(summary);
-    if (Money(m_booking, QStringLiteral("Total Payment")) != summary.Payments
-        || Money(m_booking, QStringLiteral("Total Deposit")) != summary.Deposits) {
+    if (FieldCurrency(m_booking, QStringLiteral("Total Payment")) != summary.Payments
+        || FieldCurrency(m_booking, QStringLiteral("Total Deposit")) != summary.Deposits) {
         WriteMoney(m_booking, QStringLiteral("Total Payment"), summary.Payments, false);
         WriteMoney(m_booking, QStringLiteral("Total Deposit"), summary.Deposits, false);
     }
@@ -375,8 +370,8 @@ void TCSBOOKING::RefreshPortalTotals()
     OpenPayments(true);
     TPaymentSummary summary;
     GetPaymentSummary(summary);
-    if (Money(m_booking, QStringLiteral("Total Payment")) != summary.Payments
-        || Money(m_booking, QStringLiteral("Total Deposit")) != summary.Deposits) {
+    if (FieldCurrency(m_booking, QStringLiteral("Total Payment")) != summary.Payments
+        || FieldCurrency(m_booking, QStringLiteral("Total Deposit")) != summary.Deposits) {
         TQuorvelDataLayer::SetReadOnlyFieldValue(m_booking, QStringLiteral("Total Payment"), QVariant::fromValue(summary.Payments), false);
         TQuorvelDataLayer::SetReadOnlyFieldValue(m_booking, QStringLiteral("Total Deposit"), QVariant::fromValue(summary.Deposits), false);
     }

@@ -16,6 +16,7 @@
 #include "Source/tariffs/uTariffManager.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicles/UdmVehicle.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
@@ -30,22 +31,6 @@ namespace {
 bool HasRows(TDataSet* ADataSet)
 {
     return ADataSet && ADataSet->Active() && !ADataSet->IsEmpty();
-}
-
-QString Str(TDataSet* ADataSet, const QString& AField)
-{
-    if (!HasRows(ADataSet))
-        return QString();
-    TField* f = ADataSet->FindField(AField);
-    return f ? f->AsString() : QString();
-}
-
-int Int(TDataSet* ADataSet, const QString& AField)
-{
-    if (!HasRows(ADataSet))
-        return 0;
-    TField* f = ADataSet->FindField(AField);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
 }
 
 } // namespace
@@ -67,27 +52,27 @@ void TCSBOOKING::BuildSummaryDataSet()
     bool trackerFitted = false;
     if (m_bookVehicle->Active()) {
         GotoFirstBookVehicle();
-        const QString reg = Str(m_bookVehicle, QStringLiteral("RegistrationNo")).trimmed();
-        set("RegNo", reg.isEmpty() ? QStringLiteral("Select Vehicle") : Str(m_bookVehicle, QStringLiteral("CURRENT_REG_NO")));
+        const QString reg = FieldText(m_bookVehicle, QStringLiteral("RegistrationNo")).trimmed();
+        set("RegNo", reg.isEmpty() ? QStringLiteral("Select Vehicle") : FieldText(m_bookVehicle, QStringLiteral("CURRENT_REG_NO")));
         if (!reg.isEmpty()) {
             TMWClientQuery* vehicle = m_vehicle->qVehicleDets();
-            if (HasRows(vehicle) && Str(vehicle, QStringLiteral("Registration No")).trimmed() == reg) {
-                set("Make", Str(vehicle, QStringLiteral("Make")) + u' ' + Str(vehicle, QStringLiteral("Model")));
-                if (Int(vehicle, QStringLiteral("TRACKER_FITTED")) != 0) {
+            if (HasRows(vehicle) && FieldText(vehicle, QStringLiteral("Registration No")).trimmed() == reg) {
+                set("Make", FieldText(vehicle, QStringLiteral("Make")) + u' ' + FieldText(vehicle, QStringLiteral("Model")));
+                if (FieldInt(vehicle, QStringLiteral("TRACKER_FITTED")) != 0) {
                     trackerFitted = true;
-                    reading = Int(m_vehicle->qVehicleStats(), QStringLiteral("ESTIMATED_TRACKER_ODOMETER"));
+                    reading = FieldInt(m_vehicle->qVehicleStats(), QStringLiteral("ESTIMATED_TRACKER_ODOMETER"));
                 }
             } else {
-                if (!m_vehicleMakeModel->Active() || Str(m_vehicleMakeModel, QStringLiteral("reg_no")).trimmed() != reg) {
+                if (!m_vehicleMakeModel->Active() || FieldText(m_vehicleMakeModel, QStringLiteral("reg_no")).trimmed() != reg) {
                     m_vehicleMakeModel->Close();
                     m_vehicleMakeModel->ParamByName(QStringLiteral("reg_no")).Value = reg;
                     m_vehicleMakeModel->Open();
                 }
-                set("Make", Str(m_vehicleMakeModel, QStringLiteral("make_model")));
+                set("Make", FieldText(m_vehicleMakeModel, QStringLiteral("make_model")));
                 // A stored 0 is no tracker, as it is for the vehicle's own record.
-                trackerFitted = Int(m_vehicleMakeModel, QStringLiteral("tracker_fitted")) != 0;
+                trackerFitted = FieldInt(m_vehicleMakeModel, QStringLiteral("tracker_fitted")) != 0;
                 if (trackerFitted)
-                    reading = Int(m_vehicleMakeModel, QStringLiteral("estimated_tracker_odometer"));
+                    reading = FieldInt(m_vehicleMakeModel, QStringLiteral("estimated_tracker_odometer"));
             }
             if (trackerFitted) {
                 set("TRACKER_FITTED", true);
@@ -100,7 +85,7 @@ void TCSBOOKING::BuildSummaryDataSet()
         const int days = TTariffManager::GetInstance()->CalculateChargeableDays(BookingInt(QStringLiteral("GRACE_MINUTES")), QString(), from, to);
         if (days > 0) {
             GotoFirstBookVehicle();
-            const int distance = reading - Int(m_bookVehicle, QStringLiteral("PR Current Mileage"));
+            const int distance = reading - FieldInt(m_bookVehicle, QStringLiteral("PR Current Mileage"));
             set("DISTANCE_TO_DATE", distance);
             const double elapsed = Clock().Value() - GetPickupDateTime().Value();
             // Before any time has passed since pick-up the distance so far is all there is to go on.
@@ -121,7 +106,7 @@ void TCSBOOKING::BuildSummaryDataSet()
     set("VehicleCount", m_bookVehicle->Active() ? m_bookVehicle->RecordCount() : 1);
     set("AdditionalDriverCount", QString::number(m_addDrvList->RecordCount()));
     if (m_addDrvList->Locate(QStringLiteral("PrimaryDriver"), -1))
-        set("PrimaryDriver", Str(m_addDrvList, QStringLiteral("Name2")) + u' ' + Str(m_addDrvList, QStringLiteral("Name")));
+        set("PrimaryDriver", FieldText(m_addDrvList, QStringLiteral("Name2")) + u' ' + FieldText(m_addDrvList, QStringLiteral("Name")));
     log->StopTimer(timer, QStringLiteral("After Add Drivers"));
 
     const int kind = BookingInt(QStringLiteral("RIVAL_INSURANCE"));
@@ -155,9 +140,9 @@ void TCSBOOKING::BuildSummaryDataSet()
     log->StopTimer(timer, QStringLiteral("After Insurance"));
 
     QStringList required;
-    if (Int(m_bookVehicle, QStringLiteral("Delivery")) != 0)
+    if (FieldInt(m_bookVehicle, QStringLiteral("Delivery")) != 0)
         required.append(QStringLiteral("Delivery"));
-    if (Int(m_bookVehicle, QStringLiteral("Collection")) != 0)
+    if (FieldInt(m_bookVehicle, QStringLiteral("Collection")) != 0)
         required.append(QStringLiteral("Collection"));
     set("DelColRequired", required.isEmpty() ? QString() : required.join(QStringLiteral(" and ")) + QStringLiteral(" Required"));
     summary->Post();
@@ -180,7 +165,7 @@ void TCSBOOKING::EditDeliveryCollectionDetails()
 
 bool TCSBOOKING::GetIsCollection()
 {
-    return Int(m_bookVehicle, QStringLiteral("Collection")) == -1;
+    return FieldInt(m_bookVehicle, QStringLiteral("Collection")) == -1;
 }
 
 int TCSBOOKING::GetAdditionalDriverCount()

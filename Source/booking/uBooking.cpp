@@ -429,9 +429,9 @@ bool TBookingManager::IsTariffUsedByBookings(const QString& ATariffNo)
     return !booking->IsEmpty();
 }
 
-void RegisterBookingManagerUnit()
+void RegisterBookingManagerUnit(TRegistrationList& ARegistrations)
 {
-    TUIManagerRegistry::Register<IBookingManager>([] { return static_cast<IBookingManager*>(TBookingManager::GetInstance()); });
-    TUIManagerRegistry::Register<IBookingsOfTariff>(
-        [] { return static_cast<IBookingsOfTariff*>(TBookingManager::GetInstance()); });
+    ARegistrations.Add(TUIManagerRegistry::Register<IBookingManager>([] { return static_cast<IBookingManager*>(TBookingManager::GetInstance()); }));
+    ARegistrations.Add(TUIManagerRegistry::Register<IBookingsOfTariff>(
+        [] { return static_cast<IBookingsOfTariff*>(TBookingManager::GetInstance()); }));
 }

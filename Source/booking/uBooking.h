@@ -14,6 +14,7 @@
 class TDataSet;
 class TkbmMemTable;
 class TRateInterpreter;
+class TRegistrationList;
 
 VCL_DECLARE_EXCEPTION(EBookingManager, EqmBusinessComponentManager)
 VCL_DECLARE_EXCEPTION(EBooking, EQuorvelBusinessObject)
@@ -174,4 +175,5 @@ private:
 };
 
 // Makes TBookingManager the IBookingManager and IBookingsOfTariff of the program.
-void RegisterBookingManagerUnit();
+// Its registrations join the list and go with it.
+void RegisterBookingManagerUnit(TRegistrationList& ARegistrations);

@@ -224,7 +224,7 @@ QString TVehicleTransferManager::RefusedStatusText(const QString& AStatus)
     return QStringLiteral("You can not transfer a vehicle with a status of \"%1\".").arg(AStatus);
 }
 
-void RegisterVehicleTransferUnit()
+void RegisterVehicleTransferUnit(TRegistrationList& ARegistrations)
 {
-    TUIManagerRegistry::Register<IVehicleTransfer>([] { return static_cast<IVehicleTransfer*>(TVehicleTransferManager::GetInstance()); });
+    ARegistrations.Add(TUIManagerRegistry::Register<IVehicleTransfer>([] { return static_cast<IVehicleTransfer*>(TVehicleTransferManager::GetInstance()); }));
 }

@@ -8,6 +8,8 @@
 
 VCL_DECLARE_EXCEPTION(EVehicleTransferManager, Exception)
 
+class TRegistrationList;
+
 // A vehicle's move to another site as a transfer booking of the client "#VT1": the booking,
 // its vehicle row, the vehicle's new site, its statistics and (unless the transfer is on
 // hire) the site period at the target, written in one transaction; then the vehicle's future
@@ -32,4 +34,5 @@ public:
 };
 
 // Registers the manager as the vehicle windows' transfer.
-void RegisterVehicleTransferUnit();
+// Its registrations join the list and go with it.
+void RegisterVehicleTransferUnit(TRegistrationList& ARegistrations);

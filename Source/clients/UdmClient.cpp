@@ -35,6 +35,7 @@
 #include "Source/controls/uQuorvelMessage.h"
 #include "Source/organisation/UdmPostcodes.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
@@ -85,12 +86,6 @@ bool HasRow(TDataSet* ADataSet)
     return ADataSet->Active() && !ADataSet->IsEmpty();
 }
 
-QString Text(TDataSet* ADataSet, const char* AField)
-{
-    TField* field = ADataSet->FindField(QString::fromLatin1(AField));
-    return field ? field->AsString() : QString();
-}
-
 void SetRequired(TDataSet* ADataSet, const QString& AField, bool ARequired = true)
 {
     if (TField* field = ADataSet->FindField(AField))
@@ -114,12 +109,6 @@ void ClearRequired(TDataSet* ADataSet)
 void SetValue(TDataSet* ADataSet, const QString& AField, const QVariant& AValue)
 {
     TQuorvelDataLayer::SetFieldValue(ADataSet, AField, AValue, false);
-}
-
-bool DbBool(TDataSet* ADataSet, const char* AField)
-{
-    TField* field = ADataSet->FindField(QString::fromLatin1(AField));
-    return field && !field->IsNull() && field->AsInteger() != 0;
 }
 
 TDateTime DateOf(TDataSet* ADataSet, const char* AField)
@@ -282,11 +271,11 @@ void TdmClient::OnConvictionInserted()
     m_convictions->FieldByName(QStringLiteral("Conviction No"))->SetAsString(GetNextID());
     QString clientNo;
     if (HasRow(m_personal))
-        clientNo = Text(m_personal, "Client No");
+        clientNo = FieldText(m_personal, "Client No");
     else if (HasRow(m_addDriverDets))
-        clientNo = Text(m_addDriverDets, "Client No");
+        clientNo = FieldText(m_addDriverDets, "Client No");
     else if (HasRow(m_addDriver))
-        clientNo = Text(m_addDriver, "Client No");
+        clientNo = FieldText(m_addDriver, "Client No");
     m_convictions->FieldByName(QStringLiteral("Client No"))->SetAsString(clientNo);
 }
 
@@ -294,7 +283,7 @@ void TdmClient::OnAccountInserted()
 {
     TMWClientQuery* client = HasRow(m_personal) ? m_personal : m_company;
     if (HasRow(client))
-        m_account->FieldByName(QStringLiteral("Client No"))->SetAsString(Text(client, "Client No"));
+        m_account->FieldByName(QStringLiteral("Client No"))->SetAsString(FieldText(client, "Client No"));
     m_account->FieldByName(QStringLiteral("RetailClient"))->SetAsInteger(-1);
 }
 
@@ -302,7 +291,7 @@ void TdmClient::OnInsuranceInserted()
 {
     TMWClientQuery* client = HasRow(m_personal) ? m_personal : m_company;
     if (HasRow(client))
-        m_clientIns->FieldByName(QStringLiteral("Client No"))->SetAsString(Text(client, "Client No"));
+        m_clientIns->FieldByName(QStringLiteral("Client No"))->SetAsString(FieldText(client, "Client No"));
     m_clientIns->FieldByName(QStringLiteral("CoverNoteRequired"))->SetAsInteger(0);
 }
 
@@ -320,7 +309,7 @@ int TdmClient::GetClientKind(const QString& AClientNo, const QString& AClientTyp
     if (type.isEmpty()) {
         m_clientType->Close();
         QuorvelDataLayer()->OpenQuery(m_clientType, {AClientNo}, true, 0);
-        type = HasRow(m_clientType) ? Text(m_clientType, "Client Type") : QString();
+        type = HasRow(m_clientType) ? FieldText(m_clientType, "Client Type") : QString();
         m_clientType->Close();
     }
     if (type == QLatin1String("P"))
@@ -390,7 +379,7 @@ void TdmClient::PrepareNewPersonalClient()
     m_personal->FieldByName(QStringLiteral("DEFAULT_COI"))->SetAsInteger(0);
     m_personal->FieldByName(QStringLiteral("GRACE_MINUTES"))->Clear();
     AttachPersonalDateOfTest();
-    const QString clientNo = Text(m_personal, "Client No");
+    const QString clientNo = FieldText(m_personal, "Client No");
     if (settings->GetClientAutoCreateAccount())
         PrepareAccount(clientNo);
     OpenConvictions(clientNo);
@@ -415,10 +404,10 @@ void TdmClient::EditPersonalClient(const QString& AClientNo, int AMode, int AMin
         args.insert(QStringLiteral("CheckAge"), true);
     }
     SetPersonalRequiredFields(AMode);
-    CurrentClientNo = HasRow(m_personal) ? Text(m_personal, "Client No") : AClientNo;
+    CurrentClientNo = HasRow(m_personal) ? FieldText(m_personal, "Client No") : AClientNo;
     if (ShowWindow(QStringLiteral("TfrmClientDetails"), args) == mrOk) {
         SavePersonalClient();
-        AOutClientNo = Text(m_personal, "Client No");
+        AOutClientNo = FieldText(m_personal, "Client No");
     } else {
         if (m_personal->Active() && IsEditing(m_personal))
             m_personal->Cancel();
@@ -447,13 +436,13 @@ void TdmClient::EditCompanyClient(const QString& AClientNo, int AMode, QString& 
         m_company->FieldByName(QStringLiteral("ORDER_REF_MANDATORY"))
             ->SetAsInteger(settings->GetClientDetailsOrderRefDefaultsToMandatoryForNewCompanyClients() ? -1 : 0);
         if (settings->GetClientAutoCreateAccount())
-            PrepareAccount(Text(m_company, "Client No"));
+            PrepareAccount(FieldText(m_company, "Client No"));
     }
     SetCompanyRequiredFields(AMode);
-    CurrentClientNo = Text(m_company, "Client No");
+    CurrentClientNo = FieldText(m_company, "Client No");
     if (ShowWindow(QStringLiteral("TfrmCompanyDetails"), {{QStringLiteral("IsNew"), isNew}}) == mrOk) {
         SaveCompanyClient();
-        AOutClientNo = Text(m_company, "Client No");
+        AOutClientNo = FieldText(m_company, "Client No");
     } else {
         if (IsEditing(m_company))
             m_company->Cancel();
@@ -531,7 +520,7 @@ void TdmClient::DropBlankConvictions()
     PostIfEditing(m_convictions);
     m_convictions->First();
     while (!m_convictions->Eof()) {
-        if (m_convictions->UpdateStatus() == usInserted && Text(m_convictions, "Code").trimmed().isEmpty())
+        if (m_convictions->UpdateStatus() == usInserted && FieldText(m_convictions, "Code").trimmed().isEmpty())
             m_convictions->Delete();
         else
             m_convictions->Next();
@@ -656,7 +645,7 @@ void TdmClient::SetPersonalRequiredFields(int AMode)
         if (!courtesy) {
             SetRequired(ds, {"Issued By", "Validity Groups", "Date of Test", "Expiry Date", "Address 1", "Town", "Post Code",
                              "Licence No", "Sex"});
-            if (DbBool(ds, "OCCUPATION_REQUIRED"))
+            if (FieldBool(ds, "OCCUPATION_REQUIRED"))
                 SetRequired(ds, QStringLiteral("Occupation"));
             if (s->GetClientDetailsLicenceIssueNoMandatory())
                 SetRequired(ds, QStringLiteral("IssueNo"));
@@ -729,11 +718,11 @@ void TdmClient::OpenConvictions(const QString& AClientNo)
 QString TdmClient::GetCurrentClientNo()
 {
     if (HasRow(m_personal))
-        return Text(m_personal, "Client No");
+        return FieldText(m_personal, "Client No");
     if (HasRow(m_company))
-        return Text(m_company, "Client No");
+        return FieldText(m_company, "Client No");
     if (HasRow(m_addDriverDets))
-        return Text(m_addDriverDets, "Client No");
+        return FieldText(m_addDriverDets, "Client No");
     return QString();
 }
 
@@ -745,7 +734,7 @@ TMWClientQuery* TdmClient::ClientBeingEdited() const
 bool TdmClient::IsKtnClient()
 {
     TMWClientQuery* client = ClientBeingEdited();
-    return HasRow(client) && !Text(client, "Account No").isEmpty() && !Text(client, "KTN_CLIENT_PKEY").isEmpty();
+    return HasRow(client) && !FieldText(client, "Account No").isEmpty() && !FieldText(client, "KTN_CLIENT_PKEY").isEmpty();
 }
 
 void TdmClient::LoadBillingConfigurations(const QString& AClientNo)
@@ -785,12 +774,12 @@ QString TdmClient::GetAddressText(TDataSet* ADataSet, int AAddressType)
     if (AAddressType < 0 || AAddressType > 2)
         return QString();
     QStringList lines;
-    const QString name = Text(ADataSet, "Client Type") == QLatin1String("C")
-        ? Text(ADataSet, "Name")
-        : Text(ADataSet, "Name2") + u' ' + Text(ADataSet, "Name");
+    const QString name = FieldText(ADataSet, "Client Type") == QLatin1String("C")
+        ? FieldText(ADataSet, "Name")
+        : FieldText(ADataSet, "Name2") + u' ' + FieldText(ADataSet, "Name");
     const char* const* block = AddressBlocks[AAddressType];
-    for (const QString& value : {name, Text(ADataSet, block[1]), Text(ADataSet, block[2]), Text(ADataSet, block[3]),
-                                 Text(ADataSet, block[4]), Text(ADataSet, block[0])})
+    for (const QString& value : {name, FieldText(ADataSet, block[1]), FieldText(ADataSet, block[2]), FieldText(ADataSet, block[3]),
+                                 FieldText(ADataSet, block[4]), FieldText(ADataSet, block[0])})
         if (!value.isEmpty())
             lines.append(value);
     return lines.join(QStringLiteral("\r\n"));
@@ -822,12 +811,12 @@ int TdmClient::CheckDvlaLicence(const QString& ALicenceNo, int AClientKind)
     TMWClientQuery* ds = AClientKind == ckPrivate || AClientKind == ckDriver ? DatasetOfKind(AClientKind) : nullptr;
     if (!ds)
         throw EQVException(QStringLiteral("Invalid ClientType"));
-    if (Text(ds, "Issued By") != QLatin1String("DVLA"))
+    if (FieldText(ds, "Issued By") != QLatin1String("DVLA"))
         return 0;
-    const QString licence = (ALicenceNo.isEmpty() ? Text(ds, "Licence No") : ALicenceNo).toUpper();
-    if (Text(ds, "Name").isEmpty())
+    const QString licence = (ALicenceNo.isEmpty() ? FieldText(ds, "Licence No") : ALicenceNo).toUpper();
+    if (FieldText(ds, "Name").isEmpty())
         return 1;
-    QString surname = LicenceLetters(Text(ds, "Name"));
+    QString surname = LicenceLetters(FieldText(ds, "Name"));
     if (surname.startsWith(QLatin1String("MAC")))
         surname.replace(0, 3, QStringLiteral("MC"));
     surname = surname.size() < 5 ? surname.leftJustified(5, u'9') : surname.left(5);
@@ -858,7 +847,7 @@ int TdmClient::CheckDvlaLicence(const QString& ALicenceNo, int AClientKind)
     ds->FieldByName(QStringLiteral("DOB"))->SetAsDateTime(dob);
     UpdateExpiryFromDOB(ds);
 
-    const QString forenames = LicenceLetters(Text(ds, "Name2"));
+    const QString forenames = LicenceLetters(FieldText(ds, "Name2"));
     // Empty forenames pass here; the save asks for them in every mode above 0.
     if (!forenames.isEmpty() && (licence.size() < 12 || licence[11] != forenames[0]))
         return 6;
@@ -941,7 +930,7 @@ void TdmClient::PickOccupation(int AClientKind)
         return;
     EditDataset(ds);
     ds->FieldByName(QStringLiteral("OccupationID"))->SetValue(m_occupation->FieldByName(QStringLiteral("OCCUPATION_ID"))->Value());
-    ds->FieldByName(QStringLiteral("Occupation"))->SetAsString(Text(m_occupation, "Occupation"));
+    ds->FieldByName(QStringLiteral("Occupation"))->SetAsString(FieldText(m_occupation, "Occupation"));
 }
 
 void TdmClient::LocateOccupation(const QString& AText)
@@ -954,7 +943,7 @@ void TdmClient::LocateOccupation(const QString& AText)
     }
     m_occupation->SetIndexFieldNames(QStringLiteral("Occupation"));
     for (m_occupation->First(); !m_occupation->Eof(); m_occupation->Next())
-        if (Text(m_occupation, "Occupation").startsWith(AText))
+        if (FieldText(m_occupation, "Occupation").startsWith(AText))
             return;
     m_occupation->First();
 }
@@ -1034,7 +1023,7 @@ void TdmClient::OpenAccountTypes()
 
 bool TdmClient::EditAccount(TDataSet* AClientDataSet)
 {
-    const QString clientNo = Text(AClientDataSet, "Client No");
+    const QString clientNo = FieldText(AClientDataSet, "Client No");
     const auto closeAll = qScopeGuard([this] {
         m_accountType->Close();
         m_account->Close();
@@ -1093,7 +1082,7 @@ void TdmClient::DeleteAccount()
 {
     if (!HasRow(m_account))
         return;
-    const QString clientNo = Text(m_account, "Client No");
+    const QString clientNo = FieldText(m_account, "Client No");
     TMWClientQuery* client = HasRow(m_personal) ? m_personal : m_company;
     const QVariant oldAccountNo = HasRow(client) ? client->FieldByName(QStringLiteral("Account No"))->Value() : QVariant();
     bool stored = false;
@@ -1146,9 +1135,9 @@ void TdmClient::DeleteAccount()
 void TdmClient::UpdateAccountTotals()
 {
     TMWClientQuery* client = HasRow(m_personal) ? m_personal : m_company;
-    const QString accountNo = HasRow(client) ? Text(client, "Account No") : QString();
+    const QString accountNo = HasRow(client) ? FieldText(client, "Account No") : QString();
     m_services->Call(QStringLiteral("SVC_BKINVMAN"), QString(), QStringLiteral("UPDATE_ACCOUNTS_TOTALS"), {SqlStringLiteral(accountNo)});
-    OpenAccount(HasRow(client) ? Text(client, "Client No") : QString(), true);
+    OpenAccount(HasRow(client) ? FieldText(client, "Client No") : QString(), true);
 }
 
 void TdmClient::LoadAccountAndWebUsers(const QString& AClientNo)
@@ -1174,7 +1163,7 @@ void TdmClient::EditAccountTypes()
 QString TdmClient::InsuranceClientNo(int AClientKind) const
 {
     TMWClientQuery* client = AClientKind == ckCompany ? m_company : m_personal;
-    return HasRow(client) ? Text(client, "Client No") : QString();
+    return HasRow(client) ? FieldText(client, "Client No") : QString();
 }
 
 bool TdmClient::HasInsurance(const QString& AClientNo)
@@ -1210,13 +1199,13 @@ void TdmClient::EditInsurance(int AClientKind)
 TDateTime TdmClient::GetInsuranceStartTime()
 {
     TDateTime t;
-    return TryStrToTime(Text(m_clientIns, "Starting Time"), t) ? t : TDateTime(0);
+    return TryStrToTime(FieldText(m_clientIns, "Starting Time"), t) ? t : TDateTime(0);
 }
 
 TDateTime TdmClient::GetInsuranceEndTime()
 {
     TDateTime t;
-    return TryStrToTime(Text(m_clientIns, "Ending Time"), t) ? t : TDateTime(0);
+    return TryStrToTime(FieldText(m_clientIns, "Ending Time"), t) ? t : TDateTime(0);
 }
 
 void TdmClient::SetInsuranceStartTime(TDateTime ATime)
@@ -1238,11 +1227,11 @@ bool TdmClient::CheckBadRisk(int AClientKind, bool AEditable)
     TMWClientQuery* ds = AClientKind == ckPrivate || AClientKind == ckDriver ? DatasetOfKind(AClientKind) : nullptr;
     if (!ds)
         throw EQVException(QStringLiteral("Invalid ClientType"));
-    const QString licence = Text(ds, "Licence No");
+    const QString licence = FieldText(ds, "Licence No");
     // The record loaded with the client counts as open on its licence number.
     const bool openOnLicence = m_badRisk->Active()
         && ((m_badRisk->ParamCount() > 0 && m_badRisk->Params()[0].Value.toString() == licence)
-            || (!m_badRisk->IsEmpty() && Text(m_badRisk, "Licence No") == licence));
+            || (!m_badRisk->IsEmpty() && FieldText(m_badRisk, "Licence No") == licence));
     if (!openOnLicence) {
         m_badRisk->Close();
         QuorvelDataLayer()->OpenQuery(m_badRisk, {licence}, true, 0);
@@ -1261,10 +1250,10 @@ bool TdmClient::CheckBadRisk(int AClientKind, bool AEditable)
         m_badRisk->Append();
         m_badRisk->FieldByName(QStringLiteral("Licence No"))->SetAsString(licence);
         m_badRisk->FieldByName(QStringLiteral("UPDATEDAT"))->SetAsDateTime(Clock());
-        m_badRisk->FieldByName(QStringLiteral("Surname"))->SetAsString(Text(ds, "Name"));
-        m_badRisk->FieldByName(QStringLiteral("Forenames"))->SetAsString(Text(ds, "Name2"));
-        m_badRisk->FieldByName(QStringLiteral("Title"))->SetAsString(Text(ds, "Title"));
-        m_badRisk->FieldByName(QStringLiteral("Sex"))->SetAsString(Text(ds, "Sex"));
+        m_badRisk->FieldByName(QStringLiteral("Surname"))->SetAsString(FieldText(ds, "Name"));
+        m_badRisk->FieldByName(QStringLiteral("Forenames"))->SetAsString(FieldText(ds, "Name2"));
+        m_badRisk->FieldByName(QStringLiteral("Title"))->SetAsString(FieldText(ds, "Title"));
+        m_badRisk->FieldByName(QStringLiteral("Sex"))->SetAsString(FieldText(ds, "Sex"));
         const TDateTime dob = DateOf(ds, "DOB");
         if (dob.Value() != 0)
             m_badRisk->FieldByName(QStringLiteral("DOB"))->SetAsString(FormatDateTime(QStringLiteral("dd/mm/yyyy"), dob));
@@ -1287,7 +1276,7 @@ bool TdmClient::CheckClientBadRisk(const QString& AClientNo, bool AEditable)
     QuorvelDataLayer()->OpenQuery(m_personal, {AClientNo}, true, 0);
     const auto close = qScopeGuard([this] { m_personal->Close(); });
     // Companies and unknown kinds hold no licence.
-    if (!HasRow(m_personal) || Text(m_personal, "Client Type") != QLatin1String("P"))
+    if (!HasRow(m_personal) || FieldText(m_personal, "Client Type") != QLatin1String("P"))
         return false;
     return CheckBadRisk(ckPrivate, AEditable);
 }
@@ -1453,13 +1442,13 @@ void TdmClient::EditAdditionalDriver(const QString& AClientNo, const QString& AB
 bool TdmClient::EditBookingDriver(const QString& ABookingNo, const QString& AAddDrvNo, int ALevel)
 {
     OpenAddDriverDets(AAddDrvNo);
-    const QString driverNo = HasRow(m_addDriverDets) ? Text(m_addDriverDets, "Client No") : QString();
+    const QString driverNo = HasRow(m_addDriverDets) ? FieldText(m_addDriverDets, "Client No") : QString();
     if (driverNo.isEmpty()) {
         m_addDriverDets->Close();
         SelectBookingDriver(ABookingNo, ALevel, AAddDrvNo, QString(), false);
         return true;
     }
-    const QString bookingNo = Text(m_addDriverDets, "Booking No");
+    const QString bookingNo = FieldText(m_addDriverDets, "Booking No");
     // The driver's own record: the hirer's datasets stay as they are.
     m_addDriver->Close();
     try {
@@ -1525,7 +1514,7 @@ bool TdmClient::AssignDriverToBooking(const QString& AAddDrvNo, const QString& A
         return false;
     }
     if (!AAddDrvNo.isEmpty()) {
-        if (!HasRow(m_addDriverDets) || Text(m_addDriverDets, "AddDrv No") != AAddDrvNo)
+        if (!HasRow(m_addDriverDets) || FieldText(m_addDriverDets, "AddDrv No") != AAddDrvNo)
             OpenAddDriverDets(AAddDrvNo);
         SetValue(m_addDriverDets, QStringLiteral("Client No"), AClientNo);
         return true;
@@ -1545,7 +1534,7 @@ bool TdmClient::ValidateAdditionalDriver(const QString& ABookingNo, const QStrin
 {
     OpenAddDriverDets(AAddDrvNo);
     const auto close = qScopeGuard([this] { m_addDriverDets->Close(); });
-    const QString driverNo = Text(m_addDriverDets, "Client No");
+    const QString driverNo = FieldText(m_addDriverDets, "Client No");
     bool valid = false;
     try {
         valid = m_services
@@ -1600,13 +1589,13 @@ void TdmClient::AskDriverInsuranceQuestions()
     bool answered = true;
     for (const char* name : {"Proposals Declined", "Accidents/Claims", "Previous Convictions", "Physical/Mental Defects", "Question 5",
                              "Question 6"}) {
-        const QString answer = Text(m_addDriverDets, name).toUpper();
+        const QString answer = FieldText(m_addDriverDets, name).toUpper();
         if (answer != QLatin1String("Y") && answer != QLatin1String("N"))
             answered = false;
     }
     if (answered)
         return;
-    const QString name = Text(m_addDriver, "Name2") + u' ' + Text(m_addDriver, "Name");
+    const QString name = FieldText(m_addDriver, "Name2") + u' ' + FieldText(m_addDriver, "Name");
     if (ShowWindow(QStringLiteral("TfrmInsuranceQuestions"), {{QStringLiteral("Name"), name}}) != mrOk)
         throw EQVException(QStringLiteral("User cancelled out from Insurance Questions!"));
 }
@@ -1659,7 +1648,7 @@ void TdmClient::FindPostcode(int AClientKind, int AAddressType)
         throw EAssertionFailed(QStringLiteral("TdmClient.FindPostcode, pAddressType is invalid"));
     const char* const* block = AddressBlocks[AAddressType];
     // No postcode, no look-up: the first address line is no postcode.
-    const QString text = Text(ds, block[0]).trimmed();
+    const QString text = FieldText(ds, block[0]).trimmed();
     if (text.isEmpty())
         throw EPostcodeException(FormatPostcodeError(5, GetPostcodeErrorText(5)));
     TPostcodeAddress address;

@@ -5,6 +5,8 @@
 #include "Source/booking/IBookingScreens.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/FieldAccess.h"
+#include "vcl/NumberFormat.h"
 #include "memtable/kbmMemTable.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -20,30 +22,23 @@
 
 namespace {
 
-QString FieldText(TDataSet* ADataSet, const char* AField)
+// The documents print texts without the padding fixed-width columns keep.
+QString TrimmedText(const TDataSet* ADataSet, const char* AField)
 {
-    if (!ADataSet || !ADataSet->Active() || ADataSet->IsEmpty())
-        return QString();
-    TField* field = ADataSet->FindField(QString::fromLatin1(AField));
-    return field ? field->AsString().trimmed() : QString();
+    return FieldText(ADataSet, QString::fromLatin1(AField)).trimmed();
 }
 
 QString DateText(TDataSet* ADataSet, const char* ADateField, const char* ATimeField)
 {
-    if (!ADataSet || !ADataSet->Active() || ADataSet->IsEmpty())
+    const TField* date = CurrentField(ADataSet, QString::fromLatin1(ADateField));
+    if (!date)
         return QString();
-    TField* date = ADataSet->FindField(QString::fromLatin1(ADateField));
-    if (!date || date->IsNull())
-        return QString();
-    return DateToStr(TDateTime(std::floor(date->AsDateTime().Value()))) + u' ' + FieldText(ADataSet, ATimeField);
+    return DateToStr(TDateTime(std::floor(date->AsDateTime().Value()))) + u' ' + TrimmedText(ADataSet, ATimeField);
 }
 
-QString Money(TDataSet* ADataSet, const char* AField)
+QString Money(const TDataSet* ADataSet, const char* AField)
 {
-    if (!ADataSet || !ADataSet->Active() || ADataSet->IsEmpty())
-        return QStringLiteral("0.00");
-    TField* field = ADataSet->FindField(QString::fromLatin1(AField));
-    return QString::number(field && !field->IsNull() ? field->AsFloat() : 0.0, 'f', 2);
+    return FormatCurr(QStringLiteral("0.00"), FieldCurrency(ADataSet, QString::fromLatin1(AField)));
 }
 
 QString Row(const QString& ALabel, const QString& AValue)
@@ -61,21 +56,21 @@ QString TdmReportRA::BuildRentalAgreement(TCSBOOKING* ABooking, bool AIsQuote, b
     TDataSet* vehicle = ABooking->qryBookVehicle();
     const QString title = AIsQuote ? QStringLiteral("Quotation") : QStringLiteral("Rental Agreement");
     QString html = QStringLiteral("<html><body><h1>%1</h1><table>").arg(title);
-    html += Row(QStringLiteral("Booking No"), FieldText(booking, "Booking No"));
+    html += Row(QStringLiteral("Booking No"), TrimmedText(booking, "Booking No"));
     if (!AIsQuote)
-        html += Row(QStringLiteral("Rental Agreement No"), FieldText(booking, "Rental No"));
-    html += Row(QStringLiteral("Order Ref"), FieldText(booking, "Order Ref"));
+        html += Row(QStringLiteral("Rental Agreement No"), TrimmedText(booking, "Rental No"));
+    html += Row(QStringLiteral("Order Ref"), TrimmedText(booking, "Order Ref"));
     html += QStringLiteral("</table><h2>Hirer</h2><table>");
-    html += Row(QStringLiteral("Name"), (FieldText(client, "Name2") + u' ' + FieldText(client, "Name")).trimmed());
-    html += Row(QStringLiteral("Address"), QStringList{FieldText(client, "Address 1"), FieldText(client, "Town"), FieldText(client, "Post Code")}
+    html += Row(QStringLiteral("Name"), (TrimmedText(client, "Name2") + u' ' + TrimmedText(client, "Name")).trimmed());
+    html += Row(QStringLiteral("Address"), QStringList{TrimmedText(client, "Address 1"), TrimmedText(client, "Town"), TrimmedText(client, "Post Code")}
                                                .filter(QRegularExpression(QStringLiteral("\\S")))
                                                .join(QStringLiteral(", ")));
-    html += Row(QStringLiteral("Licence No"), FieldText(client, "Licence No"));
+    html += Row(QStringLiteral("Licence No"), TrimmedText(client, "Licence No"));
     html += QStringLiteral("</table><h2>Vehicle</h2><table>");
-    html += Row(QStringLiteral("Registration"), FieldText(vehicle, "RegistrationNo"));
-    html += Row(QStringLiteral("Group"), FieldText(booking, "Required Group"));
-    html += Row(QStringLiteral("Pick-up"), FieldText(vehicle, "PUSite") + QStringLiteral(", ") + DateText(vehicle, "PUDate", "PUTime"));
-    html += Row(QStringLiteral("Return"), FieldText(vehicle, "ReturnSite") + QStringLiteral(", ") + DateText(vehicle, "ReturnDate", "ReturnTime"));
+    html += Row(QStringLiteral("Registration"), TrimmedText(vehicle, "RegistrationNo"));
+    html += Row(QStringLiteral("Group"), TrimmedText(booking, "Required Group"));
+    html += Row(QStringLiteral("Pick-up"), TrimmedText(vehicle, "PUSite") + QStringLiteral(", ") + DateText(vehicle, "PUDate", "PUTime"));
+    html += Row(QStringLiteral("Return"), TrimmedText(vehicle, "ReturnSite") + QStringLiteral(", ") + DateText(vehicle, "ReturnDate", "ReturnTime"));
     html += Row(QStringLiteral("Charged from"), DateText(booking, "Required CO Date", "Required CO Time"));
     html += Row(QStringLiteral("Charged to"), DateText(booking, "Required CI Date", "Required CI Time"));
     html += QStringLiteral("</table>");
@@ -85,7 +80,7 @@ QString TdmReportRA::BuildRentalAgreement(TCSBOOKING* ABooking, bool AIsQuote, b
         if (lines->Active())
             for (lines->First(); !lines->Eof(); lines->Next())
                 html += QStringLiteral("<tr><td>%1</td><td align=\"right\">%2</td><td align=\"right\">%3</td></tr>")
-                            .arg(FieldText(lines, "Item_Ref").toHtmlEscaped(), Money(lines, "Net"), Money(lines, "VAT"));
+                            .arg(TrimmedText(lines, "Item_Ref").toHtmlEscaped(), Money(lines, "Net"), Money(lines, "VAT"));
         html += QStringLiteral("</table><table>");
         html += Row(QStringLiteral("Sub Total"), Money(booking, "Sub Total"));
         html += Row(QStringLiteral("VAT"), Money(booking, "Vat Amount"));
@@ -100,7 +95,7 @@ QString TdmReportRA::BuildRentalAgreement(TCSBOOKING* ABooking, bool AIsQuote, b
 bool TdmReportRA::PrintBookingDocuments(TCSBOOKING* ABooking, const TPrintRequest& ARequest)
 {
     IBookingScreens* screens = TUIManagerRegistry::Require<IBookingScreens>();
-    const bool hasRentalNo = !FieldText(ABooking->qryBooking(), "Rental No").isEmpty();
+    const bool hasRentalNo = !FieldText(ABooking->qryBooking(), "Rental No").trimmed().isEmpty();
     IBookingScreens::TBookingDocumentChoice choice;
     if (!screens->ChooseBookingDocuments(ABooking, hasRentalNo, choice))
         return false;

@@ -4,6 +4,7 @@
 
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uVISSettingsConfigGroup.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSet.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
@@ -20,15 +21,6 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-namespace {
-
-QString Text(TDataSet* ADataSet, const char* AField)
-{
-    TField* field = ADataSet && ADataSet->Active() && !ADataSet->IsEmpty() ? ADataSet->FindField(QString::fromLatin1(AField)) : nullptr;
-    return field ? field->AsString().trimmed() : QString();
-}
-
-} // namespace
 
 TfrmMakeVISClaim::TfrmMakeVISClaim(const QString& ABookingNo, const QString& ARentalNo, TDataSet* ABookVehicles,
                                    TDataSet* ARentalAgreements, int ADriverCount, QWidget* AOwner)
@@ -94,8 +86,8 @@ bool TfrmMakeVISClaim::ShowMakeVISClaim(const QString& ABookingNo, const QString
 
 TMakeClaimData TfrmMakeVISClaim::ClaimData() const
 {
-    return {edtClaimReference->text().trimmed(), Text(m_agreements, "RENTAL_AGREEMENT_FILENAME"), Text(m_vehicles, "BKVeh"),
-            Text(m_vehicles, "RegistrationNo")};
+    return {edtClaimReference->text().trimmed(), FieldText(m_agreements, "RENTAL_AGREEMENT_FILENAME").trimmed(), FieldText(m_vehicles, "BKVeh").trimmed(),
+            FieldText(m_vehicles, "RegistrationNo").trimmed()};
 }
 
 void TfrmMakeVISClaim::OK()

@@ -13,6 +13,7 @@
 #include "Source/records/uNote.h"
 #include "Source/records/uNoteUIManager.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -35,19 +36,13 @@
 
 namespace {
 
-QString Text(TDataSet* ADataSet, const char* AField)
-{
-    TField* field = ADataSet->FindField(QString::fromLatin1(AField));
-    return field ? field->AsString() : QString();
-}
-
 void Fill(QComboBox* ABox, TDataSet* ATable, const char* AKey, const char* AText)
 {
     ABox->addItem(QString(), QString());
     if (!ATable || !ATable->Active())
         return;
     for (ATable->First(); !ATable->Eof(); ATable->Next())
-        ABox->addItem(Text(ATable, AText), Text(ATable, AKey));
+        ABox->addItem(FieldText(ATable, AText), FieldText(ATable, AKey));
 }
 
 void Select(QComboBox* ABox, const QString& AKey)
@@ -69,10 +64,10 @@ QList<QPair<QString, QString>> TfrmNote::NoteTypes(const QString& ATypeFilter)
         TField* system = t->FindField(QStringLiteral("system_note"));
         if (system && system->AsInteger() == -1)
             continue;
-        const QString key = Text(t, "notes_history_type_pkey");
-        if (!ATypeFilter.isEmpty() && key != ATypeFilter && Text(t, "PARENT_NOTES_HISTORY_TYPE_PKEY") != ATypeFilter)
+        const QString key = FieldText(t, "notes_history_type_pkey");
+        if (!ATypeFilter.isEmpty() && key != ATypeFilter && FieldText(t, "PARENT_NOTES_HISTORY_TYPE_PKEY") != ATypeFilter)
             continue;
-        types.append({key, Text(t, "note_type")});
+        types.append({key, FieldText(t, "note_type")});
     }
     return types;
 }
@@ -92,8 +87,8 @@ TfrmNote::TfrmNote(TNote* ANote, bool AIsNew, const QString& ATypeFilter, QWidge
     cbStatus->setObjectName(QStringLiteral("cbStatus"));
     if (cache && cache->mtTaskStatus->Active())
         for (cache->mtTaskStatus->First(); !cache->mtTaskStatus->Eof(); cache->mtTaskStatus->Next())
-            if (!Text(cache->mtTaskStatus, "STATUS").isEmpty())
-                cbStatus->addItem(Text(cache->mtTaskStatus, "STATUS"), Text(cache->mtTaskStatus, "STATUS"));
+            if (!FieldText(cache->mtTaskStatus, "STATUS").isEmpty())
+                cbStatus->addItem(FieldText(cache->mtTaskStatus, "STATUS"), FieldText(cache->mtTaskStatus, "STATUS"));
     cbStatus->insertItem(0, QString(), QString());
     dtAction = new QDateTimeEdit(this);
     dtAction->setObjectName(QStringLiteral("dtAction"));
@@ -227,7 +222,7 @@ void TfrmNote::FillSites()
     TDataSet* sites = cache ? (m_isNew ? cache->mtSiteNonArchived : cache->mtSite) : nullptr;
     if (sites && sites->Active())
         for (sites->First(); !sites->Eof(); sites->Next())
-            m_sites.append({Text(sites, "Site ID"), Text(sites, "Site Name")});
+            m_sites.append({FieldText(sites, "Site ID"), FieldText(sites, "Site Name")});
     if (m_note->GetEntityKind() == nekBooking) {
         TQuorvelDataLayer* layer = QuorvelDataLayer();
         std::unique_ptr<TMWClientQuery> booking(layer->CreateRawQuery(true));
@@ -236,7 +231,7 @@ void TfrmNote::FillSites()
         TField* broker = booking->FindField(QStringLiteral("broker_booking_id"));
         if (broker && !booking->IsEmpty() && !broker->IsNull()) {
             if (QuorvelConfigManager()->GeneralSettingsConfigGroup()->GeneralBrokerSystemSetting.Get())
-                m_sites.append({Text(booking.get(), "SUPPLIER_LOCATION_ID"), QStringLiteral("Supplier Site")});
+                m_sites.append({FieldText(booking.get(), "SUPPLIER_LOCATION_ID"), QStringLiteral("Supplier Site")});
             else
                 m_sites.append({QStringLiteral("H_BROKER"), QStringLiteral("Broker Site")});
         }

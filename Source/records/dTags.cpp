@@ -6,6 +6,7 @@
 #include "Common/uMemTableDefinition.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uResolveBatch.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -20,12 +21,6 @@ const char* const Stages[] = {"CONFIRM", "CHECK_OUT", "NEW_CLIENT"};
 bool Editing(TDataSet* ADataSet)
 {
     return ADataSet->Active() && (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert);
-}
-
-QString Text(TDataSet* ADataSet, const char* AField)
-{
-    TField* field = ADataSet->FindField(QString::fromLatin1(AField));
-    return field ? field->AsString() : QString();
 }
 
 QString NewGuid()
@@ -184,7 +179,7 @@ void TdmTags::ShowTagBulkUpdate()
 void TdmTags::LoadTags(const QString& AEntityID, const QString& AEntityType, const QString& AUsage)
 {
     if (m_tags->Active() && !m_tags->IsEmpty() && m_loadedEntity == AEntityID
-        && Text(m_tags, "ENTITY_ID") == AEntityID)
+        && FieldText(m_tags, "ENTITY_ID") == AEntityID)
         return;
     Reopen(m_tags, {AEntityID});
     m_tagSetupForEntity->Close();
@@ -200,7 +195,7 @@ void TdmTags::LoadTags(const QString& AEntityID, const QString& AEntityType, con
     }
     m_requiredSetups.clear();
     for (m_tagSetupForEntity->First(); !m_tagSetupForEntity->Eof(); m_tagSetupForEntity->Next()) {
-        const QString setupID = Text(m_tagSetupForEntity, "ID");
+        const QString setupID = FieldText(m_tagSetupForEntity, "ID");
         if (!m_tags->Locate(QStringLiteral("TAG_SETUP_ID"), setupID)) {
             m_tags->Append();
             m_tags->FieldByName(QStringLiteral("ID"))->SetValue(NewGuid());
@@ -208,7 +203,7 @@ void TdmTags::LoadTags(const QString& AEntityID, const QString& AEntityType, con
             m_tags->FieldByName(QStringLiteral("TAG_SETUP_ID"))->SetValue(setupID);
             m_tags->Post();
         }
-        if (Text(m_tagSetupForEntity, "REQUIRED") == QLatin1String("YES"))
+        if (FieldText(m_tagSetupForEntity, "REQUIRED") == QLatin1String("YES"))
             m_requiredSetups.insert(setupID);
     }
     m_tags->First();
@@ -219,14 +214,14 @@ void TdmTags::LoadTags(const QString& AEntityID, const QString& AEntityType, con
 
 bool TdmTags::CurrentTagRequired()
 {
-    return m_tags->Active() && m_requiredSetups.contains(Text(m_tags, "TAG_SETUP_ID"));
+    return m_tags->Active() && m_requiredSetups.contains(FieldText(m_tags, "TAG_SETUP_ID"));
 }
 
 QString TdmTags::CurrentQuestionText()
 {
     if (!m_tagSetupForEntity->Active())
         return QString();
-    return m_tagSetupForEntity->Lookup(QStringLiteral("ID"), Text(m_tags, "TAG_SETUP_ID"), QStringLiteral("QUESTION_TEXT")).toString();
+    return m_tagSetupForEntity->Lookup(QStringLiteral("ID"), FieldText(m_tags, "TAG_SETUP_ID"), QStringLiteral("QUESTION_TEXT")).toString();
 }
 
 bool TdmTags::CheckAnswers(bool ALenientDontKnow, QString& AMissing)
@@ -237,7 +232,7 @@ bool TdmTags::CheckAnswers(bool ALenientDontKnow, QString& AMissing)
     for (m_tags->First(); !m_tags->Eof(); m_tags->Next()) {
         if (!CurrentTagRequired())
             continue;
-        const QString value = Text(m_tags, "TAG_VALUE");
+        const QString value = FieldText(m_tags, "TAG_VALUE");
         if (value.isEmpty() || (!ALenientDontKnow && value == QLatin1String("DONT_KNOW")))
             AMissing += CurrentQuestionText() + QStringLiteral("\r\n");
     }
@@ -267,7 +262,7 @@ bool TdmTags::AcceptAnswers(QString& AMissing)
 
 void TdmTags::StampTagDate()
 {
-    if (!m_tags->Active() || Text(m_tags, "TAG_VALUE").isEmpty())
+    if (!m_tags->Active() || FieldText(m_tags, "TAG_VALUE").isEmpty())
         return;
     TField* dated = m_tags->FieldByName(QStringLiteral("DATED"));
     const TDateTime now = Clock();
@@ -320,7 +315,7 @@ void TdmTags::AddMissingUsages(const QString& ATagSetupID)
 {
     OpenTagSetup();
     for (m_tagUsage->First(); !m_tagUsage->Eof(); m_tagUsage->Next()) {
-        const QString usage = Text(m_tagUsage, "ID");
+        const QString usage = FieldText(m_tagUsage, "ID");
         if (m_tagSetupUsage->Locate(QStringLiteral("TAG_SETUP_ID;TAG_USAGE_ID"), QVariantList{ATagSetupID, usage}))
             continue;
         m_tagSetupUsage->Append();
@@ -335,7 +330,7 @@ void TdmTags::DeleteTagSetup()
 {
     if (!m_tagSetup->Active() || m_tagSetup->IsEmpty())
         return;
-    const QString id = Text(m_tagSetup, "ID");
+    const QString id = FieldText(m_tagSetup, "ID");
     // The question goes with its usages and every answer given to it, in one transaction.
     TQuorvelDataLayer* layer = QuorvelDataLayer();
     std::unique_ptr<TMWClientQuery> answers(layer->CreateRawQuery(true));
@@ -409,7 +404,7 @@ TkbmMemTable* TdmTags::GetTagsAvailable(bool AWithBlank)
     if (AWithBlank)
         m_tagsAvailable->AppendRecord({QString(), QString()});
     for (m_tagSetup->First(); !m_tagSetup->Eof(); m_tagSetup->Next())
-        m_tagsAvailable->AppendRecord({Text(m_tagSetup, "ID"), Text(m_tagSetup, "TAG_NAME")});
+        m_tagsAvailable->AppendRecord({FieldText(m_tagSetup, "ID"), FieldText(m_tagSetup, "TAG_NAME")});
     m_tagsAvailable->First();
     return m_tagsAvailable;
 }

@@ -8,23 +8,20 @@ TEntryPointRegistry& TEntryPointRegistry::Instance()
     return registry;
 }
 
-void TEntryPointRegistry::Register(const QString& AActionName, THandler AHandler)
+TRegistration TEntryPointRegistry::Register(const QString& AActionName, THandler AHandler)
 {
     if (AActionName.isEmpty() || !AHandler)
         throw Exception(QStringLiteral("An entry point needs an action name and a handler"));
     if (m_handlers.contains(AActionName))
         throw Exception(QStringLiteral("Entry point %1 already registered").arg(AActionName));
-    m_handlers.insert(AActionName, std::move(AHandler));
-}
-
-void TEntryPointRegistry::Unregister(const QString& AActionName)
-{
-    m_handlers.remove(AActionName);
-}
-
-void TEntryPointRegistry::Clear()
-{
-    m_handlers.clear();
+    const std::uint64_t id = ++m_lastId;
+    m_handlers.insert(AActionName, TEntry{id, std::move(AHandler)});
+    // Only this registration: after a Clear the name may belong to a later one.
+    return TRegistration([this, AActionName, id] {
+        const auto it = m_handlers.constFind(AActionName);
+        if (it != m_handlers.constEnd() && it->Id == id)
+            m_handlers.remove(AActionName);
+    });
 }
 
 bool TEntryPointRegistry::IsRegistered(const QString& AActionName) const
@@ -44,6 +41,7 @@ bool TEntryPointRegistry::Run(const QString& AActionName, QWidget* AMainWindow) 
     const auto it = m_handlers.constFind(AActionName);
     if (it == m_handlers.constEnd())
         return false;
-    it.value()(AMainWindow);
+    const THandler handler = it->Handler;  // a copy: the handler may clear the registry
+    handler(AMainWindow);
     return true;
 }

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "vcl/Registration.h"
+
+#include <cstdint>
 #include <functional>
 
 class QWidget;
@@ -20,14 +23,19 @@ public:
     static TEntryPointRegistry& Instance();
 
     // Exception "Entry point <name> already registered" for a second handler of one action.
-    void Register(const QString& AActionName, THandler AHandler);
-    void Unregister(const QString& AActionName);
-    void Clear();
+    // The token removes the entry again.
+    TRegistration Register(const QString& AActionName, THandler AHandler);
     bool IsRegistered(const QString& AActionName) const;
     QStringList Names() const;
     // False, doing nothing, when no handler is registered.
     bool Run(const QString& AActionName, QWidget* AMainWindow) const;
 
 private:
-    QHash<QString, THandler> m_handlers;
+    struct TEntry
+    {
+        std::uint64_t Id = 0;
+        THandler Handler;
+    };
+    std::uint64_t m_lastId = 0;
+    QHash<QString, TEntry> m_handlers;
 };

@@ -3,7 +3,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 TQuorvelUIManager::TQuorvelUIManager(TComponent* AOwner)
     : TQuorvelUIManager(AOwner, staticMetaObject, [](const QString& AMessage) { throw EQuorvelUIManager(AMessage); })
@@ -17,43 +19,59 @@ TQuorvelUIManager::TQuorvelUIManager(TComponent* AOwner, const QMetaObject& ACla
 
 namespace {
 
-struct TRegistrations
+// Each interface's registrations, the one made last in force.
+struct TRegistered
 {
-    QMutex Lock;
-    std::unordered_map<std::type_index, std::function<void*()>> Items;
+    std::uint64_t Id;
+    std::function<void*()> GetInstance;
 };
 
-TRegistrations& Registrations()
+struct TRegistry
 {
-    static TRegistrations registrations;
-    return registrations;
+    QMutex Lock;
+    std::uint64_t LastId = 0;
+    std::unordered_map<std::type_index, std::vector<TRegistered>> Items;
+};
+
+TRegistry& Registry()
+{
+    static TRegistry registry;
+    return registry;
 }
 
 }  // namespace
 
-void TUIManagerRegistry::Put(std::type_index AInterface, std::function<void*()> AGetInstance)
+TRegistration TUIManagerRegistry::Put(std::type_index AInterface, std::function<void*()> AGetInstance)
 {
-    TRegistrations& r = Registrations();
+    TRegistry& r = Registry();
     QMutexLocker lock(&r.Lock);
-    if (AGetInstance)
-        r.Items.insert_or_assign(AInterface, std::move(AGetInstance));
-    else
-        r.Items.erase(AInterface);
+    const std::uint64_t id = ++r.LastId;
+    r.Items[AInterface].push_back({id, std::move(AGetInstance)});
+    return TRegistration([AInterface, id] {
+        TRegistry& registry = Registry();
+        QMutexLocker undoLock(&registry.Lock);
+        const auto found = registry.Items.find(AInterface);
+        if (found == registry.Items.end())
+            return;
+        std::erase_if(found->second, [id](const TRegistered& AItem) { return AItem.Id == id; });
+        if (found->second.empty())
+            registry.Items.erase(found);
+    });
 }
 
 void* TUIManagerRegistry::Get(std::type_index AInterface)
 {
     std::function<void*()> getInstance;
     {
-        TRegistrations& r = Registrations();
+        TRegistry& r = Registry();
         QMutexLocker lock(&r.Lock);
         const auto found = r.Items.find(AInterface);
-        if (found == r.Items.end())
+        if (found == r.Items.end() || found->second.empty())
             return nullptr;
-        getInstance = found->second;
+        getInstance = found->second.back().GetInstance;
     }
     // Outside the lock: making the manager may open its own windows or managers.
-    return getInstance();
+    return getInstance ? getInstance() : nullptr;
 }
 
 void TUIManagerRegistry::RaiseNotAvailable(const QString& AInterfaceName)

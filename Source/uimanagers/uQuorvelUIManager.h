@@ -2,6 +2,7 @@
 
 #include "Common/qmComponentManager.h"
 #include "Common/uQVExceptions.h"
+#include "vcl/Registration.h"
 
 #include <QMetaType>
 #include <QString>
@@ -51,15 +52,15 @@ protected:
 class TUIManagerRegistry
 {
 public:
+    // The token removes this registration again. A later registration of the same interface
+    // hides an earlier one until its token goes, so a test can stand in for a manager a fixture
+    // registered; an empty getter hides the earlier ones (the interface is then not available).
     template <class I>
-    static void Register(std::function<I*()> AGetInstance)
+    static TRegistration Register(std::function<I*()> AGetInstance)
     {
-        Put(typeid(I), [AGetInstance]() -> void* { return AGetInstance(); });
-    }
-    template <class I>
-    static void Unregister()
-    {
-        Put(typeid(I), nullptr);
+        if (!AGetInstance)
+            return Put(typeid(I), nullptr);
+        return Put(typeid(I), [AGetInstance]() -> void* { return AGetInstance(); });
     }
     // The registered manager, or nullptr.
     template <class I>
@@ -78,7 +79,7 @@ public:
     }
 
 private:
-    static void Put(std::type_index AInterface, std::function<void*()> AGetInstance);
+    static TRegistration Put(std::type_index AInterface, std::function<void*()> AGetInstance);
     static void* Get(std::type_index AInterface);
     [[noreturn]] static void RaiseNotAvailable(const QString& AInterfaceName);
 };

@@ -5,6 +5,7 @@
 #include "Source/vehicleops-screens/uPreRentalCheck.h"
 #include "Source/vehicleops/fraDisplayDBData.h"
 #include "Source/vehicles/UdmVehicle.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/Bars.h"
@@ -49,12 +50,6 @@ QLineEdit* Shown(TLayoutGroup* AGroup, const char* AName, const QString& ACaptio
     edit->setReadOnly(true);
     AGroup->AddItem(edit, ACaption);
     return edit;
-}
-
-QString Text(TDataSet* ADataSet, const char* AField)
-{
-    TField* f = ADataSet && ADataSet->Active() ? ADataSet->FindField(QString::fromLatin1(AField)) : nullptr;
-    return f ? f->AsString().trimmed() : QString();
 }
 
 QList<QVariant> Values(TDataSet* ADataSet)
@@ -156,13 +151,13 @@ void TfrmPreRentalCheckNew::ShowVehicle()
 {
     TDataSet* vehicle = m_dm->qVehicleDets();
     TDataSet* stats = m_dm->qVehicleStats();
-    edtRegistrationNo->setText(Text(vehicle, "CURRENT_REG_NO"));
-    edtGroup->setText(Text(vehicle, "Group"));
-    edtStatus->setText(Text(stats, "Status"));
-    edtMakeModel->setText(Text(vehicle, "Model"));
+    edtRegistrationNo->setText(FieldText(vehicle, "CURRENT_REG_NO").trimmed());
+    edtGroup->setText(FieldText(vehicle, "Group").trimmed());
+    edtStatus->setText(FieldText(stats, "Status").trimmed());
+    edtMakeModel->setText(FieldText(vehicle, "Model").trimmed());
     TField* tracker = vehicle->Active() ? vehicle->FindField(QStringLiteral("TRACKER_FITTED")) : nullptr;
     const bool fitted = tracker && tracker->AsInteger() == -1;
-    edtTrackerDistance->setText(Text(stats, "ESTIMATED_TRACKER_ODOMETER"));
+    edtTrackerDistance->setText(FieldText(stats, "ESTIMATED_TRACKER_ODOMETER").trimmed());
     edtTrackerDistance->setVisible(fitted);
     if (QWidget* caption = edtTrackerDistance->parentWidget())
         for (QLabel* label : caption->findChildren<QLabel*>())

@@ -29,9 +29,9 @@ TModalResult TVehicleUIManager::ShowTransferVehicle(const QString& AStockCode, c
     return dialog.ShowTransfer(AStockCode, ARegistrationNo, ATargetSite, ATransferMinutes, ATransferStatus);
 }
 
-void RegisterVehicleUIManagerUnit()
+void RegisterVehicleUIManagerUnit(TRegistrationList& ARegistrations)
 {
     RegisterVehicleABIForm();
-    TUIManagerRegistry::Register<IVehicleUIManager>([] { return static_cast<IVehicleUIManager*>(TVehicleUIManager::GetInstance()); });
-    TUIManagerRegistry::Register<IVehicleWindowFactory>([] { return static_cast<IVehicleWindowFactory*>(TVehicleWindows::GetInstance()); });
+    ARegistrations.Add(TUIManagerRegistry::Register<IVehicleUIManager>([] { return static_cast<IVehicleUIManager*>(TVehicleUIManager::GetInstance()); }));
+    ARegistrations.Add(TUIManagerRegistry::Register<IVehicleWindowFactory>([] { return static_cast<IVehicleWindowFactory*>(TVehicleWindows::GetInstance()); }));
 }

@@ -21,4 +21,5 @@ public:
 };
 
 // Registers the manager as the vehicle windows' UI manager.
-void RegisterVehicleUIManagerUnit();
+// Its registrations join the list and go with it.
+void RegisterVehicleUIManagerUnit(TRegistrationList& ARegistrations);

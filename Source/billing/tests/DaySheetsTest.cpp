@@ -164,8 +164,7 @@ TEST_F(DaySheetsTest, ALayoutFileSendsTheReportToTheReportPrinter)
 {
     Setting(QStringLiteral("REPORT_INTERNAL_HELD_DEPOSITS"), QStringLiteral("HeldDeposits.fr3"));
     TRecordingReportPrinter printer;
-    TUIManagerRegistry::Register<IDaySheetReportPrinter>([&] { return &printer; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IDaySheetReportPrinter>(); });
+    const TRegistration daySheetReportPrinterRegistration = TUIManagerRegistry::Register<IDaySheetReportPrinter>([&] { return &printer; });
     TdmReportDaySheets reports;
     reports.PrintHeldDepositReport(QStringLiteral("'HQ','NTH'"));
     EXPECT_EQ(printer.Items, QStringList{QStringLiteral("^HQ^,^NTH^|HeldDeposits")});
@@ -211,8 +210,7 @@ TEST_F(DaySheetsTest, PostingTheCurrentSheetReportsInvoicesOrPayments)
     EXPECT_THROW(form.actPostItemsExecute(), Exception) << "posting is not available until registered";
     TCountingPosting posting;
     posting.Counts.PaymentsPosted = 1;
-    TUIManagerRegistry::Register<IDaySheetPosting>([&] { return &posting; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IDaySheetPosting>(); });
+    const TRegistration daySheetPostingRegistration = TUIManagerRegistry::Register<IDaySheetPosting>([&] { return &posting; });
     form.actPostItemsExecute();
     ASSERT_EQ(posting.Posted.size(), 1);
     ASSERT_EQ(dialogs.Shown.size(), 1);

@@ -36,18 +36,20 @@ private:
 class InvoiceFinaliseTest : public InvoiceRecordsTest
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         InvoiceRecordsTest::SetUp();
         m_bookings = std::make_unique<TTestInvoiceBookings>([this](const QString& ASql) { return Sql(ASql); });
-        TUIManagerRegistry::Register<IInvoiceBookings>([this] { return m_bookings.get(); });
+        m_registrations.Add(TUIManagerRegistry::Register<IInvoiceBookings>([this] { return m_bookings.get(); }));
         Sql(QStringLiteral("UPDATE Setup SET \"PBInvType\" = 'S', \"SundInvInvType\" = 'S', SALES_INV_INV_TYPE = 'S'"));
         Sql(QStringLiteral("INSERT INTO \"Client\" (\"Client No\", \"Account No\", CONSOLIDATED_INVOICING_ENABLED) VALUES "
                            "('CONS', 'A2', -1), ('PLAIN', '', 0)"));
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IInvoiceBookings>();
+        m_registrations.Clear();
         InvoiceRecordsTest::TearDown();
     }
 

@@ -91,19 +91,20 @@ public:
 class InvoiceScreensTest : public InvoiceRecordsTest
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         InvoiceRecordsTest::SetUp();
         dialogs.Install();
-        TUIManagerRegistry::Register<IInvoiceBookings>([this] { return &bookings; });
-        TUIManagerRegistry::Register<IInvoiceReports>([this] { return &reports; });
+        m_registrations.Add(TUIManagerRegistry::Register<IInvoiceBookings>([this] { return &bookings; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IInvoiceReports>([this] { return &reports; }));
         RegisterQuorvelCriteriaUnit();
     }
     void TearDown() override
     {
         UnregisterQuorvelCriteriaUnit();
-        TUIManagerRegistry::Unregister<IInvoiceReports>();
-        TUIManagerRegistry::Unregister<IInvoiceBookings>();
+        m_registrations.Clear();
         TqmPostingManager::FreeInstance();
         dialogs.Remove();
         InvoiceRecordsTest::TearDown();
@@ -551,7 +552,7 @@ TEST_F(InvoiceScreensTest, TheEditorsRulesFollowTypeAndState)
     Edit(3, QStringLiteral("#T3"), [](TfrmInvoice& AEditor) { AEditor.PrintInvoice(); });
     EXPECT_EQ(reports.Printed, QStringList{QStringLiteral("#T3 invoice\\original.fr3")});
     EXPECT_EQ(Sql(QStringLiteral("SELECT \"Printed\" FROM \"Invoice Header\" WHERE INVOICE_ID = '#T3'")), QStringLiteral("P"));
-    TUIManagerRegistry::Unregister<IInvoiceReports>();
+    const TRegistration noReports = TUIManagerRegistry::Register<IInvoiceReports>(nullptr);
     Edit(3, QStringLiteral("#TP"), [](TfrmInvoice& AEditor) {
         EXPECT_FALSE(AEditor.btnPrintInvoice->isEnabled());
         EXPECT_FALSE(AEditor.btnPrintQuote->isEnabled());
@@ -1103,8 +1104,7 @@ TEST_F(InvoiceScreensTest, APaymentTakenElsewhereMovesTheInvoicesTotalPaymentAnd
         recalculated << ABookingNo;
         Sql(QStringLiteral("UPDATE \"Booking\" SET OUTSTANDING_BALANCE = 144 WHERE \"Booking No\" = '%1'").arg(ABookingNo));
     };
-    TUIManagerRegistry::Register<IInvoiceBookingScreens>([&] { return &bookings; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IInvoiceBookingScreens>(); });
+    const TRegistration invoiceBookingScreensRegistration = TUIManagerRegistry::Register<IInvoiceBookingScreens>([&] { return &bookings; });
     Edit(3, QStringLiteral("#BP1"), [&](TfrmInvoice& AEditor) {
         EXPECT_EQ(AEditor.edtTotalPayment->text(), QStringLiteral("0.00"));
         EXPECT_EQ(AEditor.edtBalance->text(), QStringLiteral("216.00"));
@@ -1125,11 +1125,11 @@ TEST_F(InvoiceScreensTest, ABookingOrVehicleChosenFromItsListJoinsTheInvoice)
                        "VALUES ('BK-T1', 'ON HIRE', '#C1001', 'PO-77', 0, 42)"));
     TPickedFromLists lists;
     lists.Vehicles = {QStringLiteral("DM25 HAT")};
-    TUIManagerRegistry::Register<IInvoiceBookingScreens>([&] { return &lists; });
-    TUIManagerRegistry::Register<IInvoiceVehicles>([&] { return &lists; });
+    TRegistration invoiceBookingScreensRegistration = TUIManagerRegistry::Register<IInvoiceBookingScreens>([&] { return &lists; });
+    TRegistration invoiceVehiclesRegistration = TUIManagerRegistry::Register<IInvoiceVehicles>([&] { return &lists; });
     const auto unregister = qScopeGuard([] {
-        TUIManagerRegistry::Unregister<IInvoiceBookingScreens>();
-        TUIManagerRegistry::Unregister<IInvoiceVehicles>();
+        invoiceBookingScreensRegistration.Reset();
+        invoiceVehiclesRegistration.Reset();
     });
     TdmInvoice dm(10);
     dm.CreateNewInvoice(QString(), QStringLiteral("#C1002"), QString(), false, QString(), QString(), QString());

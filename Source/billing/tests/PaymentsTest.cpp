@@ -627,8 +627,7 @@ TEST_P(PaymentsWindowTest, TheBillingAddressComesFromItsPostcode)
             return 0;
         }
     } postcodes;
-    TUIManagerRegistry::Register<IBillingPostcodes>([&postcodes] { return &postcodes; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBillingPostcodes>(); });
+    const TRegistration billingPostcodesRegistration = TUIManagerRegistry::Register<IBillingPostcodes>([&postcodes] { return &postcodes; });
     TdmPayments* m = Open();
     QStringList towns;
     m_dialogs.OnForm = [&towns](TForm& AForm) {

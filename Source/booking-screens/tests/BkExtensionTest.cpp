@@ -71,20 +71,17 @@ protected:
         Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ON HIRE', \"Tariff No Used\" = 'tf-std-a', \"Required Group\" = 'A', "
                             "\"Required Rate\" = 'STD', \"Cust is an Account\" = 0, \"Required Deposit\" = 0, PendingReCalc = 0"));
         Exec(QStringLiteral("update \"BookVehicle\" set \"Status\" = 'ON HIRE'"));
-        TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
-        TUIManagerRegistry::Register<IBookingRequestNotes>([] { return TBookingRequestNotes::GetInstance(); });
-        TUIManagerRegistry::Register<IBookingMobileJobs>([this] { return &m_mobile; });
-        TUIManagerRegistry::Register<ICheckOutMobileJobs>([this] { return &m_jobs; });
-        TUIManagerRegistry::Register<IBookingValidationDialog>([] { return TBookingValidationDialog::GetInstance(); });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingRequestNotes>([] { return TBookingRequestNotes::GetInstance(); }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingMobileJobs>([this] { return &m_mobile; }));
+        m_registrations.Add(TUIManagerRegistry::Register<ICheckOutMobileJobs>([this] { return &m_jobs; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingValidationDialog>([] { return TBookingValidationDialog::GetInstance(); }));
         // The vehicle's validation window is gone through with OK.
         m_presenter.OnForm = [](TForm&) { return mrOk; };
     }
     void TearDown() override
     {
-        for (auto unregister : {&TUIManagerRegistry::Unregister<IBookingPayments>, &TUIManagerRegistry::Unregister<IBookingRequestNotes>,
-                                &TUIManagerRegistry::Unregister<IBookingMobileJobs>, &TUIManagerRegistry::Unregister<ICheckOutMobileJobs>,
-                                &TUIManagerRegistry::Unregister<IBookingValidationDialog>})
-            unregister();
+        m_registrations.Clear();
         m_cache.reset();
         BookingScreensTest::TearDown();
     }

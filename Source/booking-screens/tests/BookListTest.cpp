@@ -124,12 +124,14 @@ TEST(BookListWhere, EachCriterionBecomesItsConditionWithItsValueBound)
 class BookListTest : public BookingModuleTest
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         BookingModuleTest::SetUp();
         m_app->Server().SeedDemoFleet();
         TTestSecurityManager::Install();
-        TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; }));
         m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
             Messages << ARequest.Text;
             return mrOk;
@@ -142,7 +144,7 @@ protected:
     {
         m_owned.reset();
         FreeSecurityManager();
-        TUIManagerRegistry::Unregister<IBookingScreens>();
+        m_registrations.Clear();
         TBookinglistDailyDiaryServiceHelper::FreeInstance();
         BookingModuleTest::TearDown();
     }
@@ -367,8 +369,7 @@ TEST_F(BookListTest, TheListIsReadAgainAfterABookingWindowCloses)
     screens.Save = [this](const QString& ABookingNo) {
         Exec(QStringLiteral("update \"Booking\" set \"Order Ref\" = 'PO-SAVED' where \"Booking No\" = '%1'").arg(ABookingNo));
     };
-    TUIManagerRegistry::Unregister<IBookingScreens>();
-    TUIManagerRegistry::Register<IBookingScreens>([&screens] { return &screens; });
+    const TRegistration bookingScreensRegistration = TUIManagerRegistry::Register<IBookingScreens>([&screens] { return &screens; });
     QStringList seen;
     m_presenter.OnForm = [&](TForm& AForm) {
         if (auto* search = qobject_cast<TfrmSearchBookList*>(&AForm)) {
@@ -396,8 +397,6 @@ TEST_F(BookListTest, TheListIsReadAgainAfterABookingWindowCloses)
     EXPECT_FALSE(seen[0].endsWith(QStringLiteral("|PO-SAVED")));
     EXPECT_EQ(seen[1], QStringLiteral("DL2005|PO-SAVED"));
     EXPECT_EQ(seen[2], QStringLiteral("2 Matching records retrieved"));
-    TUIManagerRegistry::Unregister<IBookingScreens>();
-    TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
 }
 
 TEST_F(BookListTest, ABookingHistoryListsWithoutTheSearchDialog)

@@ -72,11 +72,11 @@ protected:
     void SetUp() override
     {
         BookingScreensTest::SetUp();
-        TUIManagerRegistry::Register<IBookingClients>([this] { return &m_clients; });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingClients>([this] { return &m_clients; }));
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IBookingClients>();
+        m_registrations.Clear();
         BookingScreensTest::TearDown();
     }
     TClients m_clients;
@@ -245,7 +245,7 @@ TEST_F(BookingClientRegionTest, ADoubleClickOnThePhotoShowsItLarger)
         window.show();
         TPhotoViewer viewer;
         if (c.Viewer)
-            TUIManagerRegistry::Register<IBookingPhotoViewer>([&viewer] { return &viewer; });
+            TRegistration bookingPhotoViewerRegistration = TUIManagerRegistry::Register<IBookingPhotoViewer>([&viewer] { return &viewer; });
         TkbmMemTable* photo = dm->memClientPhoto();
         photo->Close();
         photo->FieldDefs().Clear();
@@ -257,7 +257,7 @@ TEST_F(BookingClientRegionTest, ADoubleClickOnThePhotoShowsItLarger)
         m_presenter.Messages.clear();
         QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(window.ClientRegion()->cxDBImage1, &click);
-        TUIManagerRegistry::Unregister<IBookingPhotoViewer>();
+        bookingPhotoViewerRegistration.Reset();
         EXPECT_EQ(viewer.Shown, c.Shown ? QList<QByteArray>{picture} : QList<QByteArray>()) << c.Name;
         EXPECT_EQ(m_presenter.Messages.isEmpty() ? QString() : m_presenter.Messages.last().Text, QString::fromLatin1(c.Message)) << c.Name;
     }

@@ -168,13 +168,13 @@ TEST_F(BookingCommandBarTest, ACheckOutTheClientsCoverDoesNotSpanAsksWhetherToVi
     TTags tags;
     TBookingClientsDouble clients;
     TInsuranceWindow insurance;
-    TUIManagerRegistry::Register<IBookingClientTags>([&tags] { return &tags; });
-    TUIManagerRegistry::Register<IBookingClients>([&clients] { return &clients; });
-    TUIManagerRegistry::Register<IBookingDetailWindows>([&insurance] { return &insurance; });
+    TRegistration bookingClientTagsRegistration = TUIManagerRegistry::Register<IBookingClientTags>([&tags] { return &tags; });
+    TRegistration bookingClientsRegistration = TUIManagerRegistry::Register<IBookingClients>([&clients] { return &clients; });
+    TRegistration bookingDetailWindowsRegistration = TUIManagerRegistry::Register<IBookingDetailWindows>([&insurance] { return &insurance; });
     const auto unregister = qScopeGuard([] {
-        TUIManagerRegistry::Unregister<IBookingClientTags>();
-        TUIManagerRegistry::Unregister<IBookingClients>();
-        TUIManagerRegistry::Unregister<IBookingDetailWindows>();
+        bookingClientTagsRegistration.Reset();
+        bookingClientsRegistration.Reset();
+        bookingDetailWindowsRegistration.Reset();
     });
     // The client's own policy ended before the hire starts.
     Exec(QStringLiteral("update \"Booking\" set \"Use_Client_INS\" = -1, PendingReCalc = 0"));

@@ -41,13 +41,13 @@ protected:
     void SetUp() override
     {
         BookingWindowTabTest::SetUp();
-        TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; }));
         // The site question, should the logged-on site differ from the booking's.
         m_presenter.OnMessage = [](const TMessageRequest&) { return mrYes; };
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IBookingPayments>();
+        m_registrations.Clear();
         BookingWindowTabTest::TearDown();
     }
     static QString TotalBalance(TfrmPayments& AWindow) { return AWindow.lblTotals[3][2]->text(); }

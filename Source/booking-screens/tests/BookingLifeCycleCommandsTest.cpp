@@ -39,7 +39,7 @@ protected:
     {
         BookingScreensTest::SetUp();
         QuorvelConfigManager()->QuorvelNetworkConfigGroup()->SetQuorvelNetworkDriverRiskEnabled(false);
-        TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; }));
         m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
             for (auto it = Answers.cbegin(); it != Answers.cend(); ++it)
                 if (ARequest.Text.contains(it.key())) return it.value();
@@ -48,7 +48,7 @@ protected:
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IBookingPayments>();
+        m_registrations.Clear();
         m_cache.reset();
         BookingScreensTest::TearDown();
     }
@@ -182,7 +182,8 @@ TEST_F(BookingLifeCycleCommandsTest, ViewHistoryOpensTheBookingsAuditHistoryWher
 {
     TAuditHistory history;
     for (const bool registered : {false, true}) {
-        if (registered) TUIManagerRegistry::Register<IBookingAuditHistory>([&history] { return &history; });
+        const TRegistration historyRegistration =
+            registered ? TUIManagerRegistry::Register<IBookingAuditHistory>([&history] { return &history; }) : TRegistration();
         auto dm = Module("HQ");
         TfrmBookingNew window(dm.get(), false);
         window.show();
@@ -190,7 +191,6 @@ TEST_F(BookingLifeCycleCommandsTest, ViewHistoryOpensTheBookingsAuditHistoryWher
         EXPECT_EQ(window.btnViewHistory->toolTip().isEmpty(), registered);
         if (registered) window.btnViewHistory->click();
     }
-    TUIManagerRegistry::Unregister<IBookingAuditHistory>();
     EXPECT_EQ(history.Shown, QStringList{QStringLiteral("Booking B1")});
 }
 

@@ -60,7 +60,7 @@ protected:
     {
         BookingWindowTabTest::SetUp();
         m_invoices.Exec = [this](const QString& ASql) { Exec(ASql); };
-        TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_invoices; });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_invoices; }));
         SeedBillingEvents();
         // And a sundry invoice outside the schedule.
         Exec(QStringLiteral("insert into \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"NetTotal\", \"GrossTotal\", "
@@ -68,7 +68,7 @@ protected:
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IBookingPayments>();
+        m_registrations.Clear();
         BookingWindowTabTest::TearDown();
     }
     static QStringList TreeRows(QTreeWidget* ATree)

@@ -13,15 +13,13 @@ void BookingScreensTest::SetUp()
 {
     BookingModuleTest::SetUp();
     TTestSecurityManager::Install();
-    RegisterBookingManagerUnit();
-    TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
+    RegisterBookingManagerUnit(m_registrations);
+    m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); }));
 }
 
 void BookingScreensTest::TearDown()
 {
-    for (auto unregister : {&TUIManagerRegistry::Unregister<IBookingScreens>, &TUIManagerRegistry::Unregister<IBookingManager>,
-                            &TUIManagerRegistry::Unregister<IBookingsOfTariff>})
-        unregister();
+    m_registrations.Clear();
     FreeSecurityManager();
     BookingModuleTest::TearDown();
 }

@@ -40,13 +40,13 @@ protected:
     void SetUp() override
     {
         BookingScreensTest::SetUp();
-        TUIManagerRegistry::Register<IBookingValidationDialog>([] { return TBookingValidationDialog::GetInstance(); });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingValidationDialog>([] { return TBookingValidationDialog::GetInstance(); }));
         m_savedCheck = TfrmBookingValidate::RightsCheck();
     }
     void TearDown() override
     {
         TfrmBookingValidate::RightsCheck() = m_savedCheck;
-        TUIManagerRegistry::Unregister<IBookingValidationDialog>();
+        m_registrations.Clear();
         BookingScreensTest::TearDown();
     }
     // Ticks the row through the grid's own path: the tick is written and posted at once.

@@ -43,12 +43,14 @@ namespace {
 class BookingWindowTest : public BookingModuleTest
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         BookingModuleTest::SetUp();
         // The risk service is asked only where a test gives its answer.
         QuorvelConfigManager()->QuorvelNetworkConfigGroup()->SetQuorvelNetworkDriverRiskEnabled(false);
-        TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([] { return TBookingScreens::GetInstance(); }));
         m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
             Messages << ARequest.Text;
             return ARequest.Buttons.Contains(mbYes) ? Answer : mrOk;
@@ -58,7 +60,7 @@ protected:
     {
         TfrmBookingNew::SchemeNameFetcher() = m_savedFetcher;
         m_cache.reset();
-        TUIManagerRegistry::Unregister<IBookingScreens>();
+        m_registrations.Clear();
         BookingModuleTest::TearDown();
     }
     void Setting(const char* AKey, const char* AValue)
@@ -229,9 +231,9 @@ TEST_F(BookingWindowTest, TheMobileStatusCheckRunsOnlyForAMobileSite)
     });
     const TLoggedOnTokenScope logOn;   // the status check acts for a logged-on user
     TBookingMobileJobsDouble mobile;
-    TUIManagerRegistry::Register<IBookingMobileJobs>([&] { return &mobile; });
+    TRegistration bookingMobileJobsRegistration = TUIManagerRegistry::Register<IBookingMobileJobs>([&] { return &mobile; });
     auto unregister = qScopeGuard([] {
-        TUIManagerRegistry::Unregister<IBookingMobileJobs>();
+        bookingMobileJobsRegistration.Reset();
         TSystemStatus::FreeInstance();
     });
     struct TCase
@@ -458,8 +460,7 @@ TEST_F(BookingWindowTest, SummaryCaptionsLeadToTheirTabs)
 TEST_F(BookingWindowTest, ThePrimaryDriverCaptionOpensThatDriversDetails)
 {
     TBookingClientsDouble clients;
-    TUIManagerRegistry::Register<IBookingClients>([&] { return &clients; });
-    auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingClients>(); });
+    const TRegistration bookingClientsRegistration = TUIManagerRegistry::Register<IBookingClients>([&] { return &clients; });
     Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\") values ('#C9', 'Driver', 'Dee'), ('#C10', 'Driver', 'Dan')"));
     struct TCase
     {
@@ -572,8 +573,7 @@ TEST_F(BookingWindowTest, EveryButtonTheWindowServesIsARightBothRolesHold)
 TEST_F(BookingWindowTest, TheClientsSpecialNotesShowOnceWhenAnyIsFilled)
 {
     TBookingClientsDouble clients;
-    TUIManagerRegistry::Register<IBookingClients>([&] { return &clients; });
-    auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingClients>(); });
+    const TRegistration bookingClientsRegistration = TUIManagerRegistry::Register<IBookingClients>([&] { return &clients; });
     struct TCase
     {
         const char* Name;

@@ -22,12 +22,14 @@ namespace {
 class CResMonitorTest : public BookingModuleTest
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         BookingModuleTest::SetUp();
         m_app->Server().SeedDemoFleet();
         TTestSecurityManager::Install();
-        TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; }));
         m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
             Messages << ARequest.Text;
             return mrOk;
@@ -40,7 +42,7 @@ protected:
     void TearDown() override
     {
         m_dm.reset();
-        TUIManagerRegistry::Unregister<IBookingScreens>();
+        m_registrations.Clear();
         FreeSecurityManager();
         BookingModuleTest::TearDown();
     }

@@ -264,8 +264,7 @@ TEST_F(NewChangeoverDetailsTest, TheLitresGoOnTheFuelChargeOrASundryInvoiceAndAB
             return true;
         }
     } invoices;
-    TUIManagerRegistry::Register<IFuelSundryInvoice>([&invoices] { return &invoices; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IFuelSundryInvoice>(); });
+    const TRegistration fuelSundryInvoiceRegistration = TUIManagerRegistry::Register<IFuelSundryInvoice>([&invoices] { return &invoices; });
     const struct
     {
         const char* Name;

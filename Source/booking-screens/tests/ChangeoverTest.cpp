@@ -254,11 +254,11 @@ TEST_F(ChangeoverTest, AMobileChangeoverIsPlannedFirstAndAPrintedOneRunsTheCheck
         EXPECT_FALSE(window.acCreateMobileChangeover->isEnabled());
         EXPECT_FALSE(window.acChangeoverAndPrint->isEnabled());
     }
-    TUIManagerRegistry::Register<ICheckOutMobileJobs>([&jobs] { return &jobs; });
-    TUIManagerRegistry::Register<IServerReports>([&reports] { return &reports; });
+    TRegistration checkOutMobileJobsRegistration = TUIManagerRegistry::Register<ICheckOutMobileJobs>([&jobs] { return &jobs; });
+    TRegistration serverReportsRegistration = TUIManagerRegistry::Register<IServerReports>([&reports] { return &reports; });
     const auto unregister = qScopeGuard([] {
-        TUIManagerRegistry::Unregister<ICheckOutMobileJobs>();
-        TUIManagerRegistry::Unregister<IServerReports>();
+        checkOutMobileJobsRegistration.Reset();
+        serverReportsRegistration.Reset();
     });
     Exec(QStringLiteral("insert into configuration (configuration_name, configuration_value) values ('REPORT_INTERNAL_CHECK_SHEET', 'CheckSheet') "
                         "on conflict (configuration_name) do update set configuration_value = excluded.configuration_value"));

@@ -62,13 +62,12 @@ protected:
     void SetUp() override
     {
         BookingScreensTest::SetUp();
-        TUIManagerRegistry::Register<IBookingMobileJobs>([this] { return &m_mobile; });
-        TUIManagerRegistry::Register<ICheckOutMobileJobs>([this] { return &m_jobs; });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingMobileJobs>([this] { return &m_mobile; }));
+        m_registrations.Add(TUIManagerRegistry::Register<ICheckOutMobileJobs>([this] { return &m_jobs; }));
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IBookingMobileJobs>();
-        TUIManagerRegistry::Unregister<ICheckOutMobileJobs>();
+        m_registrations.Clear();
         BookingScreensTest::TearDown();
     }
     void SetNextRentalNo(int AValue)

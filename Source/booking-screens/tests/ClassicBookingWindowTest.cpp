@@ -382,14 +382,14 @@ TEST_F(ClassicBookingWindowTest, ViewHistoryOpensTheBookingsAuditHistoryWhereThe
         void ShowAuditHistory(const QString& ACategory, const QString& AKey) override { Shown << ACategory + u' ' + AKey; }
     } history;
     for (const bool registered : {false, true}) {
-        if (registered) TUIManagerRegistry::Register<IBookingAuditHistory>([&history] { return &history; });
+        const TRegistration historyRegistration =
+            registered ? TUIManagerRegistry::Register<IBookingAuditHistory>([&history] { return &history; }) : TRegistration();
         auto dm = Loaded();
         TfrmBooking window(dm.get());
         window.show();
         EXPECT_EQ(window.btnViewHistory->isEnabled(), registered);
         if (registered) window.btnViewHistory->click();
     }
-    TUIManagerRegistry::Unregister<IBookingAuditHistory>();
     EXPECT_EQ(history.Shown, QStringList{QStringLiteral("Booking B1")});
 }
 

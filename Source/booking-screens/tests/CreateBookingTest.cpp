@@ -69,12 +69,14 @@ public:
 class CreateBookingTest : public BookingModuleTest
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         BookingModuleTest::SetUp();
         FreeQuorvelApplication();
         RegisterQuorvelApplicationClass(&TNorthamApplication::staticMetaObject);
-        TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; }));
         m_cache = std::make_unique<TLookupCache>(&m_app->Client(), QStringLiteral("NTH"));
         m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
             Messages << ARequest.Text;
@@ -84,7 +86,7 @@ protected:
     void TearDown() override
     {
         m_cache.reset();
-        TUIManagerRegistry::Unregister<IBookingScreens>();
+        m_registrations.Clear();
         BookingModuleTest::TearDown();
     }
 

@@ -16,8 +16,7 @@ TEST_F(InvoiceClientChoiceTest, TheChosenClientIsInvoicedAndNamedUntilAnotherIsC
     Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C2', 'Fleet Payer Ltd', 'C')"));
     Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C3', 'Bo Payer', 'P')"));
     TBookingClientsDouble picker;
-    TUIManagerRegistry::Register<IBookingClients>([&] { return &picker; });
-    auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingClients>(); });
+    const TRegistration bookingClientsRegistration = TUIManagerRegistry::Register<IBookingClients>([&] { return &picker; });
     auto dm = Loaded();
     struct TCase
     {

@@ -46,12 +46,12 @@ protected:
     void SetUp() override
     {
         BookingScreensTest::SetUp();
-        TUIManagerRegistry::Register<ITemplateEmailDialog>([this] { return &m_dialog; });
+        m_registrations.Add(TUIManagerRegistry::Register<ITemplateEmailDialog>([this] { return &m_dialog; }));
         Exec(QStringLiteral("update \"Client\" set \"EMail\" = NULL where \"Client No\" = '#C1'"));
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<ITemplateEmailDialog>();
+        m_registrations.Clear();
         m_cache.reset();
         BookingScreensTest::TearDown();
     }

@@ -41,8 +41,8 @@ protected:
             GTEST_SKIP() << "the booking module's charge lines do not open on PostgreSQL yet";
         m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
         m_presenter.OnMessage = [](const TMessageRequest& ARequest) { return ARequest.Buttons.Contains(mbYes) ? mrYes : mrOk; };
-        TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
-        TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; }));
         for (const auto& [no, status, assign] : {std::tuple{"CB1", "CENTRAL", "'P'"}, std::tuple{"CB2", "BOOKING", "null"}}) {
             Sql(QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Required CO Date\", \"Required CO Time\", "
                                "\"Required CI Date\", \"Required CI Time\", TARIFF_SYSTEM, \"InvoiceSite\", \"Sub Total\", \"Vat Amount\", "
@@ -59,8 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IBookingScreens>();
-        TUIManagerRegistry::Unregister<IBookingPayments>();
+        m_registrations.Clear();
         m_scope.reset();
         BookingObjectsTest::TearDown();
     }

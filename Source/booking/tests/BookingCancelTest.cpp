@@ -71,13 +71,12 @@ protected:
     void SetUp() override
     {
         BookingCommandTest::SetUp();
-        TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
-        TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; }));
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IBookingScreens>();
-        TUIManagerRegistry::Unregister<IBookingPayments>();
+        m_registrations.Clear();
         BookingCommandTest::TearDown();
     }
     std::unique_ptr<TCSBOOKING> Module(const QString& ASite = QStringLiteral("NTH")) { return BookingCommandTest::Module(ASite, TDateTime(59990.5)); }

@@ -61,13 +61,15 @@ public:
 class BookingCheckInTest : public BookingModuleTest
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         BookingModuleTest::SetUp();
-        RegisterBookingManagerUnit();
-        TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
-        TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
-        TUIManagerRegistry::Register<IBookingVISCover>([this] { return &m_vis; });
+        RegisterBookingManagerUnit(m_registrations);
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingVISCover>([this] { return &m_vis; }));
         Reset();
         m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
             Asked << ARequest.Text;
@@ -80,11 +82,7 @@ protected:
     void TearDown() override
     {
         m_cache.reset();
-        TUIManagerRegistry::Unregister<IBookingScreens>();
-        TUIManagerRegistry::Unregister<IBookingPayments>();
-        TUIManagerRegistry::Unregister<IBookingVISCover>();
-        TUIManagerRegistry::Unregister<IBookingManager>();
-        TUIManagerRegistry::Unregister<IBookingsOfTariff>();
+        m_registrations.Clear();
         BookingModuleTest::TearDown();
     }
 
@@ -1009,7 +1007,7 @@ public:
 TEST_F(BookingCheckInTest, TheFinalInvoiceOpensInTheEditor)
 {
     TInvoiceViewer viewer;
-    TUIManagerRegistry::Register<IBookingPayments>([&viewer] { return &viewer; });
+    const TRegistration bookingPaymentsRegistration = TUIManagerRegistry::Register<IBookingPayments>([&viewer] { return &viewer; });
     auto dm = Module(At(ReturnDay, 9));
     dm->ViewFinalInvoice();
     EXPECT_TRUE(viewer.Shown.isEmpty()) << "the invoices are not open";
@@ -1046,7 +1044,7 @@ TEST_F(BookingCheckInTest, TheFinalInvoiceOpensInTheEditor)
     }
     // Finalised in the editor: the booking was read again.
     EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("FINAL_INVOICE_NO"))->AsString(), QStringLiteral("88"));
-    TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
+    const TRegistration bookingPaymentsRegistration2 = TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
 }
 
 TEST_F(BookingCheckInTest, TheClientIsNamedByItsKind)
@@ -1105,7 +1103,7 @@ public:
 TEST_F(BookingCheckInTest, ASiteTransferKeepsWhatTheWindowWasLeftWith)
 {
     TTransferScreens screens;
-    TUIManagerRegistry::Register<IBookingScreens>([&screens] { return &screens; });
+    const TRegistration bookingScreensRegistration = TUIManagerRegistry::Register<IBookingScreens>([&screens] { return &screens; });
     struct TCase
     {
         bool Ok;
@@ -1136,7 +1134,7 @@ TEST_F(BookingCheckInTest, ASiteTransferKeepsWhatTheWindowWasLeftWith)
         EXPECT_EQ(Value(QStringLiteral("select coalesce(\"RegistrationNo\", '') || '/' || \"PUSite\" from \"BookVehicle\" where \"BKVeh\" = 'V1'")),
                   ok ? QStringLiteral("/NTH") : QStringLiteral("DM24 ABC/HQ"));
     }
-    TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
+    const TRegistration bookingScreensRegistration2 = TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
 }
 
 TEST_F(BookingCheckInTest, AMobileJobGoesToTheHirerAndTheCompanionContactsOnly)
@@ -1203,7 +1201,7 @@ public:
 TEST_F(BookingCheckInTest, TheStoredCardsAreListedForTheBooking)
 {
     TCardsAndEditor payments;
-    TUIManagerRegistry::Register<IBookingPayments>([&payments] { return &payments; });
+    const TRegistration bookingPaymentsRegistration = TUIManagerRegistry::Register<IBookingPayments>([&payments] { return &payments; });
     auto dm = Module(At(ReturnDay, 9));
     dm->ShowCreditCards();
     EXPECT_EQ(payments.Calls, QStringList{QStringLiteral("cards B1")});
@@ -1215,7 +1213,7 @@ TEST_F(BookingCheckInTest, TheStoredCardsAreListedForTheBooking)
 TEST_F(BookingCheckInTest, ANewInvoiceIsMadeWithThePaymentsEventSuspendedAndListenedToAgain)
 {
     TCardsAndEditor payments;
-    TUIManagerRegistry::Register<IBookingPayments>([&payments] { return &payments; });
+    const TRegistration bookingPaymentsRegistration = TUIManagerRegistry::Register<IBookingPayments>([&payments] { return &payments; });
     for (const bool fails : {false, true}) {
         payments.Calls.clear();
         payments.EditorFails = fails;
@@ -1377,9 +1375,8 @@ TEST_F(BookingCheckInTest, AChangeoverChecksTheReplacedVehicleInWhenTheWindowAsk
     TChangeoverWindow window;
     window.Exec = [this](const QString& ASql) { Exec(ASql); };
     TChangeoverScreens screens;
-    TUIManagerRegistry::Register<IdmChangeover>([&window] { return &window; });
-    TUIManagerRegistry::Register<IBookingScreens>([&screens] { return &screens; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IdmChangeover>(); });
+    const TRegistration idmChangeoverRegistration = TUIManagerRegistry::Register<IdmChangeover>([&window] { return &window; });
+    const TRegistration bookingScreensRegistration = TUIManagerRegistry::Register<IBookingScreens>([&screens] { return &screens; });
     struct TCase
     {
         const char* Name;
@@ -1406,7 +1403,7 @@ TEST_F(BookingCheckInTest, AChangeoverChecksTheReplacedVehicleInWhenTheWindowAsk
         EXPECT_EQ(screens.DetailsOf, c.DetailsOf) << c.Name;
         EXPECT_EQ(dm->qryBookVehicle()->FieldByName(QStringLiteral("BKVeh"))->AsString(), QLatin1String(c.CurrentRow)) << c.Name;
     }
-    TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
+    const TRegistration bookingScreensRegistration2 = TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
 }
 
 namespace {
@@ -1432,8 +1429,7 @@ public:
 TEST_F(BookingCheckInTest, TheClaimWindowGetsTheBookingsVehicleRowsDriversAndRentalAgreements)
 {
     TClaimWindow window;
-    TUIManagerRegistry::Register<IBookingVISClaim>([&window] { return &window; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingVISClaim>(); });
+    const TRegistration bookingVISClaimRegistration = TUIManagerRegistry::Register<IBookingVISClaim>([&window] { return &window; });
     Exec(QStringLiteral("update \"Booking\" set \"Rental No\" = ' RA77 '"));
     for (const char* driver : {"D1", "D2"})
         Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\") values ('%1', 'B1', '#C%1')")

@@ -135,17 +135,19 @@ public:
 class BookingCheckOutTest : public BookingModuleTest
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         BookingModuleTest::SetUp();
-        RegisterBookingManagerUnit();
-        TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
-        TUIManagerRegistry::Register<IBookingClients>([this] { return &m_clients; });
-        TUIManagerRegistry::Register<IBookingClientTags>([this] { return &m_tags; });
-        TUIManagerRegistry::Register<IBookingInsuranceQuestions>([this] { return &m_questions; });
-        TUIManagerRegistry::Register<IBookingValidationDialog>([this] { return &m_validation; });
-        TUIManagerRegistry::Register<IdmReportRA>([this] { return &m_printer; });
-        TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
+        RegisterBookingManagerUnit(m_registrations);
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingClients>([this] { return &m_clients; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingClientTags>([this] { return &m_tags; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingInsuranceQuestions>([this] { return &m_questions; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingValidationDialog>([this] { return &m_validation; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IdmReportRA>([this] { return &m_printer; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; }));
         Exec(QStringLiteral("update \"BookVehicle\" set \"ReturnSite\" = 'HQ', \"Current Site\" = 'HQ'"));
         Exec(QStringLiteral("update \"Vehicle Stats\" set \"Status\" = 'READY' where \"Registration No\" = 'DM24 ABC'"));
         // Every question a check-out asks is answered Yes unless a test says otherwise.
@@ -161,13 +163,7 @@ protected:
     void TearDown() override
     {
         m_cache.reset();
-        for (auto unregister : {&TUIManagerRegistry::Unregister<IBookingScreens>, &TUIManagerRegistry::Unregister<IBookingClients>,
-                                &TUIManagerRegistry::Unregister<IBookingClientTags>,
-                                &TUIManagerRegistry::Unregister<IBookingInsuranceQuestions>,
-                                &TUIManagerRegistry::Unregister<IBookingValidationDialog>, &TUIManagerRegistry::Unregister<IdmReportRA>,
-                                &TUIManagerRegistry::Unregister<IBookingPayments>, &TUIManagerRegistry::Unregister<IBookingManager>,
-                                &TUIManagerRegistry::Unregister<IBookingsOfTariff>})
-            unregister();
+        m_registrations.Clear();
         BookingModuleTest::TearDown();
     }
 
@@ -661,9 +657,9 @@ TEST_F(BookingCheckOutTest, TheMobileStatusAnswerReachesTheModuleOnItsOwnThread)
     });
     const TLoggedOnTokenScope logOn;   // the status check acts for a logged-on user
     TMobile mobile;
-    TUIManagerRegistry::Register<IBookingMobileJobs>([&] { return &mobile; });
+    TRegistration bookingMobileJobsRegistration = TUIManagerRegistry::Register<IBookingMobileJobs>([&] { return &mobile; });
     auto unregister = qScopeGuard([] {
-        TUIManagerRegistry::Unregister<IBookingMobileJobs>();
+        bookingMobileJobsRegistration.Reset();
         TSystemStatus::FreeInstance();
     });
     struct TCase

@@ -24,10 +24,12 @@ public:
 class BookingClientTest : public BookingModuleTest
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         BookingModuleTest::SetUp();
-        TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; }));
         Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\", \"Contact Name\", \"Contact Telephone No\", "
                             "GRACE_MINUTES, \"Account No\") values ('#C2', 'Bo Company', 'C', 'Bo', '01632 960999', 45, 'A2')"));
         Exec(QStringLiteral("insert into BOOKING_CONTACT (BOOKING_CONTACT_ID, CLIENT_NO, CONTACT_NAME, CONTACT_EMAIL) values "
@@ -36,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IBookingPayments>();
+        m_registrations.Clear();
         BookingModuleTest::TearDown();
     }
 

@@ -21,10 +21,12 @@
 class BookingCommandTest : public BookingModuleTest
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         BookingModuleTest::SetUp();
-        RegisterBookingManagerUnit();
+        RegisterBookingManagerUnit(m_registrations);
         m_presenter.OnMessage = [this](const TMessageRequest& ARequest) {
             Asked << ARequest.Text;
             for (auto it = Answers.cbegin(); it != Answers.cend(); ++it)
@@ -38,8 +40,7 @@ protected:
     void TearDown() override
     {
         m_cache.reset();
-        TUIManagerRegistry::Unregister<IBookingManager>();
-        TUIManagerRegistry::Unregister<IBookingsOfTariff>();
+        m_registrations.Clear();
         BookingModuleTest::TearDown();
     }
 

@@ -45,19 +45,19 @@ public:
 class BookingCreateConfirmTest : public BookingModuleTest
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         BookingModuleTest::SetUp();
-        TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
-        TUIManagerRegistry::Register<IAccountLimitDialogs>([this] { return &m_limits; });
-        TUIManagerRegistry::Register<IBookingClientTags>([this] { return &m_tags; });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IAccountLimitDialogs>([this] { return &m_limits; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingClientTags>([this] { return &m_tags; }));
     }
     void TearDown() override
     {
         m_cache.reset();
-        TUIManagerRegistry::Unregister<IBookingScreens>();
-        TUIManagerRegistry::Unregister<IAccountLimitDialogs>();
-        TUIManagerRegistry::Unregister<IBookingClientTags>();
+        m_registrations.Clear();
         BookingModuleTest::TearDown();
     }
 

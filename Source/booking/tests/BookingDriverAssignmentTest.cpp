@@ -93,13 +93,15 @@ public:
 class BookingDriverAssignmentTest : public BookingModuleTest
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         BookingModuleTest::SetUp();
-        RegisterBookingManagerUnit();
+        RegisterBookingManagerUnit(m_registrations);
         m_clients.Exec = [this](const QString& ASql) { Exec(ASql); };
-        TUIManagerRegistry::Register<IBookingClients>([this] { return &m_clients; });
-        TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingClients>([this] { return &m_clients; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; }));
         Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Name2\", \"Client Type\") values ('#C9', 'Driver', 'Dee', 'P')"));
         // A priced booking: every driver change recalculates it.
         Exec(QStringLiteral("update \"Booking\" set \"Required Group\" = 'A', \"Required Rate\" = 'STD', \"Tariff No Used\" = 'tf-std-a', "
@@ -107,10 +109,7 @@ protected:
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IBookingClients>();
-        TUIManagerRegistry::Unregister<IBookingPayments>();
-        TUIManagerRegistry::Unregister<IBookingManager>();
-        TUIManagerRegistry::Unregister<IBookingsOfTariff>();
+        m_registrations.Clear();
         BookingModuleTest::TearDown();
     }
     void SetStatus(const char* AStatus)
@@ -241,8 +240,7 @@ TEST_F(BookingDriverAssignmentTest, TheChosenClientBringsItsSourceReferrerAndAcc
     Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\", \"Account No\", RETAIL_CLIENT) "
                         "values ('#C2', 'Bo Renter', 'P', 'ACC2', -1)"));
     TAlertNotesDouble alerts;
-    TUIManagerRegistry::Register<IBookingAlertNotes>([&alerts] { return &alerts; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingAlertNotes>(); });
+    const TRegistration bookingAlertNotesRegistration = TUIManagerRegistry::Register<IBookingAlertNotes>([&alerts] { return &alerts; });
     struct TCase
     {
         const char* Chosen;
@@ -397,8 +395,7 @@ TEST_F(BookingDriverAssignmentTest, TheSchemesOpenPolicyMustAcceptDriversAddedDu
 {
     TLookupCache cache(&m_app->Client(), QStringLiteral("HQ"));
     TSchemeDouble scheme;
-    TUIManagerRegistry::Register<IBookingVIS>([&] { return &scheme; });
-    auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingVIS>(); });
+    const TRegistration bookingVISRegistration = TUIManagerRegistry::Register<IBookingVIS>([&] { return &scheme; });
     struct TCase
     {
         const char* Name;

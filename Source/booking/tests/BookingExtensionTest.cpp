@@ -85,19 +85,15 @@ protected:
     void SetUp() override
     {
         BookingCommandTest::SetUp();
-        TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
-        TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
-        TUIManagerRegistry::Register<IBookingRequestNotes>([this] { return &m_notes; });
-        TUIManagerRegistry::Register<IBookingValidationDialog>([this] { return &m_validation; });
-        TUIManagerRegistry::Register<IBookingClientTags>([this] { return &m_tags; });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingRequestNotes>([this] { return &m_notes; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingValidationDialog>([this] { return &m_validation; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingClientTags>([this] { return &m_tags; }));
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IBookingScreens>();
-        TUIManagerRegistry::Unregister<IBookingPayments>();
-        TUIManagerRegistry::Unregister<IBookingRequestNotes>();
-        TUIManagerRegistry::Unregister<IBookingValidationDialog>();
-        TUIManagerRegistry::Unregister<IBookingClientTags>();
+        m_registrations.Clear();
         BookingCommandTest::TearDown();
     }
     std::unique_ptr<TCSBOOKING> Module(TDateTime ANow = At(59990, 12))

@@ -302,8 +302,7 @@ QString GridRows(TkbmMemTable* AGrid)
 TEST_F(BookingFuelTest, TheSiteAndClientGridsShowAndReplaceTheStoredPrices)
 {
     TFuelSitesDouble sites;
-    TUIManagerRegistry::Register<IFuelPriceSites>([&] { return &sites; });
-    auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IFuelPriceSites>(); });
+    const TRegistration fuelPriceSitesRegistration = TUIManagerRegistry::Register<IFuelPriceSites>([&] { return &sites; });
     Exec(QStringLiteral("insert into FUEL_PRICE (FUEL_PRICE_ID, FUEL_ID, SITE_ID, CLIENT_PKEY, PRICE) values ('fp-c1-diesel', 'DIESEL', '', '#C1', 1.25)"));
     const QString storedSites = QStringLiteral("select count(*) from FUEL_PRICE where CLIENT_PKEY is null");
 
@@ -346,8 +345,7 @@ TEST_F(BookingFuelTest, TheFuelPriceFrameSavesAndOffersTheBookingUpdate)
 {
     TFuelSitesDouble sites;
     sites.Sites = {{QStringLiteral("HQ"), QStringLiteral("Head Office")}};
-    TUIManagerRegistry::Register<IFuelPriceSites>([&] { return &sites; });
-    auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IFuelPriceSites>(); });
+    const TRegistration fuelPriceSitesRegistration = TUIManagerRegistry::Register<IFuelPriceSites>([&] { return &sites; });
     Exec(QStringLiteral("insert into FUEL_PRICE (FUEL_PRICE_ID, FUEL_ID, SITE_ID, CLIENT_PKEY, PRICE) values ('fp-c1-diesel', 'DIESEL', '', '#C1', 1.25)"));
     QStringList shown;
     TModalResult answer = mrNo;

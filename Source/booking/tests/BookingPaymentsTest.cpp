@@ -43,14 +43,16 @@ public:
 class BookingPaymentsTest : public BookingModuleTest
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         BookingModuleTest::SetUp();
-        TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; }));
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IBookingPayments>();
+        m_registrations.Clear();
         BookingModuleTest::TearDown();
     }
 

@@ -71,6 +71,8 @@ public:
 class BookingQuoteTest : public BookingModuleTest
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         BookingModuleTest::SetUp();
@@ -80,11 +82,11 @@ protected:
         Exec(QStringLiteral("update CHRGLINE set No_Units = 3, No_Items = 1 where Charge_Line_Rec_ID = 'L2'"));
         TPricingRefusingProxy::Inner = ServiceHelperProxyClass();
         RegisterServiceHelperProxyClass(ServiceHelperProxyClassOf<TPricingRefusingProxy>());
-        TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_chooser; });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_chooser; }));
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IBookingScreens>();
+        m_registrations.Clear();
         TBookingQuoteServiceHelper::FreeInstance();
         TBookingQuoteUIServiceHelper::FreeInstance();
         RegisterServiceHelperProxyClass(TPricingRefusingProxy::Inner);

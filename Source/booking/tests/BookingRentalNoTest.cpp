@@ -49,16 +49,17 @@ public:
 class BookingRentalNoTest : public BookingModuleTest
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         BookingModuleTest::SetUp();
-        TUIManagerRegistry::Register<IAccountLimitDialogs>([this] { return &m_dialogs; });
-        TUIManagerRegistry::Register<IdmReportRA>([this] { return &m_printer; });
+        m_registrations.Add(TUIManagerRegistry::Register<IAccountLimitDialogs>([this] { return &m_dialogs; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IdmReportRA>([this] { return &m_printer; }));
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IAccountLimitDialogs>();
-        TUIManagerRegistry::Unregister<IdmReportRA>();
+        m_registrations.Clear();
         BookingModuleTest::TearDown();
     }
 

@@ -77,11 +77,13 @@ public:
 class BookingUIManagerTest : public BookingModuleTest
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         BookingModuleTest::SetUp();
-        TUIManagerRegistry::Register<IBookingValidationDialog>([this] { return &m_dialog; });
-        TUIManagerRegistry::Register<IBookingInsurance>([this] { return &m_insurance; });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingValidationDialog>([this] { return &m_dialog; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingInsurance>([this] { return &m_insurance; }));
         // The vehicle itself gives no warning.
         Exec(QStringLiteral("update \"Vehicle\" set \"Exit Date\" = null, \"Exit Mileage\" = null where \"Registration No\" = 'DM24 ABC'"));
         // Other bookings on the same vehicle, one not yet confirmed.
@@ -95,8 +97,7 @@ protected:
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IBookingValidationDialog>();
-        TUIManagerRegistry::Unregister<IBookingInsurance>();
+        m_registrations.Clear();
         BookingModuleTest::TearDown();
     }
 

@@ -26,11 +26,8 @@ TEST_F(BookingVehicleAssignmentTest, OnlyAKnownVehicleIsPutOnTheBooking)
         {"NO SUCH", "", QStringLiteral("Registration No is not a valid vehicle"), "DM24 ABC/"},
         {" DM24 ABC ", "DM24 ABC", QString(), "DM24 ABC/DM24 ABC"},
     };
-    RegisterBookingManagerUnit();
-    auto unregister = qScopeGuard([] {
-        TUIManagerRegistry::Unregister<IBookingManager>();
-        TUIManagerRegistry::Unregister<IBookingsOfTariff>();
-    });
+    TRegistrationList registrations;
+    RegisterBookingManagerUnit(registrations);
     for (const TCase& c : cases) {
         Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'ENQUIRY', Fuel_Rate_Per_Litre = 1.5"));
         auto dm = Loaded();
@@ -67,8 +64,7 @@ public:
 TEST_F(BookingVehicleAssignmentTest, AQuoteIsMailedOnlyForAClientAndAfterTheBookingIsSaved)
 {
     TBrokeredSearch screens;
-    TUIManagerRegistry::Register<IBookingScreens>([&] { return &screens; });
-    auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingScreens>(); });
+    const TRegistration bookingScreensRegistration = TUIManagerRegistry::Register<IBookingScreens>([&] { return &screens; });
     auto dm = Loaded();
     TDataSet* booking = dm->qryBooking();
     booking->Edit();
@@ -89,13 +85,9 @@ TEST_F(BookingVehicleAssignmentTest, AQuoteIsMailedOnlyForAClientAndAfterTheBook
 TEST_F(BookingVehicleAssignmentTest, TheBrokeredSearchAssignsWhatWasChosenOverTheFirstRowsPeriod)
 {
     TBrokeredSearch screens;
-    TUIManagerRegistry::Register<IBookingScreens>([&] { return &screens; });
-    RegisterBookingManagerUnit();
-    auto unregister = qScopeGuard([] {
-        TUIManagerRegistry::Unregister<IBookingScreens>();
-        TUIManagerRegistry::Unregister<IBookingManager>();
-        TUIManagerRegistry::Unregister<IBookingsOfTariff>();
-    });
+    const TRegistration bookingScreensRegistration = TUIManagerRegistry::Register<IBookingScreens>([&] { return &screens; });
+    TRegistrationList registrations;
+    RegisterBookingManagerUnit(registrations);
     const struct {
         const char* Chosen;
         const char* Stored;
@@ -117,8 +109,7 @@ TEST_F(BookingVehicleAssignmentTest, TheBrokeredSearchAssignsWhatWasChosenOverTh
 TEST_F(BookingVehicleAssignmentTest, AConfirmedBookingsNewClientIsCheckedWithTheRiskSystemOnceSaved)
 {
     TBookingPaymentsStub payments;
-    TUIManagerRegistry::Register<IBookingPayments>([&] { return &payments; });
-    auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingPayments>(); });
+    const TRegistration bookingPaymentsRegistration = TUIManagerRegistry::Register<IBookingPayments>([&] { return &payments; });
     Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Name\", \"Client Type\") values ('#C2', 'Bo Renter', 'P')"));
     struct TCase
     {

@@ -49,14 +49,16 @@ public:
 class BookingWindowSupportTest : public BookingModuleTest
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         BookingModuleTest::SetUp();
-        TUIManagerRegistry::Register<IBookingDetailWindows>([this] { return &m_windows; });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingDetailWindows>([this] { return &m_windows; }));
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IBookingDetailWindows>();
+        m_registrations.Clear();
         BookingModuleTest::TearDown();
     }
 
@@ -357,15 +359,13 @@ protected:
     void SetUp() override
     {
         BookingWindowSupportTest::SetUp();
-        TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_vehicleWindows; });
-        TUIManagerRegistry::Register<IVehicleWindowFactory>([this] { return &m_vehicleWindows; });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_vehicleWindows; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IVehicleWindowFactory>([this] { return &m_vehicleWindows; }));
         m_presenter.OnForm = [](TForm&) { return mrCancel; };
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IBookingScreens>();
-        TUIManagerRegistry::Unregister<IVehicleWindowFactory>();
-        TUIManagerRegistry::Unregister<IBookingAuditHistory>();
+        m_registrations.Clear();
         BookingWindowSupportTest::TearDown();
     }
     static void SetBool(const char* AKey, bool AValue)
@@ -432,7 +432,7 @@ TEST_F(BookingVehicleWindowsTest, TheAuditHistoryIsTheBookingsWhenTheSecurityScr
     auto dm = Loaded();
     dm->ViewAuditHistory();
     EXPECT_TRUE(m_vehicleWindows.Shown.isEmpty());
-    TUIManagerRegistry::Register<IBookingAuditHistory>([this] { return &m_vehicleWindows; });
+    const TRegistration bookingAuditHistoryRegistration = TUIManagerRegistry::Register<IBookingAuditHistory>([this] { return &m_vehicleWindows; });
     dm->ViewAuditHistory();
     EXPECT_EQ(m_vehicleWindows.Shown, QStringList{QStringLiteral("history Booking B1")});
     dm->ViewBookingHistory();

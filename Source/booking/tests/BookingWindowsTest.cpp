@@ -83,17 +83,18 @@ public:
 class BookingWindowsTest : public BookingModuleTest
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         BookingModuleTest::SetUp();
         Exec(QStringLiteral("update \"Booking\" set \"Required Group\" = 'B' where \"Booking No\" = 'B1'"));
-        TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
-        TUIManagerRegistry::Register<IBookingBillingWindows>([this] { return &m_billing; });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingBillingWindows>([this] { return &m_billing; }));
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IBookingScreens>();
-        TUIManagerRegistry::Unregister<IBookingBillingWindows>();
+        m_registrations.Clear();
         BookingModuleTest::TearDown();
     }
     static TBookingUIManager* Manager() { return TBookingUIManager::GetInstance(); }
@@ -188,8 +189,8 @@ TEST_F(BookingWindowsTest, TheVehicleSearchesHandOverTheBookingsNumberGroupAndCu
 
 TEST_F(BookingWindowsTest, WithoutTheWindowsAnOperationSaysSoAndDoesNothing)
 {
-    TUIManagerRegistry::Unregister<IBookingScreens>();
-    TUIManagerRegistry::Unregister<IBookingBillingWindows>();
+    const TRegistration noScreens = TUIManagerRegistry::Register<IBookingScreens>(nullptr);
+    const TRegistration noBillingWindows = TUIManagerRegistry::Register<IBookingBillingWindows>(nullptr);
     auto dm = Loaded();
     struct TCase
     {

@@ -548,8 +548,7 @@ TEST_F(CSBookingTest, PickupAndReturnAreEditedOnTheFirstAndTheCurrentVehicle)
     EXPECT_THROW(dm->EditPickupAndReturn(), EQuorvelUIManager);
 
     TPUReturnEditDouble dialog;
-    TUIManagerRegistry::Register<IPUReturnEdit>([&] { return &dialog; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IPUReturnEdit>(); });
+    const TRegistration pUReturnEditRegistration = TUIManagerRegistry::Register<IPUReturnEdit>([&] { return &dialog; });
     dialog.Ok = false;
     dm->EditPickupAndReturn();
     EXPECT_EQ(dialog.PickupIn.Value(), 46000.375);   // the first vehicle's pick-up
@@ -571,8 +570,7 @@ TEST_F(CSBookingTest, TheInsuranceLogIsMadeOnceByTheInsuranceSubsystem)
     auto dm = Loaded();
     EXPECT_THROW(dm->GetInsuranceHistory(), EQuorvelUIManager);
     TInsuranceHistoryDouble manager;
-    TUIManagerRegistry::Register<IBookingInsuranceManager>([&] { return &manager; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingInsuranceManager>(); });
+    const TRegistration bookingInsuranceManagerRegistration = TUIManagerRegistry::Register<IBookingInsuranceManager>([&] { return &manager; });
     IBookingInsuranceHistory* history = dm->GetInsuranceHistory();
     EXPECT_EQ(dm->GetInsuranceHistory(), history);
     EXPECT_EQ(manager.Calls, (QStringList{QStringLiteral("new"), QStringLiteral("load B1 1")}));

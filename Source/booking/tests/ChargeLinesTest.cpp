@@ -78,6 +78,8 @@ public:
 class ChargeLinesTest : public BookingModuleTest
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         BookingModuleTest::SetUp();
@@ -85,13 +87,12 @@ protected:
                             "\"Required CI Date\" = 60003, \"Required CI Time\" = '09:00' where \"Booking No\" = 'B1'"));
         Exec(QStringLiteral("update CHRGLINE set Rate1 = '40', No_Units = 3, No_Items = 1, RateIsPercentOfRental = 0 where Charge_Line_Rec_ID = 'L1'"));
         Exec(QStringLiteral("update CHRGLINE set Rate1 = '5', No_Units = 3, No_Items = 1, RateIsPercentOfRental = 0 where Charge_Line_Rec_ID = 'L2'"));
-        TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
-        TUIManagerRegistry::Register<IBookingInvoicing>([this] { return &m_invoicing; });
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingInvoicing>([this] { return &m_invoicing; }));
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IBookingInvoicing>();
-        TUIManagerRegistry::Unregister<IBookingScreens>();
+        m_registrations.Clear();
         TBookingQuoteServiceHelper::FreeInstance();
         TBookingQuoteUIServiceHelper::FreeInstance();
         BookingModuleTest::TearDown();
@@ -503,8 +504,7 @@ TEST_F(ChargeLinesTest, TheChargesWindowEditsACopyAndItsOkSavesTheBooking)
 TEST_F(ChargeLinesTest, TagsOfTheClientAndThenEachDriverMayStopTheStage)
 {
     TClientTagsDouble tags;
-    TUIManagerRegistry::Register<IBookingClientTags>([&] { return &tags; });
-    auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingClientTags>(); });
+    const TRegistration bookingClientTagsRegistration = TUIManagerRegistry::Register<IBookingClientTags>([&] { return &tags; });
     AddDriver(QStringLiteral("D1"), QStringLiteral("#C2"), QStringLiteral("Byron"), QStringLiteral("Ada"));
     AddDriver(QStringLiteral("D2"), QStringLiteral("#C3"), QStringLiteral("Lovelace"), QStringLiteral("Ann"));
     struct TCase
@@ -588,7 +588,7 @@ TEST_F(ChargeLinesTest, FixAllStoresItsNumberedInvoiceThroughTheInvoiceManager)
     Exec(QStringLiteral("update CHRGLINE set VAT_Rating = 20, RateIsAltered = -1, Rate1 = 'F100' where Charge_Line_Rec_ID = 'L1'"));
     Exec(QStringLiteral("update \"Booking\" set VAT_PERIOD_ID = 'vp-2011' where \"Booking No\" = 'B1'"));
     TBookingInvoicing invoicing;
-    TUIManagerRegistry::Register<IBookingInvoicing>([&invoicing] { return &invoicing; });
+    const TRegistration bookingInvoicingRegistration = TUIManagerRegistry::Register<IBookingInvoicing>([&invoicing] { return &invoicing; });
     struct TCase
     {
         const char* Name;
@@ -629,7 +629,7 @@ TEST_F(ChargeLinesTest, FixAllStoresItsNumberedInvoiceThroughTheInvoiceManager)
         // The reload shows the new invoice beside the old ones.
         EXPECT_EQ(dm->qInvoices()->RecordCount(), c.Invoiced != 0 ? 2 : 1) << c.Name;
     }
-    TUIManagerRegistry::Register<IBookingInvoicing>([this] { return &m_invoicing; });
+    const TRegistration bookingInvoicingRegistration2 = TUIManagerRegistry::Register<IBookingInvoicing>([this] { return &m_invoicing; });
 }
 
 // Credit notes are stored positive; a second run finds the booking invoiced to its gross.
@@ -640,7 +640,7 @@ TEST_F(ChargeLinesTest, FixAllRunTwiceChangesNothingTheSecondTimeAndUsesTheBooki
     // The hire is held to the older period (17.5 %); today's has 20 %.
     Exec(QStringLiteral("update \"Booking\" set VAT_PERIOD_ID = 'vp-2010', FORCE_VAT_PERIOD_ID = 'vp-2010' where \"Booking No\" = 'B1'"));
     TBookingInvoicing invoicing;
-    TUIManagerRegistry::Register<IBookingInvoicing>([&invoicing] { return &invoicing; });
+    const TRegistration bookingInvoicingRegistration = TUIManagerRegistry::Register<IBookingInvoicing>([&invoicing] { return &invoicing; });
     auto restore = qScopeGuard([this] { TUIManagerRegistry::Register<IBookingInvoicing>([this] { return &m_invoicing; }); });
     struct TCase
     {

@@ -19,13 +19,12 @@ void BookingObjectsTest::SetUp()
     m_app = std::make_unique<TInProcessAppClient>(m_db->UrlText());
     TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
     RegisterQuorvelApplicationClass(&TBookingTestApplication::staticMetaObject);
-    RegisterBookingManagerUnit();
+    RegisterBookingManagerUnit(m_registrations);
 }
 
 void BookingObjectsTest::TearDown()
 {
-    TUIManagerRegistry::Unregister<IBookingManager>();
-    TUIManagerRegistry::Unregister<IBookingsOfTariff>();
+    m_registrations.Clear();
     FreeQuorvelConfigManager();
     TQuorvelConfigManager::UnregisterConfigManagerClass();
     TQuorvelDBConfigRepositoryServiceHelper::ReleaseInstance();

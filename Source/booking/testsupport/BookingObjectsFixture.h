@@ -5,6 +5,7 @@
 
 #include "AppServer/ServerDatabase.h"
 #include "Common/uQuorvelApplication.h"
+#include "vcl/Registration.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -40,6 +41,8 @@ protected:
 
     std::unique_ptr<TTestDatabase> m_db;
     std::unique_ptr<TInProcessAppClient> m_app;
+    // What the test registers, removed again in TearDown.
+    TRegistrationList m_registrations;
 };
 
 class BookingBackendTest : public BookingObjectsTest, public testing::WithParamInterface<TSqlBackend>

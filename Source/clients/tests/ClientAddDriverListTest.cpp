@@ -16,7 +16,7 @@ protected:
     {
         ClientFixture::SetUp();
         TTestSecurityManager::Install();
-        TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); });
+        m_registrations.Add(TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); }));
         Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\") values ('#H1', 'P', 'HIRER')"));
         Exec(QStringLiteral("insert into \"Client\" (\"Client No\", \"Client Type\", \"Name\", \"Name2\", \"Licence No\", \"ClientStatus\", "
                             "\"Contact Address1\", \"Contact Post Code\", \"Account No\") "

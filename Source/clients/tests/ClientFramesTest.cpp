@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         ClientFixture::SetUp();
-        TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); });
+        m_registrations.Add(TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); }));
     }
 };
 

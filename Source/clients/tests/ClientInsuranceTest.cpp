@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         ClientFixture::SetUp();
-        TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); });
+        m_registrations.Add(TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); }));
     }
 
     // The driver's slot on booking B1, with the one-letter answers given.

@@ -40,11 +40,11 @@ protected:
     {
         ClientFixture::SetUp();
         RegisterQuorvelCriteriaUnit();
-        TUIManagerRegistry::Register<IClientTagBulkUpdate>([this] { return &m_tags; });
+        m_registrations.Add(TUIManagerRegistry::Register<IClientTagBulkUpdate>([this] { return &m_tags; }));
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IClientTagBulkUpdate>();
+        m_registrations.Clear();
         UnregisterQuorvelCriteriaUnit();
         ClientFixture::TearDown();
     }
@@ -326,8 +326,7 @@ public:
 TEST_F(ClientListTest, ASavedTrackedChangeLeavesANoteOnlyWhenAllowed)
 {
     TChangeNotesDouble notes;
-    TUIManagerRegistry::Register<IClientChangeNotes>([&notes] { return &notes; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IClientChangeNotes>(); });
+    const TRegistration clientChangeNotesRegistration = TUIManagerRegistry::Register<IClientChangeNotes>([&notes] { return &notes; });
     struct Case
     {
         const char* Title;

@@ -85,9 +85,9 @@ protected:
         if (!TTestDatabase(GetParam()).Available())
             GTEST_SKIP() << TTestDatabase::SkipReason();
         ClientFixture::SetUp();
-        TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); });
-        TUIManagerRegistry::Register<IClientChangeNotes>([this] { return &m_notes; });
-        TUIManagerRegistry::Register<INewClientTagCheck>([this] { return &m_tags; });
+        m_registrations.Add(TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); }));
+        m_registrations.Add(TUIManagerRegistry::Register<IClientChangeNotes>([this] { return &m_notes; }));
+        m_registrations.Add(TUIManagerRegistry::Register<INewClientTagCheck>([this] { return &m_tags; }));
         QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->SetClientDetailsTrackChanges(true);
         Exec(QStringLiteral("INSERT INTO GRACE_DAY_CONFIGURATION (GRACE_DAY_CONFIGURATION_ID, GRACE_DAY_CONFIGURATION_NAME, "
                             "GRACE_DAY_CONFIGURATION_TYPE) VALUES ('gd-1', 'Sundays', 0)"));
@@ -97,8 +97,7 @@ protected:
     {
         if (!m_app)
             return;
-        TUIManagerRegistry::Unregister<IClientChangeNotes>();
-        TUIManagerRegistry::Unregister<INewClientTagCheck>();
+        m_registrations.Clear();
         ClientFixture::TearDown();
         m_db.reset();
     }

@@ -76,6 +76,8 @@ public:
 class ClientFixture : public testing::Test
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         FreeSingletonManager();
@@ -86,7 +88,7 @@ protected:
         m_app = std::make_unique<TInProcessAppClient>(DatabaseUrl());
         TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
         RegisterQuorvelApplicationClass(&TClientTestApplication::staticMetaObject);
-        TUIManagerRegistry::Register<IClientWindowFactory>([this] { return &m_windows; });
+        m_registrations.Add(TUIManagerRegistry::Register<IClientWindowFactory>([this] { return &m_windows; }));
         m_presenterScope = std::make_unique<TDialogPresenterScope>(m_presenter);
         m_presenter.OnForm = [this](TForm& AForm) {
             const auto found = FormAnswers.find(AForm.objectName());
@@ -104,7 +106,7 @@ protected:
     {
         m_presenterScope.reset();
         FinalizePostcodeUnit();
-        TUIManagerRegistry::Unregister<IClientWindowFactory>();
+        m_registrations.Clear();
         FreeQuorvelConfigManager();
         TQuorvelConfigManager::UnregisterConfigManagerClass();
         TQuorvelDBConfigRepositoryServiceHelper::ReleaseInstance();

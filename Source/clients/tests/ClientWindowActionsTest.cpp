@@ -123,8 +123,7 @@ TEST_F(ClientWindowActionsTest, TheReportsDropDownOffersTheStoredClientQueriesAn
         EXPECT_FALSE(form.btnReports->isEnabled()) << "no stored queries without the query screens";
     }
     TStoredQueries queries;
-    TUIManagerRegistry::Register<IUserDefinedQueries>([&] { return &queries; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IUserDefinedQueries>(); });
+    const TRegistration userDefinedQueriesRegistration = TUIManagerRegistry::Register<IUserDefinedQueries>([&] { return &queries; });
     queries.Stored = {{QStringLiteral("Fleet list"), QStringLiteral("select * from Vehicle")},
                       {QStringLiteral("Client spend"), QStringLiteral("@:client_id select sum(x) from t where c = :client_id")},
                       {QStringLiteral("Indented"), QStringLiteral(" @:client_id select 1")}};
@@ -152,8 +151,7 @@ TEST_F(ClientWindowActionsTest, NewTaskAndTheNotesListGoToTheNoteScreensForTheCl
         EXPECT_FALSE(form.btnNewTask->isEnabled());
         EXPECT_FALSE(form.btnViewNotes->isEnabled());
     }
-    TUIManagerRegistry::Register<IClientNoteWindows>([&] { return &notes; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IClientNoteWindows>(); });
+    const TRegistration clientNoteWindowsRegistration = TUIManagerRegistry::Register<IClientNoteWindows>([&] { return &notes; });
     {
         TfrmClientPersonal form(clients.get());
         form.btnNewTask->click();
@@ -248,8 +246,7 @@ TEST_F(ClientWindowActionsTest, TheDriversDocumentCanBeViewedOnlyOnceItHasAFile)
 TEST_F(ClientWindowActionsTest, AClientQueryRunsWithoutItsTitleAndMarkerAndWithTheClientNumber)
 {
     TStoredQueries queries;
-    TUIManagerRegistry::Register<IUserDefinedQueries>([&] { return &queries; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IUserDefinedQueries>(); });
+    const TRegistration userDefinedQueriesRegistration = TUIManagerRegistry::Register<IUserDefinedQueries>([&] { return &queries; });
     const struct
     {
         const char* Stored;
@@ -291,8 +288,7 @@ TEST_F(ClientWindowActionsTest, TheConsolidatedInvoicesOpenInTheInvoiceScreensAn
         EXPECT_FALSE(frame.btnViewInvoice->isEnabled()) << "no invoice screens to open it in";
     }
     TInvoiceScreens screens;
-    TUIManagerRegistry::Register<IClientInvoices>([&] { return &screens; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IClientInvoices>(); });
+    const TRegistration clientInvoicesRegistration = TUIManagerRegistry::Register<IClientInvoices>([&] { return &screens; });
     TframeClientConsolidatedInvoices frame;
     frame.LoadForClient(QStringLiteral("#C1002"));
     TDataSet* rows = frame.grdInvoices->DataSet();

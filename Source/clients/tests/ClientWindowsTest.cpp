@@ -74,12 +74,12 @@ protected:
     void SetUp() override
     {
         ClientFixture::SetUp();
-        TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); });
-        TUIManagerRegistry::Register<INewClientTagCheck>([this] { return &m_tags; });
+        m_registrations.Add(TUIManagerRegistry::Register<IClientWindowFactory>([] { return TClientWindowFactory::GetInstance(); }));
+        m_registrations.Add(TUIManagerRegistry::Register<INewClientTagCheck>([this] { return &m_tags; }));
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<INewClientTagCheck>();
+        m_registrations.Clear();
         ClientFixture::TearDown();
     }
 
@@ -607,8 +607,7 @@ public:
 TEST_F(ClientWindowsTest, TheDriversQuestionsWindowAsksWhatHasATextAndStoresAnswersOnlyWhenAllAreGiven)
 {
     TMedicalWindow medical;
-    TUIManagerRegistry::Register<IMedicalConditionsWindow>([&medical] { return &medical; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IMedicalConditionsWindow>(); });
+    const TRegistration medicalConditionsWindowRegistration = TUIManagerRegistry::Register<IMedicalConditionsWindow>([&medical] { return &medical; });
     Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"FullDetsRequired\", "
                         "\"Physical/Mental Defects\", \"Proposals Declined\") values ('#AD1', 'B1', '#C1003', -1, 'Y', 'N')"));
     auto dm = NewModule();

@@ -64,8 +64,7 @@ public:
 TEST_F(RentalAgreementTest, TheChosenDocumentsArePrintedAndOnlyAPrintedAgreementCountsAsPrinted)
 {
     TChoosingScreens screens;
-    TUIManagerRegistry::Register<IBookingScreens>([&] { return &screens; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingScreens>(); });
+    const TRegistration bookingScreensRegistration = TUIManagerRegistry::Register<IBookingScreens>([&] { return &screens; });
     Exec(QStringLiteral("update \"Booking\" set \"Rental No\" = 'RA-42'"));
     using TChoice = IBookingScreens::TBookingDocumentChoice;
     TChoice agreement, quote, all, none;

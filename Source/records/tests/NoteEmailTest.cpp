@@ -73,8 +73,7 @@ TEST_F(NoteEmailTest, TheProposedAddressComesFromTheClientBookingOrInvoiceOfTheN
 
 TEST_F(NoteEmailTest, ASentNoteReachesTheOutboxWithItsFiles)
 {
-    TUIManagerRegistry::Register<INoteEmail>([] { return TNoteEmail::GetInstance(); });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<INoteEmail>(); });
+    const TRegistration noteEmailRegistration = TUIManagerRegistry::Register<INoteEmail>([] { return TNoteEmail::GetInstance(); });
     // No site address is known here: the company's default sender is taken.
     Exec(QStringLiteral("delete from configuration where configuration_name = 'EMAIL_DEFAULT_FROM_EMAIL_ADDRESS'"));
     Exec(QStringLiteral("insert into configuration (configuration_name, configuration_value) values ('EMAIL_DEFAULT_FROM_EMAIL_ADDRESS', "
@@ -121,8 +120,7 @@ TEST_F(NoteEmailTest, ASentNoteReachesTheOutboxWithItsFiles)
 // while the dialog was open is refused by the server and the client keeps its address.
 TEST_F(NoteEmailTest, ANewAddressIsStoredOnlyAfterTheMessageWasSent)
 {
-    TUIManagerRegistry::Register<INoteEmail>([] { return TNoteEmail::GetInstance(); });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<INoteEmail>(); });
+    const TRegistration noteEmailRegistration = TUIManagerRegistry::Register<INoteEmail>([] { return TNoteEmail::GetInstance(); });
     Exec(QStringLiteral("delete from configuration where configuration_name = 'EMAIL_DEFAULT_FROM_EMAIL_ADDRESS'"));
     Exec(QStringLiteral("insert into configuration (configuration_name, configuration_value) values ('EMAIL_DEFAULT_FROM_EMAIL_ADDRESS', "
                         "'desk@hire.company')"));

@@ -180,8 +180,7 @@ TEST_F(NoteWindowsTest, ActionsOfScreensNotThereYetAreDisabled)
     search.UpdateView();
     EXPECT_TRUE(search.btnView->isEnabled()) << "a vehicle";
     TBookingScreens bookings;
-    TUIManagerRegistry::Register<IBookingDisplay>([&] { return &bookings; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingDisplay>(); });
+    const TRegistration bookingDisplayRegistration = TUIManagerRegistry::Register<IBookingDisplay>([&] { return &bookings; });
     dm.SearchNotes(QStringLiteral("REF-1"), QStringLiteral("NONE"));
     search.UpdateView();
     EXPECT_TRUE(search.btnView->isEnabled());
@@ -194,8 +193,7 @@ TEST_F(NoteWindowsTest, ActionsOfScreensNotThereYetAreDisabled)
         EXPECT_FALSE(list.btnPrint->isEnabled()) << "no report printer yet";
     }
     TReportPrinters printers;
-    TUIManagerRegistry::Register<IBulkReportPrinterFactory>([&] { return &printers; });
-    const auto unregisterPrinters = qScopeGuard([] { TUIManagerRegistry::Unregister<IBulkReportPrinterFactory>(); });
+    const TRegistration bulkReportPrinterFactoryRegistration = TUIManagerRegistry::Register<IBulkReportPrinterFactory>([&] { return &printers; });
     TfrmNoteList list(notes.get());
     EXPECT_TRUE(list.btnPrint->isEnabled());
 }

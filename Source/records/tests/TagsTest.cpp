@@ -52,6 +52,8 @@ public:
 class TagsTest : public RecordsTest
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         RecordsTest::SetUp();
@@ -59,7 +61,7 @@ protected:
         Exec(QStringLiteral("delete from \"Client\""));
         Exec(QStringLiteral("delete from TAG_SETUP_USAGE"));
         Exec(QStringLiteral("delete from TAG_SETUP"));
-        TUIManagerRegistry::Register<ITagWindows>([this] { return &m_windows; });
+        m_registrations.Add(TUIManagerRegistry::Register<ITagWindows>([this] { return &m_windows; }));
         // A marketing question required at confirmation, a newsletter question never required.
         AddSetup(QStringLiteral("ts-mkt"), QStringLiteral("MARKETING"), QStringLiteral("May we contact you?"), QStringLiteral("YES"));
         AddSetup(QStringLiteral("ts-news"), QStringLiteral("NEWS"), QStringLiteral("Newsletter?"), QStringLiteral("NO"));
@@ -70,7 +72,7 @@ protected:
 
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<ITagWindows>();
+        m_registrations.Clear();
         RecordsTest::TearDown();
     }
 
@@ -341,8 +343,7 @@ TEST_F(TagsTest, TheBulkSearchOffersViewClientForOneRowAndEditTagsForMany)
 TEST_F(RecordsTest, TheDemonstrationMarketingQuestionIsRequiredOfANewClientOnly)
 {
     TTestTagWindows windows;
-    TUIManagerRegistry::Register<ITagWindows>([&windows] { return &windows; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<ITagWindows>(); });
+    const TRegistration tagWindowsRegistration = TUIManagerRegistry::Register<ITagWindows>([&windows] { return &windows; });
     EXPECT_EQ(Rows(QStringLiteral("select s.TAG_NAME, u.TAG_USAGE_ID from TAG_SETUP s join TAG_SETUP_USAGE u on u.TAG_SETUP_ID = s.ID "
                                   "where u.REQUIRED = 'YES' order by 1, 2")),
               QStringLiteral("MARKETING|NEW_CLIENT"));

@@ -39,14 +39,16 @@ class SetupWindowTest : public ClientServerTest
 {
 protected:
     bool UsesSettingGroups() const override { return true; }
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         ClientServerTest::SetUp();
-        TUIManagerRegistry::Register<IFuelPriceSites>([this] { return &m_sites; });
+        m_registrations.Add(TUIManagerRegistry::Register<IFuelPriceSites>([this] { return &m_sites; }));
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IFuelPriceSites>();
+        m_registrations.Clear();
         ClientServerTest::TearDown();
     }
     QString StoredSitePrices() { return Value(QStringLiteral("SELECT count(*) FROM FUEL_PRICE WHERE CLIENT_PKEY IS NULL")).toString(); }
@@ -251,8 +253,7 @@ TEST_F(SetupWindowTest, ThePagesOfTheRecordsAboveComeFromItsNeighbours)
         EXPECT_EQ(window.btnSetupSiteDetails, nullptr);
     }
     TSetupNeighboursDouble neighbours;
-    TUIManagerRegistry::Register<ISetupNeighbours>([&neighbours] { return &neighbours; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<ISetupNeighbours>(); });
+    const TRegistration setupNeighboursRegistration = TUIManagerRegistry::Register<ISetupNeighbours>([&neighbours] { return &neighbours; });
     TfrmSetup window;
     const QStringList records = {QStringLiteral("Site Details"), QStringLiteral("Corporate Reporting"), QStringLiteral("Client Attachments")};
     EXPECT_EQ(Tabs(window), own + records);

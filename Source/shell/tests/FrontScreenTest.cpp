@@ -158,7 +158,7 @@ protected:
         UnregisterLoginFormsUnit();
         TGlobalCC::RegisterRightsModuleClass(nullptr);
         FreeSecurityManager();
-        TEntryPointRegistry::Instance().Clear();
+        m_entries.Clear();
         FreeQuorvelConfigManager();
         TQuorvelConfigManager::UnregisterConfigManagerClass();
         TQuorvelDBConfigRepositoryServiceHelper::ReleaseInstance();
@@ -256,6 +256,8 @@ protected:
     TScriptedDialogPresenter m_presenter;
     TDialogPresenterScope m_presenterScope{m_presenter};
     std::unique_ptr<TfrmFrontScreen> m_screen;
+    // The entry points a test registers, removed again in TearDown.
+    TRegistrationList m_entries;
     QList<QList<TAttempt>> m_attempts;
     TAttempt m_reentry;
     QString m_newPassword;
@@ -285,10 +287,10 @@ TEST_F(FrontScreenTest, ShowLoadsTheLookupsLogsOnAndEnablesTheMenusByTheRoleOfTh
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.User);
         int opened = 0;
-        TEntryPointRegistry::Instance().Clear();
-        TEntryPointRegistry::Instance().Register(QStringLiteral("acBooking"), [&opened](QWidget*) { ++opened; });
-        TEntryPointRegistry::Instance().Register(QStringLiteral("acSetup"), [&opened](QWidget*) { ++opened; });
-        TEntryPointRegistry::Instance().Register(QStringLiteral("acExtensions"), [](QWidget*) {});
+        m_entries.Clear();
+        m_entries.Add(TEntryPointRegistry::Instance().Register(QStringLiteral("acBooking"), [&opened](QWidget*) { ++opened; }));
+        m_entries.Add(TEntryPointRegistry::Instance().Register(QStringLiteral("acSetup"), [&opened](QWidget*) { ++opened; }));
+        m_entries.Add(TEntryPointRegistry::Instance().Register(QStringLiteral("acExtensions"), [](QWidget*) {}));
         ASSERT_FALSE(SessionServesData()) << "a new session serves no data";
         Show({{{QString::fromLatin1(c.User), Password(c.User), QString::fromLatin1(c.Site)}}});
 
@@ -405,8 +407,8 @@ TEST_F(FrontScreenTest, ThePortalEntriesShowOnlyWhenTheSettingAllowsThemAndNoMen
 
 TEST_F(FrontScreenTest, TheThirdWrongPasswordCancelsTheLoginAndOnlyFileAndHelpStayUsable)
 {
-    TEntryPointRegistry::Instance().Register(QStringLiteral("acHelp_About"), [](QWidget*) {});
-    TEntryPointRegistry::Instance().Register(QStringLiteral("acBooking"), [](QWidget*) {});
+    m_entries.Add(TEntryPointRegistry::Instance().Register(QStringLiteral("acHelp_About"), [](QWidget*) {}));
+    m_entries.Add(TEntryPointRegistry::Instance().Register(QStringLiteral("acBooking"), [](QWidget*) {}));
     const TAttempt wrong{QStringLiteral("branch"), QStringLiteral("guess"), QStringLiteral("NTH")};
     Show({{wrong, wrong, wrong, wrong}});
 
@@ -474,7 +476,7 @@ TEST_F(FrontScreenTest, APasswordEqualToTheUserNameMustBeChangedBeforeTheLogOn)
 TEST_F(FrontScreenTest, ARefusedPasswordReentryRefusesThatActionOnlyAndTheNextOneWorks)
 {
     int opened = 0;
-    TEntryPointRegistry::Instance().Register(QStringLiteral("acSetup_Security"), [&opened](QWidget*) { ++opened; });
+    m_entries.Add(TEntryPointRegistry::Instance().Register(QStringLiteral("acSetup_Security"), [&opened](QWidget*) { ++opened; }));
     Show({{{QStringLiteral("admin"), Password("admin"), QStringLiteral("HQ")}}});
     ASSERT_TRUE(m_screen->LoggedOn());
     ASSERT_TRUE(Enabled("acSetup_Security"));
@@ -549,8 +551,8 @@ TEST_F(FrontScreenTest, LoggedOffTheWebsiteAndUpdatesOpenTheCompanysAddresses)
         opened.append(AUrl.toString());
         return true;
     };
-    TEntryPointRegistry::Instance().Register(QStringLiteral("acHelp_QuorvelWebsite"), [](QWidget*) { THelpSystem::OpenWebsite(); });
-    TEntryPointRegistry::Instance().Register(QStringLiteral("acHelp_QuorvelUpdates"), [](QWidget*) { THelpSystem::OpenUpdates(); });
+    m_entries.Add(TEntryPointRegistry::Instance().Register(QStringLiteral("acHelp_QuorvelWebsite"), [](QWidget*) { THelpSystem::OpenWebsite(); }));
+    m_entries.Add(TEntryPointRegistry::Instance().Register(QStringLiteral("acHelp_QuorvelUpdates"), [](QWidget*) { THelpSystem::OpenUpdates(); }));
     Show({});
     ASSERT_FALSE(m_screen->LoggedOn());
     ASSERT_EQ(m_screen->SiteText(), QStringLiteral("Logged Off     "));
@@ -581,11 +583,11 @@ TEST_F(FrontScreenTest, BrokerNetworkEntriesFollowTheirCharacterOfKTNManageAndCo
     for (const auto& e : entries) {
         const int position = e.Position;
         const QString action = QString::fromLatin1(e.Action);
-        TEntryPointRegistry::Instance().Register(action, [position, action, &opened](QWidget*) {
+        m_entries.Add(TEntryPointRegistry::Instance().Register(action, [position, action, &opened](QWidget*) {
             if (position > 0)
                 QuorvelConfigManager()->KTNSettingsConfigGroup()->RequireKTNManage(position);
             opened.append(action);
-        });
+        }));
     }
     Show({{{QStringLiteral("admin"), Password("admin"), QStringLiteral("HQ")}}});
     ASSERT_TRUE(m_screen->LoggedOn());
@@ -679,12 +681,13 @@ TEST(EntryPointRegistryTest, AnActionHasOneHandlerAndAnUnknownOneRunsNothing)
 {
     TEntryPointRegistry registry;
     int runs = 0;
-    registry.Register(QStringLiteral("acTariffs"), [&runs](QWidget*) { ++runs; });
-    EXPECT_THROW(registry.Register(QStringLiteral("acTariffs"), [](QWidget*) {}), Exception);
-    EXPECT_THROW(registry.Register(QString(), [](QWidget*) {}), Exception);
+    TRegistration tariffs = registry.Register(QStringLiteral("acTariffs"), [&runs](QWidget*) { ++runs; });
+    EXPECT_THROW(static_cast<void>(registry.Register(QStringLiteral("acTariffs"), [](QWidget*) {})), Exception);
+    EXPECT_THROW(static_cast<void>(registry.Register(QString(), [](QWidget*) {})), Exception);
     EXPECT_TRUE(registry.Run(QStringLiteral("acTariffs"), nullptr));
     EXPECT_FALSE(registry.Run(QStringLiteral("acBooking"), nullptr));
     EXPECT_EQ(runs, 1);
-    registry.Unregister(QStringLiteral("acTariffs"));
+    tariffs.Reset();
     EXPECT_FALSE(registry.IsRegistered(QStringLiteral("acTariffs")));
+    EXPECT_FALSE(registry.Run(QStringLiteral("acTariffs"), nullptr));
 }

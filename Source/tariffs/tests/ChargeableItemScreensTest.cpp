@@ -90,7 +90,6 @@ public:
 TEST_F(ChargeableItemScreensTest, InspectableIsShownWhenTheSiteHasTheMobileService)
 {
     TMobileSitesDouble mobile;
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IMobileSites>(); });
     const struct
     {
         const char* Name;
@@ -98,10 +97,8 @@ TEST_F(ChargeableItemScreensTest, InspectableIsShownWhenTheSiteHasTheMobileServi
     } cases[] = {{"no mobile service", false, false, false}, {"a site without it", true, false, false}, {"a site with it", true, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        if (c.Registered)
-            TUIManagerRegistry::Register<IMobileSites>([&] { return &mobile; });
-        else
-            TUIManagerRegistry::Unregister<IMobileSites>();
+        const TRegistration mobileSitesRegistration =
+            c.Registered ? TUIManagerRegistry::Register<IMobileSites>([&] { return &mobile; }) : TRegistration();
         mobile.Enabled = c.Enabled;
         mobile.Asked.clear();
         TdmTariffs module;

@@ -111,8 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, TariffBackendTest, testing::Values(TSqlBacken
 TEST_F(TariffObjectsTest, DeleteChecksDependentTariffsBeforeBookings)
 {
     TBookingsOfTariffStub bookings;
-    TUIManagerRegistry::Register<IBookingsOfTariff>([&bookings] { return &bookings; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IBookingsOfTariff>(); });
+    const TRegistration bookingsOfTariffRegistration = TUIManagerRegistry::Register<IBookingsOfTariff>([&bookings] { return &bookings; });
     bookings.Used = true;
     Sql(QStringLiteral("UPDATE TARIFF SET DEPENDENT_TARIFF_ID = 'tf-std-a' WHERE Tariff_No = 'tf-std-c'"));
 

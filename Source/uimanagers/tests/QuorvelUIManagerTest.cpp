@@ -1,5 +1,6 @@
 #include "Source/uimanagers/uQuorvelUIManager.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,7 +41,6 @@ struct UIManagers : ::testing::Test
 {
     ~UIManagers() override
     {
-        TUIManagerRegistry::Unregister<ITestClientScreens>();
         FreeSingletonManager();
     }
 };
@@ -83,15 +83,85 @@ TEST_F(UIManagers, ALaterDomainIsReachedThroughTheInterfaceItRegisters)
             << e.Message().toStdString();
     }
 
-    TUIManagerRegistry::Register<ITestClientScreens>(
+    TRegistration testClientScreensRegistration = TUIManagerRegistry::Register<ITestClientScreens>(
         [] { return static_cast<ITestClientScreens*>(TTestClientScreensManager::GetInstance()); });
     ITestClientScreens* screens = TUIManagerRegistry::Require<ITestClientScreens>();
     ASSERT_NE(screens, nullptr);
     EXPECT_EQ(screens->EditClient(QStringLiteral("C100")), QStringLiteral("edit C100"));
     EXPECT_EQ(TUIManagerRegistry::Find<ITestClientScreens>(), screens) << "the same singleton each time";
 
-    TUIManagerRegistry::Unregister<ITestClientScreens>();
+    testClientScreensRegistration.Reset();
     EXPECT_EQ(TUIManagerRegistry::Find<ITestClientScreens>(), nullptr);
+}
+
+namespace {
+
+// Two stand-ins for one interface, told apart by what they answer.
+class TNamedClientScreens : public ITestClientScreens
+{
+public:
+    explicit TNamedClientScreens(QString AName) : m_name(std::move(AName)) {}
+    QString EditClient(const QString&) override { return m_name; }
+
+private:
+    QString m_name;
+};
+
+QString Current()
+{
+    ITestClientScreens* screens = TUIManagerRegistry::Find<ITestClientScreens>();
+    return screens ? screens->EditClient(QString()) : QStringLiteral("-");
+}
+
+}  // namespace
+
+TEST_F(UIManagers, ARegistrationTokenRemovesItsOwnRegistrationAndNoOther)
+{
+    TNamedClientScreens first(QStringLiteral("first")), second(QStringLiteral("second"));
+    {
+        const TRegistration a = TUIManagerRegistry::Register<ITestClientScreens>([&] { return &first; });
+        EXPECT_EQ(Current(), QStringLiteral("first"));
+        {
+            const TRegistration b = TUIManagerRegistry::Register<ITestClientScreens>([&] { return &second; });
+            EXPECT_EQ(Current(), QStringLiteral("second")) << "the later registration is in force";
+        }
+        EXPECT_EQ(Current(), QStringLiteral("first")) << "its token gone, the earlier one is back";
+        {
+            const TRegistration hidden = TUIManagerRegistry::Register<ITestClientScreens>(nullptr);
+            EXPECT_EQ(Current(), QStringLiteral("-")) << "an empty getter hides the earlier one";
+        }
+        EXPECT_EQ(Current(), QStringLiteral("first"));
+    }
+    EXPECT_EQ(Current(), QStringLiteral("-"));
+
+    // Released out of order: the earlier token takes only its own registration away.
+    TRegistration a = TUIManagerRegistry::Register<ITestClientScreens>([&] { return &first; });
+    TRegistration b = TUIManagerRegistry::Register<ITestClientScreens>([&] { return &second; });
+    a.Reset();
+    EXPECT_EQ(Current(), QStringLiteral("second"));
+    a.Reset();
+    EXPECT_EQ(Current(), QStringLiteral("second")) << "a second reset removes nothing more";
+
+    // Moved, the duty moves with it; the moved-from token removes nothing.
+    TRegistration moved = std::move(b);
+    EXPECT_FALSE(b.Active());
+    b.Reset();
+    EXPECT_EQ(Current(), QStringLiteral("second"));
+    moved = TRegistration();
+    EXPECT_EQ(Current(), QStringLiteral("-")) << "assigning over a token removes what it held";
+}
+
+TEST_F(UIManagers, AListRemovesItsRegistrationsLastFirst)
+{
+    QStringList undone;
+    {
+        TRegistrationList list;
+        for (const char* name : {"a", "b", "c"})
+            list.Add(TRegistration([&undone, name] { undone << QString::fromLatin1(name); }));
+        list.OnClear([&undone] { undone << QStringLiteral("step"); });
+        EXPECT_EQ(list.Count(), 4u);
+    }
+    EXPECT_EQ(undone, (QStringList{QStringLiteral("step"), QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
 }
 
 #include "QuorvelUIManagerTest.moc"

@@ -443,20 +443,22 @@ public:
 class PreRentalCheckOutTest : public PreRentalCheckTest
 {
 protected:
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         PreRentalCheckTest::SetUp();
         if (IsSkipped())
             return;
-        RegisterBookingManagerUnit();
-        TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; });
-        TUIManagerRegistry::Register<IBookingClients>([this] { return &m_clients; });
-        TUIManagerRegistry::Register<IBookingClientTags>([this] { return &m_tags; });
-        TUIManagerRegistry::Register<IBookingInsuranceQuestions>([this] { return &m_questions; });
-        TUIManagerRegistry::Register<IBookingValidationDialog>([this] { return &m_validation; });
-        TUIManagerRegistry::Register<IdmReportRA>([this] { return &m_printer; });
-        TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; });
-        TUIManagerRegistry::Register<IVehicleWindowFactory>([this] { return &m_windows; });
+        RegisterBookingManagerUnit(m_registrations);
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingScreens>([this] { return &m_screens; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingClients>([this] { return &m_clients; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingClientTags>([this] { return &m_tags; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingInsuranceQuestions>([this] { return &m_questions; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingValidationDialog>([this] { return &m_validation; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IdmReportRA>([this] { return &m_printer; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IBookingPayments>([this] { return &m_payments; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IVehicleWindowFactory>([this] { return &m_windows; }));
         Exec(QStringLiteral("update \"BookVehicle\" set \"ReturnSite\" = 'HQ', \"Current Site\" = 'HQ'"));
         m_presenter.OnMessage = [](const TMessageRequest& ARequest) {
             if (ARequest.Text.contains(QStringLiteral("The VAT rate has changed")))
@@ -467,13 +469,7 @@ protected:
     void TearDown() override
     {
         m_cache.reset();
-        for (auto unregister : {&TUIManagerRegistry::Unregister<IBookingScreens>, &TUIManagerRegistry::Unregister<IBookingClients>,
-                                &TUIManagerRegistry::Unregister<IBookingClientTags>,
-                                &TUIManagerRegistry::Unregister<IBookingInsuranceQuestions>,
-                                &TUIManagerRegistry::Unregister<IBookingValidationDialog>, &TUIManagerRegistry::Unregister<IdmReportRA>,
-                                &TUIManagerRegistry::Unregister<IBookingPayments>, &TUIManagerRegistry::Unregister<IBookingManager>,
-                                &TUIManagerRegistry::Unregister<IBookingsOfTariff>, &TUIManagerRegistry::Unregister<IVehicleWindowFactory>})
-            unregister();
+        m_registrations.Clear();
         PreRentalCheckTest::TearDown();
     }
 

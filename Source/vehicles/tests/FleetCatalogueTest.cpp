@@ -566,8 +566,7 @@ TEST_F(FleetCatalogueTest, TheTransferDialogPresetsItsSitesAndPassesEachValueToI
     TGlobalCC cache(nullptr, &m_app->Client());
     cache.LoadLookupTables();
     TRecordedTransfer transfer;
-    TUIManagerRegistry::Register<IVehicleTransfer>([&transfer] { return &transfer; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IVehicleTransfer>(); });
+    const TRegistration vehicleTransferRegistration = TUIManagerRegistry::Register<IVehicleTransfer>([&transfer] { return &transfer; });
     TScriptedDialogPresenter presenter;
     TDialogPresenterScope scope(presenter);
     struct Case

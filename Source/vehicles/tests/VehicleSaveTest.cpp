@@ -50,12 +50,14 @@ protected:
     bool Hosted() const override { return true; }
     bool UsesSettingGroups() const override { return true; }
     const QMetaObject* ApplicationClass() const override { return &TVehicleTestApplication::staticMetaObject; }
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         ClientServerBackendTest<ClientServerTest>::SetUp();
         if (IsSkipped())
             return;
-        TUIManagerRegistry::Register<IVehicleWindowFactory>([this] { return &m_windows; });
+        m_registrations.Add(TUIManagerRegistry::Register<IVehicleWindowFactory>([this] { return &m_windows; }));
         m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
         m_presenter.OnMessage = [](const TMessageRequest&) { return mrOk; };
         m_presenter.OnForm = [this](TForm& AForm) { return OnForm ? OnForm(AForm) : mrCancel; };
@@ -64,7 +66,7 @@ protected:
     {
         Refuse(QString(), QString());
         m_scope.reset();
-        TUIManagerRegistry::Unregister<IVehicleWindowFactory>();
+        m_registrations.Clear();
         ClientServerBackendTest<ClientServerTest>::TearDown();
     }
 

@@ -55,17 +55,14 @@ protected:
     void SetUp() override
     {
         VehicleWindowsTest::SetUp();
-        TUIManagerRegistry::Register<IVehicleNotes>([this] { return static_cast<IVehicleNotes*>(&m_neighbours); });
-        TUIManagerRegistry::Register<IVehicleBookingHistory>([this] { return static_cast<IVehicleBookingHistory*>(&m_neighbours); });
-        TUIManagerRegistry::Register<IVehicleTracker>([this] { return static_cast<IVehicleTracker*>(&m_neighbours); });
-        TUIManagerRegistry::Register<IVehicleUIManager>([this] { return &m_ui; });
+        m_registrations.Add(TUIManagerRegistry::Register<IVehicleNotes>([this] { return static_cast<IVehicleNotes*>(&m_neighbours); }));
+        m_registrations.Add(TUIManagerRegistry::Register<IVehicleBookingHistory>([this] { return static_cast<IVehicleBookingHistory*>(&m_neighbours); }));
+        m_registrations.Add(TUIManagerRegistry::Register<IVehicleTracker>([this] { return static_cast<IVehicleTracker*>(&m_neighbours); }));
+        m_registrations.Add(TUIManagerRegistry::Register<IVehicleUIManager>([this] { return &m_ui; }));
     }
     void TearDown() override
     {
-        TUIManagerRegistry::Unregister<IVehicleNotes>();
-        TUIManagerRegistry::Unregister<IVehicleBookingHistory>();
-        TUIManagerRegistry::Unregister<IVehicleTracker>();
-        TUIManagerRegistry::Unregister<IVehicleUIManager>();
+        m_registrations.Clear();
         VehicleWindowsTest::TearDown();
     }
 
@@ -234,8 +231,7 @@ public:
 TEST_F(VehicleScreensTest, UpdateVehiclesTakesTheListsOwnCondition)
 {
     TRecordedImport import;
-    TUIManagerRegistry::Register<IVehicleImport>([&import] { return &import; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IVehicleImport>(); });
+    const TRegistration vehicleImportRegistration = TUIManagerRegistry::Register<IVehicleImport>([&import] { return &import; });
     auto dm = NewModule();
     TfrmVehicleList list(dm.get());
     struct Case
@@ -688,8 +684,7 @@ TEST_F(VehicleScreensTest, TheTransactionsTabListsTheVehiclesInvoicesByDateAndOp
     for (const bool registered : {false, true}) {
         TRecordedInvoices invoices;
         if (registered)
-            TUIManagerRegistry::Register<IVehicleInvoices>([&invoices] { return &invoices; });
-        const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IVehicleInvoices>(); });
+            const TRegistration vehicleInvoicesRegistration = TUIManagerRegistry::Register<IVehicleInvoices>([&invoices] { return &invoices; });
         auto dm = NewModule();
         dm->LoadVehicle(QStringLiteral("DM24 ABC"));
         TfrmVehicleDets form(dm.get());

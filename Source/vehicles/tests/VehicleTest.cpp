@@ -51,15 +51,17 @@ protected:
     bool Hosted() const override { return true; }
     bool UsesSettingGroups() const override { return true; }
     const QMetaObject* ApplicationClass() const override { return &TVehicleTestApplication::staticMetaObject; }
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         ClientServerTest::SetUp();
         if (IsSkipped())
             return;
-        RegisterBookingManagerUnit();
-        TUIManagerRegistry::Register<IVehicleWindowFactory>([this] { return &m_windows; });
-        TUIManagerRegistry::Register<IVehicleUIManager>([this] { return &m_ui; });
-        TUIManagerRegistry::Register<ICSBooking>([this] { return &m_booking; });
+        RegisterBookingManagerUnit(m_registrations);
+        m_registrations.Add(TUIManagerRegistry::Register<IVehicleWindowFactory>([this] { return &m_windows; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IVehicleUIManager>([this] { return &m_ui; }));
+        m_registrations.Add(TUIManagerRegistry::Register<ICSBooking>([this] { return &m_booking; }));
         m_presenterScope = std::make_unique<TDialogPresenterScope>(m_presenter);
         m_presenter.OnForm = [this](TForm& AForm) {
             const auto found = FormAnswers.find(AForm.objectName());
@@ -72,10 +74,7 @@ protected:
     void TearDown() override
     {
         m_presenterScope.reset();
-        TUIManagerRegistry::Unregister<IVehicleWindowFactory>();
-        TUIManagerRegistry::Unregister<IVehicleUIManager>();
-        TUIManagerRegistry::Unregister<ICSBooking>();
-        TUIManagerRegistry::Unregister<IBookingManager>();
+        m_registrations.Clear();
         ClientServerTest::TearDown();
     }
 
@@ -861,7 +860,7 @@ TEST_F(VehicleTest, FleetDateChangesAreRefusedBeforeAnythingIsWritten)
 
 TEST_F(VehicleTest, WindowsOfLaterScreensAreNotAvailableUntilRegistered)
 {
-    TUIManagerRegistry::Unregister<IVehicleWindowFactory>();
+    const TRegistration noWindows = TUIManagerRegistry::Register<IVehicleWindowFactory>(nullptr);
     Exec(QStringLiteral("update \"Vehicle\" set \"DefField_Text_18\" = 'Spare key in office' where \"Vehicle Stock Code\" = 'DEMO1'"));
     auto dm = NewModule();
     dm->GetVehicleRecs(QStringLiteral("DM24 ABC"));
@@ -879,8 +878,7 @@ TEST_F(VehicleTest, WindowsOfLaterScreensAreNotAvailableUntilRegistered)
 TEST_F(VehicleTest, LookupErrorsAreListedAndSomeAskForARetry)
 {
     TTestLookup lookup;
-    TUIManagerRegistry::Register<IVehicleLookupCore>([&lookup] { return &lookup; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IVehicleLookupCore>(); });
+    const TRegistration vehicleLookupCoreRegistration = TUIManagerRegistry::Register<IVehicleLookupCore>([&lookup] { return &lookup; });
     auto dm = NewModule();
     dm->LoadVehicle(QString());
     QString message;

@@ -76,6 +76,8 @@ protected:
     bool Hosted() const override { return true; }
     bool UsesSettingGroups() const override { return true; }
     const QMetaObject* ApplicationClass() const override { return &TVehicleTestApplication::staticMetaObject; }
+    TRegistrationList m_registrations;
+
     void SetUp() override
     {
         ClientServerTest::SetUp();
@@ -84,8 +86,8 @@ protected:
         TGlobalCC::RegisterRightsModuleClass([](TGlobalCC* AOwner) { return new TNoUsersRightsModule(AOwner); });
         m_cache = std::make_unique<TGlobalCC>(nullptr, &m_app->Client());
         m_cache->LoadLookupTables();
-        TUIManagerRegistry::Register<IVehicleWindowFactory>([this] { return &m_windows; });
-        TUIManagerRegistry::Register<IVehicleLookupCore>([this] { return &m_lookup; });
+        m_registrations.Add(TUIManagerRegistry::Register<IVehicleWindowFactory>([this] { return &m_windows; }));
+        m_registrations.Add(TUIManagerRegistry::Register<IVehicleLookupCore>([this] { return &m_lookup; }));
         m_scope = std::make_unique<TDialogPresenterScope>(m_presenter);
         m_presenter.OnMessage = [this](const TMessageRequest&) { return MessageAnswer; };
     }
@@ -93,8 +95,7 @@ protected:
     void TearDown() override
     {
         m_scope.reset();
-        TUIManagerRegistry::Unregister<IVehicleWindowFactory>();
-        TUIManagerRegistry::Unregister<IVehicleLookupCore>();
+        m_registrations.Clear();
         m_cache.reset();
         TGlobalCC::RegisterRightsModuleClass(nullptr);
         ClientServerTest::TearDown();

@@ -109,7 +109,7 @@ TEST_F(VehicleWindowsTest, ANewVehicleRefusesARegistrationInUseAndLooksUpANewOne
 
 TEST_F(VehicleWindowsTest, WithNoLookupRegisteredLeavingTheRegistrationDoesNothingAndLookupIsDisabled)
 {
-    TUIManagerRegistry::Unregister<IVehicleLookupCore>();
+    const TRegistration noLookup = TUIManagerRegistry::Register<IVehicleLookupCore>(nullptr);
     auto dm = NewModule();
     dm->LoadVehicle(QString());
     dm->SetRequiredFields(1);
@@ -139,7 +139,7 @@ TEST_F(VehicleWindowsTest, WithNoLookupRegisteredLeavingTheRegistrationDoesNothi
 
 TEST_F(VehicleWindowsTest, ANewVehicleIsSavedOnlyWithItsExitAfterItsEntryAndItsMandatoryFields)
 {
-    TUIManagerRegistry::Register<IVehicleWindowFactory>([] { return TVehicleWindows::GetInstance(); });
+    const TRegistration vehicleWindowFactoryRegistration = TUIManagerRegistry::Register<IVehicleWindowFactory>([] { return TVehicleWindows::GetInstance(); });
     auto dm = NewModule();
     TDataSet* vehicle = dm->qVehicleDets();
     TDataSet* stats = dm->qVehicleStats();
@@ -260,7 +260,7 @@ TEST_F(VehicleWindowsTest, TheEntryDialogNeedsADateAndBothDistanceBoxes)
 
 TEST_F(VehicleWindowsTest, AnExitWarningStopsTheCheckOutUnlessItsWindowEndsWithOK)
 {
-    TUIManagerRegistry::Register<IVehicleWindowFactory>([] { return TVehicleWindows::GetInstance(); });
+    const TRegistration vehicleWindowFactoryRegistration = TUIManagerRegistry::Register<IVehicleWindowFactory>([] { return TVehicleWindows::GetInstance(); });
     Exec(QStringLiteral("update \"Vehicle\" set \"Exit Date\" = '2025-01-01' where \"Vehicle Stock Code\" = 'DEMO1'"));
     auto dm = NewModule();
     for (TModalResult answer : {mrCancel, mrOk}) {
@@ -385,8 +385,7 @@ TEST_F(VehicleWindowsTest, ANewJobNeedsAnAuthorisedUserAndIsStoredOnlyWhenItsWin
     EXPECT_EQ(Rows(QStringLiteral("select userid, siteid from \"Vehicle_Maintenence\"")), QStringLiteral("USR-ADMIN|HQ"));
 
     TRecordedJobReports reports;
-    TUIManagerRegistry::Register<IVehicleJobReports>([&reports] { return &reports; });
-    const auto unregister = qScopeGuard([] { TUIManagerRegistry::Unregister<IVehicleJobReports>(); });
+    const TRegistration vehicleJobReportsRegistration = TUIManagerRegistry::Register<IVehicleJobReports>([&reports] { return &reports; });
     const QString jobNo = dm->qVehMain()->FieldByName(QStringLiteral("Job No"))->AsString();
     for (const char* report : {"WorkshopJob.fr3", "", "Job.rav"}) {
         QuorvelConfigManager()->FindRepository(QuorvelDBSettings())

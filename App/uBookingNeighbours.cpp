@@ -125,6 +125,11 @@ public:
         TdmClient clients;
         clients.ShowSpecialNotes(ANote13, ANote14, ANote15);
     }
+    void OpenClient(const QString& AClientNo) override
+    {
+        TdmClient clients;
+        clients.OpenClient(AClientNo);
+    }
     void EditBadRisk(const QString& AClientNo) override
     {
         TdmClient clients;

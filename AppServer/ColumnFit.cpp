@@ -210,10 +210,10 @@ QString TColumnFit::Misfit(const TColumn& AColumn, const QVariant& AValue)
         // Currency can hold before it is read as money.
         static constexpr Currency limit = Currency::FromRaw(qint64(MoneyBound) * 10000);
         if (std::fabs(*n) > 2 * MoneyBound)
-            return QStringLiteral("an amount lies within ±1000000000000");
+            return QStringLiteral("an amount lies within ±500000000000");
         const Currency amount = MoneyOf(AValue);
         if (amount > limit || amount < Currency::FromRaw(-limit.Raw()))
-            return QStringLiteral("an amount lies within ±1000000000000");
+            return QStringLiteral("an amount lies within ±500000000000");
         return {};
     }
     case TKind::Date:

@@ -20,8 +20,10 @@ public:
         int Width = -1;   // characters of a text column; -1 unbounded
     };
 
-    // The largest amount stored in a money column, either sign.
-    static constexpr double MoneyBound = 1e12;
+    // The largest amount stored in a money column, either sign: below 2^39 every amount of four
+    // places comes back exactly from the binary double SQLite keeps it as (above, two amounts a
+    // ten-thousandth apart can share one double). Both backends keep to it.
+    static constexpr double MoneyBound = 5e11;
     // Day numbers of 1 January 1900 and of 1 January 2201 (day 0 is 30 December 1899).
     static constexpr double FirstDay = 2;
     static constexpr double EndDay = 109940;

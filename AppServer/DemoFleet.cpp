@@ -1,5 +1,8 @@
 #include "DemoFleet.h"
 
+#include "AppServer/ServerDatabase.h"
+#include "Pricing/uMoneyRounding.h"
+#include "vcl/Currency.h"
 #include "vcl/Exceptions.h"
 
 #include <QSqlError>
@@ -10,13 +13,19 @@
 
 namespace {
 
+QVariant money(Currency AValue) { return QVariant::fromValue(AValue); }
+
 void Run(QSqlDatabase& ADb, const QString& ASql, const QVariantList& AValues = {})
 {
     QSqlQuery q(ADb);
     if (!q.prepare(ASql))
         throw Exception(QStringLiteral("Demonstration fleet: %1").arg(q.lastError().text()));
+    // Amounts as each backend stores them exactly.
+    const bool postgres = ADb.driverName() == QLatin1String("QPSQL");
     for (int i = 0; i < AValues.size(); ++i)
-        q.bindValue(i, AValues[i]);
+        q.bindValue(i, AValues[i].metaType() == QMetaType::fromType<Currency>()
+                           ? (postgres ? TServerDatabase::ToPostgreSQL(AValues[i]) : TServerDatabase::ToDatabase(AValues[i]))
+                           : AValues[i]);
     if (!q.exec())
         throw Exception(QStringLiteral("Demonstration fleet: %1").arg(q.lastError().text()));
 }
@@ -46,8 +55,8 @@ struct TDemoBooking
     const char* PickUpSite;
     const char* ReturnSite;
     int Vor;
-    double Rent;
-    double Cover;
+    Currency Rent;
+    Currency Cover;
 };
 
 const TDemoVehicle Vehicles[] = {
@@ -163,13 +172,13 @@ void SeedDemoMoneyTabs(QSqlDatabase& ADb, double AToday)
     {
         const char *Id, *No;
         int Type;
-        double Net;
+        Currency Net;
         const char *Event, *Item, *Text;
     } invoices[] = {{"#DB1001-IB1", "IB1001", 1, 90, "se-db1001-1", "RENT", "Van hire, 2 days"},
                     {"#DB1001-CN1", "CN1001", 11, 10, "se-db1001-2", "RENT", "Late delivery credit"},
                     {"#DB1001-SI1", "SI1001", 10, 25, "", "VALET", "Valeting"}};
     for (const auto& i : invoices) {
-        const double vat = i.Net / 5, gross = i.Net + vat;
+        const Currency vat = VatOnNet(i.Net, Currency(20)), gross = i.Net + vat;
         Run(ADb,
             QStringLiteral("INSERT INTO \"Invoice Header\" (INVOICE_ID, \"InvoiceNo\", \"Type\", \"BookingNo\", \"ClientNo\", \"Site_ID\", "
                            "\"InvoiceDate\", \"FromDate\", \"ToDate\", \"NoDays\", \"NetTotal\", \"VATAmount\", \"GrossTotal\", \"TotalPayment\", "
@@ -177,14 +186,14 @@ void SeedDemoMoneyTabs(QSqlDatabase& ADb, double AToday)
                            "EMAILED, VAT_PERIOD_ID, \"Notes\", SCHEDULED_EVENT_ID, CREATED_DT) "
                            "VALUES (?, ?, ?, 'DB1001', '#C1003', 'HQ', ?, ?, ?, 2, ?, ?, ?, 0, 'P', 0, ?, 0, 0, 0, -1, 0, 'vp-2011', ?, ?, ?) "
                            "ON CONFLICT (INVOICE_ID) DO NOTHING"),
-            {QString::fromLatin1(i.Id), QString::fromLatin1(i.No), i.Type, AToday - 1, AToday - 3, AToday - 1, i.Net, vat, gross,
+            {QString::fromLatin1(i.Id), QString::fromLatin1(i.No), i.Type, AToday - 1, AToday - 3, AToday - 1, money(i.Net), money(vat), money(gross),
              i.Type == 10 ? 0 : -1, QString::fromLatin1(i.Text), QString::fromLatin1(i.Event), AToday - 1});
         Run(ADb,
             QStringLiteral("INSERT INTO \"Invoice Item\" (\"InvoiceItem\", \"InvoiceNo\", \"Item_Ref\", \"Description\", \"NoOfItems\", "
                            "\"NetPerItem\", \"NetTotal\", \"VatAmount\", \"GrossTotal\", \"VATRate\", VAT_AMOUNT_MODIFIED, \"VAT_Adjusted\", "
                            "RECHARGE_NET_TOTAL) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, 20, 0, 0, 0) ON CONFLICT (\"InvoiceItem\") DO NOTHING"),
             {QString::fromLatin1(i.Id) + QStringLiteral("-1"), QString::fromLatin1(i.Id), QString::fromLatin1(i.Item), QString::fromLatin1(i.Text),
-             i.Net, i.Net, vat, gross});
+             money(i.Net), money(i.Net), money(vat), money(gross)});
     }
     Run(ADb, QStringLiteral("UPDATE \"Booking\" SET CHANNEL = 'QVLWEB2' WHERE \"Booking No\" = 'DB1005' AND COALESCE(CHANNEL, '') = ''"));
 }
@@ -234,16 +243,16 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
         const QString no = QString::fromLatin1(b.BookingNo);
         const QString reg = QString::fromLatin1(b.RegNo);
         // The booking's totals are the sums of its lines, so a demonstration booking saves as it loads.
-        const double net = b.Rent + b.Cover;
-        const double vat = std::round(b.Rent * 20.0) / 100.0 + std::round(b.Cover * 20.0) / 100.0;
+        const Currency net = b.Rent + b.Cover;
+        const Currency vat = VatOnNet(b.Rent, Currency(20)) + VatOnNet(b.Cover, Currency(20));
         Run(ADb,
             QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Client No\", RIVAL_INSURANCE, VOR, TARIFF_SYSTEM, "
                            "\"Required CO Date\", \"Required CO Time\", \"Required CI Date\", \"Required CI Time\", \"InvoiceSite\", "
                            "\"OriginatingSite\", \"Sub Total\", \"Vat Amount\", \"Gross Total\", \"Vat Rate\", \"Net Total\") "
                            "VALUES (?, ?, '', 0, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, 20, ?) ON CONFLICT (\"Booking No\") DO NOTHING"),
             {no, QString::fromLatin1(b.Status), b.Vor, today + b.PickUpDay, QString::fromLatin1(b.PickUpTime), today + b.ReturnDay,
-             QString::fromLatin1(b.ReturnTime), QString::fromLatin1(b.PickUpSite), QString::fromLatin1(b.PickUpSite), net, vat,
-             net + vat, net});
+             QString::fromLatin1(b.ReturnTime), QString::fromLatin1(b.PickUpSite), QString::fromLatin1(b.PickUpSite), money(net), money(vat),
+             money(net + vat), money(net)});
         Run(ADb,
             QStringLiteral("INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", CURRENT_REG_NO, "
                            "\"Status\", \"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\") "
@@ -251,16 +260,16 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
             {QStringLiteral("bv-") + no.toLower(), no, reg, reg, QString::fromLatin1(b.Status), today + b.PickUpDay,
              QString::fromLatin1(b.PickUpTime), today + b.ReturnDay, QString::fromLatin1(b.ReturnTime),
              QString::fromLatin1(b.PickUpSite), QString::fromLatin1(b.ReturnSite)});
-        const QList<QPair<QString, double>> lines{{QStringLiteral("RENT"), b.Rent}, {QStringLiteral("CDW"), b.Cover}};
+        const QList<QPair<QString, Currency>> lines{{QStringLiteral("RENT"), b.Rent}, {QStringLiteral("CDW"), b.Cover}};
         int lineNo = 0;
         for (const auto& [item, net] : lines) {
             ++lineNo;
-            if (net == 0)
+            if (net == Currency())
                 continue;
             Run(ADb,
                 QStringLiteral("INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) "
                                "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (Charge_Line_Rec_ID) DO NOTHING"),
-                {QStringLiteral("%1-%2").arg(no).arg(lineNo), no, lineNo, item, net, std::round(net * 20.0) / 100.0});
+                {QStringLiteral("%1-%2").arg(no).arg(lineNo), no, lineNo, item, money(net), money(VatOnNet(net, Currency(20)))});
         }
     }
     // The demonstration payments (payments.sql) are in the bookings' totals, as taking them would have put them.

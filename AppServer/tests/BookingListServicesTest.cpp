@@ -5,6 +5,7 @@
 #include "memtable/kbmMemTable.h"
 #include "memtable/kbmStreamFormat.h"
 #include "middleware/mwClientQuery.h"
+#include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 
 #include <QMutex>
@@ -182,6 +183,43 @@ TEST_P(BookingListServicesTest, TheConfirmedDemonstrationBookingsHaveWhatACheckO
                                   "where s.\"Registration No\" like 'DM2%' and coalesce(s.current_fuel_level, '') not in "
                                   "('Full', 'Empty', '1/8', '1/4', '3/8', '1/2', '5/8', '3/4', '7/8') order by 1")),
               QString());
+}
+
+// The demonstration bookings' money, worked out by hand: each line's VAT is 20 % of its net to
+// the penny, and the booking's totals are the sums of its lines, stored exactly.
+TEST_P(BookingListServicesTest, TheDemonstrationBookingsTotalsAreTheirLinesSums)
+{
+    const struct
+    {
+        const char* Booking;
+        const char *Net, *Vat, *Gross;
+    } cases[] = {
+        {"DB1001", "165", "33", "198"},        // 135 + 30: 27 + 6
+        {"DB1002", "285", "57", "342"},        // 240 + 45: 48 + 9
+        {"DB1005", "114", "22.8", "136.8"},    // 99 + 15: 19.80 + 3
+        {"DB1008", "150", "30", "180"},        // 120 + 30: 24 + 6
+        {"DB1007", "105", "21", "126"},        // 105 alone
+    };
+    const auto money = [this](const QString& ASql) {
+        Currency value;
+        EXPECT_TRUE(Currency::TryParse(Value(ASql), value)) << qPrintable(ASql);
+        return value;
+    };
+    const auto parsed = [](const char* AText) {
+        Currency value;
+        EXPECT_TRUE(Currency::TryParse(QString::fromLatin1(AText), value)) << AText;
+        return value;
+    };
+    for (const auto& c : cases) {
+        const QString where = QStringLiteral(" where \"Booking No\" = '%1'").arg(QString::fromLatin1(c.Booking));
+        const QString lines = QStringLiteral(" from CHRGLINE where Booking_No = '%1'").arg(QString::fromLatin1(c.Booking));
+        EXPECT_EQ(money(QStringLiteral("select \"Sub Total\" from \"Booking\"") + where), parsed(c.Net)) << c.Booking;
+        EXPECT_EQ(money(QStringLiteral("select \"Net Total\" from \"Booking\"") + where), parsed(c.Net)) << c.Booking;
+        EXPECT_EQ(money(QStringLiteral("select \"Vat Amount\" from \"Booking\"") + where), parsed(c.Vat)) << c.Booking;
+        EXPECT_EQ(money(QStringLiteral("select \"Gross Total\" from \"Booking\"") + where), parsed(c.Gross)) << c.Booking;
+        EXPECT_EQ(money(QStringLiteral("select sum(Net)") + lines), parsed(c.Net)) << c.Booking;
+        EXPECT_EQ(money(QStringLiteral("select sum(VAT)") + lines), parsed(c.Vat)) << c.Booking;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BookingListServicesTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL),

@@ -48,7 +48,7 @@ TEST_P(MoneyResolveTest, ARowWithALongAmountSavesAgainAndItsAmountChangesExactly
     struct TCase
     {
         const char* Amount;
-        bool PostgresOnly;   // SQLite keeps money as a double: exact up to 2^53 ten-thousandths
+        bool PostgresOnly;   // every amount within the money bound is exact on both backends
     } cases[] = {
         {"0.155", false},
         {"2.675", false},
@@ -56,9 +56,9 @@ TEST_P(MoneyResolveTest, ARowWithALongAmountSavesAgainAndItsAmountChangesExactly
         {"-0.0001", false},
         {"123456789012.3456", false},
         {"-98765432109.8765", false},
-        {"999999999999.9999", true},
-        {"-999999999999.9997", true},
-        {"987654321098.7651", true},
+        {"499999999999.9999", false},
+        {"-499999999999.9997", false},
+        {"487654321098.7651", false},
     };
     auto client = NewClient();
     int row = 0;

@@ -3,6 +3,7 @@
 
 #include "AppServer/ServerValues.h"
 #include "vcl/Currency.h"
+#include "vcl/Exceptions.h"
 
 #include <QVariant>
 
@@ -99,34 +100,36 @@ TEST_P(MoneyColumnReadTest, StoredAmountsReadBackExactly)
 }
 
 // A Currency bound to a statement is stored as it is, up to the money bound every stored value
-// keeps (±10^12): on PostgreSQL to all its 16 digits, on SQLite to four places within the 15
-// digits a binary double holds.
+// keeps (±5 x 10^11), and read back exactly to its four places on either backend; one
+// ten-thousandth beyond the bound is refused.
 TEST_P(MoneyColumnReadTest, BoundAmountsAreStoredExactly)
 {
-    const bool postgres = GetParam() == TSqlBackend::PostgreSQL;
-    const struct
-    {
-        const char* Value;
-        bool AnyBackend;
-    } cases[] = {
-        {"0.3", true}, {"-0.0001", true}, {"99999999999.9999", true}, {"1000000000000", true},
-        {"999999999999.9999", false}, {"-999999999999.9999", false},
-    };
+    const char* const cases[] = {"0.3", "-0.0001", "99999999999.9999", "499999999999.9999", "-499999999999.9999",
+                                 "499999999999.9997", "500000000000", "-500000000000", "549755813887.9999"};
     int row = 0;
-    for (const auto& c : cases) {
-        if (!c.AnyBackend && !postgres)
-            continue;
-        const QVariant value = QVariant::fromValue(C(c.Value));
+    for (const char* text : cases) {
+        const QVariant value = QVariant::fromValue(C(text));
         const QString server = QStringLiteral("MB%1").arg(++row), client = QStringLiteral("MC%1").arg(row);
-        m_server->Database().RunNative(m_conn, QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Net) values (?, 'MB', ?)"),
-                                       {server, value});
-        ExecOnServer(m_client->Client, QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Net) values (:k, 'MB', :n)"),
-                     {client, value});
-        for (const QString& key : {server, client}) {
+        const bool within = C(text) <= C("500000000000") && C(text) >= C("-500000000000");
+        if (within)
+            m_server->Database().RunNative(m_conn, QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Net) values (?, 'MB', ?)"),
+                                           {server, value});
+        bool refused = false;
+        try {
+            ExecOnServer(m_client->Client, QStringLiteral("insert into CHRGLINE (Charge_Line_Rec_ID, Booking_No, Net) values (:k, 'MB', :n)"),
+                         {client, value});
+        } catch (const Exception& e) {
+            refused = true;
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("an amount lies within \u00B1500000000000"))) << qPrintable(e.Message());
+        }
+        EXPECT_EQ(refused, !within) << text;
+        for (const QString& key : within ? QStringList{server, client} : QStringList{}) {
             const QString read = ValueOnServer(m_client->Client, QStringLiteral("select Net from CHRGLINE where Charge_Line_Rec_ID = '%1'").arg(key));
-            EXPECT_EQ(read, QLatin1String(c.Value)) << qPrintable(key);
+            EXPECT_EQ(read, QLatin1String(text)) << qPrintable(key);
         }
     }
+    EXPECT_EQ(ValueOnServer(m_client->Client, QStringLiteral("select count(*) from CHRGLINE where Booking_No = 'MB'")), QStringLiteral("16"))
+        << "the refused amount stored nothing";
 }
 
 // On PostgreSQL a NUMERIC that is no money column stays a number, not a text.

@@ -488,39 +488,46 @@ void TdmPayments::PrepareCards()
     layer->OpenQuery(m_cards, {m_cardOwnerKey, m_cardInvoiceKey.isEmpty() ? m_cardOwnerKey : m_cardInvoiceKey}, true, rlkFromComment);
     if (m_cardsPrepared)
         return;
-    // The stored columns become kept fields beside the three client-side ones.
+    // The stored columns become kept fields beside the masked display; no clear card text is
+    // held in the list.
     m_cards->Close();
     m_cards->CreateFields();
-    AddCalculatedField(m_cards, "decoded_card_no", 50);
-    AddCalculatedField(m_cards, "decoded_security_code", 50);
     AddCalculatedField(m_cards, "ENCRYPTED_DISPLAY", 28);
-    m_cards->FieldByName(QStringLiteral("decoded_card_no"))->SetVisible(false);
-    m_cards->FieldByName(QStringLiteral("decoded_security_code"))->SetVisible(false);
     m_cards->OnCalcFields = [this](TDataSet* ADataSet) { CalcCardFields(ADataSet); };
     m_cardsPrepared = true;
     m_cards->Open();
 }
 
+namespace {
+
+QString DecipherOrEmpty(const QString& AStored)
+{
+    if (AStored.isEmpty())
+        return QString();
+    try {
+        return TCreditCardManager::GetInstance()->DecryptCardField(AStored);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+}  // namespace
+
+QString TdmPayments::MaskedCardNumber(TDataSet* ACards)
+{
+    return TCreditCardManager::MaskCardNumber(DecipherOrEmpty(Text(ACards, QStringLiteral("CARD_NUMBER"))));
+}
+
+QString TdmPayments::DecipherCurrentCardText(const QString& AStoredField)
+{
+    TMWClientQuery* cards = CreditCards();
+    return cards->IsEmpty() ? QString() : DecipherOrEmpty(Text(cards, AStoredField));
+}
+
 void TdmPayments::CalcCardFields(TDataSet* ADataSet)
 {
-    TCreditCardManager* manager = TCreditCardManager::GetInstance();
-    const auto decipher = [manager, ADataSet](const char* AStored, const char* ATarget) {
-        const QString stored = Text(ADataSet, QString::fromLatin1(AStored));
-        QString clear;
-        if (!stored.isEmpty()) {
-            try {
-                clear = manager->DecryptCardField(stored);
-            } catch (const std::exception&) {
-                clear.clear();
-            }
-        }
-        ADataSet->FieldByName(QString::fromLatin1(ATarget))->SetAsString(clear);
-        return clear;
-    };
-    const QString number = decipher("CARD_NUMBER", "decoded_card_no");
-    decipher("security_code", "decoded_security_code");
     ADataSet->FieldByName(QStringLiteral("ENCRYPTED_DISPLAY"))
-        ->SetAsString(Text(ADataSet, QStringLiteral("CARD_TYPE")) + u' ' + TCreditCardManager::MaskCardNumber(number));
+        ->SetAsString(Text(ADataSet, QStringLiteral("CARD_TYPE")) + u' ' + MaskedCardNumber(ADataSet));
 }
 
 void TdmPayments::AppendCardEntries(QStringList& AList, int& ACardCount)
@@ -531,7 +538,7 @@ void TdmPayments::AppendCardEntries(QStringList& AList, int& ACardCount)
         const QString type = Text(cards, QStringLiteral("CARD_TYPE"));
         if (type == HiddenCardType)
             continue;
-        AList.append(type + QStringLiteral(": ") + TCreditCardManager::MaskCardNumber(Text(cards, QStringLiteral("decoded_card_no")))
+        AList.append(type + QStringLiteral(": ") + MaskedCardNumber(cards)
                      + CardIdPadding + QStringLiteral(" [") + Text(cards, QStringLiteral("CREDIT_CARD_ID")) + u']');
         ++ACardCount;
     }
@@ -593,7 +600,7 @@ void TdmPayments::SetMethodOfPayment(const QString& AMethodText, const QString& 
         if (!cards->Locate(QStringLiteral("CREDIT_CARD_ID"), ACardId))
             return;
         SetText(m_payment, QStringLiteral("Method of Payment"), Text(cards, QStringLiteral("CARD_TYPE")));
-        SetText(m_payment, QStringLiteral("Card No"), TCreditCardManager::MaskCardNumber(Text(cards, QStringLiteral("decoded_card_no"))));
+        SetText(m_payment, QStringLiteral("Card No"), MaskedCardNumber(cards));
         SetText(m_payment, QStringLiteral("CREDIT_CARD_ID"), ACardId);
         m_payment->FieldByName(QStringLiteral("ONLINE_PAYMENT"))->SetAsInteger(0);
         return;

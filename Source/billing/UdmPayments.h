@@ -95,6 +95,9 @@ public:
     QString ValidateCard(const QString& ANumber);
     bool IsExpiryDateValid();
     bool IsCardNumberValid(const QString& ANumber);
+    // A stored text of the current card ("CARD_NUMBER", "security_code") in the clear, for the
+    // card dialog to hold while it is open; empty when it cannot be deciphered. Not kept here.
+    QString DecipherCurrentCardText(const QString& AStoredField);
     QStringList FillCardTypes();
     // The card's billing address from its postcode, when a lookup is registered and finds it.
     static bool CanLookupPostcodes();
@@ -127,6 +130,8 @@ private:
     // The current card row takes the clear texts enciphered, and is posted.
     void StoreCardTexts(const QString& ANumber, const QString& ANotes);
     void CalcCardFields(TDataSet* ADataSet);
+    // The card row's number deciphered only to be masked.
+    static QString MaskedCardNumber(TDataSet* ACards);
     void AppendCardEntries(QStringList& AList, int& ACardCount);
     void AppendFixedMethods(QStringList& AList, int& AFixedMethodCount);
     QString InsuranceCategory() const;

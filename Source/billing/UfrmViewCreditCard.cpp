@@ -135,8 +135,10 @@ TfrmViewCreditCard::TfrmViewCreditCard(TdmPayments* AModule, bool ANewCard, QWid
         dbCardType->addItem(Text(m_cards, "CARD_TYPE"));
         dbCardType->setCurrentIndex(dbCardType->count() - 1);
     }
-    edCardNumber->setText(Text(m_cards, "decoded_card_no"));
-    mmNotes->setPlainText(Text(m_cards, "decoded_security_code"));
+    // Only the card open here is deciphered, and only for as long as the dialog lives.
+    m_clearNumber = m_module->DecipherCurrentCardText(QStringLiteral("CARD_NUMBER"));
+    edCardNumber->setText(m_clearNumber);
+    mmNotes->setPlainText(m_module->DecipherCurrentCardText(QStringLiteral("security_code")));
     edIssueNo->setText(Text(m_cards, "ISSUE_NUMBER"));
     edNameOnCard->setText(Text(m_cards, "NAME_ON_CARD"));
     edAddress1->setText(Text(m_cards, "billing_address1"));
@@ -166,7 +168,7 @@ TfrmViewCreditCard::TfrmViewCreditCard(TdmPayments* AModule, bool ANewCard, QWid
     connect(fraExpiryDate->cbYear, &QComboBox::currentTextChanged, this, [this] { ShowExpiryValidity(); });
     connect(pbValidateCard, &QPushButton::clicked, this, ShowingErrors([this] {
         WriteFields();
-        lblValidation->setText(m_module->ValidateCard(edCardNumber->isReadOnly() ? Text(m_cards, "decoded_card_no") : edCardNumber->text()));
+        lblValidation->setText(m_module->ValidateCard(edCardNumber->isReadOnly() ? m_clearNumber : edCardNumber->text()));
     }));
     connect(pbPostCode, &QPushButton::clicked, this, ShowingErrors([this] {
         WriteFields();
@@ -187,7 +189,7 @@ TfrmViewCreditCard::TfrmViewCreditCard(TdmPayments* AModule, bool ANewCard, QWid
 
 void TfrmViewCreditCard::ClearTexts(QString& ANumber, QString& ANotes) const
 {
-    ANumber = edCardNumber->isReadOnly() ? Text(m_cards, "decoded_card_no") : edCardNumber->text().trimmed();
+    ANumber = edCardNumber->isReadOnly() ? m_clearNumber : edCardNumber->text().trimmed();
     ANotes = mmNotes->toPlainText().left(NotesLength);
 }
 

@@ -42,4 +42,5 @@ private:
     TdmPayments* m_module;
     TDataSet* m_cards;
     bool m_viewOnly = false;
+    QString m_clearNumber;
 };

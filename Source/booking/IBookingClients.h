@@ -32,6 +32,13 @@ public:
         throw EQVException(QStringLiteral("The client notes window is not available yet"));
     }
 
+    // Loads the client into a client data module, as a step that needs the client's record does.
+    virtual void OpenClient(const QString& AClientNo)
+    {
+        (void)AClientNo;
+        throw EQVException(QStringLiteral("The client data module is not available yet"));
+    }
+
     // The bad-risk record of a private client's licence, editable.
     virtual void EditBadRisk(const QString& AClientNo)
     {

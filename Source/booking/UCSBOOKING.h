@@ -509,7 +509,7 @@ public:
     void FuelNetChanged();
     void RecalcFuelCharge();
     // The portal adds whole litres for tariff system 2; otherwise the booking's litres grow.
-    void AddFuelLitres(double ALitres);
+    void AddFuelLitres(Currency ALitres);
     // The "FUEL" line follows the booking's fuel amount; 0 removes it.
     void SyncFuelChargeLine();
     // The booking's broker-network rate card has gross prices (the fuel setting without a card).
@@ -676,6 +676,8 @@ public:
     void SelectClient(const QString& ASearchText);
     // "Please select a client first" without a client; the booking is reloaded when the client changed.
     void EditClient();
+    // Loads the booking's client into a client module when the client dataset is open; false.
+    bool OpenClientDetails();
     void NewPersonalClient();
     void NewCompanyClient();
 

@@ -477,6 +477,13 @@ void TCSBOOKING::CheckClientDefFields()
     clients->ShowSpecialNotes(n13, n14, n15);
 }
 
+bool TCSBOOKING::OpenClientDetails()
+{
+    if (m_client->Active())
+        TUIManagerRegistry::Require<IBookingClients>()->OpenClient(TextOf(m_client, QStringLiteral("Client No")));
+    return false;
+}
+
 void TCSBOOKING::EditClient()
 {
     CheckBookingOpen();

@@ -72,18 +72,17 @@ void TCSBOOKING::RecalcFuelCharge()
     SyncFuelChargeLine();
 }
 
-void TCSBOOKING::AddFuelLitres(double ALitres)
+void TCSBOOKING::AddFuelLitres(Currency ALitres)
 {
     CheckBookingOpen();
     if (GetTariffSystem() == 2) {
         // The portal takes whole litres only.
         TWEX portal;
-        portal.AddFuelCharge(portal.PortalKey(m_bookingNo), int(std::trunc(ALitres)), GetFuelPricePerLitre());
+        portal.AddFuelCharge(portal.PortalKey(m_bookingNo), int(ALitres.Raw() / Currency::Scale), GetFuelPricePerLitre());
         return;
     }
     EditDataset(m_booking);
-    // The typed litres to four places, once.
-    m_booking->FieldByName(QStringLiteral("Fuel_No_Litres"))->SetAsCurrency(GetFuelLitres() + Currency(ALitres));
+    m_booking->FieldByName(QStringLiteral("Fuel_No_Litres"))->SetAsCurrency(GetFuelLitres() + ALitres);
     RecalcFuelCharge();
 }
 

@@ -391,9 +391,8 @@ void TfrmTariffTemplate::CloseTemplate()
             m_closing = true;
             SetModalResult(mrOk);
         } else if (answer == mrNo) {
-            // Item and period edits would otherwise go with a later save.
-            m_template->ReloadChildren();
-            if (header->State() == dsEdit || header->State() == dsInsert) m_template->Cancel();
+            // Edits, also those an earlier failed save posted, would otherwise go with a later save.
+            m_template->CancelPendingEdits();
             m_closing = true;
             SetModalResult(mrCancel);
         }

@@ -85,6 +85,24 @@ void TTariffTemplate::ReloadChildren()
     m_periodsKey = key;
 }
 
+void TTariffTemplate::CancelPendingEdits()
+{
+    TDataSet* header = GetDataset();
+    if (header->State() == dsEdit || header->State() == dsInsert) Cancel();
+    if (GetQuery() && GetQuery()->HasChanges()) {
+        const QString key = GetPkey();
+        TMWClientQuery* query = GetQuery();
+        query->Close();
+        try {
+            query->Open();
+        } catch (const Exception& e) {
+            throw ETariffTemplate(QStringLiteral("Unable to load Tariff Template: %1").arg(e.Message()));
+        }
+        if (!key.isEmpty()) Locate(GetKeyFieldName(), key);
+    }
+    ReloadChildren();
+}
+
 void TTariffTemplate::AddItem(const QString& AItemRef, bool ADefaultRequired)
 {
     TTariffTemplateItem* items = GetItems();
@@ -102,11 +120,22 @@ void TTariffTemplate::AddDefaultItems()
         if (descItems->IsDefaultTemplateItem()) AddItem(descItems->GetPkey(), true);
 }
 
+namespace {
+
+// An edit in progress, or rows posted but not yet stored.
+bool HasUnsavedChanges(TQuorvelBusinessObject* AObject)
+{
+    if (!AObject || !AObject->IsActive()) return false;
+    if (AObject->IsModified()) return true;
+    TMWClientQuery* query = AObject->GetQuery();
+    return query && query->HasChanges();
+}
+
+}  // namespace
+
 bool TTariffTemplate::IsModified()
 {
-    if (TQuorvelBusinessObject::IsModified()) return true;
-    if (m_items && m_items->IsActive() && m_items->IsModified()) return true;
-    return m_periods && m_periods->IsActive() && m_periods->IsModified();
+    return HasUnsavedChanges(this) || HasUnsavedChanges(m_items.get()) || HasUnsavedChanges(m_periods.get());
 }
 
 bool TTariffTemplate::IsAssignedToBookings()

@@ -31,6 +31,9 @@ public:
     TTariffPeriod* GetPeriods();
     // Loads the items and periods of the current template again, dropping pending changes.
     void ReloadChildren();
+    // Drops every pending edit of the header, its items and its periods, also header changes an
+    // earlier failed save already posted: the rows are read again as stored.
+    void CancelPendingEdits();
 
     void AddItem(const QString& AItemRef, bool ADefaultRequired);
     // Every chargeable item flagged as a default template item.

@@ -2,6 +2,7 @@
 
 #include "ClientCommon/UdmBaseDataClass.h"
 #include "ui/Controls.h"
+#include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 
 #include <QString>
@@ -194,12 +195,12 @@ public:
     void LoadExpenses();
     // VAT to 4 places at the job date's rate unless the supplier or the job type charges none;
     // writes "Gross Price" := "Net Price" + VAT.
-    double CalcMaintenanceVAT();
-    double JobVAT() const { return m_jobVat; }
+    Currency CalcMaintenanceVAT();
+    Currency JobVAT() const { return m_jobVat; }
     // The rate of tax code "T0" at the date, fetched again only for another date.
-    double GetJobVatRate(TDateTime ADate);
+    Currency GetJobVatRate(TDateTime ADate);
     // How a rate is fetched; the rate of tax code "T0" at the date unless a caller wraps it.
-    std::function<double(TDateTime)> JobVatRateSource;
+    std::function<Currency(TDateTime)> JobVatRateSource;
 
     // --- search
     // One condition on a text field: a leading comparison (=, <>, <, <=, >, >=) compares with
@@ -293,10 +294,10 @@ private:
     TMWClientQuery* m_batchProcess = nullptr;
     QString m_batchRegistrations;
     QString m_listWhere;
-    double m_jobVat = 0;
+    Currency m_jobVat;
     bool m_jobVatRateKnown = false;
     TDateTime m_jobVatDate;
-    double m_jobVatRate = 0;
+    Currency m_jobVatRate;
     void EnsureJobQueries();
     void WireJobFields();
 };

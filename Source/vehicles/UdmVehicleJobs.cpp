@@ -19,6 +19,7 @@
 #include "Common/uQuorvelApplication.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelServiceHelper.h"
+#include "Pricing/uMoneyRounding.h"
 #include "Source/billing/uVatCalculator.h"
 #include "Source/billing/uVatRate.h"
 #include "memtable/Field.h"
@@ -201,36 +202,34 @@ void TdmVehicle::LoadExpenses()
     m_vehExpenses->SortOn(QStringLiteral("Date"));
 }
 
-double TdmVehicle::CalcMaintenanceVAT()
+Currency TdmVehicle::CalcMaintenanceVAT()
 {
     EnsureJobQueries();
     // A job being inserted counts though the set holds no posted row yet.
     if (!m_vehMain->Active() || (m_vehMain->IsEmpty() && m_vehMain->State() != dsInsert))
-        return m_jobVat = 0;
-    const double net = m_vehMain->FieldByName(QStringLiteral("Net Price"))->AsFloat();
+        return m_jobVat = Currency();
+    const Currency net = m_vehMain->FieldByName(QStringLiteral("Net Price"))->AsCurrency();
     const bool supplierCharges = m_supplier->Active()
                                  && m_supplier->Locate(QStringLiteral("Supplier No"), m_vehMain->FieldByName(QStringLiteral("Supplier No"))->Value())
                                  && !IsTrue(m_supplier->FieldByName(QStringLiteral("NoVATSupplier")));
     const bool typeCharges = m_mainHdr->Active()
                              && m_mainHdr->Locate(QStringLiteral("Job Type No"), m_vehMain->FieldByName(QStringLiteral("Job Type No"))->Value())
                              && IsTrue(m_mainHdr->FieldByName(QStringLiteral("VATable")));
-    double vat = 0;
-    if (supplierCharges && typeCharges) {
-        const double rate = GetJobVatRate(m_vehMain->FieldByName(QStringLiteral("Date"))->AsDateTime());
-        vat = std::round(rate * net / 100.0 * 10000.0) / 10000.0;
-    }
+    Currency vat;
+    if (supplierCharges && typeCharges)
+        vat = PercentOf(net, GetJobVatRate(m_vehMain->FieldByName(QStringLiteral("Date"))->AsDateTime()));
     m_jobVat = vat;
     TField* gross = m_vehMain->FieldByName(QStringLiteral("Gross Price"));
     const auto handler = gross->OnChange;
     gross->OnChange = nullptr;
     if (m_vehMain->State() != dsEdit && m_vehMain->State() != dsInsert)
         m_vehMain->Edit();
-    gross->SetAsFloat(net + vat);
+    gross->SetAsCurrency(net + vat);
     gross->OnChange = handler;
     return vat;
 }
 
-double TdmVehicle::GetJobVatRate(TDateTime ADate)
+Currency TdmVehicle::GetJobVatRate(TDateTime ADate)
 {
     if (!m_jobVatRateKnown || ADate.Value() != m_jobVatDate.Value()) {
         if (JobVatRateSource) {
@@ -239,7 +238,7 @@ double TdmVehicle::GetJobVatRate(TDateTime ADate)
             // A date without a T0 rate is refused, not priced at 0 %.
             const Currency rate = TVatRateManager::GetInstance()->GetVatRateForTaxCode(QStringLiteral("T0"), QString(), ADate);
             TVatCalculator::CheckPercent(rate);
-            m_jobVatRate = rate.ToDouble();
+            m_jobVatRate = rate;
         }
         m_jobVatDate = ADate;
         m_jobVatRateKnown = true;

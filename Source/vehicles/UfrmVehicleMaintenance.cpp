@@ -18,6 +18,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/StdCtrls.h"
+#include "vcl/NumberFormat.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -272,7 +273,7 @@ void TfrmVehicleMaintenance::RefreshHeader()
 
 void TfrmVehicleMaintenance::RefreshTotals()
 {
-    edtVAT->setText(QString::number(m_dm->JobVAT(), 'f', 2));
+    edtVAT->setText(CurrToStrF(m_dm->JobVAT(), ffFixed, 2));
 }
 
 bool TfrmVehicleMaintenance::OK()

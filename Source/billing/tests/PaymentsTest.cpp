@@ -550,6 +550,74 @@ TEST_P(PaymentsWindowTest, ANewCardIsCheckedStoredEncipheredAndPaidWithMasked)
               QStringLiteral("4111xxxxxxxx1111|") + id);
 }
 
+// The card list holds no clear card text; the card dialog deciphers only its own card while it
+// is open, and a masked number shown in it is never stored back in place of the number.
+TEST_P(PaymentsWindowTest, OnlyTheCardOpenInTheDialogIsDeciphered)
+{
+    const QString clearNumber = QStringLiteral("4111111111111111");
+    const QString clearCode = QStringLiteral("737");
+    QString number, code, other;
+    TCreditCardManager::GetInstance()->EncryptCardField(clearNumber, number);
+    TCreditCardManager::GetInstance()->EncryptCardField(clearCode, code);
+    TCreditCardManager::GetInstance()->EncryptCardField(QStringLiteral("5500000000000004"), other);
+    Sql(QStringLiteral("INSERT INTO CREDIT_CARD (CREDIT_CARD_ID, BOOKING_NO, CARD_TYPE, CARD_NUMBER, security_code, EXPIRY_DATE, NAME_ON_CARD) "
+                       "VALUES ('K1', 'TB1', 'VISA', '%1', '%2', '12/2030', 'J SMITH'), ('K2', 'TB1', 'MASTERCARD', '%3', '', '12/2030', 'J SMITH')")
+            .arg(number, code, other));
+    const auto clearTextsIn = [&](TDataSet* ACards) {
+        QStringList found;
+        for (ACards->First(); !ACards->Eof(); ACards->Next())
+            for (TField* field : ACards->Fields()) {
+                const QString text = field->AsString();
+                if (text.contains(clearNumber) || text.contains(QStringLiteral("5500000000000004")) || text == clearCode)
+                    found.append(field->FieldName());
+            }
+        return found;
+    };
+    TdmPayments* m = Open();
+    TMWClientQuery* cards = m->CreditCards();
+    ASSERT_EQ(cards->RecordCount(), 2);
+    EXPECT_EQ(clearTextsIn(cards), QStringList());
+    ASSERT_TRUE(cards->Locate(QStringLiteral("CREDIT_CARD_ID"), QStringLiteral("K1")));
+    EXPECT_EQ(cards->FieldByName(QStringLiteral("ENCRYPTED_DISPLAY"))->AsString(), QStringLiteral("VISA 4111xxxxxxxx1111"));
+
+    const struct
+    {
+        const char* OCD;
+        const char* Shown;  // the number field of the dialog
+        bool ReadOnly;
+        const char* Notes;  // the stored security text, deciphered; the first save clears it
+    } cases[] = {{"-1", "VISA 4111xxxxxxxx1111", true, "737"}, {"0", "4111111111111111", false, ""}};
+    for (const auto& c : cases) {
+        Setting(QStringLiteral("OCD"), QString::fromLatin1(c.OCD));
+        ASSERT_TRUE(cards->Locate(QStringLiteral("CREDIT_CARD_ID"), QStringLiteral("K1")));
+        QStringList whileOpen;
+        m_dialogs.OnForm = [&](TForm& AForm) {
+            auto* card = qobject_cast<TfrmViewCreditCard*>(&AForm);
+            if (!card)
+                return mrCancel;
+            EXPECT_EQ(card->edCardNumber->text(), QString::fromLatin1(c.Shown)) << c.OCD;
+            EXPECT_EQ(card->edCardNumber->isReadOnly(), c.ReadOnly) << c.OCD;
+            EXPECT_EQ(card->mmNotes->toPlainText(), QString::fromLatin1(c.Notes)) << c.OCD;
+            card->pbValidateCard->click();
+            EXPECT_EQ(card->lblValidation->text(), QStringLiteral("Card is valid")) << "checked with the clear number, not the masked one";
+            // The dialog's own row, in edit, holds no clear text either.
+            for (TField* field : cards->Fields())
+                if (field->AsString().contains(clearNumber) || field->AsString() == clearCode)
+                    whileOpen.append(field->FieldName());
+            card->mmNotes->setPlainText(QStringLiteral("NOTE"));
+            card->btnOK->click();
+            return mrNone;
+        };
+        ASSERT_TRUE(m->EditCreditCard()) << c.OCD << " " << m_shown.join(u'|').toStdString();
+        EXPECT_EQ(whileOpen, QStringList()) << c.OCD;
+        EXPECT_EQ(clearTextsIn(cards), QStringList()) << c.OCD;
+        m->ApplyUpdates();
+        const QString stored = Sql(QStringLiteral("SELECT CARD_NUMBER FROM CREDIT_CARD WHERE CREDIT_CARD_ID = 'K1'"));
+        EXPECT_EQ(TCreditCardManager::GetInstance()->DecryptCardField(stored), clearNumber) << c.OCD;
+        EXPECT_EQ(Sql(QStringLiteral("SELECT coalesce(security_code, '') FROM CREDIT_CARD WHERE CREDIT_CARD_ID = 'K1'")), QString());
+    }
+}
+
 TEST_P(PaymentsWindowTest, AnotherSiteIsAskedAboutAndTheBookingsReceiptsAddUp)
 {
     TdmPayments other(nullptr, QStringLiteral("NTH"));

@@ -66,6 +66,7 @@ public:
     {
         Calls << QStringLiteral("notes %1|%2|%3").arg(ANote13, ANote14, ANote15);
     }
+    void OpenClient(const QString& AClientNo) override { Calls << QStringLiteral("open ") + AClientNo; }
     void AddStandingDriver(const QString& ABookingNo, const QString& ADriverClientNo, bool APrimary) override
     {
         Calls << QStringLiteral("standing %1 primary %2").arg(ADriverClientNo).arg(APrimary);
@@ -338,6 +339,22 @@ TEST_F(BookingDriverAssignmentTest, TheClientWindowOpensInTheModeOfTheHire)
             EXPECT_EQ(m_presenter.Messages[0].Text, QStringLiteral("Please select a client first"));
         }
     }
+}
+
+// The booking's client goes to a client module only while the booking holds its client row;
+// the answer is always false.
+TEST_F(BookingDriverAssignmentTest, TheClientDetailsAreLoadedIntoAClientModuleWhenTheClientIsOpen)
+{
+    Exec(QStringLiteral("update \"Booking\" set \"Client No\" = '#C1'"));
+    auto dm = Loaded();
+    ASSERT_TRUE(dm->qryBKClient()->Active());
+    m_clients.Calls.clear();
+    EXPECT_FALSE(dm->OpenClientDetails());
+    EXPECT_EQ(m_clients.Calls, QStringList{QStringLiteral("open #C1")});
+    dm->qryBKClient()->Close();
+    m_clients.Calls.clear();
+    EXPECT_FALSE(dm->OpenClientDetails());
+    EXPECT_EQ(m_clients.Calls, QStringList());
 }
 
 TEST_F(BookingDriverAssignmentTest, DuringHireEveryDriverMustBeAssignedAndValidForTheVehicle)

@@ -212,6 +212,11 @@ TEST_F(BookingFuelTest, TheFuelLineFollowsTheBookingsFuelAmount)
 
     dm->AddFuelLitres(2);
     EXPECT_EQ(Line(*dm, "FUEL", "Rate1"), QStringLiteral("GF18"));
+    // Litres of four places add exactly: 12 + 0.3333 + 0.3333 + 0.3334 = 13 litres at 1.50, 19.50.
+    for (const char* litres : {"0.3333", "0.3333", "0.3334"})
+        dm->AddFuelLitres(Money(litres));
+    EXPECT_EQ(booking->FieldByName(QStringLiteral("Fuel_No_Litres"))->AsCurrency(), Money("13"));
+    EXPECT_EQ(Line(*dm, "FUEL", "Rate1"), QStringLiteral("GF19.5"));
 
     booking->Edit();
     booking->FieldByName(QStringLiteral("Fuel_Gross"))->SetAsFloat(0);

@@ -1,5 +1,7 @@
 #include "TariffObjectsFixture.h"
 
+#include "AppServer/AppServer.h"
+
 #include "Common/qmSecurityAction.h"
 #include "Common/uQuorvelBusinessObject.h"
 #include "Common/uQuorvelDataLayer.h"
@@ -397,6 +399,29 @@ TEST_F(KTNRateCardEditorTest, PublishingStoresUploadsAndClosesAndAFailedUploadLe
               QStringLiteral("Once a tariff is published it will no longer be editable, would you like to continue?"));
     EXPECT_EQ(Published(), -1);
     EXPECT_EQ(form.ModalResult(), mrOk);
+}
+
+// A network that takes the call but answers false has not got the card either.
+TEST_F(KTNRateCardEditorTest, APublishTheNetworkAnswersFalseLeavesTheCardEditable)
+{
+    presenter.OnMessage = [](const TMessageRequest&) { return TModalResult(mrYes); };
+    QStringList uploaded;
+    m_app->Server().Services().Replace(
+        QStringLiteral("KTN_UPLOAD_TARIFFS"), QString(),
+        [&uploaded](TServiceContext&, const QVariantList& AArgs) -> QVariant {
+            uploaded.append(AArgs.value(0).toString());
+            return false;
+        },
+        TServiceRight::AnyUser());
+    TfrmKTNTariff& form = OpenEditor();
+    EXPECT_EQ(RaisedBy([&] { form.Publish(); }),
+              QStringLiteral("Unable to publish tariff to KTN. The network did not accept the upload."));
+    EXPECT_EQ(uploaded, QStringList{Card});
+    EXPECT_EQ(Published(), 0);
+    EXPECT_FALSE(m_tariff->GetTariffPublished());
+    EXPECT_FALSE(form.Published());
+    EXPECT_FALSE(form.HasChanges());
+    EXPECT_EQ(form.ModalResult(), mrNone) << "the window stays open";
 }
 
 TEST_F(KTNRateCardEditorTest, APublishedCardIsReadOnlyButCanBeQuoted)

@@ -222,6 +222,114 @@ TEST_F(KTNTariffTest, QuoteWindowPricesTheCardsWeekendForTheChosenGroup)
     EXPECT_EQ(RaisedBy([&] { form.GenerateQuote(); }), QStringLiteral("Unable to generate quote, no Acriss Group selected."));
 }
 
+// The quote's figures, each worked out from the seeded card: a weekend charges each item once at
+// its weekend price (an item without one falls back to its daily band), a period of the same
+// shape that the card does not have is never used, and a five-day-week item of 13 days is
+// charged 5 + 5 days of its band.
+TEST_F(KTNTariffTest, QuoteWindowFiguresForAWeekendAndAThirteenDayFiveDayBand)
+{
+    // Sorted before "Weekend": it would be found first if the card's periods were not checked.
+    Sql(QStringLiteral("INSERT INTO TARIFF_ITEM_SPECIFIC (TARIFF_ITEM_SPECIFIC_PKEY, TITLE, START_DOW, END_DOW, START_TIME, END_TIME, "
+                       "MINS_TOLERANCE, ARCHIVED) VALUES ('ktn-period-other', 'Another weekend', 5, 1, 0.75, 0.375, 30, 0)"));
+    Sql(QStringLiteral("INSERT INTO TARIFF_ITEM_PRICE (TARIFF_ITEM_PRICE_PKEY, TARIFF_ITEM_PKEY, START_PERIOD, END_PERIOD, AMOUNT_PER_UNIT, "
+                       "AMOUNT_FIXED, TARIFF_ITEM_SPECIFIC_PKEY) VALUES ('ktn-price-cdw-other', 'ktn-item-cdw', NULL, NULL, 77, -1, "
+                       "'ktn-period-other')"));
+    Sql(QStringLiteral("INSERT INTO TARIFF_ITEM (TARIFF_ITEM_PKEY, TARIFF_RATE_CARD_PKEY, DESC_ITEM_PKEY, ACRISS_GROUP_PKEY, DEFAULT_ITEM, "
+                       "FIVE_DAY_WEEK) VALUES ('ktn-item-five', 'ktn-card-north-2024', 'DELCOL', NULL, 0, -1)"));
+    const auto band = [this](int AStart, const char* AAmount, int AFixed) {
+        Sql(QStringLiteral("DELETE FROM TARIFF_ITEM_PRICE WHERE TARIFF_ITEM_PKEY = 'ktn-item-five'"));
+        Sql(QStringLiteral("INSERT INTO TARIFF_ITEM_PRICE (TARIFF_ITEM_PRICE_PKEY, TARIFF_ITEM_PKEY, START_PERIOD, END_PERIOD, "
+                           "AMOUNT_PER_UNIT, AMOUNT_FIXED, TARIFF_ITEM_SPECIFIC_PKEY) VALUES ('ktn-price-five', 'ktn-item-five', %1, 999, "
+                           "%2, %3, NULL)").arg(AStart).arg(QString::fromLatin1(AAmount)).arg(AFixed));
+    };
+    struct TLine
+    {
+        const char* Ref;
+        const char* Rate;
+        const char* UnitCost;
+        int Units;
+        const char* Total;
+        const char* Description;
+    };
+    struct TCase
+    {
+        const char* Name;
+        int FiveDayStart;
+        const char* FiveDayAmount;
+        int FiveDayFixed;
+        QDateTime Start, End;
+        QList<TLine> Lines;
+    };
+    const QList<TCase> cases = {
+        // Friday 18:00 to Monday 09:00: 2 days 15 hours, so 3 days where a daily band applies.
+        {"weekend",
+         1,
+         "8",
+         0,
+         QDateTime(QDate(2024, 6, 7), QTime(18, 0)),
+         QDateTime(QDate(2024, 6, 10), QTime(9, 0)),
+         {{"ADDRV", "F15", "15.00", 1, "15.00", "(1 x \u00A315.00)"},
+          {"CDW", "F20", "20.00", 1, "20.00", "(1 x Weekend @ \u00A320.00)"},
+          // Three days of a five-day week are three units.
+          {"DELCOL", "8", "8.00", 3, "24.00", "(3 x Days @ \u00A38.00)"},
+          {"RENT", "F120", "120.00", 1, "120.00", "(1 x Weekend @ \u00A3120.00)"}}},
+        // Monday 09:00 to the Sunday of the next week 09:00: 13 days; 5 + 5 of them on a five-day week.
+        {"13 days, band 30",
+         7,
+         "30",
+         0,
+         QDateTime(QDate(2024, 6, 3), QTime(9, 0)),
+         QDateTime(QDate(2024, 6, 16), QTime(9, 0)),
+         {{"ADDRV", "F15", "15.00", 1, "15.00", "(1 x \u00A315.00)"},
+          {"CDW", "12.49", "12.49", 13, "162.37", "(13 x Days @ \u00A312.49)"},
+          {"DELCOL", "30", "30.00", 10, "300.00", "(10 x Days @ \u00A330.00)"},
+          {"RENT", "45", "45.00", 13, "585.00", "(13 x Days @ \u00A345.00)"}}},
+        {"13 days, band F150",
+         7,
+         "150",
+         -1,
+         QDateTime(QDate(2024, 6, 3), QTime(9, 0)),
+         QDateTime(QDate(2024, 6, 16), QTime(9, 0)),
+         {{"ADDRV", "F15", "15.00", 1, "15.00", "(1 x \u00A315.00)"},
+          {"CDW", "12.49", "12.49", 13, "162.37", "(13 x Days @ \u00A312.49)"},
+          {"DELCOL", "F150", "150.00", 1, "150.00", "(1 x \u00A3150.00)"},
+          {"RENT", "45", "45.00", 13, "585.00", "(13 x Days @ \u00A345.00)"}}},
+    };
+    for (const TCase& c : cases) {
+        band(c.FiveDayStart, c.FiveDayAmount, c.FiveDayFixed);
+        auto items = Manager()->NewTariffItem();
+        items->LoadTariffItemByTarrifID(Card, true);
+        auto prices = Manager()->NewTariffItemPrice();
+        prices->LoadTariffItemPriceByTarrifID(Card, true);
+        auto periods = Manager()->NewSpecificPeriods();
+        periods->LoadAllSpecificPeriods(true);
+        auto cardPeriods = Manager()->NewTariffSpecificPeriods();
+        cardPeriods->LoadTariffSpecificPeriodsForTariffID(Card, true);
+        TQuorvelBusinessObject groups;
+        TQuorvelDataProvider* p = groups.GetDataProvider();
+        p->OpenWithParams(p->SelectDataset(QStringLiteral("TKTNAcrissGroup.LoadAcrissGroupsFromRateCard"), QString(), false), {Card});
+        TfrmKTNTariffQuote form(items.get(), prices.get(), periods.get(), nullptr, &groups, cardPeriods.get());
+        form.cboAcrissGroup->setCurrentText(QStringLiteral("CDAR"));
+        form.edtStartDate->setDate(c.Start.date());
+        form.edtStartTime->setTime(c.Start.time());
+        form.edtEndDate->setDate(c.End.date());
+        form.edtEndTime->setTime(c.End.time());
+        form.GenerateQuote();
+        ASSERT_EQ(form.grdQuote->rowCount(), c.Lines.size()) << c.Name;
+        for (int row = 0; row < c.Lines.size(); ++row) {
+            const TLine& line = c.Lines[row];
+            auto cell = [&](int col) { return form.grdQuote->item(row, col)->text(); };
+            const QString money = QStringLiteral("\u00A3");
+            EXPECT_EQ(cell(TfrmKTNTariffQuote::colItemRef), QString::fromLatin1(line.Ref)) << c.Name;
+            EXPECT_EQ(cell(TfrmKTNTariffQuote::colRate), QString::fromLatin1(line.Rate)) << c.Name << " " << line.Ref;
+            EXPECT_EQ(cell(TfrmKTNTariffQuote::colUnitCost), money + QString::fromLatin1(line.UnitCost)) << c.Name << " " << line.Ref;
+            EXPECT_EQ(cell(TfrmKTNTariffQuote::colNoUnits), QString::number(line.Units)) << c.Name << " " << line.Ref;
+            EXPECT_EQ(cell(TfrmKTNTariffQuote::colTotalCost), money + QString::fromLatin1(line.Total)) << c.Name << " " << line.Ref;
+            EXPECT_EQ(cell(TfrmKTNTariffQuote::colDescription), QString::fromUtf8(line.Description)) << c.Name << " " << line.Ref;
+        }
+    }
+}
+
 TEST_F(KTNTariffTest, BookingQuoteHelperLoadsTheRepliedTables)
 {
     TKTNBookingQuoteServiceHelper* helper = TKTNBookingQuoteServiceHelper::GetInstance();

@@ -1,5 +1,7 @@
 #include "TariffObjectsFixture.h"
 
+#include "LogCapture.h"
+
 #include "Common/uMemTableDefinition.h"
 #include "Common/uQuorvelCriteria.h"
 #include "Source/criteria/uQuorvelClientCriteria.h"
@@ -205,9 +207,10 @@ INSTANTIATE_TEST_SUITE_P(Backends, TariffScreensBackendTest, testing::Values(TSq
 
 TEST_F(TariffScreensTest, CopiedCellsFollowTheCopiedPeriodsAndTheIncreases)
 {
-    // A cell whose period is not in the template is left out of the copy.
+    // Cells whose period is not in the template are left out of the copy, and counted in the log.
     Sql(QStringLiteral("INSERT INTO TARCELL (Tarcell_ID, Tariff_No, Item_Ref, Period_Rec_ID, DOW, Price1) VALUES "
-                       "('tc-stray', 'tf-std-a', 'CDW', 'elsewhere', 'ALL', '3')"));
+                       "('tc-stray', 'tf-std-a', 'CDW', 'elsewhere', 'ALL', '3'), "
+                       "('tc-stray-2', 'tf-std-a', 'RENT', 'nowhere', 'ALL', '4')"));
     TTariffManager* manager = TTariffManager::GetInstance();
     std::unique_ptr<TTariffTemplate> source = manager->NewTariffTemplate();
     source->LoadTariffTemplateByID(seed::Template, true);
@@ -223,7 +226,14 @@ TEST_F(TariffScreensTest, CopiedCellsFollowTheCopiedPeriodsAndTheIncreases)
     std::unique_ptr<TTariff> from = LoadSeededTariff();
     std::unique_ptr<TTariff> copies = manager->NewTariff();
     copies->LoadEmptyTariff();
-    manager->CopyTariff(increases.get(), from.get(), target.get(), copies.get());
+    {
+        TLogCapture log;
+        manager->CopyTariff(increases.get(), from.get(), target.get(), copies.get());
+        EXPECT_EQ(log.Messages(QStringLiteral("INFO")).filter(QStringLiteral("Tariff copy")),
+                  QStringList{QStringLiteral("Tariff copy: 2 price cell(s) of tariff %1 left out, their period is not in the target template")
+                                  .arg(from->GetPkey())});
+        EXPECT_EQ(from->GetPkey(), QStringLiteral("tf-std-a"));
+    }
     copies->SetRate(QStringLiteral("NEWRATE"));
     copies->Post();
     copies->Save();
@@ -749,6 +759,78 @@ TEST_F(TariffScreensTest, NoToSavingTheTemplateCancelsItsHeaderItemAndPeriodEdit
     EXPECT_EQ(tmpl->GetPeriods()->GetDataset()->RecordCount(), periods);
     tmpl->Save();
     EXPECT_EQ(stored(), before);
+}
+
+// A save the server refuses has already posted the header; "No" on closing then drops that
+// posted change too, with the item and period edits: the object holds the rows as stored.
+TEST_F(TariffScreensTest, NoAfterARefusedSaveCancelsTheHeaderItAlreadyPosted)
+{
+    const auto stored = [this] {
+        return Sql(QStringLiteral("SELECT (SELECT Description FROM TMPLHDR WHERE TARIFF_TEMPLATE_PKEY = '%1') || '|' || "
+                                  "(SELECT COUNT(*) FROM TMPLITEM WHERE Tmpl_Ref = '%1') || '|' || "
+                                  "(SELECT COUNT(*) FROM TMPLPERD WHERE Tmpl_Ref = '%1')")
+                       .arg(seed::Template))
+            .Rows.value(0)
+            .value(0)
+            .toString();
+    };
+    std::unique_ptr<TTariffTemplate> tmpl = TTariffManager::GetInstance()->NewTariffTemplate();
+    tmpl->LoadTariffTemplateByID(seed::Template, true);
+    const int items = tmpl->GetItems()->GetDataset()->RecordCount();
+    const int periods = tmpl->GetPeriods()->GetDataset()->RecordCount();
+    TfrmTariffTemplate editor;
+    bool refused = false;
+    presenter.OnForm = [&](TForm&) {
+        tmpl->GetDataset()->Edit();
+        tmpl->SetDescription(QStringLiteral("Changed"));
+        tmpl->AddItem(QStringLiteral("FUEL"), false);
+        tmpl->GetPeriods()->First();
+        tmpl->GetPeriods()->Delete();
+        // Another user changes the header meanwhile: the save is refused.
+        Sql(QStringLiteral("UPDATE TMPLHDR SET Description = 'Elsewhere' WHERE TARIFF_TEMPLATE_PKEY = '%1'").arg(seed::Template));
+        try {
+            editor.SaveTemplate();
+        } catch (const Exception&) {
+            refused = true;
+        }
+        EXPECT_EQ(tmpl->GetDataset()->State(), dsBrowse) << "the header was posted";
+        EXPECT_TRUE(tmpl->IsModified()) << "a posted, unsaved header counts as a change";
+        AnswerMessages({{QStringLiteral("Would you like to save this Tariff Template?"), mrNo}});
+        editor.actClose->trigger();
+        return TModalResult(mrNone);
+    };
+    EXPECT_EQ(editor.Execute(tmpl.get()), mrCancel);
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(Messages().contains(QStringLiteral("Would you like to save this Tariff Template?")));
+    const QString before = stored();
+    EXPECT_EQ(before, QStringLiteral("Elsewhere|%1|%2").arg(items).arg(periods));
+    EXPECT_FALSE(tmpl->IsModified());
+    EXPECT_EQ(tmpl->GetPkey(), seed::Template);
+    EXPECT_EQ(tmpl->GetDescription(), QStringLiteral("Elsewhere"));
+    EXPECT_EQ(tmpl->GetItems()->GetDataset()->RecordCount(), items);
+    EXPECT_EQ(tmpl->GetPeriods()->GetDataset()->RecordCount(), periods);
+    tmpl->Save();
+    EXPECT_EQ(stored(), before);
+}
+
+// Closing after only an item was added (posted at once) still asks to save.
+TEST_F(TariffScreensTest, APostedItemAloneIsAnUnsavedChange)
+{
+    std::unique_ptr<TTariffTemplate> tmpl = TTariffManager::GetInstance()->NewTariffTemplate();
+    tmpl->LoadTariffTemplateByID(seed::Template, true);
+    const int items = tmpl->GetItems()->GetDataset()->RecordCount();
+    TfrmTariffTemplate editor;
+    presenter.OnForm = [&](TForm&) {
+        tmpl->AddItem(QStringLiteral("FUEL"), false);
+        AnswerMessages({{QStringLiteral("Would you like to save this Tariff Template?"), mrYes}});
+        editor.actClose->trigger();
+        return TModalResult(mrNone);
+    };
+    EXPECT_EQ(editor.Execute(tmpl.get()), mrOk);
+    EXPECT_TRUE(Messages().contains(QStringLiteral("Would you like to save this Tariff Template?")));
+    EXPECT_FALSE(tmpl->IsModified());
+    EXPECT_EQ(Sql(QStringLiteral("SELECT COUNT(*) FROM TMPLITEM WHERE Tmpl_Ref = '%1'").arg(seed::Template)).Rows.value(0).value(0).toInt(),
+              items + 1);
 }
 
 TEST_F(TariffScreensTest, ABookedTemplateRefusesARemovalBeforeTouchingARow)

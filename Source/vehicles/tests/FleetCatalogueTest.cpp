@@ -342,7 +342,7 @@ TEST_F(FleetCatalogueTest, AJobChargesVatAtTheRateOfItsDateUnlessTheSupplierOrTh
     int fetches = 0;
     dm.JobVatRateSource = [&fetches](TDateTime ADate) {
         ++fetches;
-        return TVatRateManager::GetInstance()->GetVatRateForTaxCode(QStringLiteral("T0"), QString(), ADate).ToDouble();
+        return TVatRateManager::GetInstance()->GetVatRateForTaxCode(QStringLiteral("T0"), QString(), ADate);
     };
     dm.NewMaintenanceJob(QStringLiteral("USR-ADMIN"));
     TDataSet* job = dm.qVehMain();
@@ -353,19 +353,32 @@ TEST_F(FleetCatalogueTest, AJobChargesVatAtTheRateOfItsDateUnlessTheSupplierOrTh
     {
         const char* Supplier;
         const char* JobType;
-        double Vat, Gross;
+        const char* Net;
+        const char* Vat;  // 20 % of the net to four places, halves to even, worked out by hand
+        const char* Gross;
     };
     const Case cases[] = {
-        {"#1001", "#JT1", 20.0, 120.0},   // an ordinary supplier and a VAT-able type
-        {"#NV", "#JT1", 0.0, 100.0},      // a supplier who charges no VAT
-        {"#1001", "#JT3", 0.0, 100.0},    // a job type without VAT
+        {"#1001", "#JT1", "100", "20", "120"},              // an ordinary supplier and a VAT-able type
+        {"#NV", "#JT1", "100", "0", "100"},                 // a supplier who charges no VAT
+        {"#1001", "#JT1", "12.3457", "2.4691", "14.8148"},  // 2.46914
+        {"#1001", "#JT1", "0.0013", "0.0003", "0.0016"},    // 0.00026
+        {"#1001", "#JT1", "0.0026", "0.0005", "0.0031"},    // 0.00052
+        {"#1001", "#JT1", "0.0125", "0.0025", "0.015"},     // 0.0025 exactly
+        {"#1001", "#JT1", "0.0001", "0", "0.0001"},         // 0.00002
+        // Last: the type's lines below start from a type without any.
+        {"#1001", "#JT3", "100", "0", "100"},               // a job type without VAT
+    };
+    const auto money = [](const char* AText) {
+        Currency value;
+        EXPECT_TRUE(Currency::TryParse(QString::fromLatin1(AText), value)) << AText;
+        return value;
     };
     for (const Case& c : cases) {
         job->FieldByName(QStringLiteral("Supplier No"))->SetAsString(QString::fromLatin1(c.Supplier));
         job->FieldByName(QStringLiteral("Job Type No"))->SetAsString(QString::fromLatin1(c.JobType));
-        job->FieldByName(QStringLiteral("Net Price"))->SetAsFloat(100.0);
-        EXPECT_DOUBLE_EQ(dm.JobVAT(), c.Vat) << c.Supplier << " " << c.JobType;
-        EXPECT_DOUBLE_EQ(job->FieldByName(QStringLiteral("Gross Price"))->AsFloat(), c.Gross) << c.Supplier << " " << c.JobType;
+        job->FieldByName(QStringLiteral("Net Price"))->SetAsCurrency(money(c.Net));
+        EXPECT_EQ(dm.JobVAT(), money(c.Vat)) << c.Supplier << " " << c.JobType << " " << c.Net;
+        EXPECT_EQ(job->FieldByName(QStringLiteral("Gross Price"))->AsCurrency(), money(c.Gross)) << c.Supplier << " " << c.JobType << " " << c.Net;
     }
     // The type's lines follow the job's type.
     int lines = 0;

@@ -510,7 +510,7 @@ TEST_F(VehicleScreensTest, TheExpensesWindowOffersViewOnlyWithRowsAndExportsItsG
     form.show();
     EXPECT_FALSE(form.btnView->isEnabled());
     dm->AuthoriseJobUser = [] { return QStringLiteral("USR-ADMIN"); };
-    dm->JobVatRateSource = [](TDateTime) { return 20.0; };
+    dm->JobVatRateSource = [](TDateTime) { return Currency(20); };
     m_presenter.OnForm = [&](TForm&) {
         dm->qVehMain()->FieldByName(QStringLiteral("Supplier No"))->SetAsString(QStringLiteral("#1001"));
         dm->qVehMain()->FieldByName(QStringLiteral("Job Type No"))->SetAsString(QStringLiteral("#JT1"));
@@ -542,7 +542,7 @@ TEST_F(VehicleScreensTest, TheJobWindowListsTheCompanysUsersAndShowsTheJobsVat)
     const auto restore = qScopeGuard([previous] { TfrmVehicleMaintenance::UsersSource() = previous; });
     auto dm = NewModule();
     dm->GetVehicleRecs(QStringLiteral("DM24 ABC"));
-    dm->JobVatRateSource = [](TDateTime) { return 20.0; };
+    dm->JobVatRateSource = [](TDateTime) { return Currency(20); };
     dm->NewMaintenanceJob(QStringLiteral("USR-ADMIN"));
     TfrmVehicleMaintenance form(dm.get());
     QStringList users;
@@ -553,7 +553,7 @@ TEST_F(VehicleScreensTest, TheJobWindowListsTheCompanysUsersAndShowsTheJobsVat)
     job->FieldByName(QStringLiteral("Supplier No"))->SetAsString(QStringLiteral("#1001"));
     job->FieldByName(QStringLiteral("Job Type No"))->SetAsString(QStringLiteral("#JT1"));
     job->FieldByName(QStringLiteral("Net Price"))->SetAsFloat(100.0);
-    EXPECT_EQ(form.edtVAT->text(), QString::number(dm->JobVAT(), 'f', 2));
+    EXPECT_EQ(form.edtVAT->text(), QStringLiteral("20.00"));
     EXPECT_EQ(form.edtJobNo->text(), job->FieldByName(QStringLiteral("Job No"))->AsString());
 }
 

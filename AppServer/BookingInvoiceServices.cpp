@@ -12,6 +12,7 @@
 #include "AppServer/ServiceArgs.h"
 #include "AppServer/ServerValues.h"
 #include "Pricing/uMoneyRounding.h"
+#include "contracts/BookingServiceContract.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
@@ -335,8 +336,9 @@ QVariant updateTotalsToSumOfInterimBills(TServiceContext& ctx, const QVariantLis
 
 QVariant checkInFinaliseBooking(TServiceContext& ctx, const QVariantList& args)
 {
-    const std::optional<QStringList> bookings = ParseQuotedValueList(TextArg(args, 0));
-    const std::optional<QStringList> rows = ParseQuotedValueList(TextArg(args, 1));
+    using Arg = BookingServiceContract::CheckInFinaliseBooking::Arg;
+    const std::optional<QStringList> bookings = ParseQuotedValueList(TextArg(args, Position(Arg::BookingNos)));
+    const std::optional<QStringList> rows = ParseQuotedValueList(TextArg(args, Position(Arg::BookVehicleKeys)));
     if (!bookings || !rows || bookings->size() != rows->size())
         throw Exception(QStringLiteral("CHECKIN_FINALISE_BOOKING expects two quoted lists of the same length"));
     for (const QString& bookingNo : *bookings)
@@ -371,5 +373,5 @@ void RegisterBookingInvoiceServices(TAppServer& AServer)
     services.Register(InvoiceManager, QStringLiteral("CREATEFINALINVOICES"), createFinalInvoices, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
     services.Register(InvoiceManager, QStringLiteral("LoadErroredBookings"), loadErroredBookings, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
     services.Register(QStringLiteral("BOOKING_UPDATE_TOTALS_TO_SUM_OF_ITERIM_BILLS_SERVICE"), QString(), updateTotalsToSumOfInterimBills, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
-    services.Register(QStringLiteral("BOOKINGSERVICE"), QStringLiteral("CHECKIN_FINALISE_BOOKING"), checkInFinaliseBooking, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    services.Register(BookingServiceContract::CheckInFinaliseBooking::Call, checkInFinaliseBooking, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

@@ -9,6 +9,7 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelNetworkConfigGroup.h"
 #include "Common/uQuorvelServiceHelper.h"
+#include "contracts/BookingServiceContract.h"
 #include "Common/uRivalConfigGroup.h"
 #include "Common/uVISSettingsConfigGroup.h"
 #include "Eventing/quorvel.eventing.engine.h"
@@ -42,7 +43,7 @@
 
 namespace {
 
-const QString BookingService = QStringLiteral("BOOKINGSERVICE");
+namespace Booking = BookingServiceContract;
 
 // The portal owns these totals of a tariff-system-2 booking: a save never writes them.
 const char* const PortalFields[] = {"Sub Rental Total", "Rental_VAT", "Rental Total", "Sub Total", "Vat Amount", "Gross Total",
@@ -463,22 +464,23 @@ void TCSBOOKING::getBkRecs(const QString& ABookingNo)
     CloseQueries();
     m_chargeLines->Close();
 
-    const QVariantList reply = m_services->Call(BookingService, QString(), QStringLiteral("LOADBOOKING"), {ABookingNo}).toList();
+    using Reply = Booking::LoadBooking::Reply;
+    const QVariantList reply = m_services->Call(Booking::LoadBooking::Call, Booking::LoadBooking::Args(ABookingNo)).toList();
     log->StopTimer(QStringLiteral("getBkRecs"), QStringLiteral("Load Booking"));
-    if (reply.isEmpty() || reply[0].toString() != QLatin1String("OK"))
+    if (At(reply, Reply::Status).toString() != QLatin1String(Booking::StatusOk))
         throw Exception(QStringLiteral("Failed to load booking"));
 
-    LoadWithCalcFields(m_booking, reply.value(1), [](TMWClientQuery* ADataSet) { AddBookingCalcFields(ADataSet); });
+    LoadWithCalcFields(m_booking, At(reply, Reply::Booking), [](TMWClientQuery* ADataSet) { AddBookingCalcFields(ADataSet); });
     ApplyFieldRules();
     if (BookingInt(QStringLiteral("force_recreate_quote")) == -1)
         m_forceRecreateQuote = true;
 
-    LoadWithCalcFields(m_bookVehicle, reply.value(2), [](TMWClientQuery* ADataSet) { AddBookVehicleCalcFields(ADataSet); });
+    LoadWithCalcFields(m_bookVehicle, At(reply, Reply::BookVehicles), [](TMWClientQuery* ADataSet) { AddBookVehicleCalcFields(ADataSet); });
     ApplyFieldRules();
     if (IsOpen(m_bookVehicle))
         GotoFirstBookVehicle();
 
-    LoadElement(m_client, reply.value(3));
+    LoadElement(m_client, At(reply, Reply::Client));
     if (IsOpen(m_booking) && !m_booking->IsEmpty())
         for (const char* f : {"Contact Name", "Contact Telephone No"}) {
             const QString field = QString::fromLatin1(f);
@@ -487,10 +489,10 @@ void TCSBOOKING::getBkRecs(const QString& ABookingNo)
                 TQuorvelDataLayer::SetFieldValue(m_booking, field, clients, true);
         }
 
-    LoadElement(m_dispInsurance, reply.value(4));
+    LoadElement(m_dispInsurance, At(reply, Reply::Insurance));
     HasInsuranceRecord = IsOpen(m_dispInsurance) && !m_dispInsurance->IsEmpty();
-    LoadElement(m_payments, reply.value(5));
-    LoadElement(m_invoiceClientName, reply.value(6));
+    LoadElement(m_payments, At(reply, Reply::Payments));
+    LoadElement(m_invoiceClientName, At(reply, Reply::InvoiceClient));
 
     // An empty time text is no time of day; any other text must be one.
     const auto timeOf = [this](const QString& AField) {
@@ -565,10 +567,11 @@ void TCSBOOKING::RefreshBookVehicles()
 void TCSBOOKING::LoadBookingClient(const QString& AClientNo)
 {
     m_client->Close();
-    const QVariantList reply = m_services->Call(BookingService, QString(), QStringLiteral("LOADBKCLIENT"), {AClientNo}).toList();
-    if (reply.isEmpty() || reply[0].toString() != QLatin1String("OK"))
+    using Reply = Booking::LoadBookingClient::Reply;
+    const QVariantList reply = m_services->Call(Booking::LoadBookingClient::Call, Booking::LoadBookingClient::Args(AClientNo)).toList();
+    if (At(reply, Reply::Status).toString() != QLatin1String(Booking::StatusOk))
         throw Exception(QStringLiteral("Failed to Get Booking Client Details"));
-    LoadElement(m_client, reply.value(1));
+    LoadElement(m_client, At(reply, Reply::Client));
     const bool chargeVat = Text(m_client, QStringLiteral("NoVATClient")).toInt() != -1;
     if (chargeVat != m_chargeVATFlag && IsOpen(m_booking) && !m_booking->IsEmpty()) {
         m_chargeVATFlag = chargeVat;
@@ -727,7 +730,7 @@ bool TCSBOOKING::SaveBooking()
             }
         m_dataSync->Close();
         if (!oldReg.isEmpty() && newReg.isEmpty())
-            m_services->Call(BookingService, QString(), QStringLiteral("UPDATEVEHDT"), {oldReg});
+            m_services->Call(Booking::UpdateVehicleDateTime::Call, Booking::UpdateVehicleDateTime::Args(oldReg));
         log->Info(QStringLiteral("After Update Vehicle"));
     }
     m_dataSyncVersionNo = GetDataSyncVersionNo();

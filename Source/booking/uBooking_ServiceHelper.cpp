@@ -1,11 +1,12 @@
 #include "Source/booking/uBooking_ServiceHelper.h"
 
 #include "Common/uQuorvelDataLayer.h"
+#include "contracts/BookingServiceContract.h"
 #include "memtable/kbmMemTable.h"
 
 namespace {
 
-const QString BookingService = QStringLiteral("BOOKINGSERVICE");
+namespace Booking = BookingServiceContract;
 const QString InvoiceManagerService = QStringLiteral("SVC_BKINVMAN");
 
 }  // namespace
@@ -25,13 +26,12 @@ QString TBooking_ServiceHelper::QuotedList(const QStringList& AValues)
 
 QString TBooking_ServiceHelper::GetNextRANumber(const QString& ASite)
 {
-    return Call(BookingService, QString(), QStringLiteral("GET_NEXT_RA_NUMBER"), {ASite.isNull() ? QStringLiteral("") : ASite}).toString();
+    return Call(Booking::NextRANumber::Call, Booking::NextNumber::Args(ASite)).toString();
 }
 
 QString TBooking_ServiceHelper::GetNextInvoiceNumber(const QString& ASite)
 {
-    return Call(BookingService, QString(), QStringLiteral("GET_NEXT_INVOICE_NUMBER"), {ASite.isNull() ? QStringLiteral("") : ASite})
-        .toString();
+    return Call(Booking::NextInvoiceNumber::Call, Booking::NextNumber::Args(ASite)).toString();
 }
 
 void TBooking_ServiceHelper::LoadErroredBookings(TkbmMemTable* AErroredBookings)
@@ -49,7 +49,7 @@ QVariant TBooking_ServiceHelper::CreateFinalBookingInvoice(const QString& ABooki
 
 void TBooking_ServiceHelper::CheckInFinaliseBooking(const QStringList& ABookingNos, const QStringList& ABookVehicleKeys)
 {
-    Call(BookingService, QString(), QStringLiteral("CHECKIN_FINALISE_BOOKING"), {QuotedList(ABookingNos), QuotedList(ABookVehicleKeys)});
+    Call(Booking::CheckInFinaliseBooking::Call, Booking::CheckInFinaliseBooking::Args(QuotedList(ABookingNos), QuotedList(ABookVehicleKeys)));
 }
 
 void TBooking_ServiceHelper::CreateBookingInvoiceForSumOfInterimBills(const QString& ABookingNo)

@@ -9,7 +9,7 @@
 
 namespace {
 
-namespace Contract = BookingServiceContract;
+namespace BookingSvc = BookingServiceContract;
 
 QVariant firstValue(const TResultSet& rs, const QString& column)
 {
@@ -67,7 +67,7 @@ TResultSet bookingClient(TServiceContext& ctx, const QString& AClientNo)
 
 QVariant loadBooking(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString no = TextArg(args, Position(Contract::LoadBooking::Arg::BookingNo)).trimmed();
+    const QString no = TextArg(args, Position(BookingSvc::LoadBooking::Arg::BookingNo)).trimmed();
     const TResultSet booking = RunStatement(ctx, BookingSql, {no});
     const TResultSet vehicles = RunStatement(ctx, BookVehicleSql, {no});
     const QString clientNo = firstValue(booking, QStringLiteral("Client No")).toString().trimmed();
@@ -100,8 +100,8 @@ QVariant loadBooking(TServiceContext& ctx, const QVariantList& args)
     }
     const TResultSet invoiceClientName = RunStatement(
         ctx, QStringLiteral("select \"Name\", \"Client Type\" from \"Client\" where \"Client No\" = :client_no"), {invoiceClient});
-    using Reply = Contract::LoadBooking::Reply;
-    const QString status = booking.Rows.isEmpty() ? QStringLiteral("Booking %1 not found").arg(no) : QString::fromLatin1(Contract::StatusOk);
+    using Reply = BookingSvc::LoadBooking::Reply;
+    const QString status = booking.Rows.isEmpty() ? QStringLiteral("Booking %1 not found").arg(no) : QString::fromLatin1(BookingSvc::StatusOk);
     return Packed<Reply>({{Reply::Status, status},
                           {Reply::Booking, stream(booking)},
                           {Reply::BookVehicles, stream(vehicles)},
@@ -113,9 +113,9 @@ QVariant loadBooking(TServiceContext& ctx, const QVariantList& args)
 
 QVariant loadBookingClient(TServiceContext& ctx, const QVariantList& args)
 {
-    using Reply = Contract::LoadBookingClient::Reply;
-    const TResultSet client = bookingClient(ctx, TextArg(args, Position(Contract::LoadBookingClient::Arg::ClientNo)).trimmed());
-    return Packed<Reply>({{Reply::Status, QString::fromLatin1(Contract::StatusOk)},
+    using Reply = BookingSvc::LoadBookingClient::Reply;
+    const TResultSet client = bookingClient(ctx, TextArg(args, Position(BookingSvc::LoadBookingClient::Arg::ClientNo)).trimmed());
+    return Packed<Reply>({{Reply::Status, QString::fromLatin1(BookingSvc::StatusOk)},
                           {Reply::Client, stream(client)},
                           {Reply::Found, !client.Rows.isEmpty()}});
 }
@@ -125,7 +125,7 @@ QVariant updateVehicleDateTime(TServiceContext& ctx, const QVariantList& args)
     const double now = Now().Value();
     RunStatement(ctx,
         QStringLiteral("update \"Vehicle\" set UPDATEDAT = :now, ALLOC_CHART_UPDATEDAT = :now2 where \"Registration No\" = :reg"),
-        {now, now, TextArg(args, Position(Contract::UpdateVehicleDateTime::Arg::RegistrationNo)).trimmed()});
+        {now, now, TextArg(args, Position(BookingSvc::UpdateVehicleDateTime::Arg::RegistrationNo)).trimmed()});
     return true;
 }
 
@@ -142,7 +142,7 @@ void RaiseEntityVersion(TServiceContext& ctx, const QString& AEntityId)
 void RegisterBookingServices(TAppServer& AServer)
 {
     TServiceRegistry& services = AServer.Services();
-    services.Register(Contract::LoadBooking::Call, loadBooking, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
-    services.Register(Contract::LoadBookingClient::Call, loadBookingClient, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
-    services.Register(Contract::UpdateVehicleDateTime::Call, updateVehicleDateTime, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    services.Register(BookingSvc::LoadBooking::Call, loadBooking, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    services.Register(BookingSvc::LoadBookingClient::Call, loadBookingClient, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    services.Register(BookingSvc::UpdateVehicleDateTime::Call, updateVehicleDateTime, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-namespace Contract = BookingServiceContract;
+namespace BookingSvc = BookingServiceContract;
 
 bool isNull(const QVariant& AValue) { return !AValue.isValid() || AValue.isNull(); }
 
@@ -162,7 +162,7 @@ TResultSet bookingStatusUpdater(TServiceContext& ctx, const QVariantList& args)
 QVariant nextNumber(TServiceContext& ctx, const QVariantList& args, const QString& ASeries)
 {
     // Each site, the empty one too, has a series of its own.
-    const QString site = TextArg(args, Position(Contract::NextNumber::Arg::Site)).trimmed();
+    const QString site = TextArg(args, Position(BookingSvc::NextNumber::Arg::Site)).trimmed();
     if (!site.isEmpty())
         RequireExistingSite(ctx, site);
     return ASeries == QLatin1String("INVOICE_NUMBER") ? NextInvoiceNumber(ctx, site) : NextRentalAgreementNumber(ctx, site);
@@ -197,9 +197,9 @@ void RegisterBookingStatusServices(TAppServer& AServer)
 {
     AServer.Procedures().Register(QStringLiteral("booking_status_updater"), bookingStatusUpdater, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
     TServiceRegistry& services = AServer.Services();
-    services.Register(Contract::NextRANumber::Call,
+    services.Register(BookingSvc::NextRANumber::Call,
                       [](TServiceContext& ctx, const QVariantList& args) { return nextNumber(ctx, args, QStringLiteral("RA_NUMBER")); }, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
-    services.Register(Contract::NextInvoiceNumber::Call,
+    services.Register(BookingSvc::NextInvoiceNumber::Call,
                       [](TServiceContext& ctx, const QVariantList& args) { return nextNumber(ctx, args, QStringLiteral("INVOICE_NUMBER")); }, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
     services.Register(QStringLiteral("BOOKING_CONTRACT_AS_SERVICE"), QString(), bookingContractAs, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

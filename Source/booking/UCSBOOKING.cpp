@@ -9,7 +9,9 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelNetworkConfigGroup.h"
 #include "Common/uQuorvelServiceHelper.h"
+#include "contracts/BookingInvoiceContract.h"
 #include "contracts/BookingServiceContract.h"
+#include "contracts/ClientServiceContract.h"
 #include "Common/uRivalConfigGroup.h"
 #include "Common/uVISSettingsConfigGroup.h"
 #include "Eventing/quorvel.eventing.engine.h"
@@ -43,7 +45,7 @@
 
 namespace {
 
-namespace Booking = BookingServiceContract;
+namespace BookingSvc = BookingServiceContract;
 
 // The portal owns these totals of a tariff-system-2 booking: a save never writes them.
 const char* const PortalFields[] = {"Sub Rental Total", "Rental_VAT", "Rental Total", "Sub Total", "Vat Amount", "Gross Total",
@@ -464,10 +466,10 @@ void TCSBOOKING::getBkRecs(const QString& ABookingNo)
     CloseQueries();
     m_chargeLines->Close();
 
-    using Reply = Booking::LoadBooking::Reply;
-    const QVariantList reply = m_services->Call(Booking::LoadBooking::Call, Booking::LoadBooking::Args(ABookingNo)).toList();
+    using Reply = BookingSvc::LoadBooking::Reply;
+    const QVariantList reply = m_services->Call(BookingSvc::LoadBooking::Call, BookingSvc::LoadBooking::Args(ABookingNo)).toList();
     log->StopTimer(QStringLiteral("getBkRecs"), QStringLiteral("Load Booking"));
-    if (At(reply, Reply::Status).toString() != QLatin1String(Booking::StatusOk))
+    if (At(reply, Reply::Status).toString() != QLatin1String(BookingSvc::StatusOk))
         throw Exception(QStringLiteral("Failed to load booking"));
 
     LoadWithCalcFields(m_booking, At(reply, Reply::Booking), [](TMWClientQuery* ADataSet) { AddBookingCalcFields(ADataSet); });
@@ -567,9 +569,9 @@ void TCSBOOKING::RefreshBookVehicles()
 void TCSBOOKING::LoadBookingClient(const QString& AClientNo)
 {
     m_client->Close();
-    using Reply = Booking::LoadBookingClient::Reply;
-    const QVariantList reply = m_services->Call(Booking::LoadBookingClient::Call, Booking::LoadBookingClient::Args(AClientNo)).toList();
-    if (At(reply, Reply::Status).toString() != QLatin1String(Booking::StatusOk))
+    using Reply = BookingSvc::LoadBookingClient::Reply;
+    const QVariantList reply = m_services->Call(BookingSvc::LoadBookingClient::Call, BookingSvc::LoadBookingClient::Args(AClientNo)).toList();
+    if (At(reply, Reply::Status).toString() != QLatin1String(BookingSvc::StatusOk))
         throw Exception(QStringLiteral("Failed to Get Booking Client Details"));
     LoadElement(m_client, At(reply, Reply::Client));
     const bool chargeVat = Text(m_client, QStringLiteral("NoVATClient")).toInt() != -1;
@@ -584,10 +586,11 @@ void TCSBOOKING::LoadClientPhoto(const QString& AClientNo)
 {
     if (AClientNo.trimmed().isEmpty())
         return;
-    const QVariantList reply = m_services->Call(QStringLiteral("srvClient"), QString(), QStringLiteral("GETCLIENTPHOTO"), {AClientNo}).toList();
-    if (reply.value(0).toString() != QLatin1String("OK"))
+    namespace Photo = ClientServiceContract::ClientPhoto;
+    const QVariantList reply = m_services->Call(Photo::Call, Photo::Args(AClientNo)).toList();
+    if (At(reply, Photo::Reply::Status).toString() != QLatin1String(ClientServiceContract::StatusOk))
         return;
-    const QVariant photo = reply.value(1);
+    const QVariant photo = At(reply, Photo::Reply::Photo);
     if (photo.metaType().id() == QMetaType::QByteArray && !photo.toByteArray().isEmpty()) {
         m_clientPhoto->SetAllDataFormat(TQuorvelDataLayer::BinaryStreamFormat());
         m_clientPhoto->LoadFromVariant(photo);
@@ -730,7 +733,7 @@ bool TCSBOOKING::SaveBooking()
             }
         m_dataSync->Close();
         if (!oldReg.isEmpty() && newReg.isEmpty())
-            m_services->Call(Booking::UpdateVehicleDateTime::Call, Booking::UpdateVehicleDateTime::Args(oldReg));
+            m_services->Call(BookingSvc::UpdateVehicleDateTime::Call, BookingSvc::UpdateVehicleDateTime::Args(oldReg));
         log->Info(QStringLiteral("After Update Vehicle"));
     }
     m_dataSyncVersionNo = GetDataSyncVersionNo();
@@ -742,8 +745,8 @@ void TCSBOOKING::UpdateAccountsTotals()
 {
     const QString account = Text(m_client, QStringLiteral("Account No")).trimmed();
     if (!account.isEmpty())
-        m_services->Call(QStringLiteral("SVC_BKINVMAN"), QString(), QStringLiteral("UPDATE_ACCOUNTS_TOTALS"),
-                         {TQuorvelDataLayer::SQLQuotedValue(account)});
+        m_services->Call(BookingInvoiceContract::UpdateAccountsTotals::Call,
+                         BookingInvoiceContract::UpdateAccountsTotals::Args(TQuorvelDataLayer::SQLQuotedValue(account)));
 }
 
 void TCSBOOKING::FollowServerBookingVersion()

@@ -12,6 +12,8 @@
 #include "AppServer/ServiceArgs.h"
 #include "AppServer/ServerValues.h"
 #include "Pricing/uMoneyRounding.h"
+#include "contracts/BookingInvoiceContract.h"
+#include "contracts/BookingServiceContract.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
@@ -22,7 +24,7 @@
 
 namespace {
 
-const QString InvoiceManager = QStringLiteral("SVC_BKINVMAN");
+namespace InvoiceMgr = BookingInvoiceContract;
 constexpr int SalesInvoice = 3;
 
 QVariant money(Currency AValue) { return QVariant::fromValue(AValue); }
@@ -196,15 +198,19 @@ TFinalInvoiceResult createFinalInvoice(TServiceContext& ctx, const QString& ABoo
 
 QVariant createFinalBookingInvoice(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString bookingNo = TextArg(args, 0).trimmed();
+    using Arg = InvoiceMgr::CreateFinalBookingInvoice::Arg;
+    using Reply = InvoiceMgr::CreateFinalBookingInvoice::Reply;
+    const QString bookingNo = TextArg(args, Position(Arg::BookingNo)).trimmed();
     TRecordSites::RequireBooking(ctx, bookingNo);
     TServerTransaction transaction(ctx);
     claimFinalInvoice(transaction, bookingNo);
-    const TFinalInvoiceResult result = createFinalInvoice(ctx, bookingNo, TextArg(args, 1).trimmed());
+    const TFinalInvoiceResult result = createFinalInvoice(ctx, bookingNo, TextArg(args, Position(Arg::FinalInvoiceNo)).trimmed());
     if (!result.Ok)
-        return QVariantList{false, errorStream({{bookingNo, result.Error}}), result.Number};
+        return Packed<Reply>({{Reply::Ok, false},
+                              {Reply::FinalInvoicedOrErrors, errorStream({{bookingNo, result.Error}})},
+                              {Reply::InvoiceNo, result.Number}});
     transaction.Commit();
-    return QVariantList{true, -1, result.Number};
+    return Packed<Reply>({{Reply::Ok, true}, {Reply::FinalInvoicedOrErrors, -1}, {Reply::InvoiceNo, result.Number}});
 }
 
 void keepErrors(TServiceContext& ctx, const QList<std::pair<QString, QString>>& AErrors)
@@ -251,8 +257,9 @@ QVariant createFinalInvoices(TServiceContext& ctx, const QVariantList&)
     keepErrors(ctx, errors);
     transaction.Commit();
     if (errors.isEmpty())
-        return QVariantList{QStringLiteral("OK")};
-    return QVariantList{QStringLiteral("ERR"), errorStream(errors)};
+        return QVariantList{QString::fromLatin1(InvoiceMgr::StatusOk)};
+    using Reply = InvoiceMgr::CreateFinalInvoices::Reply;
+    return Packed<Reply>({{Reply::Status, QString::fromLatin1(InvoiceMgr::StatusFailed)}, {Reply::Errors, errorStream(errors)}});
 }
 
 QVariant loadErroredBookings(TServiceContext& ctx, const QVariantList&)
@@ -261,7 +268,8 @@ QVariant loadErroredBookings(TServiceContext& ctx, const QVariantList&)
     for (const QVariantList& row :
          RunStatement(ctx, QStringLiteral("select \"BookingNo\", \"ErrorMsg\" from booking_invoice_error order by \"BookingNo\""), {}).Rows)
         errors << std::pair{row.value(0).toString(), row.value(1).toString()};
-    return QVariantList{QStringLiteral("OK"), errorStream(errors)};
+    using Reply = InvoiceMgr::LoadErroredBookings::Reply;
+    return Packed<Reply>({{Reply::Status, QString::fromLatin1(InvoiceMgr::StatusOk)}, {Reply::Errors, errorStream(errors)}});
 }
 
 // The numbered interim bills of the booking to AClientNo (all of them when empty; a bill naming
@@ -286,7 +294,7 @@ QList<TInvoiceLine> summedInterimBillLines(TServiceContext& ctx, const QString& 
 
 QVariant createSumOfBillsInvoice(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString bookingNo = TextArg(args, 0).trimmed();
+    const QString bookingNo = TextArg(args, Position(InvoiceMgr::CreateInvoiceForSumOfInterimBills::Arg::BookingNo)).trimmed();
     TRecordSites::RequireBooking(ctx, bookingNo);
     TServerTransaction transaction(ctx);
     const std::optional<TBookingHeader> header = bookingHeader(ctx, bookingNo);
@@ -302,8 +310,9 @@ QVariant createSumOfBillsInvoice(TServiceContext& ctx, const QVariantList& args)
 
 QVariant createSplitInvoiceForClient(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString bookingNo = TextArg(args, 0).trimmed();
-    const QString client = TextArg(args, 1).trimmed();
+    using Arg = InvoiceMgr::CreateSplitInvoiceForClient::Arg;
+    const QString bookingNo = TextArg(args, Position(Arg::BookingNo)).trimmed();
+    const QString client = TextArg(args, Position(Arg::ThirdPartyClientNo)).trimmed();
     TRecordSites::RequireBooking(ctx, bookingNo);
     TServerTransaction transaction(ctx);
     const std::optional<TBookingHeader> header = bookingHeader(ctx, bookingNo);
@@ -339,8 +348,9 @@ QVariant updateTotalsToSumOfInterimBills(TServiceContext& ctx, const QVariantLis
 
 QVariant checkInFinaliseBooking(TServiceContext& ctx, const QVariantList& args)
 {
-    const std::optional<QStringList> bookings = ParseQuotedValueList(TextArg(args, 0));
-    const std::optional<QStringList> rows = ParseQuotedValueList(TextArg(args, 1));
+    using Arg = BookingServiceContract::CheckInFinaliseBooking::Arg;
+    const std::optional<QStringList> bookings = ParseQuotedValueList(TextArg(args, Position(Arg::BookingNos)));
+    const std::optional<QStringList> rows = ParseQuotedValueList(TextArg(args, Position(Arg::BookVehicleKeys)));
     if (!bookings || !rows || bookings->size() != rows->size())
         throw Exception(QStringLiteral("CHECKIN_FINALISE_BOOKING expects two quoted lists of the same length"));
     for (const QString& bookingNo : *bookings)
@@ -369,11 +379,11 @@ QString NewInvoiceKey(TServiceContext& ctx) { return newInvoiceKey(ctx); }
 void RegisterBookingInvoiceServices(TAppServer& AServer)
 {
     TServiceRegistry& services = AServer.Services();
-    services.Register(InvoiceManager, QStringLiteral("CreateFinalBookingInvoice"), createFinalBookingInvoice, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
-    services.Register(InvoiceManager, QStringLiteral("CreateBookingInvoiceForSumOfInterimBills"), createSumOfBillsInvoice, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
-    services.Register(InvoiceManager, QStringLiteral("CreateSplitInvoiceForClient"), createSplitInvoiceForClient, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
-    services.Register(InvoiceManager, QStringLiteral("CREATEFINALINVOICES"), createFinalInvoices, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
-    services.Register(InvoiceManager, QStringLiteral("LoadErroredBookings"), loadErroredBookings, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(InvoiceMgr::CreateFinalBookingInvoice::Call, createFinalBookingInvoice, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(InvoiceMgr::CreateInvoiceForSumOfInterimBills::Call, createSumOfBillsInvoice, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(InvoiceMgr::CreateSplitInvoiceForClient::Call, createSplitInvoiceForClient, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(InvoiceMgr::CreateFinalInvoices::Call, createFinalInvoices, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(InvoiceMgr::LoadErroredBookings::Call, loadErroredBookings, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
     services.Register(QStringLiteral("BOOKING_UPDATE_TOTALS_TO_SUM_OF_ITERIM_BILLS_SERVICE"), QString(), updateTotalsToSumOfInterimBills, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
-    services.Register(QStringLiteral("BOOKINGSERVICE"), QStringLiteral("CHECKIN_FINALISE_BOOKING"), checkInFinaliseBooking, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    services.Register(BookingServiceContract::CheckInFinaliseBooking::Call, checkInFinaliseBooking, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

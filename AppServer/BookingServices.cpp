@@ -3,13 +3,13 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/QueryService.h"
+#include "contracts/BookingServiceContract.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 
 namespace {
 
-const QString BookingService = QStringLiteral("BOOKINGSERVICE");
-
+namespace BookingSvc = BookingServiceContract;
 
 QVariant firstValue(const TResultSet& rs, const QString& column)
 {
@@ -67,7 +67,7 @@ TResultSet bookingClient(TServiceContext& ctx, const QString& AClientNo)
 
 QVariant loadBooking(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString no = TextArg(args, 0).trimmed();
+    const QString no = TextArg(args, Position(BookingSvc::LoadBooking::Arg::BookingNo)).trimmed();
     const TResultSet booking = RunStatement(ctx, BookingSql, {no});
     const TResultSet vehicles = RunStatement(ctx, BookVehicleSql, {no});
     const QString clientNo = firstValue(booking, QStringLiteral("Client No")).toString().trimmed();
@@ -100,15 +100,24 @@ QVariant loadBooking(TServiceContext& ctx, const QVariantList& args)
     }
     const TResultSet invoiceClientName = RunStatement(
         ctx, QStringLiteral("select \"Name\", \"Client Type\" from \"Client\" where \"Client No\" = :client_no"), {invoiceClient});
-    const QString status = booking.Rows.isEmpty() ? QStringLiteral("Booking %1 not found").arg(no) : QStringLiteral("OK");
-    return QVariantList{status, stream(booking), stream(vehicles), stream(client), stream(insurance), stream(payments),
-                        stream(invoiceClientName)};
+    using Reply = BookingSvc::LoadBooking::Reply;
+    const QString status = booking.Rows.isEmpty() ? QStringLiteral("Booking %1 not found").arg(no) : QString::fromLatin1(BookingSvc::StatusOk);
+    return Packed<Reply>({{Reply::Status, status},
+                          {Reply::Booking, stream(booking)},
+                          {Reply::BookVehicles, stream(vehicles)},
+                          {Reply::Client, stream(client)},
+                          {Reply::Insurance, stream(insurance)},
+                          {Reply::Payments, stream(payments)},
+                          {Reply::InvoiceClient, stream(invoiceClientName)}});
 }
 
 QVariant loadBookingClient(TServiceContext& ctx, const QVariantList& args)
 {
-    const TResultSet client = bookingClient(ctx, TextArg(args, 0).trimmed());
-    return QVariantList{QStringLiteral("OK"), stream(client), !client.Rows.isEmpty()};
+    using Reply = BookingSvc::LoadBookingClient::Reply;
+    const TResultSet client = bookingClient(ctx, TextArg(args, Position(BookingSvc::LoadBookingClient::Arg::ClientNo)).trimmed());
+    return Packed<Reply>({{Reply::Status, QString::fromLatin1(BookingSvc::StatusOk)},
+                          {Reply::Client, stream(client)},
+                          {Reply::Found, !client.Rows.isEmpty()}});
 }
 
 QVariant updateVehicleDateTime(TServiceContext& ctx, const QVariantList& args)
@@ -116,7 +125,7 @@ QVariant updateVehicleDateTime(TServiceContext& ctx, const QVariantList& args)
     const double now = Now().Value();
     RunStatement(ctx,
         QStringLiteral("update \"Vehicle\" set UPDATEDAT = :now, ALLOC_CHART_UPDATEDAT = :now2 where \"Registration No\" = :reg"),
-        {now, now, TextArg(args, 0).trimmed()});
+        {now, now, TextArg(args, Position(BookingSvc::UpdateVehicleDateTime::Arg::RegistrationNo)).trimmed()});
     return true;
 }
 
@@ -133,7 +142,7 @@ void RaiseEntityVersion(TServiceContext& ctx, const QString& AEntityId)
 void RegisterBookingServices(TAppServer& AServer)
 {
     TServiceRegistry& services = AServer.Services();
-    services.Register(BookingService, QStringLiteral("LOADBOOKING"), loadBooking, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
-    services.Register(BookingService, QStringLiteral("LOADBKCLIENT"), loadBookingClient, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
-    services.Register(BookingService, QStringLiteral("UPDATEVEHDT"), updateVehicleDateTime, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    services.Register(BookingSvc::LoadBooking::Call, loadBooking, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    services.Register(BookingSvc::LoadBookingClient::Call, loadBookingClient, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    services.Register(BookingSvc::UpdateVehicleDateTime::Call, updateVehicleDateTime, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

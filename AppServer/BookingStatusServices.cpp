@@ -7,6 +7,7 @@
 #include "AppServer/InvoiceNumbers.h"
 #include "AppServer/RecordSites.h"
 #include "AppServer/RetrievalServices.h"
+#include "contracts/BookingServiceContract.h"
 #include "vcl/DateTime.h"
 #include "vcl/DateTimeFormat.h"
 #include "vcl/Exceptions.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-const QString BookingService = QStringLiteral("BOOKINGSERVICE");
+namespace BookingSvc = BookingServiceContract;
 
 bool isNull(const QVariant& AValue) { return !AValue.isValid() || AValue.isNull(); }
 
@@ -161,7 +162,7 @@ TResultSet bookingStatusUpdater(TServiceContext& ctx, const QVariantList& args)
 QVariant nextNumber(TServiceContext& ctx, const QVariantList& args, const QString& ASeries)
 {
     // Each site, the empty one too, has a series of its own.
-    const QString site = TextArg(args, 0).trimmed();
+    const QString site = TextArg(args, Position(BookingSvc::NextNumber::Arg::Site)).trimmed();
     if (!site.isEmpty())
         RequireExistingSite(ctx, site);
     return ASeries == QLatin1String("INVOICE_NUMBER") ? NextInvoiceNumber(ctx, site) : NextRentalAgreementNumber(ctx, site);
@@ -196,9 +197,9 @@ void RegisterBookingStatusServices(TAppServer& AServer)
 {
     AServer.Procedures().Register(QStringLiteral("booking_status_updater"), bookingStatusUpdater, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
     TServiceRegistry& services = AServer.Services();
-    services.Register(BookingService, QStringLiteral("GET_NEXT_RA_NUMBER"),
+    services.Register(BookingSvc::NextRANumber::Call,
                       [](TServiceContext& ctx, const QVariantList& args) { return nextNumber(ctx, args, QStringLiteral("RA_NUMBER")); }, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
-    services.Register(BookingService, QStringLiteral("GET_NEXT_INVOICE_NUMBER"),
+    services.Register(BookingSvc::NextInvoiceNumber::Call,
                       [](TServiceContext& ctx, const QVariantList& args) { return nextNumber(ctx, args, QStringLiteral("INVOICE_NUMBER")); }, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
     services.Register(QStringLiteral("BOOKING_CONTRACT_AS_SERVICE"), QString(), bookingContractAs, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

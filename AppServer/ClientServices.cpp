@@ -3,6 +3,8 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/QueryService.h"
+#include "contracts/BookingInvoiceContract.h"
+#include "contracts/ClientServiceContract.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 
@@ -13,7 +15,7 @@
 
 namespace {
 
-const QString ClientService = QStringLiteral("srvClient");
+namespace ClientSvc = ClientServiceContract;
 
 
 int intArg(const QVariantList& args, int i)
@@ -146,7 +148,7 @@ QString validate(TServiceContext& ctx, const QString& clientNo, int mode, int mi
 
 QVariant loadPersonalClient(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString clientNo = TextArg(args, 0);
+    const QString clientNo = TextArg(args, Position(ClientSvc::LoadPersonalClient::Arg::ClientNo));
     const TResultSet client = RunStatement(ctx, QStringLiteral("select * from \"Client\" where \"Client No\" = :c"), {clientNo});
     const TResultSet convictions =
         RunStatement(ctx, QStringLiteral("select * from \"Client Conviction Code\" where \"Client No\" = :c"), {clientNo});
@@ -159,40 +161,53 @@ QVariant loadPersonalClient(TServiceContext& ctx, const QVariantList& args)
     const TResultSet badRisk = RunStatement(ctx,
                                    QStringLiteral("select * from \"Bad Risk\" where \"Licence No\" = :l and \"Licence No\" <> ''"),
                                    {licence});
-    return QVariantList{QStringLiteral("OK"), ResultSetToStream(client, true), ResultSetToStream(convictions, true),
-                        ResultSetToStream(badRisk, true)};
+    using Reply = ClientSvc::LoadPersonalClient::Reply;
+    return Packed<Reply>({{Reply::Status, QString::fromLatin1(ClientSvc::StatusOk)},
+                          {Reply::Client, ResultSetToStream(client, true)},
+                          {Reply::Convictions, ResultSetToStream(convictions, true)},
+                          {Reply::BadRisk, ResultSetToStream(badRisk, true)}});
 }
 
 QVariant validateClient(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString warning = validate(ctx, TextArg(args, 0), intArg(args, 1), intArg(args, 2), boolArg(args, 3), false);
-    return QVariantList{warning.isEmpty(), warning};
+    using Arg = ClientSvc::ValidateClient::Arg;
+    using Reply = ClientSvc::ValidateClient::Reply;
+    const QString warning = validate(ctx, TextArg(args, Position(Arg::ClientNo)), intArg(args, Position(Arg::Mode)),
+                                     intArg(args, Position(Arg::MinimumAge)), boolArg(args, Position(Arg::SecondInsurer)), false);
+    return Packed<Reply>({{Reply::Valid, warning.isEmpty()}, {Reply::Warning, warning}});
 }
 
 QVariant validateAddDriver(TServiceContext& ctx, const QVariantList& args)
 {
-    return validate(ctx, TextArg(args, 0), intArg(args, 2), intArg(args, 1), boolArg(args, 3), true).isEmpty();
+    using Arg = ClientSvc::ValidateAdditionalDriver::Arg;
+    return validate(ctx, TextArg(args, Position(Arg::ClientNo)), intArg(args, Position(Arg::Mode)), intArg(args, Position(Arg::MinimumAge)),
+                    boolArg(args, Position(Arg::SecondInsurer)), true)
+        .isEmpty();
 }
 
 QVariant photoPresent(TServiceContext& ctx, const QVariantList& args)
 {
-    const TResultSet rs = RunStatement(ctx, QStringLiteral("select \"Mug Shot\" from \"Client\" where \"Client No\" = :c"), {TextArg(args, 0)});
+    using Reply = ClientSvc::PhotoPresent::Reply;
+    const TResultSet rs = RunStatement(ctx, QStringLiteral("select \"Mug Shot\" from \"Client\" where \"Client No\" = :c"),
+                                       {TextArg(args, Position(ClientSvc::PhotoPresent::Arg::ClientNo))});
     const bool present = !rs.Rows.isEmpty() && !rs.Rows[0].value(0).isNull() && !rs.Rows[0].value(0).toByteArray().isEmpty();
-    return QVariantList{QStringLiteral("OK"), present};
+    return Packed<Reply>({{Reply::Status, QString::fromLatin1(ClientSvc::StatusOk)}, {Reply::Present, present}});
 }
 
 QVariant clientPhoto(TServiceContext& ctx, const QVariantList& args)
 {
     const TResultSet rs = RunStatement(ctx, QStringLiteral("select \"Client No\", \"Mug Shot\", \"ClientStatus\" from \"Client\" where \"Client No\" = :c"),
-                              {TextArg(args, 0)});
-    return QVariantList{QStringLiteral("OK"), ResultSetToStream(rs, true)};
+                              {TextArg(args, Position(ClientSvc::ClientPhoto::Arg::ClientNo))});
+    using Reply = ClientSvc::ClientPhoto::Reply;
+    return Packed<Reply>({{Reply::Status, QString::fromLatin1(ClientSvc::StatusOk)}, {Reply::Photo, ResultSetToStream(rs, true)}});
 }
 
 QVariant checkDuplicateAddDriver(TServiceContext& ctx, const QVariantList& args)
 {
     const TResultSet rs = RunStatement(ctx,
                               QStringLiteral("select count(*) from \"Additional Driver\" where \"Booking No\" = :b and \"Client No\" = :c"),
-                              {TextArg(args, 0), TextArg(args, 1)});
+                              {TextArg(args, Position(ClientSvc::CheckDuplicateAdditionalDriver::Arg::BookingNo)),
+                               TextArg(args, Position(ClientSvc::CheckDuplicateAdditionalDriver::Arg::ClientNo))});
     return !rs.Rows.isEmpty() && rs.Rows[0].value(0).toLongLong() > 0;
 }
 
@@ -222,7 +237,7 @@ QString parseLiteral(const QString& AText, bool& AEvery)
 QVariant updateAccountsTotals(TServiceContext& ctx, const QVariantList& args)
 {
     bool every = false;
-    const QString account = parseLiteral(TextArg(args, 0), every);
+    const QString account = parseLiteral(TextArg(args, Position(BookingInvoiceContract::UpdateAccountsTotals::Arg::AccountLiteral)), every);
     const QString total = QStringLiteral(
         "(select coalesce(sum(b.\"Net Total\"), 0) from \"Booking\" b where b.\"Status\" = '%1' and b.\"Cust is an Account\" <> 0 "
         "and b.\"Client No\" in (select c.\"Client No\" from \"Client\" c where c.\"Account No\" = \"Account\".\"Account No\"))");
@@ -246,12 +261,12 @@ QVariant updateAccountsTotals(TServiceContext& ctx, const QVariantList& args)
 void RegisterClientServices(TAppServer& AServer)
 {
     TServiceRegistry& services = AServer.Services();
-    services.Register(ClientService, QStringLiteral("LOADPERSONALCLIENT"), loadPersonalClient, TServiceRight::AnyOf({QStringLiteral("@clients")}));
-    services.Register(ClientService, QStringLiteral("VALIDATECLIENT"), validateClient, TServiceRight::AnyOf({QStringLiteral("@clients")}));
-    services.Register(ClientService, QStringLiteral("VALIDATEADDDRIVER"), validateAddDriver, TServiceRight::AnyOf({QStringLiteral("@clients")}));
-    services.Register(ClientService, QStringLiteral("PHOTOPRESENT"), photoPresent, TServiceRight::AnyOf({QStringLiteral("@clients")}));
+    services.Register(ClientSvc::LoadPersonalClient::Call, loadPersonalClient, TServiceRight::AnyOf({QStringLiteral("@clients")}));
+    services.Register(ClientSvc::ValidateClient::Call, validateClient, TServiceRight::AnyOf({QStringLiteral("@clients")}));
+    services.Register(ClientSvc::ValidateAdditionalDriver::Call, validateAddDriver, TServiceRight::AnyOf({QStringLiteral("@clients")}));
+    services.Register(ClientSvc::PhotoPresent::Call, photoPresent, TServiceRight::AnyOf({QStringLiteral("@clients")}));
 
-    services.Register(ClientService, QStringLiteral("GETCLIENTPHOTO"), clientPhoto, TServiceRight::AnyOf({QStringLiteral("@clients")}));
-    services.Register(ClientService, QStringLiteral("CHECKDUPLICATEADDDRIVER"), checkDuplicateAddDriver, TServiceRight::AnyOf({QStringLiteral("@clients")}));
-    services.Register(QStringLiteral("SVC_BKINVMAN"), QStringLiteral("UPDATE_ACCOUNTS_TOTALS"), updateAccountsTotals, TServiceRight::AnyOf({QStringLiteral("@clients")}));
+    services.Register(ClientSvc::ClientPhoto::Call, clientPhoto, TServiceRight::AnyOf({QStringLiteral("@clients")}));
+    services.Register(ClientSvc::CheckDuplicateAdditionalDriver::Call, checkDuplicateAddDriver, TServiceRight::AnyOf({QStringLiteral("@clients")}));
+    services.Register(BookingInvoiceContract::UpdateAccountsTotals::Call, updateAccountsTotals, TServiceRight::AnyOf({QStringLiteral("@clients")}));
 }

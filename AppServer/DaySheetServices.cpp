@@ -8,13 +8,14 @@
 #include "AppServer/ServerTransaction.h"
 #include "AppServer/ServiceArgs.h"
 #include "AppServer/ServerValues.h"
+#include "contracts/BookingInvoiceContract.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 #include "vcl/DateTimeFormat.h"
 
 namespace {
 
-const QString InvoiceManager = QStringLiteral("SVC_BKINVMAN");
+namespace InvoiceMgr = BookingInvoiceContract;
 
 Currency money(const QVariant& AValue) { return MoneyOf(AValue); }
 
@@ -49,9 +50,10 @@ bool blankSheetToday(TServiceContext& ctx, const QString& ASite, TDateTime AToda
 
 QVariant buildDaySheet(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString site = TextArg(args, 0).trimmed();
+    using Reply = InvoiceMgr::BuildDaySheet::Reply;
+    const QString site = TextArg(args, Position(InvoiceMgr::BuildDaySheet::Arg::Site)).trimmed();
     if (site.isEmpty())
-        return QVariantList{QStringLiteral("NO SITE"), QString()};
+        return Packed<Reply>({{Reply::Status, QStringLiteral("NO SITE")}, {Reply::Reference, QString()}});
     TServerRights::RequireSite(ctx, site, QStringLiteral("Day sheet"));
     RequireExistingSite(ctx, site);
     TServerTransaction transaction(ctx);
@@ -70,7 +72,7 @@ QVariant buildDaySheet(TServiceContext& ctx, const QVariantList& args)
     const TDateTime now = Now();
     const TDateTime today(double(qint64(now.Value())));
     if (payments.Rows.isEmpty() && invoices.Rows.isEmpty() && blankSheetToday(ctx, site, today))
-        return QVariantList{QStringLiteral("EMPTY"), QString()};
+        return Packed<Reply>({{Reply::Status, QStringLiteral("EMPTY")}, {Reply::Reference, QString()}});
 
     Currency takings, held, rental, net, vat, gross;
     for (const QVariantList& row : payments.Rows) {
@@ -100,12 +102,12 @@ QVariant buildDaySheet(TServiceContext& ctx, const QVariantList& args)
     for (const QVariantList& row : invoices.Rows)
         RunStatement(ctx, QStringLiteral("update \"Invoice Header\" set \"Cash Sheet Id\" = :r where INVOICE_ID = :k"), {reference, row.value(0)});
     transaction.Commit();
-    return QVariantList{QStringLiteral("OK"), reference};
+    return Packed<Reply>({{Reply::Status, QString::fromLatin1(InvoiceMgr::StatusOk)}, {Reply::Reference, reference}});
 }
 
 QVariant markDaySheetPosted(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString reference = TextArg(args, 0).trimmed();
+    const QString reference = TextArg(args, Position(InvoiceMgr::MarkDaySheetPosted::Arg::Reference)).trimmed();
     const TResultSet sheet = RunStatement(ctx, QStringLiteral("select \"Site ID\" from \"Banking Header\" where \"Banking Sheet Ref\" = :r"),
                                           {reference});
     if (!sheet.Rows.isEmpty())
@@ -135,7 +137,7 @@ QVariant invoiceReport(TServiceContext& ctx, const QVariantList& args)
 void RegisterDaySheetServices(TAppServer& AServer)
 {
     TServiceRegistry& services = AServer.Services();
-    services.Register(InvoiceManager, QStringLiteral("BUILDDAYSHEET"), buildDaySheet, TServiceRight::AnyOf({QStringLiteral("@daysheets")}));
-    services.Register(InvoiceManager, QStringLiteral("MARK_DAYSHEET_POSTED"), markDaySheetPosted, TServiceRight::AnyOf({QStringLiteral("@daysheets")}));
+    services.Register(InvoiceMgr::BuildDaySheet::Call, buildDaySheet, TServiceRight::AnyOf({QStringLiteral("@daysheets")}));
+    services.Register(InvoiceMgr::MarkDaySheetPosted::Call, markDaySheetPosted, TServiceRight::AnyOf({QStringLiteral("@daysheets")}));
     services.Register(QStringLiteral("MANAGEMENTREPORTS"), QStringLiteral("INVOICE"), invoiceReport, TServiceRight::AnyOf({QStringLiteral("@daysheets"), QStringLiteral("frmFrontScreen.acManagementRunReports")}));
 }

@@ -2,6 +2,7 @@
 
 #include "AppServer/AppServer.h"
 
+#include "contracts/ServiceContract.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
@@ -42,6 +43,11 @@ void TServiceRegistry::Register(const QString& service, const QString& function,
     if (m_entries.contains(k))
         throw Exception(QStringLiteral("Service %1.%2 already registered").arg(service, function));
     m_entries.insert(k, Entry{std::move(handler), right, version});
+}
+
+void TServiceRegistry::Register(const TServiceFunction& function, TServiceHandler handler, const TServiceRight& right)
+{
+    Register(function.Service(), function.Function(), std::move(handler), right, function.Version());
 }
 
 void TServiceRegistry::Replace(const QString& service, const QString& function, TServiceHandler handler,

@@ -13,6 +13,7 @@
 #include <functional>
 
 class TAppServer;
+struct TServiceFunction;
 
 // What a service handler sees of its call: the server, the database connection of the
 // calling connection, the session and its user.
@@ -88,6 +89,8 @@ public:
     // Raises Exception "Service %s.%s already registered" for a second registration.
     void Register(const QString& service, const QString& function, TServiceHandler handler, const TServiceRight& right,
                   const QString& version = QString());
+    // The function as its contract names it, with the contract's version.
+    void Register(const TServiceFunction& function, TServiceHandler handler, const TServiceRight& right);
     const Entry* Find(const QString& service, const QString& function) const;
     // Every item (or "@group") a registration names as its right.
     QStringList RightItems() const;

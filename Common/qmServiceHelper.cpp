@@ -1,6 +1,7 @@
 #include "Common/qmServiceHelper.h"
 
 #include "Common/qmExceptions.h"
+#include "contracts/ServiceContract.h"
 
 namespace {
 
@@ -33,6 +34,11 @@ QVariant TqmServiceHelper::Call(const QString& AServiceName, const QString& ASer
                                 const QString& AFunctionName, const QVariantList& AArgs)
 {
     return DoCall(AServiceName, AServiceVersion, AFunctionName, AArgs);
+}
+
+QVariant TqmServiceHelper::Call(const TServiceFunction& AFunction, const QVariantList& AArgs)
+{
+    return DoCall(AFunction.Service(), AFunction.Version(), AFunction.Function(), AArgs);
 }
 
 TServiceHelperProxy* TqmServiceHelper::GetProxy()

@@ -9,6 +9,7 @@
 #include <functional>
 
 class TServiceHelperProxy;
+struct TServiceFunction;
 
 // Calls a named server service: service, version, function and Variant arguments in, one
 // Variant out. The helper does not talk to the network itself: it hands the call to its
@@ -22,6 +23,8 @@ public:
 
     QVariant Call(const QString& AServiceName, const QString& AServiceVersion, const QString& AFunctionName,
                   const QVariantList& AArgs);
+    // The function as its contract names it.
+    QVariant Call(const TServiceFunction& AFunction, const QVariantList& AArgs);
     // The proxy, made on first use; EqmServiceHelper "No ServiceHelperProxyClass specified"
     // when no class is registered.
     TServiceHelperProxy* GetProxy();

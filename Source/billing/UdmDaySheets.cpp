@@ -6,6 +6,7 @@
 #include "Source/billing/UdmReportDaySheets.h"
 #include "Source/billing/UfrmDaySheets.h"
 #include "Source/billing/uDaySheet.h"
+#include "contracts/BookingInvoiceContract.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
@@ -58,9 +59,9 @@ QString TdmDaySheets::GetCurrentDaySheetRef() const
 QString TdmDaySheets::BuildDaySheet()
 {
     TQuorvelServiceHelper helper;
-    const QVariant reply = helper.Call(QStringLiteral("SVC_BKINVMAN"), QString(), QStringLiteral("BUILDDAYSHEET"),
-                                       {QuorvelApplication()->GetCurrentSiteID()});
-    return reply.toList().value(0).toString();
+    namespace DaySheet = BookingInvoiceContract::BuildDaySheet;
+    const QVariant reply = helper.Call(DaySheet::Call, DaySheet::Args(QuorvelApplication()->GetCurrentSiteID()));
+    return At(reply.toList(), DaySheet::Reply::Status).toString();
 }
 
 void TdmDaySheets::PrintReport(TReportKind AKind, const QString& ASiteList)

@@ -9,6 +9,7 @@
 #include "Source/billing/uInvoice.h"
 #include "Source/billing/uInvoiceServiceHelper.h"
 #include "Source/billing/uVatPeriod.h"
+#include "contracts/BookingServiceContract.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -53,7 +54,6 @@ QString TypeTerms(const int (&ASet)[N])
     return terms.join(QStringLiteral(" OR "));
 }
 
-const QString BookingService = QStringLiteral("BOOKINGSERVICE");
 
 }  // namespace
 
@@ -177,11 +177,11 @@ QString TInvoiceManager::GetNextInvoiceNumber(TInvoice* AInvoice, const QString&
     return QString();
 }
 
-QString TInvoiceManager::NextNumber(const QString& AFunction, const QString& ASiteID)
+QString TInvoiceManager::NextNumber(const TServiceFunction& AFunction, const QString& ASiteID)
 {
     try
     {
-        return m_serviceHelper->Call(BookingService, QString(), AFunction, {ASiteID}).toString();
+        return m_serviceHelper->Call(AFunction, BookingServiceContract::NextNumber::Args(ASiteID)).toString();
     }
     catch (const Exception& e)
     {
@@ -191,12 +191,12 @@ QString TInvoiceManager::NextNumber(const QString& AFunction, const QString& ASi
 
 QString TInvoiceManager::GetNextRANumber(const QString& ASiteID)
 {
-    return NextNumber(QStringLiteral("GET_NEXT_RA_NUMBER"), ASiteID);
+    return NextNumber(BookingServiceContract::NextRANumber::Call, ASiteID);
 }
 
 QString TInvoiceManager::GetNextSalesInvoiceNumber(const QString& ASiteID)
 {
-    return NextNumber(QStringLiteral("GET_NEXT_INVOICE_NUMBER"), ASiteID);
+    return NextNumber(BookingServiceContract::NextInvoiceNumber::Call, ASiteID);
 }
 
 bool TInvoiceManager::InvoiceNumberUsed(const QString& ANumber)

@@ -18,6 +18,7 @@ class TInvoice;
 class TInvoiceLine;
 class TInvoiceServiceHelper;
 class TMWClientQuery;
+struct TServiceFunction;
 
 // Invoice types as stored in the header's "Type".
 enum TInvoiceType
@@ -135,7 +136,7 @@ private:
                                                      const QString& AVatPeriodID, const QString& ADescription,
                                                      const QString& AItemRef, const QString& ARegNo,
                                                      const QString& AClientNo, const QString& ASiteID);
-    QString NextNumber(const QString& AFunction, const QString& ASiteID);
+    QString NextNumber(const TServiceFunction& AFunction, const QString& ASiteID);
 
     TInvoiceServiceHelper* m_serviceHelper = nullptr;
     std::unique_ptr<TMWClientQuery> m_sitePrefixes;

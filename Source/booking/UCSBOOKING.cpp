@@ -9,6 +9,9 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelNetworkConfigGroup.h"
 #include "Common/uQuorvelServiceHelper.h"
+#include "contracts/BookingInvoiceContract.h"
+#include "contracts/BookingServiceContract.h"
+#include "contracts/ClientServiceContract.h"
 #include "Common/uRivalConfigGroup.h"
 #include "Common/uVISSettingsConfigGroup.h"
 #include "Eventing/quorvel.eventing.engine.h"
@@ -43,7 +46,7 @@
 
 namespace {
 
-const QString BookingService = QStringLiteral("BOOKINGSERVICE");
+namespace BookingSvc = BookingServiceContract;
 
 // The portal owns these totals of a tariff-system-2 booking: a save never writes them.
 const char* const PortalFields[] = {"Sub Rental Total", "Rental_VAT", "Rental Total", "Sub Total", "Vat Amount", "Gross Total",
@@ -456,22 +459,23 @@ void TCSBOOKING::getBkRecs(const QString& ABookingNo)
     CloseQueries();
     m_chargeLines->Close();
 
-    const QVariantList reply = m_services->Call(BookingService, QString(), QStringLiteral("LOADBOOKING"), {ABookingNo}).toList();
+    using Reply = BookingSvc::LoadBooking::Reply;
+    const QVariantList reply = m_services->Call(BookingSvc::LoadBooking::Call, BookingSvc::LoadBooking::Args(ABookingNo)).toList();
     log->StopTimer(QStringLiteral("getBkRecs"), QStringLiteral("Load Booking"));
-    if (reply.isEmpty() || reply[0].toString() != QLatin1String("OK"))
+    if (At(reply, Reply::Status).toString() != QLatin1String(BookingSvc::StatusOk))
         throw Exception(QStringLiteral("Failed to load booking"));
 
-    LoadWithCalcFields(m_booking, reply.value(1), [](TMWClientQuery* ADataSet) { AddBookingCalcFields(ADataSet); });
+    LoadWithCalcFields(m_booking, At(reply, Reply::Booking), [](TMWClientQuery* ADataSet) { AddBookingCalcFields(ADataSet); });
     ApplyFieldRules();
     if (BookingInt(QStringLiteral("force_recreate_quote")) == -1)
         m_forceRecreateQuote = true;
 
-    LoadWithCalcFields(m_bookVehicle, reply.value(2), [](TMWClientQuery* ADataSet) { AddBookVehicleCalcFields(ADataSet); });
+    LoadWithCalcFields(m_bookVehicle, At(reply, Reply::BookVehicles), [](TMWClientQuery* ADataSet) { AddBookVehicleCalcFields(ADataSet); });
     ApplyFieldRules();
     if (IsOpen(m_bookVehicle))
         GotoFirstBookVehicle();
 
-    LoadElement(m_client, reply.value(3));
+    LoadElement(m_client, At(reply, Reply::Client));
     if (IsOpen(m_booking) && !m_booking->IsEmpty())
         for (const char* f : {"Contact Name", "Contact Telephone No"}) {
             const QString field = QString::fromLatin1(f);
@@ -480,10 +484,10 @@ void TCSBOOKING::getBkRecs(const QString& ABookingNo)
                 TQuorvelDataLayer::SetFieldValue(m_booking, field, clients, true);
         }
 
-    LoadElement(m_dispInsurance, reply.value(4));
+    LoadElement(m_dispInsurance, At(reply, Reply::Insurance));
     HasInsuranceRecord = IsOpen(m_dispInsurance) && !m_dispInsurance->IsEmpty();
-    LoadElement(m_payments, reply.value(5));
-    LoadElement(m_invoiceClientName, reply.value(6));
+    LoadElement(m_payments, At(reply, Reply::Payments));
+    LoadElement(m_invoiceClientName, At(reply, Reply::InvoiceClient));
 
     // An empty time text is no time of day; any other text must be one.
     const auto timeOf = [this](const QString& AField) {
@@ -558,10 +562,11 @@ void TCSBOOKING::RefreshBookVehicles()
 void TCSBOOKING::LoadBookingClient(const QString& AClientNo)
 {
     m_client->Close();
-    const QVariantList reply = m_services->Call(BookingService, QString(), QStringLiteral("LOADBKCLIENT"), {AClientNo}).toList();
-    if (reply.isEmpty() || reply[0].toString() != QLatin1String("OK"))
+    using Reply = BookingSvc::LoadBookingClient::Reply;
+    const QVariantList reply = m_services->Call(BookingSvc::LoadBookingClient::Call, BookingSvc::LoadBookingClient::Args(AClientNo)).toList();
+    if (At(reply, Reply::Status).toString() != QLatin1String(BookingSvc::StatusOk))
         throw Exception(QStringLiteral("Failed to Get Booking Client Details"));
-    LoadElement(m_client, reply.value(1));
+    LoadElement(m_client, At(reply, Reply::Client));
     const bool chargeVat = FieldText(m_client, QStringLiteral("NoVATClient")).toInt() != -1;
     if (chargeVat != m_chargeVATFlag && IsOpen(m_booking) && !m_booking->IsEmpty()) {
         m_chargeVATFlag = chargeVat;
@@ -574,10 +579,11 @@ void TCSBOOKING::LoadClientPhoto(const QString& AClientNo)
 {
     if (AClientNo.trimmed().isEmpty())
         return;
-    const QVariantList reply = m_services->Call(QStringLiteral("srvClient"), QString(), QStringLiteral("GETCLIENTPHOTO"), {AClientNo}).toList();
-    if (reply.value(0).toString() != QLatin1String("OK"))
+    namespace Photo = ClientServiceContract::ClientPhoto;
+    const QVariantList reply = m_services->Call(Photo::Call, Photo::Args(AClientNo)).toList();
+    if (At(reply, Photo::Reply::Status).toString() != QLatin1String(ClientServiceContract::StatusOk))
         return;
-    const QVariant photo = reply.value(1);
+    const QVariant photo = At(reply, Photo::Reply::Photo);
     if (photo.metaType().id() == QMetaType::QByteArray && !photo.toByteArray().isEmpty()) {
         m_clientPhoto->SetAllDataFormat(TQuorvelDataLayer::BinaryStreamFormat());
         m_clientPhoto->LoadFromVariant(photo);
@@ -721,7 +727,7 @@ bool TCSBOOKING::SaveBooking()
             }
         m_dataSync->Close();
         if (!oldReg.isEmpty() && newReg.isEmpty())
-            m_services->Call(BookingService, QString(), QStringLiteral("UPDATEVEHDT"), {oldReg});
+            m_services->Call(BookingSvc::UpdateVehicleDateTime::Call, BookingSvc::UpdateVehicleDateTime::Args(oldReg));
         log->Info(QStringLiteral("After Update Vehicle"));
     }
     m_dataSyncVersionNo = GetDataSyncVersionNo();
@@ -759,8 +765,8 @@ void TCSBOOKING::UpdateAccountsTotals()
 {
     const QString account = FieldText(m_client, QStringLiteral("Account No")).trimmed();
     if (!account.isEmpty())
-        m_services->Call(QStringLiteral("SVC_BKINVMAN"), QString(), QStringLiteral("UPDATE_ACCOUNTS_TOTALS"),
-                         {TQuorvelDataLayer::SQLQuotedValue(account)});
+        m_services->Call(BookingInvoiceContract::UpdateAccountsTotals::Call,
+                         BookingInvoiceContract::UpdateAccountsTotals::Args(TQuorvelDataLayer::SQLQuotedValue(account)));
 }
 
 void TCSBOOKING::FollowServerBookingVersion()

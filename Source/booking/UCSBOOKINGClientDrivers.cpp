@@ -19,6 +19,7 @@
 #include "Source/risk/uRiskCheck.h"
 #include "Source/vehicles/UdmVehicle.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
+#include "contracts/ClientServiceContract.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
@@ -368,9 +369,10 @@ bool TCSBOOKING::GetHasPhoto(const QString& AClientNo)
     if (AClientNo.trimmed().isEmpty())
         return false;
     try {
-        const QVariantList reply =
-            m_services->Call(QStringLiteral("srvClient"), QString(), QStringLiteral("PHOTOPRESENT"), {AClientNo}).toList();
-        return reply.value(0).toString() == QLatin1String("OK") && reply.value(1).toBool();
+        namespace Photo = ClientServiceContract::PhotoPresent;
+        const QVariantList reply = m_services->Call(Photo::Call, Photo::Args(AClientNo)).toList();
+        return At(reply, Photo::Reply::Status).toString() == QLatin1String(ClientServiceContract::StatusOk) &&
+               At(reply, Photo::Reply::Present).toBool();
     } catch (const std::exception&) {
         return false;
     }

@@ -11,6 +11,7 @@
 #include "Source/booking/uBooking_ServiceHelper.h"
 #include "Source/booking/uCheckInSupport.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
+#include "contracts/BookingInvoiceContract.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
@@ -32,12 +33,13 @@ int TCSBOOKING::CreateFinalBookingInvoice()
         }
         return 0;
     }
+    using Reply = BookingInvoiceContract::CreateFinalBookingInvoice::Reply;
     const QVariantList reply =
         BookingServiceHelper()->CreateFinalBookingInvoice(GetBookingNo(), BookingText(QStringLiteral("FINAL_INVOICE_NO"))).toList();
-    const QString text = reply.value(2).toString();
-    if (reply.value(0).toBool()) {
+    const QString text = At(reply, Reply::InvoiceNo).toString();
+    if (At(reply, Reply::Ok).toBool()) {
         GetInvoices(true);
-        SetFinalInvoiced(reply.value(1).toInt());
+        SetFinalInvoiced(At(reply, Reply::FinalInvoicedOrErrors).toInt());
         EditDataset(m_booking);
         m_booking->FieldByName(QStringLiteral("FINAL_INVOICE_NO"))->SetAsString(text);
         // The server raised the version with its own write; this copy follows it.
@@ -45,7 +47,7 @@ int TCSBOOKING::CreateFinalBookingInvoice()
         return 0;
     }
     m_errorBookings->Close();
-    QuorvelDataLayer()->LoadDatasetFromVariant(m_errorBookings, reply.value(1));
+    QuorvelDataLayer()->LoadDatasetFromVariant(m_errorBookings, At(reply, Reply::FinalInvoicedOrErrors));
     if (!text.isEmpty() && text != BookingText(QStringLiteral("FINAL_INVOICE_NO"))) {
         EditDataset(m_booking);
         m_booking->FieldByName(QStringLiteral("FINAL_INVOICE_NO"))->SetAsString(text);
@@ -89,10 +91,11 @@ void TCSBOOKING::TakeChargesFromBills()
 
 void TCSBOOKING::CreateFinalInvoices()
 {
-    const QVariantList reply = m_services->Call(QStringLiteral("SVC_BKINVMAN"), QString(), QStringLiteral("CREATEFINALINVOICES"), {}).toList();
+    using Reply = BookingInvoiceContract::CreateFinalInvoices::Reply;
+    const QVariantList reply = m_services->Call(BookingInvoiceContract::CreateFinalInvoices::Call, {}).toList();
     m_errorBookings->Close();
-    if (reply.value(0).toString() == QLatin1String("ERR"))
-        QuorvelDataLayer()->LoadDatasetFromVariant(m_errorBookings, reply.value(1));
+    if (At(reply, Reply::Status).toString() == QLatin1String(BookingInvoiceContract::StatusFailed))
+        QuorvelDataLayer()->LoadDatasetFromVariant(m_errorBookings, At(reply, Reply::Errors));
 }
 
 void TCSBOOKING::SetFinalInvoicedFlag(bool AValue) { SetFinalInvoiced(AValue ? -1 : 0); }

@@ -1,12 +1,14 @@
 #include "Source/booking/uBooking_ServiceHelper.h"
 
 #include "Common/uQuorvelDataLayer.h"
+#include "contracts/BookingInvoiceContract.h"
+#include "contracts/BookingServiceContract.h"
 #include "memtable/kbmMemTable.h"
 
 namespace {
 
-const QString BookingService = QStringLiteral("BOOKINGSERVICE");
-const QString InvoiceManagerService = QStringLiteral("SVC_BKINVMAN");
+namespace BookingSvc = BookingServiceContract;
+namespace InvoiceMgr = BookingInvoiceContract;
 
 }  // namespace
 
@@ -25,36 +27,36 @@ QString TBooking_ServiceHelper::QuotedList(const QStringList& AValues)
 
 QString TBooking_ServiceHelper::GetNextRANumber(const QString& ASite)
 {
-    return Call(BookingService, QString(), QStringLiteral("GET_NEXT_RA_NUMBER"), {ASite.isNull() ? QStringLiteral("") : ASite}).toString();
+    return Call(BookingSvc::NextRANumber::Call, BookingSvc::NextNumber::Args(ASite)).toString();
 }
 
 QString TBooking_ServiceHelper::GetNextInvoiceNumber(const QString& ASite)
 {
-    return Call(BookingService, QString(), QStringLiteral("GET_NEXT_INVOICE_NUMBER"), {ASite.isNull() ? QStringLiteral("") : ASite})
-        .toString();
+    return Call(BookingSvc::NextInvoiceNumber::Call, BookingSvc::NextNumber::Args(ASite)).toString();
 }
 
 void TBooking_ServiceHelper::LoadErroredBookings(TkbmMemTable* AErroredBookings)
 {
-    const QVariantList reply = Call(InvoiceManagerService, QString(), QStringLiteral("LoadErroredBookings"), {}).toList();
+    using Reply = InvoiceMgr::LoadErroredBookings::Reply;
+    const QVariantList reply = Call(InvoiceMgr::LoadErroredBookings::Call, {}).toList();
     AErroredBookings->Close();
-    if (reply.value(0).toString() == QLatin1String("ERR")) return;
-    QuorvelDataLayer()->LoadDatasetFromVariant(AErroredBookings, reply.value(1));
+    if (At(reply, Reply::Status).toString() == QLatin1String(InvoiceMgr::StatusFailed)) return;
+    QuorvelDataLayer()->LoadDatasetFromVariant(AErroredBookings, At(reply, Reply::Errors));
 }
 
 QVariant TBooking_ServiceHelper::CreateFinalBookingInvoice(const QString& ABookingNo, const QString& AFinalInvoiceNo)
 {
-    return Call(InvoiceManagerService, QString(), QStringLiteral("CreateFinalBookingInvoice"), {ABookingNo, AFinalInvoiceNo});
+    return Call(InvoiceMgr::CreateFinalBookingInvoice::Call, InvoiceMgr::CreateFinalBookingInvoice::Args(ABookingNo, AFinalInvoiceNo));
 }
 
 void TBooking_ServiceHelper::CheckInFinaliseBooking(const QStringList& ABookingNos, const QStringList& ABookVehicleKeys)
 {
-    Call(BookingService, QString(), QStringLiteral("CHECKIN_FINALISE_BOOKING"), {QuotedList(ABookingNos), QuotedList(ABookVehicleKeys)});
+    Call(BookingSvc::CheckInFinaliseBooking::Call, BookingSvc::CheckInFinaliseBooking::Args(QuotedList(ABookingNos), QuotedList(ABookVehicleKeys)));
 }
 
 void TBooking_ServiceHelper::CreateBookingInvoiceForSumOfInterimBills(const QString& ABookingNo)
 {
-    Call(InvoiceManagerService, QString(), QStringLiteral("CreateBookingInvoiceForSumOfInterimBills"), {ABookingNo});
+    Call(InvoiceMgr::CreateInvoiceForSumOfInterimBills::Call, InvoiceMgr::CreateInvoiceForSumOfInterimBills::Args(ABookingNo));
 }
 
 bool TBooking_ServiceHelper::RecalcBooking(const QString& ABookingNo, bool AFlag)
@@ -79,6 +81,6 @@ bool TBooking_ServiceHelper::UpdateTotalsToSumOfInterimBills(const QString& ABoo
 
 bool TBooking_ServiceHelper::CreateSplitInvoiceForClient(const QString& ABookingNo, const QString& AThirdPartyClientNo)
 {
-    return Call(InvoiceManagerService, QString(), QStringLiteral("CreateSplitInvoiceForClient"), {ABookingNo, AThirdPartyClientNo})
+    return Call(InvoiceMgr::CreateSplitInvoiceForClient::Call, InvoiceMgr::CreateSplitInvoiceForClient::Args(ABookingNo, AThirdPartyClientNo))
         .toBool();
 }

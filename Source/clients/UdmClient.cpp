@@ -26,6 +26,8 @@
 #include "Common/uMemTableDefinition.h"
 #include "Common/uQVExceptions.h"
 #include "Common/uQuorvelBusinessObjectRetrievalServiceHelper.h"
+#include "contracts/BookingInvoiceContract.h"
+#include "contracts/ClientServiceContract.h"
 #include "Common/uQuorvelConfigManager.h"
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelNetworkConfigGroup.h"
@@ -66,7 +68,7 @@ const QString BadRiskSql = QStringLiteral("select * from \"Bad Risk\" where \"Li
 const QString OccupationSql = QStringLiteral("select OCCUPATION_ID, \"Occupation\" from \"Occupation\" order by \"Occupation\"");
 const QString ReferrerSql = QStringLiteral("select REFERRER_ID from \"Client\" where \"Client No\" = :iClientNo");
 
-const QString ClientService = QStringLiteral("srvClient");
+namespace ClientSvc = ClientServiceContract;
 constexpr TModalResult SearchResult = 10002;
 constexpr TModalResult NewDriverResult = 10003;
 
@@ -344,15 +346,16 @@ void TdmClient::CopyLookupLists()
 QString TdmClient::LoadPersonalFromServer(const QString& AClientNo, bool AShowErrors)
 {
     try {
-        const QVariantList reply = m_services->Call(ClientService, QString(), QStringLiteral("LOADPERSONALCLIENT"), {AClientNo}).toList();
-        if (reply.value(0).toString() != QLatin1String("OK") || reply.size() < 4)
-            return reply.value(1).toString().isEmpty() ? QStringLiteral("the server sent no client") : reply.value(1).toString();
+        using Reply = ClientSvc::LoadPersonalClient::Reply;
+        const QVariantList reply = m_services->Call(ClientSvc::LoadPersonalClient::Call, ClientSvc::LoadPersonalClient::Args(AClientNo)).toList();
+        if (At(reply, Reply::Status).toString() != QLatin1String(ClientSvc::StatusOk) || !Complete<Reply>(reply))
+            return At(reply, Reply::Client).toString().isEmpty() ? QStringLiteral("the server sent no client") : At(reply, Reply::Client).toString();
         m_personal->Close();
         m_convictions->Close();
         m_badRisk->Close();
-        QuorvelDataLayer()->LoadDatasetFromVariant(m_personal, reply[1]);
-        QuorvelDataLayer()->LoadDatasetFromVariant(m_convictions, reply[2]);
-        QuorvelDataLayer()->LoadDatasetFromVariant(m_badRisk, reply[3]);
+        QuorvelDataLayer()->LoadDatasetFromVariant(m_personal, At(reply, Reply::Client));
+        QuorvelDataLayer()->LoadDatasetFromVariant(m_convictions, At(reply, Reply::Convictions));
+        QuorvelDataLayer()->LoadDatasetFromVariant(m_badRisk, At(reply, Reply::BadRisk));
     } catch (const std::exception& e) {
         if (AShowErrors)
             ShowMessage(ExceptionMessage(e));
@@ -490,13 +493,13 @@ void TdmClient::ValidateHirerForCheckOut(const QString& ABookingNo, const QStrin
 bool TdmClient::ValidateClient(const QString& AClientNo, int AMode, int AMinimumAge, bool ASecondInsurer)
 {
     try {
-        const QVariantList reply = m_services
-                                       ->Call(ClientService, QString(), QStringLiteral("VALIDATECLIENT"),
-                                              {AClientNo, AMode, AMinimumAge, ASecondInsurer})
-                                       .toList();
-        const bool valid = reply.value(0).toBool();
-        if (!valid && !reply.value(1).toString().isEmpty())
-            TQuorvelMessage::MessageDlg(reply.value(1).toString(), mtWarning, {mbOK});
+        using Reply = ClientSvc::ValidateClient::Reply;
+        const QVariantList reply =
+            m_services->Call(ClientSvc::ValidateClient::Call, ClientSvc::ValidateClient::Args(AClientNo, AMode, AMinimumAge, ASecondInsurer))
+                .toList();
+        const bool valid = At(reply, Reply::Valid).toBool();
+        if (!valid && !At(reply, Reply::Warning).toString().isEmpty())
+            TQuorvelMessage::MessageDlg(At(reply, Reply::Warning).toString(), mtWarning, {mbOK});
         return valid;
     } catch (const std::exception& e) {
         ShowMessage(ExceptionMessage(e));
@@ -508,8 +511,9 @@ bool TdmClient::IsPhotoPresent(const QString& AClientNo)
 {
     if (AClientNo.trimmed().isEmpty())
         return false;
-    const QVariantList reply = m_services->Call(ClientService, QString(), QStringLiteral("PHOTOPRESENT"), {AClientNo}).toList();
-    return reply.value(0).toString() == QLatin1String("OK") && reply.value(1).toBool();
+    using Reply = ClientSvc::PhotoPresent::Reply;
+    const QVariantList reply = m_services->Call(ClientSvc::PhotoPresent::Call, ClientSvc::PhotoPresent::Args(AClientNo)).toList();
+    return At(reply, Reply::Status).toString() == QLatin1String(ClientSvc::StatusOk) && At(reply, Reply::Present).toBool();
 }
 
 // A conviction row left without a code is the blank line of a new driver, not a conviction.
@@ -1136,7 +1140,7 @@ void TdmClient::UpdateAccountTotals()
 {
     TMWClientQuery* client = HasRow(m_personal) ? m_personal : m_company;
     const QString accountNo = HasRow(client) ? FieldText(client, "Account No") : QString();
-    m_services->Call(QStringLiteral("SVC_BKINVMAN"), QString(), QStringLiteral("UPDATE_ACCOUNTS_TOTALS"), {SqlStringLiteral(accountNo)});
+    m_services->Call(BookingInvoiceContract::UpdateAccountsTotals::Call, BookingInvoiceContract::UpdateAccountsTotals::Args(SqlStringLiteral(accountNo)));
     OpenAccount(HasRow(client) ? FieldText(client, "Client No") : QString(), true);
 }
 
@@ -1452,13 +1456,14 @@ bool TdmClient::EditBookingDriver(const QString& ABookingNo, const QString& AAdd
     // The driver's own record: the hirer's datasets stay as they are.
     m_addDriver->Close();
     try {
-        const QVariantList reply = m_services->Call(ClientService, QString(), QStringLiteral("LOADPERSONALCLIENT"), {driverNo}).toList();
-        if (reply.value(0).toString() == QLatin1String("OK") && reply.size() >= 4) {
+        using Reply = ClientSvc::LoadPersonalClient::Reply;
+        const QVariantList reply = m_services->Call(ClientSvc::LoadPersonalClient::Call, ClientSvc::LoadPersonalClient::Args(driverNo)).toList();
+        if (At(reply, Reply::Status).toString() == QLatin1String(ClientSvc::StatusOk) && Complete<Reply>(reply)) {
             m_convictions->Close();
             m_badRisk->Close();
-            QuorvelDataLayer()->LoadDatasetFromVariant(m_addDriver, reply[1]);
-            QuorvelDataLayer()->LoadDatasetFromVariant(m_convictions, reply[2]);
-            QuorvelDataLayer()->LoadDatasetFromVariant(m_badRisk, reply[3]);
+            QuorvelDataLayer()->LoadDatasetFromVariant(m_addDriver, At(reply, Reply::Client));
+            QuorvelDataLayer()->LoadDatasetFromVariant(m_convictions, At(reply, Reply::Convictions));
+            QuorvelDataLayer()->LoadDatasetFromVariant(m_badRisk, At(reply, Reply::BadRisk));
         }
     } catch (const std::exception&) {
         m_addDriver->Close();
@@ -1500,7 +1505,8 @@ void TdmClient::SaveAdditionalDriver()
 bool TdmClient::IsDriverNotOnBooking(const QString& ABookingNo, const QString& AClientNo)
 {
     try {
-        return !m_services->Call(ClientService, QString(), QStringLiteral("CHECKDUPLICATEADDDRIVER"), {ABookingNo, AClientNo}).toBool();
+        return !m_services->Call(ClientSvc::CheckDuplicateAdditionalDriver::Call, ClientSvc::CheckDuplicateAdditionalDriver::Args(ABookingNo, AClientNo))
+                    .toBool();
     } catch (const std::exception& e) {
         ShowMessage(ExceptionMessage(e));
         return false;
@@ -1538,8 +1544,8 @@ bool TdmClient::ValidateAdditionalDriver(const QString& ABookingNo, const QStrin
     bool valid = false;
     try {
         valid = m_services
-                    ->Call(ClientService, QString(), QStringLiteral("VALIDATEADDDRIVER"),
-                           {driverNo, AMinimumAge, AMode, ASecondInsurer})
+                    ->Call(ClientSvc::ValidateAdditionalDriver::Call,
+                           ClientSvc::ValidateAdditionalDriver::Args(driverNo, AMode, AMinimumAge, ASecondInsurer))
                     .toBool();
     } catch (const std::exception& e) {
         ShowMessage(ExceptionMessage(e));

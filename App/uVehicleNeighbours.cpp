@@ -9,6 +9,7 @@
 #include "Source/setup/UfrmVehicleSetup.h"
 #include "Source/vehicles/IVehicleCatalogue.h"
 #include "Source/vehicles/UfrmFixVehicleStatus.h"
+#include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "Source/attributes/fraEntityAttributeSearch.h"
 #include "Source/attributes/uAttributeDefinition.h"

@@ -1127,10 +1127,6 @@ TEST_F(InvoiceScreensTest, ABookingOrVehicleChosenFromItsListJoinsTheInvoice)
     lists.Vehicles = {QStringLiteral("DM25 HAT")};
     TRegistration invoiceBookingScreensRegistration = TUIManagerRegistry::Register<IInvoiceBookingScreens>([&] { return &lists; });
     TRegistration invoiceVehiclesRegistration = TUIManagerRegistry::Register<IInvoiceVehicles>([&] { return &lists; });
-    const auto unregister = qScopeGuard([] {
-        invoiceBookingScreensRegistration.Reset();
-        invoiceVehiclesRegistration.Reset();
-    });
     TdmInvoice dm(10);
     dm.CreateNewInvoice(QString(), QStringLiteral("#C1002"), QString(), false, QString(), QString(), QString());
     TInvoice* inv = dm.Invoice();

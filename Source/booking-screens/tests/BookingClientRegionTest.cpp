@@ -244,8 +244,8 @@ TEST_F(BookingClientRegionTest, ADoubleClickOnThePhotoShowsItLarger)
         TfrmBookingNew window(dm.get(), false);
         window.show();
         TPhotoViewer viewer;
-        if (c.Viewer)
-            TRegistration bookingPhotoViewerRegistration = TUIManagerRegistry::Register<IBookingPhotoViewer>([&viewer] { return &viewer; });
+        TRegistration bookingPhotoViewerRegistration =
+            c.Viewer ? TUIManagerRegistry::Register<IBookingPhotoViewer>([&viewer] { return &viewer; }) : TRegistration();
         TkbmMemTable* photo = dm->memClientPhoto();
         photo->Close();
         photo->FieldDefs().Clear();

@@ -171,11 +171,6 @@ TEST_F(BookingCommandBarTest, ACheckOutTheClientsCoverDoesNotSpanAsksWhetherToVi
     TRegistration bookingClientTagsRegistration = TUIManagerRegistry::Register<IBookingClientTags>([&tags] { return &tags; });
     TRegistration bookingClientsRegistration = TUIManagerRegistry::Register<IBookingClients>([&clients] { return &clients; });
     TRegistration bookingDetailWindowsRegistration = TUIManagerRegistry::Register<IBookingDetailWindows>([&insurance] { return &insurance; });
-    const auto unregister = qScopeGuard([] {
-        bookingClientTagsRegistration.Reset();
-        bookingClientsRegistration.Reset();
-        bookingDetailWindowsRegistration.Reset();
-    });
     // The client's own policy ended before the hire starts.
     Exec(QStringLiteral("update \"Booking\" set \"Use_Client_INS\" = -1, PendingReCalc = 0"));
     Exec(QStringLiteral("update \"BookVehicle\" set \"ReturnSite\" = 'HQ', \"Current Site\" = 'HQ'"));

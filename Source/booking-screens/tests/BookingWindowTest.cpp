@@ -233,7 +233,6 @@ TEST_F(BookingWindowTest, TheMobileStatusCheckRunsOnlyForAMobileSite)
     TBookingMobileJobsDouble mobile;
     TRegistration bookingMobileJobsRegistration = TUIManagerRegistry::Register<IBookingMobileJobs>([&] { return &mobile; });
     auto unregister = qScopeGuard([] {
-        bookingMobileJobsRegistration.Reset();
         TSystemStatus::FreeInstance();
     });
     struct TCase

@@ -256,10 +256,6 @@ TEST_F(ChangeoverTest, AMobileChangeoverIsPlannedFirstAndAPrintedOneRunsTheCheck
     }
     TRegistration checkOutMobileJobsRegistration = TUIManagerRegistry::Register<ICheckOutMobileJobs>([&jobs] { return &jobs; });
     TRegistration serverReportsRegistration = TUIManagerRegistry::Register<IServerReports>([&reports] { return &reports; });
-    const auto unregister = qScopeGuard([] {
-        checkOutMobileJobsRegistration.Reset();
-        serverReportsRegistration.Reset();
-    });
     Exec(QStringLiteral("insert into configuration (configuration_name, configuration_value) values ('REPORT_INTERNAL_CHECK_SHEET', 'CheckSheet') "
                         "on conflict (configuration_name) do update set configuration_value = excluded.configuration_value"));
     const struct

@@ -659,7 +659,6 @@ TEST_F(BookingCheckOutTest, TheMobileStatusAnswerReachesTheModuleOnItsOwnThread)
     TMobile mobile;
     TRegistration bookingMobileJobsRegistration = TUIManagerRegistry::Register<IBookingMobileJobs>([&] { return &mobile; });
     auto unregister = qScopeGuard([] {
-        bookingMobileJobsRegistration.Reset();
         TSystemStatus::FreeInstance();
     });
     struct TCase

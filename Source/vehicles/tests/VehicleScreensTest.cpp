@@ -683,8 +683,8 @@ TEST_F(VehicleScreensTest, TheTransactionsTabListsTheVehiclesInvoicesByDateAndOp
                         "values ('inv-other', 'S-3', 3, 45750, 99, 'DM24 XYZ')"));
     for (const bool registered : {false, true}) {
         TRecordedInvoices invoices;
-        if (registered)
-            const TRegistration vehicleInvoicesRegistration = TUIManagerRegistry::Register<IVehicleInvoices>([&invoices] { return &invoices; });
+        const TRegistration vehicleInvoicesRegistration =
+            registered ? TUIManagerRegistry::Register<IVehicleInvoices>([&invoices] { return &invoices; }) : TRegistration();
         auto dm = NewModule();
         dm->LoadVehicle(QStringLiteral("DM24 ABC"));
         TfrmVehicleDets form(dm.get());

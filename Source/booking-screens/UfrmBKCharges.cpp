@@ -9,6 +9,7 @@
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
 #include "Source/tariffs/uTariff.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -331,7 +332,7 @@ void TfrmBKCharges::LineEntersEdit()
     if (m_booking->UpdatingChargeLines || m_booking->ChargeLineUpdatesSuspended > 0)
         return;
     TDataSet* lines = m_booking->qryCHRGLINE();
-    const QString item = Text(lines, ItemRef).trimmed().toUpper();
+    const QString item = FieldText(lines, ItemRef).trimmed().toUpper();
     if (IsFixedItem(item) || (IsRentalItem(item) && !m_rentalUnlocked)) {
         lines->Cancel();
         return;
@@ -358,10 +359,10 @@ void TfrmBKCharges::LineScrolled()
     TDataSet* lines = m_booking->qryCHRGLINE();
     if (!m_rateEditorReady || m_booking->UpdatingChargeLines || !HasRows(lines))
         return;
-    if (Text(m_booking->qryBooking(), QStringLiteral("Tariff No Used")).trimmed().isEmpty())
+    if (FieldText(m_booking->qryBooking(), QStringLiteral("Tariff No Used")).trimmed().isEmpty())
         return;
-    frameChargelineRateEditor->LoadRate(Text(lines, QStringLiteral("Rate1")), Text(lines, QStringLiteral("Period_ID")),
-                                        Text(lines, ItemRef));
+    frameChargelineRateEditor->LoadRate(FieldText(lines, QStringLiteral("Rate1")), FieldText(lines, QStringLiteral("Period_ID")),
+                                        FieldText(lines, ItemRef));
     frameChargelineRateEditor->setEnabled(!grdChargeItems->DataSource() || m_displayMode == ModeEditable);
 }
 
@@ -399,7 +400,7 @@ void TfrmBKCharges::CreateFuelInvoice()
     const TFuelSundryInvoiceDialog& dialog = FuelSundryInvoiceDialog();
     if (!dialog)
         throw EQVException(QStringLiteral("The fuel sundry invoice is not available yet"));
-    dialog(m_booking, m_booking->GetRegistrationNo(), Integer(m_booking->qryBooking(), QStringLiteral("Charge VAT")) != 0, -1);
+    dialog(m_booking, m_booking->GetRegistrationNo(), FieldInt(m_booking->qryBooking(), QStringLiteral("Charge VAT")) != 0, -1);
 }
 
 bool TfrmBKCharges::eventFilter(QObject* AWatched, QEvent* AEvent)
@@ -455,7 +456,7 @@ void TfrmBKCharges::FormShow()
     m_rentalUnlocked = !prevent;
     pbEditCharges->setVisible(prevent && m_displayMode == ModeEditable);
     pbCreateFuelInvoice->setVisible(settings && settings->GetBookingAllowFuelSundryInvoice());
-    const bool chargeVat = Integer(m_booking->qryBooking(), QStringLiteral("Charge VAT")) != 0;
+    const bool chargeVat = FieldInt(m_booking->qryBooking(), QStringLiteral("Charge VAT")) != 0;
     pbChargeVAT->setText(chargeVat ? QStringLiteral("Do NOT Charge VAT") : QStringLiteral("Charge VAT"));
 }
 
@@ -469,7 +470,7 @@ void TfrmBKCharges::ShowLessRental()
     const int row = lines->RecNo();
     const bool found = lines->Locate(ItemRef, QStringLiteral("RENTDISC"));
     if (found) {
-        const QString rate = Text(lines, QStringLiteral("Rate1"));
+        const QString rate = FieldText(lines, QStringLiteral("Rate1"));
         if (rate.contains(u'%'))
             sedLessPercentage->setValue(-Number(rate.section(u'%', 0, 0)));
         else
@@ -600,7 +601,7 @@ void TfrmBKCharges::ChangeRate()
 {
     TMWClientQuery* rates = m_booking->qryGroupRates();
     auto close = qScopeGuard([rates] { rates->Close(); });
-    const QString current = Text(m_booking->qryBooking(), QStringLiteral("Required Rate")).trimmed();
+    const QString current = FieldText(m_booking->qryBooking(), QStringLiteral("Required Rate")).trimmed();
     TfrmSelectRate select(m_booking);
     if (rates->Active() && rates->FindField(QStringLiteral("Rate")))
         rates->Locate(QStringLiteral("Rate"), current);
@@ -619,7 +620,7 @@ void TfrmBKCharges::ChangeRate()
 
 void TfrmBKCharges::ChangeChargeVAT()
 {
-    const bool charged = Integer(m_booking->qryBooking(), QStringLiteral("Charge VAT")) != 0;
+    const bool charged = FieldInt(m_booking->qryBooking(), QStringLiteral("Charge VAT")) != 0;
     m_booking->SetChargeVAT(!charged);
     pbChargeVAT->setText(!charged ? QStringLiteral("Do NOT Charge VAT") : QStringLiteral("Charge VAT"));
 }

@@ -26,6 +26,7 @@
 #include "Source/controls/uQuorvelDBCheckBox.h"
 #include "Source/records/uNoteUIManager.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -169,7 +170,7 @@ TfrmBooking::TfrmBooking(TCSBOOKING* ABooking, QWidget* AParent) : TBookingWindo
     connect(pgeMisc, &TPageControl::Changed, this, &TfrmBooking::TabChanged);
     // The focused vehicle row's moments, once the grid has moved to another row.
     connect(dsVehicles, &TDataSource::DataChange, this, [this](TField* AField) {
-        if (!AField && Integer(Booking()->qryBookVehicle(), QStringLiteral("SeqNo")) != m_shownSeqNo) ShowTimes();
+        if (!AField && FieldInt(Booking()->qryBookVehicle(), QStringLiteral("SeqNo")) != m_shownSeqNo) ShowTimes();
     });
 
     // "Recalc !" shows once the show has read the booking's own pending flag.
@@ -664,7 +665,7 @@ void TfrmBooking::ShowTimes()
 {
     TCSBOOKING* b = Booking();
     const auto show = [](QLineEdit* AEdit, TDataSet* ADataSet, const char* AField) {
-        const TDateTime t = StrToTimeOrDefault(Text(ADataSet, QString::fromLatin1(AField)));
+        const TDateTime t = StrToTimeOrDefault(FieldText(ADataSet, QString::fromLatin1(AField)));
         AEdit->setText(FormatDateTime(QStringLiteral("hh:nn"), t));
     };
     show(edtChargeFromTime, b->qryBooking(), "Required CO Time");
@@ -672,7 +673,7 @@ void TfrmBooking::ShowTimes()
     // The focused row's moments: the grid moves the row.
     show(edtPickUpTime, b->qryBookVehicle(), "PUTime");
     show(edtReturnTime, b->qryBookVehicle(), "ReturnTime");
-    m_shownSeqNo = Integer(b->qryBookVehicle(), QStringLiteral("SeqNo"));
+    m_shownSeqNo = FieldInt(b->qryBookVehicle(), QStringLiteral("SeqNo"));
 }
 
 void TfrmBooking::FillInClientName()
@@ -684,7 +685,7 @@ void TfrmBooking::FillInClientName()
                        ? QStringLiteral("This client is ON STOP and cannot be checked out without an \r\noverriding password")
                        : QStringLiteral("This client is ON STOP"),
                    mtWarning, {mbOK});
-    SetControlColor(dedOrderRef, Integer(b->qryBKClient(), QStringLiteral("ORDER_REF_MANDATORY")) == -1 ? clYellow : clWindow);
+    SetControlColor(dedOrderRef, FieldInt(b->qryBKClient(), QStringLiteral("ORDER_REF_MANDATORY")) == -1 ? clYellow : clWindow);
     ShowBadRisk();
     ShowPhotoStatus();
     DoAllUI();
@@ -792,7 +793,7 @@ void TfrmBooking::UpdateVehicleGroup()
     btnDeliveryCollection->setEnabled(true);
     dckLockVehicle->setEnabled(true);
     // A locked row keeps its memo in view.
-    SetControlColor(mmMemo, Integer(rows, QStringLiteral("Lock Allocated Reg No")) == -1 ? clYellow : clWindow);
+    SetControlColor(mmMemo, FieldInt(rows, QStringLiteral("Lock Allocated Reg No")) == -1 ? clYellow : clWindow);
 }
 
 void TfrmBooking::UpdateMiscellaneousRules()
@@ -1001,9 +1002,9 @@ void TfrmBooking::ViewInvoiceClicked()
     TCSBOOKING* b = Booking();
     TDataSet* invoices = b->qInvoices();
     if (!HasRows(invoices)) return;
-    const QString id = Text(invoices, QStringLiteral("InvoiceID"));
-    const bool finalised = Integer(invoices, QStringLiteral("Finalised")) != 0;
-    TUIManagerRegistry::Require<IBookingPayments>()->ShowInvoice(Integer(invoices, QStringLiteral("InvoiceType")), id);
+    const QString id = FieldText(invoices, QStringLiteral("InvoiceID"));
+    const bool finalised = FieldInt(invoices, QStringLiteral("Finalised")) != 0;
+    TUIManagerRegistry::Require<IBookingPayments>()->ShowInvoice(FieldInt(invoices, QStringLiteral("InvoiceType")), id);
     b->GetInvoices(true);
     // An invoice still open may have changed the booking's own totals.
     if (!finalised) {

@@ -8,6 +8,7 @@
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "Source/vehicles/UdmVehicle.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -270,7 +271,7 @@ void TfrmCheckOut::acCreateMobileJobExecute()
         m_booking->GotoFirstBookVehicle();
         TDataSet* row = m_booking->qryBookVehicle();
         m_booking->Vehicle()->ValidateVehicleForCheckOut(m_booking->GetRowRegistrationNo().trimmed(), m_booking->GetBookingNo(),
-                                                         Text(row, QStringLiteral("PUSite")));
+                                                         FieldText(row, QStringLiteral("PUSite")));
         m_booking->GenerateRentalNo(false, false);
         m_booking->SaveBooking();
         ICheckOutMobileJobs* jobs = TUIManagerRegistry::Find<ICheckOutMobileJobs>();
@@ -282,16 +283,16 @@ void TfrmCheckOut::acCreateMobileJobExecute()
         recipients.Open();
         TDataSet* client = m_booking->qryBKClient();
         // A company by its contact (else its name), a person by forename and surname.
-        const bool company = Text(client, QStringLiteral("Client Type")).trimmed() == u"C";
-        const QString contact = Text(client, QStringLiteral("Contact Name")).trimmed();
-        const QString name = company ? (contact.isEmpty() ? Text(client, QStringLiteral("Name")) : contact)
-                                     : Text(client, QStringLiteral("Name2")).trimmed() + u' ' + Text(client, QStringLiteral("Name"));
-        recipients.AppendRecord({name.trimmed(), Text(client, QStringLiteral("EMail"))});
+        const bool company = FieldText(client, QStringLiteral("Client Type")).trimmed() == u"C";
+        const QString contact = FieldText(client, QStringLiteral("Contact Name")).trimmed();
+        const QString name = company ? (contact.isEmpty() ? FieldText(client, QStringLiteral("Name")) : contact)
+                                     : FieldText(client, QStringLiteral("Name2")).trimmed() + u' ' + FieldText(client, QStringLiteral("Name"));
+        recipients.AppendRecord({name.trimmed(), FieldText(client, QStringLiteral("EMail"))});
         m_booking->OpenBookingContacts();
         if (TDataSet* contacts = m_booking->qBookingContacts(); HasRows(contacts))
             for (contacts->First(); !contacts->Eof(); contacts->Next())
-                if (Integer(contacts, QStringLiteral("COMPANION_CONTACT")) == -1)
-                    recipients.AppendRecord({Text(contacts, QStringLiteral("CONTACT_NAME")), Text(contacts, QStringLiteral("CONTACT_EMAIL"))});
+                if (FieldInt(contacts, QStringLiteral("COMPANION_CONTACT")) == -1)
+                    recipients.AppendRecord({FieldText(contacts, QStringLiteral("CONTACT_NAME")), FieldText(contacts, QStringLiteral("CONTACT_EMAIL"))});
         ICheckOutMobileJobs::TJobRequest request;
         request.BookingNo = m_booking->GetBookingNo();
         request.SchemeKey = m_booking->GetKtnSchemePKey();

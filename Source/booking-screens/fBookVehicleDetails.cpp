@@ -7,6 +7,7 @@
 #include "Source/booking-screens/uVehicleRowControls.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -158,7 +159,7 @@ void TfrmBookVehicleDetails::Prepare()
     Reference = m_booking->GetBookingNo();
     TopicId = m_booking->GetBookingNo();
     Topic = QStringLiteral("Booking/BookVehDets");
-    m_checkInEnabled = Text(m_booking->qryBookVehicle(), QStringLiteral("Status")).trimmed().toUpper() == u"RETURNED";
+    m_checkInEnabled = FieldText(m_booking->qryBookVehicle(), QStringLiteral("Status")).trimmed().toUpper() == u"RETURNED";
     gbCheckIn->setEnabled(m_checkInEnabled);
     for (TDBControl* c : std::initializer_list<TDBControl*>{dedCIMileage, cbCIFuelLevel, dedLitres, ckCISpareWheel, ckCIOthers, ckCITools,
                                                             ckCIRadio, mmCIDamage, cbCICondition, dedActualReturnLocation})
@@ -190,8 +191,8 @@ void TfrmBookVehicleDetails::Finish()
 {
     if (!CheckMandatoryFields()) return;
     TMWClientQuery* row = m_booking->qryBookVehicle();
-    const QString key = Text(row, QStringLiteral("BKVeh"));
-    const QString registration = Text(row, QStringLiteral("RegistrationNo"));
+    const QString key = FieldText(row, QStringLiteral("BKVeh"));
+    const QString registration = FieldText(row, QStringLiteral("RegistrationNo"));
     if (ShowingFailure([&] {
             TCSBOOKING::PostIfEditing(row);
             m_booking->CheckInChangedVehicle(key, registration);

@@ -5,6 +5,7 @@
 #include "Source/booking-screens/uChangeoverDetails.h"
 #include "Source/booking-screens/uCheckInItem.h"
 #include "Source/booking/UCSBOOKING.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -34,7 +35,7 @@ TfrmBookVehicleDetailsNew::TfrmBookVehicleDetailsNew(TCSBOOKING* ABooking, TChec
 {
     setObjectName(QStringLiteral("frmBookVehicleDetailsNew"));
     SetCaption(QStringLiteral("Vehicle Changeover Details"));
-    m_bookVehicleId = Text(ABooking->qryBookVehicle(), QStringLiteral("BKVeh"));
+    m_bookVehicleId = FieldText(ABooking->qryBookVehicle(), QStringLiteral("BKVeh"));
     dsBooking = Source(this, "dsBooking", ABooking->qryBooking());
     dsBookVehicle = Source(this, "dsBookVehicle", ABooking->qryBookVehicle());
     const auto action = [this](const char* AName, const QString& ACaption) {
@@ -56,7 +57,7 @@ TfrmBookVehicleDetailsNew::TfrmBookVehicleDetailsNew(TCSBOOKING* ABooking, TChec
         return e;
     };
     edBookingNo = headerEdit(QStringLiteral("Booking No"), "edBookingNo", ABooking->GetBookingNo());
-    edRegNo = headerEdit(QStringLiteral("Reg No"), "edRegNo", Text(ABooking->qryBookVehicle(), QStringLiteral("current_reg_no")));
+    edRegNo = headerEdit(QStringLiteral("Reg No"), "edRegNo", FieldText(ABooking->qryBookVehicle(), QStringLiteral("current_reg_no")));
     edStatus = headerEdit(QStringLiteral("Status"), "edStatus", ABooking->GetStatus());
     header->addStretch();
 
@@ -111,9 +112,9 @@ void TfrmBookVehicleDetailsNew::Prepare()
     const bool newRowPending = m_booking->GetHasPlannedChangeover();
     LocateRow();
     TMWClientQuery* rows = m_booking->qryBookVehicle();
-    const QString status = Text(rows, QStringLiteral("Status"));
+    const QString status = FieldText(rows, QStringLiteral("Status"));
     acFinish->setEnabled(
-        ChangeoverDetails::NewLayoutFinishOffered(status, Integer(rows, QStringLiteral("SeqNo")), rows->RecordCount(), newRowPending));
+        ChangeoverDetails::NewLayoutFinishOffered(status, FieldInt(rows, QStringLiteral("SeqNo")), rows->RecordCount(), newRowPending));
     m_readOnly = status.trimmed().toUpper() == u"CHECKED IN";
     fraCheckIn->setEnabled(!m_readOnly);
     dedLitres->SetReadOnly(m_readOnly);
@@ -124,7 +125,7 @@ void TfrmBookVehicleDetailsNew::Prepare()
         dedLitres->setValidator(new QIntValidator(0, 99999, dedLitres));
     else
         dedLitres->setValidator(new QDoubleValidator(0, 99999, 2, dedLitres));
-    const bool inspected = !Text(rows, QStringLiteral("CI_INSPECTION_ID")).trimmed().isEmpty();
+    const bool inspected = !FieldText(rows, QStringLiteral("CI_INSPECTION_ID")).trimmed().isEmpty();
     gbCompare->setVisible(inspected);
     // The portal's list of inspection changes is not read by this client yet.
     lblCompareNotAvailable->setVisible(inspected);
@@ -133,7 +134,7 @@ void TfrmBookVehicleDetailsNew::Prepare()
 void TfrmBookVehicleDetailsNew::LocateRow()
 {
     TMWClientQuery* rows = m_booking->qryBookVehicle();
-    if (Text(rows, QStringLiteral("BKVeh")) != m_bookVehicleId && !rows->Locate(QStringLiteral("BKVeh"), m_bookVehicleId))
+    if (FieldText(rows, QStringLiteral("BKVeh")) != m_bookVehicleId && !rows->Locate(QStringLiteral("BKVeh"), m_bookVehicleId))
         throw Exception(QStringLiteral("BookVehicle not found"));
 }
 
@@ -163,7 +164,7 @@ void TfrmBookVehicleDetailsNew::Finish()
     if (ShowingFailure([this] {
             WriteBack();
             TMWClientQuery* row = m_booking->qryBookVehicle();
-            const QString registration = Text(row, QStringLiteral("RegistrationNo"));
+            const QString registration = FieldText(row, QStringLiteral("RegistrationNo"));
             m_booking->CheckInChangedVehicle(m_bookVehicleId, registration);
             m_booking->SaveBooking();
         }))

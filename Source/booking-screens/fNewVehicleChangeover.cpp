@@ -12,6 +12,7 @@
 #include "Source/booking/uBooking.h"
 #include "Source/booking/uBookingUIManager.h"
 #include "Source/vehicles/UdmVehicle.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -275,10 +276,10 @@ void TfrmNewVehicleChangeover::ShowVehicle()
     TDataSet* dets = vehicle->qVehicleDets();
     if (dets->State() == dsEdit) dets->Post();
     dsVehicle->SetDataSet(dets);
-    lblMake->setText(Text(dets, QStringLiteral("Make")));
-    lblModel->setText(Text(dets, QStringLiteral("Model")));
-    lblGroup->setText(Text(dets, QStringLiteral("Group")));
-    lblStatus->setText(Text(vehicle->qVehicleStats(), QStringLiteral("Status")));
+    lblMake->setText(FieldText(dets, QStringLiteral("Make")));
+    lblModel->setText(FieldText(dets, QStringLiteral("Model")));
+    lblGroup->setText(FieldText(dets, QStringLiteral("Group")));
+    lblStatus->setText(FieldText(vehicle->qVehicleStats(), QStringLiteral("Status")));
 }
 
 void TfrmNewVehicleChangeover::LoadTypedVehicle()
@@ -378,6 +379,6 @@ void TfrmNewVehicleChangeover::ChangeoverAndPrintCheckSheet()
     ChangeoverNow();
     reports->RunServerReport(QuorvelConfigManager()->ReportConfigGroup()->GetReportInternalCheckSheet(),
                              {QStringLiteral("RELATED_ITEM_ID"), QStringLiteral("BOOK_VEHICLE_ID")},
-                             {Text(m_changeover->NewVehicle()->qVehicleDets(), QStringLiteral("Registration No")),
-                              Text(m_changeover->OldRow()->GetDataset(), QStringLiteral("BKVeh"))});
+                             {FieldText(m_changeover->NewVehicle()->qVehicleDets(), QStringLiteral("Registration No")),
+                              FieldText(m_changeover->OldRow()->GetDataset(), QStringLiteral("BKVeh"))});
 }

@@ -12,6 +12,7 @@
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
 #include "Source/tariffs/uTariffManager.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -92,11 +93,11 @@ void TBookingBrokerRegion::UpdateBrokerTab()
     if (!gbSupplier || m_booking->Reloading || !m_booking->qryBooking()->Active() || !m_booking->BrokerSystem) return;
     for (TQuorvelButton* lookup : {m_deliveryLookup, m_collectionLookup}) lookup->setEnabled(true);
     TMWClientQuery* booking = m_booking->qryBooking();
-    const bool placed = !Text(booking, QStringLiteral("SUPPLIER_ID")).trimmed().isEmpty()
-                        && !Text(booking, QStringLiteral("SUPPLIER_LOCATION_ID")).trimmed().isEmpty();
+    const bool placed = !FieldText(booking, QStringLiteral("SUPPLIER_ID")).trimmed().isEmpty()
+                        && !FieldText(booking, QStringLiteral("SUPPLIER_LOCATION_ID")).trimmed().isEmpty();
     // The portal is asked again only when the placement changes, not on every state pass.
-    const QString placement = placed ? m_booking->GetBrokerBookingId() + u'|' + Text(booking, QStringLiteral("SUPPLIER_ID")) + u'|'
-                                           + Text(booking, QStringLiteral("SUPPLIER_LOCATION_ID"))
+    const QString placement = placed ? m_booking->GetBrokerBookingId() + u'|' + FieldText(booking, QStringLiteral("SUPPLIER_ID")) + u'|'
+                                           + FieldText(booking, QStringLiteral("SUPPLIER_LOCATION_ID"))
                                      : QString();
     if (placed && placement != m_shownPlacement) {
         TSupplierNameAndSupplierLocationName names;
@@ -125,7 +126,7 @@ QString TBookingBrokerRegion::AvailabilityURL(bool AWithGroup, const QString& AT
     builder->AddQueryParam(QStringLiteral("startDate"), IsoMoment(m_booking->GetChargeFromDateTime()));
     builder->AddQueryParam(QStringLiteral("endDate"), IsoMoment(m_booking->GetChargeToDateTime()));
     builder->AddQueryParam(QStringLiteral("brokerBookingId"), keys->EncodePkey(m_booking->GetBookingNo()));
-    builder->AddQueryParam(QStringLiteral("location"), Text(m_booking->qryBookVehicle(), QStringLiteral("DELIVERY_ADDRESS_POSTCODE")).trimmed());
+    builder->AddQueryParam(QStringLiteral("location"), FieldText(m_booking->qryBookVehicle(), QStringLiteral("DELIVERY_ADDRESS_POSTCODE")).trimmed());
     builder->AddQueryParam(QStringLiteral("schemeId"), scheme);
     builder->AddQueryParam(QStringLiteral("token"), AToken);
     builder->AddQueryParam(QStringLiteral("userId"), AUserId);
@@ -143,9 +144,9 @@ void TBookingBrokerRegion::FindAvailability(bool AWithGroup)
         // A confirmation that did not go through leaves the enquiry as it was.
         if (m_booking->GetStatus() == u"ENQUIRY") return;
     }
-    if (Text(m_booking->qryBookVehicle(), QStringLiteral("DELIVERY_ADDRESS_POSTCODE")).trimmed().isEmpty())
+    if (FieldText(m_booking->qryBookVehicle(), QStringLiteral("DELIVERY_ADDRESS_POSTCODE")).trimmed().isEmpty())
         throw Exception(QStringLiteral("Please ensure you have entered a delivery postcode"));
-    if (!TTariffManager::GetInstance()->HasSupplierTariff(Text(m_booking->qryBooking(), QStringLiteral("Tariff No Used")).trimmed()))
+    if (!TTariffManager::GetInstance()->HasSupplierTariff(FieldText(m_booking->qryBooking(), QStringLiteral("Tariff No Used")).trimmed()))
         throw Exception(QStringLiteral("Please ensure the selected rate has valid supplier rate"));
     m_booking->SaveBooking();
     TWEXLogonToken token;

@@ -14,6 +14,7 @@
 #include "Source/booking-screens/uBookingScreenControls.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "ClientCommon/uGlobalCC.h"
@@ -108,14 +109,14 @@ void TBookingClientRegion::BuildDriverCommands()
         return;
     connect(pbReportRisk, &TQuorvelButton::Click, this, [this] {
         ShowingFailure([this] {
-            const QString driver = Text(m_booking->qryAddDrvList(), QStringLiteral("Client No")).trimmed();
+            const QString driver = FieldText(m_booking->qryAddDrvList(), QStringLiteral("Client No")).trimmed();
             if (!driver.isEmpty())
                 m_booking->RunRiskCheck(driver);
         });
     });
     connect(pbCheckAddDriverLicence, &TQuorvelButton::Click, this, [this] {
         ShowingFailure([this] {
-            const QString driver = Text(m_booking->qryAddDrvList(), QStringLiteral("Client No")).trimmed();
+            const QString driver = FieldText(m_booking->qryAddDrvList(), QStringLiteral("Client No")).trimmed();
             if (driver.isEmpty())
                 return;
             const TIntf<IUser> user = LicenceUser()();
@@ -256,9 +257,9 @@ void TBookingClientRegion::AddContact()
     m_window->dsContacts->SetDataSet(contacts);
     contacts->Append();
     // The row belongs to this booking whoever opened the contacts.
-    if (Text(contacts, QStringLiteral("BOOKING_CONTACT_ID")).isEmpty())
+    if (FieldText(contacts, QStringLiteral("BOOKING_CONTACT_ID")).isEmpty())
         contacts->FieldByName(QStringLiteral("BOOKING_CONTACT_ID"))->SetAsString(m_booking->GetNextID());
-    if (Text(contacts, QStringLiteral("BOOKING_NO")).isEmpty())
+    if (FieldText(contacts, QStringLiteral("BOOKING_NO")).isEmpty())
         contacts->FieldByName(QStringLiteral("BOOKING_NO"))->SetAsString(m_booking->GetBookingNo());
     ::EditContact(contacts);
 }
@@ -286,7 +287,7 @@ bool TBookingClientRegion::ClientHasDefaultDrivers()
         QuorvelDataLayer()->CreateQuery(nullptr, QStringLiteral("TClientAdditionalDrivers.LoadClientAdditionalDrivers")));
     QuorvelDataLayer()->OpenQuery(own.get(), {client}, true, 0);
     for (own->First(); !own->Eof(); own->Next())
-        if (Integer(own.get(), QStringLiteral("DEFAULT_DRIVER")) != 0)
+        if (FieldInt(own.get(), QStringLiteral("DEFAULT_DRIVER")) != 0)
             return true;
     return false;
 }
@@ -347,9 +348,9 @@ void TBookingClientRegion::UnassignDriver()
     TDataSet* drivers = m_booking->qryAddDrvList();
     if (!HasRows(drivers))
         return;
-    if (IsInvoicedThirdParty(Text(drivers, QStringLiteral("Client No"))))
+    if (IsInvoicedThirdParty(FieldText(drivers, QStringLiteral("Client No"))))
         throw EQVException(ThirdPartyDriverRefusal);
-    const QString name = Text(drivers, QStringLiteral("Name2")).trimmed() + u' ' + Text(drivers, QStringLiteral("Name")).trimmed();
+    const QString name = FieldText(drivers, QStringLiteral("Name2")).trimmed() + u' ' + FieldText(drivers, QStringLiteral("Name")).trimmed();
     if (MessageDlg(QStringLiteral("Are you sure you wish to unassign ") + name + u'?', mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
     const int before = drivers->RecordCount();
@@ -511,7 +512,7 @@ void TBookingClientRegion::UpdateClientGroup()
             return f && !f->IsNull() ? f->AsFloat() : 0.0;
         };
         open = money("Total Payment") == 0 && money("Total Deposit") == 0
-               && Text(booking, QStringLiteral("Rental No")).trimmed().isEmpty();
+               && FieldText(booking, QStringLiteral("Rental No")).trimmed().isEmpty();
     }
     for (QWidget* c : w->lcgClient->Controls()) {
         if (dynamic_cast<TDBControl*>(c))

@@ -11,6 +11,7 @@
 #include "Source/controls/uQuorvelButton.h"
 #include "Source/controls/uQuorvelDBCheckBox.h"
 #include "Source/tariffs/uTariffManager.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/DBCtrls.h"
@@ -160,7 +161,7 @@ bool TBookingDatesRegion::eventFilter(QObject* AWatched, QEvent* AEvent)
         if (auto* edit = qobject_cast<QLineEdit*>(AWatched))
             m_onEntry[AWatched] = edit->text();
         else if (AWatched == m_window->cbGroup)
-            m_onEntry[AWatched] = Text(m_booking->qryBooking(), QStringLiteral("Required Group")).trimmed();
+            m_onEntry[AWatched] = FieldText(m_booking->qryBooking(), QStringLiteral("Required Group")).trimmed();
     }
     return QObject::eventFilter(AWatched, AEvent);
 }
@@ -215,7 +216,7 @@ void TBookingDatesRegion::RecalcNoOfDays()
     };
     const TDateTime from = moment("Required CO Date", m_window->edtChargeFromTime);
     const TDateTime to = moment("Required CI Date", m_window->edtChargeToTime);
-    const int days = TTariffManager::GetInstance()->CalculateChargeableDays(Integer(booking, QStringLiteral("GRACE_MINUTES")),
+    const int days = TTariffManager::GetInstance()->CalculateChargeableDays(FieldInt(booking, QStringLiteral("GRACE_MINUTES")),
                                                                             m_booking->GetTrimmedClientNo(), from, to);
     m_window->edNoOfDays->setText(QString::number(days));
     EditRow(booking);
@@ -348,7 +349,7 @@ void TBookingDatesRegion::DaysTyped(const QString& AText)
     if (to.Value() < WholeDay(from)) {
         // A count that ends before the charge-from is refused; the field shows the days again.
         m_window->edNoOfDays->setText(m_onEntry.contains(m_window->edNoOfDays) ? m_onEntry.value(m_window->edNoOfDays)
-                                                                              : QString::number(Integer(booking, QStringLiteral("NO_OF_DAYS"))));
+                                                                              : QString::number(FieldInt(booking, QStringLiteral("NO_OF_DAYS"))));
         throw EQVException(QStringLiteral("Charge To Date/Time cannot be before the Charge From Date/Time"));
     }
     EditRow(booking);
@@ -378,7 +379,7 @@ void TBookingDatesRegion::GroupChosen()
 {
     TDataSet* booking = m_booking->qryBooking();
     const QString previous = m_onEntry.value(m_window->cbGroup);
-    const QString chosen = Text(booking, QStringLiteral("Required Group")).trimmed();
+    const QString chosen = FieldText(booking, QStringLiteral("Required Group")).trimmed();
     if (chosen == previous.trimmed())
         return;
     const QString message = QStringLiteral("Group changed from '%1' to '%2'").arg(previous.trimmed(), chosen);

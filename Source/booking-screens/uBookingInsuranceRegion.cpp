@@ -9,6 +9,7 @@
 #include "Source/booking-screens/uVehicleRowControls.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -198,7 +199,7 @@ TBookingInsuranceRegion::TState TBookingInsuranceRegion::CurrentState()
     state.VisCoiEnabled = config->VISSettingsConfigGroup()->GetVISCOIEnabled();
     state.RivalEnabled = m_booking->RivalEnabled;
     state.RivalInvisible = m_booking->RivalInvisible;
-    state.ClientInsurance = Integer(m_booking->qryBooking(), QStringLiteral("Use_Client_INS")) == -1;
+    state.ClientInsurance = FieldInt(m_booking->qryBooking(), QStringLiteral("Use_Client_INS")) == -1;
     state.PreHire = m_booking->GetStatusIsPreHire();
     state.Central = m_booking->GetStatusIsCentral();
     state.TariffSystem2 = m_booking->GetTariffSystem() == 2;
@@ -304,7 +305,7 @@ void TBookingInsuranceRegion::ValidateNow()
 {
     m_booking->SaveBooking();
     m_booking->GotoFirstBookVehicle();
-    if (!Text(m_booking->qryBookVehicle(), QStringLiteral("rival_ref")).trimmed().isEmpty()) {
+    if (!FieldText(m_booking->qryBookVehicle(), QStringLiteral("rival_ref")).trimmed().isEmpty()) {
         if (MessageDlg(RevalidateQuestion, mtConfirmation, mbYesNo) != mrYes) return;
         m_booking->ClearRivalRef();
     }

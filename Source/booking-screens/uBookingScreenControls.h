@@ -23,9 +23,6 @@ class TQuorvelButton;
 namespace BookingScreenControls {
 
 bool HasRows(TDataSet* ADataSet);
-// The field's text or value; empty (0) without a row or without the field.
-QString Text(TDataSet* ADataSet, const QString& AField);
-int Integer(TDataSet* ADataSet, const QString& AField);
 
 TDataSource* Source(QObject* AOwner, const char* AName, TDataSet* ADataSet);
 TDBEdit* BoundEdit(QWidget* AParent, const char* AName, TDataSource* ASource, const QString& AField, bool AReadOnly);

@@ -8,6 +8,7 @@
 #include "Source/booking-screens/uVehicleRowControls.h"
 #include "Source/booking/UCSBOOKING.h"
 #include "Source/controls/uQuorvelButton.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -169,11 +170,11 @@ TBookingVehicleRegion::TState TBookingVehicleRegion::CurrentState()
     TState state;
     state.PreHire = m_booking->GetStatusIsPreHire();
     state.DuringHire = m_booking->GetStatusIsDuringHire();
-    state.PlacedWithSupplier = Text(m_booking->qryBooking(), QStringLiteral("CResAssignStatus")).trimmed() == u"B";
+    state.PlacedWithSupplier = FieldText(m_booking->qryBooking(), QStringLiteral("CResAssignStatus")).trimmed() == u"B";
     state.HasPlannedChangeover = m_booking->GetHasPlannedChangeover();
     TMWClientQuery* rows = m_booking->qryBookVehicle();
     state.RowCount = rows->Active() ? rows->RecordCount() : 0;
-    state.FocusedSeqNo = Integer(rows, QStringLiteral("SeqNo"));
+    state.FocusedSeqNo = FieldInt(rows, QStringLiteral("SeqNo"));
     if (!HasRows(rows)) state.FocusedSeqNo = state.RowCount;
     state.Central = m_booking->GetStatusIsCentral();
     state.CResBooking = m_booking->GetIsCResBooking();
@@ -206,7 +207,7 @@ void TBookingVehicleRegion::UpdateVehicleTab()
         button->setEnabled(visible);
     }
     for (TQuorvelButton* lookup : {btnDeliveryPostcode, btnCollectionPostcode}) lookup->setEnabled(true);
-    btnVehicleDetails->setEnabled(HasRows(rows) && !Text(rows, QStringLiteral("RegistrationNo")).trimmed().isEmpty());
+    btnVehicleDetails->setEnabled(HasRows(rows) && !FieldText(rows, QStringLiteral("RegistrationNo")).trimmed().isEmpty());
 }
 
 void TBookingVehicleRegion::VehicleDetails() { m_booking->ShowVehicleDetails(); }
@@ -229,7 +230,7 @@ void TBookingVehicleRegion::Run(void (TBookingVehicleRegion::*AAction)())
 
 void TBookingVehicleRegion::SelectVehicle()
 {
-    if (Integer(m_booking->qryBookVehicle(), QStringLiteral("Lock Allocated Reg No")) == -1) throw Exception(LockedText);
+    if (FieldInt(m_booking->qryBookVehicle(), QStringLiteral("Lock Allocated Reg No")) == -1) throw Exception(LockedText);
     IBookingScreens::TVehicleSearchResult chosen;
     m_booking->SelectVehicle(chosen);
     if (!chosen.RegistrationNo.trimmed().isEmpty()) m_booking->AssignVehicle(chosen);
@@ -265,7 +266,7 @@ void TBookingVehicleRegion::NewBrokeredVehicle()
 void TBookingVehicleRegion::LockChanged()
 {
     TMWClientQuery* row = m_booking->qryBookVehicle();
-    m_booking->SetLockReasonDefault(Integer(row, QStringLiteral("Lock Allocated Reg No")) == -1);
+    m_booking->SetLockReasonDefault(FieldInt(row, QStringLiteral("Lock Allocated Reg No")) == -1);
     TCSBOOKING::PostIfEditing(row);
     UpdateVehicleTab();
 }

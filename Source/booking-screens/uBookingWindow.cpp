@@ -1,3 +1,4 @@
+#include "memtable/FieldAccess.h"
 #include "Source/booking-screens/uBookingWindow.h"
 #include "Source/booking/uBookingCommands.h"
 
@@ -294,6 +295,6 @@ bool TBookingWindow::TitledCentralReservation(TCSBOOKING* ABooking)
 {
     if (!ABooking->GetIsCResBooking()) return false;
     if (ABooking->GetStatusIsCentral()) return true;
-    const QString assign = BookingScreenControls::Text(ABooking->qryBooking(), QStringLiteral("CResAssignStatus")).trimmed().toUpper();
+    const QString assign = FieldText(ABooking->qryBooking(), QStringLiteral("CResAssignStatus")).trimmed().toUpper();
     return !assign.isEmpty() && assign != u"E";
 }

@@ -2,6 +2,7 @@
 
 #include "Source/booking-screens/uBookingScreenControls.h"
 #include "Source/controls/uQuorvelButton.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "ui/DataGrid.h"
@@ -56,7 +57,7 @@ QString TfrmRAChoice::ChosenFileName()
     const int record = grdLayouts->FocusedRecord();
     if (record >= 0)
         m_layouts->SetRecNo(record + 1);
-    return Text(m_layouts, QStringLiteral("RENTAL_AGREEMENT_FILENAME"));
+    return FieldText(m_layouts, QStringLiteral("RENTAL_AGREEMENT_FILENAME"));
 }
 
 QString ChooseRentalAgreementLayout(TDataSet* ALayouts)

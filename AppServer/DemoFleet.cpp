@@ -66,7 +66,7 @@ const TDemoVehicle Vehicles[] = {
 const TDemoBooking Bookings[] = {
     {"DB1001", "ON HIRE", "DM25 HAT", -3, "09:00", 0, "23:59", "HQ", "HQ", 0, 135, 30},
     {"DB1002", "ON HIRE", "DM25 EST", -6, "10:00", -1, "10:00", "NTH", "NTH", 0, 240, 45},
-    {"DB1003", "ON HIRE", "DM25 VAN", -2, "08:30", 5, "17:00", "STH", "STH", -1, 0, 0},
+    {"DB1003", "ON HIRE", "DM25 VAN", -2, "08:30", 5, "17:00", "STH", "STH", -1, 420, 84},
     {"DB1004", "RETURNED", "DM25 RTN", -4, "12:00", 0, "00:00", "HQ", "HQ", 0, 160, 20},
     {"DB1005", "BOOKING", "DM24 ABC", 0, "23:59", 3, "17:00", "HQ", "HQ", 0, 99, 15},
     {"DB1006", "BOOKING", "", -1, "09:00", 2, "09:00", "NTH", "NTH", 0, 70, 0},
@@ -99,7 +99,8 @@ void SeedDemoReturns(QSqlDatabase& ADb, double AToday)
             {QString::fromLatin1(client), QString::fromLatin1(group), QStringLiteral("tf-std-") + QString::fromLatin1(group).toLower(),
              QString::fromLatin1(booking)});
     // The lines' daily rates and days, so that the final charges price as the hire was quoted.
-    const char* const lines[][3] = {{"DB1001-1", "45.00", "3"}, {"DB1001-2", "10.00", "3"}, {"DB1004-1", "40.00", "4"}, {"DB1004-2", "5.00", "4"}};
+    const char* const lines[][3] = {{"DB1001-1", "45.00", "3"}, {"DB1001-2", "10.00", "3"}, {"DB1004-1", "40.00", "4"}, {"DB1004-2", "5.00", "4"},
+                                   {"DB1003-1", "60.00", "7"}, {"DB1003-2", "12.00", "7"}};
     for (const auto& [line, rate, days] : lines)
         Run(ADb, QStringLiteral("UPDATE CHRGLINE SET Rate1 = ?, No_Units = ?, No_Items = 1 WHERE Charge_Line_Rec_ID = ? AND Rate1 IS NULL"),
             {QString::fromLatin1(rate), QString::fromLatin1(days).toInt(), QString::fromLatin1(line)});
@@ -263,6 +264,14 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
                 {QStringLiteral("%1-%2").arg(no).arg(lineNo), no, lineNo, item, net, std::round(net * 20.0) / 100.0});
         }
     }
+    // A database seeded when a hire on the road had no charge lines gains them above; its totals,
+    // still zero, become the lines' sums.
+    Run(ADb, QStringLiteral("UPDATE \"Booking\" SET \"Sub Total\" = (SELECT SUM(Net) FROM CHRGLINE c WHERE c.Booking_No = \"Booking\".\"Booking No\"), "
+                            "\"Net Total\" = (SELECT SUM(Net) FROM CHRGLINE c WHERE c.Booking_No = \"Booking\".\"Booking No\"), "
+                            "\"Vat Amount\" = (SELECT SUM(VAT) FROM CHRGLINE c WHERE c.Booking_No = \"Booking\".\"Booking No\"), "
+                            "\"Gross Total\" = (SELECT SUM(Net + VAT) FROM CHRGLINE c WHERE c.Booking_No = \"Booking\".\"Booking No\") "
+                            "WHERE \"Booking No\" LIKE 'DB10%' AND COALESCE(\"Gross Total\", 0) = 0 AND COALESCE(\"Net Total\", 0) = 0 "
+                            "AND EXISTS (SELECT 1 FROM CHRGLINE c WHERE c.Booking_No = \"Booking\".\"Booking No\")"));
     // The demonstration payments (payments.sql) are in the bookings' totals, as taking them would have put them.
     const QString paid = QStringLiteral(
         "(SELECT COALESCE(SUM(pa.\"Payment\"), 0) FROM \"Payment Assignment\" pa JOIN \"Payment\" p ON p.\"Receipt No\" = pa.\"Receipt No\" "

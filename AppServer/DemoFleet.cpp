@@ -50,17 +50,22 @@ struct TDemoBooking
     double Cover;
 };
 
+// The catalogue's makes and models (catalogue.sql).
+constexpr const char* MM1 = "c47a0000-0000-4000-8000-000000000001";
+constexpr const char* MM2 = "c47a0000-0000-4000-8000-000000000002";
+constexpr const char* MM3 = "c47a0000-0000-4000-8000-000000000003";
+
 const TDemoVehicle Vehicles[] = {
-    {"DEMO3", "DM25 HAT", "HQ", "A", "Corvan", "Hatch 1.2", "mm-1", "ON HIRE"},
-    {"DEMO4", "DM25 EST", "NTH", "C", "Corvan", "Estate 1.6", "mm-2", "ON HIRE"},
-    {"DEMO5", "DM25 VAN", "STH", "LWB", "Tallis", "Transit LWB", "mm-3", "ON HIRE"},
-    {"DEMO6", "DM25 RDY", "STH", "C", "Corvan", "Estate 1.6", "mm-2", "READY"},
-    {"DEMO7", "DM25 RTN", "HQ", "C", "Corvan", "Estate 1.6", "mm-2", "RETURNED"},
-    {"DEMO8", "DM25 NTH", "NTH", "A", "Corvan", "Hatch 1.2", "mm-1", "AVAILABLE"},
-    {"DEMO9", "DM25 OLD", "STH", "A", "Corvan", "Hatch 1.2", "mm-1", "OFF_FLEET"},
+    {"DEMO3", "DM25 HAT", "HQ", "A", "Corvan", "Hatch 1.2", MM1, "ON HIRE"},
+    {"DEMO4", "DM25 EST", "NTH", "C", "Corvan", "Estate 1.6", MM2, "ON HIRE"},
+    {"DEMO5", "DM25 VAN", "STH", "LWB", "Tallis", "Transit LWB", MM3, "ON HIRE"},
+    {"DEMO6", "DM25 RDY", "STH", "C", "Corvan", "Estate 1.6", MM2, "READY"},
+    {"DEMO7", "DM25 RTN", "HQ", "C", "Corvan", "Estate 1.6", MM2, "RETURNED"},
+    {"DEMO8", "DM25 NTH", "NTH", "A", "Corvan", "Hatch 1.2", MM1, "AVAILABLE"},
+    {"DEMO9", "DM25 OLD", "STH", "A", "Corvan", "Hatch 1.2", MM1, "OFF_FLEET"},
     // Free for a walk-in hire today at Head Office and at Northam.
-    {"DEMO10", "DM25 HQA", "HQ", "A", "Corvan", "Hatch 1.2", "mm-1", "AVAILABLE"},
-    {"DEMO11", "DM25 NTA", "NTH", "A", "Corvan", "Hatch 1.2", "mm-1", "AVAILABLE"},
+    {"DEMO10", "DM25 HQA", "HQ", "A", "Corvan", "Hatch 1.2", MM1, "AVAILABLE"},
+    {"DEMO11", "DM25 NTA", "NTH", "A", "Corvan", "Hatch 1.2", MM1, "AVAILABLE"},
 };
 
 const TDemoBooking Bookings[] = {
@@ -217,6 +222,9 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
                            "\"Miles to Date\", \"Predicted Miles\", \"Lost Miles\", current_fuel_level) "
                            "VALUES (?, ?, 0, 0, 5000, 15000, 0, 0, 'Full') ON CONFLICT (\"Registration No\") DO NOTHING"),
             {reg, QString::fromLatin1(v.Status)});
+        // Seeded with make and model keys the catalogue does not hold.
+        Run(ADb, QStringLiteral("UPDATE \"Vehicle\" SET MAKE_MODEL_PKEY = ? WHERE \"Vehicle Stock Code\" = ? AND MAKE_MODEL_PKEY LIKE 'mm-%'"),
+            {QString::fromLatin1(v.MakeModel), code});
         // Seeded before the fuel list was kept to: a full tank is "Full".
         Run(ADb, QStringLiteral("UPDATE \"Vehicle Stats\" SET current_fuel_level = 'Full' WHERE \"Registration No\" = ? "
                                 "AND current_fuel_level = '8/8'"),

@@ -74,6 +74,21 @@ TEST_P(DemoFleetTest, ADatabaseSeededWithAnUnchargedHireGainsItsChargesAndKeepsE
               QStringLiteral("250|200"));
 }
 
+TEST_P(DemoFleetTest, EveryVehicleNamesAMakeAndModelOfTheCatalogueAndAnEarlierSeedIsMended)
+{
+    const QString orphans = QStringLiteral(
+        "select v.\"Registration No\" from \"Vehicle\" v where v.MAKE_MODEL_PKEY is not null and not exists "
+        "(select 1 from \"Make and Model\" m where m.\"MakeModel No\" = v.MAKE_MODEL_PKEY) order by 1");
+    EXPECT_EQ(Rows(orphans), QString());
+    EXPECT_EQ(Rows(QStringLiteral("select m.\"Make\", m.\"Model\", m.FUEL_TYPE from \"Vehicle\" v join \"Make and Model\" m on "
+                                  "m.\"MakeModel No\" = v.MAKE_MODEL_PKEY where v.\"Registration No\" = 'DM25 VAN'")),
+              QStringLiteral("Tallis|Transit LWB|DIESEL"));
+    // As an earlier seed left them: keys of its own.
+    Exec(QStringLiteral("update \"Vehicle\" set MAKE_MODEL_PKEY = 'mm-3' where \"Registration No\" = 'DM25 VAN'"));
+    m_server->SeedDemoFleet();
+    EXPECT_EQ(Rows(orphans), QString());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DemoFleetTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
 
 }  // namespace

@@ -59,23 +59,28 @@ struct TDemoBooking
     Currency Cover;
 };
 
+// The catalogue's makes and models (catalogue.sql).
+constexpr const char* MM1 = "c47a0000-0000-4000-8000-000000000001";
+constexpr const char* MM2 = "c47a0000-0000-4000-8000-000000000002";
+constexpr const char* MM3 = "c47a0000-0000-4000-8000-000000000003";
+
 const TDemoVehicle Vehicles[] = {
-    {"DEMO3", "DM25 HAT", "HQ", "A", "Corvan", "Hatch 1.2", "mm-1", "ON HIRE"},
-    {"DEMO4", "DM25 EST", "NTH", "C", "Corvan", "Estate 1.6", "mm-2", "ON HIRE"},
-    {"DEMO5", "DM25 VAN", "STH", "LWB", "Tallis", "Transit LWB", "mm-3", "ON HIRE"},
-    {"DEMO6", "DM25 RDY", "STH", "C", "Corvan", "Estate 1.6", "mm-2", "READY"},
-    {"DEMO7", "DM25 RTN", "HQ", "C", "Corvan", "Estate 1.6", "mm-2", "RETURNED"},
-    {"DEMO8", "DM25 NTH", "NTH", "A", "Corvan", "Hatch 1.2", "mm-1", "AVAILABLE"},
-    {"DEMO9", "DM25 OLD", "STH", "A", "Corvan", "Hatch 1.2", "mm-1", "OFF_FLEET"},
+    {"DEMO3", "DM25 HAT", "HQ", "A", "Corvan", "Hatch 1.2", MM1, "ON HIRE"},
+    {"DEMO4", "DM25 EST", "NTH", "C", "Corvan", "Estate 1.6", MM2, "ON HIRE"},
+    {"DEMO5", "DM25 VAN", "STH", "LWB", "Tallis", "Transit LWB", MM3, "ON HIRE"},
+    {"DEMO6", "DM25 RDY", "STH", "C", "Corvan", "Estate 1.6", MM2, "READY"},
+    {"DEMO7", "DM25 RTN", "HQ", "C", "Corvan", "Estate 1.6", MM2, "RETURNED"},
+    {"DEMO8", "DM25 NTH", "NTH", "A", "Corvan", "Hatch 1.2", MM1, "AVAILABLE"},
+    {"DEMO9", "DM25 OLD", "STH", "A", "Corvan", "Hatch 1.2", MM1, "OFF_FLEET"},
     // Free for a walk-in hire today at Head Office and at Northam.
-    {"DEMO10", "DM25 HQA", "HQ", "A", "Corvan", "Hatch 1.2", "mm-1", "AVAILABLE"},
-    {"DEMO11", "DM25 NTA", "NTH", "A", "Corvan", "Hatch 1.2", "mm-1", "AVAILABLE"},
+    {"DEMO10", "DM25 HQA", "HQ", "A", "Corvan", "Hatch 1.2", MM1, "AVAILABLE"},
+    {"DEMO11", "DM25 NTA", "NTH", "A", "Corvan", "Hatch 1.2", MM1, "AVAILABLE"},
 };
 
 const TDemoBooking Bookings[] = {
     {"DB1001", "ON HIRE", "DM25 HAT", -3, "09:00", 0, "23:59", "HQ", "HQ", 0, 135, 30},
     {"DB1002", "ON HIRE", "DM25 EST", -6, "10:00", -1, "10:00", "NTH", "NTH", 0, 240, 45},
-    {"DB1003", "ON HIRE", "DM25 VAN", -2, "08:30", 5, "17:00", "STH", "STH", -1, 0, 0},
+    {"DB1003", "ON HIRE", "DM25 VAN", -2, "08:30", 5, "17:00", "STH", "STH", -1, 420, 84},
     {"DB1004", "RETURNED", "DM25 RTN", -4, "12:00", 0, "00:00", "HQ", "HQ", 0, 160, 20},
     {"DB1005", "BOOKING", "DM24 ABC", 0, "23:59", 3, "17:00", "HQ", "HQ", 0, 99, 15},
     {"DB1006", "BOOKING", "", -1, "09:00", 2, "09:00", "NTH", "NTH", 0, 70, 0},
@@ -108,7 +113,8 @@ void SeedDemoReturns(QSqlDatabase& ADb, double AToday)
             {QString::fromLatin1(client), QString::fromLatin1(group), QStringLiteral("tf-std-") + QString::fromLatin1(group).toLower(),
              QString::fromLatin1(booking)});
     // The lines' daily rates and days, so that the final charges price as the hire was quoted.
-    const char* const lines[][3] = {{"DB1001-1", "45.00", "3"}, {"DB1001-2", "10.00", "3"}, {"DB1004-1", "40.00", "4"}, {"DB1004-2", "5.00", "4"}};
+    const char* const lines[][3] = {{"DB1001-1", "45.00", "3"}, {"DB1001-2", "10.00", "3"}, {"DB1004-1", "40.00", "4"}, {"DB1004-2", "5.00", "4"},
+                                   {"DB1003-1", "60.00", "7"}, {"DB1003-2", "12.00", "7"}};
     for (const auto& [line, rate, days] : lines)
         Run(ADb, QStringLiteral("UPDATE CHRGLINE SET Rate1 = ?, No_Units = ?, No_Items = 1 WHERE Charge_Line_Rec_ID = ? AND Rate1 IS NULL"),
             {QString::fromLatin1(rate), QString::fromLatin1(days).toInt(), QString::fromLatin1(line)});
@@ -225,6 +231,9 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
                            "\"Miles to Date\", \"Predicted Miles\", \"Lost Miles\", current_fuel_level) "
                            "VALUES (?, ?, 0, 0, 5000, 15000, 0, 0, 'Full') ON CONFLICT (\"Registration No\") DO NOTHING"),
             {reg, QString::fromLatin1(v.Status)});
+        // Seeded with make and model keys the catalogue does not hold.
+        Run(ADb, QStringLiteral("UPDATE \"Vehicle\" SET MAKE_MODEL_PKEY = ? WHERE \"Vehicle Stock Code\" = ? AND MAKE_MODEL_PKEY LIKE 'mm-%'"),
+            {QString::fromLatin1(v.MakeModel), code});
         // Seeded before the fuel list was kept to: a full tank is "Full".
         Run(ADb, QStringLiteral("UPDATE \"Vehicle Stats\" SET current_fuel_level = 'Full' WHERE \"Registration No\" = ? "
                                 "AND current_fuel_level = '8/8'"),
@@ -272,6 +281,14 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
                 {QStringLiteral("%1-%2").arg(no).arg(lineNo), no, lineNo, item, money(net), money(VatOnNet(net, Currency(20)))});
         }
     }
+    // A database seeded when a hire on the road had no charge lines gains them above; its totals,
+    // still zero, become the lines' sums.
+    Run(ADb, QStringLiteral("UPDATE \"Booking\" SET \"Sub Total\" = (SELECT SUM(Net) FROM CHRGLINE c WHERE c.Booking_No = \"Booking\".\"Booking No\"), "
+                            "\"Net Total\" = (SELECT SUM(Net) FROM CHRGLINE c WHERE c.Booking_No = \"Booking\".\"Booking No\"), "
+                            "\"Vat Amount\" = (SELECT SUM(VAT) FROM CHRGLINE c WHERE c.Booking_No = \"Booking\".\"Booking No\"), "
+                            "\"Gross Total\" = (SELECT SUM(Net + VAT) FROM CHRGLINE c WHERE c.Booking_No = \"Booking\".\"Booking No\") "
+                            "WHERE \"Booking No\" LIKE 'DB10%' AND COALESCE(\"Gross Total\", 0) = 0 AND COALESCE(\"Net Total\", 0) = 0 "
+                            "AND EXISTS (SELECT 1 FROM CHRGLINE c WHERE c.Booking_No = \"Booking\".\"Booking No\")"));
     // The demonstration payments (payments.sql) are in the bookings' totals, as taking them would have put them.
     const QString paid = QStringLiteral(
         "(SELECT COALESCE(SUM(pa.\"Payment\"), 0) FROM \"Payment Assignment\" pa JOIN \"Payment\" p ON p.\"Receipt No\" = pa.\"Receipt No\" "

@@ -14,12 +14,14 @@
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/DataGrid.h"
+#include "ui/DataGridParts.h"
 #include "ui/Dialogs.h"
 #include "vcl/Graphics.h"
 #include "vcl/StrUtils.h"
 
 #include <QFile>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QPrintPreviewDialog>
@@ -27,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -87,6 +91,13 @@ TfrmBookList::TfrmBookList(TdmBookList* AOwnerDataMod, QWidget* AParent)
     grdBookings->ColumnForField(QStringLiteral("Status"))->OnGetDisplayText = [](TGridColumn*, int, QString& AText) {
         AText = StatusCaption(AText);
     };
+    // The widths above were taken for a smaller font: the status column fits its longest caption.
+    TGridColumn* status = grdBookings->ColumnForField(QStringLiteral("Status"));
+    const QFontMetrics metrics(grdBookings->View()->font());
+    int needed = status->Width();
+    for (const char* caption : {"Overdue Checkin", "Overdue Pickup", "UNCONFIRMED", "CHECKING OUT", "POSSIBLE EXT", "CHECKED IN"})
+        needed = std::max(needed, metrics.horizontalAdvance(QString::fromLatin1(caption)) + 2 * kGridCellPadding + 2);
+    status->SetWidth(needed);
     grdBookings->SetDataSource(m_owner->ds1());
     grdBookings->OnGetCellStyle = [this](const TGridCellInfo& ACell, TColor& ABackground, TColor&, QFont&) {
         if (!ACell.Column || ACell.Column->FieldName() != QLatin1String("Status"))

@@ -208,6 +208,12 @@ void TfrmLogin::hideEvent(QHideEvent* AEvent)
 
 void TfrmLogin::OKClick()
 {
+    // Said before the portal is asked: without a site no log-on can succeed.
+    if (ChosenSite().isEmpty()) {
+        MessageDlg(QStringLiteral("Choose the site you are logging on at."), mtError, {mbOK});
+        cbSite->setFocus();
+        return;
+    }
     QString failure;
     try {
         failure = TryLogon(cbUserNames->currentText(), edPassword->text(), ChosenSite());

@@ -206,6 +206,7 @@ void TfrmVehicleList::FormShow()
         column->SetVisible(true);
     IVehicleMobileJobs* jobs = TUIManagerRegistry::Find<IVehicleMobileJobs>();
     acCreateMobileJob->setEnabled(jobs && jobs->IsSiteMobileEnabled(QuorvelApplication()->GetCurrentSiteID()));
+    SelectFocusedRow();
 }
 
 QString TfrmVehicleList::StatusText() const
@@ -229,6 +230,19 @@ void TfrmVehicleList::UpdateActions()
     const bool one = grdVehicles->SelectedRecords().size() == 1;
     acNewVehicle->setEnabled(one);
     acViewVehicle->setEnabled(one);
+}
+
+void TfrmVehicleList::SelectFocusedRow()
+{
+    // The grid focuses a row without selecting it; the list would open with its actions dead.
+    TMWClientQuery* list = m_dm->qVehicleList();
+    if (!list->Active() || list->RecordCount() == 0 || !grdVehicles->SelectedRecords().isEmpty())
+        return;
+    const int focused = grdVehicles->FocusedRecord();
+    const int record = focused >= 0 ? focused : 0;
+    grdVehicles->SetFocusedRecord(record);
+    grdVehicles->SelectRecords({record});
+    UpdateActions();
 }
 
 void TfrmVehicleList::SelectAll()
@@ -270,6 +284,7 @@ void TfrmVehicleList::Find()
 {
     m_dm->FindVehicles();
     UpdateStatusBar();
+    SelectFocusedRow();
     UpdateActions();
 }
 

@@ -31,6 +31,8 @@ public:
     QString SelectedRegistrations();
     // The enabled state of "&New Vehicle" and "&View Vehicle": exactly one row selected.
     void UpdateActions();
+    // With rows found and none selected, the focused row (the first) is selected.
+    void SelectFocusedRow();
 
     QString GetGridLayoutFileName() override { return QStringLiteral("gl_vehiclelist.vgd"); }
     QString GetGridLayoutFileFilter() override { return QStringLiteral("Vehicle List grid files (*.vgd)|*.VGD"); }

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTableView>
 
 inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
 
@@ -421,6 +422,31 @@ TEST_F(BookListTest, ABookingHistoryListsWithoutTheSearchDialog)
     // Oldest pick-up first; no search message for a history.
     EXPECT_EQ(shown, (QStringList{QStringLiteral("DL2006"), QStringLiteral("DL2010"), QStringLiteral("DL2009"), QStringLiteral("DL2003")}));
     EXPECT_TRUE(status.isEmpty());
+}
+
+TEST_F(BookListTest, EveryStatusShowsWholeInItsColumn)
+{
+    QString message;
+    TSearchCriteria criteria = TdmBookList::GetDefaultSearchCriteria();
+    criteria.BookingNo = QStringLiteral("D*");
+    m_list->FindBookings(criteria, message);
+    TfrmBookList window(m_list);
+    window.resize(1800, 700);
+    window.show();
+    TDataGrid* grid = window.grdBookings;
+    grid->SetCellHints(true);
+    TGridColumn* status = grid->ColumnForField(QStringLiteral("Status"));
+    QStringList shown, cut;
+    for (int row = 0; row < grid->DisplayRowCount(); ++row) {
+        const QModelIndex index = grid->View()->model()->index(row, status->Index());
+        grid->View()->scrollTo(index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        shown << text;
+        if (!grid->CellHintAt(grid->View()->visualRect(index).center()).isEmpty())
+            cut << text;
+    }
+    ASSERT_TRUE(shown.contains(QStringLiteral("Overdue Checkin"))) << shown.join(u',').toStdString();
+    EXPECT_EQ(cut, QStringList());
 }
 
 TEST_F(BookListTest, SelectionRulesOfTheListWindow)

@@ -447,7 +447,7 @@ TEST_F(FrontScreenTest, ARightPasswordAfterAWrongOneLogsOnAndAMissingSiteIsNoAtt
     EXPECT_EQ(m_loginAttempts, 1);
     EXPECT_EQ(m_statusTexts.value(0), QStringLiteral("2 attempts left"));
     EXPECT_EQ(MessageTexts(), (QStringList{QStringLiteral("Username and Password not found."),
-                                           QStringLiteral("SetThisSiteID : Invalid Site ID")}));
+                                           QStringLiteral("Choose the site you are logging on at.")}));
     EXPECT_TRUE(m_screen->LoggedOn());
 }
 

@@ -145,6 +145,27 @@ TEST_F(VehicleScreensTest, TheListReportsTheLimitAndActsOnItsSelection)
     EXPECT_TRUE(barAction()->isVisible());
 }
 
+TEST_F(VehicleScreensTest, TheListOpensWithItsFirstVehicleSelectedSoThatItCanBeViewed)
+{
+    auto dm = NewModule();
+    Search(*dm, QStringLiteral("DM24*"));
+    TfrmVehicleList list(dm.get());
+    list.show();
+    EXPECT_EQ(list.grdVehicles->SelectedRecords(), QList<int>{0});
+    EXPECT_EQ(list.grdVehicles->FocusedRecord(), 0);
+    EXPECT_TRUE(list.acViewVehicle->isEnabled());
+    EXPECT_TRUE(list.acNewVehicle->isEnabled());
+    // A row the user chose stays chosen; nothing found selects nothing.
+    list.grdVehicles->SelectRecords({1});
+    list.SelectFocusedRow();
+    EXPECT_EQ(list.grdVehicles->SelectedRecords(), QList<int>{1});
+    Search(*dm, QStringLiteral("ZZ99*"));
+    list.grdVehicles->ClearSelection();
+    list.SelectFocusedRow();
+    EXPECT_TRUE(list.grdVehicles->SelectedRecords().isEmpty());
+    EXPECT_FALSE(list.acViewVehicle->isEnabled());
+}
+
 TEST_F(VehicleScreensTest, TheSearchWindowCollectsItsCriteriaAndItsResultDecidesWhatFollows)
 {
     auto dm = NewModule();

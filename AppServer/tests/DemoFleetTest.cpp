@@ -1,0 +1,94 @@
+#include "ServerFixture.h"
+#include "ServerStatements.h"
+
+#include <cmath>
+
+inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+
+namespace {
+
+class DemoFleetTest : public ServerTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped()) return;
+        m_server->SeedDemoFleet();
+        m_client = NewClient();
+    }
+
+    QString Rows(const QString& sql) { return RowsOnServer(m_client->Client, sql); }
+    QString Value(const QString& sql) { return ValueOnServer(m_client->Client, sql, QStringLiteral("<null>")); }
+    void Exec(const QString& sql) { ExecOnServer(m_client->Client, sql); }
+
+    // The demonstration bookings whose stored totals differ from the sums of their charge lines,
+    // or that are on the road or back without any charge, as "number: why".
+    QStringList Inconsistent()
+    {
+        const QString rows = Rows(QStringLiteral(
+            "select b.\"Booking No\", b.\"Status\", coalesce(b.\"Net Total\", 0), coalesce(b.\"Gross Total\", 0), "
+            "coalesce((select sum(c.Net) from CHRGLINE c where c.Booking_No = b.\"Booking No\"), 0), "
+            "coalesce((select sum(c.Net + c.VAT) from CHRGLINE c where c.Booking_No = b.\"Booking No\"), 0) "
+            "from \"Booking\" b where b.\"Booking No\" like 'DB10%' order by 1"));
+        QStringList faults;
+        for (const QString& row : rows.split(u';', Qt::SkipEmptyParts)) {
+            const QStringList c = row.split(u'|');
+            const double net = c[2].toDouble(), gross = c[3].toDouble(), linesNet = c[4].toDouble(), linesGross = c[5].toDouble();
+            if (std::abs(net - linesNet) > 0.005 || std::abs(gross - linesGross) > 0.005)
+                faults << QStringLiteral("%1: totals %2/%3, lines %4/%5").arg(c[0], c[2], c[3], c[4], c[5]);
+            const QString status = c[1].trimmed().toUpper();
+            if ((status == QLatin1String("ON HIRE") || status == QLatin1String("RETURNED") || status == QLatin1String("CHECKED IN")) &&
+                gross <= 0)
+                faults << QStringLiteral("%1: %2 without charges").arg(c[0], status);
+        }
+        return faults;
+    }
+
+    std::unique_ptr<TTestClient> m_client;
+};
+
+TEST_P(DemoFleetTest, EveryHireHasChargesAndItsTotalsAreTheSumsOfItsLines)
+{
+    EXPECT_EQ(Inconsistent(), QStringList());
+    // The van hire on the road for a week: rent and cover at the tariff's weekly-band day rates.
+    EXPECT_EQ(Rows(QStringLiteral("select Item_Ref, Rate1, No_Units from CHRGLINE where Booking_No = 'DB1003' order by Line_No")),
+              QStringLiteral("RENT|60.00|7;CDW|12.00|7"));
+    EXPECT_NEAR(Value(QStringLiteral("select \"Gross Total\" from \"Booking\" where \"Booking No\" = 'DB1003'")).toDouble(), 604.80, 0.005);
+}
+
+TEST_P(DemoFleetTest, ADatabaseSeededWithAnUnchargedHireGainsItsChargesAndKeepsEditedTotals)
+{
+    // As an earlier seed left it: the hire on the road without lines or totals.
+    Exec(QStringLiteral("delete from CHRGLINE where Booking_No = 'DB1003'"));
+    Exec(QStringLiteral("update \"Booking\" set \"Sub Total\" = 0, \"Net Total\" = 0, \"Vat Amount\" = 0, \"Gross Total\" = 0 "
+                        "where \"Booking No\" = 'DB1003'"));
+    // Totals someone changed since are theirs.
+    Exec(QStringLiteral("update \"Booking\" set \"Gross Total\" = 250, \"Net Total\" = 200 where \"Booking No\" = 'DB1002'"));
+    m_server->SeedDemoFleet();
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from CHRGLINE where Booking_No = 'DB1003'")), QStringLiteral("2"));
+    EXPECT_EQ(Rows(QStringLiteral("select \"Net Total\", \"Sub Total\", \"Vat Amount\" from \"Booking\" where \"Booking No\" = 'DB1003'")),
+              QStringLiteral("504|504|100.8"));
+    EXPECT_NEAR(Value(QStringLiteral("select \"Gross Total\" from \"Booking\" where \"Booking No\" = 'DB1003'")).toDouble(), 604.80, 0.005);
+    EXPECT_EQ(Rows(QStringLiteral("select \"Gross Total\", \"Net Total\" from \"Booking\" where \"Booking No\" = 'DB1002'")),
+              QStringLiteral("250|200"));
+}
+
+TEST_P(DemoFleetTest, EveryVehicleNamesAMakeAndModelOfTheCatalogueAndAnEarlierSeedIsMended)
+{
+    const QString orphans = QStringLiteral(
+        "select v.\"Registration No\" from \"Vehicle\" v where v.MAKE_MODEL_PKEY is not null and not exists "
+        "(select 1 from \"Make and Model\" m where m.\"MakeModel No\" = v.MAKE_MODEL_PKEY) order by 1");
+    EXPECT_EQ(Rows(orphans), QString());
+    EXPECT_EQ(Rows(QStringLiteral("select m.\"Make\", m.\"Model\", m.FUEL_TYPE from \"Vehicle\" v join \"Make and Model\" m on "
+                                  "m.\"MakeModel No\" = v.MAKE_MODEL_PKEY where v.\"Registration No\" = 'DM25 VAN'")),
+              QStringLiteral("Tallis|Transit LWB|DIESEL"));
+    // As an earlier seed left them: keys of its own.
+    Exec(QStringLiteral("update \"Vehicle\" set MAKE_MODEL_PKEY = 'mm-3' where \"Registration No\" = 'DM25 VAN'"));
+    m_server->SeedDemoFleet();
+    EXPECT_EQ(Rows(orphans), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DemoFleetTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
+
+}  // namespace

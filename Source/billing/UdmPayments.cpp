@@ -19,6 +19,7 @@
 #include "Source/billing/uInvoiceManager.h"
 #include "Source/billing/uPayments.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
@@ -48,18 +49,6 @@ TPaymentSettingsConfigGroup* Settings() { return QuorvelConfigManager()->Payment
 bool IsEditingState(TDataSet* ADataSet)
 {
     return ADataSet && ADataSet->Active() && (ADataSet->State() == dsInsert || ADataSet->State() == dsEdit);
-}
-
-QString Text(TDataSet* ADataSet, const QString& AField)
-{
-    TField* f = ADataSet ? ADataSet->FindField(AField) : nullptr;
-    return f ? f->AsString() : QString();
-}
-
-Currency Money(TDataSet* ADataSet, const QString& AField)
-{
-    TField* f = ADataSet ? ADataSet->FindField(AField) : nullptr;
-    return f && !f->IsNull() ? f->AsCurrency() : Currency();
 }
 
 void SetText(TDataSet* ADataSet, const QString& AField, const QString& AValue)
@@ -188,8 +177,8 @@ void TdmPayments::OpenList()
         for (TField* source : query->Fields())
             if (TField* target = m_list->FindField(source->FieldName()))
                 target->SetValue(source->Value());
-        m_list->FieldByName(QStringLiteral("DISPLAY_TYPE"))->SetAsString(GetDisplayType(Text(query.get(), QStringLiteral("Type")),
-                                                                                         Text(query.get(), QStringLiteral("Status"))));
+        m_list->FieldByName(QStringLiteral("DISPLAY_TYPE"))->SetAsString(GetDisplayType(FieldText(query.get(), QStringLiteral("Type")),
+                                                                                         FieldText(query.get(), QStringLiteral("Status"))));
         m_list->Post();
     }
     m_list->First();
@@ -199,8 +188,8 @@ Currency TdmPayments::GetTotalReceived(const QString& ABookingNo)
 {
     const QString invoiceId = m_invoiceId;
     OpenForOwner(QString(), ABookingNo, Currency(), ABookingNo, false, Currency(), Currency(), QString(), invoiceId);
-    m_amountDue = Money(m_booking, QStringLiteral("Gross Total"));
-    m_requiredDeposit = Money(m_booking, QStringLiteral("Required Deposit"));
+    m_amountDue = FieldCurrency(m_booking, QStringLiteral("Gross Total"));
+    m_requiredDeposit = FieldCurrency(m_booking, QStringLiteral("Required Deposit"));
     return GetTotals().TotalPaid;
 }
 
@@ -208,8 +197,8 @@ Currency TdmPayments::GetOutstandingBalance(const QString& ABookingNo)
 {
     m_invoiceId.clear();
     OpenForOwner(QString(), ABookingNo, Currency(), ABookingNo, false, Currency(), Currency(), QString(), QString());
-    m_amountDue = Money(m_booking, QStringLiteral("Gross Total"));
-    m_requiredDeposit = Money(m_booking, QStringLiteral("Required Deposit"));
+    m_amountDue = FieldCurrency(m_booking, QStringLiteral("Gross Total"));
+    m_requiredDeposit = FieldCurrency(m_booking, QStringLiteral("Required Deposit"));
     // As the booking stores it: nothing is owed within a penny.
     return GetTotals().Outstanding();
 }
@@ -295,8 +284,8 @@ void TdmPayments::LoadPaymentRecord(const QString& AAssignmentNo, const QString&
 
 void TdmPayments::EditPayment()
 {
-    const QString assignmentNo = Text(m_list, QStringLiteral("Payment Assignment No"));
-    const QString receiptNo = Text(m_list, QStringLiteral("Receipt No"));
+    const QString assignmentNo = FieldText(m_list, QStringLiteral("Payment Assignment No"));
+    const QString receiptNo = FieldText(m_list, QStringLiteral("Receipt No"));
     LoadPaymentRecord(assignmentNo, receiptNo);
     m_assignment->Edit();
     m_payment->Edit();
@@ -306,21 +295,21 @@ void TdmPayments::PostPayment()
 {
     TField* amount = m_payment->FieldByName(QStringLiteral("Payment"));
     // Refunds are entered positive and stored negative; one already negative stays so.
-    if (Text(m_payment, QStringLiteral("Type")) == QLatin1String("Refund") && !amount->IsNull() && amount->AsCurrency() > Currency())
+    if (FieldText(m_payment, QStringLiteral("Type")) == QLatin1String("Refund") && !amount->IsNull() && amount->AsCurrency() > Currency())
         amount->SetAsCurrency(-amount->AsCurrency());
     if (m_assignment->State() == dsBrowse)
         m_assignment->Edit();
-    m_assignment->FieldByName(QStringLiteral("Payment"))->SetAsCurrency(Money(m_payment, QStringLiteral("Payment")));
+    m_assignment->FieldByName(QStringLiteral("Payment"))->SetAsCurrency(FieldCurrency(m_payment, QStringLiteral("Payment")));
     const bool inserted = m_payment->State() == dsInsert;
     PostDataset(m_assignment);
     PostDataset(m_payment);
 
-    if (inserted || !m_list->Locate(QStringLiteral("Receipt No"), Text(m_payment, QStringLiteral("Receipt No"))))
+    if (inserted || !m_list->Locate(QStringLiteral("Receipt No"), FieldText(m_payment, QStringLiteral("Receipt No"))))
         m_list->Append();
     else
         m_list->Edit();
-    m_list->FieldByName(QStringLiteral("Payment Assignment No"))->SetAsString(Text(m_assignment, QStringLiteral("Payment Assignment No")));
-    m_list->FieldByName(QStringLiteral("Booking No"))->SetAsString(Text(m_assignment, QStringLiteral("Booking No")));
+    m_list->FieldByName(QStringLiteral("Payment Assignment No"))->SetAsString(FieldText(m_assignment, QStringLiteral("Payment Assignment No")));
+    m_list->FieldByName(QStringLiteral("Booking No"))->SetAsString(FieldText(m_assignment, QStringLiteral("Booking No")));
     for (const char* name : CopiedFromPayment) {
         const QString field = QString::fromLatin1(name);
         m_list->FieldByName(field)->SetValue(m_payment->FieldByName(field)->Value());
@@ -329,7 +318,7 @@ void TdmPayments::PostPayment()
     m_list->FieldByName(QStringLiteral("online_payment"))
         ->SetAsString(online && !online->IsNull() && online->AsInteger() == -1 ? QStringLiteral("Yes") : QStringLiteral("No"));
     m_list->FieldByName(QStringLiteral("DISPLAY_TYPE"))
-        ->SetAsString(GetDisplayType(Text(m_payment, QStringLiteral("Type")), Text(m_payment, QStringLiteral("Status"))));
+        ->SetAsString(GetDisplayType(FieldText(m_payment, QStringLiteral("Type")), FieldText(m_payment, QStringLiteral("Status"))));
     m_list->Post();
 }
 
@@ -388,8 +377,8 @@ void TdmPayments::RefundDeposit(bool AAsk)
     // A held deposit first, else a banked one.
     const auto locateDeposit = [this](bool AHeld) {
         for (m_list->First(); !m_list->Eof(); m_list->Next()) {
-            const QString status = Text(m_list, QStringLiteral("Status"));
-            if (Text(m_list, QStringLiteral("Type")) == QLatin1String("Deposit") && (AHeld ? status == QLatin1String("HELD") : status.isEmpty()))
+            const QString status = FieldText(m_list, QStringLiteral("Status"));
+            if (FieldText(m_list, QStringLiteral("Type")) == QLatin1String("Deposit") && (AHeld ? status == QLatin1String("HELD") : status.isEmpty()))
                 return true;
         }
         return false;
@@ -399,12 +388,12 @@ void TdmPayments::RefundDeposit(bool AAsk)
         ShowMessage(QStringLiteral("Cannot find any deposits to refund"));
         return;
     }
-    const QString method = Text(m_list, QStringLiteral("Method of Payment"));
-    const QString cardNo = Text(m_list, QStringLiteral("Card No"));
-    const QString cardId = Text(m_list, QStringLiteral("CREDIT_CARD_ID"));
-    const Currency amount = Money(m_list, QStringLiteral("Payment"));
-    const QString receiptNo = Text(m_list, QStringLiteral("Receipt No"));
-    const QString assignmentNo = Text(m_list, QStringLiteral("Payment Assignment No"));
+    const QString method = FieldText(m_list, QStringLiteral("Method of Payment"));
+    const QString cardNo = FieldText(m_list, QStringLiteral("Card No"));
+    const QString cardId = FieldText(m_list, QStringLiteral("CREDIT_CARD_ID"));
+    const Currency amount = FieldCurrency(m_list, QStringLiteral("Payment"));
+    const QString receiptNo = FieldText(m_list, QStringLiteral("Receipt No"));
+    const QString assignmentNo = FieldText(m_list, QStringLiteral("Payment Assignment No"));
 
     Currency remainder;
     if (AAsk) {
@@ -515,19 +504,19 @@ QString DecipherOrEmpty(const QString& AStored)
 
 QString TdmPayments::MaskedCardNumber(TDataSet* ACards)
 {
-    return TCreditCardManager::MaskCardNumber(DecipherOrEmpty(Text(ACards, QStringLiteral("CARD_NUMBER"))));
+    return TCreditCardManager::MaskCardNumber(DecipherOrEmpty(FieldText(ACards, QStringLiteral("CARD_NUMBER"))));
 }
 
 QString TdmPayments::DecipherCurrentCardText(const QString& AStoredField)
 {
     TMWClientQuery* cards = CreditCards();
-    return cards->IsEmpty() ? QString() : DecipherOrEmpty(Text(cards, AStoredField));
+    return cards->IsEmpty() ? QString() : DecipherOrEmpty(FieldText(cards, AStoredField));
 }
 
 void TdmPayments::CalcCardFields(TDataSet* ADataSet)
 {
     ADataSet->FieldByName(QStringLiteral("ENCRYPTED_DISPLAY"))
-        ->SetAsString(Text(ADataSet, QStringLiteral("CARD_TYPE")) + u' ' + MaskedCardNumber(ADataSet));
+        ->SetAsString(FieldText(ADataSet, QStringLiteral("CARD_TYPE")) + u' ' + MaskedCardNumber(ADataSet));
 }
 
 void TdmPayments::AppendCardEntries(QStringList& AList, int& ACardCount)
@@ -535,11 +524,11 @@ void TdmPayments::AppendCardEntries(QStringList& AList, int& ACardCount)
     TMWClientQuery* cards = CreditCards();
     ACardCount = 0;
     for (cards->First(); !cards->Eof(); cards->Next()) {
-        const QString type = Text(cards, QStringLiteral("CARD_TYPE"));
+        const QString type = FieldText(cards, QStringLiteral("CARD_TYPE"));
         if (type == HiddenCardType)
             continue;
         AList.append(type + QStringLiteral(": ") + MaskedCardNumber(cards)
-                     + CardIdPadding + QStringLiteral(" [") + Text(cards, QStringLiteral("CREDIT_CARD_ID")) + u']');
+                     + CardIdPadding + QStringLiteral(" [") + FieldText(cards, QStringLiteral("CREDIT_CARD_ID")) + u']');
         ++ACardCount;
     }
 }
@@ -562,7 +551,7 @@ void TdmPayments::RefreshMethodsOfPayment(QStringList& AList, int& ACardCount, i
     QStringList user;
     TDataSet* methods = m_methods->GetDataset();
     for (methods->First(); !methods->Eof(); methods->Next()) {
-        const QString name = Text(methods, QStringLiteral("Method of Payment"));
+        const QString name = FieldText(methods, QStringLiteral("Method of Payment"));
         if (name != HiddenCardType)
             user.append(name);
     }
@@ -599,7 +588,7 @@ void TdmPayments::SetMethodOfPayment(const QString& AMethodText, const QString& 
         TMWClientQuery* cards = CreditCards();
         if (!cards->Locate(QStringLiteral("CREDIT_CARD_ID"), ACardId))
             return;
-        SetText(m_payment, QStringLiteral("Method of Payment"), Text(cards, QStringLiteral("CARD_TYPE")));
+        SetText(m_payment, QStringLiteral("Method of Payment"), FieldText(cards, QStringLiteral("CARD_TYPE")));
         SetText(m_payment, QStringLiteral("Card No"), MaskedCardNumber(cards));
         SetText(m_payment, QStringLiteral("CREDIT_CARD_ID"), ACardId);
         m_payment->FieldByName(QStringLiteral("ONLINE_PAYMENT"))->SetAsInteger(0);
@@ -625,8 +614,8 @@ QString TdmPayments::GetMissingPaymentFields()
     TField* amount = m_payment->FieldByName(QStringLiteral("Payment"));
     if (amount->IsNull() || !(amount->AsCurrency() > Currency()))
         missing.append(QStringLiteral("Payment"));
-    const QString method = Text(m_payment, QStringLiteral("Method of Payment"));
-    if (NeedsAuthorisationCode(method) && Text(m_payment, QStringLiteral("Authorisation Code")).isEmpty())
+    const QString method = FieldText(m_payment, QStringLiteral("Method of Payment"));
+    if (NeedsAuthorisationCode(method) && FieldText(m_payment, QStringLiteral("Authorisation Code")).isEmpty())
         missing.append(QStringLiteral("Authorisation Code"));
     if (method.isEmpty())
         missing.append(QStringLiteral("Method of Payment"));
@@ -638,7 +627,7 @@ bool TdmPayments::CheckPaymentAmount(Currency AMaximum)
     TField* amount = m_payment->FieldByName(QStringLiteral("Payment"));
     if (amount->IsNull())
         return true;
-    const QString type = Text(m_payment, QStringLiteral("Type"));
+    const QString type = FieldText(m_payment, QStringLiteral("Type"));
     if (type == QLatin1String("Refund"))
         return !(amount->AsCurrency() > AMaximum);
     if (type == QLatin1String("Payment"))
@@ -692,7 +681,7 @@ bool TdmPayments::CanPrintReceipts()
 void TdmPayments::PrintReceipt()
 {
     IPaymentReceipts* receipts = TUIManagerRegistry::Require<IPaymentReceipts>();
-    const QString receiptNo = Text(m_list, QStringLiteral("Receipt No"));
+    const QString receiptNo = FieldText(m_list, QStringLiteral("Receipt No"));
     const QString layout = QuorvelConfigManager()->ReportConfigGroup()->GetReportInternalPaymentReceipt();
     if (QFileInfo(layout).suffix().compare(QLatin1String("fr3"), Qt::CaseInsensitive) == 0) {
         try {
@@ -728,7 +717,7 @@ QStringList TdmPayments::FillCardTypes()
     QStringList types;
     TDataSet* methods = m_methods->GetDataset();
     for (methods->First(); !methods->Eof(); methods->Next())
-        types.append(Text(methods, QStringLiteral("Method of Payment")));
+        types.append(FieldText(methods, QStringLiteral("Method of Payment")));
     return types;
 }
 
@@ -741,7 +730,7 @@ void TdmPayments::LookupBillingPostcode()
 {
     TMWClientQuery* cards = CreditCards();
     QString line1, line2, town, county, postcode;
-    if (TUIManagerRegistry::Require<IBillingPostcodes>()->LookupPostcode(Text(cards, QStringLiteral("billing_postcode")), line1, line2,
+    if (TUIManagerRegistry::Require<IBillingPostcodes>()->LookupPostcode(FieldText(cards, QStringLiteral("billing_postcode")), line1, line2,
                                                                           town, county, postcode)
         != 0)
         return;
@@ -810,19 +799,19 @@ QString TdmPayments::GetMissingCardFields(const QString& ANumber, const QString&
     if (!settings->GetCreditCardDetailsMandatory())
         return QString();
     TMWClientQuery* cards = CreditCards();
-    const QString type = Text(cards, QStringLiteral("CARD_TYPE"));
+    const QString type = FieldText(cards, QStringLiteral("CARD_TYPE"));
     QStringList missing;
     if (ANumber.trimmed().isEmpty())
         missing.append(QStringLiteral("Card Number"));
     if (type.isEmpty())
         missing.append(QStringLiteral("Card Type"));
-    if (cards->FieldByName(QStringLiteral("EXPIRY_DATE"))->IsNull() || Text(cards, QStringLiteral("EXPIRY_DATE")).isEmpty())
+    if (cards->FieldByName(QStringLiteral("EXPIRY_DATE"))->IsNull() || FieldText(cards, QStringLiteral("EXPIRY_DATE")).isEmpty())
         missing.append(QStringLiteral("Expiry Date"));
     if (settings->GetCreditCardNoteMandatorySettingName() && ANotes.isEmpty())
         missing.append(QStringLiteral("Notes"));
-    if (Text(cards, QStringLiteral("NAME_ON_CARD")).isEmpty())
+    if (FieldText(cards, QStringLiteral("NAME_ON_CARD")).isEmpty())
         missing.append(QStringLiteral("Name on Card"));
-    if (type == QLatin1String("SWITCH") && Text(cards, QStringLiteral("ISSUE_NUMBER")).isEmpty())
+    if (type == QLatin1String("SWITCH") && FieldText(cards, QStringLiteral("ISSUE_NUMBER")).isEmpty())
         missing.append(QStringLiteral("Issue Number"));
     return missing.join(QStringLiteral(", "));
 }
@@ -830,8 +819,8 @@ QString TdmPayments::GetMissingCardFields(const QString& ANumber, const QString&
 QString TdmPayments::ValidateCard(const QString& ANumber)
 {
     TMWClientQuery* cards = CreditCards();
-    const QString type = Text(cards, QStringLiteral("CARD_TYPE"));
-    const QString expiry = Text(cards, QStringLiteral("EXPIRY_DATE"));
+    const QString type = FieldText(cards, QStringLiteral("CARD_TYPE"));
+    const QString expiry = FieldText(cards, QStringLiteral("EXPIRY_DATE"));
     if (type.isEmpty() || expiry.isEmpty() || ANumber.isEmpty())
         return QStringLiteral("Please ensure that the card type, number and expiry date are filled in!");
     TCreditCardVerify verify;
@@ -849,8 +838,8 @@ QString TdmPayments::ValidateCard(const QString& ANumber)
 bool TdmPayments::IsExpiryDateValid()
 {
     TMWClientQuery* cards = CreditCards();
-    const QString type = Text(cards, QStringLiteral("CARD_TYPE"));
-    const QString expiry = Text(cards, QStringLiteral("EXPIRY_DATE"));
+    const QString type = FieldText(cards, QStringLiteral("CARD_TYPE"));
+    const QString expiry = FieldText(cards, QStringLiteral("EXPIRY_DATE"));
     if (type.isEmpty() || expiry.isEmpty()) {
         ShowMessage(QStringLiteral("Please ensure that the card type, expiry date are filled in!"));
         return false;
@@ -864,7 +853,7 @@ bool TdmPayments::IsExpiryDateValid()
 
 bool TdmPayments::IsCardNumberValid(const QString& ANumber)
 {
-    const QString type = Text(CreditCards(), QStringLiteral("CARD_TYPE"));
+    const QString type = FieldText(CreditCards(), QStringLiteral("CARD_TYPE"));
     TCreditCardVerify verify;
     if (type.isEmpty() || ANumber.isEmpty() || !verify.SetCardType(type))
         return false;

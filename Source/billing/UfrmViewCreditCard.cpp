@@ -5,6 +5,7 @@
 #include "Source/billing/UdmPayments.h"
 #include "Source/billing/fraCreditCardDates.h"
 #include "Source/billing/uBillingDialogs.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -36,12 +37,6 @@ QLineEdit* UpperEdit(QWidget* AParent, const char* AName, int AMaxLength)
         edit->setCursorPosition(at);
     });
     return edit;
-}
-
-QString Text(TDataSet* ADataSet, const char* AField)
-{
-    TField* f = ADataSet->FindField(QString::fromLatin1(AField));
-    return f ? f->AsString() : QString();
 }
 
 void ShowValidity(QLabel* ALabel, bool AValid)
@@ -130,22 +125,22 @@ TfrmViewCreditCard::TfrmViewCreditCard(TdmPayments* AModule, bool ANewCard, QWid
     layout->addLayout(buttons);
 
     // Load the row.
-    dbCardType->setCurrentIndex(dbCardType->findText(Text(m_cards, "CARD_TYPE")));
-    if (dbCardType->currentIndex() < 0 && !Text(m_cards, "CARD_TYPE").isEmpty()) {
-        dbCardType->addItem(Text(m_cards, "CARD_TYPE"));
+    dbCardType->setCurrentIndex(dbCardType->findText(FieldText(m_cards, "CARD_TYPE")));
+    if (dbCardType->currentIndex() < 0 && !FieldText(m_cards, "CARD_TYPE").isEmpty()) {
+        dbCardType->addItem(FieldText(m_cards, "CARD_TYPE"));
         dbCardType->setCurrentIndex(dbCardType->count() - 1);
     }
     // Only the card open here is deciphered, and only for as long as the dialog lives.
     m_clearNumber = m_module->DecipherCurrentCardText(QStringLiteral("CARD_NUMBER"));
     edCardNumber->setText(m_clearNumber);
     mmNotes->setPlainText(m_module->DecipherCurrentCardText(QStringLiteral("security_code")));
-    edIssueNo->setText(Text(m_cards, "ISSUE_NUMBER"));
-    edNameOnCard->setText(Text(m_cards, "NAME_ON_CARD"));
-    edAddress1->setText(Text(m_cards, "billing_address1"));
-    edAddress2->setText(Text(m_cards, "billing_address2"));
-    edTown->setText(Text(m_cards, "billing_town"));
-    edCounty->setText(Text(m_cards, "billing_county"));
-    edPostcode->setText(Text(m_cards, "billing_postcode"));
+    edIssueNo->setText(FieldText(m_cards, "ISSUE_NUMBER"));
+    edNameOnCard->setText(FieldText(m_cards, "NAME_ON_CARD"));
+    edAddress1->setText(FieldText(m_cards, "billing_address1"));
+    edAddress2->setText(FieldText(m_cards, "billing_address2"));
+    edTown->setText(FieldText(m_cards, "billing_town"));
+    edCounty->setText(FieldText(m_cards, "billing_county"));
+    edPostcode->setText(FieldText(m_cards, "billing_postcode"));
     fraStartDate->LoadFromField();
     fraExpiryDate->LoadFromField();
 
@@ -153,7 +148,7 @@ TfrmViewCreditCard::TfrmViewCreditCard(TdmPayments* AModule, bool ANewCard, QWid
         SetControlColor(mmNotes, clYellow);
     // Stored numbers show masked only.
     if (Settings()->GetOCD() && !ANewCard) {
-        edCardNumber->setText(Text(m_cards, "ENCRYPTED_DISPLAY"));
+        edCardNumber->setText(FieldText(m_cards, "ENCRYPTED_DISPLAY"));
         edCardNumber->setReadOnly(true);
     }
     m_viewOnly = Settings()->GetPaymentUseWEXPayments();
@@ -173,11 +168,11 @@ TfrmViewCreditCard::TfrmViewCreditCard(TdmPayments* AModule, bool ANewCard, QWid
     connect(pbPostCode, &QPushButton::clicked, this, ShowingErrors([this] {
         WriteFields();
         m_module->LookupBillingPostcode();
-        edPostcode->setText(Text(m_cards, "billing_postcode"));
-        edAddress1->setText(Text(m_cards, "billing_address1"));
-        edAddress2->setText(Text(m_cards, "billing_address2"));
-        edTown->setText(Text(m_cards, "billing_town"));
-        edCounty->setText(Text(m_cards, "billing_county"));
+        edPostcode->setText(FieldText(m_cards, "billing_postcode"));
+        edAddress1->setText(FieldText(m_cards, "billing_address1"));
+        edAddress2->setText(FieldText(m_cards, "billing_address2"));
+        edTown->setText(FieldText(m_cards, "billing_town"));
+        edCounty->setText(FieldText(m_cards, "billing_county"));
     }));
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKExecute(); });
     SetModalResultOnClick(btnCancel, mrCancel);

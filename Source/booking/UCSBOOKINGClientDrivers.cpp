@@ -20,6 +20,7 @@
 #include "Source/vehicles/UdmVehicle.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
 #include "contracts/ClientServiceContract.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
@@ -29,22 +30,6 @@ namespace {
 bool HasRow(TDataSet* ADataSet)
 {
     return ADataSet && ADataSet->Active() && !ADataSet->IsEmpty();
-}
-
-QString TextOf(TDataSet* ADataSet, const QString& AField)
-{
-    if (!HasRow(ADataSet))
-        return QString();
-    TField* f = ADataSet->FindField(AField);
-    return f ? f->AsString() : QString();
-}
-
-int IntOf(TDataSet* ADataSet, const QString& AField)
-{
-    if (!HasRow(ADataSet))
-        return 0;
-    TField* f = ADataSet->FindField(AField);
-    return f && !f->IsNull() ? f->AsInteger() : 0;
 }
 
 } // namespace
@@ -96,7 +81,7 @@ void TCSBOOKING::CopyClientContacts(const QString& AClientNo)
 void TCSBOOKING::AssignClient(const QString& AClientNo)
 {
     CheckBookingOpen();
-    const QString oldRate = m_client->Active() ? TextOf(m_client, QStringLiteral("Tariff Rate")).trimmed() : QString();
+    const QString oldRate = m_client->Active() ? FieldText(m_client, QStringLiteral("Tariff Rate")).trimmed() : QString();
     const QString oldClient = GetTrimmedClientNo();
     const QString newClient = AClientNo.trimmed();
     const bool changed = oldClient != newClient;
@@ -110,7 +95,7 @@ void TCSBOOKING::AssignClient(const QString& AClientNo)
     // The hirer's standing drivers are read again with the hirer.
     if (m_clientDrivers)
         m_clientDrivers->Close();
-    SetChargeVAT(IntOf(m_client, QStringLiteral("NoVATClient")) != -1);
+    SetChargeVAT(FieldInt(m_client, QStringLiteral("NoVATClient")) != -1);
 
     if (changed) {
         EditDataset(m_booking);
@@ -118,12 +103,12 @@ void TCSBOOKING::AssignClient(const QString& AClientNo)
         if (invoiceClient && invoiceClient->AsString().trimmed() == oldClient)
             invoiceClient->SetAsString(newClient);
         m_booking->FieldByName(QStringLiteral("Client No"))->SetAsString(newClient);
-        const int vor = IntOf(m_client, QStringLiteral("VOR Type"));
+        const int vor = FieldInt(m_client, QStringLiteral("VOR Type"));
         m_booking->FieldByName(QStringLiteral("VOR"))->SetAsInteger(vor);
-        m_booking->FieldByName(QStringLiteral("InvoiceInAdvance"))->SetAsInteger(IntOf(m_client, QStringLiteral("InvoiceInAdvance")));
+        m_booking->FieldByName(QStringLiteral("InvoiceInAdvance"))->SetAsInteger(FieldInt(m_client, QStringLiteral("InvoiceInAdvance")));
         m_booking->FieldByName(QStringLiteral("Cust is an Account"))->SetAsInteger(GetIsAccountClient() ? -1 : 0);
-        m_booking->FieldByName(QStringLiteral("Contact Name"))->SetAsString(TextOf(m_client, QStringLiteral("Contact Name")));
-        m_booking->FieldByName(QStringLiteral("Contact Telephone No"))->SetAsString(TextOf(m_client, QStringLiteral("Contact Telephone No")));
+        m_booking->FieldByName(QStringLiteral("Contact Name"))->SetAsString(FieldText(m_client, QStringLiteral("Contact Name")));
+        m_booking->FieldByName(QStringLiteral("Contact Telephone No"))->SetAsString(FieldText(m_client, QStringLiteral("Contact Telephone No")));
         TField* grace = m_client->FindField(QStringLiteral("GRACE_MINUTES"));
         m_booking->FieldByName(QStringLiteral("GRACE_MINUTES"))
             ->SetAsInteger(grace && !grace->IsNull() ? grace->AsInteger() : QuorvelConfigManager()->SetupTableSettingsGroup()->GetGraceMinutes());
@@ -141,11 +126,11 @@ void TCSBOOKING::AssignClient(const QString& AClientNo)
         QString rate, rateName;
         switch (GetTariffSystem()) {
         case 0:
-            rate = rateName = TextOf(m_client, QStringLiteral("Tariff Rate")).trimmed();
+            rate = rateName = FieldText(m_client, QStringLiteral("Tariff Rate")).trimmed();
             break;
         case 1:
-            rate = TextOf(m_client, QStringLiteral("KTN_TARIFF_RATE"));
-            rateName = TextOf(m_client, QStringLiteral("KTN_TARIFF_RATE_NAME"));
+            rate = FieldText(m_client, QStringLiteral("KTN_TARIFF_RATE"));
+            rateName = FieldText(m_client, QStringLiteral("KTN_TARIFF_RATE_NAME"));
             break;
         case 2:
             break;
@@ -176,11 +161,11 @@ void TCSBOOKING::AssignClient(const QString& AClientNo)
         DriverRiskCheck(true, 0);
     }
 
-    const int retail = IntOf(m_client, QStringLiteral("RETAIL_CLIENT"));
+    const int retail = FieldInt(m_client, QStringLiteral("RETAIL_CLIENT"));
     if ((changed || BookingInt(QStringLiteral("RetailClient")) != -1 || retail == -1) && BookingInt(QStringLiteral("RetailClient")) != retail)
         TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("RetailClient"), retail, true);
 
-    if (!usedOwnCover && IntOf(m_client, QStringLiteral("DEFAULT_COI")) == -1)
+    if (!usedOwnCover && FieldInt(m_client, QStringLiteral("DEFAULT_COI")) == -1)
         ApplyClientDefaultInsurance();
 }
 
@@ -342,7 +327,7 @@ void TCSBOOKING::CheckCanChangeInsuranceType()
 
 void TCSBOOKING::CheckClientDefaultInsurance()
 {
-    if (IntOf(m_client, QStringLiteral("DEFAULT_COI")) == 0 || BookingInt(QStringLiteral("Use_Client_INS")) != 0)
+    if (FieldInt(m_client, QStringLiteral("DEFAULT_COI")) == 0 || BookingInt(QStringLiteral("Use_Client_INS")) != 0)
         return;
     if (MessageDlg(QStringLiteral("Client assigned to booking has been configured to default to own insurance, however the hire "
                                   "companies insurance is assigned to this booking. Would you like to assign the clients own insurance "
@@ -380,7 +365,7 @@ bool TCSBOOKING::GetHasPhoto(const QString& AClientNo)
 
 bool TCSBOOKING::GetClientIsBadRisk()
 {
-    return !GetTrimmedClientNo().isEmpty() && !TextOf(m_client, QStringLiteral("BadRisk")).trimmed().isEmpty();
+    return !GetTrimmedClientNo().isEmpty() && !FieldText(m_client, QStringLiteral("BadRisk")).trimmed().isEmpty();
 }
 
 void TCSBOOKING::EditClientBadRisk()
@@ -415,19 +400,19 @@ QString TCSBOOKING::GetInvoiceClientName()
         m_invoiceClientName->ParamByName(QStringLiteral("iClientNo")).Value = invoiceClient;
         m_invoiceClientName->Open();
     }
-    return TextOf(m_invoiceClientName, QStringLiteral("Name"));
+    return FieldText(m_invoiceClientName, QStringLiteral("Name"));
 }
 
 QString TCSBOOKING::GetInvoiceClientType()
 {
     const QString invoiceClient = GetInvoiceClientPkey().trimmed();
     if (invoiceClient.isEmpty() || invoiceClient == GetTrimmedClientNo())
-        return TextOf(m_client, QStringLiteral("Client Type"));
+        return FieldText(m_client, QStringLiteral("Client Type"));
     if (!m_invoiceClientName->Active()) {
         m_invoiceClientName->ParamByName(QStringLiteral("iClientNo")).Value = invoiceClient;
         m_invoiceClientName->Open();
     }
-    return TextOf(m_invoiceClientName, QStringLiteral("Client Type"));
+    return FieldText(m_invoiceClientName, QStringLiteral("Client Type"));
 }
 
 // ---------------------------------------------------------------- choosing and editing the hirer
@@ -458,7 +443,7 @@ void TCSBOOKING::SelectClient(const QString& ASearchText)
         return;
     AssignClient(chosen);
     WriteClientSourceAndReferrer(chosen);
-    m_booking->FieldByName(QStringLiteral("RetailClient"))->SetAsInteger(IntOf(m_client, QStringLiteral("RETAIL_CLIENT")));
+    m_booking->FieldByName(QStringLiteral("RetailClient"))->SetAsInteger(FieldInt(m_client, QStringLiteral("RETAIL_CLIENT")));
     m_booking->FieldByName(QStringLiteral("Cust is an Account"))->SetAsInteger(GetIsAccountClient() ? -1 : 0);
     m_booking->Post();
     CheckClientDefFields();
@@ -471,9 +456,9 @@ void TCSBOOKING::CheckClientDefFields()
     IBookingClients* clients = TUIManagerRegistry::Find<IBookingClients>();
     if (!clients || !m_client->Active() || m_client->IsEmpty())
         return;
-    const QString n13 = TextOf(m_client, QStringLiteral("DefField_Text_13"));
-    const QString n14 = TextOf(m_client, QStringLiteral("DefField_Text_14"));
-    const QString n15 = TextOf(m_client, QStringLiteral("DefField_Text_15"));
+    const QString n13 = FieldText(m_client, QStringLiteral("DefField_Text_13"));
+    const QString n14 = FieldText(m_client, QStringLiteral("DefField_Text_14"));
+    const QString n15 = FieldText(m_client, QStringLiteral("DefField_Text_15"));
     if (n13.trimmed().isEmpty() && n14.trimmed().isEmpty() && n15.trimmed().isEmpty())
         return;
     clients->ShowSpecialNotes(n13, n14, n15);
@@ -482,7 +467,7 @@ void TCSBOOKING::CheckClientDefFields()
 bool TCSBOOKING::OpenClientDetails()
 {
     if (m_client->Active())
-        TUIManagerRegistry::Require<IBookingClients>()->OpenClient(TextOf(m_client, QStringLiteral("Client No")));
+        TUIManagerRegistry::Require<IBookingClients>()->OpenClient(FieldText(m_client, QStringLiteral("Client No")));
     return false;
 }
 
@@ -497,7 +482,7 @@ void TCSBOOKING::EditClient()
     SaveBooking();
     const int mode = GetStatusIsDuringHire() ? 2 : 1;
     const bool allowAccount = QuorvelConfigManager()->BookingConfigGroup()->GetBookingAllowCreateAccount();
-    if (TUIManagerRegistry::Require<IBookingClients>()->EditClient(clientNo, TextOf(m_client, QStringLiteral("Client Type")), mode,
+    if (TUIManagerRegistry::Require<IBookingClients>()->EditClient(clientNo, FieldText(m_client, QStringLiteral("Client Type")), mode,
                                                                    allowAccount))
         ReloadBooking();
     static const QStringList beforeHire{QStringLiteral("ENQUIRY"), QStringLiteral("BOOKING"), QStringLiteral("OVERDUE_PU"),
@@ -535,7 +520,7 @@ void TCSBOOKING::OpenAdditionalDriverList(bool AForce)
 {
     if (!AForce && m_addDrvList->Active())
         return;
-    const QString current = TextOf(m_addDrvList, QStringLiteral("AddDrv No"));
+    const QString current = FieldText(m_addDrvList, QStringLiteral("AddDrv No"));
     m_addDrvList->Close();
     m_addDrvList->ParamByName(QStringLiteral("PBKNO")).Value = m_bookingNo;
     m_addDrvList->Open();
@@ -547,7 +532,7 @@ void TCSBOOKING::DisplayDriverDetails()
 {
     if (!HasRow(m_addDrvList))
         return;
-    const QString driver = TextOf(m_addDrvList, QStringLiteral("AddDrv No"));
+    const QString driver = FieldText(m_addDrvList, QStringLiteral("AddDrv No"));
     if (driver.trimmed().isEmpty())
         throw EAssertionFailed(QStringLiteral("The additional driver has no number"));
     m_driverCountBefore = GetDriverCount();
@@ -561,7 +546,7 @@ void TCSBOOKING::AssignDriver()
     OpenAdditionalDriverList(true);
     bool incomplete = false;
     for (m_addDrvList->First(); !m_addDrvList->Eof(); m_addDrvList->Next())
-        if (TextOf(m_addDrvList, QStringLiteral("Client No")).trimmed().isEmpty()) {
+        if (FieldText(m_addDrvList, QStringLiteral("Client No")).trimmed().isEmpty()) {
             incomplete = true;
             break;
         }
@@ -574,7 +559,7 @@ void TCSBOOKING::AssignDriver()
         m_driverCountBefore = GetDriverCount();
         QStringList before;
         for (m_addDrvList->First(); !m_addDrvList->Eof(); m_addDrvList->Next())
-            before << TextOf(m_addDrvList, QStringLiteral("AddDrv No"));
+            before << FieldText(m_addDrvList, QStringLiteral("AddDrv No"));
         int mode = 1;
         if (GetStatusIsDuringHire())
             mode = GetIsRivalCover() ? 3 : 2;
@@ -583,7 +568,7 @@ void TCSBOOKING::AssignDriver()
         TUIManagerRegistry::Require<IBookingClients>()->AssignAdditionalDrivers(GetBookingNo(), mode, hirer, before.isEmpty());
         OpenAdditionalDriverList(true);
         for (m_addDrvList->First(); !m_addDrvList->Eof(); m_addDrvList->Next()) {
-            const QString driver = TextOf(m_addDrvList, QStringLiteral("AddDrv No"));
+            const QString driver = FieldText(m_addDrvList, QStringLiteral("AddDrv No"));
             if (!before.contains(driver) && !m_pendingDrivers.contains(driver))
                 m_pendingDrivers << driver;
         }
@@ -613,13 +598,13 @@ void TCSBOOKING::AddClientDefaultDrivers()
     TMWClientQuery* own = GetClientAdditionalDrivers();
     bool hasPrimary = false;
     for (own->First(); !own->Eof(); own->Next())
-        hasPrimary = hasPrimary || IntOf(own, QStringLiteral("PRIMARY_DRIVER")) != 0;
+        hasPrimary = hasPrimary || FieldInt(own, QStringLiteral("PRIMARY_DRIVER")) != 0;
     IBookingClients* clients = TUIManagerRegistry::Require<IBookingClients>();
     for (own->First(); !own->Eof(); own->Next()) {
-        if (IntOf(own, QStringLiteral("DEFAULT_DRIVER")) == 0)
+        if (FieldInt(own, QStringLiteral("DEFAULT_DRIVER")) == 0)
             continue;
-        const bool primary = hasPrimary ? IntOf(own, QStringLiteral("PRIMARY_DRIVER")) != 0 : count == 0;
-        clients->AddStandingDriver(GetBookingNo(), TextOf(own, QStringLiteral("ADD_DRIVER_CLIENT_ID")), primary);
+        const bool primary = hasPrimary ? FieldInt(own, QStringLiteral("PRIMARY_DRIVER")) != 0 : count == 0;
+        clients->AddStandingDriver(GetBookingNo(), FieldText(own, QStringLiteral("ADD_DRIVER_CLIENT_ID")), primary);
         ++count;
     }
     RefreshDriverCharges(true, true);
@@ -632,7 +617,7 @@ void TCSBOOKING::UnassignDriver()
         throw EQVException(QStringLiteral("Cannot unassign a driver from a booking that is Returned or Checked In!"));
     if (!HasRow(m_addDrvList))
         return;
-    const QString driver = TextOf(m_addDrvList, QStringLiteral("AddDrv No"));
+    const QString driver = FieldText(m_addDrvList, QStringLiteral("AddDrv No"));
     m_driverCountBefore = GetDriverCount();
     TUIManagerRegistry::Require<IBookingClients>()->RemoveAdditionalDriver(driver);
     m_pendingDrivers.removeAll(driver);
@@ -643,14 +628,14 @@ void TCSBOOKING::SetPrimaryDriver()
 {
     if (!HasRow(m_addDrvList))
         return;
-    const QString primary = TextOf(m_addDrvList, QStringLiteral("AddDrv No"));
+    const QString primary = FieldText(m_addDrvList, QStringLiteral("AddDrv No"));
     std::unique_ptr<TAdditionalDriver> drivers = TAdditionalDriverManager::GetInstance()->NewAdditionalDriver();
     drivers->LoadAllDriversForBooking(GetBookingNo());
     drivers->SetPrimaryDriver(primary);
     drivers->Save();
     for (m_addDrvList->First(); !m_addDrvList->Eof(); m_addDrvList->Next()) {
         m_addDrvList->Edit();
-        m_addDrvList->FieldByName(QStringLiteral("PrimaryDriver"))->SetAsInteger(TextOf(m_addDrvList, QStringLiteral("AddDrv No")) == primary ? -1 : 0);
+        m_addDrvList->FieldByName(QStringLiteral("PrimaryDriver"))->SetAsInteger(FieldText(m_addDrvList, QStringLiteral("AddDrv No")) == primary ? -1 : 0);
         m_addDrvList->Post();
     }
     m_addDrvList->Locate(QStringLiteral("AddDrv No"), primary);
@@ -658,7 +643,7 @@ void TCSBOOKING::SetPrimaryDriver()
 
 QString TCSBOOKING::GetAdditionalDriverName()
 {
-    return TextOf(m_addDrvList, QStringLiteral("Name2")) + u' ' + TextOf(m_addDrvList, QStringLiteral("Name"));
+    return FieldText(m_addDrvList, QStringLiteral("Name2")) + u' ' + FieldText(m_addDrvList, QStringLiteral("Name"));
 }
 
 void TCSBOOKING::CheckPendingDriversWithScheme(const QString& ARegistrationNo)
@@ -734,7 +719,7 @@ void TCSBOOKING::CheckDriversInsurance()
     const QString reg = GetRegistrationNo().trimmed();
     ReloadVehicle(reg);
     const bool ownInsurance = BookingInt(QStringLiteral("Use_Client_INS")) != 0;
-    const int minimumAge = GetMinimumAge(TextOf(m_vehicle->qVehicleDets(), QStringLiteral("Group")), ownInsurance);
+    const int minimumAge = GetMinimumAge(FieldText(m_vehicle->qVehicleDets(), QStringLiteral("Group")), ownInsurance);
     switch (GetRivalInsurance()) {
     case 0:
         CheckAllAdditionalDriversAssigned(ownInsurance, minimumAge, 2);
@@ -779,8 +764,8 @@ QString TCSBOOKING::GetVISProductName()
 
 void TCSBOOKING::AskClientInsuranceQuestions()
 {
-    AskInsuranceQuestions(m_booking, TextOf(m_client, QStringLiteral("Name2")), true,
-                          BookingInt(QStringLiteral("Client Not Driver")) == -1, TextOf(m_client, QStringLiteral("Name")));
+    AskInsuranceQuestions(m_booking, FieldText(m_client, QStringLiteral("Name2")), true,
+                          BookingInt(QStringLiteral("Client Not Driver")) == -1, FieldText(m_client, QStringLiteral("Name")));
 }
 
 void TCSBOOKING::ClearRivalRef()

@@ -12,6 +12,7 @@
 #include "Source/booking/IdmReportRA.h"
 #include "Source/booking/uBooking_ServiceHelper.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
@@ -19,24 +20,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-
-namespace {
-
-QString FieldText(TDataSet* ADataSet, const QString& AField)
-{
-    if (!ADataSet || !ADataSet->Active() || ADataSet->IsEmpty())
-        return QString();
-    TField* f = ADataSet->FindField(AField);
-    return f ? f->AsString() : QString();
-}
-
-Currency FieldMoney(TDataSet* ADataSet, const QString& AField)
-{
-    TField* f = ADataSet->FindField(AField);
-    return f && !f->IsNull() ? f->AsCurrency() : Currency();
-}
-
-} // namespace
 
 void TCSBOOKING::GenerateRentalNo(bool AAsk, bool ACheckCredit)
 {
@@ -75,8 +58,8 @@ void TCSBOOKING::AssignRentalNo(const QString& ANumber)
     EditDataset(m_booking);
     m_booking->FieldByName(QStringLiteral("Rental No"))->SetAsString(ANumber);
     m_booking->FieldByName(QStringLiteral("ORIGINAL_CO_DATE"))->SetAsDateTime(chargeTo);
-    m_booking->FieldByName(QStringLiteral("ORIGINAL_NET"))->SetAsCurrency(FieldMoney(m_booking, QStringLiteral("Sub Total")));
-    m_booking->FieldByName(QStringLiteral("ORIGINAL_RENTAL"))->SetAsCurrency(FieldMoney(m_booking, QStringLiteral("Rental Total")));
+    m_booking->FieldByName(QStringLiteral("ORIGINAL_NET"))->SetAsCurrency(FieldCurrency(m_booking, QStringLiteral("Sub Total")));
+    m_booking->FieldByName(QStringLiteral("ORIGINAL_RENTAL"))->SetAsCurrency(FieldCurrency(m_booking, QStringLiteral("Rental Total")));
     m_booking->Post();
     // Saved, the number is the booking's: the module holds it no longer. A refused save keeps
     // it for the next attempt on this booking.
@@ -167,7 +150,7 @@ bool TCSBOOKING::GetPrintCharges()
 
 Currency TCSBOOKING::ExtensionAmount(TDateTime ANewChargeTo)
 {
-    Currency subTotal = FieldMoney(m_booking, QStringLiteral("Sub Total"));
+    Currency subTotal = FieldCurrency(m_booking, QStringLiteral("Sub Total"));
     if (GetTariffSystem() == 2) {
         QString reply;
         TWEX portal;
@@ -200,11 +183,11 @@ void TCSBOOKING::CheckCreditLimit(bool AOnHire, bool AForExtension, TDateTime AN
         return;
     const auto figure = [this](const char* AField) {
         // Whole pence: the account figures are compared as currency rounded to two decimals.
-        return RoundCurrency2DP(FieldMoney(m_accountInfo, QString::fromLatin1(AField)));
+        return RoundCurrency2DP(FieldCurrency(m_accountInfo, QString::fromLatin1(AField)));
     };
     const Currency balance = figure("Balance"), limit = figure("Credit Limit"), booked = figure("BOOKED_TOTAL"),
                    onHire = figure("ON_HIRE_TOTAL"), notPosted = figure("INVOICED_NOT_POSTED");
-    const Currency amount = AForExtension ? ExtensionAmount(ANewChargeTo) : FieldMoney(m_booking, QStringLiteral("Sub Total"));
+    const Currency amount = AForExtension ? ExtensionAmount(ANewChargeTo) : FieldCurrency(m_booking, QStringLiteral("Sub Total"));
 
     QString warning, error;
     if (TGlobalCC* cache = GlobalCC())

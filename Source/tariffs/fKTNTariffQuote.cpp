@@ -2,6 +2,7 @@
 
 #include "Pricing/uKTNRateCardQuoter.h"
 #include "Source/tariffs/uKTNTariff.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "ui/Dialogs.h"
@@ -43,11 +44,6 @@ void EachRow(TDataSet* ADataSet, F&& AVisit)
         ADataSet->GotoBookmark(position);
 }
 
-QString Text(TDataSet* ADataSet, const char* AField)
-{
-    return ADataSet->FieldByName(QString::fromLatin1(AField))->AsString();
-}
-
 }  // namespace
 
 TfrmKTNTariffQuote::TfrmKTNTariffQuote(TKTNTariffItem* AItems, TKTNTariffItemPrice* APrices, TKTNSpecificPeriods* AAllPeriods,
@@ -80,7 +76,7 @@ TfrmKTNTariffQuote::TfrmKTNTariffQuote(TKTNTariffItem* AItems, TKTNTariffItemPri
     cboAcrissGroup->setObjectName(QStringLiteral("cboAcrissGroup"));
     QStringList groups;
     if (AAcrissGroups)
-        EachRow(AAcrissGroups->GetDataset(), [&groups](TDataSet* ds) { groups.append(Text(ds, "ACRISS_GROUP_PKEY")); });
+        EachRow(AAcrissGroups->GetDataset(), [&groups](TDataSet* ds) { groups.append(FieldText(ds, "ACRISS_GROUP_PKEY")); });
     groups.sort();
     cboAcrissGroup->addItems(groups);
     cboAcrissGroup->setCurrentIndex(groups.isEmpty() ? -1 : 0);
@@ -135,7 +131,7 @@ void TfrmKTNTariffQuote::ShowQuote(TKTNTariffItem* AItems, TKTNTariffItemPrice* 
 const QStringList& TfrmKTNTariffQuote::RateCardPeriodKeys()
 {
     if (!m_periodKeysBuilt && m_rateCardPeriods) {
-        EachRow(m_rateCardPeriods->GetDataset(), [this](TDataSet* ds) { m_periodKeys.append(Text(ds, "TARIFF_ITEM_SPECIFIC_PKEY")); });
+        EachRow(m_rateCardPeriods->GetDataset(), [this](TDataSet* ds) { m_periodKeys.append(FieldText(ds, "TARIFF_ITEM_SPECIFIC_PKEY")); });
         m_periodKeys.sort();
         m_periodKeysBuilt = true;
     }
@@ -154,13 +150,13 @@ void TfrmKTNTariffQuote::GenerateQuote()
 
     std::vector<TKTNQuoteItem> items;
     EachRow(m_items->GetDataset(), [&items](TDataSet* ds) {
-        items.push_back({Text(ds, "TARIFF_ITEM_PKEY"), Text(ds, "DESC_ITEM_PKEY"), Text(ds, "ACRISS_GROUP_PKEY"),
+        items.push_back({FieldText(ds, "TARIFF_ITEM_PKEY"), FieldText(ds, "DESC_ITEM_PKEY"), FieldText(ds, "ACRISS_GROUP_PKEY"),
                          ds->FieldByName(QStringLiteral("FIVE_DAY_WEEK"))->AsInteger() == -1});
     });
     std::vector<TKTNQuotePrice> prices;
     m_prices->ClearFilter();
     EachRow(m_prices->GetDataset(), [&prices](TDataSet* ds) {
-        prices.push_back({Text(ds, "TARIFF_ITEM_PKEY"), Text(ds, "TARIFF_ITEM_SPECIFIC_PKEY"),
+        prices.push_back({FieldText(ds, "TARIFF_ITEM_PKEY"), FieldText(ds, "TARIFF_ITEM_SPECIFIC_PKEY"),
                           ds->FieldByName(QStringLiteral("START_PERIOD"))->AsInteger(),
                           ds->FieldByName(QStringLiteral("AMOUNT_PER_UNIT"))->AsCurrency(),
                           ds->FieldByName(QStringLiteral("AMOUNT_FIXED"))->AsInteger() == -1});
@@ -168,8 +164,8 @@ void TfrmKTNTariffQuote::GenerateQuote()
     std::vector<TKTNSpecificPeriodShape> periods;
     EachRow(m_allPeriods->GetDataset(), [&periods](TDataSet* ds) {
         TKTNSpecificPeriodShape p;
-        p.Key = Text(ds, "TARIFF_ITEM_SPECIFIC_PKEY");
-        p.Title = Text(ds, "TITLE");
+        p.Key = FieldText(ds, "TARIFF_ITEM_SPECIFIC_PKEY");
+        p.Title = FieldText(ds, "TITLE");
         p.StartDow = OptionalInt(ds->FieldByName(QStringLiteral("START_DOW")));
         p.EndDow = OptionalInt(ds->FieldByName(QStringLiteral("END_DOW")));
         p.StartTime = OptionalTime(ds->FieldByName(QStringLiteral("START_TIME")));

@@ -3,6 +3,7 @@
 #include "Common/uQuorvelApplication.h"
 #include "Source/vehicleops/uMobileJob.h"
 #include "Source/vehicleops/uWEXMobile.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "ui/Bars.h"
@@ -29,11 +30,6 @@ namespace {
 const QString DateFormat = QStringLiteral("dd/MM/yyyy");
 const QString TimeFormat = QStringLiteral("HH:mm");
 const QString Guest = QStringLiteral("GUEST");
-
-QString FieldText(TDataSet* ADataSet, const char* AName)
-{
-    return ADataSet->FieldByName(QString::fromLatin1(AName))->AsString();
-}
 
 bool FieldFlag(TDataSet* ADataSet, const char* AName)
 {

@@ -641,7 +641,6 @@ TEST_F(ChargeLinesTest, FixAllRunTwiceChangesNothingTheSecondTimeAndUsesTheBooki
     Exec(QStringLiteral("update \"Booking\" set VAT_PERIOD_ID = 'vp-2010', FORCE_VAT_PERIOD_ID = 'vp-2010' where \"Booking No\" = 'B1'"));
     TBookingInvoicing invoicing;
     const TRegistration bookingInvoicingRegistration = TUIManagerRegistry::Register<IBookingInvoicing>([&invoicing] { return &invoicing; });
-    auto restore = qScopeGuard([this] { TUIManagerRegistry::Register<IBookingInvoicing>([this] { return &m_invoicing; }); });
     struct TCase
     {
         const char* Name;

@@ -56,6 +56,19 @@ void TgkResource::Detach()
         m_chart->ForgetResource(this);
 }
 
+template <typename Each> void TgkResource::UpdateAllocations(Each AEach)
+{
+    if (m_chart)
+        m_chart->BeginUpdate();
+    auto unlock = ScopeExit([this] {
+        if (m_chart)
+            m_chart->EndUpdate();
+    });
+    for (TgkResourceAllocation* a : m_allocations)
+        AEach(a);
+    DataChanged();
+}
+
 void TgkResource::SetName(const QString& Value)
 {
     if (m_name == Value)
@@ -70,17 +83,11 @@ void TgkResource::SetColor(TColor Value)
         return;
     const TColor old = m_color;
     m_color = Value;
-    if (m_chart)
-        m_chart->BeginUpdate();
-    auto unlock = ScopeExit([this] {
-        if (m_chart)
-            m_chart->EndUpdate();
-    });
-    for (TgkResourceAllocation* a : m_allocations) {
+    // Allocations still in the resource's old colour follow it; ones given their own keep it.
+    UpdateAllocations([&](TgkResourceAllocation* a) {
         if (a->Color() == old)
             a->SetColor(Value);
-    }
-    DataChanged();
+    });
 }
 
 void TgkResource::SetShape(TgkAllocationShape Value)
@@ -89,17 +96,10 @@ void TgkResource::SetShape(TgkAllocationShape Value)
         return;
     const TgkAllocationShape old = m_shape;
     m_shape = Value;
-    if (m_chart)
-        m_chart->BeginUpdate();
-    auto unlock = ScopeExit([this] {
-        if (m_chart)
-            m_chart->EndUpdate();
-    });
-    for (TgkResourceAllocation* a : m_allocations) {
+    UpdateAllocations([&](TgkResourceAllocation* a) {
         if (a->Shape() == old)
             a->SetShape(Value);
-    }
-    DataChanged();
+    });
 }
 
 TgkResourceAllocation* TgkResource::AddAllocation(TDateTime StartAt, TDateTime EndAt)

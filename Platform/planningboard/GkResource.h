@@ -68,6 +68,8 @@ private:
     friend class TgkCustomResourceAllocationChart;
 
     void Forget(TgkResourceAllocation* Allocation);
+    // Applies AEach to every allocation under one chart update, then repaints.
+    template <typename Each> void UpdateAllocations(Each AEach);
 
     TgkCustomResourceAllocationChart* m_chart;
     QString m_name;

@@ -28,16 +28,7 @@ protected:
 
     void Exec(const QString& ASql) { ExecOnServer(m_client->Client, ASql); }
 
-    // The server's refusal of a client statement; empty when it ran.
-    QString Refusal(const QString& ASql)
-    {
-        try {
-            Exec(ASql);
-        } catch (const EMWServerError& e) {
-            return e.Message();
-        }
-        return QString();
-    }
+    QString Refusal(const QString& ASql) { return RefusalOnServer(m_client->Client, ASql); }
 
     QString Value(const QString& ASql) { return ValueOnServer(m_client->Client, ASql, QStringLiteral("<null>")); }
 

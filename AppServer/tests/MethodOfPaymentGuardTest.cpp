@@ -1,8 +1,6 @@
 #include "ServerFixture.h"
 #include "ServerStatements.h"
 
-#include "middleware/mwExceptions.h"
-
 namespace {
 
 class MethodOfPaymentGuardTest : public ServerTest
@@ -20,16 +18,7 @@ protected:
 
     void Exec(const QString& ASql) { ExecOnServer(m_client->Client, ASql); }
 
-    // The server's refusal of a client statement; empty when it ran.
-    QString Refusal(const QString& ASql)
-    {
-        try {
-            Exec(ASql);
-        } catch (const EMWServerError& e) {
-            return e.Message();
-        }
-        return QString();
-    }
+    QString Refusal(const QString& ASql) { return RefusalOnServer(m_client->Client, ASql); }
 
     std::unique_ptr<TTestClient> m_client;
 };

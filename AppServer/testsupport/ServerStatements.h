@@ -1,6 +1,7 @@
 #pragma once
 
 #include "memtable/Field.h"
+#include "middleware/mwExceptions.h"
 #include "middleware/mwClientQuery.h"
 
 #include <QStringList>
@@ -16,6 +17,17 @@ inline void ExecOnServer(TMWPooledSimpleClient& AClient, const QString& ASql, co
     for (int i = 0; i < AValues.size(); ++i)
         q.Params()[i].Value = AValues[i];
     q.ExecSQL();
+}
+
+// The server's refusal of a statement; empty when it ran.
+inline QString RefusalOnServer(TMWPooledSimpleClient& AClient, const QString& ASql)
+{
+    try {
+        ExecOnServer(AClient, ASql);
+    } catch (const EMWServerError& e) {
+        return e.Message();
+    }
+    return QString();
 }
 
 inline QString RowsOnServer(TMWPooledSimpleClient& AClient, const QString& ASql, const QVariantList& AValues = {})

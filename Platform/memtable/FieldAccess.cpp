@@ -46,3 +46,9 @@ bool FieldBool(const TDataSet* ADataSet, const QString& AField)
     const TField* field = CurrentField(ADataSet, AField);
     return field && field->AsInteger() != 0;
 }
+
+bool FieldFlagSet(const TDataSet* ADataSet, const QString& AField)
+{
+    const TField* field = CurrentField(ADataSet, AField);
+    return field && field->AsInteger() == -1;
+}

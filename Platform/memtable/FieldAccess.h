@@ -18,5 +18,8 @@ int FieldInt(const TDataSet* ADataSet, const QString& AField);
 Currency FieldCurrency(const TDataSet* ADataSet, const QString& AField);
 TDateTime FieldDate(const TDataSet* ADataSet, const QString& AField);
 bool FieldBool(const TDataSet* ADataSet, const QString& AField);
+// A stored 16-bit flag read as its rules read it: set only when it holds -1 (the stored true);
+// 0, 1, any other value and every empty case above are not set.
+bool FieldFlagSet(const TDataSet* ADataSet, const QString& AField);
 // The field of the current row, or nullptr in each of the empty cases above.
 TField* CurrentField(const TDataSet* ADataSet, const QString& AField);

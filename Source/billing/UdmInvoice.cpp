@@ -34,13 +34,6 @@
 
 namespace {
 
-bool DbTrue(TDataSet* ADataSet, const QString& AField)
-{
-    if (!ADataSet || !ADataSet->Active() || ADataSet->IsEmpty()) return false;
-    TField* f = ADataSet->FindField(AField);
-    return f && !f->IsNull() && f->AsInteger() == -1;
-}
-
 void EditRow(TDataSet* ADataSet)
 {
     if (ADataSet->State() != dsEdit && ADataSet->State() != dsInsert) ADataSet->Edit();
@@ -277,19 +270,19 @@ QString TdmInvoice::GetClientEmail()
     return IsPurchaseInvoice() ? QString() : FieldText(GetClientDataset(), QStringLiteral("EMail"));
 }
 
-bool TdmInvoice::IsClientOnStop() { return DbTrue(GetClientDataset(), QStringLiteral("ClientStatus")); }
+bool TdmInvoice::IsClientOnStop() { return FieldFlagSet(GetClientDataset(), QStringLiteral("ClientStatus")); }
 
 bool TdmInvoice::IsNoVatParty()
 {
-    return IsPurchaseInvoice() ? DbTrue(GetSupplierDataset(), QStringLiteral("NoVATSupplier"))
-                               : DbTrue(GetClientDataset(), QStringLiteral("NoVATClient"));
+    return IsPurchaseInvoice() ? FieldFlagSet(GetSupplierDataset(), QStringLiteral("NoVATSupplier"))
+                               : FieldFlagSet(GetClientDataset(), QStringLiteral("NoVATClient"));
 }
 
 bool TdmInvoice::CanBeConsolidated()
 {
     TDataSet* client = GetClientDataset();
     return !IsPurchaseInvoice() && client && client->Active() && client->RecordCount() == 1
-           && DbTrue(client, QStringLiteral("CONSOLIDATED_INVOICING_ENABLED"));
+           && FieldFlagSet(client, QStringLiteral("CONSOLIDATED_INVOICING_ENABLED"));
 }
 
 QString TdmInvoice::SetSupplier(const QString& ASupplierID)

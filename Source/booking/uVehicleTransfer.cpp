@@ -26,7 +26,9 @@ void Put(TDataSet* ADataSet, const char* AName, const QVariant& AValue)
     ADataSet->FieldByName(QString::fromLatin1(AName))->SetValue(AValue);
 }
 
-QVariant Get(TDataSet* ADataSet, const char* AName)
+// The value as stored, Null kept, so that a copied field carries a Null across; the transfer's
+// fields are fixed, so a missing one is a fault and throws.
+QVariant Stored(TDataSet* ADataSet, const char* AName)
 {
     return ADataSet->FieldByName(QString::fromLatin1(AName))->Value();
 }
@@ -107,13 +109,13 @@ void TVehicleTransferManager::CreateTransfer(const QString& AStockCode, const QS
     if (stats->IsEmpty())
         throw EVehicleTransferManager(QStringLiteral("Vehicle Stats for Vehicle \"%1\" not found.").arg(AStockCode));
     // A vehicle out on hire or off the fleet is not at a site to move from.
-    const QString status = Get(stats, "Status").toString().trimmed().toUpper();
+    const QString status = Stored(stats, "Status").toString().trimmed().toUpper();
     if (status == QLatin1String("ON HIRE") || status == QLatin1String("OFF_FLEET"))
         throw EVehicleTransferManager(RefusedStatusText(status));
 
     const TDateTime now = Clock();
     const TDateTime end(now.Value() + ATransferMinutes / 1440.0);
-    const QString currentSite = Get(vehicle, "Current Site").toString();
+    const QString currentSite = Stored(vehicle, "Current Site").toString();
 
     booking->Append();
     Put(booking, "Booking No", QuorvelApplication()->GetNextID(QStringLiteral("#")));
@@ -121,7 +123,7 @@ void TVehicleTransferManager::CreateTransfer(const QString& AStockCode, const QS
     Put(booking, "Client No", QStringLiteral("#VT1"));
     Put(booking, "InvoiceSite", currentSite);
     Put(booking, "OriginatingSite", currentSite);
-    Put(booking, "Required Group", Get(vehicle, "Group"));
+    Put(booking, "Required Group", Stored(vehicle, "Group"));
     Put(booking, "Required CO Date", Moment(now.DatePart()));
     Put(booking, "Required CO Time", TimeText(now));
     Put(booking, "Required CI Date", Moment(end.DatePart()));
@@ -146,24 +148,24 @@ void TVehicleTransferManager::CreateTransfer(const QString& AStockCode, const QS
     bookVehicle->Append();
     const QString bookVehicleKey = QuorvelApplication()->GetNextID(QStringLiteral("#"));
     Put(bookVehicle, "BKVeh", bookVehicleKey);
-    Put(bookVehicle, "BookingNo", Get(booking, "Booking No"));
-    Put(bookVehicle, "RegistrationNo", Get(vehicle, "Registration No"));
+    Put(bookVehicle, "BookingNo", Stored(booking, "Booking No"));
+    Put(bookVehicle, "RegistrationNo", Stored(vehicle, "Registration No"));
     // The plate the vehicle shows, as on every booking row of it; the registration when it shows none.
-    const QString shown = Get(vehicle, "CURRENT_REG_NO").toString();
-    Put(bookVehicle, "CURRENT_REG_NO", shown.trimmed().isEmpty() ? Get(vehicle, "Registration No") : QVariant(shown));
+    const QString shown = Stored(vehicle, "CURRENT_REG_NO").toString();
+    Put(bookVehicle, "CURRENT_REG_NO", shown.trimmed().isEmpty() ? Stored(vehicle, "Registration No") : QVariant(shown));
     Put(bookVehicle, "SeqNo", 1);
     for (const char* same : {"PR Spare Wheel", "PR Tools", "PR Others", "PR Radio", "PR Condition", "PR Damage and Condition"})
-        Put(bookVehicle, same, Get(vehicle, same));
-    Put(bookVehicle, "PR Fuel Level", Get(stats, "current_fuel_level"));
-    Put(bookVehicle, "PR Current Mileage", Get(stats, "Miles to Date"));
+        Put(bookVehicle, same, Stored(vehicle, same));
+    Put(bookVehicle, "PR Fuel Level", Stored(stats, "current_fuel_level"));
+    Put(bookVehicle, "PR Current Mileage", Stored(stats, "Miles to Date"));
     Put(bookVehicle, "Status", ATransferStatus);
     if (bookVehicle->FindField(QStringLiteral("unallocated")))
         Put(bookVehicle, "unallocated", -1);
-    Put(bookVehicle, "PUDate", Get(booking, "Required CO Date"));
-    Put(bookVehicle, "PUTime", Get(booking, "Required CO Time"));
-    Put(bookVehicle, "ReturnDate", Get(booking, "Required CI Date"));
-    Put(bookVehicle, "ReturnTime", Get(booking, "Required CI Time"));
-    Put(bookVehicle, "PUSite", Get(booking, "OriginatingSite"));
+    Put(bookVehicle, "PUDate", Stored(booking, "Required CO Date"));
+    Put(bookVehicle, "PUTime", Stored(booking, "Required CO Time"));
+    Put(bookVehicle, "ReturnDate", Stored(booking, "Required CI Date"));
+    Put(bookVehicle, "ReturnTime", Stored(booking, "Required CI Time"));
+    Put(bookVehicle, "PUSite", Stored(booking, "OriginatingSite"));
     Put(bookVehicle, "ReturnSite", ATargetSite);
     Put(bookVehicle, "VOR", -1);
     Put(bookVehicle, "Lock Allocated Reg No", -1);
@@ -173,19 +175,19 @@ void TVehicleTransferManager::CreateTransfer(const QString& AStockCode, const QS
         {"CI Others", "PR Others"},           {"ci_fuel_level", "PR Fuel Level"}, {"CI Condition", "PR Condition"},
         {"CI Damage and Condition", "PR Damage and Condition"}, {"CI Mileage", "PR Current Mileage"}};
     for (const auto& [to, from] : checkIn)
-        Put(bookVehicle, to, Get(bookVehicle, from));
-    Put(bookVehicle, "Current Date", Get(bookVehicle, "ReturnDate"));
-    Put(bookVehicle, "Current Time", Get(bookVehicle, "ReturnTime"));
-    Put(bookVehicle, "Current Site", Get(bookVehicle, "ReturnSite"));
+        Put(bookVehicle, to, Stored(bookVehicle, from));
+    Put(bookVehicle, "Current Date", Stored(bookVehicle, "ReturnDate"));
+    Put(bookVehicle, "Current Time", Stored(bookVehicle, "ReturnTime"));
+    Put(bookVehicle, "Current Site", Stored(bookVehicle, "ReturnSite"));
     NullNumbersToZero(bookVehicle);
     bookVehicle->Post();
 
     if (ATransferStatus.trimmed().toUpper() != QLatin1String("ON HIRE")) {
         availabilityObject->Append();
         availabilityObject->SetResourcePkey(AStockCode);
-        availabilityObject->SetResourceRef(Get(vehicle, "Registration No").toString());
+        availabilityObject->SetResourceRef(Stored(vehicle, "Registration No").toString());
         availabilityObject->SetStartDt(TDateTime(bookVehicle->FieldByName(QStringLiteral("ReturnDate"))->AsDateTime().DatePart().Value()
-                                                 + StrToTime(Get(bookVehicle, "ReturnTime").toString()).Value()));
+                                                 + StrToTime(Stored(bookVehicle, "ReturnTime").toString()).Value()));
         availabilityObject->SetResourceAvailabilityTypePkey(QStringLiteral("SITE"));
         availabilityObject->SetContext2(ATargetSite);
         availabilityObject->SetAscociatedRecPkey(bookVehicleKey);
@@ -194,11 +196,11 @@ void TVehicleTransferManager::CreateTransfer(const QString& AStockCode, const QS
     }
 
     vehicle->Edit();
-    const QVariant milesToDate = Get(stats, "Miles to Date");
+    const QVariant milesToDate = Stored(stats, "Miles to Date");
     if (vehicle->FieldByName(QStringLiteral("PR Current Mileage"))->AsInteger() < milesToDate.toInt())
         Put(vehicle, "PR Current Mileage", milesToDate);
-    if (Get(vehicle, "PR Fuel Level").toString() != Get(stats, "current_fuel_level").toString())
-        Put(vehicle, "PR Fuel Level", Get(stats, "current_fuel_level"));
+    if (Stored(vehicle, "PR Fuel Level").toString() != Stored(stats, "current_fuel_level").toString())
+        Put(vehicle, "PR Fuel Level", Stored(stats, "current_fuel_level"));
     if (AMoveBaseSite)
         Put(vehicle, "Base Site", ATargetSite);
     Put(vehicle, "Current Site", ATargetSite);

@@ -113,10 +113,11 @@ void SetValue(TDataSet* ADataSet, const QString& AField, const QVariant& AValue)
     TQuorvelDataLayer::SetFieldValue(ADataSet, AField, AValue, false);
 }
 
-TDateTime DateOf(TDataSet* ADataSet, const char* AField)
+// The calendar day only: the licence expiry is matched with the birth date day for day, so a
+// time of day an import left on either must not break the match.
+TDateTime DayOf(TDataSet* ADataSet, const char* AField)
 {
-    TField* field = ADataSet->FindField(QString::fromLatin1(AField));
-    return field && !field->IsNull() ? TDateTime(std::floor(field->AsDateTime().Value())) : TDateTime(0);
+    return TDateTime(std::floor(FieldDate(ADataSet, QString::fromLatin1(AField)).Value()));
 }
 
 // The five fields of each address block: postcode, line 1, line 2, town, county.
@@ -860,8 +861,8 @@ int TdmClient::CheckDvlaLicence(const QString& ALicenceNo, int AClientKind)
 
 bool TdmClient::NoteExpiryMatchesDOB(TDataSet* ADataSet)
 {
-    const TDateTime dob = DateOf(ADataSet, "DOB");
-    const TDateTime expiry = DateOf(ADataSet, "Expiry Date");
+    const TDateTime dob = DayOf(ADataSet, "DOB");
+    const TDateTime expiry = DayOf(ADataSet, "Expiry Date");
     ExpiryFollowsDOB = dob.Value() == 0 || expiry.Value() == 0 || dob.Value() == IncYear(expiry, -70).Value()
         || dob.Value() == IncYear(IncDay(expiry, 1), -70).Value();
     return ExpiryFollowsDOB;
@@ -872,7 +873,7 @@ void TdmClient::UpdateExpiryFromDOB(TDataSet* ADataSet)
     if (!ExpiryFollowsDOB)
         return;
     EditDataset(ADataSet);
-    const TDateTime dob = DateOf(ADataSet, "DOB");
+    const TDateTime dob = DayOf(ADataSet, "DOB");
     if (dob.Value() == 0)
         return;
     if (WholeYears(dob, Clock()) <= 69)
@@ -1258,7 +1259,7 @@ bool TdmClient::CheckBadRisk(int AClientKind, bool AEditable)
         m_badRisk->FieldByName(QStringLiteral("Forenames"))->SetAsString(FieldText(ds, "Name2"));
         m_badRisk->FieldByName(QStringLiteral("Title"))->SetAsString(FieldText(ds, "Title"));
         m_badRisk->FieldByName(QStringLiteral("Sex"))->SetAsString(FieldText(ds, "Sex"));
-        const TDateTime dob = DateOf(ds, "DOB");
+        const TDateTime dob = DayOf(ds, "DOB");
         if (dob.Value() != 0)
             m_badRisk->FieldByName(QStringLiteral("DOB"))->SetAsString(FormatDateTime(QStringLiteral("dd/mm/yyyy"), dob));
         m_badRisk->Post();

@@ -5,6 +5,7 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uRetentionPolicyConfigGroup.h"
 #include "memtable/DataSet.h"
+#include "memtable/FieldAccess.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
@@ -17,12 +18,11 @@ namespace {
 
 constexpr int RowLimit = 5000;
 
-QVariant DateOf(TDataSet* ADataSet, const char* AField)
+// A date the client has none of stays Null in the consent row: no date is not the date 0.
+QVariant DateOrNull(TDataSet* ADataSet, const char* AField)
 {
-    TField* field = ADataSet->FindField(QString::fromLatin1(AField));
-    if (!field || field->IsNull())
-        return QVariant();
-    return QVariant::fromValue(TDateTime(field->AsFloat()));
+    const TField* field = CurrentField(ADataSet, QString::fromLatin1(AField));
+    return field ? QVariant::fromValue(TDateTime(field->AsFloat())) : QVariant();
 }
 
 bool OnOrAfter(const QVariant& ADate, TDateTime APermitted)
@@ -81,13 +81,10 @@ TkbmMemTable* TdmGDPRConsent::FillConsent(TMWClientQuery* AQuery, bool ASingleCl
     m_consent->Close();
     m_consent->Open();
     for (AQuery->First(); !AQuery->Eof(); AQuery->Next()) {
-        auto text = [AQuery](const char* AField) {
-            TField* field = AQuery->FindField(QString::fromLatin1(AField));
-            return field ? field->AsString() : QString();
-        };
-        const QVariant invoice = DateOf(AQuery, "INVOICE_DATE");
-        const QVariant booking = DateOf(AQuery, "BOOKING_DATE");
-        const QVariant enquiry = DateOf(AQuery, "ENQUIRY_DATE");
+        auto text = [AQuery](const char* AField) { return FieldText(AQuery, QString::fromLatin1(AField)); };
+        const QVariant invoice = DateOrNull(AQuery, "INVOICE_DATE");
+        const QVariant booking = DateOrNull(AQuery, "BOOKING_DATE");
+        const QVariant enquiry = DateOrNull(AQuery, "ENQUIRY_DATE");
         const QString reason =
             ConsentReason(m_dates, invoice, text("OLD_BOOKING"), text("CONSENT_METHOD"), booking, enquiry, ASingleClient);
         auto orNull = [](const QString& AText) { return AText.isEmpty() ? QVariant() : QVariant(AText); };

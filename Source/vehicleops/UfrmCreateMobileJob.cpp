@@ -31,12 +31,6 @@ const QString DateFormat = QStringLiteral("dd/MM/yyyy");
 const QString TimeFormat = QStringLiteral("HH:mm");
 const QString Guest = QStringLiteral("GUEST");
 
-bool FieldFlag(TDataSet* ADataSet, const char* AName)
-{
-    TField* f = ADataSet->FieldByName(QString::fromLatin1(AName));
-    return !f->IsNull() && f->AsBoolean();
-}
-
 QLineEdit* NewEdit(QWidget* AParent, const char* AName)
 {
     auto* e = new QLineEdit(AParent);
@@ -343,8 +337,8 @@ void TfrmCreateMobileJob::JobChosen()
     m_customJobType = FieldText(types, "CUSTOM_JOB_TYPE");
     edJobName->setText(FieldText(types, "JOB_NAME"));
     SelectDuration(cbDuration, types->FieldByName(QStringLiteral("EXPECTED_DURATION_MINUTES"))->AsInteger());
-    const bool hasLinked = FieldFlag(types, "HAS_LINKED_JOB");
-    const bool guests = FieldFlag(types, "GUEST_USER_ALLOWED");
+    const bool hasLinked = FieldBool(types, "HAS_LINKED_JOB");
+    const bool guests = FieldBool(types, "GUEST_USER_ALLOWED");
     SetLinkedMode(hasLinked);
     ckCreateLinkedJob->setEnabled(hasLinked);
     LoadUsers(m_job, m_jobType, guests);
@@ -358,7 +352,7 @@ void TfrmCreateMobileJob::LinkedJobChosen()
         return;
     }
     // The portal offers the linked job's takers by the main job's type.
-    LoadUsers(m_linked, m_jobType, FieldFlag(linked, "GUEST_USER_ALLOWED"));
+    LoadUsers(m_linked, m_jobType, FieldBool(linked, "GUEST_USER_ALLOWED"));
     m_linkedJobType = FieldText(linked, "JOB_TYPE");
     m_linkedCustomJobType = FieldText(linked, "CUSTOM_JOB_TYPE");
     edLinkedJobName->setText(FieldText(linked, "JOB_NAME"));
@@ -405,7 +399,7 @@ void TfrmCreateMobileJob::CreateJob()
         QString secondary;
         if (m_jobTypes->LocateJobName(cbSelectJob->currentText())) {
             secondary = FieldText(types, "SECONDARY_ENTITY_ID");
-            m_hasRentalAgreement = FieldFlag(types, "HAS_RA");
+            m_hasRentalAgreement = FieldBool(types, "HAS_RA");
         }
         const QString site = QuorvelApplicationClass() ? QuorvelApplication()->GetCurrentSiteID() : QString();
         TCreateJobRequest job(edJobName->text().trimmed(), m_entityId, m_schemeId, secondary, m_jobType, site,
@@ -415,7 +409,7 @@ void TfrmCreateMobileJob::CreateJob()
         std::unique_ptr<TCreateJobRequest> linked;
         if (ckCreateLinkedJob->isChecked() && ckCreateLinkedJob->isEnabled()) {
             if (!m_hasRentalAgreement && m_linkedJobs->LocateJobName(edLinkedJobName->text()))
-                m_hasRentalAgreement = FieldFlag(m_linkedJobs->Table(), "HAS_RA");
+                m_hasRentalAgreement = FieldBool(m_linkedJobs->Table(), "HAS_RA");
             linked = std::make_unique<TCreateJobRequest>(edLinkedJobName->text().trimmed(), m_entityId, m_schemeId, secondary,
                                                          m_linkedJobType, site, cbLinkedJobAssignedTo->currentData().toString(),
                                                          DueOf(edLinkedJobDate, edLinkedJobTime), cbLinkedJobDuration->currentData().toInt(),

@@ -80,6 +80,44 @@ TEST(FieldAccessTest, ValuesReadExactlyInTheirType)
     for (flags.First(); !flags.Eof(); flags.Next())
         read << FieldBool(&flags, QStringLiteral("FLAG"));
     EXPECT_EQ(read, (QList<bool>{true, false, true}));
+
+    // A boolean column (the mobile portal's job flags) reads as itself.
+    TkbmMemTable booleans;
+    booleans.FieldDefs().Add("FLAG", ftBoolean);
+    booleans.Open();
+    for (const QVariant& value : {QVariant(true), QVariant(false), QVariant()}) {
+        booleans.Append();
+        booleans.FieldByName(QStringLiteral("FLAG"))->SetValue(value);
+        booleans.Post();
+    }
+    read.clear();
+    for (booleans.First(); !booleans.Eof(); booleans.Next())
+        read << FieldBool(&booleans, QStringLiteral("FLAG"));
+    EXPECT_EQ(read, (QList<bool>{true, false, false}));
+}
+
+TEST(FieldAccessTest, AStoredFlagIsSetOnlyByMinusOne)
+{
+    TkbmMemTable flags;
+    flags.FieldDefs().Add("FLAG", ftInteger);
+    flags.Open();
+    const struct
+    {
+        QVariant Stored;
+        bool Set;
+    } cases[] = {{-1, true}, {0, false}, {1, false}, {2, false}, {QVariant(), false}};
+    for (const auto& c : cases) {
+        flags.Append();
+        flags.FieldByName(QStringLiteral("FLAG"))->SetValue(c.Stored);
+        flags.Post();
+    }
+    int i = 0;
+    for (flags.First(); !flags.Eof(); flags.Next(), ++i) {
+        SCOPED_TRACE(cases[i].Stored.toString().toStdString());
+        EXPECT_EQ(FieldFlagSet(&flags, QStringLiteral("FLAG")), cases[i].Set);
+    }
+    EXPECT_FALSE(FieldFlagSet(&flags, QStringLiteral("NO SUCH FIELD")));
+    EXPECT_FALSE(FieldFlagSet(nullptr, QStringLiteral("FLAG")));
 }
 
 TEST(FieldAccessTest, TheRowBeingInsertedOrFilteredIsCurrent)

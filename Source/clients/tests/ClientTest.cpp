@@ -234,6 +234,46 @@ TEST_F(ClientTest, TheExpiryFollowsTheDateOfBirthOnlyWhenItDidBefore)
     EXPECT_EQ(expiry, QStringLiteral("05/05/2031"));
 }
 
+TEST_F(ClientTest, TheExpiryIsMatchedWithTheDateOfBirthDayForDay)
+{
+    // Times of day left on either date do not count.
+    auto dm = NewModule();
+    TkbmMemTable t;
+    t.FieldDefs().Add("DOB", ftDateTime);
+    t.FieldDefs().Add("Expiry Date", ftDateTime);
+    t.Open();
+    const TDateTime dob = EncodeDate(1985, 1, 14);
+    const struct
+    {
+        const char* Case;
+        TDateTime Dob;
+        TDateTime Expiry;
+        bool Follows;
+    } cases[] = {
+        {"the day before the 70th birthday", dob, EncodeDate(2055, 1, 13), true},
+        {"both with a time of day", TDateTime(dob.Value() + 0.65), TDateTime(EncodeDate(2055, 1, 13).Value() + 0.375), true},
+        {"the 70th birthday itself, late in the day", dob, TDateTime(EncodeDate(2055, 1, 14).Value() + 0.9), true},
+        {"an expiry of its own", TDateTime(dob.Value() + 0.65), EncodeDate(2030, 1, 1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        t.Append();
+        t.FieldByName(QStringLiteral("DOB"))->SetAsDateTime(c.Dob);
+        t.FieldByName(QStringLiteral("Expiry Date"))->SetAsDateTime(c.Expiry);
+        t.Post();
+        EXPECT_EQ(dm->NoteExpiryMatchesDOB(&t), c.Follows);
+    }
+
+    dm->Clock = [] { return EncodeDate(2024, 6, 1); };
+    t.Append();
+    t.FieldByName(QStringLiteral("DOB"))->SetAsDateTime(TDateTime(dob.Value() + 0.65));
+    t.Post();
+    ASSERT_TRUE(dm->NoteExpiryMatchesDOB(&t)) << "no expiry yet";
+    dm->UpdateExpiryFromDOB(&t);
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Expiry Date"))->AsDateTime().Value(), EncodeDate(2055, 1, 13).Value())
+        << "the new expiry falls at the start of its day";
+}
+
 TEST_F(ClientTest, CheckOutChecksOfTheHirer)
 {
     auto dm = NewModule();

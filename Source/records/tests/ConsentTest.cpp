@@ -7,6 +7,7 @@
 #include "Source/records/UdmGDPRConsent.h"
 #include "Source/records/uRedactClient.h"
 #include "memtable/DataSet.h"
+#include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 
 #include <QSqlQuery>
@@ -105,7 +106,13 @@ TEST_P(ConsentTest, ReasonsForProcessing)
     auto dm = NewModule();
     EXPECT_EQ(Reasons(dm->OpenConsentList(true)),
               QStringLiteral("R1=Invoice,R2=,R3=Booking Not Completed,R4=GDPR Marketing Tag,R5=Booking,R6=Enquiry,R7="));
-    EXPECT_EQ(Reasons(dm->OpenConsentList(false)), QStringLiteral("R2=,R7="));
+    TkbmMemTable* unreasoned = dm->OpenConsentList(false);
+    EXPECT_EQ(Reasons(unreasoned), QStringLiteral("R2=,R7="));
+    ASSERT_TRUE(unreasoned->Locate(QStringLiteral("CLIENT_NO"), QStringLiteral("R7"), {}));
+    for (const char* date : {"INVOICE_DATE", "BOOKING_DATE", "ENQUIRY_DATE"})
+        EXPECT_TRUE(unreasoned->FieldByName(QString::fromLatin1(date))->IsNull()) << date << ": no date is not the date 0";
+    ASSERT_TRUE(unreasoned->Locate(QStringLiteral("CLIENT_NO"), QStringLiteral("R2"), {}));
+    EXPECT_EQ(unreasoned->FieldByName(QStringLiteral("INVOICE_DATE"))->AsDateTime(), IncDay(IncYear(m_now, -7), -1));
     EXPECT_EQ(Reasons(dm->LoadConsentForClient(QStringLiteral("R4"))), QStringLiteral("R4=GDPR Marketing"));
 
     TRedactClient redact;

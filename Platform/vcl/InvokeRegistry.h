@@ -7,6 +7,8 @@
 #include <QMutex>
 #include <QObject>
 #include <QSet>
+
+#include <type_traits>
 #include <QString>
 #include <QStringList>
 
@@ -53,10 +55,41 @@ protected:
         for (T* item : AItems)
             item->setParent(this);
     }
+    // A field's new value: a value is copied, an object or a list of objects is owned.
+    template <class T>
+    void Store(T& AField, const T& AValue)
+    {
+        AField = AValue;
+    }
+    template <class T>
+    void Store(T*& AField, T* AObject)
+    {
+        Own(AField, AObject);
+    }
+    template <class T>
+    void Store(QList<T*>& AField, const QList<T*>& AItems)
+    {
+        OwnAll(AField, AItems);
+    }
 
 private:
     QSet<QByteArray> m_specified;
 };
+
+// One field of a data class: its property (in the order the fields are written), getter,
+// setter and member. The setter marks the field given, which writes an "Optional" one.
+#define QV_REMOTABLE_FIELD(Type, Name, Setter)                                           \
+    Q_PROPERTY(Type Name READ Name WRITE Setter)                                         \
+public:                                                                                  \
+    Type Name() const { return m_##Name; }                                               \
+    void Setter(const std::type_identity_t<Type>& AValue)                                \
+    {                                                                                    \
+        Store(m_##Name, AValue);                                                         \
+        MarkSpecified(#Name);                                                            \
+    }                                                                                    \
+                                                                                         \
+private:                                                                                 \
+    Type m_##Name{};
 
 // A fault a SOAP service raises, as a remotable class.
 VCL_DECLARE_EXCEPTION(ERemotableException, Exception)

@@ -9,6 +9,7 @@
 #include "vcl/Currency.h"
 #include "vcl/DateTimeFormat.h"
 #include "vcl/Exceptions.h"
+#include "contracts/BillingRunContract.h"
 
 #include <QLoggingCategory>
 #include <QSqlError>
@@ -495,10 +496,12 @@ TBillingRunResult TBillingRunJob::RunNow()
 
 void RegisterBillingRunServices(TAppServer& AServer)
 {
-    AServer.Services().Register(QStringLiteral("BILLING_RUN_SERVICE"), QString(),
+    AServer.Services().Register(BillingRunContract::Call,
                                 [](TServiceContext& ctx, const QVariantList&) {
+                                    using Reply = BillingRunContract::Reply;
                                     const TBillingRunResult r = RunBillingSchedules(ctx.Server, ctx.Db, Now());
-                                    return QVariant(QVariantList{r.Bills, r.Failed, r.Errors.join(u'\n')});
+                                    return QVariant(Packed<Reply>(
+                                        {{Reply::Bills, r.Bills}, {Reply::Failed, r.Failed}, {Reply::Errors, r.Errors.join(u'\n')}}));
                                 }, TServiceRight::AnyOf({QStringLiteral("BillingRun.Start")}));
 }
 

@@ -14,6 +14,7 @@
 #include "Pricing/uMoneyRounding.h"
 #include "contracts/BookingInvoiceContract.h"
 #include "contracts/BookingServiceContract.h"
+#include "contracts/BookingTotalsContract.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
@@ -328,7 +329,7 @@ QVariant createSplitInvoiceForClient(TServiceContext& ctx, const QVariantList& a
 
 QVariant updateTotalsToSumOfInterimBills(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString bookingNo = TextArg(args, 0).trimmed();
+    const QString bookingNo = TextArg(args, Position(BookingTotalsContract::Arg::BookingNo)).trimmed();
     TRecordSites::RequireBooking(ctx, bookingNo);
     const QList<TInvoiceLine> lines = summedInterimBillLines(ctx, bookingNo);
     if (lines.isEmpty())
@@ -384,6 +385,6 @@ void RegisterBookingInvoiceServices(TAppServer& AServer)
     services.Register(InvoiceMgr::CreateSplitInvoiceForClient::Call, createSplitInvoiceForClient, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
     services.Register(InvoiceMgr::CreateFinalInvoices::Call, createFinalInvoices, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
     services.Register(InvoiceMgr::LoadErroredBookings::Call, loadErroredBookings, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
-    services.Register(QStringLiteral("BOOKING_UPDATE_TOTALS_TO_SUM_OF_ITERIM_BILLS_SERVICE"), QString(), updateTotalsToSumOfInterimBills, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(BookingTotalsContract::Call, updateTotalsToSumOfInterimBills, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
     services.Register(BookingServiceContract::CheckInFinaliseBooking::Call, checkInFinaliseBooking, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

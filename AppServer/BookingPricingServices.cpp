@@ -8,6 +8,7 @@
 #include "Pricing/uMoneyRounding.h"
 #include "Pricing/uQuorvelDayCalculator.h"
 #include "Pricing/uRateInterpreter.h"
+#include "contracts/BookingQuoteContract.h"
 #include "memtable/DataSet.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
@@ -640,7 +641,10 @@ TQuote priceQuote(TServiceContext& ctx, const TQuoteInput& AIn)
 
 QVariantList reply(const TQuote& AQuote)
 {
-    return {true, QVariant(ResultSetToStream(AQuote.Header, true)), QVariant(ResultSetToStream(AQuote.Lines, true))};
+    using Reply = BookingQuoteContract::QuoteReply;
+    return Packed<Reply>({{Reply::Ok, true},
+                          {Reply::Header, QVariant(ResultSetToStream(AQuote.Header, true))},
+                          {Reply::Lines, QVariant(ResultSetToStream(AQuote.Lines, true))}});
 }
 
 std::vector<TRequestItem> requestItems(const QVariant& AStream)
@@ -687,40 +691,45 @@ QString defaultRate(TServiceContext& ctx, const QString& AGroup)
 
 QVariant createQuote(TServiceContext& ctx, const QVariantList& args)
 {
+    using Arg = BookingQuoteContract::CreateBookingQuote::Arg;
     TQuoteInput in;
-    in.From = DateArg(args, 3);
-    in.To = DateArg(args, 4);
-    const QString group = text(args.value(1));
-    QString rate = text(args.value(2)).trimmed();
+    in.From = DateArg(args, Position(Arg::ChargeFrom));
+    in.To = DateArg(args, Position(Arg::ChargeTo));
+    const QString group = text(At(args, Arg::Group));
+    QString rate = text(At(args, Arg::Rate)).trimmed();
     if (rate.isEmpty())
         rate = defaultRate(ctx, group.trimmed());
     in.Tariff = findTariff(ctx, rate, group, in.From);
-    in.Grace = args.value(5).toInt();
-    in.ChargeVat = args.value(6).toBool();
+    in.Grace = At(args, Arg::GraceMinutes).toInt();
+    in.ChargeVat = At(args, Arg::ChargeVat).toBool();
     in.Create = true;
     return reply(priceQuote(ctx, in));
 }
 
 QVariant recreateQuote(TServiceContext& ctx, const QVariantList& args)
 {
-    if (args.size() != 14 && args.size() != 15)
-        throw Exception(QStringLiteral("RecreateBookingQuoteService takes 14 or 15 arguments, not %1").arg(args.size()));
+    namespace Recreate = BookingQuoteContract::RecreateBookingQuote;
+    using Arg = Recreate::Arg;
+    const bool withStart = args.size() == CountOf<Arg>();
+    if (args.size() != Recreate::ShortCount && !withStart)
+        throw Exception(QStringLiteral("RecreateBookingQuoteService takes %1 or %2 arguments, not %3")
+                            .arg(Recreate::ShortCount).arg(CountOf<Arg>()).arg(args.size()));
     TQuoteInput in;
-    in.Items = requestItems(args.value(0));
-    in.Tariff = tariffByNumber(ctx, text(args.value(1)));
-    in.From = DateArg(args, 2);
-    in.To = DateArg(args, 3);
-    in.Grace = args.value(4).toInt();
-    in.ChargeVat = args.value(5).toBool();
-    in.MilesDriven = args.value(6).toInt();
-    in.ReRate = args.value(7).toBool();
-    in.FixedGross = args.value(8).toBool();
-    in.FixedGrossValue = MoneyOf(args.value(9));
-    in.ClientNo = text(args.value(10)).trimmed();
-    in.ForceVatPeriod = text(args.value(11)).trimmed();
-    const bool extension = args.value(13).toBool();
+    in.Items = requestItems(At(args, Arg::Items));
+    in.Tariff = tariffByNumber(ctx, text(At(args, Arg::TariffNo)));
+    in.From = DateArg(args, Position(Arg::ChargeFrom));
+    in.To = DateArg(args, Position(Arg::ChargeTo));
+    in.Grace = At(args, Arg::GraceMinutes).toInt();
+    in.ChargeVat = At(args, Arg::ChargeVat).toBool();
+    in.MilesDriven = At(args, Arg::MilesDriven).toInt();
+    in.ReRate = At(args, Arg::ReRate).toBool();
+    in.FixedGross = At(args, Arg::FixedGross).toBool();
+    in.FixedGrossValue = MoneyOf(At(args, Arg::FixedGrossValue));
+    in.ClientNo = text(At(args, Arg::ClientNo)).trimmed();
+    in.ForceVatPeriod = text(At(args, Arg::ForceVatPeriodId)).trimmed();
+    const bool extension = At(args, Arg::Extension).toBool();
     QVariantList result = reply(priceQuote(ctx, in));
-    if (args.size() == 15 && extension) {
+    if (withStart && extension) {
         // The second quote keeps every line's own rate: the original daily rate.
         in.ReRate = false;
         const QVariantList original = reply(priceQuote(ctx, in));
@@ -744,8 +753,9 @@ TDateTime moment(const QVariant& ADate, const QVariant& ATime)
 
 QVariant recalcBooking(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString bookingNo = text(args.value(0)).trimmed();
-    const bool reRate = args.value(1).toBool();
+    using Arg = BookingQuoteContract::RecalcBooking::Arg;
+    const QString bookingNo = text(At(args, Arg::BookingNo)).trimmed();
+    const bool reRate = At(args, Arg::ReRate).toBool();
     TRecordSites::RequireBooking(ctx, bookingNo);
     TServerTransaction transaction(ctx);
     const TResultSet booking = RunStatement(ctx,
@@ -834,7 +844,7 @@ QVariant recalcBooking(TServiceContext& ctx, const QVariantList& args)
 
 void RegisterBookingPricingServices(TAppServer& AServer)
 {
-    AServer.Services().Register(QStringLiteral("CreateBookingQuoteService"), QString(), createQuote, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
-    AServer.Services().Register(QStringLiteral("RecreateBookingQuoteService"), QString(), recreateQuote, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
-    AServer.Services().Register(QStringLiteral("RECALC_BOOKING_SERVICE"), QString(), recalcBooking, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(BookingQuoteContract::CreateBookingQuote::Call, createQuote, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(BookingQuoteContract::RecreateBookingQuote::Call, recreateQuote, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(BookingQuoteContract::RecalcBooking::Call, recalcBooking, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

@@ -7,6 +7,7 @@
 #include "AppServer/InvoiceNumbers.h"
 #include "AppServer/RecordSites.h"
 #include "AppServer/RetrievalServices.h"
+#include "contracts/BookingContractAsContract.h"
 #include "contracts/BookingServiceContract.h"
 #include "vcl/DateTime.h"
 #include "vcl/DateTimeFormat.h"
@@ -170,7 +171,7 @@ QVariant nextNumber(TServiceContext& ctx, const QVariantList& args, const QStrin
 
 QVariant bookingContractAs(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString bookingNo = TextArg(args, 0);
+    const QString bookingNo = TextArg(args, Position(BookingContractAsContract::Arg::BookingNo));
     const TResultSet booking = RunStatement(ctx, QStringLiteral("select TARIFF_PERIOD_ID, \"PartBill\", \"Client No\" from \"Booking\" where \"Booking No\" = :b"),
                                    {bookingNo});
     if (booking.Rows.isEmpty()) throw Exception(QStringLiteral("Booking %1 not found").arg(bookingNo));
@@ -201,5 +202,5 @@ void RegisterBookingStatusServices(TAppServer& AServer)
                       [](TServiceContext& ctx, const QVariantList& args) { return nextNumber(ctx, args, QStringLiteral("RA_NUMBER")); }, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
     services.Register(BookingSvc::NextInvoiceNumber::Call,
                       [](TServiceContext& ctx, const QVariantList& args) { return nextNumber(ctx, args, QStringLiteral("INVOICE_NUMBER")); }, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
-    services.Register(QStringLiteral("BOOKING_CONTRACT_AS_SERVICE"), QString(), bookingContractAs, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    services.Register(BookingContractAsContract::Call, bookingContractAs, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

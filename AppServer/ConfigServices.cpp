@@ -3,21 +3,24 @@
 #include "AppServer/AppServer.h"
 #include "AppServer/ServerRights.h"
 #include "AppServer/ServerSecrets.h"
+#include "contracts/ConfigServiceContract.h"
 #include "vcl/Exceptions.h"
 #include "vcl/FormatSettings.h"
 #include "vcl/NumberFormat.h"
 
 namespace {
 
-const QString ServiceName = QStringLiteral("QuorvelDBConfigRepositoryService");
+namespace Repository = ConfigServiceContract::Repository;
 
 // The client reads its settings and writes its default settings right after connecting,
 // before anyone has logged on.
 
-
+// Every function of the repository takes the key first.
+static_assert(Position(Repository::ReadSetting::Arg::Key) == 0 && Position(Repository::WriteSetting::Arg::Key) == 0
+              && Position(Repository::DrawCounter::Arg::Key) == 0);
 QString SettingKey(const QVariantList& args)
 {
-    const QString key = args.value(0).toString();
+    const QString key = At(args, Repository::ReadSetting::Arg::Key).toString();
     if (key.trimmed().isEmpty())
         throw Exception(QStringLiteral("A setting needs a key"));
     return key;
@@ -94,12 +97,13 @@ void RegisterConfigServices(TAppServer& AServer)
     TServiceRegistry& services = AServer.Services();
     // [key, default, flag] -> the stored text, or the default when the key has no row. A secret
     // reads as a setting without a row, whoever asks: only the server's services use it.
-    services.Register(ServiceName, QStringLiteral("ReadSetting"), [](TServiceContext& ctx, const QVariantList& args) {
+    services.Register(Repository::ReadSetting::Call, [](TServiceContext& ctx, const QVariantList& args) {
         const QString key = SettingKey(args);
-        if (TServerSecrets::IsSecret(ctx.Server.Database(), ctx.Db, key)) return args.value(1);
+        const QVariant fallback = At(args, Repository::ReadSetting::Arg::Default);
+        if (TServerSecrets::IsSecret(ctx.Server.Database(), ctx.Db, key)) return fallback;
         const TResultSet rs = ctx.Server.Database().RunNative(
             ctx.Db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"), {key});
-        if (rs.Rows.isEmpty()) return args.value(1);
+        if (rs.Rows.isEmpty()) return fallback;
         const QVariant stored = rs.Rows[0][0];
         return stored.isNull() ? QVariant(QString()) : QVariant(stored.toString());
     }, TServiceRight::ByArguments());
@@ -107,9 +111,9 @@ void RegisterConfigServices(TAppServer& AServer)
     // a secret. Writing back the stored value changes nothing and is taken from anyone; so is a
     // missing setting of the start-up pass written with its default. Any other write, a new
     // setting too, needs the setup's item (after log-on).
-    services.Register(ServiceName, QStringLiteral("WriteSetting"), [](TServiceContext& ctx, const QVariantList& args) {
+    services.Register(Repository::WriteSetting::Call, [](TServiceContext& ctx, const QVariantList& args) {
         const QString key = SettingKey(args);
-        const QString value = StoredText(args.value(1));
+        const QString value = StoredText(At(args, Repository::WriteSetting::Arg::Value));
         if (TServerSecrets::IsSecret(ctx.Server.Database(), ctx.Db, key))
             throw Exception(QStringLiteral("The setting %1 is kept by the server").arg(key));
         const TResultSet rs = ctx.Server.Database().RunNative(
@@ -139,7 +143,7 @@ void RegisterConfigServices(TAppServer& AServer)
     }, TServiceRight::ByArguments());
     // [key] -> the counter's stored number (0 without a row), advanced in the same statement
     // so that two clients never draw the same one.
-    services.Register(ServiceName, QStringLiteral("DrawCounter"), [](TServiceContext& ctx, const QVariantList& args) {
+    services.Register(Repository::DrawCounter::Call, [](TServiceContext& ctx, const QVariantList& args) {
         const TResultSet rs = ctx.Server.Database().RunNative(
             ctx.Db,
             QStringLiteral("INSERT INTO configuration (configuration_name, configuration_value) VALUES (?, '1') "
@@ -151,26 +155,27 @@ void RegisterConfigServices(TAppServer& AServer)
         return QVariant(rs.Rows[0][0].toString().toInt() - 1);
     }, TServiceRight::AnyOf({QStringLiteral("frmFrontScreen.acPostingApplication")}));
     // The server keeps no copy of the table, so every later read sees the stored values.
-    services.Register(ServiceName, QStringLiteral("ResetQuery"), [](TServiceContext&, const QVariantList&) {
+    services.Register(Repository::ResetQuery::Call, [](TServiceContext&, const QVariantList&) {
         return QVariant(true);
     }, TServiceRight::AnyUser());
 
     // Values the server holds for its clients: the function names the value.
+    namespace Values = ConfigServiceContract::ClientValues;
     struct TClientValue
     {
-        const char* Name;
+        TServiceFunction Function;
         QMetaType::Type Type;
         QVariant Default;
     };
     const TClientValue clientValues[] = {
-        {"EMAIL_WEB_BOOKINGS_FROM_EMAIL_ADDRESS", QMetaType::QString, QString()},
-        {"PrintBatchSize", QMetaType::Int, 50},
-        {"EMAIL_BCC_RENTAL_COMPANY", QMetaType::Bool, false},
-        {"EMAIL_DEFAULT_FROM_EMAIL_ADDRESS", QMetaType::QString, QString()},
+        {Values::EmailWebBookingsFrom, QMetaType::QString, QString()},
+        {Values::PrintBatchSize, QMetaType::Int, 50},
+        {Values::EmailBccRentalCompany, QMetaType::Bool, false},
+        {Values::EmailDefaultFrom, QMetaType::QString, QString()},
     };
     for (const TClientValue& value : clientValues) {
-        const QString name = QString::fromLatin1(value.Name);
-        services.Register(QStringLiteral("ServerClientConfigManagerService"), name,
+        const QString name = value.Function.Function();
+        services.Register(value.Function,
                           [name, value](TServiceContext& ctx, const QVariantList&) {
                               return ClientValue(ctx, name, value.Type, value.Default);
                           }, TServiceRight::AnyUser());

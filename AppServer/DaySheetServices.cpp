@@ -12,6 +12,7 @@
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 #include "vcl/DateTimeFormat.h"
+#include "contracts/ManagementReportsContract.h"
 
 namespace {
 
@@ -128,8 +129,9 @@ QVariant invoiceReport(TServiceContext& ctx, const QVariantList& args)
                                        "from \"Invoice Header\" i join \"Banking Header\" h on h.\"Banking Sheet Ref\" = i.\"Cash Sheet Id\" "
                                        "left join \"Client\" c on c.\"Client No\" = i.\"ClientNo\" "
                                        "where i.\"Cash Sheet Id\" = :r order by i.\"Type\", i.\"InvoiceNo\""),
-                        {TextArg(args, 0).trimmed()});
-    return QVariantList{QVariant(ResultSetToStream(rs, true))};
+                        {TextArg(args, Position(ManagementReportsContract::InvoiceReport::Arg::DaySheetRef)).trimmed()});
+    return Packed<ManagementReportsContract::InvoiceReport::Reply>(
+        {{ManagementReportsContract::InvoiceReport::Reply::Invoices, QVariant(ResultSetToStream(rs, true))}});
 }
 
 }  // namespace
@@ -139,5 +141,5 @@ void RegisterDaySheetServices(TAppServer& AServer)
     TServiceRegistry& services = AServer.Services();
     services.Register(InvoiceMgr::BuildDaySheet::Call, buildDaySheet, TServiceRight::AnyOf({QStringLiteral("@daysheets")}));
     services.Register(InvoiceMgr::MarkDaySheetPosted::Call, markDaySheetPosted, TServiceRight::AnyOf({QStringLiteral("@daysheets")}));
-    services.Register(QStringLiteral("MANAGEMENTREPORTS"), QStringLiteral("INVOICE"), invoiceReport, TServiceRight::AnyOf({QStringLiteral("@daysheets"), QStringLiteral("frmFrontScreen.acManagementRunReports")}));
+    services.Register(ManagementReportsContract::InvoiceReport::Call, invoiceReport, TServiceRight::AnyOf({QStringLiteral("@daysheets"), QStringLiteral("frmFrontScreen.acManagementRunReports")}));
 }

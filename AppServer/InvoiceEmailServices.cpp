@@ -6,6 +6,7 @@
 #include "AppServer/MailMessage.h"
 #include "AppServer/MailerServices.h"
 #include "AppServer/ReportArchiveServices.h"
+#include "contracts/ReportContract.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "memtable/kbmStreamFormat.h"
@@ -57,13 +58,13 @@ void RegisterInvoiceEmailServices(TAppServer& AServer)
 {
     const TMailDeliveryOptions delivery = ServerMailDelivery(AServer);
     AServer.Services().Register(
-        QStringLiteral("EMAIL_INVOICE_REPORTS"), QString(),
+        ReportContract::EmailInvoiceReports::Call,
         [delivery](TServiceContext& ctx, const QVariantList& args) -> QVariant {
             if (args.isEmpty()) throw Exception(QStringLiteral("EMAIL_INVOICE_REPORTS expects the invoices to e-mail"));
             TkbmBinaryStreamFormat format;
             TkbmMemTable table;
             table.SetAllDataFormat(&format);
-            table.LoadFromVariant(args.at(0));
+            table.LoadFromVariant(At(args, ReportContract::EmailInvoiceReports::Arg::Invoices));
             const TResultSet company =
                 RunStatement(ctx, QStringLiteral("select COMPANY_NAME, COMPANY_EMAIL_ADDRESS from COMPANY_DETAILS order by COMPANY_DETAILS_PKEY"), {});
             TMailbox from;
@@ -84,6 +85,7 @@ void RegisterInvoiceEmailServices(TAppServer& AServer)
                     table.Post();
                     if (!failure.isEmpty()) failures << failure;
                 }
-            return QVariantList{failures.join(QStringLiteral("\r\n")), table.SaveToVariant()};
+            using Reply = ReportContract::EmailInvoiceReports::Reply;
+            return Packed<Reply>({{Reply::Failures, failures.join(QStringLiteral("\r\n"))}, {Reply::Invoices, table.SaveToVariant()}});
         }, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
 }

@@ -18,6 +18,7 @@
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 #include "AppServer/ServerTransaction.h"
+#include "contracts/InvoiceContract.h"
 
 #include <functional>
 #include <optional>
@@ -100,7 +101,7 @@ std::optional<QVariantList> unnumberedInterimBill(TServiceContext& ctx, const QS
 
 QVariant cancelInvoice(TServiceContext& ctx, const QVariantList& args)
 {
-    const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, 0));
+    const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, Position(InvoiceContract::CancelInvoice::Arg::QuotedInvoiceId)));
     if (!ids || ids->size() != 1)
         return false;
     const QString id = ids->first();
@@ -117,7 +118,7 @@ QVariant cancelInvoice(TServiceContext& ctx, const QVariantList& args)
 
 QVariant confirmPartBills(TServiceContext& ctx, const QVariantList& args)
 {
-    const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, 0));
+    const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, Position(InvoiceContract::IdsArg::QuotedIds)));
     if (!ids)
         return false;
     for (const QString& id : *ids)
@@ -141,7 +142,7 @@ QVariant confirmPartBills(TServiceContext& ctx, const QVariantList& args)
 
 QVariant rejectPartBills(TServiceContext& ctx, const QVariantList& args)
 {
-    const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, 0));
+    const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, Position(InvoiceContract::IdsArg::QuotedIds)));
     if (!ids)
         return false;
     for (const QString& id : *ids)
@@ -168,7 +169,7 @@ QVariant rejectPartBills(TServiceContext& ctx, const QVariantList& args)
 
 QVariant resetSchedule(TServiceContext& ctx, const QVariantList& args)
 {
-    const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, 0));
+    const std::optional<QStringList> ids = ParseQuotedIdList(TextArg(args, Position(InvoiceContract::IdsArg::QuotedIds)));
     if (!ids)
         return false;
     // A booking's schedule is the booking's.
@@ -187,15 +188,16 @@ QVariant resetSchedule(TServiceContext& ctx, const QVariantList& args)
 
 QVariant consolidateInvoices(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString client = TextArg(args, 0).trimmed();
-    const double invoiceDate = args.value(1).toDouble();
-    const double fromDate = args.value(2).toDouble();
-    const double toDate = args.value(3).toDouble();
+    using Arg = InvoiceContract::ConsolidateInvoices::Arg;
+    const QString client = TextArg(args, Position(Arg::ClientNo)).trimmed();
+    const double invoiceDate = At(args, Arg::InvoiceDate).toDouble();
+    const double fromDate = At(args, Arg::FromDate).toDouble();
+    const double toDate = At(args, Arg::ToDate).toDouble();
     // The list of quoted ids; a client of an earlier version sends the bare comma text.
-    const QString idText = TextArg(args, 4);
+    const QString idText = TextArg(args, Position(Arg::QuotedInvoiceIds));
     const QStringList ids = idText.trimmed().startsWith(u'\'') ? ParseQuotedIdList(idText).value_or(QStringList())
                                                                  : ParseCommaText(idText);
-    const QString site = TextArg(args, 5).trimmed();
+    const QString site = TextArg(args, Position(Arg::Site)).trimmed();
     if (client.isEmpty() || ids.isEmpty())
         return false;
     RequireExistingSite(ctx, site);
@@ -263,7 +265,7 @@ QVariant markInvoicesPrinted(TServiceContext& ctx, const QVariantList& args)
     TkbmBinaryStreamFormat format;
     TkbmMemTable batch;
     batch.SetAllDataFormat(&format);
-    batch.LoadFromVariant(args.value(0));
+    batch.LoadFromVariant(At(args, InvoiceContract::MarkInvoicesPrinted::Arg::Invoices));
     if (!batch.Active())
         return false;
     QStringList ids;
@@ -322,12 +324,12 @@ void RegisterInvoiceServices(TAppServer& AServer)
 {
     AServer.Procedures().Register(QStringLiteral("assign_invoice_number"), assignInvoiceNumber, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
     TServiceRegistry& services = AServer.Services();
-    services.Register(QStringLiteral("CancelInvoice"), QString(), cancelInvoice, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
-    services.Register(QStringLiteral("ConsolidateInvoices"), QString(), consolidateInvoices, TServiceRight::AnyOf({QStringLiteral("frmFrontScreen.actViewDueConsolidateInvoiceSchedules"), QStringLiteral("@invoicing")}));
-    services.Register(QStringLiteral("MarkInvoicesPrinted"), QString(), markInvoicesPrinted, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
-    services.Register(QStringLiteral("CONFIRM_PART_BILLS_SERVICE"), QString(), confirmPartBills, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
-    services.Register(QStringLiteral("REJECT_PART_BILLS_SERVICE"), QString(), rejectPartBills, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
-    services.Register(QStringLiteral("RESET_SCHEDULE"), QString(), resetSchedule, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(InvoiceContract::CancelInvoice::Call, cancelInvoice, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(InvoiceContract::ConsolidateInvoices::Call, consolidateInvoices, TServiceRight::AnyOf({QStringLiteral("frmFrontScreen.actViewDueConsolidateInvoiceSchedules"), QStringLiteral("@invoicing")}));
+    services.Register(InvoiceContract::MarkInvoicesPrinted::Call, markInvoicesPrinted, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(InvoiceContract::ConfirmPartBills::Call, confirmPartBills, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(InvoiceContract::RejectPartBills::Call, rejectPartBills, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(InvoiceContract::ResetSchedule::Call, resetSchedule, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
     // Invoices e-mailed by the server.
     RegisterInvoiceEmailServices(AServer);
 }

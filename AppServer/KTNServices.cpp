@@ -16,12 +16,15 @@
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 #include "AppServer/ServerTransaction.h"
+#include "contracts/BrokerNetworkContract.h"
 
 #include <QHash>
 #include <QSet>
 #include <QUuid>
 
 namespace {
+
+namespace Broker = BrokerNetworkContract;
 
 using TInterpreter = TKTNTariffPriceAmountInterpreter;
 
@@ -80,10 +83,11 @@ QString acrissGroupOf(TServiceContext& ctx, const QString& AGroup)
 
 QVariant convertTariffs(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString name = TextArg(args, 0);
-    const QString region = TextArg(args, 1);
-    const TDateTime start = DateArg(args, 2).DatePart();
-    const QVariantList tariffNos = args.value(3).toList();
+    using Arg = Broker::ConvertTariffs::Arg;
+    const QString name = TextArg(args, Position(Arg::Name));
+    const QString region = TextArg(args, Position(Arg::RegionKey));
+    const TDateTime start = DateArg(args, Position(Arg::StartDate)).DatePart();
+    const QVariantList tariffNos = At(args, Arg::TariffNos).toList();
     if (tariffNos.isEmpty())
         throw Exception(QStringLiteral("No tariffs to convert"));
     return InTransaction(ctx, [&] {
@@ -148,7 +152,8 @@ QVariant convertTariffs(TServiceContext& ctx, const QVariantList& args)
         RunStatement(ctx, QStringLiteral("insert into TARIFF_RATE_CARD (TARIFF_RATE_CARD_PKEY, NAME, TARIFF_RATE_PKEY, REGION_ID, START_DATE, GROSS_TARIFF, "
                                 "TARIFF_PUBLISHED, INS_XS_NOCDW, INS_XS_WITHCDW) values (:a, :b, NULL, :c, :d, -1, 0, :e, :f)"),
             {card, name, region, start.Value(), excessNoCdw, excessWithCdw});
-        return QVariant(QVariantList{true, card});
+        using Reply = Broker::ConvertTariffs::Reply;
+        return QVariant(Packed<Reply>({{Reply::Ok, true}, {Reply::RateCardKeyOrError, card}}));
     });
 }
 
@@ -156,7 +161,7 @@ QVariant convertTariffs(TServiceContext& ctx, const QVariantList& args)
 
 QVariant uploadTariffs(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString card = TextArg(args, 0);
+    const QString card = TextArg(args, Position(Broker::UploadTariffs::Arg::RateCardKey));
     const TResultSet rs = RunStatement(ctx, QStringLiteral("select TARIFF_PUBLISHED from TARIFF_RATE_CARD where TARIFF_RATE_CARD_PKEY = :k"), {card});
     if (rs.Rows.isEmpty() || rs.Rows[0].value(0).toInt() != -1)
         return false;
@@ -430,19 +435,22 @@ QVariant quoteReply(TServiceContext& ctx, TQuoteRequest& AReq, const TRateCard& 
         body.Rows.append(QVariantList{1, newKey(), l.ItemRef, l.Description, l.Units, l.Rate, l.Rate, money(l.VatRating), l.Items,
                                       money(l.Net), money(l.Vat), l.PeriodId, l.CalcDescription, 0, false, money(l.Calculated),
                                       l.Altered ? -1 : 0});
-    return QVariantList{true, QVariant(ResultSetToStream(header, true)), QVariant(ResultSetToStream(body, true))};
+    using Reply = Broker::QuoteReply;
+    return Packed<Reply>({{Reply::Ok, true}, {Reply::Header, QVariant(ResultSetToStream(header, true))},
+                          {Reply::Lines, QVariant(ResultSetToStream(body, true))}});
 }
 
 QVariant createQuote(TServiceContext& ctx, const QVariantList& args)
 {
     TQuoteRequest req;
-    req.Site = TextArg(args, 0);
-    req.Group = TextArg(args, 1);
-    req.Rate = TextArg(args, 2);
-    req.CheckOut = DateArg(args, 3);
-    req.CheckIn = DateArg(args, 4);
-    req.Grace = args.value(5).toInt();
-    req.ChargeVat = args.value(6).toBool();
+    using Arg = Broker::CreateQuote::Arg;
+    req.Site = TextArg(args, Position(Arg::InvoiceSite));
+    req.Group = TextArg(args, Position(Arg::Group));
+    req.Rate = TextArg(args, Position(Arg::Rate));
+    req.CheckOut = DateArg(args, Position(Arg::CheckOut));
+    req.CheckIn = DateArg(args, Position(Arg::CheckIn));
+    req.Grace = At(args, Arg::GraceMinutes).toInt();
+    req.ChargeVat = At(args, Arg::ChargeVat).toBool();
     if (req.CheckIn < req.CheckOut)
         throw Exception(QStringLiteral("The check-in is before the check-out"));
     return quoteReply(ctx, req, loadRateCard(ctx, publishedCardFor(ctx, req.Site, req.Rate, req.CheckOut)));
@@ -451,17 +459,18 @@ QVariant createQuote(TServiceContext& ctx, const QVariantList& args)
 QVariant recreateQuote(TServiceContext& ctx, const QVariantList& args)
 {
     TQuoteRequest req;
-    req.CardKey = TextArg(args, 1);
-    req.Group = TextArg(args, 2);
-    req.CheckOut = DateArg(args, 3);
-    req.CheckIn = DateArg(args, 4);
-    req.Grace = args.value(5).toInt();
-    req.ChargeVat = args.value(6).toBool();
-    req.FixedGross = args.value(9).toBool();
-    req.FixedGrossValue = MoneyOf(args.value(10));
+    using Arg = Broker::RecreateQuote::Arg;
+    req.CardKey = TextArg(args, Position(Arg::TariffNo));
+    req.Group = TextArg(args, Position(Arg::Group));
+    req.CheckOut = DateArg(args, Position(Arg::CheckOut));
+    req.CheckIn = DateArg(args, Position(Arg::CheckIn));
+    req.Grace = At(args, Arg::GraceMinutes).toInt();
+    req.ChargeVat = At(args, Arg::ChargeVat).toBool();
+    req.FixedGross = At(args, Arg::FixedGrossTotal).toBool();
+    req.FixedGrossValue = MoneyOf(At(args, Arg::FixedGrossValue));
     if (req.CheckIn < req.CheckOut)
         throw Exception(QStringLiteral("The check-in is before the check-out"));
-    const QVariant items = args.value(0);
+    const QVariant items = At(args, Arg::Items);
     if (items.typeId() == QMetaType::QByteArray && !items.toByteArray().isEmpty()) {
         req.Items = std::make_unique<TkbmMemTable>();
         req.Items->LoadFromByteArray(items.toByteArray());
@@ -475,8 +484,8 @@ QVariant recreateQuote(TServiceContext& ctx, const QVariantList& args)
 void RegisterKTNServices(TAppServer& AServer)
 {
     AServer.Procedures().Register(QStringLiteral("ktn_rate_card_delete"), deleteRateCardChildren, TServiceRight::AnyOf({QStringLiteral("@ratecards")}));
-    AServer.Services().Register(QStringLiteral("CONVERT_TARIFFS_TO_KTN_TARIFF_SERVICE"), QString(), convertTariffs, TServiceRight::AnyOf({QStringLiteral("@ratecards")}));
-    AServer.Services().Register(QStringLiteral("KTN_UPLOAD_TARIFFS"), QString(), uploadTariffs, TServiceRight::AnyOf({QStringLiteral("@ratecards")}));
-    AServer.Services().Register(QStringLiteral("CREATE_KTN_BOOKING_QUOTE_SERVICE"), QString(), createQuote, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
-    AServer.Services().Register(QStringLiteral("RECREATE_KTN_BOOKING_QUOTE_SERVICE"), QString(), recreateQuote, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(Broker::ConvertTariffs::Call, convertTariffs, TServiceRight::AnyOf({QStringLiteral("@ratecards")}));
+    AServer.Services().Register(Broker::UploadTariffs::Call, uploadTariffs, TServiceRight::AnyOf({QStringLiteral("@ratecards")}));
+    AServer.Services().Register(Broker::CreateQuote::Call, createQuote, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(Broker::RecreateQuote::Call, recreateQuote, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

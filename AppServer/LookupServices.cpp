@@ -2,6 +2,7 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/QueryService.h"
+#include "contracts/LookupCacheContract.h"
 
 #include <QHash>
 
@@ -102,7 +103,7 @@ TResultSet WithoutPasswordColumns(const TResultSet& AResult, const QStringList& 
 void RegisterLookupServices(TAppServer& AServer)
 {
     AServer.Services().Register(
-        QStringLiteral("INITIALIZE"), QStringLiteral("REFRESH_DATA"), [](TServiceContext& ctx, const QVariantList& args) {
+        LookupCacheContract::RefreshData, [](TServiceContext& ctx, const QVariantList& args) {
             QVariantList reply;
             reply.reserve(args.size());
             for (const QVariant& entry : args) {

@@ -7,6 +7,7 @@
 #include "memtable/kbmMemTable.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Variants.h"
+#include "contracts/MailerContract.h"
 
 #include <QFileInfo>
 
@@ -33,11 +34,12 @@ void LoadTable(TkbmMemTable& ATable, TkbmBinaryStreamFormat& AFormat, const QVar
 
 TMailMessage ReadMessage(const QVariantList& AArgs)
 {
-    if (AArgs.size() < 2)
+    using Arg = MailerContract::Email::Arg;
+    if (!Complete<Arg>(AArgs))
         throw Exception(QStringLiteral("QUORVEL_EMAIL expects the e-mail and its attachments"));
     TkbmBinaryStreamFormat format;
     TkbmMemTable email;
-    LoadTable(email, format, AArgs[0]);
+    LoadTable(email, format, At(AArgs, Arg::Email));
     if (!email.Active() || email.RecordCount() != 1)
         throw Exception(QStringLiteral("QUORVEL_EMAIL expects an e-mail table of one row"));
     email.First();
@@ -53,7 +55,7 @@ TMailMessage ReadMessage(const QVariantList& AArgs)
 
     // An e-mail without attachments may send an empty table or none at all.
     TkbmMemTable attachments;
-    LoadTable(attachments, format, AArgs[1]);
+    LoadTable(attachments, format, At(AArgs, Arg::Attachments));
     if (attachments.Active()) {
         for (attachments.First(); !attachments.Eof(); attachments.Next()) {
             TField* blob = attachments.FindField(QStringLiteral("BLOB"));
@@ -84,17 +86,19 @@ void RegisterMailerServices(TAppServer& AServer)
 {
     const TMailDeliveryOptions delivery = ServerMailDelivery(AServer);
 
-    AServer.Services().Register(QStringLiteral("QUORVEL_MAILER_SERVICE"), QStringLiteral("QUORVEL_EMAIL"),
+    AServer.Services().Register(MailerContract::Email::Call,
         [delivery](TServiceContext& ctx, const QVariantList& args) -> QVariant {
             try {
                 const TMailMessage message = ReadMessage(args);
                 const QString where = TMailDelivery(delivery).Deliver(message);
                 qInfo("E-mail of user %s to %lld recipient(s) delivered to %s", qPrintable(ctx.User),
                       qlonglong(message.Recipients().size()), qPrintable(where));
-                return QVariantList{QStringLiteral("OK"), QString()};
+                return Packed<MailerContract::Reply>({{MailerContract::Reply::Status, QLatin1String(MailerContract::StatusOk)},
+                                                      {MailerContract::Reply::Message, QString()}});
             } catch (const Exception& e) {
                 qWarning("E-mail of user %s not sent: %s", qPrintable(ctx.User), qPrintable(e.Message()));
-                return QVariantList{QStringLiteral("ERROR"), e.Message()};
+                return Packed<MailerContract::Reply>({{MailerContract::Reply::Status, QLatin1String(MailerContract::StatusFailed)},
+                                                      {MailerContract::Reply::Message, e.Message()}});
             }
         }, TServiceRight::AnyUser());
 }

@@ -4,6 +4,7 @@
 #include "AppServer/MailDelivery.h"
 #include "AppServer/MailMessage.h"
 #include "AppServer/MailerServices.h"
+#include "contracts/MailerContract.h"
 #include "vcl/Exceptions.h"
 
 #include <QUrl>
@@ -44,30 +45,33 @@ QByteArray StoredObject(TServerDatabase& ADatabase, QSqlDatabase& ADb, const QSt
 
 QVariant EmailNote(TServiceContext& ctx, const QVariantList& args)
 {
-    const QVariantList values = args.size() == 1 && args[0].typeId() == QMetaType::QVariantList ? args[0].toList() : args;
+    namespace Note = MailerContract::NoteEmail;
+    using V = Note::Value;
+    using Reply = MailerContract::Reply;
+    const QVariantList values = args.size() == 1 && args[0].typeId() == QMetaType::QVariantList ? At(args, Note::Arg::Values).toList() : args;
     try {
-        if (values.size() < 9)
+        if (!Complete<V>(values))
             throw Exception(QStringLiteral("EMAIL_NOTE_SERVICE expects nine values"));
         TServerDatabase& db = ctx.Server.Database();
-        const QString noteKey = values[0].toString();
+        const QString noteKey = At(values, V::NoteKey).toString();
         if (db.RunNative(ctx.Db, QStringLiteral("SELECT 1 FROM notes_history WHERE notes_history_pkey = ?"), {noteKey}).Rows.isEmpty())
             throw Exception(QStringLiteral("Note \"%1\" not found").arg(noteKey));
-        QString from = values[8].toString().trimmed();
+        QString from = At(values, V::FromAddress).toString().trimmed();
         if (from.isEmpty())
             from = FirstText(db.RunNative(ctx.Db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"),
                                           {QStringLiteral("EMAIL_DEFAULT_FROM_EMAIL_ADDRESS")}));
         TMailMessage message;
         if (!from.isEmpty())
             message.From = TMailMessage::ParseMailbox(from);
-        message.To = TMailMessage::ParseAddressList(values[1].toString());
-        if (Flag(values[3])) {
+        message.To = TMailMessage::ParseAddressList(At(values, V::ToAddress).toString());
+        if (Flag(At(values, V::BccRentalCompany))) {
             const QString company = FirstText(db.RunNative(ctx.Db, QStringLiteral("SELECT COMPANY_EMAIL_ADDRESS FROM COMPANY_DETAILS"), {}));
             if (!company.isEmpty())
                 message.Bcc = TMailMessage::ParseAddressList(company);
         }
-        message.Subject = values[5].toString();
-        message.Content = values[7].toString();
-        if (Flag(values[2])) {
+        message.Subject = At(values, V::Subject).toString();
+        message.Content = At(values, V::Body).toString();
+        if (Flag(At(values, V::IncludeAttachments))) {
             const TResultSet files = db.RunNative(
                 ctx.Db,
                 QStringLiteral("SELECT FILE_ATTACHMENT_NAME, FILE_ATTACHMENT_BLOB, FILE_ATTACHMENT_URL FROM FILE_ATTACHMENT "
@@ -86,10 +90,10 @@ QVariant EmailNote(TServiceContext& ctx, const QVariantList& args)
         message.Validate();
         const QString where = TMailDelivery(ServerMailDelivery(ctx.Server)).Deliver(message);
         qInfo("Note %s e-mailed by user %s, delivered to %s", qPrintable(noteKey), qPrintable(ctx.User), qPrintable(where));
-        return QVariantList{QStringLiteral("OK")};
+        return QVariantList{QLatin1String(MailerContract::StatusOk)};
     } catch (const Exception& e) {
         qWarning("Note e-mail of user %s not sent: %s", qPrintable(ctx.User), qPrintable(e.Message()));
-        return QVariantList{QStringLiteral("ERROR"), e.Message()};
+        return Packed<Reply>({{Reply::Status, QLatin1String(MailerContract::StatusFailed)}, {Reply::Message, e.Message()}});
     }
 }
 
@@ -97,5 +101,5 @@ QVariant EmailNote(TServiceContext& ctx, const QVariantList& args)
 
 void RegisterNoteEmailServices(TAppServer& AServer)
 {
-    AServer.Services().Register(QStringLiteral("EMAIL_NOTE_SERVICE"), QString(), EmailNote, TServiceRight::AnyOf({QStringLiteral("@daily")}));
+    AServer.Services().Register(MailerContract::NoteEmail::Call, EmailNote, TServiceRight::AnyOf({QStringLiteral("@daily")}));
 }

@@ -3,6 +3,8 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/QueryService.h"
+#include "contracts/BrokerNetworkContract.h"
+#include "contracts/PostcodeContract.h"
 #include "vcl/DateTime.h"
 
 #include <QRegularExpression>
@@ -10,15 +12,18 @@
 
 namespace {
 
+namespace Address = PostcodeContract::FindAddress;
 
 QVariant postcodeReply(int code, const QString& error)
 {
-    return QVariantList{code, error, QString(), QString(), QString(), QString(), QString()};
+    return Packed<Address::Reply>({{Address::Reply::Code, code}, {Address::Reply::Error, error}, {Address::Reply::Line1, QString()},
+                                   {Address::Reply::Line2, QString()}, {Address::Reply::Town, QString()},
+                                   {Address::Reply::County, QString()}, {Address::Reply::Postcode, QString()}});
 }
 
 QVariant findAddress(TServiceContext& ctx, const QVariantList& args)
 {
-    QString compact = TextArg(args, 0).toUpper();
+    QString compact = TextArg(args, Position(Address::Arg::Postcode)).toUpper();
     compact.remove(QRegularExpression(QStringLiteral("\\s")));
     // Outward code of two to four characters, inward code of a digit and two letters.
     static const QRegularExpression shape(QStringLiteral("^[A-Z]{1,2}[0-9][A-Z0-9]?[0-9][A-Z]{2}$"));
@@ -32,22 +37,26 @@ QVariant findAddress(TServiceContext& ctx, const QVariantList& args)
         return postcodeReply(6, QString());
     const auto& row = rs.Rows.first();
     const auto col = [&](int i) { return row.value(i).isNull() ? QString() : row.value(i).toString(); };
-    return QVariantList{0, QString(), col(0), col(1), col(2), col(3), col(4)};
+    return Packed<Address::Reply>({{Address::Reply::Code, Address::Found}, {Address::Reply::Error, QString()}, {Address::Reply::Line1, col(0)},
+                                   {Address::Reply::Line2, col(1)}, {Address::Reply::Town, col(2)}, {Address::Reply::County, col(3)},
+                                   {Address::Reply::Postcode, col(4)}});
 }
 
 QVariant addToUpload(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString kind = TextArg(args, 0);
+    using Arg = BrokerNetworkContract::AddToUpload::Arg;
+    const QString kind = TextArg(args, Position(Arg::Kind));
     if (kind.trimmed().isEmpty())
         return false;
-    QueueBrokerRequest(ctx, kind, TextArg(args, 1));
+    QueueBrokerRequest(ctx, kind, TextArg(args, Position(Arg::Data)));
     return true;
 }
 
 QVariant registerWithBroker(TServiceContext& ctx, const QVariantList&)
 {
     QueueBrokerRequest(ctx, QStringLiteral("register"), QString());
-    return QVariantList{true, QString()};
+    using Reply = BrokerNetworkContract::Register::Reply;
+    return Packed<Reply>({{Reply::Ok, true}, {Reply::Error, QString()}});
 }
 
 } // namespace
@@ -63,7 +72,7 @@ void QueueBrokerRequest(TServiceContext& ctx, const QString& kind, const QString
 
 void RegisterOrganisationServices(TAppServer& AServer)
 {
-    AServer.Services().Register(QStringLiteral("PROPOST"), QStringLiteral("FIND_ADDRESS"), findAddress, TServiceRight::AnyUser());
-    AServer.Services().Register(QStringLiteral("KTN_ADD_TO_UPLOAD"), QString(), addToUpload, TServiceRight::AnyOf({QStringLiteral("@ratecards"), QStringLiteral("@sites")}));
-    AServer.Services().Register(QStringLiteral("KTN_REGISTER"), QString(), registerWithBroker, TServiceRight::AnyOf({QStringLiteral("frmFrontScreen.acKTNCompanyDetails"), QStringLiteral("frmFrontScreen.acKTNApply")}));
+    AServer.Services().Register(Address::Call, findAddress, TServiceRight::AnyUser());
+    AServer.Services().Register(BrokerNetworkContract::AddToUpload::Call, addToUpload, TServiceRight::AnyOf({QStringLiteral("@ratecards"), QStringLiteral("@sites")}));
+    AServer.Services().Register(BrokerNetworkContract::Register::Call, registerWithBroker, TServiceRight::AnyOf({QStringLiteral("frmFrontScreen.acKTNCompanyDetails"), QStringLiteral("frmFrontScreen.acKTNApply")}));
 }

@@ -2,12 +2,14 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/ServiceArgs.h"
+#include "contracts/PaymentServiceContract.h"
 
 namespace {
 
 QVariant canModifyMethodOfPayment(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString method = TextArg(args, 0).trimmed();
+    namespace Modify = PaymentServiceContract::CanModifyMethodOfPayment;
+    const QString method = TextArg(args, Position(Modify::Arg::MethodOfPayment)).trimmed();
     if (method.isEmpty())
         return false;
     TParamValues params;
@@ -24,6 +26,5 @@ QVariant canModifyMethodOfPayment(TServiceContext& ctx, const QVariantList& args
 
 void RegisterPaymentServices(TAppServer& AServer)
 {
-    AServer.Services().Register(QStringLiteral("MethodOfPayment"), QStringLiteral("CanModifyMethodOfPayment"),
-                                canModifyMethodOfPayment, TServiceRight::AnyUser());
+    AServer.Services().Register(PaymentServiceContract::CanModifyMethodOfPayment::Call, canModifyMethodOfPayment, TServiceRight::AnyUser());
 }

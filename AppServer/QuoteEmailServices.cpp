@@ -4,6 +4,7 @@
 #include "AppServer/MailDelivery.h"
 #include "AppServer/MailMessage.h"
 #include "AppServer/MailerServices.h"
+#include "contracts/MailerContract.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
@@ -12,11 +13,6 @@
 
 namespace {
 
-// The arguments in their order.
-enum TArg {
-    argBookingNo, argAccepted, argUnused, argRecipient, argBodyText, argBlindCopy, argSiteId, argWebBooking, argSender,
-    argSubjectTemplate, argBodyTemplate, argEntityKey, argEntityType, argCount
-};
 
 bool Flag(const QVariant& AValue)
 {
@@ -62,10 +58,12 @@ QString Render(const QString& AText, const TResultSet& ARow)
 
 QVariant SendWebBookingEmail(TServiceContext& ctx, const QVariantList& args)
 {
+    using Arg = MailerContract::WebBookingEmail::Arg;
+    using Reply = MailerContract::Reply;
     try {
-        if (args.size() != argCount) throw Exception(QStringLiteral("SendWebBookingEmail expects %1 values").arg(int(argCount)));
+        if (args.size() != CountOf<Arg>()) throw Exception(QStringLiteral("SendWebBookingEmail expects %1 values").arg(CountOf<Arg>()));
         TServerDatabase& db = ctx.Server.Database();
-        const QString bookingNo = args[argBookingNo].toString().trimmed();
+        const QString bookingNo = At(args, Arg::BookingNo).toString().trimmed();
         const TResultSet booking = db.RunNative(
             ctx.Db,
             QStringLiteral("SELECT b.\"Booking No\", b.\"Rental No\", b.\"Required CO Date\", b.\"Required CO Time\", b.\"Required CI Date\", "
@@ -78,23 +76,23 @@ QVariant SendWebBookingEmail(TServiceContext& ctx, const QVariantList& args)
             return FirstText(db.RunNative(ctx.Db, QStringLiteral("SELECT TEXT_TEMPLATE_TEXT FROM TEXT_TEMPLATE WHERE TEXT_TEMPLATE_NAME = ?"),
                                           {AName.trimmed()}));
         };
-        QString subject = templateText(args[argSubjectTemplate].toString());
-        QString body = templateText(args[argBodyTemplate].toString());
+        QString subject = templateText(At(args, Arg::SubjectTemplate).toString());
+        QString body = templateText(At(args, Arg::BodyTemplate).toString());
         if (subject.isEmpty()) subject = QStringLiteral("Booking {{Booking No}}");
         if (body.isEmpty())
             body = QStringLiteral("Booking {{Booking No}}\nFrom {{Required CO Date}} {{Required CO Time}} to {{Required CI Date}} "
                                   "{{Required CI Time}}\nGroup {{Required Group}}\nTotal {{Gross Total}}\n");
-        const QString typed = args[argBodyText].toString().trimmed();
-        QString from = args[argSender].toString().trimmed();
+        const QString typed = At(args, Arg::BodyText).toString().trimmed();
+        QString from = At(args, Arg::Sender).toString().trimmed();
         if (from.isEmpty())
             from = FirstText(db.RunNative(ctx.Db, QStringLiteral("SELECT configuration_value FROM configuration WHERE configuration_name = ?"),
-                                          {Flag(args[argWebBooking]) ? QStringLiteral("EMAIL_WEB_BOOKINGS_FROM_EMAIL_ADDRESS")
+                                          {Flag(At(args, Arg::WebBooking)) ? QStringLiteral("EMAIL_WEB_BOOKINGS_FROM_EMAIL_ADDRESS")
                                                                      : QStringLiteral("EMAIL_DEFAULT_FROM_EMAIL_ADDRESS")}));
         TMailMessage message;
         if (from.isEmpty()) throw Exception(QStringLiteral("No sender address is set up"));
         message.From = TMailMessage::ParseMailbox(from);
-        message.To = TMailMessage::ParseAddressList(args[argRecipient].toString());
-        if (Flag(args[argBlindCopy])) {
+        message.To = TMailMessage::ParseAddressList(At(args, Arg::Recipient).toString());
+        if (Flag(At(args, Arg::BlindCopy))) {
             const QString company = FirstText(db.RunNative(ctx.Db, QStringLiteral("SELECT COMPANY_EMAIL_ADDRESS FROM COMPANY_DETAILS"), {}));
             if (!company.isEmpty()) message.Bcc = TMailMessage::ParseAddressList(company);
         }
@@ -103,10 +101,10 @@ QVariant SendWebBookingEmail(TServiceContext& ctx, const QVariantList& args)
         message.Validate();
         const QString where = TMailDelivery(ServerMailDelivery(ctx.Server)).Deliver(message);
         qInfo("Booking %s e-mailed by user %s, delivered to %s", qPrintable(bookingNo), qPrintable(ctx.User), qPrintable(where));
-        return QVariantList{QStringLiteral("OK"), QStringLiteral("Subject: ") + message.Subject};
+        return Packed<Reply>({{Reply::Status, QLatin1String(MailerContract::StatusOk)}, {Reply::Message, QStringLiteral("Subject: ") + message.Subject}});
     } catch (const Exception& e) {
         qWarning("Booking e-mail of user %s not sent: %s", qPrintable(ctx.User), qPrintable(e.Message()));
-        return QVariantList{QStringLiteral("ERROR"), e.Message()};
+        return Packed<Reply>({{Reply::Status, QLatin1String(MailerContract::StatusFailed)}, {Reply::Message, e.Message()}});
     }
 }
 
@@ -114,5 +112,5 @@ QVariant SendWebBookingEmail(TServiceContext& ctx, const QVariantList& args)
 
 void RegisterQuoteEmailServices(TAppServer& AServer)
 {
-    AServer.Services().Register(QStringLiteral("SendWebBookingEmail"), QString(), SendWebBookingEmail, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(MailerContract::WebBookingEmail::Call, SendWebBookingEmail, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

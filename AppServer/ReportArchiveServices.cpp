@@ -5,6 +5,7 @@
 #include "AppServer/RecordSites.h"
 #include "AppServer/ServerTransaction.h"
 #include "AppServer/ServiceArgs.h"
+#include "contracts/ReportContract.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 
@@ -66,15 +67,20 @@ QByteArray RenderInvoice(TServiceContext& ctx, const QString& AInvoiceID)
 
 QVariant generateReport(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString keyField = TextArg(args, 0);
-    const QString id = TextArg(args, 1);
-    const QString reportFile = TextArg(args, 2);
-    const QString fileName = TextArg(args, 5);
+    using Arg = ReportContract::GenerateReport::Arg;
+    const QString keyField = TextArg(args, Position(Arg::KeyFieldName));
+    const QString id = TextArg(args, Position(Arg::RelatedItemId));
+    const QString reportFile = TextArg(args, Position(Arg::ReportFile));
+    const QString fileName = TextArg(args, Position(Arg::ExportFileName));
+    const auto reply = [](const QString& AError, const QByteArray& AReport) {
+        using Reply = ReportContract::GenerateReport::Reply;
+        return QVariant(Packed<Reply>({{Reply::Error, AError}, {Reply::Report, AReport}}));
+    };
     if (keyField.compare(QLatin1String("RELATED_ITEM_ID"), Qt::CaseInsensitive) != 0)
-        return QVariantList{QStringLiteral("Unknown report key \"%1\"").arg(keyField), QByteArray()};
-    if (id.isEmpty() || reportFile.isEmpty()) return QVariantList{QStringLiteral("RelatedItemID and ReportType are required"), QByteArray()};
+        return reply(QStringLiteral("Unknown report key \"%1\"").arg(keyField), QByteArray());
+    if (id.isEmpty() || reportFile.isEmpty()) return reply(QStringLiteral("RelatedItemID and ReportType are required"), QByteArray());
     const QByteArray pdf = RenderInvoice(ctx, id);
-    if (pdf.isEmpty()) return QVariantList{QStringLiteral("Unable to find invoice \"%1\"").arg(id), QByteArray()};
+    if (pdf.isEmpty()) return reply(QStringLiteral("Unable to find invoice \"%1\"").arg(id), QByteArray());
     TServerTransaction transaction(ctx);
     RunStatement(ctx, QStringLiteral("DELETE FROM REPORT_ARCHIVE WHERE RELATED_ITEM_ID = :id AND REPORT_TYPE = :type"), {id, reportFile});
     RunStatement(ctx,
@@ -82,16 +88,17 @@ QVariant generateReport(TServiceContext& ctx, const QVariantList& args)
                        "VALUES (:key, :id, :type, :file, :data)"),
         {QUuid::createUuid().toString(), id, reportFile, fileName, pdf});
     transaction.Commit();
-    return QVariantList{QString(), pdf};
+    return reply(QString(), pdf);
 }
 
 QVariant deleteReports(TServiceContext& ctx, const QVariantList& args)
 {
     QList<QPair<QString, QString>> pairs;
-    for (const QVariant& item : args.value(0).toList()) {
+    namespace Delete = ReportContract::DeleteReports;
+    for (const QVariant& item : At(args, Delete::Arg::Pairs).toList()) {
         const QVariantList pair = item.toList();
-        if (pair.size() != 2) return 1;
-        pairs.append({pair[0].toString(), pair[1].toString()});
+        if (pair.size() != CountOf<Delete::Pair>()) return 1;
+        pairs.append({At(pair, Delete::Pair::RelatedItemId).toString(), At(pair, Delete::Pair::ReportType).toString()});
     }
     // The whole batch is refused when one of its invoices is another site's.
     for (const auto& [id, type] : pairs)
@@ -100,7 +107,7 @@ QVariant deleteReports(TServiceContext& ctx, const QVariantList& args)
     for (const auto& [id, type] : pairs)
         RunStatement(ctx, QStringLiteral("DELETE FROM REPORT_ARCHIVE WHERE RELATED_ITEM_ID = :id AND REPORT_TYPE = :type"), {id, type});
     transaction.Commit();
-    return 0;
+    return Delete::Done;
 }
 
 }  // namespace
@@ -108,8 +115,8 @@ QVariant deleteReports(TServiceContext& ctx, const QVariantList& args)
 void RegisterReportArchiveServices(TAppServer& AServer)
 {
     TServiceRegistry& services = AServer.Services();
-    services.Register(QStringLiteral("TQuorvelReportGenerationService"), QString(), generateReport, TServiceRight::AnyUser());
-    services.Register(QStringLiteral("DELETE_REPORT_BY_RELATED_ITEM_ID_AND_TYPE_SERVICE"), QString(), deleteReports, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
+    services.Register(ReportContract::GenerateReport::Call, generateReport, TServiceRight::AnyUser());
+    services.Register(ReportContract::DeleteReports::Call, deleteReports, TServiceRight::AnyOf({QStringLiteral("@invoicing")}));
 }
 
 QByteArray RenderInvoiceReport(TServiceContext& ctx, const QString& AInvoiceID)

@@ -2,6 +2,7 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/QueryService.h"
+#include "contracts/RetrievalContract.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 
@@ -10,12 +11,7 @@
 
 namespace {
 
-const QString DatasetRetrievalService = QStringLiteral("QuorvelDatasetRetrievalService");
-const QString RevisionUpdaterService = QStringLiteral("QuorvelRevisionUpdaterService");
-const QString SequenceService = QStringLiteral("UNIQUE_SEQUENCE_SERVICE_NAME");
-const QString BusinessObjectRetrievalService = QStringLiteral("QuorvelBusinessObjectRetrievalService");
-const QString AuditService = QStringLiteral("LOG_AUDIT_SERVICE");
-constexpr int AuditValueCount = 15;
+namespace Retrieval = RetrievalContract;
 
 QString requiredText(const QVariantList& args, int i, const char* what)
 {
@@ -67,11 +63,12 @@ QString storedRevision(TServiceContext& ctx, const QString& name)
 
 QVariant retrieveDataset(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString name = requiredText(args, 0, "query name");
-    const QVariant params = args.value(1);
+    using Arg = Retrieval::RetrieveDataset::Arg;
+    const QString name = requiredText(args, Position(Arg::QueryName), "query name");
+    const QVariant params = At(args, Arg::Params);
     if (params.isValid() && !params.isNull() && params.typeId() != QMetaType::QVariantList)
         throw Exception(QStringLiteral("The parameters must be an array"));
-    const QString clientToken = args.value(2).toString();
+    const QString clientToken = At(args, Arg::RevisionToken).toString();
 
     const QByteArray stream = ResultSetToStream(runCatalogueQuery(ctx, catalogueEntry(ctx, name), params.toList()), true);
     // The token follows the rows themselves, so a change made without a stamp is seen too.
@@ -82,13 +79,15 @@ QVariant retrieveDataset(TServiceContext& ctx, const QVariantList& args)
     const QString token = QString::fromLatin1(hash.result().toHex());
     if (token == clientToken)
         return QVariant(QVariantList{false});
-    return QVariant(QVariantList{true, stream, token});
+    return QVariant(Packed<Retrieval::RetrieveDataset::Reply>(
+        {{Retrieval::RetrieveDataset::Reply::Changed, true}, {Retrieval::RetrieveDataset::Reply::Rows, stream}, {Retrieval::RetrieveDataset::Reply::RevisionToken, token}}));
 }
 
 QVariant updateRevision(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString name = requiredText(args, 0, "dataset name");
-    QString revision = args.value(1).toString();
+    using Arg = Retrieval::UpdateRevision::Arg;
+    const QString name = requiredText(args, Position(Arg::DatasetName), "dataset name");
+    QString revision = At(args, Arg::Revision).toString();
     if (revision.isEmpty())
         revision = newKey();
     ctx.Server.Database().RunNative(
@@ -104,23 +103,27 @@ QVariant updateRevision(TServiceContext& ctx, const QVariantList& args)
 // keeps concurrent callers apart, also callers of different servers.
 QVariant nextSequence(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString name = requiredText(args, 0, "sequence name");
-    const QString prefix = args.value(1).toString();
+    using Arg = Retrieval::NextSequence::Arg;
+    const QString name = requiredText(args, Position(Arg::SequenceName), "sequence name");
+    const QString prefix = At(args, Arg::Prefix).toString();
     return QVariant(prefix + QString::number(NextSequenceNumber(ctx, name)));
 }
 
 QVariant logAudit(TServiceContext& ctx, const QVariantList& args)
 {
-    if (args.size() != AuditValueCount)
-        throw Exception(QStringLiteral("An audit row takes %1 values, not %2").arg(AuditValueCount).arg(args.size()));
-    auto text = [&](int i) { return args[i].toString(); };
+    using Arg = Retrieval::LogAudit::Arg;
+    if (args.size() != CountOf<Arg>())
+        throw Exception(QStringLiteral("An audit row takes %1 values, not %2").arg(CountOf<Arg>()).arg(args.size()));
+    auto text = [&](Arg AArg) { return At(args, AArg).toString(); };
     ctx.Server.Database().RunNative(
         ctx.Db,
         QStringLiteral("INSERT INTO AUDIT (AUDIT_PKEY, DATETIME, USERID, ITEMNAME, SITEID, TOPIC, TOPICID, MESSAGESTR, "
                        "SUCCESS, ERRORMSG, AUTHCODE, EXTRATEXT, FULLNAME, INITIALS, FORMCAPTION, COMPCAPTION, ROLENAME, "
                        "SESSION_USER_NAME) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {newKey(), QVariant::fromValue(Now()), text(0), text(1), text(2), text(3), text(4), text(5),
-         args[6].toBool(), text(7), text(8), text(9), text(10), text(11), text(12), text(13), text(14), ctx.User});
+        {newKey(), QVariant::fromValue(Now()), text(Arg::UserId), text(Arg::ItemName), text(Arg::SiteId), text(Arg::Topic),
+         text(Arg::TopicId), text(Arg::Message), At(args, Arg::Success).toBool(), text(Arg::ResultMessage), text(Arg::ExtraTextB),
+         text(Arg::ExtraTextA), text(Arg::UserName), text(Arg::Initials), text(Arg::FormCaption), text(Arg::CompCaption),
+         text(Arg::RoleName), ctx.User});
     return QVariant(true);
 }
 
@@ -142,41 +145,49 @@ qlonglong NextSequenceNumber(TServiceContext& ctx, const QString& AName)
 void RegisterRetrievalServices(TAppServer& AServer)
 {
     TServiceRegistry& services = AServer.Services();
-    services.Register(DatasetRetrievalService, QString(), retrieveDataset, TServiceRight::AnyUser());
-    services.Register(RevisionUpdaterService, QString(), updateRevision, TServiceRight::AnyOf({QStringLiteral("@daily")}));
-    services.Register(SequenceService, QString(), nextSequence, TServiceRight::AnyOf({QStringLiteral("@daily")}));
-    services.Register(AuditService, QString(), logAudit, TServiceRight::AnyUser());
+    services.Register(Retrieval::RetrieveDataset::Call, retrieveDataset, TServiceRight::AnyUser());
+    services.Register(Retrieval::UpdateRevision::Call, updateRevision, TServiceRight::AnyOf({QStringLiteral("@daily")}));
+    services.Register(Retrieval::NextSequence::Call, nextSequence, TServiceRight::AnyOf({QStringLiteral("@daily")}));
+    services.Register(Retrieval::LogAudit::Call, logAudit, TServiceRight::AnyUser());
 
     // The billing objects of a booking [booking number, client number]: its schedule, then
     // the schedule and the billing configurations of the booking, the client and GLOBAL.
-    RegisterBusinessObjectRetrieval(AServer, QStringLiteral("RetrieveBookingBillingSchedule"),
-                                    {{QStringLiteral("TSchedule.LoadBookingSchedule"), {0}},
-                                     {QStringLiteral("TScheduleConfiguration.LoadBookingScheduleConfiguration"), {0}},
-                                     {QStringLiteral("TScheduleConfiguration.LoadClientScheduleConfiguration"), {1}},
+    namespace Objects = Retrieval::BusinessObjects;
+    const int scheduleBooking = Position(Objects::BookingBillingSchedule::Arg::BookingNo);
+    const int scheduleClient = Position(Objects::BookingBillingSchedule::Arg::ClientNo);
+    RegisterBusinessObjectRetrieval(AServer, Objects::BookingBillingSchedule::Call.Function(),
+                                    {{QStringLiteral("TSchedule.LoadBookingSchedule"), {scheduleBooking}},
+                                     {QStringLiteral("TScheduleConfiguration.LoadBookingScheduleConfiguration"), {scheduleBooking}},
+                                     {QStringLiteral("TScheduleConfiguration.LoadClientScheduleConfiguration"), {scheduleClient}},
                                      {QStringLiteral("TScheduleConfiguration.LoadGlobalScheduleConfiguration"), {}},
-                                     {QStringLiteral("TBillingConfiguration.LoadBookingBillingConfiguration"), {0}},
-                                     {QStringLiteral("TBillingConfiguration.LoadClientBillingConfiguration"), {1}},
+                                     {QStringLiteral("TBillingConfiguration.LoadBookingBillingConfiguration"), {scheduleBooking}},
+                                     {QStringLiteral("TBillingConfiguration.LoadClientBillingConfiguration"), {scheduleClient}},
                                      {QStringLiteral("TBillingConfiguration.LoadGlobalBillingConfiguration"), {}}});
     // Of a client [client id]: the schedule configurations of the client and GLOBAL, then the
     // billing configurations of the client and GLOBAL.
-    RegisterBusinessObjectRetrieval(AServer, QStringLiteral("RetrieveClientSchedules"),
-                                    {{QStringLiteral("TScheduleConfiguration.LoadClientScheduleConfiguration"), {0}},
+    const int client = Position(Objects::ClientSchedules::Arg::ClientId);
+    RegisterBusinessObjectRetrieval(AServer, Objects::ClientSchedules::Call.Function(),
+                                    {{QStringLiteral("TScheduleConfiguration.LoadClientScheduleConfiguration"), {client}},
                                      {QStringLiteral("TScheduleConfiguration.LoadGlobalScheduleConfiguration"), {}},
-                                     {QStringLiteral("TBillingConfiguration.LoadClientBillingConfiguration"), {0}},
+                                     {QStringLiteral("TBillingConfiguration.LoadClientBillingConfiguration"), {client}},
                                      {QStringLiteral("TBillingConfiguration.LoadGlobalBillingConfiguration"), {}}});
     // Split billing [booking number, client number]: the booking's row, the client's items and
     // the booking's charge-line assignments.
-    RegisterBusinessObjectRetrieval(AServer, QStringLiteral("RetrieveSplitBillingConfigurations"),
-                                    {{QStringLiteral("TSplitBillingBookingConfiguration.LoadByBookingID"), {0}},
-                                     {QStringLiteral("TSplitBillingClientConfiguration.LoadByClientID"), {1}},
-                                     {QStringLiteral("TSplitBillingBookingChargesConfiguration.LoadByBookingID"), {0}}});
+    const int splitBooking = Position(Objects::SplitBillingConfigurations::Arg::BookingNo);
+    const int splitClient = Position(Objects::SplitBillingConfigurations::Arg::ClientNo);
+    RegisterBusinessObjectRetrieval(AServer, Objects::SplitBillingConfigurations::Call.Function(),
+                                    {{QStringLiteral("TSplitBillingBookingConfiguration.LoadByBookingID"), {splitBooking}},
+                                     {QStringLiteral("TSplitBillingClientConfiguration.LoadByClientID"), {splitClient}},
+                                     {QStringLiteral("TSplitBillingBookingChargesConfiguration.LoadByBookingID"), {splitBooking}}});
 }
 
 void RegisterBusinessObjectRetrieval(TAppServer& AServer, const QString& AFunction,
                                      const QList<TBusinessObjectPart>& AParts)
 {
-    AServer.Services().Register(BusinessObjectRetrievalService, AFunction,
+    AServer.Services().Register(QString::fromLatin1(Retrieval::BusinessObjects::Service), AFunction,
                                 [AParts](TServiceContext& ctx, const QVariantList& args) {
+        using Reply = Retrieval::BusinessObjects::Reply;
+        using Package = Retrieval::BusinessObjects::Package;
         QVariantList reply{false};
         bool found = false;
         for (const TBusinessObjectPart& part : AParts) {
@@ -189,9 +200,12 @@ void RegisterBusinessObjectRetrieval(TAppServer& AServer, const QString& AFuncti
             }
             const TResultSet rs = runCatalogueQuery(ctx, entry, params);
             found = found || !rs.Rows.isEmpty();
-            reply.append(QVariant(QVariantList{ResultSetToStream(rs, true), entry.ResolveTable, entry.ResolveKeys, entry.Sql}));
+            reply.append(QVariant(Packed<Package>({{Package::Rows, ResultSetToStream(rs, true)},
+                                                   {Package::ResolveTable, entry.ResolveTable},
+                                                   {Package::ResolveKeys, entry.ResolveKeys},
+                                                   {Package::Sql, entry.Sql}})));
         }
-        reply[0] = found;
+        reply[Position(Reply::Found)] = found;
         return QVariant(reply);
     }, TServiceRight::AnyUser());
 }

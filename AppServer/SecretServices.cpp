@@ -5,25 +5,26 @@
 #include "AppServer/FailureThrottle.h"
 #include "AppServer/ServerSecrets.h"
 #include "AppServer/ServiceRegistry.h"
+#include "contracts/SecretServiceContract.h"
 
 #include <QVariantList>
 
 namespace {
 
-const QString ServiceName = QStringLiteral("QuorvelSecretService");
+namespace Secret = SecretServiceContract;
 
 struct TPasswordCheck
 {
-    const char* Function;
+    TServiceFunction Function;
     const char* Setting;
     const char* Item;          // the item of the window that asks
     const char* Unset;         // the value that holds while the setting has no row; null: none
 };
 
 const TPasswordCheck PasswordChecks[] = {
-    {"CheckOnStopOverridePassword", "BOOKING_ON_STOP_OVERRIDE_PASSWORD", "frmFrontScreen.acExtensions", "TULVEK"},
-    {"CheckAccountsUpdatePassword", "ACCOUNTS_UPDATE_PASSWORD", "frmFrontScreen.acToolsUpdateAllAccounts", nullptr},
-    {"CheckRivalScoringAccessCode", "RIVAL_SCORING_ACCESS_CODE", "frmFrontScreen.acSetupRivalScorings", nullptr},
+    {Secret::CheckOnStopOverridePassword, "BOOKING_ON_STOP_OVERRIDE_PASSWORD", "frmFrontScreen.acExtensions", "TULVEK"},
+    {Secret::CheckAccountsUpdatePassword, "ACCOUNTS_UPDATE_PASSWORD", "frmFrontScreen.acToolsUpdateAllAccounts", nullptr},
+    {Secret::CheckRivalScoringAccessCode, "RIVAL_SCORING_ACCESS_CODE", "frmFrontScreen.acSetupRivalScorings", nullptr},
 };
 
 // Whether the typed entry is the secret, compared without regard to case. An empty stored
@@ -50,24 +51,24 @@ void RegisterSecretServices(TAppServer& AServer)
     TServiceRegistry& services = AServer.Services();
     // [entry] -> true when it is the password. Guessing is slowed per user and password.
     for (const TPasswordCheck& check : PasswordChecks) {
-        services.Register(ServiceName, QString::fromLatin1(check.Function), [check](TServiceContext& ctx, const QVariantList& args) {
+        services.Register(check.Function, [check](TServiceContext& ctx, const QVariantList& args) {
             TFailureThrottle& throttle = ctx.Server.LogOnThrottle();
             const QString key = QStringLiteral("secret:%1:%2").arg(QString::fromLatin1(check.Setting), ctx.User.toLower());
             if (throttle.WaitMs(key) > 0) return QVariant(false);
-            const bool match = Matches(ctx, check, args.value(0).toString());
+            const bool match = Matches(ctx, check, At(args, Secret::CheckArg::Entry).toString());
             match ? throttle.Succeeded(key) : throttle.Failed(key);
             return QVariant(match);
         }, TServiceRight::Item(QString::fromLatin1(check.Item)));
     }
     // [plain texts] -> their stored (enciphered) forms, in order.
-    services.Register(ServiceName, QStringLiteral("EncipherBankFields"), [](TServiceContext& ctx, const QVariantList& args) {
+    services.Register(Secret::EncipherBankFields, [](TServiceContext& ctx, const QVariantList& args) {
         const TBankFieldCipher cipher = Cipher(ctx);
         QVariantList stored;
         for (const QVariant& plain : args) stored.append(cipher.Encipher(plain.toString()));
         return QVariant(stored);
     }, TServiceRight::Item(QStringLiteral("frmFrontScreen.actSetupCompanyDetails")));
     // [stored texts] -> the plain texts, in order; an empty stored text reads as empty.
-    services.Register(ServiceName, QStringLiteral("DecipherBankFields"), [](TServiceContext& ctx, const QVariantList& args) {
+    services.Register(Secret::DecipherBankFields, [](TServiceContext& ctx, const QVariantList& args) {
         const TBankFieldCipher cipher = Cipher(ctx);
         QVariantList plain;
         for (const QVariant& stored : args) plain.append(cipher.Decipher(stored.toString()));

@@ -2,6 +2,7 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/ServerRights.h"
+#include "contracts/SecurityServiceContract.h"
 #include "vcl/Exceptions.h"
 
 #include <QSet>
@@ -9,8 +10,7 @@
 
 namespace {
 
-const QString SecurityService = QStringLiteral("srvSecurity");
-const QString CheckItemFunction = QStringLiteral("CHECKSECITEM");
+namespace Security = SecurityServiceContract;
 constexpr int MaxItemNameLength = 100;
 constexpr int MaxCaptionLength = 200;
 // What the security setup's audit search sends; the statement is still fenced as any client's.
@@ -18,13 +18,14 @@ const QString AuditSearchStart = QStringLiteral("SELECT FIRST 500 * FROM AUDIT W
 
 QVariant checkItem(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString name = args.value(0).toString();
+    using Arg = Security::CheckItem::Arg;
+    const QString name = At(args, Arg::ItemName).toString();
     if (name.trimmed().isEmpty())
         throw Exception(QStringLiteral("A security item needs a name"));
     if (name.size() > MaxItemNameLength)
         throw Exception(QStringLiteral("A security item name is at most %1 characters").arg(MaxItemNameLength));
-    const QString formCaption = args.value(1).toString().left(MaxCaptionLength);
-    const QString compCaption = args.value(2).toString().left(MaxCaptionLength);
+    const QString formCaption = At(args, Arg::FormCaption).toString().left(MaxCaptionLength);
+    const QString compCaption = At(args, Arg::CompCaption).toString().left(MaxCaptionLength);
     TServerDatabase& db = ctx.Server.Database();
     if (!db.RunNative(ctx.Db, QStringLiteral("SELECT PKEY FROM SECCONITEMS WHERE ITEMNAME = ?"), {name}).Rows.isEmpty())
         return QVariant(true);
@@ -58,11 +59,11 @@ bool HoldsSecuritySetupRight(TServiceContext& ctx)
 void CheckSecuritySetupRight(TServiceContext& ctx)
 {
     if (!HoldsSecuritySetupRight(ctx))
-        throw ERightsRefused(SecuritySetupItemName, QStringLiteral("srvSecurity"));
+        throw ERightsRefused(SecuritySetupItemName, QString::fromLatin1(Security::Service));
 }
 
 void RegisterSecurityServices(TAppServer& AServer)
 {
-    AServer.Services().Register(SecurityService, CheckItemFunction, checkItem, TServiceRight::AnyUser());
-    AServer.Services().Register(SecurityService, QStringLiteral("OPEN"), openAudit, TServiceRight::AnyOf({QStringLiteral("@security")}));
+    AServer.Services().Register(Security::CheckItem::Call, checkItem, TServiceRight::AnyUser());
+    AServer.Services().Register(Security::OpenAudit::Call, openAudit, TServiceRight::AnyOf({QStringLiteral("@security")}));
 }

@@ -3,6 +3,7 @@
 #include "AppServer/AppServer.h"
 #include "AppServer/ServerSecrets.h"
 #include "vcl/Exceptions.h"
+#include "contracts/StorageTokenContract.h"
 
 #include <QXmlStreamReader>
 
@@ -114,7 +115,9 @@ QVariant getToken(TServiceContext& ctx, const QVariantList&)
     }
     if (r.hasError() || token.isEmpty())
         throw Exception(notAvailable(QStringLiteral("the identity service gave no token")));
-    return QVariantList{token, storageTenant, storageUrl, cdnTenant, cdnUrl};
+    using Reply = StorageTokenContract::GetToken::Reply;
+    return Packed<Reply>({{Reply::Token, token}, {Reply::StorageTenantId, storageTenant}, {Reply::StorageUrl, storageUrl},
+                          {Reply::CdnTenantId, cdnTenant}, {Reply::CdnManagementUrl, cdnUrl}});
 }
 
 } // namespace
@@ -122,6 +125,6 @@ QVariant getToken(TServiceContext& ctx, const QVariantList&)
 void RegisterStorageTokenService(TAppServer& AServer)
 {
     // Whoever attaches files to a record: the daily work's items.
-    AServer.Services().Register(QStringLiteral("OnlineStorageService"), QStringLiteral("GetToken"), getToken,
+    AServer.Services().Register(StorageTokenContract::GetToken::Call, getToken,
                                 TServiceRight::AnyOf({QStringLiteral("@daily")}));
 }

@@ -5,6 +5,7 @@
 #include "AppServer/ServerValues.h"
 #include "AppServer/ServiceArgs.h"
 #include "vcl/DateTime.h"
+#include "contracts/InsuranceSchemeContract.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -13,7 +14,12 @@
 
 namespace {
 
-const QString VISHireService = QStringLiteral("VISHIRE_SERVICE");
+namespace Scheme = InsuranceSchemeContract;
+
+QVariant schemeReply(bool AOk, const QString& AAnswer)
+{
+    return Packed<Scheme::Reply>({{Scheme::Reply::Ok, AOk}, {Scheme::Reply::Answer, AAnswer}});
+}
 constexpr int CoverEnded = 4;
 
 // The children of the root element by name; empty when the text is not XML under ARoot.
@@ -58,44 +64,45 @@ QString terminationResponse(const QString& APolicyKey, Currency ACost, TDateTime
 
 QVariant sendTermination(TServiceContext& ctx, const QVariantList& args)
 {
-    const QHash<QString, QString> request = childTexts(TextArg(args, 0), QStringLiteral("TerminateInsuranceRequest"));
+    const QHash<QString, QString> request =
+        childTexts(TextArg(args, Position(Scheme::SendTermination::Arg::RequestXml)), QStringLiteral("TerminateInsuranceRequest"));
     const QString bookingNo = request.value(QStringLiteral("BookingNo"));
     const QString policyKey = request.value(QStringLiteral("PolicyPkey"));
     if (bookingNo.isEmpty())
-        return QVariantList{false, QStringLiteral("The insurance scheme could not read the termination request")};
+        return schemeReply(false, QStringLiteral("The insurance scheme could not read the termination request"));
     const TResultSet policy = RunStatement(ctx,
                                   QStringLiteral("select INSURANCE_COST, BOOKING_VIS_HISTORY_TYPE, TO_DT from BOOKING_VIS_HISTORY "
                                                  "where BOOKING_VIS_HISTORY_PKEY = :p and BOOKING_NO = :b"),
                                   {policyKey, bookingNo});
     if (policy.Rows.isEmpty())
-        return QVariantList{true, terminationResponse(policyKey, Currency(0), Now(), false)};
+        return schemeReply(true, terminationResponse(policyKey, Currency(0), Now(), false));
     // Ending a cover that has ended answers its end again, so a return stopped after the end can be repeated.
     const QVariantList& row = policy.Rows[0];
     const TDateTime end = row.value(1).toInt() == CoverEnded ? row.value(2).value<TDateTime>() : Now();
-    return QVariantList{true, terminationResponse(policyKey, MoneyOf(row.value(0)), end, true)};
+    return schemeReply(true, terminationResponse(policyKey, MoneyOf(row.value(0)), end, true));
 }
 
 // The scheme takes the claim of a vehicle row of a known booking under a reference of up to
 // seven characters.
 QVariant sendClaimDocuments(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString bookingNo = TextArg(args, 0).trimmed();
-    const QString bkVeh = TextArg(args, 1).trimmed();
-    const QString reference = TextArg(args, 5).trimmed();
+    using Arg = Scheme::SendClaimDocuments::Arg;
+    const QString bookingNo = TextArg(args, Position(Arg::BookingNo)).trimmed();
+    const QString bkVeh = TextArg(args, Position(Arg::BookVehicle)).trimmed();
+    const QString reference = TextArg(args, Position(Arg::ClaimReference)).trimmed();
     if (reference.isEmpty() || reference.size() > 7)
-        return QVariantList{false, QStringLiteral("The claim reference must have one to seven characters")};
+        return schemeReply(false, QStringLiteral("The claim reference must have one to seven characters"));
     const TResultSet row = RunStatement(ctx, QStringLiteral("select 1 from \"BookVehicle\" where \"BookingNo\" = :b and \"BKVeh\" = :v"),
                                {bookingNo, bkVeh});
     if (row.Rows.isEmpty())
-        return QVariantList{false, QStringLiteral("Booking %1 has no vehicle row %2").arg(bookingNo, bkVeh)};
-    return QVariantList{true, QString()};
+        return schemeReply(false, QStringLiteral("Booking %1 has no vehicle row %2").arg(bookingNo, bkVeh));
+    return schemeReply(true, QString());
 }
 
 } // namespace
 
 void RegisterVISHireServices(TAppServer& AServer)
 {
-    AServer.Services().Register(VISHireService, QStringLiteral("CONST_VISHIRE_SEND_TERMINATION_INSURANCE_INSTRUCTION_XML"),
-                                sendTermination, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
-    AServer.Services().Register(VISHireService, QStringLiteral("VISHIRE_SEND_CLAIM_DOCUMENTS"), sendClaimDocuments, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(Scheme::SendTermination::Call, sendTermination, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
+    AServer.Services().Register(Scheme::SendClaimDocuments::Call, sendClaimDocuments, TServiceRight::AnyOf({QStringLiteral("@bookings")}));
 }

@@ -8,15 +8,14 @@
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
 #include "AppServer/ServerTransaction.h"
+#include "contracts/VehicleServiceContract.h"
 
 #include <QUuid>
 
 namespace {
 
-const QString VehicleService = QStringLiteral("srvVehicle");
 // 31/12/9999: the end of a period that is still open.
 constexpr double OpenEnd = 2958465.0;
-
 
 QString requiredArg(const QVariantList& args, int i, const char* what)
 {
@@ -42,16 +41,17 @@ TDateTime momentArg(const QVariantList& args, int i)
 
 QVariant getVehicleData(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString registration = requiredArg(args, 0, "registration");
+    namespace Data = VehicleServiceContract::GetVehicleData;
+    const QString registration = requiredArg(args, Position(Data::Arg::RegistrationNo), "registration");
     const TResultSet vehicle = RunStatement(ctx, QStringLiteral("select * from \"Vehicle\" where \"Registration No\" = :iRegNo"), {registration});
     const TResultSet stats =
         RunStatement(ctx, QStringLiteral("select * from \"Vehicle Stats\" where \"Registration No\" = :iRegNo"), {registration});
-    return QVariantList{ResultSetToStream(vehicle, true), ResultSetToStream(stats, true)};
+    return Packed<Data::Reply>({{Data::Reply::Vehicle, ResultSetToStream(vehicle, true)}, {Data::Reply::Stats, ResultSetToStream(stats, true)}});
 }
 
 QVariant doesVehicleExist(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString registration = requiredArg(args, 0, "registration");
+    const QString registration = requiredArg(args, Position(VehicleServiceContract::DoesVehicleExist::Arg::RegistrationNo), "registration");
     const TResultSet rs =
         RunStatement(ctx, QStringLiteral("select count(*) from \"Vehicle\" where \"Registration No\" = :iRegNo"), {registration});
     return !rs.Rows.isEmpty() && rs.Rows[0].value(0).toLongLong() > 0;
@@ -132,12 +132,13 @@ TResultSet checkIn(TServiceContext& ctx, const QVariantList& args)
 // change together: a failure anywhere leaves all three as they were.
 QVariant changeRegistration(TServiceContext& ctx, const QVariantList& args)
 {
-    const QString stockCode = requiredArg(args, 0, "vehicle stock code");
-    const QString registration = requiredArg(args, 1, "registration");
-    const QString oldPlate = TextArg(args, 2);
-    const QString newPlate = requiredArg(args, 3, "new registration");
-    const QString notes = TextArg(args, 4);
-    const TDateTime moment = momentArg(args, 5);
+    using Arg = VehicleServiceContract::ChangeRegistration::Arg;
+    const QString stockCode = requiredArg(args, Position(Arg::StockCode), "vehicle stock code");
+    const QString registration = requiredArg(args, Position(Arg::RegistrationNo), "registration");
+    const QString oldPlate = TextArg(args, Position(Arg::OldPlate));
+    const QString newPlate = requiredArg(args, Position(Arg::NewPlate), "new registration");
+    const QString notes = TextArg(args, Position(Arg::Notes));
+    const TDateTime moment = momentArg(args, Position(Arg::Moment));
     TServerTransaction transaction(ctx);
     // The plate the vehicle already shows is no change: nothing is written.
     const TResultSet shown = RunStatement(ctx, QStringLiteral("select CURRENT_REG_NO from \"Vehicle\" where \"Vehicle Stock Code\" = :s "
@@ -171,9 +172,9 @@ QVariant changeRegistration(TServiceContext& ctx, const QVariantList& args)
 
 void RegisterVehicleServices(TAppServer& AServer)
 {
-    AServer.Services().Register(VehicleService, QStringLiteral("GETVEHICLEDATA"), getVehicleData, TServiceRight::AnyUser());
-    AServer.Services().Register(VehicleService, QStringLiteral("DOESVEHICLEEXIST"), doesVehicleExist, TServiceRight::AnyUser());
-    AServer.Services().Register(VehicleService, QStringLiteral("CHANGEREGISTRATION"), changeRegistration, TServiceRight::AnyOf({QStringLiteral("@vehicles")}));
+    AServer.Services().Register(VehicleServiceContract::GetVehicleData::Call, getVehicleData, TServiceRight::AnyUser());
+    AServer.Services().Register(VehicleServiceContract::DoesVehicleExist::Call, doesVehicleExist, TServiceRight::AnyUser());
+    AServer.Services().Register(VehicleServiceContract::ChangeRegistration::Call, changeRegistration, TServiceRight::AnyOf({QStringLiteral("@vehicles")}));
     TProcedureRegistry& procedures = AServer.Procedures();
     procedures.Register(QStringLiteral("create_resource_availability"), createPeriod, TServiceRight::AnyOf({QStringLiteral("@vehicles")}));
     procedures.Register(QStringLiteral("end_resource_availability"), [](TServiceContext& ctx, const QVariantList& args) {

@@ -3,13 +3,13 @@
 #include "Common/quorvel.common.logging.h"
 #include "Common/uAuditServiceHelper.h"
 #include "Common/uNoteEntityKind.h"
-#include "Common/uSecurityServices.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 #include "middleware/mwClientQuery.h"
 #include "middleware/mwPooledSimpleClient.h"
 #include "vcl/DateTimeFormat.h"
 #include "vcl/StringList.h"
+#include "contracts/SecurityServiceContract.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -186,9 +186,9 @@ bool TdmSecurity::LookupItem(const QString& AItemName, const QString& AFormCapti
         qRoleDefs->Open();
     if (!LocateIn(qCheckItems, QStringLiteral("ITEMNAME"), AItemName)) {
         // Known to the server from now on, so that the setup can grant it.
-        kbmmwPlClient()->Request(QString::fromLatin1(SECURITY_SERVICE_NAME), QString(),
-                                 QString::fromLatin1(CHECK_SECURITY_ITEM_FUNCTION),
-                                 {AItemName, AFormCaption, ACompCaption});
+        namespace Check = SecurityServiceContract::CheckItem;
+        kbmmwPlClient()->Request(Check::Call.Service(), Check::Call.Version(), Check::Call.Function(),
+                                 Check::Args(AItemName, AFormCaption, ACompCaption));
         return false;
     }
     ARec.ItemKey = qCheckItems->FieldByName(QStringLiteral("PKEY"))->AsInteger();

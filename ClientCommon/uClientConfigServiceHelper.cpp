@@ -1,29 +1,29 @@
 #include "ClientCommon/uClientConfigServiceHelper.h"
 
-#include "Common/uConfigServices.h"
+#include "contracts/ConfigServiceContract.h"
 #include "vcl/Variants.h"
 
-QVariant TClientConfigServiceHelper::Ask(const char* AFunction)
+QVariant TClientConfigServiceHelper::Ask(const TServiceFunction& AFunction)
 {
-    return Call(QString::fromLatin1(CLIENT_CONFIG_SERVICE_NAME), QString(), QString::fromLatin1(AFunction), {});
+    return Call(AFunction, {});
 }
 
 QString TClientConfigServiceHelper::GetEmailWebBookingsFromEmailAddress()
 {
-    return VarToStr(Ask(CLIENT_CONFIG_EMAIL_WEB_BOOKINGS_FROM));
+    return VarToStr(Ask(ConfigServiceContract::ClientValues::EmailWebBookingsFrom));
 }
 
 int TClientConfigServiceHelper::GetPrintBatchSize()
 {
-    return VarAsInteger(Ask(CLIENT_CONFIG_PRINT_BATCH_SIZE));
+    return VarAsInteger(Ask(ConfigServiceContract::ClientValues::PrintBatchSize));
 }
 
 bool TClientConfigServiceHelper::GetEmailBCCRentalCompany()
 {
-    return VarAsBoolean(Ask(CLIENT_CONFIG_EMAIL_BCC_RENTAL_COMPANY));
+    return VarAsBoolean(Ask(ConfigServiceContract::ClientValues::EmailBccRentalCompany));
 }
 
 QString TClientConfigServiceHelper::GetEmailDefaultFromEmailAddress()
 {
-    return VarToStr(Ask(CLIENT_CONFIG_EMAIL_DEFAULT_FROM));
+    return VarToStr(Ask(ConfigServiceContract::ClientValues::EmailDefaultFrom));
 }

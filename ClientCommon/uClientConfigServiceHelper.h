@@ -16,5 +16,5 @@ public:
     QString GetEmailDefaultFromEmailAddress();
 
 private:
-    QVariant Ask(const char* AFunction);
+    QVariant Ask(const TServiceFunction& AFunction);
 };

@@ -18,6 +18,7 @@
 #include "middleware/mwPooledSimpleClient.h"
 #include "ui/Dialogs.h"
 #include "vcl/Rounding.h"
+#include "contracts/LookupCacheContract.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -195,8 +196,8 @@ QVariantList TGlobalCC::Request(const QStringList& AEntries)
 {
     if (!kbmmwPlClient())
         throw EGlobalCC(QStringLiteral("The lookup cache has no server connection"));
-    const QVariant reply = kbmmwPlClient()->Request(QString::fromLatin1(LOOKUP_CACHE_SERVICE_NAME), QString(),
-                                                    QString::fromLatin1(LOOKUP_CACHE_REFRESH_FUNCTION),
+    const TServiceFunction& refresh = LookupCacheContract::RefreshData;
+    const QVariant reply = kbmmwPlClient()->Request(refresh.Service(), refresh.Version(), refresh.Function(),
                                                     QVariantList(AEntries.begin(), AEntries.end()));
     QVariantList elements = reply.toList();
     // A short reply leaves the missing entries' tables as they are.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "UdmBaseDataClass.h"
-#include "uGlobalCCServices.h"
 
 #include "Common/uQVExceptions.h"
 #include "vcl/DateTime.h"

@@ -5,6 +5,7 @@
 #include "Common/qmUtils.h"
 #include "Common/uQuorvelServiceHelper.h"
 #include "ui/JPEGImage.h"
+#include "contracts/StorageTokenContract.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,16 +57,17 @@ TRackspaceFileStorageHelper::TRackspaceFileStorageHelper()
     Clock = [] { return Now(); };
     ServerToken = [] {
         TQuorvelServiceHelper helper;
-        const QVariantList reply =
-            helper.Call(QStringLiteral("OnlineStorageService"), QString(), QStringLiteral("GetToken"), {}).toList();
-        if (reply.size() != 5)
+        namespace Token = StorageTokenContract::GetToken;
+        using Reply = Token::Reply;
+        const QVariantList reply = helper.Call(Token::Call, {}).toList();
+        if (reply.size() != CountOf<Reply>())
             throw Exception(QStringLiteral("File storage is not available: the server gave no storage token"));
         TRackSpaceTokenDetails details;
-        details.Token = reply[0].toString();
-        details.StorageTenantId = reply[1].toString();
-        details.StorageURL = reply[2].toString();
-        details.CDNTenantId = reply[3].toString();
-        details.CDNManagementURL = reply[4].toString();
+        details.Token = At(reply, Reply::Token).toString();
+        details.StorageTenantId = At(reply, Reply::StorageTenantId).toString();
+        details.StorageURL = At(reply, Reply::StorageUrl).toString();
+        details.CDNTenantId = At(reply, Reply::CdnTenantId).toString();
+        details.CDNManagementURL = At(reply, Reply::CdnManagementUrl).toString();
         return details;
     };
 }

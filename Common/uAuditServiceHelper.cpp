@@ -1,6 +1,6 @@
 #include "Common/uAuditServiceHelper.h"
 
-#include "Common/uRetrievalServices.h"
+#include "contracts/RetrievalContract.h"
 
 TAuditServiceHelper::TAuditServiceHelper()
 {
@@ -14,8 +14,11 @@ TAuditServiceHelper::~TAuditServiceHelper()
 
 void TAuditServiceHelper::LogAudit(const TAuditValues& AValues)
 {
-    Call(QString::fromLatin1(LOG_AUDIT_SERVICE_NAME), QString(), QString(),
-         {AValues.UserId, AValues.ItemName, AValues.SiteId, AValues.Topic, AValues.TopicId, AValues.Message,
-          AValues.Success, AValues.ResultMessage, AValues.ExtraTextB, AValues.ExtraTextA, AValues.UserName,
-          AValues.Initials, AValues.FormCaption, AValues.CompCaption, AValues.RoleName});
+    using Arg = RetrievalContract::LogAudit::Arg;
+    Call(RetrievalContract::LogAudit::Call,
+         Packed<Arg>({{Arg::UserId, AValues.UserId}, {Arg::ItemName, AValues.ItemName}, {Arg::SiteId, AValues.SiteId},
+                      {Arg::Topic, AValues.Topic}, {Arg::TopicId, AValues.TopicId}, {Arg::Message, AValues.Message},
+                      {Arg::Success, AValues.Success}, {Arg::ResultMessage, AValues.ResultMessage}, {Arg::ExtraTextB, AValues.ExtraTextB},
+                      {Arg::ExtraTextA, AValues.ExtraTextA}, {Arg::UserName, AValues.UserName}, {Arg::Initials, AValues.Initials},
+                      {Arg::FormCaption, AValues.FormCaption}, {Arg::CompCaption, AValues.CompCaption}, {Arg::RoleName, AValues.RoleName}}));
 }

@@ -2,7 +2,7 @@
 
 #include "Common/uQuorvelBusinessObject.h"
 #include "Common/uQuorvelDataLayer.h"
-#include "Common/uRetrievalServices.h"
+#include "contracts/RetrievalContract.h"
 
 TQuorvelBusinessObjectRetrievalServiceHelper::TQuorvelBusinessObjectRetrievalServiceHelper()
 {
@@ -20,7 +20,8 @@ void TQuorvelBusinessObjectRetrievalServiceHelper::RetrieveBookingBillingSchedul
     TQuorvelBusinessObject* AScheduleConfiguration3, TQuorvelBusinessObject* ABillingConfiguration1,
     TQuorvelBusinessObject* ABillingConfiguration2, TQuorvelBusinessObject* ABillingConfiguration3)
 {
-    Retrieve(QString::fromLatin1(RETRIEVE_BOOKING_BILLING_SCHEDULE_FUNCTION), {ABookingKey, AClientNo},
+    namespace Schedule = RetrievalContract::BusinessObjects::BookingBillingSchedule;
+    Retrieve(Schedule::Call, Packed<Schedule::Arg>({{Schedule::Arg::BookingNo, ABookingKey}, {Schedule::Arg::ClientNo, AClientNo}}),
              {ASchedule, AScheduleConfiguration1, AScheduleConfiguration2, AScheduleConfiguration3,
               ABillingConfiguration1, ABillingConfiguration2, ABillingConfiguration3});
 }
@@ -30,7 +31,8 @@ void TQuorvelBusinessObjectRetrievalServiceHelper::RetrieveClientSchedules(
     TQuorvelBusinessObject* AScheduleConfiguration2, TQuorvelBusinessObject* ABillingConfiguration1,
     TQuorvelBusinessObject* ABillingConfiguration2)
 {
-    Retrieve(QString::fromLatin1(RETRIEVE_CLIENT_SCHEDULES_FUNCTION), {AClientKey},
+    namespace Schedules = RetrievalContract::BusinessObjects::ClientSchedules;
+    Retrieve(Schedules::Call, Packed<Schedules::Arg>({{Schedules::Arg::ClientId, AClientKey}}),
              {AScheduleConfiguration1, AScheduleConfiguration2, ABillingConfiguration1, ABillingConfiguration2});
 }
 
@@ -38,17 +40,18 @@ void TQuorvelBusinessObjectRetrievalServiceHelper::RetrieveSplitBillingConfigura
     const QString& ABookingKey, const QString& AClientNo, TQuorvelBusinessObject* ABookingConfiguration,
     TQuorvelBusinessObject* AClientConfiguration, TQuorvelBusinessObject* ABookingChargesConfiguration)
 {
-    Retrieve(QString::fromLatin1(RETRIEVE_SPLIT_BILLING_CONFIGURATIONS_FUNCTION), {ABookingKey, AClientNo},
+    namespace Split = RetrievalContract::BusinessObjects::SplitBillingConfigurations;
+    Retrieve(Split::Call, Packed<Split::Arg>({{Split::Arg::BookingNo, ABookingKey}, {Split::Arg::ClientNo, AClientNo}}),
              {ABookingConfiguration, AClientConfiguration, ABookingChargesConfiguration});
 }
 
-void TQuorvelBusinessObjectRetrievalServiceHelper::Retrieve(const QString& AFunction, const QVariantList& AArgs,
+void TQuorvelBusinessObjectRetrievalServiceHelper::Retrieve(const TServiceFunction& AFunction, const QVariantList& AArgs,
                                                             const QList<TQuorvelBusinessObject*>& AObjects)
 {
-    const QVariantList reply =
-        Call(QString::fromLatin1(BUSINESS_OBJECT_RETRIEVAL_SERVICE_NAME), QString(), AFunction, AArgs).toList();
-    if (!reply.value(0).toBool()) return;
+    namespace Objects = RetrievalContract::BusinessObjects;
+    const QVariantList reply = Call(AFunction, AArgs).toList();
+    if (!At(reply, Objects::Reply::Found).toBool()) return;
     TQuorvelDataLayer* dataLayer = QuorvelDataLayer();
     for (int i = 0; i < AObjects.size(); ++i)
-        dataLayer->LoadQueryFromPackage(AObjects[i], reply.value(i + 1));
+        dataLayer->LoadQueryFromPackage(AObjects[i], Objects::ObjectAt(reply, i));
 }

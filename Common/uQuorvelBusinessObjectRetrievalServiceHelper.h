@@ -38,5 +38,5 @@ public:
 
     // Calls AFunction with AArgs; when the reply's element 0 is true, element i + 1 (a
     // business-object package) goes to AObjects[i]. A false flag leaves every object as it is.
-    void Retrieve(const QString& AFunction, const QVariantList& AArgs, const QList<TQuorvelBusinessObject*>& AObjects);
+    void Retrieve(const TServiceFunction& AFunction, const QVariantList& AArgs, const QList<TQuorvelBusinessObject*>& AObjects);
 };

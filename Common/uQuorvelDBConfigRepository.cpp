@@ -1,8 +1,8 @@
 #include "Common/uQuorvelDBConfigRepository.h"
 
 #include "Common/qmExceptions.h"
-#include "Common/uConfigServices.h"
 #include "Common/uQuorvelDataProvider.h"
+#include "contracts/ConfigServiceContract.h"
 #include "vcl/Variants.h"
 
 #include <QScopeGuard>
@@ -12,10 +12,7 @@ namespace {
 TQuorvelDBConfigRepositoryServiceHelper* instance = nullptr;
 bool makingInstance = false;
 
-QString Service()
-{
-    return QString::fromLatin1(DB_CONFIG_REPOSITORY_SERVICE_NAME);
-}
+namespace Repository = ConfigServiceContract::Repository;
 
 }  // namespace
 
@@ -51,23 +48,24 @@ void TQuorvelDBConfigRepositoryServiceHelper::ReleaseInstance()
 QVariant TQuorvelDBConfigRepositoryServiceHelper::ReadSetting(const QString& AKey, const QVariant& ADefault,
                                                               quint8 AFlag)
 {
-    return Call(Service(), QString(), QString::fromLatin1(DB_CONFIG_READ_SETTING_FUNCTION),
-                {AKey, ADefault, VarFromByte(AFlag)});
+    using Arg = Repository::ReadSetting::Arg;
+    return Call(Repository::ReadSetting::Call, Packed<Arg>({{Arg::Key, AKey}, {Arg::Default, ADefault}, {Arg::Flag, VarFromByte(AFlag)}}));
 }
 
 void TQuorvelDBConfigRepositoryServiceHelper::WriteSetting(const QString& AKey, const QVariant& AValue, quint8 AFlag)
 {
-    Call(Service(), QString(), QString::fromLatin1(DB_CONFIG_WRITE_SETTING_FUNCTION), {AKey, AValue, VarFromByte(AFlag)});
+    using Arg = Repository::WriteSetting::Arg;
+    Call(Repository::WriteSetting::Call, Packed<Arg>({{Arg::Key, AKey}, {Arg::Value, AValue}, {Arg::Flag, VarFromByte(AFlag)}}));
 }
 
 int TQuorvelDBConfigRepositoryServiceHelper::DrawCounter(const QString& AKey)
 {
-    return VarAsInteger(Call(Service(), QString(), QString::fromLatin1(DB_CONFIG_DRAW_COUNTER_FUNCTION), {AKey}));
+    return VarAsInteger(Call(Repository::DrawCounter::Call, Repository::DrawCounter::Args(AKey)));
 }
 
 void TQuorvelDBConfigRepositoryServiceHelper::ResetQuery()
 {
-    Call(Service(), QString(), QString::fromLatin1(DB_CONFIG_RESET_QUERY_FUNCTION), {});
+    Call(Repository::ResetQuery::Call, {});
 }
 
 // --- TQuorvelDBConfigRepository

@@ -16,6 +16,7 @@
 #include "memtable/kbmMemTable.h"
 #include "vcl/StrUtils.h"
 #include "vcl/Variants.h"
+#include "contracts/RetrievalContract.h"
 
 #include <QDebug>
 #include <QScopeGuard>
@@ -446,11 +447,12 @@ void TQuorvelDataLayer::LoadQueryFromPackage(TqmBusinessComponent* AObject, cons
     if (TQuorvelDataProvider* provider = object->GetDataProvider()) provider->SelectDefaultDataset();
     TMWClientQuery* query = object->GetQuery();
     if (!query) return;
+    using Package = RetrievalContract::BusinessObjects::Package;
     const QVariantList package = APackage.toList();
-    SetSQL(query, package.value(3).toString());
-    SetKeyFields(query, package.value(2).toString());
-    SetTableName(query, package.value(1).toString());
-    object->LoadFromVariant(package.value(0));
+    SetSQL(query, At(package, Package::Sql).toString());
+    SetKeyFields(query, At(package, Package::ResolveKeys).toString());
+    SetTableName(query, At(package, Package::ResolveTable).toString());
+    object->LoadFromVariant(At(package, Package::Rows));
 }
 
 void TQuorvelDataLayer::LoadDatasetFromVariant(TkbmMemTable* ADataSet, const QVariant& AValue)

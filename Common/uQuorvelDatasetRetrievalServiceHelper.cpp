@@ -1,6 +1,6 @@
 #include "Common/uQuorvelDatasetRetrievalServiceHelper.h"
 
-#include "Common/uRetrievalServices.h"
+#include "contracts/RetrievalContract.h"
 #include "memtable/kbmMemTable.h"
 
 TQuorvelDatasetRetrievalServiceHelper::TQuorvelDatasetRetrievalServiceHelper()
@@ -16,10 +16,9 @@ TQuorvelDatasetRetrievalServiceHelper::~TQuorvelDatasetRetrievalServiceHelper()
 void TQuorvelDatasetRetrievalServiceHelper::RetrieveDataset(TkbmMemTable* ATable, const QString& AQueryName,
                                                             const QVariantList& AParams, QString& ARevisionToken)
 {
-    const QVariantList reply = Call(QString::fromLatin1(DATASET_RETRIEVAL_SERVICE_NAME), QString(), QString(),
-                                    {AQueryName, QVariant(AParams), ARevisionToken})
-                                   .toList();
-    if (!reply.value(0).toBool()) return;
-    ATable->LoadFromVariant(reply.value(1));
-    ARevisionToken = reply.value(2).toString();
+    namespace Retrieve = RetrievalContract::RetrieveDataset;
+    const QVariantList reply = Call(Retrieve::Call, Retrieve::Args(AQueryName, AParams, ARevisionToken)).toList();
+    if (!At(reply, Retrieve::Reply::Changed).toBool()) return;
+    ATable->LoadFromVariant(At(reply, Retrieve::Reply::Rows));
+    ARevisionToken = At(reply, Retrieve::Reply::RevisionToken).toString();
 }

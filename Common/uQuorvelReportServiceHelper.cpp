@@ -1,5 +1,6 @@
 #include "Common/uQuorvelReportServiceHelper.h"
 
+#include "contracts/ReportContract.h"
 #include "memtable/kbmMemTable.h"
 
 #include <QVariantList>
@@ -10,29 +11,33 @@ QString TQuorvelReportServiceHelper::GenerateReport(const QString& AKeyFieldName
 {
     if (ARelatedItemID.isEmpty()) throw EQuorvelReportServiceHelper(QStringLiteral("RelatedItemID cannot be empty"));
     if (AReportFile.isEmpty()) throw EQuorvelReportServiceHelper(QStringLiteral("ReportType cannot be empty"));
-    const QVariant reply = Call(QStringLiteral("TQuorvelReportGenerationService"), QString(), QString(),
-                                {AKeyFieldName, ARelatedItemID, AReportFile, AFlag1, AFlag2, AExportFileName});
+    namespace Generate = ReportContract::GenerateReport;
+    using Arg = Generate::Arg;
+    const QVariant reply = Call(Generate::Call, Packed<Arg>({{Arg::KeyFieldName, AKeyFieldName}, {Arg::RelatedItemId, ARelatedItemID},
+                                                             {Arg::ReportFile, AReportFile}, {Arg::Flag1, AFlag1}, {Arg::Flag2, AFlag2},
+                                                             {Arg::ExportFileName, AExportFileName}}));
     const QVariantList parts = reply.toList();
-    if (AReport) *AReport = parts.size() > 1 ? parts.at(1).toByteArray() : QByteArray();
-    return parts.isEmpty() ? reply.toString() : parts.at(0).toString();
+    if (AReport) *AReport = At(parts, Generate::Reply::Report).toByteArray();
+    return parts.isEmpty() ? reply.toString() : At(parts, Generate::Reply::Error).toString();
 }
 
 bool TQuorvelReportServiceHelper::DeleteReports(const QList<QPair<QString, QString>>& APairs)
 {
+    namespace Delete = ReportContract::DeleteReports;
     QVariantList pairs;
-    for (const auto& pair : APairs) pairs << QVariant(QVariantList{pair.first, pair.second});
-    const QVariant reply =
-        Call(QStringLiteral("DELETE_REPORT_BY_RELATED_ITEM_ID_AND_TYPE_SERVICE"), QString(), QString(), {QVariant(pairs)});
+    for (const auto& pair : APairs)
+        pairs << QVariant(Packed<Delete::Pair>({{Delete::Pair::RelatedItemId, pair.first}, {Delete::Pair::ReportType, pair.second}}));
+    const QVariant reply = Call(Delete::Call, Packed<Delete::Arg>({{Delete::Arg::Pairs, QVariant(pairs)}}));
     bool ok = false;
     const int code = reply.toInt(&ok);
-    return ok && code == 0;
+    return ok && code == Delete::Done;
 }
 
 QString TQuorvelReportServiceHelper::EmailInvoiceReports(TkbmCustomMemTable* AInvoices)
 {
-    const QVariantList reply =
-        Call(QStringLiteral("EMAIL_INVOICE_REPORTS"), QString(), QString(), {SaveToVariant(AInvoices)}).toList();
-    if (reply.size() < 2) throw EQuorvelReportServiceHelper(QStringLiteral("The e-mail service sent no answer"));
-    LoadFromVariant(AInvoices, reply.at(1));
-    return reply.at(0).toString();
+    namespace Email = ReportContract::EmailInvoiceReports;
+    const QVariantList reply = Call(Email::Call, Email::Args(SaveToVariant(AInvoices))).toList();
+    if (!Complete<Email::Reply>(reply)) throw EQuorvelReportServiceHelper(QStringLiteral("The e-mail service sent no answer"));
+    LoadFromVariant(AInvoices, At(reply, Email::Reply::Invoices));
+    return At(reply, Email::Reply::Failures).toString();
 }

@@ -1,6 +1,6 @@
 #include "Common/uQuorvelRevisionUpdaterServiceHelper.h"
 
-#include "Common/uRetrievalServices.h"
+#include "contracts/RetrievalContract.h"
 
 TQuorvelRevisionUpdaterServiceHelper::TQuorvelRevisionUpdaterServiceHelper()
 {
@@ -14,6 +14,6 @@ TQuorvelRevisionUpdaterServiceHelper::~TQuorvelRevisionUpdaterServiceHelper()
 
 QString TQuorvelRevisionUpdaterServiceHelper::UpdateRevision(const QString& ADatasetName, const QString& ARevision)
 {
-    return Call(QString::fromLatin1(REVISION_UPDATER_SERVICE_NAME), QString(), QString(), {ADatasetName, ARevision})
+    return Call(RetrievalContract::UpdateRevision::Call, RetrievalContract::UpdateRevision::Args(ADatasetName, ARevision))
         .toString();
 }

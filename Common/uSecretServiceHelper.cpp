@@ -1,10 +1,11 @@
 #include "Common/uSecretServiceHelper.h"
 
+#include "contracts/SecretServiceContract.h"
 #include "vcl/Exceptions.h"
 
 namespace {
 
-const QString Service = QStringLiteral("QuorvelSecretService");
+namespace Secret = SecretServiceContract;
 
 QVariantList variants(const QStringList& ATexts)
 {
@@ -26,25 +27,25 @@ QStringList texts(const QVariant& AReply, qsizetype ACount)
 
 bool TSecretServiceHelper::CheckOnStopOverridePassword(const QString& AEntry)
 {
-    return Call(Service, QString(), QStringLiteral("CheckOnStopOverridePassword"), {AEntry}).toBool();
+    return Call(Secret::CheckOnStopOverridePassword, Secret::CheckArgs(AEntry)).toBool();
 }
 
 bool TSecretServiceHelper::CheckAccountsUpdatePassword(const QString& AEntry)
 {
-    return Call(Service, QString(), QStringLiteral("CheckAccountsUpdatePassword"), {AEntry}).toBool();
+    return Call(Secret::CheckAccountsUpdatePassword, Secret::CheckArgs(AEntry)).toBool();
 }
 
 bool TSecretServiceHelper::CheckRivalScoringAccessCode(const QString& AEntry)
 {
-    return Call(Service, QString(), QStringLiteral("CheckRivalScoringAccessCode"), {AEntry}).toBool();
+    return Call(Secret::CheckRivalScoringAccessCode, Secret::CheckArgs(AEntry)).toBool();
 }
 
 QStringList TSecretServiceHelper::EncipherBankFields(const QStringList& APlain)
 {
-    return texts(Call(Service, QString(), QStringLiteral("EncipherBankFields"), variants(APlain)), APlain.size());
+    return texts(Call(Secret::EncipherBankFields, variants(APlain)), APlain.size());
 }
 
 QStringList TSecretServiceHelper::DecipherBankFields(const QStringList& AStored)
 {
-    return texts(Call(Service, QString(), QStringLiteral("DecipherBankFields"), variants(AStored)), AStored.size());
+    return texts(Call(Secret::DecipherBankFields, variants(AStored)), AStored.size());
 }

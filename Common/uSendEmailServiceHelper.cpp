@@ -1,8 +1,8 @@
 #include "Common/uSendEmailServiceHelper.h"
 
 #include "Common/qmUtils.h"
-#include "Common/uMessagingServices.h"
 #include "Common/uQuorvelEmail.h"
+#include "contracts/MailerContract.h"
 #include "memtable/kbmMemTable.h"
 
 TSendEmailServiceHelper::TSendEmailServiceHelper()
@@ -20,12 +20,13 @@ bool TSendEmailServiceHelper::SendEmailRecord(TQuorvelEmail* AEmail, QString& AE
     AError.clear();
     try {
         AEmail->PostPending();
-        const QVariantList reply = Call(QString::fromLatin1(MAILER_SERVICE_NAME), QString(), QStringLiteral("QUORVEL_EMAIL"),
-                                        {AEmail->Table()->SaveToVariant(), AEmail->Attachment()->Table()->SaveToVariant()})
-                                       .toList();
-        if (reply.value(0).toString() == QLatin1String("OK"))
+        using Reply = MailerContract::Reply;
+        const QVariantList reply =
+            Call(MailerContract::Email::Call, MailerContract::Email::Args(AEmail->Table()->SaveToVariant(), AEmail->Attachment()->Table()->SaveToVariant()))
+                .toList();
+        if (At(reply, Reply::Status).toString() == QLatin1String(MailerContract::StatusOk))
             return true;
-        AError = reply.value(1).toString();
+        AError = At(reply, Reply::Message).toString();
         return false;
     } catch (const std::exception& e) {
         AError = ExceptionMessage(e);
@@ -55,12 +56,17 @@ bool TSendEmailServiceHelper::SendEmail(const QString& AFrom, const QString& ATo
 
 bool TSendEmailServiceHelper::SendWebBookingEmail(const TBookingEmail& AEmail, QString& AMessage)
 {
-    const QVariantList args{AEmail.BookingNo,    AEmail.Accepted,  QString(),         AEmail.Recipient, AEmail.BodyText,
-                            AEmail.BlindCopy,    AEmail.SiteId,    AEmail.WebBooking, AEmail.Sender,    AEmail.SubjectTemplate,
-                            AEmail.BodyTemplate, AEmail.BookingNo, QStringLiteral("BOOKING")};
-    const QVariantList reply = Call(QStringLiteral("SendWebBookingEmail"), QString(), QString(), args).toList();
-    AMessage = reply.value(1).toString();
-    return reply.value(0).toString() == QLatin1String("OK");
+    using Arg = MailerContract::WebBookingEmail::Arg;
+    using Reply = MailerContract::Reply;
+    const QVariantList args = Packed<Arg>({{Arg::BookingNo, AEmail.BookingNo}, {Arg::Accepted, AEmail.Accepted}, {Arg::Unused, QString()},
+                                           {Arg::Recipient, AEmail.Recipient}, {Arg::BodyText, AEmail.BodyText},
+                                           {Arg::BlindCopy, AEmail.BlindCopy}, {Arg::SiteId, AEmail.SiteId}, {Arg::WebBooking, AEmail.WebBooking},
+                                           {Arg::Sender, AEmail.Sender}, {Arg::SubjectTemplate, AEmail.SubjectTemplate},
+                                           {Arg::BodyTemplate, AEmail.BodyTemplate}, {Arg::EntityKey, AEmail.BookingNo},
+                                           {Arg::EntityType, QStringLiteral("BOOKING")}});
+    const QVariantList reply = Call(MailerContract::WebBookingEmail::Call, args).toList();
+    AMessage = At(reply, Reply::Message).toString();
+    return At(reply, Reply::Status).toString() == QLatin1String(MailerContract::StatusOk);
 }
 
 TSendEmailServiceHelper* SendEmailServiceHelper()

@@ -1,6 +1,6 @@
 #include "Common/uSequenceServiceHelper.h"
 
-#include "Common/uRetrievalServices.h"
+#include "contracts/RetrievalContract.h"
 
 TSequenceServiceHelper::TSequenceServiceHelper()
 {
@@ -14,7 +14,7 @@ TSequenceServiceHelper::~TSequenceServiceHelper()
 
 QString TSequenceServiceHelper::GetNextSequence(const QString& ASequenceName, const QString& APrefix)
 {
-    return Call(QString::fromLatin1(UNIQUE_SEQUENCE_SERVICE_NAME), QString(), QString(), {ASequenceName, APrefix})
+    return Call(RetrievalContract::NextSequence::Call, RetrievalContract::NextSequence::Args(ASequenceName, APrefix))
         .toString();
 }
 

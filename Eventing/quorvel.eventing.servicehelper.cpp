@@ -1,6 +1,6 @@
 #include "Eventing/quorvel.eventing.servicehelper.h"
 
-#include "Common/uMessagingServices.h"
+#include "contracts/EventingContract.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ void TQuorvelEventing_ServiceHelper::FreeInstance()
 QVariant TQuorvelEventing_ServiceHelper::CreateEvent(int AEventType, int ASubType, bool ADurable,
                                                      const QString& AEventData, TDateTime ADue)
 {
-    const QVariantList args{AEventType, ASubType, ADurable, AEventData, QVariant::fromValue(ADue), QVariant()};
-    return Call(QString::fromLatin1(EVENTING_SERVICE_NAME), QString(), QString::fromLatin1(CREATE_EVENT_FUNCTION_NAME),
-                args);
+    namespace Create = EventingContract::CreateEvent;
+    using Arg = Create::Arg;
+    return Call(Create::Call, Packed<Arg>({{Arg::Type, AEventType}, {Arg::SubType, ASubType}, {Arg::Durable, ADurable},
+                                           {Arg::Data, AEventData}, {Arg::Due, QVariant::fromValue(ADue)}, {Arg::Reserved, QVariant()}}));
 }

@@ -1,11 +1,11 @@
 #include "RecordingConnector.h"
 #include "AppServer/PortalUsers.h"
-#include "Common/uMessagingServices.h"
 #include "Eventing/quorvel.eventing.engine.h"
 #include "Eventing/quorvel.eventing.event.h"
 #include "Eventing/quorvel.eventing.eventproviders.h"
 #include "EventingTestSupport.h"
 #include "ServerFixture.h"
+#include "contracts/EventingContract.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "middleware/mwExceptions.h"
@@ -256,7 +256,7 @@ TEST_P(EventProviderDatabaseTest, CreateEventServiceStoresAWaitingRow)
 {
     const TDateTime due = EncodeDateTime(2030, 5, 6, 7, 8, 0, 0);
     const QVariant reply = m_client->Client.Request(
-        QString::fromLatin1(EVENTING_SERVICE_NAME), QString(), QString::fromLatin1(CREATE_EVENT_FUNCTION_NAME),
+        EventingContract::CreateEvent::Call.Service(), QString(), EventingContract::CreateEvent::Call.Function(),
         {21000, 3, true, QStringLiteral("TAB12CDE"), QVariant::fromValue(due), QVariant()});
     const QString id = reply.toString();
     ASSERT_EQ(id.size(), 38);
@@ -271,14 +271,14 @@ TEST_P(EventProviderDatabaseTest, CreateEventServiceStoresAWaitingRow)
     EXPECT_EQ(q.FieldByName(QStringLiteral("event_status"))->AsInteger(), 1);
     EXPECT_EQ(q.FieldByName(QStringLiteral("event_data"))->AsString(), QStringLiteral("TAB12CDE"));
     EXPECT_TRUE(SameDateTime(q.FieldByName(QStringLiteral("event_due"))->AsDateTime(), due));
-    EXPECT_THROW(m_client->Client.Request(QString::fromLatin1(EVENTING_SERVICE_NAME), QString(),
-                                          QString::fromLatin1(CREATE_EVENT_FUNCTION_NAME),
+    EXPECT_THROW(m_client->Client.Request(EventingContract::CreateEvent::Call.Service(), QString(),
+                                          EventingContract::CreateEvent::Call.Function(),
                                           {QStringLiteral("x"), 0, false, QString(), QVariant::fromValue(due), QVariant()}),
                  EMWServerError);
     // A session without a logged-on user may not create events.
     auto anonymous = NewClient(true, false);
-    EXPECT_THROW(anonymous->Client.Request(QString::fromLatin1(EVENTING_SERVICE_NAME), QString(),
-                                           QString::fromLatin1(CREATE_EVENT_FUNCTION_NAME),
+    EXPECT_THROW(anonymous->Client.Request(EventingContract::CreateEvent::Call.Service(), QString(),
+                                           EventingContract::CreateEvent::Call.Function(),
                                            {1, 0, false, QString(), QVariant::fromValue(due), QVariant()}),
                  EMWServerError);
 }

@@ -13,6 +13,7 @@
 #include "ui/PrintDocument.h"
 #include "vcl/Exceptions.h"
 #include "vcl/NumberFormat.h"
+#include "contracts/ManagementReportsContract.h"
 
 #include <QFileInfo>
 #include <QTextCharFormat>
@@ -92,9 +93,10 @@ void TdmReportDaySheets::PrintPaymentReport(const QString& ADaySheetRef)
 void TdmReportDaySheets::PrintInvoiceReport(const QString& ADaySheetRef)
 {
     TQuorvelServiceHelper helper;
-    const QVariant reply = helper.Call(QStringLiteral("MANAGEMENTREPORTS"), QString(), QStringLiteral("INVOICE"), {ADaySheetRef});
+    namespace Report = ManagementReportsContract::InvoiceReport;
+    const QVariant reply = helper.Call(Report::Call, Report::Args(ADaySheetRef));
     TkbmMemTable invoices;
-    QuorvelDataLayer()->LoadDatasetFromVariant(&invoices, reply.toList().value(0));
+    QuorvelDataLayer()->LoadDatasetFromVariant(&invoices, At(reply.toList(), Report::Reply::Invoices));
     if (!invoices.Active() || invoices.IsEmpty())
         throw Exception(QStringLiteral("Day sheet is empty!"));
     const QString layout = Reports()->GetReportInternalDaysheetPartbillSundry();

@@ -1,13 +1,14 @@
 #include "uInvoiceServiceHelper.h"
 
 #include "Common/uQuorvelDataLayer.h"
+#include "contracts/InvoiceContract.h"
 
 #include "memtable/kbmMemTable.h"
 #include "vcl/StrUtils.h"
 
 bool TInvoiceServiceHelper::CancelInvoice(const QString& AInvoiceID)
 {
-    return Call(QStringLiteral("CancelInvoice"), QString(), QString(), {QuotedStr(AInvoiceID)}).toBool();
+    return Call(InvoiceContract::CancelInvoice::Call, InvoiceContract::CancelInvoice::Args(QuotedStr(AInvoiceID))).toBool();
 }
 
 bool TInvoiceServiceHelper::ConsolidateInvoices(const QString& AClientID, const QStringList& AInvoiceIDs,
@@ -17,12 +18,12 @@ bool TInvoiceServiceHelper::ConsolidateInvoices(const QString& AClientID, const 
     QString ids;
     for (const QString& id : AInvoiceIDs)
         TQuorvelDataLayer::AppendQuotedValue(ids, id);
-    return Call(QStringLiteral("ConsolidateInvoices"), QString(), QString(),
-                {AClientID, double(AInvoiceDate), double(AFromDate), double(AToDate), ids, ASiteID})
+    return Call(InvoiceContract::ConsolidateInvoices::Call,
+                InvoiceContract::ConsolidateInvoices::Args(AClientID, double(AInvoiceDate), double(AFromDate), double(AToDate), ids, ASiteID))
         .toBool();
 }
 
 void TInvoiceServiceHelper::MarkInvoicesPrinted(TkbmCustomMemTable* AMemoryTable)
 {
-    Call(QStringLiteral("MarkInvoicesPrinted"), QString(), QString(), {SaveToVariant(AMemoryTable)});
+    Call(InvoiceContract::MarkInvoicesPrinted::Call, InvoiceContract::MarkInvoicesPrinted::Args(SaveToVariant(AMemoryTable)));
 }

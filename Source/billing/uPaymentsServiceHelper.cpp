@@ -1,5 +1,7 @@
 #include "Source/billing/uPaymentsServiceHelper.h"
 
+#include "contracts/PaymentServiceContract.h"
+
 TPaymentsServiceHelper::TPaymentsServiceHelper()
 {
     Claim(this);
@@ -12,5 +14,5 @@ TPaymentsServiceHelper::~TPaymentsServiceHelper()
 
 bool TPaymentsServiceHelper::CanModifyMethodOfPayment(const QString& AMethodOfPayment)
 {
-    return Call(QStringLiteral("MethodOfPayment"), QString(), QStringLiteral("CanModifyMethodOfPayment"), {AMethodOfPayment}).toBool();
+    return Call(PaymentServiceContract::CanModifyMethodOfPayment::Call, PaymentServiceContract::CanModifyMethodOfPayment::Args(AMethodOfPayment)).toBool();
 }

@@ -1,19 +1,20 @@
 #include "uScheduleServiceHelper.h"
 
+#include "contracts/InvoiceContract.h"
 #include "vcl/StrUtils.h"
 
 namespace {
 
-bool CallBool(TScheduleServiceHelper* AHelper, const char* AService, const QString& AIDs)
+bool CallBool(TScheduleServiceHelper* AHelper, const TServiceFunction& AFunction, const QString& AIDs)
 {
-    return AHelper->Call(QString::fromLatin1(AService), QString(), QString(), {AIDs}).toBool();
+    return AHelper->Call(AFunction, InvoiceContract::IdsArgs(AIDs)).toBool();
 }
 
 }  // namespace
 
-bool TScheduleServiceHelper::ConfirmPartBills(const QString& AIDs) { return CallBool(this, "CONFIRM_PART_BILLS_SERVICE", AIDs); }
-bool TScheduleServiceHelper::RejectPartBills(const QString& AIDs) { return CallBool(this, "REJECT_PART_BILLS_SERVICE", AIDs); }
-bool TScheduleServiceHelper::ResetSchedule(const QString& AIDs) { return CallBool(this, "RESET_SCHEDULE", AIDs); }
+bool TScheduleServiceHelper::ConfirmPartBills(const QString& AIDs) { return CallBool(this, InvoiceContract::ConfirmPartBills::Call, AIDs); }
+bool TScheduleServiceHelper::RejectPartBills(const QString& AIDs) { return CallBool(this, InvoiceContract::RejectPartBills::Call, AIDs); }
+bool TScheduleServiceHelper::ResetSchedule(const QString& AIDs) { return CallBool(this, InvoiceContract::ResetSchedule::Call, AIDs); }
 
 QString TScheduleServiceHelper::QuotedIDList(const QStringList& AIDs)
 {

@@ -3,7 +3,6 @@
 #include "Common/quorvel.common.logging.h"
 #include "Common/uQuorvelBusinessObjectRetrievalServiceHelper.h"
 #include "Common/uQuorvelDataLayer.h"
-#include "Common/uRetrievalServices.h"
 #include "Source/billing/uBillingConfiguration.h"
 #include "Source/billing/uSchedule.h"
 #include "Source/billing/uScheduleConfiguration.h"

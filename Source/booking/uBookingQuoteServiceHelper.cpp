@@ -1,6 +1,7 @@
 #include "Source/booking/uBookingQuoteServiceHelper.h"
 
 #include "Common/uQuorvelDataLayer.h"
+#include "contracts/BookingQuoteContract.h"
 #include "memtable/kbmMemTable.h"
 
 TBookingQuoteServiceHelper::TBookingQuoteServiceHelper() { Claim(this); }
@@ -11,44 +12,57 @@ bool TBookingQuoteServiceHelper::CreateBookingQuote(const QString& AInvoiceSite,
                                                     TDateTime AChargeFrom, TDateTime AChargeTo, TkbmMemTable* AHeader, TkbmMemTable* ALines,
                                                     int AGraceMinutes, bool AChargeVat, int AReserved, const QString& AReservedText)
 {
-    const QVariantList reply = Call(QStringLiteral("CreateBookingQuoteService"), QString(), QString(),
-                                    {AInvoiceSite, AGroup, ARate, QVariant::fromValue(AChargeFrom), QVariant::fromValue(AChargeTo),
-                                     AGraceMinutes, AChargeVat, AReserved, AReservedText})
+    namespace Quote = BookingQuoteContract::CreateBookingQuote;
+    using Arg = Quote::Arg;
+    using Reply = Quote::Reply;
+    const QVariantList reply = Call(Quote::Call, Packed<Arg>({{Arg::InvoiceSite, AInvoiceSite},
+                                                              {Arg::Group, AGroup},
+                                                              {Arg::Rate, ARate},
+                                                              {Arg::ChargeFrom, QVariant::fromValue(AChargeFrom)},
+                                                              {Arg::ChargeTo, QVariant::fromValue(AChargeTo)},
+                                                              {Arg::GraceMinutes, AGraceMinutes},
+                                                              {Arg::ChargeVat, AChargeVat},
+                                                              {Arg::Reserved, AReserved},
+                                                              {Arg::ReservedText, AReservedText}}))
                                    .toList();
-    LoadElement(AHeader, reply.value(1));
-    LoadElement(ALines, reply.value(2));
-    return reply.value(0).toBool();
+    LoadElement(AHeader, At(reply, Reply::Header));
+    LoadElement(ALines, At(reply, Reply::Lines));
+    return At(reply, Reply::Ok).toBool();
 }
 
 bool TBookingQuoteServiceHelper::RecreateBookingQuote(const TBookingQuoteRecreateArgs& AArgs, TkbmMemTable* AHeader, TkbmMemTable* ALines)
 {
-    const QVariantList reply = Call(QStringLiteral("RecreateBookingQuoteService"), QString(), QString(), RecreateArguments(AArgs)).toList();
-    LoadElement(AHeader, reply.value(1));
-    LoadElement(ALines, reply.value(2));
-    return reply.value(0).toBool();
+    using Reply = BookingQuoteContract::RecreateBookingQuote::Reply;
+    const QVariantList reply = Call(BookingQuoteContract::RecreateBookingQuote::Call, RecreateArguments(AArgs)).toList();
+    LoadElement(AHeader, At(reply, Reply::Header));
+    LoadElement(ALines, At(reply, Reply::Lines));
+    return At(reply, Reply::Ok).toBool();
 }
 
 QVariantList TBookingQuoteServiceHelper::RecreateArguments(const TBookingQuoteRecreateArgs& AArgs, const QVariant& AExtensionStart)
 {
+    using Arg = BookingQuoteContract::RecreateBookingQuote::Arg;
     QVariant items;
     if (AArgs.Items && AArgs.Items->Active())
         items = AArgs.Items->SaveToByteArray();
-    QVariantList args{items,
-                      AArgs.TariffNo,
-                      QVariant::fromValue(AArgs.ChargeFrom),
-                      QVariant::fromValue(AArgs.ChargeTo),
-                      AArgs.GraceMinutes,
-                      AArgs.ChargeVat,
-                      AArgs.MilesDriven,
-                      AArgs.ReRate,
-                      AArgs.FixedGross,
-                      AArgs.FixedGrossValue,
-                      AArgs.ClientNo,
-                      AArgs.ForceVatPeriodId,
-                      AArgs.BookingNo,
-                      AArgs.Extension};
-    if (AExtensionStart.isValid())
-        args << AExtensionStart;
+    QVariantList args = Packed<Arg>({{Arg::Items, items},
+                                     {Arg::TariffNo, AArgs.TariffNo},
+                                     {Arg::ChargeFrom, QVariant::fromValue(AArgs.ChargeFrom)},
+                                     {Arg::ChargeTo, QVariant::fromValue(AArgs.ChargeTo)},
+                                     {Arg::GraceMinutes, AArgs.GraceMinutes},
+                                     {Arg::ChargeVat, AArgs.ChargeVat},
+                                     {Arg::MilesDriven, AArgs.MilesDriven},
+                                     {Arg::ReRate, AArgs.ReRate},
+                                     {Arg::FixedGross, AArgs.FixedGross},
+                                     {Arg::FixedGrossValue, AArgs.FixedGrossValue},
+                                     {Arg::ClientNo, AArgs.ClientNo},
+                                     {Arg::ForceVatPeriodId, AArgs.ForceVatPeriodId},
+                                     {Arg::BookingNo, AArgs.BookingNo},
+                                     {Arg::Extension, AArgs.Extension},
+                                     {Arg::ExtensionStart, AExtensionStart}});
+    // Without an extension's start the call has its short form.
+    if (!AExtensionStart.isValid())
+        args.resize(BookingQuoteContract::RecreateBookingQuote::ShortCount);
     return args;
 }
 

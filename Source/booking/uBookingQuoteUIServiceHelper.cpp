@@ -5,6 +5,7 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "Source/booking/IBookingScreens.h"
 #include "Source/uimanagers/uQuorvelUIManager.h"
+#include "contracts/BookingQuoteContract.h"
 #include "memtable/Field.h"
 #include "memtable/kbmMemTable.h"
 
@@ -17,17 +18,19 @@ TBookingQuoteUIServiceHelper::~TBookingQuoteUIServiceHelper() { Release(this); }
 bool TBookingQuoteUIServiceHelper::RecreateBookingQuote(const TBookingQuoteRecreateArgs& AArgs, TDateTime AExtensionStart,
                                                         TkbmMemTable* AHeader, TkbmMemTable* ALines)
 {
-    const QVariantList reply = Call(QStringLiteral("RecreateBookingQuoteService"), QString(), QString(),
+    using Reply = BookingQuoteContract::ExtensionQuoteReply;
+    const QVariantList reply = Call(BookingQuoteContract::RecreateBookingQuote::Call,
                                     TBookingQuoteServiceHelper::RecreateArguments(AArgs, QVariant::fromValue(AExtensionStart)))
                                    .toList();
-    const bool ok = reply.value(0).toBool();
-    int header = 1, lines = 2;
+    const bool ok = At(reply, Reply::Ok).toBool();
+    Reply header = Reply::Header, lines = Reply::Lines;
     TQuorvelConfigManager* config = QuorvelConfigManager();
-    if (ok && reply.size() == 5 && config && config->BookingConfigGroup()->GetBookingAskWhetherToHonourOriginalRateOnExtension()) {
+    if (ok && Complete<Reply>(reply) && config && config->BookingConfigGroup()->GetBookingAskWhetherToHonourOriginalRateOnExtension()) {
         std::unique_ptr<TkbmMemTable> tables[4];
+        const Reply streams[4] = {Reply::Header, Reply::Lines, Reply::OriginalHeader, Reply::OriginalLines};
         for (int i = 0; i < 4; ++i) {
             tables[i] = std::make_unique<TkbmMemTable>();
-            TBookingQuoteServiceHelper::LoadElement(tables[i].get(), reply.value(i + 1));
+            TBookingQuoteServiceHelper::LoadElement(tables[i].get(), At(reply, streams[i]));
         }
         auto gross = [](TkbmMemTable* ATable) {
             TField* f = ATable->Active() ? ATable->FindField(QStringLiteral("Gross Total")) : nullptr;
@@ -40,12 +43,12 @@ bool TBookingQuoteUIServiceHelper::RecreateBookingQuote(const TBookingQuoteRecre
             const int choice =
                 TUIManagerRegistry::Require<IBookingScreens>()->ChooseQuote(tables[1].get(), tables[3].get(), AArgs.BookingNo);
             if (choice != IBookingScreens::ChooseRecalculatedQuote) {
-                header = 3;
-                lines = 4;
+                header = Reply::OriginalHeader;
+                lines = Reply::OriginalLines;
             }
         }
     }
-    TBookingQuoteServiceHelper::LoadElement(AHeader, reply.value(header));
-    TBookingQuoteServiceHelper::LoadElement(ALines, reply.value(lines));
+    TBookingQuoteServiceHelper::LoadElement(AHeader, At(reply, header));
+    TBookingQuoteServiceHelper::LoadElement(ALines, At(reply, lines));
     return ok;
 }

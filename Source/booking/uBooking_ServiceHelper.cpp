@@ -1,8 +1,11 @@
 #include "Source/booking/uBooking_ServiceHelper.h"
 
 #include "Common/uQuorvelDataLayer.h"
+#include "contracts/BookingContractAsContract.h"
 #include "contracts/BookingInvoiceContract.h"
+#include "contracts/BookingQuoteContract.h"
 #include "contracts/BookingServiceContract.h"
+#include "contracts/BookingTotalsContract.h"
 #include "memtable/kbmMemTable.h"
 
 namespace {
@@ -61,22 +64,23 @@ void TBooking_ServiceHelper::CreateBookingInvoiceForSumOfInterimBills(const QStr
 
 bool TBooking_ServiceHelper::RecalcBooking(const QString& ABookingNo, bool AFlag)
 {
-    const QVariantList reply = Call(QStringLiteral("RECALC_BOOKING_SERVICE"), QString(), QString(), {ABookingNo, AFlag}).toList();
+    namespace Recalc = BookingQuoteContract::RecalcBooking;
+    const QVariantList reply = Call(Recalc::Call, Recalc::Args(ABookingNo, AFlag)).toList();
     // An empty reply is no success.
     if (reply.isEmpty()) return false;
     bool numeric = false;
-    const int code = reply[0].toInt(&numeric);
-    return numeric && code == 0;
+    const int code = At(reply, Recalc::Reply::Code).toInt(&numeric);
+    return numeric && code == Recalc::Done;
 }
 
 int TBooking_ServiceHelper::GetBookingContractAs(const QString& ABookingNo)
 {
-    return Call(QStringLiteral("BOOKING_CONTRACT_AS_SERVICE"), QString(), QString(), {ABookingNo}).toInt();
+    return Call(BookingContractAsContract::Call, BookingContractAsContract::Args(ABookingNo)).toInt();
 }
 
 bool TBooking_ServiceHelper::UpdateTotalsToSumOfInterimBills(const QString& ABookingNo)
 {
-    return Call(QStringLiteral("BOOKING_UPDATE_TOTALS_TO_SUM_OF_ITERIM_BILLS_SERVICE"), QString(), QString(), {ABookingNo}).toBool();
+    return Call(BookingTotalsContract::Call, BookingTotalsContract::Args(ABookingNo)).toBool();
 }
 
 bool TBooking_ServiceHelper::CreateSplitInvoiceForClient(const QString& ABookingNo, const QString& AThirdPartyClientNo)

@@ -1,4 +1,5 @@
 #include "uVIS_ServiceHelper.h"
+#include "contracts/InsuranceSchemeContract.h"
 
 TVIS_ServiceHelper::TVIS_ServiceHelper() { Claim(this); }
 
@@ -8,15 +9,17 @@ TVIS_ServiceHelper* VIS_ServiceHelper() { return TVIS_ServiceHelper::GetInstance
 
 QVariant TVIS_ServiceHelper::SendTerminationInstructionXML(const QString& ARequest)
 {
-    return Call(QStringLiteral("VISHIRE_SERVICE"), QString(), QStringLiteral("CONST_VISHIRE_SEND_TERMINATION_INSURANCE_INSTRUCTION_XML"),
-                {ARequest});
+    namespace Termination = InsuranceSchemeContract::SendTermination;
+    return Call(Termination::Call, Termination::Args(ARequest));
 }
 
 QVariant TVIS_ServiceHelper::SendClaimDocuments(const QString& ABookingNo, const QString& ABKVeh, const QString& ARentalAgreementFile,
                                                 const QString& ARegistrationNo, const QString& ARentalNo, const QString& AClaimReference,
                                                 int ADriverCount, int AVehicleChanges)
 {
-    return Call(QStringLiteral("VISHIRE_SERVICE"), QString(), QStringLiteral("VISHIRE_SEND_CLAIM_DOCUMENTS"),
-                {ABookingNo, ABKVeh, ARentalAgreementFile, ARegistrationNo, ARentalNo, AClaimReference, qint32(ADriverCount),
-                 qint32(AVehicleChanges)});
+    namespace Claim = InsuranceSchemeContract::SendClaimDocuments;
+    using Arg = Claim::Arg;
+    return Call(Claim::Call, Packed<Arg>({{Arg::BookingNo, ABookingNo}, {Arg::BookVehicle, ABKVeh}, {Arg::RentalAgreementFile, ARentalAgreementFile},
+                                          {Arg::RegistrationNo, ARegistrationNo}, {Arg::RentalNo, ARentalNo}, {Arg::ClaimReference, AClaimReference},
+                                          {Arg::DriverCount, qint32(ADriverCount)}, {Arg::VehicleChanges, qint32(AVehicleChanges)}}));
 }

@@ -1,6 +1,7 @@
 #include "Source/organisation/UdmPostcodes.h"
 
 #include "Source/organisation/uPostCodeServiceHelper.h"
+#include "contracts/PostcodeContract.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -82,23 +83,24 @@ int TInternaldmPostcodes::LookupPostcode(const QString& AText, TPostcodeAddress&
     }
     if (reply.metaType() != QMetaType::fromType<QVariantList>())
         return pcCannotConnect;
+    using Reply = PostcodeContract::FindAddress::Reply;
     const QVariantList items = reply.toList();
     // A reply without its code cannot be read as a result.
     if (items.isEmpty())
         return pcGeneralError;
     bool ok = false;
-    const int code = items[0].toInt(&ok);
+    const int code = At(items, Reply::Code).toInt(&ok);
     if (!ok)
         return pcGeneralError;
-    if (code != 0)
+    if (code != PostcodeContract::FindAddress::Found)
         return code;
     // A found address that lacks some lines gives them empty.
-    const auto at = [&](int AIndex) { return items.value(AIndex).isNull() ? QString() : items.value(AIndex).toString(); };
-    AAddress.Line1 = at(2);
-    AAddress.Line2 = at(3);
-    AAddress.Town = at(4);
-    AAddress.County = at(5);
-    AAddress.Postcode = at(6);
+    const auto at = [&](Reply APos) { return At(items, APos).isNull() ? QString() : At(items, APos).toString(); };
+    AAddress.Line1 = at(Reply::Line1);
+    AAddress.Line2 = at(Reply::Line2);
+    AAddress.Town = at(Reply::Town);
+    AAddress.County = at(Reply::County);
+    AAddress.Postcode = at(Reply::Postcode);
     if (!parts.HouseNumber.isEmpty())
         AAddress.Line1 = parts.HouseNumber + u' ' + AAddress.Line1;
     return pcNoError;

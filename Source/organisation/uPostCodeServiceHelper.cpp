@@ -1,5 +1,7 @@
 #include "Source/organisation/uPostCodeServiceHelper.h"
 
+#include "contracts/PostcodeContract.h"
+
 TPostCodeServiceHelper::TPostCodeServiceHelper()
 {
     Claim(this);
@@ -12,5 +14,5 @@ TPostCodeServiceHelper::~TPostCodeServiceHelper()
 
 QVariant TPostCodeServiceHelper::FindAddress(const QString& APostcode)
 {
-    return Call(QStringLiteral("PROPOST"), QString(), QStringLiteral("FIND_ADDRESS"), {APostcode});
+    return Call(PostcodeContract::FindAddress::Call, PostcodeContract::FindAddress::Args(APostcode));
 }

@@ -1,5 +1,7 @@
 #include "uEmailNoteServiceHelper.h"
 
+#include "contracts/MailerContract.h"
+
 TEmailNoteServiceHelper::TEmailNoteServiceHelper()
 {
     Claim(this);
@@ -15,12 +17,16 @@ bool TEmailNoteServiceHelper::EmailNote(const QString& ANoteKey, const QString& 
                                         const QString& ASubject, const QString& ABody, const QString& AFromAddress)
 {
     AErrorMessage.clear();
-    const QVariantList values{ANoteKey, AToAddress, AIncludeAttachments, ABccRentalCompany, AOption4, ASubject, AOption6, ABody,
-                              AFromAddress};
-    const QVariantList reply = Call(QStringLiteral("EMAIL_NOTE_SERVICE"), QString(), QString(), {QVariant(values)}).toList();
-    if (reply.value(0).toString().toLower() == QLatin1String("ok"))
+    namespace Note = MailerContract::NoteEmail;
+    using V = Note::Value;
+    using Reply = MailerContract::Reply;
+    const QVariantList values = Packed<V>({{V::NoteKey, ANoteKey}, {V::ToAddress, AToAddress}, {V::IncludeAttachments, AIncludeAttachments},
+                                           {V::BccRentalCompany, ABccRentalCompany}, {V::Option4, AOption4}, {V::Subject, ASubject},
+                                           {V::Option6, AOption6}, {V::Body, ABody}, {V::FromAddress, AFromAddress}});
+    const QVariantList reply = Call(Note::Call, Packed<Note::Arg>({{Note::Arg::Values, QVariant(values)}})).toList();
+    if (At(reply, Reply::Status).toString().compare(QLatin1String(MailerContract::StatusOk), Qt::CaseInsensitive) == 0)
         return true;
-    AErrorMessage = reply.value(1).toString();
+    AErrorMessage = At(reply, Reply::Message).toString();
     // A reply without a reason still says the note was not sent.
     if (AErrorMessage.isEmpty())
         AErrorMessage = QStringLiteral("The note e-mail was not sent");

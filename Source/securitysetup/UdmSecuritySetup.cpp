@@ -12,6 +12,7 @@
 #include "middleware/mwClientQuery.h"
 #include "ui/Dialogs.h"
 #include "vcl/StrUtils.h"
+#include "contracts/SecurityServiceContract.h"
 
 #include <QComboBox>
 #include <QRandomGenerator>
@@ -69,7 +70,7 @@ TdmSecuritySetup::TdmSecuritySetup(TComponent* AOwner, TMWPooledSimpleClient* AC
     qRoleDefs = query("qRoleDefs", QStringLiteral("select SECROLEID, PKEY, SECITEMID from SECROLEDEFS"), "PKEY",
                       "SECROLEDEFS");
     qAudit = query("qAudit", QString(), nullptr, nullptr);
-    qAudit->SetQueryService(QStringLiteral("srvSecurity"));
+    qAudit->SetQueryService(SecurityServiceContract::OpenAudit::Call.Service());
     qAudit->SetQueryServiceVersion(QString());
     qNoteTypes = query("qNoteTypes",
                        QStringLiteral("select notes_history_type_pkey as NOTES_HISTORY_TYPE_PKEY, note_type as notestype "

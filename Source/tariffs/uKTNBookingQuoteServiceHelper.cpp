@@ -1,6 +1,7 @@
 #include "Source/tariffs/uKTNBookingQuoteServiceHelper.h"
 
 #include "Common/uQuorvelDataLayer.h"
+#include "contracts/BrokerNetworkContract.h"
 #include "memtable/kbmMemTable.h"
 
 TKTNBookingQuoteServiceHelper::TKTNBookingQuoteServiceHelper() { Claim(this); }
@@ -12,9 +13,12 @@ bool TKTNBookingQuoteServiceHelper::CreateBookingQuote(const QString& AInvoiceSi
                                                        int AReserved, const QString& AReservedText, TkbmMemTable* AHeader,
                                                        TkbmMemTable* ALines)
 {
-    const QVariant reply = Call(QStringLiteral("CREATE_KTN_BOOKING_QUOTE_SERVICE"), QString(), QString(),
-                                {AInvoiceSite, AGroup, ARate, QVariant::fromValue(ACheckOut), QVariant::fromValue(ACheckIn),
-                                 AGraceMinutes, AChargeVat, AReserved, AReservedText});
+    using Arg = BrokerNetworkContract::CreateQuote::Arg;
+    const QVariant reply = Call(BrokerNetworkContract::CreateQuote::Call,
+                                Packed<Arg>({{Arg::InvoiceSite, AInvoiceSite}, {Arg::Group, AGroup}, {Arg::Rate, ARate},
+                                             {Arg::CheckOut, QVariant::fromValue(ACheckOut)}, {Arg::CheckIn, QVariant::fromValue(ACheckIn)},
+                                             {Arg::GraceMinutes, AGraceMinutes}, {Arg::ChargeVat, AChargeVat}, {Arg::Reserved, AReserved},
+                                             {Arg::ReservedText, AReservedText}}));
     return ApplyReply(reply, AHeader, ALines);
 }
 
@@ -23,11 +27,16 @@ bool TKTNBookingQuoteServiceHelper::RecreateBookingQuote(const TRecreateArgs& AA
     QVariant items;
     if (AArgs.Items && AArgs.Items->Active())
         items = AArgs.Items->SaveToByteArray();
-    const QVariant reply = Call(QStringLiteral("RECREATE_KTN_BOOKING_QUOTE_SERVICE"), QString(), QString(),
-                                {items, AArgs.TariffNo, AArgs.Group, QVariant::fromValue(AArgs.CheckOut),
-                                 QVariant::fromValue(AArgs.CheckIn), AArgs.GraceMinutes, AArgs.ChargeVat, AArgs.ExcessMileage, false,
-                                 AArgs.FixedGrossTotal, AArgs.FixedGrossValue, AArgs.ClientNo, AArgs.ForceVatPeriodId, AArgs.KtnResRef,
-                                 AArgs.DatesChanged, AArgs.KtnSchemePkey});
+    using Arg = BrokerNetworkContract::RecreateQuote::Arg;
+    const QVariant reply = Call(BrokerNetworkContract::RecreateQuote::Call,
+                                Packed<Arg>({{Arg::Items, items}, {Arg::TariffNo, AArgs.TariffNo}, {Arg::Group, AArgs.Group},
+                                             {Arg::CheckOut, QVariant::fromValue(AArgs.CheckOut)}, {Arg::CheckIn, QVariant::fromValue(AArgs.CheckIn)},
+                                             {Arg::GraceMinutes, AArgs.GraceMinutes}, {Arg::ChargeVat, AArgs.ChargeVat},
+                                             {Arg::ExcessMileage, AArgs.ExcessMileage}, {Arg::AlwaysFalse, false},
+                                             {Arg::FixedGrossTotal, AArgs.FixedGrossTotal}, {Arg::FixedGrossValue, AArgs.FixedGrossValue},
+                                             {Arg::ClientNo, AArgs.ClientNo}, {Arg::ForceVatPeriodId, AArgs.ForceVatPeriodId},
+                                             {Arg::KtnResRef, AArgs.KtnResRef}, {Arg::DatesChanged, AArgs.DatesChanged},
+                                             {Arg::KtnSchemePkey, AArgs.KtnSchemePkey}}));
     return ApplyReply(reply, AHeader, ALines);
 }
 
@@ -41,7 +50,8 @@ bool TKTNBookingQuoteServiceHelper::ApplyReply(const QVariant& AReply, TkbmMemTa
             ATable->EmptyTable();
         QuorvelDataLayer()->LoadDatasetFromVariant(ATable, AElement);
     };
-    load(AHeader, reply.value(1));
-    load(ALines, reply.value(2));
-    return reply.value(0).toBool();
+    using Reply = BrokerNetworkContract::QuoteReply;
+    load(AHeader, At(reply, Reply::Header));
+    load(ALines, At(reply, Reply::Lines));
+    return At(reply, Reply::Ok).toBool();
 }

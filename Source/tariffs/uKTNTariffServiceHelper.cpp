@@ -1,5 +1,7 @@
 #include "Source/tariffs/uKTNTariffServiceHelper.h"
 
+#include "contracts/BrokerNetworkContract.h"
+
 void TKTNTariffServiceHelper::ConvertTariffsToKTNTariff(const QString& AName, const QString& ARegionKey, TDateTime AStartDate,
                                                         const QStringList& ATariffNos, QString& ANewRateCardKey)
 {
@@ -7,14 +9,18 @@ void TKTNTariffServiceHelper::ConvertTariffsToKTNTariff(const QString& AName, co
         QVariantList tariffs;
         for (const QString& no : ATariffNos)
             tariffs.append(no);
-        const QVariantList reply = Call(QStringLiteral("CONVERT_TARIFFS_TO_KTN_TARIFF_SERVICE"), QString(), QString(),
-                                        {AName, ARegionKey, QVariant::fromValue(AStartDate), QVariant(tariffs)})
+        namespace Convert = BrokerNetworkContract::ConvertTariffs;
+        using Arg = Convert::Arg;
+        const QVariantList reply = Call(Convert::Call, Packed<Arg>({{Arg::Name, AName}, {Arg::RegionKey, ARegionKey},
+                                                                    {Arg::StartDate, QVariant::fromValue(AStartDate)},
+                                                                    {Arg::TariffNos, QVariant(tariffs)}}))
                                        .toList();
-        if (!reply.value(0).toBool())
-            throw Exception(reply.value(1).toString().isEmpty() ? QStringLiteral("The server gave no rate card") : reply.value(1).toString());
-        if (reply.size() < 2)
+        const QString keyOrError = At(reply, Convert::Reply::RateCardKeyOrError).toString();
+        if (!At(reply, Convert::Reply::Ok).toBool())
+            throw Exception(keyOrError.isEmpty() ? QStringLiteral("The server gave no rate card") : keyOrError);
+        if (!Complete<Convert::Reply>(reply))
             throw Exception(QStringLiteral("The server gave no rate card"));
-        ANewRateCardKey = reply[1].toString();
+        ANewRateCardKey = keyOrError;
     } catch (const Exception& e) {
         throw EKTNTariffServiceHelper(QStringLiteral("An error occured while converting tariffs: %1").arg(e.Message()));
     }

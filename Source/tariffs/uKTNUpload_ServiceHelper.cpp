@@ -1,5 +1,7 @@
 #include "Source/tariffs/uKTNUpload_ServiceHelper.h"
 
+#include "contracts/BrokerNetworkContract.h"
+
 TKTNUploadServiceHelper::TKTNUploadServiceHelper()
 {
     Claim(this);
@@ -12,15 +14,15 @@ TKTNUploadServiceHelper::~TKTNUploadServiceHelper()
 
 void TKTNUploadServiceHelper::Register(QVariant& AReply)
 {
-    AReply = Call(QStringLiteral("KTN_REGISTER"), QString(), QString(), {});
+    AReply = Call(BrokerNetworkContract::Register::Call, {});
 }
 
 bool TKTNUploadServiceHelper::AddToUpload(const QString& AKind, const QString& AData)
 {
-    return Call(QStringLiteral("KTN_ADD_TO_UPLOAD"), QString(), QString(), {AKind, AData}).toBool();
+    return Call(BrokerNetworkContract::AddToUpload::Call, BrokerNetworkContract::AddToUpload::Args(AKind, AData)).toBool();
 }
 
 bool TKTNUploadServiceHelper::UploadTariffs(const QString& ARateCardKey)
 {
-    return Call(QStringLiteral("KTN_UPLOAD_TARIFFS"), QString(), QString(), {ARateCardKey}).toBool();
+    return Call(BrokerNetworkContract::UploadTariffs::Call, BrokerNetworkContract::UploadTariffs::Args(ARateCardKey)).toBool();
 }

@@ -34,6 +34,7 @@
 #include "ui/Forms.h"
 #include "vcl/DateTimeFormat.h"
 #include "vcl/StringList.h"
+#include "contracts/VehicleServiceContract.h"
 
 #include <QScopeGuard>
 
@@ -169,10 +170,10 @@ void TdmVehicle::PrepareFields()
 void TdmVehicle::LoadFromServer(const QString& ARegistrationNo)
 {
     CloseVehicle();
-    const QVariantList reply =
-        m_services->Call(QStringLiteral("srvVehicle"), QString(), QStringLiteral("GETVEHICLEDATA"), {ARegistrationNo}).toList();
-    QuorvelDataLayer()->LoadDatasetFromVariant(m_stats, reply.value(1));
-    QuorvelDataLayer()->LoadDatasetFromVariant(m_vehicle, reply.value(0));
+    namespace Data = VehicleServiceContract::GetVehicleData;
+    const QVariantList reply = m_services->Call(Data::Call, Data::Args(ARegistrationNo)).toList();
+    QuorvelDataLayer()->LoadDatasetFromVariant(m_stats, At(reply, Data::Reply::Stats));
+    QuorvelDataLayer()->LoadDatasetFromVariant(m_vehicle, At(reply, Data::Reply::Vehicle));
     PrepareFields();
 }
 
@@ -225,7 +226,7 @@ void TdmVehicle::CloseVehicle()
 
 bool TdmVehicle::DoesVehicleExist(const QString& ARegistrationNo)
 {
-    return m_services->Call(QStringLiteral("srvVehicle"), QString(), QStringLiteral("DOESVEHICLEEXIST"), {ARegistrationNo}).toBool();
+    return m_services->Call(VehicleServiceContract::DoesVehicleExist::Call, VehicleServiceContract::DoesVehicleExist::Args(ARegistrationNo)).toBool();
 }
 
 QString TdmVehicle::GetRegistrationNo()

@@ -25,6 +25,7 @@
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
 #include "vcl/DateTimeFormat.h"
+#include "contracts/VehicleServiceContract.h"
 
 #include <cmath>
 #include <memory>
@@ -83,8 +84,9 @@ bool TdmVehicle::CurrentRegNoExists(const QString& APlate)
 void TdmVehicle::ChangeCurrentRegNo(const QString& ANewPlate, const QString& ANotes)
 {
     const QString oldPlate = GetCurrentRegNo();
-    m_services->Call(QStringLiteral("srvVehicle"), QString(), QStringLiteral("CHANGEREGISTRATION"),
-                     {GetVehicleStockCode(), GetRegistrationNo(), oldPlate, ANewPlate, ANotes, QVariant::fromValue(Clock())});
+    m_services->Call(VehicleServiceContract::ChangeRegistration::Call,
+                     VehicleServiceContract::ChangeRegistration::Args(GetVehicleStockCode(), GetRegistrationNo(), oldPlate, ANewPlate,
+                                                                      ANotes, QVariant::fromValue(Clock())));
     // The server holds the new plate: the row takes it as stored unless other edits wait.
     const bool otherEdits = m_vehicle->HasChanges();
     m_vehicle->Edit();

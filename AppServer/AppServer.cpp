@@ -28,6 +28,8 @@
 #include "AppServer/BookingServices.h"
 #include "AppServer/BookingStatusServices.h"
 #include "AppServer/BookingListServices.h"
+#include "AppServer/AllocChartFlashCountServices.h"
+#include "AppServer/DailyDiaryCountServices.h"
 #include "AppServer/BillingRunServices.h"
 #include "AppServer/DaySheetServices.h"
 #include "AppServer/KTNServices.h"
@@ -186,6 +188,8 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterQuoteEmailServices(*this);
     RegisterPaymentServices(*this);
     RegisterBookingListServices(*this);
+    RegisterAllocChartFlashCountServices(*this);
+    RegisterDailyDiaryCountServices(*this);
     RegisterDaySheetServices(*this);
     RegisterBillingRunServices(*this);
     m_writes.Load(QDir(m_options.Resources).filePath(QStringLiteral("schema/writes.catalogue")));
@@ -278,6 +282,20 @@ QList<QPair<QString, QString>> TAppServer::SeedDemoUsers()
     }
     TServerDatabase::Close(name);
     return created;
+}
+
+void TAppServer::SeedDemoDiary()
+{
+    const QString name = NewConnectionName();
+    {
+        QSqlDatabase db = m_database->Open(name);
+        m_database->Begin(db);
+        auto rollback = ScopeExit([&] { m_database->Rollback(db); });
+        ::SeedDemoDiary(db, Now());
+        m_database->Commit(db);
+        rollback.Dismiss();
+    }
+    TServerDatabase::Close(name);
 }
 
 void TAppServer::SeedDemoFleet()

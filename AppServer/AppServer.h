@@ -90,6 +90,8 @@ public:
     // now, with their charge lines (what the dashboard and the diaries show at once), and the
     // pictures of the makes and models.
     void SeedDemoFleet();
+    // The planning demonstration (SeedDemoDiary), in one transaction.
+    void SeedDemoDiary();
     // Reads the schema's column kinds, loads the query catalogue, connects the messaging hub
     // and starts listening. Raises Exception when a part cannot start.
     void Start();

@@ -6,9 +6,11 @@
 #include "AppServer/QuotedValueList.h"
 #include "AppServer/ServerTransaction.h"
 #include "AppServer/ServiceArgs.h"
+#include "portal/uWEXPkey.h"
 #include "vcl/Exceptions.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -19,19 +21,77 @@
 
 namespace {
 
+// The row's next action: its pick-up until it goes out, its return while out, and once back the
+// day and site the check-in left (a finalised return may move to another site).
+const QString OutPhase = QStringLiteral("(upper(coalesce(nullif(bv.\"Status\", ''), b.\"Status\")) in ('ON HIRE', 'OVERDUE_CI', 'POSSIBLE EXT'))");
+const QString BackPhase = QStringLiteral("(upper(coalesce(nullif(bv.\"Status\", ''), b.\"Status\")) in ('RETURNED', 'CHECKED IN', 'FINALISED'))");
+
 const QString RebuildSql = QStringLiteral(
     "insert into BOOKLIST_DAILYDIARY (\"BookVehicleID\", \"BookingNo\", \"Status\", \"Rental No\", \"Order Ref\", \"RegistrationNo\", "
     "CURRENT_REG_NO, \"FleetID\", \"PUDate\", \"PUTime\", \"PUSite\", \"ReturnDate\", \"ReturnTime\", \"ReturnSite\", \"Name\", "
     "\"Client No\", \"Account No\", \"Contact Post Code\", \"Required Group\", SUPPLIED_GROUP, BOOKED_BY, BOOKED_ON, "
-    "\"CResAssignStatus\", EP_STATUS, \"PR Current Mileage\", \"CI Mileage\", RENTAL_TOTAL, SUB_TOTAL) "
+    "\"CResAssignStatus\", EP_STATUS, \"PR Current Mileage\", \"CI Mileage\", RENTAL_TOTAL, SUB_TOTAL, \"Current Date\", \"Current Time\", "
+    "CURRENTACTION, \"Current Site\", \"CResBooking\", job_exists, locked, outstanding_balance, delivery_postcode, collection_postcode) "
     "select bv.\"BKVeh\", bv.\"BookingNo\", b.\"Status\", b.\"Rental No\", b.\"Order Ref\", bv.\"RegistrationNo\", bv.CURRENT_REG_NO, "
     "v.\"FleetID\", bv.\"PUDate\", bv.\"PUTime\", bv.\"PUSite\", bv.\"ReturnDate\", bv.\"ReturnTime\", bv.\"ReturnSite\", c.\"Name\", "
     "b.\"Client No\", c.\"Account No\", c.\"Contact Post Code\", b.\"Required Group\", v.\"Group\", b.BOOKED_BY, b.BOOKED_ON, "
     "b.\"CResAssignStatus\", case when b.EXCESS_REIMBURSEMENT_REQUIRED is null then '' when b.EXCESS_REIMBURSEMENT_REQUIRED = 0 "
-    "then 'No' else 'Yes' end, bv.\"PR Current Mileage\", bv.\"CI Mileage\", b.\"Rental Total\", b.\"Sub Total\" "
+    "then 'No' else 'Yes' end, bv.\"PR Current Mileage\", bv.\"CI Mileage\", b.\"Rental Total\", b.\"Sub Total\", "
+    "case when %1 then cast(bv.\"ReturnDate\" as Date) when %2 then cast(coalesce(bv.\"Current Date\", bv.\"ReturnDate\") as Date) "
+    "else cast(bv.\"PUDate\" as Date) end, "
+    "case when %1 then bv.\"ReturnTime\" when %2 then coalesce(nullif(bv.\"Current Time\", ''), bv.\"ReturnTime\") else bv.\"PUTime\" end, "
+    "case when b.VOR <> 0 then 'VOR' when %2 then case when coalesce(b.OUTSTANDING_BALANCE, 0) > 0 then 'O.B.' else 'Returned' end "
+    "when %1 then case when coalesce(bv.\"Collection\", 0) <> 0 then 'Collect' else 'Due In' end "
+    "else case when coalesce(bv.\"Delivery\", 0) <> 0 then 'Deliver' else 'Due Out' end end, "
+    "case when %1 then bv.\"ReturnSite\" when %2 then coalesce(nullif(bv.\"Current Site\", ''), bv.\"ReturnSite\") else bv.\"PUSite\" end, "
+    "b.\"CResBooking\", 0, coalesce(bv.\"Lock Allocated Reg No\", 0), b.OUTSTANDING_BALANCE, bv.DELIVERY_ADDRESS_POSTCODE, "
+    "bv.COLLECTION_ADDRESS_POSTCODE "
     "from \"BookVehicle\" bv inner join \"Booking\" b on b.\"Booking No\" = bv.\"BookingNo\" "
     "left outer join \"Client\" c on c.\"Client No\" = b.\"Client No\" "
-    "left outer join \"Vehicle\" v on v.\"Registration No\" = bv.\"RegistrationNo\"");
+    "left outer join \"Vehicle\" v on v.\"Registration No\" = bv.\"RegistrationNo\"").arg(OutPhase, BackPhase);
+
+// The address lines that are set, joined by ", ".
+QString addressText(const QVariantList& ARow, int AFirst)
+{
+    QStringList parts;
+    for (int i = AFirst; i < AFirst + 5; ++i)
+        if (const QString part = ARow.value(i).toString().trimmed(); !part.isEmpty())
+            parts.append(part);
+    return parts.join(QStringLiteral(", "));
+}
+
+// The delivery address of a row going out, the collection address of one coming back.
+void fillDeliveryCollectionAddresses(TServiceContext& ctx)
+{
+    const TResultSet rows = RunStatement(ctx, QStringLiteral(
+        "select bl.\"BookVehicleID\", bl.CURRENTACTION, bv.DELIVERY_ADDRESS_LINE_1, bv.DELIVERY_ADDRESS_LINE_2, bv.DELIVERY_ADDRESS_TOWN, "
+        "bv.DELIVERY_ADDRESS_COUNTY, bv.DELIVERY_ADDRESS_POSTCODE, bv.COLLECTION_ADDRESS_LINE_1, bv.COLLECTION_ADDRESS_LINE_2, "
+        "bv.COLLECTION_ADDRESS_TOWN, bv.COLLECTION_ADDRESS_COUNTY, bv.COLLECTION_ADDRESS_POSTCODE from BOOKLIST_DAILYDIARY bl "
+        "inner join \"BookVehicle\" bv on bv.\"BKVeh\" = bl.\"BookVehicleID\" where bl.CURRENTACTION in ('Deliver', 'Collect')"));
+    for (const QVariantList& row : rows.Rows) {
+        const QString address = addressText(row, row.value(1).toString() == QLatin1String("Deliver") ? 2 : 7);
+        if (!address.isEmpty())
+            RunStatement(ctx, QStringLiteral("update BOOKLIST_DAILYDIARY set \"Current DELCOL Address\" = :address where \"BookVehicleID\" = :row"),
+                         {address, row.value(0)});
+    }
+}
+
+// The bookings that have a mobile job still to do on the portal.
+void markBookingsWithOpenJobs(TServiceContext& ctx)
+{
+    const TResultSet jobs = RunStatement(ctx, QStringLiteral(
+        "select distinct entity_id from portal_mobile_jobs where entity_type = 'BOOKING' and status in ('PENDING', 'IN_PROGRESS')"));
+    QSet<QString> bookings;
+    for (const QVariantList& row : jobs.Rows) {
+        try {
+            bookings.insert(TWEXPkey::SplitPkey(row.value(0).toString()).Pkey);
+        } catch (const Exception&) {
+            // A key the portal's form cannot give back names no booking here.
+        }
+    }
+    for (const QString& booking : bookings)
+        RunStatement(ctx, QStringLiteral("update BOOKLIST_DAILYDIARY set job_exists = -1 where \"BookingNo\" = :booking"), {booking});
+}
 
 QVariant updateBookList(TServiceContext& ctx, const QVariantList&)
 {
@@ -65,6 +125,8 @@ QVariant updateBookList(TServiceContext& ctx, const QVariantList&)
                                "where \"BookingNo\" = :booking"),
                 {names.join(QStringLiteral(", ")), postCodes.join(QStringLiteral(", ")), booking});
         }
+        fillDeliveryCollectionAddresses(ctx);
+        markBookingsWithOpenJobs(ctx);
         const TResultSet count = RunStatement(ctx, QStringLiteral("select count(*) from BOOKLIST_DAILYDIARY"));
         return QVariant(count.Rows.isEmpty() ? 0 : count.Rows.first().value(0).toInt());
     }();

@@ -8,8 +8,13 @@ class TAppServer;
 // The booking list on the server.
 // "srvBookingListDailyDiary" / "UPDATEBOOKLIST" (no arguments): rebuilds BOOKLIST_DAILYDIARY in
 //   one transaction, one row per booking vehicle row, with the booking's, client's and vehicle's
-//   columns and the booking's additional drivers (surnames and post codes, each joined by ", ");
-//   answers the number of rows.
+//   columns and the booking's additional drivers (surnames and post codes, each joined by ", "),
+//   and for the daily diary the row's next action: "Current Date" (a whole day), "Current Time",
+//   CURRENTACTION ("Due Out", "Deliver", "Due In", "Collect", "VOR", "O.B." or "Returned") and
+//   "Current Site" (the pick-up before the row goes out, the return while it is out, the check-in's
+//   day and site once back), the delivery or collection address of that action, and the booking's
+//   central-reservation flag, open mobile job, lock, balance and both post codes; answers the
+//   number of rows.
 // "BOOKING_INTERIM_BILLING_ENABLER_SERVICE" (one text: booking numbers, each in single quotes,
 //   comma-separated): in one transaction, a NEW billing schedule for each listed open booking
 //   that has none yet, from its client's billing schedule configuration or else the GLOBAL one,

@@ -337,3 +337,151 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
     Run(ADb, QStringLiteral("UPDATE \"BookVehicle\" SET PR_INSPECTION_ID = 'INSP-DB1004-OUT', CI_INSPECTION_ID = 'INSP-DB1004-IN' "
                             "WHERE \"BKVeh\" = 'bv-db1004' AND PR_INSPECTION_ID IS NULL AND CI_INSPECTION_ID IS NULL"));
 }
+
+namespace {
+
+// A booking of the planning demonstration: days relative to today.
+struct TDiaryBooking
+{
+    const char* BookingNo;
+    const char* Status;
+    const char* ClientNo;
+    const char* RegNo;   // empty: no vehicle yet
+    const char* Group;
+    int PickUpDay;
+    const char* PickUpTime;
+    int ReturnDay;
+    const char* ReturnTime;
+    const char* Site;
+    int Vor;
+    const char* LockReason;   // empty: not locked
+    Currency Rent;
+    Currency Balance;
+    bool Delivery;
+    bool Collection;
+    const char* CResStatus;   // empty: not a central-reservation booking
+};
+
+const TDemoVehicle DiaryVehicles[] = {
+    {"DEMO20", "DM26 DDA", "HQ", "A", "Corvan", "Hatch 1.2", MM1, "READY"},
+    {"DEMO21", "DM26 DDB", "NTH", "C", "Corvan", "Estate 1.6", MM2, "AVAILABLE"},
+    {"DEMO22", "DM26 DDC", "STH", "LWB", "Tallis", "Transit LWB", MM3, "ON HIRE"},
+    {"DEMO23", "DM26 VOR", "HQ", "C", "Corvan", "Estate 1.6", MM2, "ON HIRE"},
+    {"DEMO24", "DM26 DDE", "HQ", "A", "Corvan", "Hatch 1.2", MM1, "ON HIRE"},
+    {"DEMO25", "DM26 DDF", "NTH", "C", "Corvan", "Estate 1.6", MM2, "ON HIRE"},
+    {"DEMO26", "DM26 DDG", "HQ", "A", "Corvan", "Hatch 1.2", MM1, "RETURNED"},
+    {"DEMO27", "DM26 DDH", "STH", "A", "Corvan", "Hatch 1.2", MM1, "READY"},
+};
+
+// One booking in each status the chart and the diaries tell apart, over the coming weeks.
+const TDiaryBooking DiaryBookings[] = {
+    {"DD4001", "BOOKING", "#C1001", "DM26 DDA", "A", 0, "10:00", 3, "17:00", "HQ", 0, "", 120, 0, true, false, ""},
+    {"DD4002", "BOOKING", "#C1002", "DM26 DDB", "C", 1, "09:00", 4, "09:00", "NTH", 0, "CUSTOMER", 150, 0, false, false, ""},
+    {"DD4003", "UNCONFIRMED", "#C1003", "", "A", 3, "09:30", 5, "17:00", "HQ", 0, "", 80, 0, false, false, ""},
+    {"DD4004", "ON HIRE", "#C1004", "DM26 DDC", "LWB", -2, "08:00", 2, "16:00", "STH", 0, "", 240, 0, false, true, ""},
+    {"DD4005", "ON HIRE", "#C1001", "DM26 DDE", "A", -5, "09:00", 0, "09:00", "HQ", 0, "", 150, 0, false, false, ""},
+    {"DD4006", "OVERDUE_CI", "#C1002", "DM26 DDF", "C", -7, "10:00", -1, "10:00", "NTH", 0, "", 210, 0, false, false, ""},
+    {"DD4007", "CHECKING OUT", "#C1003", "DM26 DDH", "A", 0, "08:30", 2, "08:30", "STH", 0, "", 60, 0, false, false, ""},
+    {"DD4008", "POSSIBLE EXT", "#C1004", "DM25 NTA", "A", -3, "09:00", 1, "09:00", "NTH", 0, "", 120, 0, false, false, ""},
+    {"DD4009", "RETURNED", "#C1001", "DM26 DDG", "A", -6, "09:00", -1, "17:00", "HQ", 0, "", 150, 120, false, false, ""},
+    {"DD4010", "CHECKED IN", "#C1002", "DM26 DDG", "A", -14, "09:00", -10, "17:00", "HQ", 0, "", 120, 0, false, false, ""},
+    {"DD4011", "ON HIRE", "#C1003", "DM26 VOR", "C", -10, "09:00", 4, "17:00", "HQ", -1, "SERVICE", 0, 0, false, false, ""},
+    {"DD4012", "BOOKING", "#C1004", "DM26 DDA", "A", 10, "09:00", 12, "17:00", "HQ", -1, "DAMAGE", 0, 0, false, false, ""},
+    {"DD4013", "OVERDUE_PU", "#C1001", "DM26 DDH", "A", -1, "09:00", -1 + 3, "09:00", "STH", 0, "", 90, 0, false, false, ""},
+    {"DD4014", "BOOKING", "#C1002", "DM26 DDE", "C", 14, "09:00", 21, "17:00", "HQ", 0, "", 350, 0, false, false, ""},
+    {"DD4015", "BOOKING", "#C1003", "DM26 DDF", "C", 20, "09:00", 27, "17:00", "NTH", 0, "", 350, 0, false, false, ""},
+    {"DD4016", "CENTRAL", "#C1004", "", "C", 6, "09:00", 8, "17:00", "STH", 0, "", 100, 0, false, false, "P"},
+};
+
+// Tasks: notes with an action date, days relative to today.
+struct TDiaryTask
+{
+    const char* Key;
+    const char* EntityName;
+    const char* EntityKey;
+    const char* Status;
+    int ActionDay;
+    double ActionTime;
+    const char* TargetSite;
+    const char* Text;
+};
+
+const TDiaryTask DiaryTasks[] = {
+    {"DDT1", "BOOKING", "DD4001", "NEW", 0, 9.0 / 24, "HQ", "Call the client to confirm the delivery address"},
+    {"DDT2", "VEHICLE", "DM26 VOR", "IN PROGRESS", -2, 14.0 / 24, "HQ", "Chase the garage for the repair estimate"},
+    {"DDT3", "BOOKING", "DD4006", "NEW", -1, 11.0 / 24, "NTH", "Hire overdue: phone the hirer"},
+    {"DDT4", "CLIENT", "#C1003", "NEW", 3, 10.0 / 24, "STH", "Licence check due"},
+    {"DDT5", "BOOKING", "DD4010", "COMPLETED", -9, 10.0 / 24, "HQ", "Damage photographs filed"},
+};
+
+} // namespace
+
+void SeedDemoDiary(QSqlDatabase& ADb, TDateTime ANow)
+{
+    const double today = std::floor(ANow.Value());
+    for (const TDemoVehicle& v : DiaryVehicles) {
+        const QString reg = QString::fromLatin1(v.RegNo), site = QString::fromLatin1(v.Site);
+        Run(ADb,
+            QStringLiteral("INSERT INTO \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO, \"Base Site\", \"Current Site\", "
+                           "\"Group\", \"Make\", \"Model\", MAKE_MODEL_PKEY, \"Fuel Type\", \"Colour\", \"Entry Date\", \"Exit Date\", "
+                           "\"Exit Mileage\", \"PR Current Mileage\", TRACKER_FITTED, \"BaseSiteExists\", \"Cross Hire\", \"Pool Car\") "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'PETROL', 'Silver', ?, ?, 80000, 9000, 0, -1, 0, 0) ON CONFLICT DO NOTHING"),
+            {QString::fromLatin1(v.StockCode), reg, reg, site, site, QString::fromLatin1(v.Group), QString::fromLatin1(v.Make),
+             QString::fromLatin1(v.Model), QString::fromLatin1(v.MakeModel), today - 200, today + 900});
+        Run(ADb,
+            QStringLiteral("INSERT INTO \"Vehicle Stats\" (\"Registration No\", \"Status\", \"Possible Extension\", VOR, \"Starting Miles\", "
+                           "\"Miles to Date\", \"Predicted Miles\", \"Lost Miles\", current_fuel_level) "
+                           "VALUES (?, ?, 0, 0, 1000, 9000, 0, 0, 'Full') ON CONFLICT (\"Registration No\") DO NOTHING"),
+            {reg, QString::fromLatin1(v.Status)});
+    }
+    for (const TDiaryBooking& b : DiaryBookings) {
+        const QString no = QString::fromLatin1(b.BookingNo), reg = QString::fromLatin1(b.RegNo), site = QString::fromLatin1(b.Site);
+        const QString cres = QString::fromLatin1(b.CResStatus);
+        const Currency vat = VatOnNet(b.Rent, Currency(20));
+        Run(ADb,
+            QStringLiteral("INSERT INTO \"Booking\" (\"Booking No\", \"Status\", \"Client No\", \"Required Group\", RIVAL_INSURANCE, VOR, "
+                           "TARIFF_SYSTEM, \"Required CO Date\", \"Required CO Time\", \"Required CI Date\", \"Required CI Time\", "
+                           "\"InvoiceSite\", \"OriginatingSite\", \"Rental Total\", \"Sub Total\", \"Vat Amount\", \"Gross Total\", \"Vat Rate\", "
+                           "\"Net Total\", OUTSTANDING_BALANCE, BOOKED_BY, BOOKED_ON, \"CResBooking\", \"CResAssignStatus\", GARAGE_NAME, "
+                           "\"Required Rate\", \"Comments\") "
+                           "VALUES (?, ?, ?, ?, 0, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 20, ?, ?, 'ADMIN', ?, ?, ?, ?, 'STD', ?) "
+                           "ON CONFLICT (\"Booking No\") DO NOTHING"),
+            {no, QString::fromLatin1(b.Status), QString::fromLatin1(b.ClientNo), QString::fromLatin1(b.Group), b.Vor, today + b.PickUpDay,
+             QString::fromLatin1(b.PickUpTime), today + b.ReturnDay, QString::fromLatin1(b.ReturnTime), site, site, money(b.Rent),
+             money(b.Rent), money(vat), money(b.Rent + vat), money(b.Rent), money(b.Balance), today + b.PickUpDay - 7 + 0.5,
+             cres.isEmpty() ? 0 : -1, cres.isEmpty() ? QVariant(QString()) : QVariant(cres),
+             b.Vor ? QVariant(QStringLiteral("Northam Motors")) : QVariant(QString()),
+             b.Vor ? QVariant(QStringLiteral("Off the road: courtesy hire while the car is repaired")) : QVariant(QString())});
+        const QString lock = QString::fromLatin1(b.LockReason);
+        Run(ADb,
+            QStringLiteral("INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", CURRENT_REG_NO, \"Status\", "
+                           "\"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\", \"Current Site\", unallocated, "
+                           "\"Lock Allocated Reg No\", BOOKING_LOCK_REASON_ID, VOR, \"Delivery\", DELIVERY_ADDRESS_LINE_1, DELIVERY_ADDRESS_TOWN, "
+                           "DELIVERY_ADDRESS_POSTCODE, \"Collection\", COLLECTION_ADDRESS_LINE_1, COLLECTION_ADDRESS_TOWN, "
+                           "COLLECTION_ADDRESS_POSTCODE) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                           "ON CONFLICT (\"BKVeh\") DO NOTHING"),
+            {QStringLiteral("bv-") + no.toLower(), no, reg, reg, QString::fromLatin1(b.Status), today + b.PickUpDay,
+             QString::fromLatin1(b.PickUpTime), today + b.ReturnDay, QString::fromLatin1(b.ReturnTime), site, site, site,
+             reg.isEmpty() ? -1 : 0, lock.isEmpty() ? 0 : -1, lock.isEmpty() ? QVariant(QString()) : QVariant(lock), b.Vor,
+             b.Delivery ? -1 : 0, b.Delivery ? QVariant(QStringLiteral("12 Mill Lane")) : QVariant(QString()),
+             b.Delivery ? QVariant(QStringLiteral("Northam")) : QVariant(QString()),
+             b.Delivery ? QVariant(QStringLiteral("NM1 4QT")) : QVariant(QString()), b.Collection ? -1 : 0,
+             b.Collection ? QVariant(QStringLiteral("Unit 4, Harbour Road")) : QVariant(QString()),
+             b.Collection ? QVariant(QStringLiteral("Southam")) : QVariant(QString()),
+             b.Collection ? QVariant(QStringLiteral("SM2 7HD")) : QVariant(QString())});
+        if (b.Rent != Currency())
+            Run(ADb,
+                QStringLiteral("INSERT INTO CHRGLINE (Charge_Line_Rec_ID, Booking_No, Line_No, Item_Ref, Net, VAT) "
+                               "VALUES (?, ?, 1, 'RENT', ?, ?) ON CONFLICT (Charge_Line_Rec_ID) DO NOTHING"),
+                {no + QStringLiteral("-1"), no, money(b.Rent), money(vat)});
+    }
+    for (const TDiaryTask& t : DiaryTasks)
+        Run(ADb,
+            QStringLiteral("INSERT INTO notes_history (notes_history_pkey, reference_no, entity_name, entity_pkey, notes_history_type_pkey, "
+                           "dateentered, note, taken_at_site_details_id, secuserdefs_pkey, NOTE_STATUS, NOTE_VISIBILITY, ASSIGNED_TO_USER_ID, "
+                           "ACTION_DATETIME, TARGET_SITE_ID) VALUES (?, ?, ?, ?, 'nt-1', ?, ?, ?, 'ADMIN', ?, 0, 'ADMIN', ?, ?) "
+                           "ON CONFLICT (notes_history_pkey) DO NOTHING"),
+            {QString::fromLatin1(t.Key), QString::fromLatin1(t.Key), QString::fromLatin1(t.EntityName), QString::fromLatin1(t.EntityKey),
+             today - 3 + 0.4, QString::fromLatin1(t.Text), QString::fromLatin1(t.TargetSite), QString::fromLatin1(t.Status),
+             today + t.ActionDay + t.ActionTime, QString::fromLatin1(t.TargetSite)});
+}

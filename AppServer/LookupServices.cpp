@@ -44,7 +44,11 @@ const QHash<QString, QString>& Entries()
         table(QStringLiteral("ITEMCAT"), QStringLiteral("ITEMCAT"));
         table(QStringLiteral("MethodOfPayment"), QStringLiteral("MethodOfPayment"));
         table(QStringLiteral("REFERRER"), QStringLiteral("REFERRER"));
-        table(QStringLiteral("BOOKING_LOCK_REASON"), QStringLiteral("BOOKING_LOCK_REASON"));
+        // The booking window keys its pick list by LOCK_REASON; the chart and the diaries read the
+        // same rows as BOOKING_LOCK_REASON_ID, REASON_NAME and ALLOC_CHART_COLOUR.
+        e.insert(QStringLiteral("BOOKING_LOCK_REASON"),
+                 QStringLiteral("select LOCK_REASON, DESCRIPTION, ALLOC_CHART_COLOUR, LOCK_REASON as BOOKING_LOCK_REASON_ID, "
+                                "DESCRIPTION as REASON_NAME from BOOKING_LOCK_REASON order by LOCK_REASON"));
         table(QStringLiteral("SECURITY_GROUPACCESS"), QStringLiteral("SECURITY_GROUPACCESS"));
         table(QStringLiteral("SECURITY_GROUPMEMBERS"), QStringLiteral("SECURITY_GROUPMEMBERS"));
         table(QStringLiteral("SECURITY_GROUPS"), QStringLiteral("SECURITY_GROUPS"));

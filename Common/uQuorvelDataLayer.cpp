@@ -595,6 +595,41 @@ void TQuorvelDataLayer::AppendQuotedValue(QString& AList, const QString& AValue)
     AList += SQLQuotedValue(AValue);
 }
 
+QStringList TQuorvelDataLayer::ParseQuotedValues(const QString& AQuotedList)
+{
+    QStringList values;
+    QString current;
+    bool inQuotes = false;
+    bool had = false;
+    for (qsizetype i = 0; i < AQuotedList.size(); ++i) {
+        const QChar c = AQuotedList[i];
+        if (inQuotes) {
+            if (c == u'\'' && i + 1 < AQuotedList.size() && AQuotedList[i + 1] == u'\'') {
+                current += c;
+                ++i;
+            } else if (c == u'\'') {
+                inQuotes = false;
+            } else {
+                current += c;
+            }
+        } else if (c == u'\'') {
+            inQuotes = true;
+            had = true;
+        } else if (c == u',') {
+            if (had)
+                values.append(current);
+            current.clear();
+            had = false;
+        } else if (!c.isSpace()) {
+            current += c;
+            had = true;
+        }
+    }
+    if (had)
+        values.append(current);
+    return values;
+}
+
 namespace {
 
 // The text begins with the word, not with a longer name that starts with its letters.

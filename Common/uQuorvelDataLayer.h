@@ -204,6 +204,11 @@ public:
     static void AppendQuotedValue(QString& AList, const QString& AValue);
     // The value as an SQL string literal: in single quotes, inner quotes doubled.
     static QString SQLQuotedValue(const QString& AValue);
+    // The values of a list of quoted literals ('a', 'b''c' -> a, b'c), as the site selector and
+    // the lists of keys write them; other characters outside quotes stay with their value, blanks
+    // there are dropped, and a comma there ends the value. Meant to be quoted again
+    // (AppendQuotedValue), never spliced.
+    static QStringList ParseQuotedValues(const QString& AQuotedList);
     static QString GetSQLDateFormat() { return QString::fromLatin1(SQL_DATE_FORMAT); }
     static QString GetSQLDateTimeFormat() { return QString::fromLatin1(SQL_DATETIME_FORMAT); }
     // The "/*n*/ select" rewrite to "select top n" (see the source for the rules); a text

@@ -3,7 +3,8 @@
 #include <QString>
 
 // The process-wide instance of a service helper class T: made with no owner on first use,
-// freed by FreeInstance. A second instance raises E "Singleton violation for <class>".
+// freed by FreeInstance. A second instance raises E "Singleton violation for <class>", the class
+// named by T::SingletonName where T gives one (a helper known by an older name).
 // T's constructor calls Claim and its destructor Release.
 template <class T, class E>
 class TServiceHelperSingleton
@@ -16,7 +17,7 @@ protected:
     static void Claim(T* AHelper)
     {
         if (s_instance)
-            throw E(QStringLiteral("Singleton violation for ") + QString::fromLatin1(T::staticMetaObject.className()));
+            throw E(QStringLiteral("Singleton violation for ") + ClassName());
         s_instance = AHelper;
     }
     static void Release(T* AHelper)
@@ -25,5 +26,13 @@ protected:
     }
 
 private:
+    static QString ClassName()
+    {
+        if constexpr (requires { T::SingletonName; })
+            return QString::fromLatin1(T::SingletonName);
+        else
+            return QString::fromLatin1(T::staticMetaObject.className());
+    }
+
     static inline T* s_instance = nullptr;
 };

@@ -1,6 +1,7 @@
 -- The booking list's searchable rows: one per booking vehicle row, with the booking's, client's
 -- and vehicle's columns the list shows and searches, the additional drivers' names and post
--- codes joined by blanks. Rebuilt by "srvBookingListDailyDiary" / "UPDATEBOOKLIST".
+-- codes joined by blanks, and the row's next action for the daily diary (its day, time, kind
+-- and site). Rebuilt by "srvBookingListDailyDiary" / "UPDATEBOOKLIST".
 CREATE TABLE IF NOT EXISTS BOOKLIST_DAILYDIARY (
     "BookVehicleID"                 VARCHAR(10) NOT NULL PRIMARY KEY,
     "BookingNo"                     VARCHAR(10) NOT NULL,
@@ -31,6 +32,18 @@ CREATE TABLE IF NOT EXISTS BOOKLIST_DAILYDIARY (
     "PR Current Mileage"            INTEGER,
     "CI Mileage"                    INTEGER,
     RENTAL_TOTAL                    CURRENCY,
-    SUB_TOTAL                       CURRENCY
+    SUB_TOTAL                       CURRENCY,
+    "Current Date"                  DATETIME,
+    "Current Time"                  VARCHAR(8),
+    CURRENTACTION                   VARCHAR(8),
+    "Current Site"                  VARCHAR(20),
+    "Current DELCOL Address"        VARCHAR(1000),
+    "CResBooking"                   SMALLINT,
+    job_exists                      SMALLINT,
+    locked                          SMALLINT,
+    outstanding_balance             CURRENCY,
+    delivery_postcode               VARCHAR(50),
+    collection_postcode             VARCHAR(50)
 );
 CREATE INDEX IF NOT EXISTS booklist_dailydiary_booking ON BOOKLIST_DAILYDIARY ("BookingNo");
+CREATE INDEX IF NOT EXISTS booklist_dailydiary_current ON BOOKLIST_DAILYDIARY ("Current Site", "Current Date");

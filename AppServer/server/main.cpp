@@ -133,6 +133,7 @@ int main(int argc, char** argv)
             const QString password = server.Init();
             QList<QPair<QString, QString>> users = server.SeedDemoUsers();
             server.SeedDemoFleet();
+            server.SeedDemoDiary();
             if (!password.isEmpty())
                 users.prepend({QStringLiteral("admin"), password});
             std::printf("Database ready: %s\n", qPrintable(server.Database().Url().Display()));

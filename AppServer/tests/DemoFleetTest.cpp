@@ -89,6 +89,35 @@ TEST_P(DemoFleetTest, EveryVehicleNamesAMakeAndModelOfTheCatalogueAndAnEarlierSe
     EXPECT_EQ(Rows(orphans), QString());
 }
 
+TEST_P(DemoFleetTest, ThePlanningDemonstrationFillsTheDiariesOnceAndKeepsWhatUsersEdited)
+{
+    m_server->SeedDemoDiary();
+    const QString counts = QStringLiteral(
+        "select (select count(*) from \"Vehicle\"), (select count(*) from \"Booking\"), (select count(*) from \"BookVehicle\"), "
+        "(select count(*) from CHRGLINE), (select count(*) from notes_history)");
+    const QString first = Rows(counts);
+    // Every status the chart and the diaries tell apart, deliveries, collections and off-road hires.
+    EXPECT_EQ(Rows(QStringLiteral("select distinct b.\"Status\" from \"Booking\" b where b.\"Booking No\" like 'DD4%' order by 1")),
+              QStringLiteral("BOOKING;CENTRAL;CHECKED IN;CHECKING OUT;ON HIRE;OVERDUE_CI;OVERDUE_PU;POSSIBLE EXT;RETURNED;UNCONFIRMED"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Booking\" where \"Booking No\" like 'DD4%' and VOR <> 0")), QStringLiteral("2"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from notes_history where notes_history_pkey like 'DDT%' and ACTION_DATETIME is not null")),
+              QStringLiteral("5"));
+    EXPECT_EQ(Inconsistent(), QStringList());
+    // A user's change stays; a second run adds nothing.
+    Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'CANCELLED' where \"Booking No\" = 'DD4003'"));
+    Exec(QStringLiteral("update notes_history set NOTE_STATUS = 'COMPLETED' where notes_history_pkey = 'DDT1'"));
+    m_server->SeedDemoDiary();
+    m_server->SeedDemoFleet();
+    EXPECT_EQ(Rows(counts), first);
+    EXPECT_EQ(Value(QStringLiteral("select \"Status\" from \"Booking\" where \"Booking No\" = 'DD4003'")), QStringLiteral("CANCELLED"));
+    EXPECT_EQ(Value(QStringLiteral("select NOTE_STATUS from notes_history where notes_history_pkey = 'DDT1'")), QStringLiteral("COMPLETED"));
+    // The rebuilt booking list gives the diary its actions.
+    m_client->Client.Request(QStringLiteral("srvBookingListDailyDiary"), QString(), QStringLiteral("UPDATEBOOKLIST"), {});
+    EXPECT_EQ(Rows(QStringLiteral("select \"BookingNo\", CURRENTACTION from BOOKLIST_DAILYDIARY where \"BookingNo\" in "
+                                  "('DD4001', 'DD4004', 'DD4005', 'DD4009', 'DD4011') order by 1")),
+              QStringLiteral("DD4001|Deliver;DD4004|Collect;DD4005|Due In;DD4009|O.B.;DD4011|VOR"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DemoFleetTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
 
 }  // namespace

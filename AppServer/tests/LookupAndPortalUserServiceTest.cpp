@@ -68,7 +68,10 @@ TEST_P(ServerTest, TheLookupRequestAnswersEveryEntryFromTheSeededTables)
     EXPECT_EQ(RowCount(reply[0]), 4);    // groups
     EXPECT_EQ(RowCount(reply[3]), 5);    // sites
     EXPECT_EQ(RowCount(reply[6]), 2);    // roles
-    EXPECT_EQ(RowCount(reply[25]), 2);   // lock reasons
+    EXPECT_EQ(RowCount(reply[25]), 5);   // lock reasons
+    // The booking window's key and text first; the chart's and the diaries' names and the colour beside them.
+    EXPECT_EQ(FieldNames(reply[25]).join(u',').toLower(),
+              QStringLiteral("lock_reason,description,alloc_chart_colour,booking_lock_reason_id,reason_name"));
     EXPECT_EQ(RowCount(reply[26]), 4);   // distinct rates: STD, STANDARD, VANS, WEEKEND
     EXPECT_TRUE(FieldNames(reply[3]).contains(QStringLiteral("Site Name")));
     // The booking search and the check-out list the second identifications by this column.

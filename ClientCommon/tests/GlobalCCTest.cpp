@@ -87,10 +87,14 @@ TEST_F(GlobalCCTest, LoadLookupTablesFillsTheTablesFiltersSortsAndAddsTheEmptyLo
     EXPECT_EQ(m_cc->mtSiteNonArchived->RecordCount(), 4);
     EXPECT_EQ(m_cc->mtRates->RecordCount(), 4); // STANDARD, STD, VANS, WEEKEND
     EXPECT_EQ(m_cc->mtMakeModel->RecordCount(), 3);
-    ASSERT_EQ(m_cc->mtLockReasons->RecordCount(), 3);
+    ASSERT_EQ(m_cc->mtLockReasons->RecordCount(), 6);
     m_cc->mtLockReasons->First();
     EXPECT_EQ(m_cc->mtLockReasons->Fields()[0]->AsString(), QString());
     EXPECT_EQ(m_cc->mtLockReasons->Fields()[1]->AsString(), QString());
+    // The chart and the VOR diary find a reason's colour by its id.
+    ASSERT_TRUE(m_cc->mtLockReasons->Locate(QStringLiteral("BOOKING_LOCK_REASON_ID"), QStringLiteral("DAMAGE")));
+    EXPECT_EQ(m_cc->mtLockReasons->FieldByName(QStringLiteral("REASON_NAME"))->AsString(), QStringLiteral("Vehicle damaged"));
+    EXPECT_EQ(m_cc->mtLockReasons->FieldByName(QStringLiteral("ALLOC_CHART_COLOUR"))->AsInteger(), 255);
     ASSERT_TRUE(m_cc->RightsModule());
     EXPECT_EQ(m_cc->mtSecUserDefs->RecordCount(), 2);
     EXPECT_EQ(m_cc->mtUserNonArchived->RecordCount(), 1);

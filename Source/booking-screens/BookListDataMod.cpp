@@ -8,7 +8,6 @@
 #include "Common/uQuorvelDataLayer.h"
 #include "Common/uQuorvelSitesConfigGroup.h"
 #include "Source/booking/UCSBOOKING.h"
-#include "Source/records/UdmGDPRConsent.h"
 #include "memtable/DataSource.h"
 #include "memtable/Field.h"
 #include "middleware/mwClientQuery.h"
@@ -86,7 +85,7 @@ public:
     // A comma list of quoted keys; each key is bound on its own.
     void List(const QString& AName, const QString& AQuotedList)
     {
-        const QStringList keys = TdmGDPRConsent::ParseQuotedList(AQuotedList);
+        const QStringList keys = TQuorvelDataLayer::ParseQuotedValues(AQuotedList);
         if (keys.isEmpty())
             return;
         QStringList params;

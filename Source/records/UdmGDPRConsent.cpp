@@ -117,45 +117,10 @@ TkbmMemTable* TdmGDPRConsent::LoadConsentForClient(const QString& AClientNo)
     return FillConsent(query.get(), true);
 }
 
-QStringList TdmGDPRConsent::ParseQuotedList(const QString& AQuotedList)
-{
-    QStringList values;
-    QString current;
-    bool inQuotes = false;
-    bool had = false;
-    for (qsizetype i = 0; i < AQuotedList.size(); ++i) {
-        const QChar c = AQuotedList[i];
-        if (inQuotes) {
-            if (c == u'\'' && i + 1 < AQuotedList.size() && AQuotedList[i + 1] == u'\'') {
-                current += c;
-                ++i;
-            } else if (c == u'\'') {
-                inQuotes = false;
-            } else {
-                current += c;
-            }
-        } else if (c == u'\'') {
-            inQuotes = true;
-            had = true;
-        } else if (c == u',') {
-            if (had)
-                values.append(current);
-            current.clear();
-            had = false;
-        } else if (!c.isSpace()) {
-            current += c;
-            had = true;
-        }
-    }
-    if (had)
-        values.append(current);
-    return values;
-}
-
 TDateTime TdmGDPRConsent::ScheduleRedaction(const QString& AQuotedClientNos, bool AImmediate, TDateTime AAfter)
 {
     // The list is taken apart and quoted again: its text never reaches the statement as it is.
-    const QStringList clientNos = ParseQuotedList(AQuotedClientNos);
+    const QStringList clientNos = TQuorvelDataLayer::ParseQuotedValues(AQuotedClientNos);
     if (clientNos.isEmpty())
         return AAfter;
     QString list;

@@ -52,9 +52,6 @@ public:
     // True when the client can still be redacted; otherwise its schedule is cancelled.
     bool RecheckScheduledRedaction(const QString& AClientNo);
 
-    // The client numbers of a quoted list ('a','b'); quotes inside a value are doubled.
-    static QStringList ParseQuotedList(const QString& AQuotedList);
-
 private:
     TkbmMemTable* FillConsent(TMWClientQuery* AQuery, bool ASingleClient);
     TRedactClient Redact();

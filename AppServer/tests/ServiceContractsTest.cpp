@@ -719,7 +719,13 @@ TEST_P(ServiceContractsTest, BrokerNetworkServicesAnswerAtTheirContractPositions
             ASSERT_TRUE(Complete<R>(reply)) << reply.size();
             EXPECT_TRUE(At(reply, R::Ok).toBool());
             EXPECT_EQ(FirstOf(reply, R::Header, QStringLiteral("Tariff No Used")), QStringLiteral("ktn-card-north-2024"));
-            EXPECT_EQ(FirstOf(reply, R::Lines, QStringLiteral("Rate1")), QLatin1String(ARent));
+            TkbmMemTable lines;
+            lines.LoadFromVariant(At(reply, R::Lines));
+            QString rent;
+            for (lines.First(); !lines.Eof(); lines.Next())
+                if (lines.FieldByName(QStringLiteral("Item_Ref"))->AsString() == QLatin1String("RENT"))
+                    rent = lines.FieldByName(QStringLiteral("Rate1"))->AsString();
+            EXPECT_EQ(rent, QLatin1String(ARent));
         };
     };
     const auto queued = [this](const char* AKind) {

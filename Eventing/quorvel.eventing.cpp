@@ -1,26 +1,35 @@
 #include "Eventing/quorvel.eventing.h"
 
 #include "Eventing/quorvel.eventing.engine.h"
+#include "contracts/EventMessageContract.h"
 #include "middleware/mwExceptions.h"
 #include "middleware/mwVariantCodec.h"
 
+namespace {
+using Part = EventMessageContract::Part;
+}
+
 QByteArray TEventMessage::Encode() const
 {
-    return TMWVariantCodec::Encode(QVariantList{Subject, Target, QVariant(Args), Data, VariantData});
+    return TMWVariantCodec::Encode(Packed<Part>({{Part::Subject, Subject},
+                                                 {Part::Target, Target},
+                                                 {Part::Args, QVariant(Args)},
+                                                 {Part::Data, Data},
+                                                 {Part::Header, VariantData}}));
 }
 
 TEventMessage TEventMessage::Decode(const QByteArray& bytes)
 {
     const QVariant v = TMWVariantCodec::Decode(bytes);
     const QVariantList parts = v.toList();
-    if (v.metaType().id() != QMetaType::QVariantList || parts.size() != 5)
+    if (v.metaType().id() != QMetaType::QVariantList || parts.size() != CountOf<Part>())
         throw EMWProtocolError(QStringLiteral("Not an event message"));
     TEventMessage m;
-    m.Subject = parts[0].toString();
-    m.Target = parts[1].toString();
-    m.Args = parts[2].toList();
-    m.Data = parts[3].toByteArray();
-    m.VariantData = parts[4];
+    m.Subject = At(parts, Part::Subject).toString();
+    m.Target = At(parts, Part::Target).toString();
+    m.Args = At(parts, Part::Args).toList();
+    m.Data = At(parts, Part::Data).toByteArray();
+    m.VariantData = At(parts, Part::Header);
     return m;
 }
 

@@ -212,10 +212,15 @@ void TAllocationChartClient::RemoveRows(TkbmMemTable& ATable, const char* AKey, 
     if (keys.isEmpty())
         return;
     const QString index = ATable.IndexName();
-    const auto restore = ScopeExit([&] { ATable.SetIndexName(index); });
+    bool reorder = false;
     for (const TIndexDef& d : ATable.IndexDefs())
-        if (d.Name == KeyIndex)
-            ATable.SetIndexName(KeyIndex);
+        reorder = reorder || (d.Name == KeyIndex && index != KeyIndex);
+    if (reorder)
+        ATable.SetIndexName(KeyIndex);
+    const auto restore = ScopeExit([&] {
+        if (reorder)
+            ATable.SetIndexName(index);
+    });
     ATable.DisableControls();
     const auto enable = ScopeExit([&] { ATable.EnableControls(); });
     for (const QString& k : keys)
@@ -241,11 +246,20 @@ void TAllocationChartClient::AdvanceStamps()
     auto advance = [](TkbmMemTable& ATable, const char* AStamp, TDateTime& AStampValue) {
         if (!ATable.Active() || ATable.IsEmpty() || !ATable.FindField(QLatin1String(AStamp)))
             return;
-        ATable.SetIndexName(StampIndex);
-        ATable.Last();
-        const QVariant last = ATable.FieldByName(QLatin1String(AStamp))->Value();
+        // The highest stamp held, read row by row: the table keeps its order (ordering it by the
+        // stamp and back costs far more than the reading).
+        const TField* field = ATable.FieldByName(QLatin1String(AStamp));
+        QVariant last;
+        double highest = 0;
+        for (int r = 0, rows = ATable.RecordCount(); r < rows; ++r) {
+            const QVariant v = ATable.RowValue(r, field);
+            if (!isNullOrEmpty(v) && (last.isNull() || stampOf(v, TDateTime()).Value() > highest)) {
+                last = v;
+                highest = stampOf(v, TDateTime()).Value();
+            }
+        }
         // A row without a stamp (stored before the server kept them) moves nothing.
-        if (!isNullOrEmpty(last))
+        if (!last.isNull())
             AStampValue = stampOf(last, AStampValue);
     };
     advance(*m_bookings, Chart::Bookings::Stamp, m_bookingsStamp);

@@ -45,13 +45,16 @@ void TAllocationChartDataMerge::Merge(TDataSet* ADelta, TkbmMemTable* ATarget, c
         if (TField* target = ATarget->FindField(ADelta->Fields()[i]->FieldName()))
             fields.emplace_back(ADelta->Fields()[i], target);
     TField* key = ADelta->FieldByName(AKeyField);
+    // Ordering a table anew costs more than the merge: the index changes only when it must.
     const QString index = ATarget->IndexName();
-    if (hasIndex(*ATarget, KeyIndex))
+    const bool reorder = hasIndex(*ATarget, KeyIndex) && index.compare(KeyIndex, Qt::CaseInsensitive) != 0;
+    if (reorder)
         ATarget->SetIndexName(KeyIndex);
     auto restore = ScopeExit([&] {
         if (ATarget->State() != dsBrowse && ATarget->Active())
             ATarget->Cancel();
-        ATarget->SetIndexName(index);
+        if (reorder)
+            ATarget->SetIndexName(index);
     });
     ATarget->DisableControls();
     auto enable = ScopeExit([&] { ATarget->EnableControls(); });

@@ -112,3 +112,14 @@ void ChartStamps::CreateDatabaseObjects(QSqlDatabase& ADb, TSqlBackend ABackend)
     else
         createPostgreSQL(ADb);
 }
+
+bool ChartStamps::IsStamped(const QString& ATable)
+{
+    QString name = ATable.trimmed();
+    if (name.size() > 1 && name.startsWith(u'"') && name.endsWith(u'"'))
+        name = name.mid(1, name.size() - 2);
+    for (const TStampedTable& t : StampedTables)
+        if (name.compare(QLatin1String(t.Name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}

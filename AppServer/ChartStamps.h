@@ -3,6 +3,7 @@
 #include "AppServer/SqlDialect.h"
 
 class QSqlDatabase;
+class QString;
 
 // The change stamps of the allocation chart's tables ("Booking", "BookVehicle", "Vehicle" and
 // "Vehicle Stats"): every insert or update of a row, by any statement (client, resolver or
@@ -19,5 +20,11 @@ inline constexpr char TriggerPrefix[] = "chart_stamp_";
 inline constexpr char ClockTable[] = "chart_clock";
 
 void CreateDatabaseObjects(QSqlDatabase& ADb, TSqlBackend ABackend);
+
+// True for a table whose UPDATEDAT the server sets (the name as the schema spells it, any case).
+bool IsStamped(const QString& ATable);
+
+// The stamp column.
+inline constexpr char StampColumn[] = "UPDATEDAT";
 
 }  // namespace ChartStamps

@@ -253,7 +253,7 @@ QString nodeArg(const QVariantList& AArgs, int AIndex)
 // node, its one value the reply.
 QByteArray updateEvent(const QString& ANode, const QVariant& AReply)
 {
-    using P = EventMessageContract::Part;
+    using P = EventMessageContract::Element;
     using H = EventMessageContract::Header;
     const QVariantList header = Packed<H>({
         {H::FormatVersion, QVariant::fromValue<uchar>(uchar(EventMessageContract::FormatVersion))},

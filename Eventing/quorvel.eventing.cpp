@@ -6,30 +6,30 @@
 #include "middleware/mwVariantCodec.h"
 
 namespace {
-using Part = EventMessageContract::Part;
+using E = EventMessageContract::Element;
 }
 
 QByteArray TEventMessage::Encode() const
 {
-    return TMWVariantCodec::Encode(Packed<Part>({{Part::Subject, Subject},
-                                                 {Part::Target, Target},
-                                                 {Part::Args, QVariant(Args)},
-                                                 {Part::Data, Data},
-                                                 {Part::Header, VariantData}}));
+    return TMWVariantCodec::Encode(Packed<E>({{E::Subject, Subject},
+                                                 {E::Target, Target},
+                                                 {E::Args, QVariant(Args)},
+                                                 {E::Data, Data},
+                                                 {E::Header, VariantData}}));
 }
 
 TEventMessage TEventMessage::Decode(const QByteArray& bytes)
 {
     const QVariant v = TMWVariantCodec::Decode(bytes);
     const QVariantList parts = v.toList();
-    if (v.metaType().id() != QMetaType::QVariantList || parts.size() != CountOf<Part>())
+    if (v.metaType().id() != QMetaType::QVariantList || parts.size() != CountOf<E>())
         throw EMWProtocolError(QStringLiteral("Not an event message"));
     TEventMessage m;
-    m.Subject = At(parts, Part::Subject).toString();
-    m.Target = At(parts, Part::Target).toString();
-    m.Args = At(parts, Part::Args).toList();
-    m.Data = At(parts, Part::Data).toByteArray();
-    m.VariantData = At(parts, Part::Header);
+    m.Subject = At(parts, E::Subject).toString();
+    m.Target = At(parts, E::Target).toString();
+    m.Args = At(parts, E::Args).toList();
+    m.Data = At(parts, E::Data).toByteArray();
+    m.VariantData = At(parts, E::Header);
     return m;
 }
 

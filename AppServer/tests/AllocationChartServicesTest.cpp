@@ -235,7 +235,7 @@ TEST_P(AllocationChartServicesTest, ASubscribedNodeIsPushedItsDeltaAfterEachComm
     TMWNatsConnection listener;
     listener.Connect(hubUrl());
     listener.Subscribe(QString::fromLatin1(EventMessageContract::GlobalSubject), [&seen](const QString&, const QByteArray& data) {
-        using P = EventMessageContract::Part;
+        using P = EventMessageContract::Element;
         using H = EventMessageContract::Header;
         const QVariantList parts = TMWVariantCodec::Decode(data).toList();
         const QVariantList header = At(parts, P::Header).toList();

@@ -11,7 +11,7 @@ namespace EventMessageContract {
 inline constexpr char GlobalSubject[] = "MSG.EVENTING.QUORVEL";
 inline constexpr char LocalSubject[] = "MSG.EVENTING.LOCAL";
 
-enum class Part { Subject, Target, Args, Data, Header, Count };
+enum class Element { Subject, Target, Args, Data, Header, Count };
 
 // The header's version, and what it holds at each position. The scope travels as a byte:
 // 1 local, 2 global. ProviderID 0: the event comes from no event provider of the receiver.

@@ -54,6 +54,7 @@
 #include "uTariffNeighbours.h"
 #include "uBookingNeighbours.h"
 #include "uClientNeighbours.h"
+#include "uAllocationChartNeighbours.h"
 #include "Source/booking/uBooking_ServiceHelper.h"
 #include "Common/uQuorvelApplication.h"
 #include "Source/criteria/uCriteriaLookups.h"
@@ -176,6 +177,8 @@ void RegisterEntryPoints(TRegistrations& registrations)
     RegisterInvoiceNeighbours(registrations);
     // The booking window, its neighbours and the booking and billing lists.
     RegisterBookingNeighbours(registrations);
+    // The allocation chart's data engine, started with the event engine.
+    RegisterAllocationChartNeighbours(registrations);
 }
 
 // The portal address the user calls read; the portal settings group binds the rest.

@@ -30,6 +30,7 @@
 #include "AppServer/BookingListServices.h"
 #include "AppServer/AllocChartFlashCountServices.h"
 #include "AppServer/DailyDiaryCountServices.h"
+#include "AppServer/AllocationChartServices.h"
 #include "AppServer/BillingRunServices.h"
 #include "AppServer/DaySheetServices.h"
 #include "AppServer/KTNServices.h"
@@ -44,11 +45,14 @@
 #include "middleware/mwExceptions.h"
 #include "vcl/IniFiles.h"
 
+#include <QUuid>
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QCoreApplication>
+#include <QSysInfo>
 #include <QUrlQuery>
 
 #include <sys/resource.h>
@@ -159,6 +163,9 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     : QObject(parent), m_options(options), m_key(key),
       m_database(std::make_unique<TServerDatabase>(TDatabaseUrl::Parse(options.DatabaseUrl)))
 {
+    // Unique among the servers of one database, also several in one process (tests) on port 0.
+    m_serverID = QStringLiteral("%1:%2:%3").arg(QSysInfo::machineHostName(), QString::number(QCoreApplication::applicationPid()),
+                                                  QUuid::createUuid().toString(QUuid::WithoutBraces));
     m_sessions.SetIdleTimeout(options.SessionIdleTimeoutMs);
     m_database->SetStatementTimeLimit(options.StatementTimeoutMs);
     m_database->SetSyncCommits(options.SyncCommits);
@@ -192,7 +199,19 @@ TAppServer::TAppServer(const TAppServerOptions& options, const TMWKey& key, QObj
     RegisterDailyDiaryCountServices(*this);
     RegisterDaySheetServices(*this);
     RegisterBillingRunServices(*this);
+    RegisterAllocationChartServices(*this);
     m_writes.Load(QDir(m_options.Resources).filePath(QStringLiteral("schema/writes.catalogue")));
+}
+
+void TAppServer::Committed(TServiceContext& ACtx)
+{
+    for (const TCommitListener& listener : m_commitListeners) {
+        try {
+            listener(ACtx);
+        } catch (const std::exception& e) {
+            qCWarning(lcServer).noquote() << "After a commit:" << QString::fromUtf8(e.what());
+        }
+    }
 }
 
 quint64 TAppServer::NewConnectionId()

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QThread;
@@ -139,6 +140,15 @@ public:
 
     static QString ServerVersionText();
 
+    // Work that follows each commit of a service call's transaction (TServerTransaction), on
+    // the call's connection after the commit: the allocation chart's pushes. Added while the
+    // server is made; what a listener raises is logged and goes no further (the commit stands).
+    using TCommitListener = std::function<void(TServiceContext& ACtx)>;
+    void AddCommitListener(TCommitListener AListener) { m_commitListeners.append(std::move(AListener)); }
+    void Committed(TServiceContext& ACtx);
+    // This server among the servers of its database: host, port and process.
+    QString ServerID() const { return m_serverID; }
+
 private:
     void RegisterCoreServices();
     void LoadCatalogue(QSqlDatabase& db);
@@ -164,6 +174,8 @@ private:
     TServerHttp* m_http = nullptr;
     quint16 m_httpPort = 0;
     bool m_started = false;
+    QList<TCommitListener> m_commitListeners;
+    QString m_serverID;
 };
 
 // Opens a connection of the server's database for the calling thread's handler; named once.

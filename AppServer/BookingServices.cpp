@@ -3,6 +3,7 @@
 
 #include "AppServer/AppServer.h"
 #include "AppServer/QueryService.h"
+#include "AppServer/ServerTransaction.h"
 #include "contracts/BookingServiceContract.h"
 #include "vcl/DateTime.h"
 #include "vcl/Exceptions.h"
@@ -122,10 +123,13 @@ QVariant loadBookingClient(TServiceContext& ctx, const QVariantList& args)
 
 QVariant updateVehicleDateTime(TServiceContext& ctx, const QVariantList& args)
 {
+    // In a transaction of its own, so that the allocation chart's subscribers hear of it.
     const double now = Now().Value();
-    RunStatement(ctx,
-        QStringLiteral("update \"Vehicle\" set UPDATEDAT = :now, ALLOC_CHART_UPDATEDAT = :now2 where \"Registration No\" = :reg"),
-        {now, now, TextArg(args, Position(BookingSvc::UpdateVehicleDateTime::Arg::RegistrationNo)).trimmed()});
+    InTransaction(ctx, [&] {
+        return RunStatement(ctx,
+            QStringLiteral("update \"Vehicle\" set UPDATEDAT = :now, ALLOC_CHART_UPDATEDAT = :now2 where \"Registration No\" = :reg"),
+            {now, now, TextArg(args, Position(BookingSvc::UpdateVehicleDateTime::Arg::RegistrationNo)).trimmed()});
+    });
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "AppServer/AppServer.h"
 #include "AppServer/PortalUsers.h"
+#include "contracts/MessagingServiceContract.h"
 
 #include "vcl/Exceptions.h"
 
@@ -94,11 +95,14 @@ void TAppServer::RegisterCoreServices()
                         }, TServiceRight::AnyUser());
 
     // [messaging port, poll interval in seconds, poll only]
-    m_services.Register(QStringLiteral("messaging_service"), QStringLiteral("GetConnectionSettings"),
+    m_services.Register(MessagingServiceContract::GetConnectionSettings::Call,
                         [](TServiceContext& ctx, const QVariantList&) {
+                            using Reply = MessagingServiceContract::GetConnectionSettings::Reply;
                             const QUrl url(ctx.Server.NatsUrl());
                             const bool hub = ctx.Server.Messaging() != nullptr;
-                            return QVariant(QVariantList{url.port(4222), ctx.Server.Options().PollSeconds, !hub});
+                            return QVariant(Packed<Reply>({{Reply::MessagingPort, url.port(4222)},
+                                                           {Reply::PollSeconds, ctx.Server.Options().PollSeconds},
+                                                           {Reply::PollOnly, !hub}}));
                         }, TServiceRight::AnyUser());
 
     // The portal user service's log-on: the session carries the user from now on.

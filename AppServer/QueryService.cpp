@@ -1,5 +1,6 @@
 #include "AppServer/ServerTransaction.h"
 #include "AppServer/QueryService.h"
+#include "AppServer/ChartStamps.h"
 
 #include "AppServer/AppServer.h"
 #include "AppServer/BookingServices.h"
@@ -303,6 +304,12 @@ void resolveDataset(TServiceContext& ctx, const QVariantList& item, QSet<QString
     for (int j = 0; j < idx.size() && !revisionCol.isEmpty(); ++j)
         if (cols[j] == revisionCol)
             colFlags[j] |= inWhere;
+    // The server sets the change stamp of the chart's tables with every write, so the copy a
+    // client holds is older after its own save: comparing it would refuse the next save.
+    if (ChartStamps::IsStamped(table))
+        for (int j = 0; j < idx.size(); ++j)
+            if (cols[j] == info.Columns.value(QStringLiteral("updatedat")))
+                colFlags[j] &= ~inWhere;
     // The row version: raised by one by every update, whatever the client sent for it.
     int versionIdx = -1;
     const QString versionCol = info.Columns.value(QStringLiteral("rec_versionno"));

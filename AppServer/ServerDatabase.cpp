@@ -1,4 +1,5 @@
 #include "AppServer/ServerDatabase.h"
+#include "AppServer/ChartStamps.h"
 #include "AppServer/GroupArchiveGuard.h"
 #include "AppServer/MethodOfPaymentGuard.h"
 #include "AppServer/SchemaUpgrade.h"
@@ -48,7 +49,8 @@ const QStringList& serverTables()
                                        QStringLiteral("unique_sequence"),
                                        QStringLiteral("storage_container"), QStringLiteral("storage_object"),
                                        QStringLiteral("secret_setting"), QStringLiteral("user_tokens"),
-                                       QStringLiteral("schema_fingerprint")};
+                                       QStringLiteral("schema_fingerprint"),
+                                       QStringLiteral("chart_clock"), QStringLiteral("alloc_chart_subscription")};
     return tables;
 }
 
@@ -70,9 +72,12 @@ bool isReadOnly(const char* table)
 }
 
 // The fence of client statements on SQLite. Server statements run with the fence down.
-int clientAuthorizer(void*, int action, const char* a, const char* b, const char* dbName, const char*)
+int clientAuthorizer(void*, int action, const char* a, const char* b, const char* dbName, const char* trigger)
 {
     if (!t_fenced)
+        return SQLITE_OK;
+    // The change-stamp triggers' own statements move the chart clock for any writer.
+    if (trigger && qstrncmp(trigger, ChartStamps::TriggerPrefix, qstrlen(ChartStamps::TriggerPrefix)) == 0)
         return SQLITE_OK;
     const bool mainDb = !dbName || qstrcmp(dbName, "main") == 0;
     auto tableOk = [&](bool write) {
@@ -421,6 +426,7 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
         RecordFunctions::CreateDatabaseObjects(*createIn, m_url.Backend);
         CreateGroupArchiveGuard(*createIn, m_url.Backend);
         CreateMethodOfPaymentGuard(*createIn, m_url.Backend);
+        ChartStamps::CreateDatabaseObjects(*createIn, m_url.Backend);
         TServerSecrets::CreateGuards(*createIn, m_url.Backend == TSqlBackend::PostgreSQL);
     }
     if (createIn && m_url.Backend == TSqlBackend::PostgreSQL)

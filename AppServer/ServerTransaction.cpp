@@ -3,7 +3,8 @@
 #include "AppServer/AppServer.h"
 #include "AppServer/ServerDatabase.h"
 
-TServerTransaction::TServerTransaction(TServiceContext& ACtx) : m_database(ACtx.Server.Database()), m_db(ACtx.Db)
+TServerTransaction::TServerTransaction(TServiceContext& ACtx)
+    : m_ctx(ACtx), m_database(ACtx.Server.Database()), m_db(ACtx.Db)
 {
     m_database.Begin(m_db);
 }
@@ -18,6 +19,7 @@ void TServerTransaction::Commit()
 {
     m_database.Commit(m_db);
     m_open = false;
+    m_ctx.Server.Committed(m_ctx);
 }
 
 void TServerTransaction::Claim(QStringList ANames)

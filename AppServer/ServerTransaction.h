@@ -16,6 +16,7 @@ public:
     TServerTransaction(const TServerTransaction&) = delete;
     TServerTransaction& operator=(const TServerTransaction&) = delete;
 
+    // Commits, then runs the server's commit listeners.
     void Commit();
 
     // Holds the named locks until this transaction ends: work that must happen once takes
@@ -25,6 +26,7 @@ public:
     void Claim(const QString& AName) { Claim(QStringList{AName}); }
 
 private:
+    TServiceContext& m_ctx;
     TServerDatabase& m_database;
     QSqlDatabase& m_db;
     bool m_open = true;

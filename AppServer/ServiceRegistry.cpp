@@ -2,6 +2,7 @@
 
 #include "AppServer/AppServer.h"
 
+#include "contracts/MessagingServiceContract.h"
 #include "contracts/ServiceContract.h"
 #include "vcl/Currency.h"
 #include "vcl/DateTime.h"
@@ -87,7 +88,8 @@ bool TServiceRegistry::OpenBeforeLogOn(const QString& service, const QString& fu
     }
     static const QSet<QString> open = {
         key(QStringLiteral("RetrieveServerVersion"), QString()),
-        key(QStringLiteral("messaging_service"), QStringLiteral("GetConnectionSettings")),
+        key(MessagingServiceContract::GetConnectionSettings::Call.Service(),
+            MessagingServiceContract::GetConnectionSettings::Call.Function()),
         key(QStringLiteral("GlobalFuncsService"), QStringLiteral("getNextPkBatch")),
         key(QStringLiteral("PortalUserService"), QStringLiteral("LOGON")),
         key(QStringLiteral("PortalUserService"), QStringLiteral("REBIND")),

@@ -4,6 +4,7 @@
 #include "Common/uMessagingServices.h"
 #include "Eventing/quorvel.eventing.engine.h"
 #include "Eventing/quorvel.eventing.messaging.clientconnector.h"
+#include "contracts/MessagingServiceContract.h"
 #include "middleware/mwExceptions.h"
 #include "middleware/mwNats.h"
 #include "middleware/mwPooledSimpleClient.h"
@@ -62,12 +63,11 @@ void TMessagingClient::FreeInstance()
 bool TMessagingClient::Connect(const QString& AHost, const QString& AAlternateHost, TMWClientConnectionPool* APool)
 {
     DisconnectTransport();
+    namespace Settings = MessagingServiceContract::GetConnectionSettings;
     const TMWPooledSimpleClient client(APool);
-    const QVariantList reply = client.Request(QString::fromLatin1(MESSAGING_SERVICE_NAME), QString(),
-                                              QString::fromLatin1(MESSAGING_GET_CONNECTION_SETTINGS_FUNCTION))
-                                   .toList();
+    const QVariantList reply = client.Request(Settings::Call.Service(), Settings::Call.Version(), Settings::Call.Function()).toList();
     bool ok = false;
-    const int port = reply.value(0).toInt(&ok);
+    const int port = At(reply, Settings::Reply::MessagingPort).toInt(&ok);
     if (!ok || port <= 0 || port > 65535)
         throw EMWException(QStringLiteral("The server named no messaging port"), MWErrConnectFailed);
     return Connect(AHost, AAlternateHost, port);

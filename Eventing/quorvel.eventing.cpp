@@ -1,26 +1,35 @@
 #include "Eventing/quorvel.eventing.h"
 
 #include "Eventing/quorvel.eventing.engine.h"
+#include "contracts/EventMessageContract.h"
 #include "middleware/mwExceptions.h"
 #include "middleware/mwVariantCodec.h"
 
+namespace {
+using E = EventMessageContract::Element;
+}
+
 QByteArray TEventMessage::Encode() const
 {
-    return TMWVariantCodec::Encode(QVariantList{Subject, Target, QVariant(Args), Data, VariantData});
+    return TMWVariantCodec::Encode(Packed<E>({{E::Subject, Subject},
+                                                 {E::Target, Target},
+                                                 {E::Args, QVariant(Args)},
+                                                 {E::Data, Data},
+                                                 {E::Header, VariantData}}));
 }
 
 TEventMessage TEventMessage::Decode(const QByteArray& bytes)
 {
     const QVariant v = TMWVariantCodec::Decode(bytes);
     const QVariantList parts = v.toList();
-    if (v.metaType().id() != QMetaType::QVariantList || parts.size() != 5)
+    if (v.metaType().id() != QMetaType::QVariantList || parts.size() != CountOf<E>())
         throw EMWProtocolError(QStringLiteral("Not an event message"));
     TEventMessage m;
-    m.Subject = parts[0].toString();
-    m.Target = parts[1].toString();
-    m.Args = parts[2].toList();
-    m.Data = parts[3].toByteArray();
-    m.VariantData = parts[4];
+    m.Subject = At(parts, E::Subject).toString();
+    m.Target = At(parts, E::Target).toString();
+    m.Args = At(parts, E::Args).toList();
+    m.Data = At(parts, E::Data).toByteArray();
+    m.VariantData = At(parts, E::Header);
     return m;
 }
 

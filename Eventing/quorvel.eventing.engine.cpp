@@ -4,6 +4,7 @@
 #include "Common/uQuorvelApplication.h"
 #include "Eventing/quorvel.eventing.cronevent.h"
 #include "Eventing/quorvel.eventing.event.h"
+#include "contracts/EventMessageContract.h"
 #include "Eventing/quorvel.eventing.eventproviders.h"
 #include "vcl/Exceptions.h"
 
@@ -267,7 +268,8 @@ bool TInternalEventEngine::TryDispatch(const TIntf<IEvent>& AEvent)
     if (scope != EVENT_SCOPE_LOCAL && scope != EVENT_SCOPE_GLOBAL)
         return false;
     TEventMessage message;
-    message.Subject = QString::fromLatin1(scope == EVENT_SCOPE_LOCAL ? "MSG.EVENTING.LOCAL" : "MSG.EVENTING.QUORVEL");
+    message.Subject = QString::fromLatin1(scope == EVENT_SCOPE_LOCAL ? EventMessageContract::LocalSubject
+                                                                  : EventMessageContract::GlobalSubject);
     message.Target = AEvent->GetEventTarget();
     TEventSerialiser::Serialise(AEvent, message);
     if (scope == EVENT_SCOPE_LOCAL) {

@@ -3,6 +3,7 @@
 #include "Common/qmUtils.h"
 #include "Common/uQuorvelApplication.h"
 #include "Eventing/quorvel.eventing.engine.h"
+#include "contracts/EventMessageContract.h"
 
 #include <typeinfo>
 
@@ -56,40 +57,42 @@ void TEvent::PersistTo(int AProviderID)
 
 void TEventSerialiser::Serialise(const TIntf<IEvent>& AEvent, TEventMessage& AMessage)
 {
+    using H = EventMessageContract::Header;
     AMessage.Args = AEvent->GetProperties();
     AMessage.Data = AEvent->GetDataStream();
     const TIntf<IEventProvider> provider = AEvent->GetProvider();
-    AMessage.VariantData = QVariantList{
-        QVariant::fromValue<uchar>(FormatVersion),
-        AEvent->GetEventID(),
-        AEvent->GetEventType(),
-        AEvent->GetEventSubType(),
-        AEvent->GetEventData(),
-        provider ? provider->GetID() : 0,
-        QVariant::fromValue<uchar>(uchar(AEvent->GetScope())),
-        AEvent->GetErrorText(),
-        AEvent->GetProcessCount(),
-        QVariant(),
-    };
+    AMessage.VariantData = Packed<H>({
+        {H::FormatVersion, QVariant::fromValue<uchar>(FormatVersion)},
+        {H::EventID, AEvent->GetEventID()},
+        {H::EventType, AEvent->GetEventType()},
+        {H::EventSubType, AEvent->GetEventSubType()},
+        {H::EventData, AEvent->GetEventData()},
+        {H::ProviderID, provider ? provider->GetID() : 0},
+        {H::Scope, QVariant::fromValue<uchar>(uchar(AEvent->GetScope()))},
+        {H::ErrorText, AEvent->GetErrorText()},
+        {H::ProcessCount, AEvent->GetProcessCount()},
+        {H::Reserved, QVariant()},
+    });
 }
 
 TIntf<IEvent> TEventSerialiser::Deserialise(const TEventMessage& AMessage, IEventEngine* AEngine)
 {
+    using H = EventMessageContract::Header;
     IEventEngine* engine = engineOr(AEngine);
     TIntf<IEvent> event(new TEvent(engine));
     event->GetProperties() = AMessage.Args;
     event->GetDataStream() = AMessage.Data;
     const QVariantList a = AMessage.VariantData.toList();
-    if (a.size() != 10 || a[0].toInt() != FormatVersion)
+    if (a.size() != CountOf<H>() || At(a, H::FormatVersion).toInt() != FormatVersion)
         throw EAssertionFailed(QStringLiteral("Unknown event message format"));
-    event->SetEventID(a[1].toString());
-    event->SetEventType(a[2].toInt());
-    event->SetEventSubType(a[3].toInt());
-    event->SetEventData(a[4].toString());
-    event->SetScope(a[6].toInt());
-    event->SetErrorText(a[7].toString());
-    event->SetProcessCount(a[8].toInt());
-    const int providerID = a[5].toInt();
+    event->SetEventID(At(a, H::EventID).toString());
+    event->SetEventType(At(a, H::EventType).toInt());
+    event->SetEventSubType(At(a, H::EventSubType).toInt());
+    event->SetEventData(At(a, H::EventData).toString());
+    event->SetScope(At(a, H::Scope).toInt());
+    event->SetErrorText(At(a, H::ErrorText).toString());
+    event->SetProcessCount(At(a, H::ProcessCount).toInt());
+    const int providerID = At(a, H::ProviderID).toInt();
     if (providerID != 0) {
         const TIntf<IEventProvider> provider = engine->GetProvider(providerID);
         if (!provider)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "contracts/EventMessageContract.h"
+
 #include "Eventing/quorvel.eventing.h"
 
 // The unit of work of the event engine. Dispatch, Complete and PersistTo go to the engine the
@@ -73,7 +75,7 @@ private:
 class TEventSerialiser
 {
 public:
-    static constexpr int FormatVersion = 1;
+    static constexpr int FormatVersion = EventMessageContract::FormatVersion;
 
     static void Serialise(const TIntf<IEvent>& AEvent, TEventMessage& AMessage);
     // EAssertionFailed for another format version; Exception "EventProvider not found. ID is

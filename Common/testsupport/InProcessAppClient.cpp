@@ -10,13 +10,14 @@
 #include "middleware/mwClientQuery.h"
 #include "middleware/mwKey.h"
 
-TInProcessAppClient::TInProcessAppClient(const QString& databaseUrl)
+TInProcessAppClient::TInProcessAppClient(const QString& databaseUrl, const QString& ANatsUrl)
 {
     TMWClientQuery::ClearFieldDefsCache();
     const TMWKey key = TMWKey::Generate();
     TAppServerOptions o;
     o.Listen = false;
     o.DatabaseUrl = databaseUrl;
+    o.NatsUrl = ANatsUrl;
     o.PasswordIterations = TestPasswordIterations;
     o.SyncCommits = TestSyncCommits;
     m_server = std::make_unique<TAppServer>(o, key);

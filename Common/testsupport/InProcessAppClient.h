@@ -19,7 +19,8 @@ class TField;
 class TInProcessAppClient
 {
 public:
-    explicit TInProcessAppClient(const QString& databaseUrl);
+    // ANatsUrl: the server's messaging hub (none when empty).
+    explicit TInProcessAppClient(const QString& databaseUrl, const QString& ANatsUrl = QString());
     ~TInProcessAppClient();
 
     TAppServer& Server() { return *m_server; }

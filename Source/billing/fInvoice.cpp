@@ -197,7 +197,25 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     dsComponents = new TDataSource();
     if (dm->IsConsolidatedInvoice()) dsComponents->SetDataSet(dm->GetComponentInvoicesDataset());
 
-    // --- header
+    QWidget* header = BuildHeader();
+    QLayout* lines = BuildLines();
+    BuildTabs();
+    QLayout* totals = BuildTotals();
+    QLayout* buttons = BuildButtons();
+    LayOut(header, lines, totals, buttons);
+    ConnectCommands();
+    SubscribeToPaymentsChanged();
+
+    m_helper = TInvoiceUIHelper::Create(this, m_module);
+    m_helper->Initialise();
+    memRemarks->blockSignals(true);
+    memRemarks->setPlainText(dm->Invoice()->GetNotes());
+    memRemarks->blockSignals(false);
+}
+
+QWidget* TfrmInvoice::BuildHeader()
+{
+    TdmInvoice* dm = m_module;
     auto* header = new QWidget(this);
     edtInvoiceNo = Bound(header, "edtInvoiceNo", dsInvoice, QStringLiteral("InvoiceNo"), true);
     edtInvoiceID = Bound(header, "edtInvoiceID", dsInvoice, QStringLiteral("INVOICE_ID"), true);
@@ -281,8 +299,11 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     pair(5, 2, label(QStringLiteral("Banking Sheet No")), edtDaysheetID);
     pair(6, 2, lblInvoiceType, cboInvoiceType);
     grid->addWidget(ckCanBeConsolidated, 6, 4);
+    return header;
+}
 
-    // --- lines
+QLayout* TfrmInvoice::BuildLines()
+{
     grdInvoiceItems = Named<TDataGrid>(this, "grdInvoiceItems");
     grdInvoiceItems->SetFilterRowVisible(false);
     memDescriptionEditor = Named<QPlainTextEdit>(grdInvoiceItems->View()->viewport(), "memDescriptionEditor");
@@ -299,8 +320,11 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     auto* lines = new QHBoxLayout;
     lines->addWidget(grdInvoiceItems, 1);
     lines->addLayout(lineButtons);
+    return lines;
+}
 
-    // --- tabs
+void TfrmInvoice::BuildTabs()
+{
     PageControl1 = Named<TPageControl>(this, "PageControl1");
     TTabSheet* remarks = PageControl1->AddPage(QStringLiteral("Remarks"), QStringLiteral("tsRemarks"));
     memRemarks = Named<QPlainTextEdit>(remarks, "memRemarks");
@@ -330,8 +354,10 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     additionalLayout->addRow(QStringLiteral("Emailed"), lblEmailed);
     additionalLayout->addRow(QStringLiteral("Posted To Accounts"), lblPosted);
     PageControl1->setMaximumHeight(150);
+}
 
-    // --- totals
+QLayout* TfrmInvoice::BuildTotals()
+{
     auto* totals = new QFormLayout;
     auto total = [&](QLabel*& ALabel, QLineEdit*& AEdit, const char* AName, const QString& ACaption) {
         ALabel = new QLabel(ACaption, this);
@@ -345,8 +371,11 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     total(lblTotalPayment, edtTotalPayment, "edtTotalPayment", QStringLiteral("Total Payment"));
     total(lblBalance, edtBalance, "edtBalance", QStringLiteral("Balance"));
     lblInfo = Named<QLabel>(this, "lblInfo");
+    return totals;
+}
 
-    // --- buttons
+QLayout* TfrmInvoice::BuildButtons()
+{
     btnPrintInvoice = Button(this, "btnPrintInvoice", QStringLiteral("&Print Invoice"));
     chkReprintOriginal = Named<TQuorvelCheckBox>(this, "chkReprintOriginal");
     chkReprintOriginal->setText(QStringLiteral("Reprint Original Invoice"));
@@ -375,7 +404,11 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
                                                        btnAcceptInterimBill, btnReject, btnNewNote, pbViewNotes, btnOk,
                                                        btnCancel})
         buttons->addWidget(w, at / 7, at % 7), ++at;
+    return buttons;
+}
 
+void TfrmInvoice::LayOut(QWidget* header, QLayout* lines, QLayout* totals, QLayout* buttons)
+{
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(PageControl1, 1);
     bottom->addLayout(totals);
@@ -385,8 +418,10 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     layout->addLayout(bottom);
     layout->addWidget(lblInfo);
     layout->addLayout(buttons);
+}
 
-    // --- behaviour
+void TfrmInvoice::ConnectCommands()
+{
     auto on = [this](TQuorvelButton* AButton, void (TfrmInvoice::*AAction)()) {
         connect(AButton, &TQuorvelButton::Click, this, [this, AAction] { ShowingErrors([this, AAction] { (this->*AAction)(); })(); });
     };
@@ -450,7 +485,10 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
     connect(dsLines, &TDataSource::StateChange, this, [this] {
         btnPostInvoiceItem->setEnabled(dsLines->State() == dsEdit || dsLines->State() == dsInsert);
     });
+}
 
+void TfrmInvoice::SubscribeToPaymentsChanged()
+{
     // Only one window at a time takes the payments event.
     TIntf<IEventEngine> engine = TEventEngine::GetInstance();
     if (!engine->HasHandler(PaymentsChangedEvent)) {
@@ -459,12 +497,6 @@ TfrmInvoice::TfrmInvoice(TdmInvoice* AModule, QWidget* AOwner)
         }));
         m_handles998 = handler->Register(true);
     }
-
-    m_helper = TInvoiceUIHelper::Create(this, m_module);
-    m_helper->Initialise();
-    memRemarks->blockSignals(true);
-    memRemarks->setPlainText(dm->Invoice()->GetNotes());
-    memRemarks->blockSignals(false);
 }
 
 TfrmInvoice::~TfrmInvoice()

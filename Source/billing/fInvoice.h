@@ -11,6 +11,7 @@ VCL_DECLARE_EXCEPTION(EfrmInvoice, EQVException)
 
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -145,6 +146,15 @@ public:
     TDataSource *dsInvoice, *dsLines, *dsParty, *dsComponents;
 
 private:
+    // The window's regions, built in this order by the constructor; each names its controls once.
+    QWidget* BuildHeader();
+    QLayout* BuildLines();
+    void BuildTabs();
+    QLayout* BuildTotals();
+    QLayout* BuildButtons();
+    void LayOut(QWidget* header, QLayout* lines, QLayout* totals, QLayout* buttons);
+    void ConnectCommands();
+    void SubscribeToPaymentsChanged();
     void RefreshAll();
     // A new invoice is saved first, when the user agrees and its VAT rates are sound.
     bool SavedForNote();

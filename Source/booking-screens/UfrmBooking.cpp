@@ -630,8 +630,8 @@ void TfrmBooking::UpdateSplitBillingLabels()
     b->CalculateSplitTotals();
     const auto money = [](Currency AValue) { return CurrToStrF(AValue, ffCurrency, 2); };
     lblSplitBilling->setText(QStringLiteral("Client: Net %1  VAT %2  Gross %3\nThird party: Net %4  VAT %5  Gross %6")
-                                 .arg(money(b->ClientSplitNet), money(b->ClientSplitVAT), money(b->ClientSplitGross),
-                                      money(b->ThirdPartySplitNet), money(b->ThirdPartySplitVAT), money(b->ThirdPartySplitGross)));
+                                 .arg(money(b->ClientSplitNet()), money(b->ClientSplitVAT()), money(b->ClientSplitGross()),
+                                      money(b->ThirdPartySplitNet()), money(b->ThirdPartySplitVAT()), money(b->ThirdPartySplitGross())));
 }
 
 void TfrmBooking::ApplyDefaultTab()

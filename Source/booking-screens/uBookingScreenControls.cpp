@@ -107,12 +107,12 @@ void ShowSplitTotals(const TCSBOOKING& ABooking, QLabel* AClientNet, QLabel* ACl
                      QLabel* AThirdPartyNet, QLabel* AThirdPartyVAT, QLabel* AThirdPartyGross)
 {
     const auto show = [](QLabel* ALabel, Currency AValue) { ALabel->setText(CurrToStrF(AValue, ffCurrency, 2)); };
-    show(AClientNet, ABooking.ClientSplitNet);
-    show(AClientVAT, ABooking.ClientSplitVAT);
-    show(AClientGross, ABooking.ClientSplitGross);
-    show(AThirdPartyNet, ABooking.ThirdPartySplitNet);
-    show(AThirdPartyVAT, ABooking.ThirdPartySplitVAT);
-    show(AThirdPartyGross, ABooking.ThirdPartySplitGross);
+    show(AClientNet, ABooking.ClientSplitNet());
+    show(AClientVAT, ABooking.ClientSplitVAT());
+    show(AClientGross, ABooking.ClientSplitGross());
+    show(AThirdPartyNet, ABooking.ThirdPartySplitNet());
+    show(AThirdPartyVAT, ABooking.ThirdPartySplitVAT());
+    show(AThirdPartyGross, ABooking.ThirdPartySplitGross());
 }
 
 QString CalculatorProgram()

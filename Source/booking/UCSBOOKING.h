@@ -18,6 +18,10 @@
 
 class IBookingInsuranceHistory;
 class TBooking;
+class TBookingBilling;
+class TBookingCharges;
+class TBookingRows;
+class TBookingStatusRules;
 class TDataSet;
 class TField;
 class TkbmMemTable;
@@ -50,54 +54,55 @@ public:
         TReloadListener Callback;
     };
 
-    // --- datasets
-    TMWClientQuery* qryBooking() const { return m_booking; }
-    TMWClientQuery* qryBookVehicle() const { return m_bookVehicle; }
-    TMWClientQuery* qryNewBkVehicle() const { return m_newBkVehicle; }
-    TMWClientQuery* qryCHRGLINE() const { return m_chargeLines; }
-    TMWClientQuery* qryBKExtension() const { return m_extensions; }
-    TMWClientQuery* qryBKInsurance() const { return m_insurance; }
-    TMWClientQuery* qryDispBKIns() const { return m_dispInsurance; }
-    TMWClientQuery* qryBKClient() const { return m_client; }
-    TkbmMemTable* memClientPhoto() const { return m_clientPhoto; }
-    TMWClientQuery* qryBKPayments() const { return m_payments; }
-    TMWClientQuery* qInvoiceClientName() const { return m_invoiceClientName; }
-    TMWClientQuery* qBookingContacts() const { return m_bookingContacts; }
-    TMWClientQuery* qDataSync() const { return m_dataSync; }
-    TMWClientQuery* qDataSyncVersionNo() const { return m_dataSyncVersion; }
-    TMWClientQuery* qryUpdtVehicle() const { return m_updtVehicle; }
-    TMWClientQuery* qryTouchVehicle() const { return m_touchVehicle; }
-    TMWClientQuery* qryBookingExists() const { return m_bookingExists; }
-    TMWClientQuery* qVersions() const { return m_versions; }
-    TMWClientQuery* qryAddDrvList() const { return m_addDrvList; }
-    TMWClientQuery* qClientIns() const { return m_clientIns; }
-    TMWClientQuery* qCresAction() const { return m_cresAction; }
-    TMWClientQuery* qryCreditCards() const { return m_creditCards; }
-    TMWClientQuery* qClientContacts() const { return m_clientContacts; }
-    TMWClientQuery* qryValidReg() const { return m_validReg; }
-    TMWClientQuery* qryAccountInfo() const { return m_accountInfo; }
-    TMWClientQuery* qConflictingBookings() const { return m_conflictingBookings; }
-    TMWClientQuery* qryFutureBookings() const { return m_futureBookings; }
-    TMWClientQuery* qryTMPLITEMS() const { return m_templateItems; }
-    TMWClientQuery* qryGroupRates() const { return m_groupRates; }
-    TMWClientQuery* qInvoices() const { return m_invoices; }
-    TMWClientQuery* qInterimBills() const { return m_interimBills; }
-    TMWClientQuery* qBookingPreviouslyBilledAmount() const { return m_previouslyBilled; }
-    TMWClientQuery* qBookingFinancials() const { return m_financials; }
-    TMWClientQuery* qVehicleMakeModel() const { return m_vehicleMakeModel; }
-    TMWClientQuery* qNoteCount() const { return m_noteCount; }
+    // --- datasets: the rows part's, under the names the screens use
+    TBookingRows& Rows() const { return *m_rows; }
+    TMWClientQuery* qryBooking() const;
+    TMWClientQuery* qryBookVehicle() const;
+    TMWClientQuery* qryNewBkVehicle() const;
+    TMWClientQuery* qryCHRGLINE() const;
+    TMWClientQuery* qryBKExtension() const;
+    TMWClientQuery* qryBKInsurance() const;
+    TMWClientQuery* qryDispBKIns() const;
+    TMWClientQuery* qryBKClient() const;
+    TkbmMemTable* memClientPhoto() const;
+    TMWClientQuery* qryBKPayments() const;
+    TMWClientQuery* qInvoiceClientName() const;
+    TMWClientQuery* qBookingContacts() const;
+    TMWClientQuery* qDataSync() const;
+    TMWClientQuery* qDataSyncVersionNo() const;
+    TMWClientQuery* qryUpdtVehicle() const;
+    TMWClientQuery* qryTouchVehicle() const;
+    TMWClientQuery* qryBookingExists() const;
+    TMWClientQuery* qVersions() const;
+    TMWClientQuery* qryAddDrvList() const;
+    TMWClientQuery* qClientIns() const;
+    TMWClientQuery* qCresAction() const;
+    TMWClientQuery* qryCreditCards() const;
+    TMWClientQuery* qClientContacts() const;
+    TMWClientQuery* qryValidReg() const;
+    TMWClientQuery* qryAccountInfo() const;
+    TMWClientQuery* qConflictingBookings() const;
+    TMWClientQuery* qryFutureBookings() const;
+    TMWClientQuery* qryTMPLITEMS() const;
+    TMWClientQuery* qryGroupRates() const;
+    TMWClientQuery* qInvoices() const;
+    TMWClientQuery* qInterimBills() const;
+    TMWClientQuery* qBookingPreviouslyBilledAmount() const;
+    TMWClientQuery* qBookingFinancials() const;
+    TMWClientQuery* qVehicleMakeModel() const;
+    TMWClientQuery* qNoteCount() const;
     // Scratch copies of the booking row and its charge lines; never filled by an open.
-    TMWClientQuery* qBookingCopy() const { return m_bookingCopy; }
-    TMWClientQuery* qChrglineCopy() const { return m_chargeLineCopy; }
-    TMWClientQuery* qRivalVehicle() const { return m_rivalVehicle; }
-    TMWClientQuery* qVehicleCategory() const { return m_vehicleCategory; }
+    TMWClientQuery* qBookingCopy() const;
+    TMWClientQuery* qChrglineCopy() const;
+    TMWClientQuery* qRivalVehicle() const;
+    TMWClientQuery* qVehicleCategory() const;
     // Quote header and lines of the pricing services, in the memory-table binary format.
-    TkbmMemTable* MTQTHDR() const { return m_quoteHeader; }
-    TkbmMemTable* mtChargeLine() const { return m_quoteLines; }
+    TkbmMemTable* MTQTHDR() const;
+    TkbmMemTable* mtChargeLine() const;
     // A scratch copy of charge lines; its fields are those of the lines copied into it.
-    TkbmMemTable* MTTmp() const { return m_tmp; }
-    TkbmMemTable* mtErrorBks() const { return m_errorBookings; }
-    TkbmMemTable* mtSummaryDetails() const { return m_summaryDetails; }
+    TkbmMemTable* MTTmp() const;
+    TkbmMemTable* mtErrorBks() const;
+    TkbmMemTable* mtSummaryDetails() const;
     TdmVehicle* Vehicle() const { return m_vehicle; }
     TRateInterpreter* RateInterpreter() const { return m_rateInterpreter; }
 
@@ -243,45 +248,18 @@ public:
     int ChargeLineUpdatesSuspended = 0;
     void qryCHRGLINEAfterPost(TDataSet* ADataSet);
 
-    // --- calculated values, shared by the datasets' calculated fields and the getters
-    // "Unlimited" for a null or -1 allowance, else its number.
-    static QString MileageAllowanceDisplay(TField* AAllowance);
-    // An amount as currency text with two decimals.
-    static QString CurrencyDisplay(TField* AAmount);
-    // A date column plus a time text that must be a valid time; false when it is not (or empty).
-    static bool TryRowMoment(TDataSet* ADataSet, const QString& ADateField, const QString& ATimeField, TDateTime& AMoment);
-
 private:
-    TMWClientQuery* NewQuery(const QString& AName, const QString& ASql, const QString& ATable, const QString& AKeys);
-    // Loads one element of a reply into the dataset; anything that is not a stream leaves it closed.
-    void LoadElement(TMWClientQuery* ADataSet, const QVariant& AElement);
-    // Field rules of the loaded booking rows: Status read-only and never updated, the
-    // server's own columns never written, and in tariff system 2 the portal's totals.
-    void ApplyFieldRules();
     void SubscribeToEvents();
     void UnsubscribeFromEvents();
+    // The rows part's readers.
     void CheckBookingOpen() const;
     void CheckBookVehicleOpen() const;
     QString BookingText(const QString& AField) const;
     int BookingInt(const QString& AField) const;
-    // A date column plus a time text; an unparsable time counts as ADefault of a day.
-    static TDateTime Moment(TDataSet* ADataSet, const QString& ADateField, const QString& ATimeField, double ADefault);
-    // The calculated fields of the booking row and of the vehicle rows, alike for a loaded
-    // booking and a new one.
-    static void AddBookingCalcFields(TDataSet* ADataSet);
-    static void AddBookVehicleCalcFields(TDataSet* ADataSet);
     void ValidateForSave();
     // A Rental No set or moved to another invoice site that another booking of that site holds
     // is refused before anything is saved (the server's unique key holds it too).
     void CheckRentalNoFree();
-    // A query of the catalogue's "TCSBOOKING.<AQueryName>", owned by the module.
-    TMWClientQuery* NamedQuery(const QString& AName, const QString& AQueryName);
-    TkbmMemTable* NewMemTable(const QString& AName, bool ABinaryFormat);
-    // Loads a stream into a dataset that keeps its calculated fields: the first load makes its
-    // stored fields persistent and adds the calculated ones.
-    void LoadWithCalcFields(TMWClientQuery* ADataSet, const QVariant& AElement,
-                            const std::function<void(TMWClientQuery*)>& AAddFields);
-    void DefineMemoryTables();
     void UpdateAccountsTotals();
 
     QString m_bookingNo;
@@ -289,7 +267,6 @@ private:
     bool m_forceRecreateQuote = false;
     bool m_lastResolveOk = false;
     bool m_resolveErrorReloaded = false;
-    bool m_portalOwnsTotals = false;
     int m_dataSyncVersionNo = -1;
     TDateTime m_loadedChargeFrom, m_loadedChargeTo;
     TDateTime m_loadedCODate, m_loadedCOTime, m_loadedCIDate, m_loadedCITime;
@@ -306,50 +283,10 @@ private:
     void NotifyBalanceListeners();
     int m_nextListenerId = 0;
 
-    TMWClientQuery* m_booking;
-    TMWClientQuery* m_bookVehicle;
-    TMWClientQuery* m_newBkVehicle;
-    TMWClientQuery* m_chargeLines;
-    TMWClientQuery* m_extensions;
-    TMWClientQuery* m_insurance;
-    TMWClientQuery* m_dispInsurance;
-    TMWClientQuery* m_client;
-    TkbmMemTable* m_clientPhoto;
-    TMWClientQuery* m_payments;
-    TMWClientQuery* m_invoiceClientName;
-    TMWClientQuery* m_bookingContacts;
-    TMWClientQuery* m_dataSync;
-    TMWClientQuery* m_dataSyncVersion;
-    TMWClientQuery* m_updtVehicle;
-    TMWClientQuery* m_touchVehicle;
-    TMWClientQuery* m_bookingExists;
-    TMWClientQuery* m_versions;
-    TMWClientQuery* m_addDrvList;
-    TMWClientQuery* m_clientIns;
-    TMWClientQuery* m_cresAction;
-    TMWClientQuery* m_creditCards;
-    TMWClientQuery* m_clientContacts;
-    TMWClientQuery* m_validReg;
-    TMWClientQuery* m_accountInfo;
-    TMWClientQuery* m_conflictingBookings;
-    TMWClientQuery* m_futureBookings;
-    TMWClientQuery* m_templateItems;
-    TMWClientQuery* m_groupRates;
-    TMWClientQuery* m_invoices;
-    TMWClientQuery* m_interimBills;
-    TMWClientQuery* m_previouslyBilled;
-    TMWClientQuery* m_financials;
-    TMWClientQuery* m_vehicleMakeModel;
-    TMWClientQuery* m_noteCount;
-    TMWClientQuery* m_bookingCopy;
-    TMWClientQuery* m_chargeLineCopy;
-    TMWClientQuery* m_rivalVehicle;
-    TMWClientQuery* m_vehicleCategory;
-    TkbmMemTable* m_quoteHeader;
-    TkbmMemTable* m_quoteLines;
-    TkbmMemTable* m_tmp;
-    TkbmMemTable* m_errorBookings;
-    TkbmMemTable* m_summaryDetails;
+    std::unique_ptr<TBookingRows> m_rows;
+    std::unique_ptr<TBookingStatusRules> m_statusRules;
+    std::unique_ptr<TBookingBilling> m_billing;
+    std::unique_ptr<TBookingCharges> m_charges;
     std::unique_ptr<IBookingInsuranceHistory> m_insuranceHistory;
     std::unique_ptr<TBooking> m_bookingObject;
     TdmVehicle* m_vehicle;
@@ -358,7 +295,8 @@ private:
 
     // --- status groups, billing schedule and split billing (UCSBOOKINGStatus.cpp, UCSBOOKINGBilling.cpp)
 public:
-    // The trimmed, upper-cased "Status"; each predicate asserts that the booking is open.
+    TBookingStatusRules& StatusRules() const { return *m_statusRules; }
+    // The status rules' groups of this booking (uBookingStatusRules.h says how they read).
     QString GetStatus();
     bool GetStatusIsEnquiry();
     bool GetStatusIsCentral();
@@ -419,25 +357,20 @@ public:
     // After the split-billing dialog: the lines re-pointed to the third party and the totals again.
     void RefreshSplitChargeClients();
     void OpenChargeLines();
+    // A recalculation that failed during client assignment, shown; the assignment goes on.
+    static void ReportRecalcFailure(const std::exception& AError);
 
-    Currency ClientSplitNet, ClientSplitVAT, ClientSplitGross;
-    Currency ThirdPartySplitNet, ThirdPartySplitVAT, ThirdPartySplitGross;
+    TBookingBilling& Billing() const { return *m_billing; }
+    // The split totals of the last CalculateSplitTotals.
+    Currency ClientSplitNet() const;
+    Currency ClientSplitVAT() const;
+    Currency ClientSplitGross() const;
+    Currency ThirdPartySplitNet() const;
+    Currency ThirdPartySplitVAT() const;
+    Currency ThirdPartySplitGross() const;
 
 private:
-    void BillClientChanged(class TField* AField);
-    void BillThirdPartyChanged(class TField* AField);
     bool GetIsPartBill();
-
-    bool m_applyingSplitBilling = false;
-    // Shared pointers: their deleters come from where the objects are made.
-    std::shared_ptr<class TSchedule> m_billingSchedule;
-    std::shared_ptr<class TScheduleConfiguration> m_bookingScheduleConfiguration, m_clientScheduleConfiguration,
-        m_defaultScheduleConfiguration;
-    std::shared_ptr<class TBillingConfiguration> m_bookingBillingConfiguration, m_clientBillingConfiguration,
-        m_defaultBillingConfiguration;
-    std::shared_ptr<class TSplitBillingBookingConfiguration> m_splitBookingConfiguration;
-    std::shared_ptr<class TSplitBillingClientConfiguration> m_splitClientConfiguration;
-    std::shared_ptr<class TSplitBillingBookingChargesConfiguration> m_splitChargesConfiguration;
 
     // --- display, quotes, charge lines, totals, discounts and fuel
 public:
@@ -477,6 +410,7 @@ public:
         QVariant Rate, ItemCount, UnitCount, RateCalcDescription;
     };
     TQuotedValues QuotedValues(const QString& AChargeLineId) const { return m_quotedValues.value(AChargeLineId); }
+    bool HasQuotedValues(const QString& AChargeLineId) const { return m_quotedValues.contains(AChargeLineId); }
     void SetQuotedValuesFromCurrent();
     bool MergingQuoteLines() const { return m_mergingQuoteLines; }
     // True when the "MLS" line's units differ from those of the last recalculation.
@@ -847,8 +781,6 @@ private:
     void AssignRentalNo(const QString& ANumber);
     Currency ExtensionAmount(TDateTime ANewChargeTo);
     void ReopenBookingInsuranceEmpty();
-    // A recalculation that failed during client assignment, shown; the assignment goes on.
-    static void ReportRecalcFailure(const std::exception& AError);
     // The display row of the policy ("Insurance Company", "Policy No") from qryBKInsurance.
     void ShowInsuranceOnDisplay();
     QString m_pendingRANumber;
@@ -905,11 +837,7 @@ public:
     // when the booking has none); lines of other items are left out.
     void AddInvoiceLinesToChargeLines(class TInvoiceLine* AInvoiceLines);
 
-private:
-    void AttachChargeLineDisplayHandlers();
-    void AttachTemplateItemHandlers();
-    bool LocateItemIgnoringCase(TDataSet* ADataSet, const QString& AItemRef);
-    bool m_refreshingTemplateItems = false;
+    TBookingCharges& Charges() const { return *m_charges; }
 
     // --- the booking screens' names of the operations above (one alias table; UCSBOOKINGAliases.cpp)
 public:

@@ -1,4 +1,5 @@
 #include "Source/booking/UCSBOOKING.h"
+#include "Source/booking/uBookingRows.h"
 
 #include "ClientCommon/UdmSecurity.h"
 #include "Common/uQVExceptions.h"
@@ -61,7 +62,7 @@ void TCSBOOKING::BackUpBooking(bool AConfirm)
         throw Exception(QStringLiteral("Cannot 'Back Up' a Booking. If you want to Cancel a booking press the 'Cancel' button."));
     const QString status = GetStatus();
     const bool duringHire = GetStatusIsDuringHire();
-    if (duringHire && m_bookVehicle->RecordCount() > 1)
+    if (duringHire && qryBookVehicle()->RecordCount() > 1)
         throw Exception(QStringLiteral("Only 'On Hire' Bookings that have not had a 'Vehicle Change Over' can be 'Backed Up'"));
     QString question;
     const QString toReturned = QStringLiteral("Are you sure you want to 'Back' this booking to the 'Returned' status ?");
@@ -79,8 +80,8 @@ void TCSBOOKING::BackUpBooking(bool AConfirm)
 
     m_vehicle->CloseVehicle();
     GotoFirstBookVehicle();
-    const QString registration = RowText(m_bookVehicle, QStringLiteral("RegistrationNo")).trimmed();
-    const QString bkVeh = RowText(m_bookVehicle, QStringLiteral("BKVeh"));
+    const QString registration = RowText(qryBookVehicle(), QStringLiteral("RegistrationNo")).trimmed();
+    const QString bkVeh = RowText(qryBookVehicle(), QStringLiteral("BKVeh"));
     if (status == QLatin1String("CHECKING OUT")) {
         if (HasMobileJobs(QString())) {
             QString reason;
@@ -91,7 +92,7 @@ void TCSBOOKING::BackUpBooking(bool AConfirm)
         }
         if (HasMobileJobs(JobsRemain))
             return;
-        TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("ACRISS_CODE_REQUESTED"), QVariant(), true);
+        TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("ACRISS_CODE_REQUESTED"), QVariant(), true);
         SaveBooking();
         TBookingStatusUpdater::SetStatusBookingVehicleAvailable(this, GetBookingNo(), bkVeh, registration);
     } else if (duringHire) {
@@ -119,8 +120,8 @@ void TCSBOOKING::BackUpDuringHire(const QString& ARegistrationNo, const QString&
             throw Exception(QStringLiteral("The back up has been cancelled."));
         TUIManagerRegistry::Require<IBookingVISCover>()->EndCover(GetBookingNo());
     }
-    if (GetRivalInsurance() != 0 && RowText(m_bookVehicle, QStringLiteral("Status")).trimmed() == QLatin1String("ON HIRE")) {
-        TQuorvelDataLayer::SetFieldValue(m_bookVehicle, QStringLiteral("rival_ref"), QString(), true);
+    if (GetRivalInsurance() != 0 && RowText(qryBookVehicle(), QStringLiteral("Status")).trimmed() == QLatin1String("ON HIRE")) {
+        TQuorvelDataLayer::SetFieldValue(qryBookVehicle(), QStringLiteral("rival_ref"), QString(), true);
         SaveBooking();
     }
     TBookingStatusUpdater::SetStatusBookingVehicleAvailable(this, GetBookingNo(), ABKVeh, ARegistrationNo);
@@ -184,14 +185,14 @@ void TCSBOOKING::DeleteFinalInvoices()
     GetInvoices(true);
     if (GetIsContractBilling()) {
         if (GetFixedGrossTotal() && !BookingText(QStringLiteral("FIXED_GROSS_TOTAL_VALUE")).trimmed().isEmpty()) {
-            TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("Gross Total"),
-                                             m_booking->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"))->AsFloat(), true);
+            TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("Gross Total"),
+                                             qryBooking()->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"))->AsFloat(), true);
             SetFixedGrossTotal(true);
         }
         RecalcQuote(false, false, false, TDateTime(0));
     }
     SetFinalInvoiced(0);
-    PostIfEditing(m_booking);
+    PostIfEditing(qryBooking());
 }
 
 std::function<void(const QString&)> TCSBOOKING::DefaultInvoiceDeletionAudit()
@@ -218,7 +219,7 @@ void TCSBOOKING::BackUpCheckedIn(const QString& ABKVeh)
     const int finalInvoiced = BookingInt(QStringLiteral("FINALINVOICED"));
     if (finalInvoiced == -1 || finalInvoiced == -2) {
         SetFinalInvoiced(0);
-        PostIfEditing(m_booking);
+        PostIfEditing(qryBooking());
     }
     SaveBooking();
     if (DealWithFinalisedReturns())

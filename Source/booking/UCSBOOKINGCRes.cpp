@@ -1,4 +1,5 @@
 #include "Source/booking/UCSBOOKING.h"
+#include "Source/booking/uBookingRows.h"
 
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uWexBrokerHTTP.h"
@@ -41,7 +42,7 @@ void TCSBOOKING::SendToCentralReservations()
 void TCSBOOKING::ResetCResStatusToEntered()
 {
     CheckBookingOpen();
-    TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("CResAssignStatus"), QStringLiteral("E"), false);
+    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("CResAssignStatus"), QStringLiteral("E"), false);
 }
 
 void TCSBOOKING::AcceptCResBooking()
@@ -57,7 +58,7 @@ void TCSBOOKING::RejectCResBooking()
 {
     SaveBooking();
     const QString bookingNo = GetBookingNo();
-    AddCResAction(0, bookingNo, m_booking->FieldByName(QStringLiteral("CResAssignOrriginalTime"))->AsDateTime());
+    AddCResAction(0, bookingNo, qryBooking()->FieldByName(QStringLiteral("CResAssignOrriginalTime"))->AsDateTime());
     if (BookingText(QStringLiteral("CHANNEL")).trimmed().isEmpty())
         TBookingStatusUpdater::SetStatusCentralRejected(this, bookingNo, GetBKVeh());
     else
@@ -68,33 +69,33 @@ void TCSBOOKING::RejectCResBooking()
 
 void TCSBOOKING::AddCResAction(int AMode, const QString& ABookingNo, TDateTime AOfferedAt)
 {
-    m_cresAction->Close();
-    m_cresAction->Open();
-    m_cresAction->Append();
-    m_cresAction->FieldByName(QStringLiteral("BOOKCRESID"))->SetAsString(GetNextID());
+    qCresAction()->Close();
+    qCresAction()->Open();
+    qCresAction()->Append();
+    qCresAction()->FieldByName(QStringLiteral("BOOKCRESID"))->SetAsString(GetNextID());
     // A booking never offered (no first offer time) has no offer moment.
     if (AOfferedAt.Value() != 0)
-        m_cresAction->FieldByName(QStringLiteral("OFFERED_DT"))->SetAsDateTime(AOfferedAt);
-    m_cresAction->FieldByName(QStringLiteral("REPLY_DT"))->SetAsDateTime(Clock());
-    m_cresAction->FieldByName(QStringLiteral("BOOKING_NO"))->SetAsString(ABookingNo);
-    m_cresAction->FieldByName(QStringLiteral("OFFERED_SITE"))->SetAsString(CurrentSite());
+        qCresAction()->FieldByName(QStringLiteral("OFFERED_DT"))->SetAsDateTime(AOfferedAt);
+    qCresAction()->FieldByName(QStringLiteral("REPLY_DT"))->SetAsDateTime(Clock());
+    qCresAction()->FieldByName(QStringLiteral("BOOKING_NO"))->SetAsString(ABookingNo);
+    qCresAction()->FieldByName(QStringLiteral("OFFERED_SITE"))->SetAsString(CurrentSite());
     QString userName;
     bool confirmed = false;
     try {
         confirmed = TUIManagerRegistry::Require<IBookingScreens>()->ShowRejectionReasons(this, AMode, userName);
     } catch (...) {
-        m_cresAction->Cancel();
+        qCresAction()->Cancel();
         throw;
     }
     if (!confirmed) {
-        m_cresAction->Cancel();
+        qCresAction()->Cancel();
         throw EQVException(QStringLiteral("Cancelled rejection"));
     }
-    if (m_cresAction->State() != dsInsert && m_cresAction->State() != dsEdit)
-        m_cresAction->Edit();
-    m_cresAction->FieldByName(QStringLiteral("ACTIONED_BY"))->SetAsString(userName);
-    m_cresAction->Post();
-    TResolveArray row{m_cresAction};
+    if (qCresAction()->State() != dsInsert && qCresAction()->State() != dsEdit)
+        qCresAction()->Edit();
+    qCresAction()->FieldByName(QStringLiteral("ACTIONED_BY"))->SetAsString(userName);
+    qCresAction()->Post();
+    TResolveArray row{qCresAction()};
     QuorvelDataLayer()->ResolveDatasetArray(row);
 }
 
@@ -129,20 +130,20 @@ void TCSBOOKING::AttachBookingContactHandlers()
     if (m_contactHandlersAttached)
         return;
     m_contactHandlersAttached = true;
-    m_bookingContacts->AfterInsert = [this](TDataSet* ADataSet) {
+    qBookingContacts()->AfterInsert = [this](TDataSet* ADataSet) {
         ADataSet->FieldByName(QStringLiteral("BOOKING_CONTACT_ID"))->SetAsString(GetNextID());
         ADataSet->FieldByName(QStringLiteral("BOOKING_NO"))->SetAsString(GetBookingNo());
         NullToZeroInts(ADataSet);
     };
-    m_bookingContacts->AfterPost = [this](TDataSet* ADataSet) {
+    qBookingContacts()->AfterPost = [this](TDataSet* ADataSet) {
         if (BrokerSystem && !GetSupplierId().trimmed().isEmpty())
             AddDataSync(QStringLiteral("BROKER_BOOKING_CONTACT_EDIT"),
                         GetBookingNo() + QLatin1Char('|') + ADataSet->FieldByName(QStringLiteral("BOOKING_CONTACT_ID"))->AsString());
     };
-    m_bookingContacts->BeforeDelete = [this](TDataSet* ADataSet) {
+    qBookingContacts()->BeforeDelete = [this](TDataSet* ADataSet) {
         m_deletedContactId = ADataSet->FieldByName(QStringLiteral("BOOKING_CONTACT_ID"))->AsString();
     };
-    m_bookingContacts->AfterDelete = [this](TDataSet*) {
+    qBookingContacts()->AfterDelete = [this](TDataSet*) {
         if (BrokerSystem)
             AddDataSync(QStringLiteral("BROKER_BOOKING_CONTACT_DELETE"), GetBookingNo() + QLatin1Char('|') + m_deletedContactId);
     };
@@ -152,19 +153,19 @@ void TCSBOOKING::AppendBookingContact()
 {
     AttachBookingContactHandlers();
     OpenBookingContacts();
-    m_bookingContacts->Append();
+    qBookingContacts()->Append();
 }
 
 void TCSBOOKING::AddDataSync(const QString& AEntityName, const QString& AEntityKey)
 {
-    if (!m_dataSync->Active())
-        m_dataSync->Open();
-    m_dataSync->Append();
+    if (!qDataSync()->Active())
+        qDataSync()->Open();
+    qDataSync()->Append();
     // The server gives the row its key.
-    m_dataSync->FieldByName(QStringLiteral("ID"))->SetAsString(QStringLiteral("-1"));
-    m_dataSync->FieldByName(QStringLiteral("ENTITY_NAME"))->SetAsString(AEntityName);
-    m_dataSync->FieldByName(QStringLiteral("ENTITY_ID"))->SetAsString(AEntityKey);
-    m_dataSync->Post();
+    qDataSync()->FieldByName(QStringLiteral("ID"))->SetAsString(QStringLiteral("-1"));
+    qDataSync()->FieldByName(QStringLiteral("ENTITY_NAME"))->SetAsString(AEntityName);
+    qDataSync()->FieldByName(QStringLiteral("ENTITY_ID"))->SetAsString(AEntityKey);
+    qDataSync()->Post();
 }
 
 bool TCSBOOKING::RemoveBookingFromSupplier(bool ASave)
@@ -184,11 +185,11 @@ bool TCSBOOKING::RemoveBookingFromSupplier(bool ASave)
 
 void TCSBOOKING::SetSupplierID(const QString& AValue)
 {
-    TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("SUPPLIER_ID"), AValue.isEmpty() ? QVariant() : QVariant(AValue), false);
+    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("SUPPLIER_ID"), AValue.isEmpty() ? QVariant() : QVariant(AValue), false);
 }
 
 void TCSBOOKING::SetSupplierLocationID(const QString& AValue)
 {
-    TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("SUPPLIER_LOCATION_ID"), AValue.isEmpty() ? QVariant() : QVariant(AValue),
+    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("SUPPLIER_LOCATION_ID"), AValue.isEmpty() ? QVariant() : QVariant(AValue),
                                      false);
 }

@@ -1,4 +1,6 @@
 #include "Source/booking/UCSBOOKING.h"
+#include "Source/booking/uBookingCharges.h"
+#include "Source/booking/uBookingRows.h"
 
 #include "ClientCommon/uGlobalCC.h"
 #include "Common/uQVExceptions.h"
@@ -64,7 +66,7 @@ void TCSBOOKING::CancelCooking()
         return;
 
     GetInvoices(true);
-    if (!InvoicesAllowCancel(m_invoices, ReadBoolSetting("BOOKING_ALLOW_CANCELLATION_WITH_SUNDRY_INVOICES", true)))
+    if (!InvoicesAllowCancel(qInvoices(), ReadBoolSetting("BOOKING_ALLOW_CANCELLATION_WITH_SUNDRY_INVOICES", true)))
         throw EQVException(QStringLiteral("Cannot cancel a Booking with invoices on it."));
 
     if (brokerBooking && !GetSupplierId().trimmed().isEmpty()) {
@@ -87,7 +89,7 @@ void TCSBOOKING::CancelCooking()
 
 bool TCSBOOKING::OfferCancellationCharge()
 {
-    TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("CResAssignStatus"), QStringLiteral("C"), false);
+    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("CResAssignStatus"), QStringLiteral("C"), false);
     if (GetTariffSystem() == 2) {
         TAutoCheckInBooking(this).ReturnWithoutDeposit();
         SaveBooking();
@@ -100,7 +102,7 @@ bool TCSBOOKING::OfferCancellationCharge()
     }
     const QString item = CancellationChargeItem();
     OpenTariffTemplateItems(BookingText(QStringLiteral("Tariff No Used")));
-    if (!LocateItemIgnoringCase(m_templateItems, item)) {
+    if (!TBookingCharges::LocateItemIgnoringCase(qryTMPLITEMS(), item)) {
         MessageDlg(QStringLiteral("Item ") + item + QStringLiteral(" is not present on this tariff template.  Cannot apply cancellation Charge"),
                    mtError, {mbOK});
         return true;
@@ -116,7 +118,7 @@ void TCSBOOKING::ApplyStandardCancellation()
 {
     if (GetHasPayments())
         throw EQVException(QStringLiteral("Cannot Cancel a Booking that has outstanding Payments."));
-    if (!m_invoices->Active() || m_invoices->IsEmpty())
+    if (!qInvoices()->Active() || qInvoices()->IsEmpty())
         GetInvoices(true);
     if (GetHasRentalNo()) {
         if (!ReadBoolSetting("BOOKING_ALLOW_AUTO_CANCEL_BOOKING_WITH_RA", false))
@@ -124,7 +126,7 @@ void TCSBOOKING::ApplyStandardCancellation()
         AutoCheckInWithoutCharge();
     } else {
         if (TGlobalCC* cache = GlobalCC(); cache && cache->ThisSiteIsCRes())
-            TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("CResAssignStatus"), QStringLiteral("E"), false);
+            TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("CResAssignStatus"), QStringLiteral("E"), false);
         GotoFirstBookVehicle();
         if (const QString registration = GetRowRegistrationNo().trimmed(); !registration.isEmpty())
             TouchCancelledVehicle(registration);
@@ -142,13 +144,13 @@ void TCSBOOKING::TouchCancelledVehicle(const QString& ARegistrationNo)
         TVehicleStatsManager::GetInstance()->SetVehicleStatus(ARegistrationNo, QStringLiteral("AVAILABLE"));
         m_vehicle->GetVehicleRecs(ARegistrationNo, true);
     }
-    m_updtVehicle->Close();
-    m_updtVehicle->ParamByName(QStringLiteral("REGNO")).Value = ARegistrationNo;
-    m_updtVehicle->Open();
-    if (!m_updtVehicle->IsEmpty()) {
-        m_updtVehicle->Edit();
-        m_updtVehicle->FieldByName(QStringLiteral("UPDATEDAT"))->SetAsDateTime(Clock());
-        m_updtVehicle->Post();
+    qryUpdtVehicle()->Close();
+    qryUpdtVehicle()->ParamByName(QStringLiteral("REGNO")).Value = ARegistrationNo;
+    qryUpdtVehicle()->Open();
+    if (!qryUpdtVehicle()->IsEmpty()) {
+        qryUpdtVehicle()->Edit();
+        qryUpdtVehicle()->FieldByName(QStringLiteral("UPDATEDAT"))->SetAsDateTime(Clock());
+        qryUpdtVehicle()->Post();
     }
 }
 
@@ -163,25 +165,25 @@ void TCSBOOKING::ApplyCancellationCharge(const QString& AItemRef, Currency AFeeG
             --ChargeLineUpdatesSuspended;
             UpdatingChargeLines = false;
         });
-        while (!m_chargeLines->IsEmpty()) {
-            m_chargeLines->First();
-            m_chargeLines->Delete();
+        while (!qryCHRGLINE()->IsEmpty()) {
+            qryCHRGLINE()->First();
+            qryCHRGLINE()->Delete();
         }
         const QString rate = QStringLiteral("F") + QString::number(AFeeNet.ToDouble(), 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
-        m_chargeLines->Append();
-        m_chargeLines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->SetAsString(GetNextID());
-        m_chargeLines->FieldByName(QStringLiteral("Booking_No"))->SetAsString(GetBookingNo());
-        m_chargeLines->FieldByName(QStringLiteral("Item_Ref"))->SetAsString(AItemRef);
-        m_chargeLines->FieldByName(QStringLiteral("No_Items"))->SetAsInteger(1);
-        m_chargeLines->FieldByName(QStringLiteral("No_Units"))->SetAsFloat(1);
-        m_chargeLines->FieldByName(QStringLiteral("TariffRate1"))->SetAsString(rate);
-        m_chargeLines->FieldByName(QStringLiteral("Rate1"))->SetAsString(rate);
-        m_chargeLines->FieldByName(QStringLiteral("Net"))->SetAsFloat(AFeeNet.ToDouble());
-        m_chargeLines->FieldByName(QStringLiteral("VAT"))->SetAsFloat((AFeeGross - AFeeNet).ToDouble());
-        m_chargeLines->FieldByName(QStringLiteral("RateIsAltered"))->SetAsInteger(-1);
-        m_chargeLines->Post();
+        qryCHRGLINE()->Append();
+        qryCHRGLINE()->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->SetAsString(GetNextID());
+        qryCHRGLINE()->FieldByName(QStringLiteral("Booking_No"))->SetAsString(GetBookingNo());
+        qryCHRGLINE()->FieldByName(QStringLiteral("Item_Ref"))->SetAsString(AItemRef);
+        qryCHRGLINE()->FieldByName(QStringLiteral("No_Items"))->SetAsInteger(1);
+        qryCHRGLINE()->FieldByName(QStringLiteral("No_Units"))->SetAsFloat(1);
+        qryCHRGLINE()->FieldByName(QStringLiteral("TariffRate1"))->SetAsString(rate);
+        qryCHRGLINE()->FieldByName(QStringLiteral("Rate1"))->SetAsString(rate);
+        qryCHRGLINE()->FieldByName(QStringLiteral("Net"))->SetAsFloat(AFeeNet.ToDouble());
+        qryCHRGLINE()->FieldByName(QStringLiteral("VAT"))->SetAsFloat((AFeeGross - AFeeNet).ToDouble());
+        qryCHRGLINE()->FieldByName(QStringLiteral("RateIsAltered"))->SetAsInteger(-1);
+        qryCHRGLINE()->Post();
     }
-    TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("Required Deposit"), 0, false);
+    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("Required Deposit"), 0, false);
     // The agreed net and VAT stand: the booking is totalled from the line, not re-rated.
     RecalcTotalsFromChargeLines();
     {
@@ -195,7 +197,7 @@ void TCSBOOKING::ApplyCancellationCharge(const QString& AItemRef, Currency AFeeG
     GotoFirstBookVehicle();
     TBookingStatusUpdater::SetStatusReturned(this, GetBookingNo(), GetBKVeh(), GetRowRegistrationNo().trimmed());
 
-    const auto outstanding = [this] { return Units(Currency(m_booking->FieldByName(QStringLiteral("OUTSTANDING_BALANCE"))->AsFloat())); };
+    const auto outstanding = [this] { return Units(Currency(qryBooking()->FieldByName(QStringLiteral("OUTSTANDING_BALANCE"))->AsFloat())); };
     if (GetCashHire() && outstanding() != 0) {
         DisplayPayments();
         TPaymentSummary summary;

@@ -1,4 +1,5 @@
 #include "Source/booking/UCSBOOKING.h"
+#include "Source/booking/uBookingRows.h"
 
 #include "Common/uQVExceptions.h"
 #include "Common/uQuorvelDataLayer.h"
@@ -33,16 +34,16 @@ void CancelRowChanges(TDataSet* ARow)
 
 void TCSBOOKING::LocateBookVehicle(const QString& ABKVeh)
 {
-    if (!m_bookVehicle->Active())
+    if (!qryBookVehicle()->Active())
         throw EAssertionFailed(QStringLiteral("qryBookVehicle is not Active"));
-    if (!m_bookVehicle->Locate(QStringLiteral("BKVeh"), ABKVeh))
+    if (!qryBookVehicle()->Locate(QStringLiteral("BKVeh"), ABKVeh))
         throw Exception(QStringLiteral("BookVehicle not found"));
 }
 
 void TCSBOOKING::ShowChangeoverDetails()
 {
-    PostIfEditing(m_bookVehicle);
-    const QString registration = RowText(m_bookVehicle, QStringLiteral("RegistrationNo")).trimmed();
+    PostIfEditing(qryBookVehicle());
+    const QString registration = RowText(qryBookVehicle(), QStringLiteral("RegistrationNo")).trimmed();
     if (!registration.isEmpty())
         m_vehicle->GetVehicleRecs(registration);
     const bool newStyle = UseNewStyleCheckIn();
@@ -52,19 +53,19 @@ void TCSBOOKING::ShowChangeoverDetails()
     if (ok)
         SaveBooking();
     else
-        CancelRowChanges(m_bookVehicle);
+        CancelRowChanges(qryBookVehicle());
 }
 
 void TCSBOOKING::CheckChangedVehicleReturn(const QString& ABKVeh)
 {
     LocateBookVehicle(ABKVeh);
-    if (RowInt(m_bookVehicle, QStringLiteral("CI Mileage")) < RowInt(m_bookVehicle, QStringLiteral("PR Current Mileage")))
+    if (RowInt(qryBookVehicle(), QStringLiteral("CI Mileage")) < RowInt(qryBookVehicle(), QStringLiteral("PR Current Mileage")))
         throw Exception(QStringLiteral("CHECK IN mileage cannot be less than 'Check Out' mileage. Returning to 'Check In' screen. If the 'Check Out' "
                                        "Mileage was incorrect, the Mileage can be corrected at the next 'Check Out'. "));
-    if (RowText(m_bookVehicle, QStringLiteral("PR_INSPECTION_ID")).trimmed().isEmpty())
+    if (RowText(qryBookVehicle(), QStringLiteral("PR_INSPECTION_ID")).trimmed().isEmpty())
         CompareCheckOutAndCheckInItems();
     // Any difference asks here, higher or lower.
-    if (RowText(m_bookVehicle, QStringLiteral("PR Fuel Level")) != RowText(m_bookVehicle, QStringLiteral("ci_fuel_level"))
+    if (RowText(qryBookVehicle(), QStringLiteral("PR Fuel Level")) != RowText(qryBookVehicle(), QStringLiteral("ci_fuel_level"))
         && MessageDlg(QStringLiteral("Fuel Levels are different from Check Out To Check In!  Don't forget to check you charged for fuel!\r\nContinue?"),
                       mtInformation, mbYesNo)
                != mrYes)
@@ -81,8 +82,8 @@ void TCSBOOKING::CheckInChangedVehicle(const QString& ABKVeh, const QString& ARe
     if (!SaveBooking())
         throw Exception(QStringLiteral("'Check In' of changed vehicle has been abandoned."));
     LocateBookVehicle(ABKVeh);
-    if (!TVehicleStatsManager::GetInstance()->CheckInVehicle(ARegistrationNo, ABKVeh, RowText(m_bookVehicle, QStringLiteral("ci_fuel_level")),
-                                                             RowInt(m_bookVehicle, QStringLiteral("CI Mileage"))))
+    if (!TVehicleStatsManager::GetInstance()->CheckInVehicle(ARegistrationNo, ABKVeh, RowText(qryBookVehicle(), QStringLiteral("ci_fuel_level")),
+                                                             RowInt(qryBookVehicle(), QStringLiteral("CI Mileage"))))
         return;
     // A booking the broker network placed here hears of the check-in, in the save that follows it.
     if (GetIsBrokerBooking() && GetSupplierId().trimmed().isEmpty())
@@ -90,12 +91,12 @@ void TCSBOOKING::CheckInChangedVehicle(const QString& ABKVeh, const QString& ARe
     SaveBooking();
     TBookingStatusUpdater::SetBookVehicleCheckedIn(ABKVeh);
     LocateBookVehicle(ABKVeh);
-    TQuorvelDataLayer::SetReadOnlyFieldValue(m_bookVehicle, QStringLiteral("Status"), QStringLiteral("CHECKED IN"), true);
+    TQuorvelDataLayer::SetReadOnlyFieldValue(qryBookVehicle(), QStringLiteral("Status"), QStringLiteral("CHECKED IN"), true);
     RefreshBookVehicles();
     m_vehicle->CloseVehicle();
 }
 
-int TCSBOOKING::GetVehicleChangeCount() { return m_bookVehicle->Active() ? m_bookVehicle->RecordCount() - 1 : 0; }
+int TCSBOOKING::GetVehicleChangeCount() { return qryBookVehicle()->Active() ? qryBookVehicle()->RecordCount() - 1 : 0; }
 
 void TCSBOOKING::CancelPlannedChangeover()
 {
@@ -106,20 +107,20 @@ void TCSBOOKING::CancelPlannedChangeover()
             return;
     }
     GotoLastBookVehicle();
-    if (m_bookVehicle->IsEmpty() || m_bookVehicle->FieldByName(QStringLiteral("SeqNo"))->AsInteger() >= 0)
+    if (qryBookVehicle()->IsEmpty() || qryBookVehicle()->FieldByName(QStringLiteral("SeqNo"))->AsInteger() >= 0)
         return;
-    const QString planned = RowText(m_bookVehicle, QStringLiteral("BKVeh"));
-    const QVariant returnDate = m_bookVehicle->FieldByName(QStringLiteral("ReturnDate"))->Value();
-    const QString returnTime = RowText(m_bookVehicle, QStringLiteral("ReturnTime"));
-    m_bookVehicle->Prior();
-    if (m_bookVehicle->FieldByName(QStringLiteral("SeqNo"))->AsInteger() > 0)
-        m_bookVehicle->First();
-    EditDataset(m_bookVehicle);
-    m_bookVehicle->FieldByName(QStringLiteral("ReturnDate"))->SetAsDateTime(TDateTime(std::floor(returnDate.value<TDateTime>().Value())));
-    m_bookVehicle->FieldByName(QStringLiteral("ReturnTime"))->SetAsString(returnTime);
-    m_bookVehicle->Post();
+    const QString planned = RowText(qryBookVehicle(), QStringLiteral("BKVeh"));
+    const QVariant returnDate = qryBookVehicle()->FieldByName(QStringLiteral("ReturnDate"))->Value();
+    const QString returnTime = RowText(qryBookVehicle(), QStringLiteral("ReturnTime"));
+    qryBookVehicle()->Prior();
+    if (qryBookVehicle()->FieldByName(QStringLiteral("SeqNo"))->AsInteger() > 0)
+        qryBookVehicle()->First();
+    EditDataset(qryBookVehicle());
+    qryBookVehicle()->FieldByName(QStringLiteral("ReturnDate"))->SetAsDateTime(TDateTime(std::floor(returnDate.value<TDateTime>().Value())));
+    qryBookVehicle()->FieldByName(QStringLiteral("ReturnTime"))->SetAsString(returnTime);
+    qryBookVehicle()->Post();
     LocateBookVehicle(planned);
-    m_bookVehicle->Delete();
+    qryBookVehicle()->Delete();
     SaveBooking();
     RefreshBookVehicles();
 }
@@ -129,27 +130,27 @@ void TCSBOOKING::DoMidBkTransfer()
     if (!GetStatusIsDuringHire())
         throw EAssertionFailed(QStringLiteral("DoMidBkTransfer : not mid hire"));
     GotoFirstBookVehicle();
-    const QString before = RowText(m_bookVehicle, QStringLiteral("ReturnSite")).trimmed();
+    const QString before = RowText(qryBookVehicle(), QStringLiteral("ReturnSite")).trimmed();
     if (!TUIManagerRegistry::Require<IBookingScreens>()->ShowMidBookingTransfer(this)) {
-        CancelRowChanges(m_bookVehicle);
+        CancelRowChanges(qryBookVehicle());
         return;
     }
-    PostIfEditing(m_bookVehicle);
-    const QString after = RowText(m_bookVehicle, QStringLiteral("ReturnSite")).trimmed();
+    PostIfEditing(qryBookVehicle());
+    const QString after = RowText(qryBookVehicle(), QStringLiteral("ReturnSite")).trimmed();
     if (after == before)
         return;
-    const QString registration = RowText(m_bookVehicle, QStringLiteral("RegistrationNo")).trimmed();
+    const QString registration = RowText(qryBookVehicle(), QStringLiteral("RegistrationNo")).trimmed();
     // Release, move and save are one transaction: a failure leaves the booking, the vehicle and
     // the later bookings as they were.
     bool saved = false;
     const auto undo = qScopeGuard([&] {
         if (saved)
             return;
-        m_futureBookings->Close();
+        qryFutureBookings()->Close();
         m_vehicle->CloseVehicle();
-        EditDataset(m_bookVehicle);
-        m_bookVehicle->FieldByName(QStringLiteral("ReturnSite"))->SetAsString(before);
-        m_bookVehicle->Post();
+        EditDataset(qryBookVehicle());
+        qryBookVehicle()->FieldByName(QStringLiteral("ReturnSite"))->SetAsString(before);
+        qryBookVehicle()->Post();
     });
     DisassociateFutureBookings(registration, false);
     m_vehicle->MoveVehicleToSite(registration, after);
@@ -162,12 +163,12 @@ void TCSBOOKING::DoPreHireTransfer()
 {
     GotoFirstBookVehicle();
     if (!TUIManagerRegistry::Require<IBookingScreens>()->ShowPreHireTransfer(this)) {
-        CancelRowChanges(m_bookVehicle);
+        CancelRowChanges(qryBookVehicle());
         return;
     }
-    EditDataset(m_bookVehicle);
-    m_bookVehicle->FieldByName(QStringLiteral("RegistrationNo"))->SetAsString(QString());
-    m_bookVehicle->Post();
+    EditDataset(qryBookVehicle());
+    qryBookVehicle()->FieldByName(QStringLiteral("RegistrationNo"))->SetAsString(QString());
+    qryBookVehicle()->Post();
     SaveBooking();
 }
 
@@ -175,7 +176,7 @@ bool TCSBOOKING::IsValidRegistration(const QString& ARegistrationNo) { return Is
 
 void TCSBOOKING::SetPossibleExtension(bool AFlag)
 {
-    const QString registration = RowText(m_bookVehicle, QStringLiteral("RegistrationNo")).trimmed();
+    const QString registration = RowText(qryBookVehicle(), QStringLiteral("RegistrationNo")).trimmed();
     if (!registration.isEmpty())
         m_vehicle->SetPossibleExtension(registration, AFlag);
 }

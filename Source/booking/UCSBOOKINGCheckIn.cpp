@@ -1,4 +1,5 @@
 #include "Source/booking/UCSBOOKING.h"
+#include "Source/booking/uBookingRows.h"
 
 #include "ClientCommon/uGlobalCC.h"
 #include "Common/uQVExceptions.h"
@@ -68,8 +69,8 @@ void TCSBOOKING::CompareCheckOutAndCheckInItems()
 {
     for (const char* item : {"Spare Wheel", "Radio", "Tools", "Others"}) {
         const QString name = QString::fromLatin1(item);
-        const bool out = RowInt(m_bookVehicle, QStringLiteral("PR ") + name) != 0;
-        const bool in = RowInt(m_bookVehicle, QStringLiteral("CI ") + name) != 0;
+        const bool out = RowInt(qryBookVehicle(), QStringLiteral("PR ") + name) != 0;
+        const bool in = RowInt(qryBookVehicle(), QStringLiteral("CI ") + name) != 0;
         if (out != in
             && MessageDlg(QStringLiteral("CHECK IN '%1' check is different from CHECK OUT \r\n'%1' check. Is this correct ?").arg(name), mtWarning,
                           mbYesNo)
@@ -93,46 +94,46 @@ void TCSBOOKING::CheckNothingOutstanding()
 void TCSBOOKING::CheckLockedVehicleReason()
 {
     GotoFirstBookVehicle();
-    if (RowInt(m_bookVehicle, QStringLiteral("Lock Allocated Reg No")) != 0 && BookingText(QStringLiteral("Comments")).trimmed().isEmpty())
+    if (RowInt(qryBookVehicle(), QStringLiteral("Lock Allocated Reg No")) != 0 && BookingText(QStringLiteral("Comments")).trimmed().isEmpty())
         throw EQVException(QStringLiteral("This vehicle is locked, please give reason in Memo."));
 }
 
 QString TCSBOOKING::GetBKVeh()
 {
     GotoFirstBookVehicle();
-    return RowText(m_bookVehicle, QStringLiteral("BKVeh"));
+    return RowText(qryBookVehicle(), QStringLiteral("BKVeh"));
 }
 
 QString TCSBOOKING::GetCurrentRegNo()
 {
     GotoFirstBookVehicle();
-    return RowText(m_bookVehicle, QStringLiteral("CURRENT_REG_NO"));
+    return RowText(qryBookVehicle(), QStringLiteral("CURRENT_REG_NO"));
 }
 
 int TCSBOOKING::GetClientKind()
 {
-    if (!m_client->Active())
+    if (!qryBKClient()->Active())
         return 4;
-    const QString type = RowText(m_client, QStringLiteral("Client Type"));
+    const QString type = RowText(qryBKClient(), QStringLiteral("Client Type"));
     return type == QLatin1String("P") ? 0 : type == QLatin1String("C") ? 1 : 3;
 }
 
 QString TCSBOOKING::GetClientDisplayName()
 {
-    if (!m_client->Active())
+    if (!qryBKClient()->Active())
         LoadBookingClient(GetClientNo());
     if (GetClientKind() != 0) {
-        const QString contact = RowText(m_client, QStringLiteral("Contact Name"));
-        return contact.isEmpty() ? RowText(m_client, QStringLiteral("Name")) : contact;
+        const QString contact = RowText(qryBKClient(), QStringLiteral("Contact Name"));
+        return contact.isEmpty() ? RowText(qryBKClient(), QStringLiteral("Name")) : contact;
     }
-    return RowText(m_client, QStringLiteral("Name2")) + u' ' + RowText(m_client, QStringLiteral("Name"));
+    return RowText(qryBKClient(), QStringLiteral("Name2")) + u' ' + RowText(qryBKClient(), QStringLiteral("Name"));
 }
 
 bool TCSBOOKING::GetZeroAuthorisedDrivers()
 {
-    if (!m_client->Active())
+    if (!qryBKClient()->Active())
         throw Exception(QStringLiteral("Error - QryBKClient not active"));
-    return RowInt(m_client, QStringLiteral("Zero Authorised Drivers")) != 0;
+    return RowInt(qryBKClient(), QStringLiteral("Zero Authorised Drivers")) != 0;
 }
 
 void TCSBOOKING::RefreshPayments()
@@ -145,28 +146,28 @@ void TCSBOOKING::AddMobileJobRecipients(const std::function<void(const QString& 
 {
     if (!AAddRecipient)
         return;
-    AAddRecipient(GetClientDisplayName(), RowText(m_client, QStringLiteral("EMail")));
+    AAddRecipient(GetClientDisplayName(), RowText(qryBKClient(), QStringLiteral("EMail")));
     OpenBookingContacts();
-    for (m_bookingContacts->First(); !m_bookingContacts->Eof(); m_bookingContacts->Next())
-        if (RowInt(m_bookingContacts, QStringLiteral("COMPANION_CONTACT")) == -1)
-            AAddRecipient(RowText(m_bookingContacts, QStringLiteral("CONTACT_NAME")),
-                          RowText(m_bookingContacts, QStringLiteral("CONTACT_EMAIL")));
+    for (qBookingContacts()->First(); !qBookingContacts()->Eof(); qBookingContacts()->Next())
+        if (RowInt(qBookingContacts(), QStringLiteral("COMPANION_CONTACT")) == -1)
+            AAddRecipient(RowText(qBookingContacts(), QStringLiteral("CONTACT_NAME")),
+                          RowText(qBookingContacts(), QStringLiteral("CONTACT_EMAIL")));
 }
 
 void TCSBOOKING::ShowCreditCards()
 {
     IBookingPayments* payments = TUIManagerRegistry::Require<IBookingPayments>();
     OpenCreditCards();
-    payments->ShowCreditCards(GetBookingNo(), m_creditCards);
+    payments->ShowCreditCards(GetBookingNo(), qryCreditCards());
 }
 
 void TCSBOOKING::DropPlannedChangeovers()
 {
-    for (m_bookVehicle->First(); !m_bookVehicle->Eof();) {
-        if (m_bookVehicle->FieldByName(QStringLiteral("SeqNo"))->AsInteger() < 0)
-            m_bookVehicle->Delete();
+    for (qryBookVehicle()->First(); !qryBookVehicle()->Eof();) {
+        if (qryBookVehicle()->FieldByName(QStringLiteral("SeqNo"))->AsInteger() < 0)
+            qryBookVehicle()->Delete();
         else
-            m_bookVehicle->Next();
+            qryBookVehicle()->Next();
     }
     SaveBooking();
     RefreshBookVehicles();
@@ -195,17 +196,17 @@ void TCSBOOKING::CheckIn(bool AStartMobileCheck)
 
 void TCSBOOKING::ReturnBooking()
 {
-    if (!m_booking->Active())
+    if (!qryBooking()->Active())
         throw EAssertionFailed(QStringLiteral("ReturnBooking : qryBooking must be Active"));
-    if (!m_bookVehicle->Active())
+    if (!qryBookVehicle()->Active())
         throw EAssertionFailed(QStringLiteral("ReturnBooking : qryBookVehicle must be Active"));
     GotoFirstBookVehicle();
-    if (!SiteIsLive(RowText(m_bookVehicle, QStringLiteral("ReturnSite"))))
+    if (!SiteIsLive(RowText(qryBookVehicle(), QStringLiteral("ReturnSite"))))
         throw EQVArchivedSite(QStringLiteral("The Return Site has been archived - cannot return the booking"));
 
     const TDateTime now = Clock();
-    const TDateTime planned = ParseTimeOrDefault(RowText(m_bookVehicle, QStringLiteral("ReturnTime")),
-                                                 m_bookVehicle->FieldByName(QStringLiteral("ReturnDate"))->AsDateTime());
+    const TDateTime planned = ParseTimeOrDefault(RowText(qryBookVehicle(), QStringLiteral("ReturnTime")),
+                                                 qryBookVehicle()->FieldByName(QStringLiteral("ReturnDate"))->AsDateTime());
     // Whole hours of grace: fewer than 60 minutes move nothing.
     const int graceHours = BookingInt(QStringLiteral("GRACE_MINUTES")) / 60;
     if (planned.Value() - graceHours / 24.0 > now.Value()) {
@@ -222,19 +223,19 @@ void TCSBOOKING::ReturnBooking()
         TUIManagerRegistry::Require<IBookingVISCover>()->EndCover(GetBookingNo());
 
     SetReturnDateTime(now);
-    TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("Required Deposit"), 0, true);
+    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("Required Deposit"), 0, true);
     QString cresSite;
     if (GetIsCResBooking()) {
         cresSite = BookingText(QStringLiteral("OriginatingSite")).trimmed();
         if (cresSite.isEmpty())
             cresSite = QStringLiteral("Z");
     }
-    TQuorvelDataLayer::SetFieldValue(m_bookVehicle, QStringLiteral("CRESSITE"), cresSite, true);
-    const QString registration = RowText(m_bookVehicle, QStringLiteral("RegistrationNo")).trimmed();
+    TQuorvelDataLayer::SetFieldValue(qryBookVehicle(), QStringLiteral("CRESSITE"), cresSite, true);
+    const QString registration = RowText(qryBookVehicle(), QStringLiteral("RegistrationNo")).trimmed();
     m_vehicle->ReturnVehicle(registration, QString());
     SaveBooking();
     GotoFirstBookVehicle();
-    TBookingStatusUpdater::SetStatusReturned(this, GetBookingNo(), RowText(m_bookVehicle, QStringLiteral("BKVeh")), registration);
+    TBookingStatusUpdater::SetStatusReturned(this, GetBookingNo(), RowText(qryBookVehicle(), QStringLiteral("BKVeh")), registration);
     if (ReadBoolSetting("BOOKING_VEHICLE_SERVICE_CHECK_AT_RETURN", false) && !registration.isEmpty())
         TBookingUIManager::GetInstance()->CheckConflictingBookings(GetBookingNo(), registration, GetPickupDateTime(), GetReturnDateTime(),
                                                                    m_vehicle, false);
@@ -255,15 +256,15 @@ void TCSBOOKING::CheckReturnAgainstChargeTo()
             throw Exception(QStringLiteral("Check In Aborted"));
         if (answer == mrYes) {
             GotoFirstBookVehicle();
-            EditDataset(m_booking);
+            EditDataset(qryBooking());
             const bool beforeChargeFrom = returned.Value() < GetChargeFromDateTime().Value();
-            m_booking->FieldByName(QStringLiteral("Required CI Date"))
-                ->SetValue(beforeChargeFrom ? m_booking->FieldByName(QStringLiteral("Required CO Date"))->Value()
-                                            : m_bookVehicle->FieldByName(QStringLiteral("ReturnDate"))->Value());
-            m_booking->FieldByName(QStringLiteral("Required CI Time"))
+            qryBooking()->FieldByName(QStringLiteral("Required CI Date"))
+                ->SetValue(beforeChargeFrom ? qryBooking()->FieldByName(QStringLiteral("Required CO Date"))->Value()
+                                            : qryBookVehicle()->FieldByName(QStringLiteral("ReturnDate"))->Value());
+            qryBooking()->FieldByName(QStringLiteral("Required CI Time"))
                 ->SetAsString(beforeChargeFrom ? BookingText(QStringLiteral("Required CO Time"))
-                                               : RowText(m_bookVehicle, QStringLiteral("ReturnTime")));
-            m_booking->FieldByName(QStringLiteral("PendingReCalc"))->SetAsInteger(-1);
+                                               : RowText(qryBookVehicle(), QStringLiteral("ReturnTime")));
+            qryBooking()->FieldByName(QStringLiteral("PendingReCalc"))->SetAsInteger(-1);
         }
     }
     if (GetIsRecalcPending()) {
@@ -292,9 +293,9 @@ void TCSBOOKING::MoveCurrentSite()
     const int method = account ? ReadIntSetting("BOOKING_DEAL_WITH_FINALISED_RETURNS_ACCOUNT_CLIENT_METHOD", 0)
                                : ReadIntSetting("BOOKING_DEAL_WITH_FINALISED_RETURNS_METHOD", 0);
     if (method == 0)
-        m_bookVehicle->FieldByName(QStringLiteral("Current Site"))->SetAsString(RowText(m_bookVehicle, QStringLiteral("ReturnSite")));
+        qryBookVehicle()->FieldByName(QStringLiteral("Current Site"))->SetAsString(RowText(qryBookVehicle(), QStringLiteral("ReturnSite")));
     else if (method == 1)
-        m_bookVehicle->FieldByName(QStringLiteral("Current Site"))
+        qryBookVehicle()->FieldByName(QStringLiteral("Current Site"))
             ->SetAsString(account ? ReadStringSetting("BOOKING_DEAL_WITH_FINALISED_RETURNS_ACCOUNT_CLIENT_SITE")
                                   : ReadStringSetting("BOOKING_DEAL_WITH_FINALISED_RETURNS_SITE"));
 }
@@ -322,9 +323,9 @@ void TCSBOOKING::FinaliseInvoices(bool AGateOpen)
 
 void TCSBOOKING::FinaliseCheckIn()
 {
-    const QString current = RowText(m_bookVehicle, QStringLiteral("BKVeh"));
-    for (m_bookVehicle->First(); !m_bookVehicle->Eof(); m_bookVehicle->Next())
-        if (RowText(m_bookVehicle, QStringLiteral("Status")).trimmed() != CheckedIn && RowText(m_bookVehicle, QStringLiteral("BKVeh")) != current) {
+    const QString current = RowText(qryBookVehicle(), QStringLiteral("BKVeh"));
+    for (qryBookVehicle()->First(); !qryBookVehicle()->Eof(); qryBookVehicle()->Next())
+        if (RowText(qryBookVehicle(), QStringLiteral("Status")).trimmed() != CheckedIn && RowText(qryBookVehicle(), QStringLiteral("BKVeh")) != current) {
             GotoFirstBookVehicle();
             throw EQVException(QStringLiteral("There is a vehicle changeover that has not been checked in.  Cannnot complete this Check In."));
         }
@@ -335,14 +336,14 @@ void TCSBOOKING::FinaliseCheckIn()
         throw Exception(QStringLiteral("The following error occured while calculating the final booking charges. Unable to finalise booking.: %1")
                             .arg(e.Message()));
     }
-    if (IsFuelLevelLower(RowText(m_bookVehicle, QStringLiteral("PR Fuel Level")), RowText(m_bookVehicle, QStringLiteral("ci_fuel_level")))
+    if (IsFuelLevelLower(RowText(qryBookVehicle(), QStringLiteral("PR Fuel Level")), RowText(qryBookVehicle(), QStringLiteral("ci_fuel_level")))
         && MessageDlg(FuelQuestion, mtInformation, mbYesNo) != mrYes)
         throw Exception(QStringLiteral("Aborting due to different fuel levels"));
     CheckNothingOutstanding();
     if (GetCashHire() && QuorvelConfigManager()->SetupTableSettingsGroup()->GetNoOutstandingCCBalances()
         && std::llabs(Units(GetOutstandingBalance())) > 200)
         throw Exception(QStringLiteral("Cash Customer Hires can not be Finalised with an out standing balance of more than 2 pence."));
-    if (RowInt(m_bookVehicle, QStringLiteral("CI Mileage")) < RowInt(m_bookVehicle, QStringLiteral("PR Current Mileage"))
+    if (RowInt(qryBookVehicle(), QStringLiteral("CI Mileage")) < RowInt(qryBookVehicle(), QStringLiteral("PR Current Mileage"))
         && MessageDlg(QStringLiteral("Check In mileage is less that Check Out mileage. Are you sure this is correct?"), mtConfirmation, mbYesNo)
                != mrYes)
         throw Exception(QStringLiteral("Aborting Check In due to mileage discrepancy"));
@@ -350,25 +351,25 @@ void TCSBOOKING::FinaliseCheckIn()
                    mtCustom, mbYesNo)
         != mrYes)
         throw Exception(QStringLiteral("Final 'Check In' abandoned. Please verify charges before continuing."));
-    if (RowText(m_bookVehicle, QStringLiteral("PR_INSPECTION_ID")).trimmed().isEmpty())
+    if (RowText(qryBookVehicle(), QStringLiteral("PR_INSPECTION_ID")).trimmed().isEmpty())
         CompareCheckOutAndCheckInItems();
     const bool gateOpen = GetFinalInvoiceGateOpen();
 
-    const QString registration = RowText(m_bookVehicle, QStringLiteral("RegistrationNo")).trimmed();
-    const QString bkVeh = RowText(m_bookVehicle, QStringLiteral("BKVeh"));
-    TVehicleStatsManager::GetInstance()->CheckInVehicle(registration, bkVeh, RowText(m_bookVehicle, QStringLiteral("ci_fuel_level")),
-                                                        RowInt(m_bookVehicle, QStringLiteral("CI Mileage")));
-    EditDataset(m_bookVehicle);
-    m_bookVehicle->FieldByName(QStringLiteral("Current Date"))->SetValue(m_bookVehicle->FieldByName(QStringLiteral("ReturnDate"))->Value());
-    const QString returnTime = RowText(m_bookVehicle, QStringLiteral("ReturnTime"));
-    m_bookVehicle->FieldByName(QStringLiteral("Current Time"))->SetAsString(returnTime.isEmpty() ? TimeToStr(TDateTime(9.0 / 24)) : returnTime);
+    const QString registration = RowText(qryBookVehicle(), QStringLiteral("RegistrationNo")).trimmed();
+    const QString bkVeh = RowText(qryBookVehicle(), QStringLiteral("BKVeh"));
+    TVehicleStatsManager::GetInstance()->CheckInVehicle(registration, bkVeh, RowText(qryBookVehicle(), QStringLiteral("ci_fuel_level")),
+                                                        RowInt(qryBookVehicle(), QStringLiteral("CI Mileage")));
+    EditDataset(qryBookVehicle());
+    qryBookVehicle()->FieldByName(QStringLiteral("Current Date"))->SetValue(qryBookVehicle()->FieldByName(QStringLiteral("ReturnDate"))->Value());
+    const QString returnTime = RowText(qryBookVehicle(), QStringLiteral("ReturnTime"));
+    qryBookVehicle()->FieldByName(QStringLiteral("Current Time"))->SetAsString(returnTime.isEmpty() ? TimeToStr(TDateTime(9.0 / 24)) : returnTime);
     MoveCurrentSite();
-    m_bookVehicle->Post();
+    qryBookVehicle()->Post();
     SaveBooking();
     FinaliseInvoices(gateOpen);
     GotoFirstBookVehicle();
-    TBookingStatusUpdater::SetStatusFinalised(this, GetBookingNo(), RowText(m_bookVehicle, QStringLiteral("BKVeh")),
-                                              RowText(m_bookVehicle, QStringLiteral("RegistrationNo")), false);
+    TBookingStatusUpdater::SetStatusFinalised(this, GetBookingNo(), RowText(qryBookVehicle(), QStringLiteral("BKVeh")),
+                                              RowText(qryBookVehicle(), QStringLiteral("RegistrationNo")), false);
 }
 
 void TCSBOOKING::CompleteBooking()
@@ -389,7 +390,7 @@ void TCSBOOKING::CompleteBooking()
     }
     SaveBooking();
     GotoFirstBookVehicle();
-    TBookingStatusUpdater::SetStatusCheckedIn(this, GetBookingNo(), RowText(m_bookVehicle, QStringLiteral("BKVeh")));
+    TBookingStatusUpdater::SetStatusCheckedIn(this, GetBookingNo(), RowText(qryBookVehicle(), QStringLiteral("BKVeh")));
     // Closed once the booking is CHECKED IN: a save before that reopens a closed schedule of a
     // booking that is not checked in.
     CloseBillingSchedule();
@@ -401,14 +402,14 @@ void TCSBOOKING::AutoCheckInVehicleTransfer()
 {
     const TDateTime now = Clock();
     SetReturnDateTime(now);
-    TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("Required Deposit"), 0, false);
+    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("Required Deposit"), 0, false);
     SetChargeToDateTime(now);
-    PostIfEditing(m_booking);
-    const QString registration = RowText(m_bookVehicle, QStringLiteral("RegistrationNo")).trimmed();
+    PostIfEditing(qryBooking());
+    const QString registration = RowText(qryBookVehicle(), QStringLiteral("RegistrationNo")).trimmed();
     m_vehicle->ReturnVehicle(registration, QString());
     SaveBooking();
     GotoFirstBookVehicle();
-    TBookingStatusUpdater::SetStatusCheckedInVehicleAvailable(this, GetBookingNo(), RowText(m_bookVehicle, QStringLiteral("BKVeh")),
+    TBookingStatusUpdater::SetStatusCheckedInVehicleAvailable(this, GetBookingNo(), RowText(qryBookVehicle(), QStringLiteral("BKVeh")),
                                                               registration);
 }
 

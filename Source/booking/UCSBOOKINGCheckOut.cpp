@@ -1,4 +1,5 @@
 #include "Source/booking/UCSBOOKING.h"
+#include "Source/booking/uBookingRows.h"
 
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGlobalCC.h"
@@ -56,10 +57,10 @@ void TCSBOOKING::CheckMaximumLength(TDateTime AFrom, TDateTime ATo)
 
 bool TCSBOOKING::DisassociateFutureBookings(const QString& ARegistrationNo, bool AStore)
 {
-    m_futureBookings->Close();
-    m_futureBookings->ParamByName(QStringLiteral("iRegNo")).Value = ARegistrationNo;
-    m_futureBookings->Open();
-    if (m_futureBookings->IsEmpty())
+    qryFutureBookings()->Close();
+    qryFutureBookings()->ParamByName(QStringLiteral("iRegNo")).Value = ARegistrationNo;
+    qryFutureBookings()->Open();
+    if (qryFutureBookings()->IsEmpty())
         return true;
     const int mode = QuorvelConfigManager()->SetupTableSettingsGroup()->GetDisassociateBookings();
     // 0 releases, 2 asks first; 1 and any other value release nothing.
@@ -67,21 +68,21 @@ bool TCSBOOKING::DisassociateFutureBookings(const QString& ARegistrationNo, bool
         return true;
     if (mode == 2 && MessageDlg(QStringLiteral("Do you wish to disassociate future bookings?"), mtWarning, mbYesNo) != mrYes)
         return true;
-    for (m_futureBookings->First(); !m_futureBookings->Eof(); m_futureBookings->Next()) {
-        if (m_futureBookings->FieldByName(QStringLiteral("Lock Allocated Reg No"))->AsInteger() == -1
+    for (qryFutureBookings()->First(); !qryFutureBookings()->Eof(); qryFutureBookings()->Next()) {
+        if (qryFutureBookings()->FieldByName(QStringLiteral("Lock Allocated Reg No"))->AsInteger() == -1
             && MessageDlg(QStringLiteral("There is a locked booking on this vehicle, are you sure you wish to disassociate it?"), mtWarning,
                           mbYesNo)
                    != mrYes)
             continue;
-        m_futureBookings->Edit();
-        m_futureBookings->FieldByName(QStringLiteral("Lock Allocated Reg No"))->SetAsInteger(0);
-        m_futureBookings->FieldByName(QStringLiteral("RegistrationNo"))->Clear();
-        m_futureBookings->Post();
+        qryFutureBookings()->Edit();
+        qryFutureBookings()->FieldByName(QStringLiteral("Lock Allocated Reg No"))->SetAsInteger(0);
+        qryFutureBookings()->FieldByName(QStringLiteral("RegistrationNo"))->Clear();
+        qryFutureBookings()->Post();
     }
     if (!AStore)
         return true;
     TResolveArray resolve;
-    QuorvelDataLayer()->AddToResolveArray(m_futureBookings, resolve);
+    QuorvelDataLayer()->AddToResolveArray(qryFutureBookings(), resolve);
     QuorvelDataLayer()->ResolveDatasetArray(resolve);
     return true;
 }
@@ -136,34 +137,34 @@ bool TCSBOOKING::GetLicenceCheckCurrent(TDataSet* ADataSet)
 
 void TCSBOOKING::CheckHasDriver()
 {
-    if (!m_client->Active())
+    if (!qryBKClient()->Active())
         throw EQVException(QStringLiteral("Error - qryBKClient not Active"));
-    const bool needsDriver = FieldText(m_client, "Client Type") == QLatin1String("P")
+    const bool needsDriver = FieldText(qryBKClient(), "Client Type") == QLatin1String("P")
                                  ? BookingInt(QStringLiteral("Client Not Driver")) == -1
-                                 : FieldInt(m_client, "Zero Authorised Drivers") == 0;
+                                 : FieldInt(qryBKClient(), "Zero Authorised Drivers") == 0;
     if (needsDriver && ReopenDriverList() == 0)
         throw EQVException(QStringLiteral("Error this booking must have a driver!"));
 }
 
 int TCSBOOKING::ReopenDriverList()
 {
-    m_addDrvList->Close();
-    m_addDrvList->ParamByName(QStringLiteral("PBKNO")).Value = m_bookingNo;
-    m_addDrvList->Open();
-    return m_addDrvList->RecordCount();
+    qryAddDrvList()->Close();
+    qryAddDrvList()->ParamByName(QStringLiteral("PBKNO")).Value = m_bookingNo;
+    qryAddDrvList()->Open();
+    return qryAddDrvList()->RecordCount();
 }
 
 void TCSBOOKING::CheckAllAdditionalDriversAssigned(bool AUseClientInsurance, int AMinimumAge, int AInsuranceCode)
 {
     ReopenDriverList();
-    for (m_addDrvList->First(); !m_addDrvList->Eof(); m_addDrvList->Next())
-        if (FieldText(m_addDrvList, "Client No").trimmed().isEmpty())
+    for (qryAddDrvList()->First(); !qryAddDrvList()->Eof(); qryAddDrvList()->Next())
+        if (FieldText(qryAddDrvList(), "Client No").trimmed().isEmpty())
             throw EQVAddDriverNotAssignedException(QStringLiteral("Please assign all Additional Drivers before continuing with Check Out"));
     const QStringList toValidate = [this] {
         QStringList numbers;
-        for (m_addDrvList->First(); !m_addDrvList->Eof(); m_addDrvList->Next())
-            if (FieldInt(m_addDrvList, "FullDetsRequired") != 0)
-                numbers << FieldText(m_addDrvList, "AddDrv No");
+        for (qryAddDrvList()->First(); !qryAddDrvList()->Eof(); qryAddDrvList()->Next())
+            if (FieldInt(qryAddDrvList(), "FullDetsRequired") != 0)
+                numbers << FieldText(qryAddDrvList(), "AddDrv No");
         return numbers;
     }();
     if (toValidate.isEmpty())
@@ -176,20 +177,20 @@ void TCSBOOKING::CheckAllAdditionalDriversAssigned(bool AUseClientInsurance, int
 
 bool TCSBOOKING::GetSecondIDRequired()
 {
-    if (!m_client->Active())
+    if (!qryBKClient()->Active())
         throw EAssertionFailed(QStringLiteral("qryBKClient is not active"));
     return QuorvelConfigManager()->ClientDetailsSettingsConfigGroup()->GetClientSecondIdentificationRequired()
-           && FieldInt(m_client, "ID2 Not Mandatory") != -1;
+           && FieldInt(qryBKClient(), "ID2 Not Mandatory") != -1;
 }
 
 bool TCSBOOKING::GetClientOnStop()
 {
-    return m_client->Active() && FieldInt(m_client, "ClientStatus") == -1;
+    return qryBKClient()->Active() && FieldInt(qryBKClient(), "ClientStatus") == -1;
 }
 
 bool TCSBOOKING::GetVatPeriodChanged()
 {
-    if (BookingInt(QStringLiteral("OUTSTANDING_BALANCE")) != 0 || !HasRow(m_client) || GetIsAccountClient())
+    if (BookingInt(QStringLiteral("OUTSTANDING_BALANCE")) != 0 || !HasRow(qryBKClient()) || GetIsAccountClient())
         return false;
     const QString period = TVatPeriodManager::GetInstance()->GetVatPeriodIDForDate(TDateTime(WholeDay(GetRequiredCODate())));
     return period != BookingText(QStringLiteral("VAT_PERIOD_ID"));
@@ -204,13 +205,13 @@ bool TCSBOOKING::GetIsRivalCover()
 bool TCSBOOKING::GetIsDelivery()
 {
     GotoFirstBookVehicle();
-    return FieldInt(m_bookVehicle, "delivery") == -1;
+    return FieldInt(qryBookVehicle(), "delivery") == -1;
 }
 
 bool TCSBOOKING::GetIsDeliveryOrCollection()
 {
     GotoFirstBookVehicle();
-    return FieldInt(m_bookVehicle, "Delivery") != 0 || FieldInt(m_bookVehicle, "Collection") != 0;
+    return FieldInt(qryBookVehicle(), "Delivery") != 0 || FieldInt(qryBookVehicle(), "Collection") != 0;
 }
 
 void TCSBOOKING::SetPickupToNowOrAskDates()
@@ -241,13 +242,13 @@ void WriteRowMoment(TDataSet* ARow, const QString& ADateField, const QString& AT
 void TCSBOOKING::SetPickupDateTime(TDateTime AMoment)
 {
     GotoFirstBookVehicle();
-    WriteRowMoment(m_bookVehicle, QStringLiteral("PUDate"), QStringLiteral("PUTime"), AMoment);
+    WriteRowMoment(qryBookVehicle(), QStringLiteral("PUDate"), QStringLiteral("PUTime"), AMoment);
 }
 
 void TCSBOOKING::SetReturnDateTime(TDateTime AMoment)
 {
     GotoFirstBookVehicle();
-    WriteRowMoment(m_bookVehicle, QStringLiteral("ReturnDate"), QStringLiteral("ReturnTime"), AMoment);
+    WriteRowMoment(qryBookVehicle(), QStringLiteral("ReturnDate"), QStringLiteral("ReturnTime"), AMoment);
 }
 
 void TCSBOOKING::CalcExpectedMileage()
@@ -256,41 +257,41 @@ void TCSBOOKING::CalcExpectedMileage()
     if (!cache)
         return;
     const int mileage = cache->GetEstimatedMileage(GetRequiredGroup(), GetPickupDateTime(), GetReturnDateTime());
-    EditDataset(m_bookVehicle);
-    m_bookVehicle->FieldByName(QStringLiteral("Expected Mileage"))->SetAsInteger(mileage);
-    m_bookVehicle->Post();
+    EditDataset(qryBookVehicle());
+    qryBookVehicle()->FieldByName(QStringLiteral("Expected Mileage"))->SetAsInteger(mileage);
+    qryBookVehicle()->Post();
 }
 
 void TCSBOOKING::SetLockReasonDefault(bool ALock)
 {
-    if (!ALock || !FieldText(m_bookVehicle, "BOOKING_LOCK_REASON_ID").trimmed().isEmpty())
+    if (!ALock || !FieldText(qryBookVehicle(), "BOOKING_LOCK_REASON_ID").trimmed().isEmpty())
         return;
-    EditDataset(m_bookVehicle);
-    m_bookVehicle->FieldByName(QStringLiteral("BOOKING_LOCK_REASON_ID"))->SetAsString(QStringLiteral("GENERAL"));
+    EditDataset(qryBookVehicle());
+    qryBookVehicle()->FieldByName(QStringLiteral("BOOKING_LOCK_REASON_ID"))->SetAsString(QStringLiteral("GENERAL"));
 }
 
 void TCSBOOKING::CopyVORToBookVehicle()
 {
     GotoFirstBookVehicle();
-    EditDataset(m_bookVehicle);
-    m_bookVehicle->FieldByName(QStringLiteral("VOR"))->SetAsInteger(BookingInt(QStringLiteral("VOR")));
-    m_bookVehicle->Post();
+    EditDataset(qryBookVehicle());
+    qryBookVehicle()->FieldByName(QStringLiteral("VOR"))->SetAsInteger(BookingInt(QStringLiteral("VOR")));
+    qryBookVehicle()->Post();
 }
 
 void TCSBOOKING::OpenConflictingBookings(const QString& ARegistrationNo, TDateTime AReturn, TDateTime APickup)
 {
-    m_conflictingBookings->Close();
-    m_conflictingBookings->ParamByName(QStringLiteral("ipickup_dt")).Value = QVariant::fromValue(APickup);
-    m_conflictingBookings->ParamByName(QStringLiteral("ireturn_dt")).Value = QVariant::fromValue(AReturn);
-    m_conflictingBookings->ParamByName(QStringLiteral("i_booking_no")).Value = GetBookingNo();
-    m_conflictingBookings->ParamByName(QStringLiteral("i_reg_no")).Value = ARegistrationNo;
-    m_conflictingBookings->Open();
+    qConflictingBookings()->Close();
+    qConflictingBookings()->ParamByName(QStringLiteral("ipickup_dt")).Value = QVariant::fromValue(APickup);
+    qConflictingBookings()->ParamByName(QStringLiteral("ireturn_dt")).Value = QVariant::fromValue(AReturn);
+    qConflictingBookings()->ParamByName(QStringLiteral("i_booking_no")).Value = GetBookingNo();
+    qConflictingBookings()->ParamByName(QStringLiteral("i_reg_no")).Value = ARegistrationNo;
+    qConflictingBookings()->Open();
 }
 
 void TCSBOOKING::CheckConflictingBookings(TDateTime AFrom, TDateTime ATo)
 {
     OpenConflictingBookings(GetRowRegistrationNo().trimmed(), ATo, AFrom);
-    if (m_conflictingBookings->IsEmpty())
+    if (qConflictingBookings()->IsEmpty())
         return;
     if (!Neighbour<IBookingScreens>()->ShowConflictingBookings(this))
         throw EQVException(QStringLiteral("Aborted due to conflicting bookings!"));
@@ -326,18 +327,18 @@ void TCSBOOKING::CheckClientInsuranceCover(int AMinimumLengthOfCOI, TDateTime AC
 {
     if (AMinimumLengthOfCOI == 0)
         return;
-    if (!m_insurance->Active() || m_insurance->Fields()[0]->AsString() != GetBookingNo()) {
-        m_insurance->Close();
-        m_insurance->Params()[0].Value = GetBookingNo();
-        m_insurance->Open();
+    if (!qryBKInsurance()->Active() || qryBKInsurance()->Fields()[0]->AsString() != GetBookingNo()) {
+        qryBKInsurance()->Close();
+        qryBKInsurance()->Params()[0].Value = GetBookingNo();
+        qryBKInsurance()->Open();
     }
-    if (m_insurance->IsEmpty())
+    if (qryBKInsurance()->IsEmpty())
         throw EQVException(QStringLiteral("No Booking Insurance Record. Please Recreate the Booking Insurance details now."));
     const auto moment = [this](const char* ADate, const char* ATime) {
-        TField* date = m_insurance->FieldByName(QString::fromLatin1(ADate));
-        return ParseTimeOrDefault(FieldText(m_insurance, ATime), date->IsNull() ? TDateTime(0) : date->AsDateTime());
+        TField* date = qryBKInsurance()->FieldByName(QString::fromLatin1(ADate));
+        return ParseTimeOrDefault(FieldText(qryBKInsurance(), ATime), date->IsNull() ? TDateTime(0) : date->AsDateTime());
     };
-    const bool coverNote = !FieldText(m_insurance, "CoverNoteNo").trimmed().isEmpty();
+    const bool coverNote = !FieldText(qryBKInsurance(), "CoverNoteNo").trimmed().isEmpty();
     const TDateTime start = coverNote ? moment("CoverNoteStartingDate", "CoverNoteStartingTime") : moment("Starting Date", "Starting Time");
     const TDateTime end = coverNote ? moment("CoverNoteEndingDate", "CoverNoteEndingTime") : moment("Ending Date", "Ending Time");
     const TDateTime now = Clock();
@@ -391,14 +392,14 @@ void TCSBOOKING::ValidateRivalInsurance()
         return;
     GotoFirstBookVehicle();
     QString message;
-    QString reference = FieldText(m_bookVehicle, "rival_ref");
+    QString reference = FieldText(qryBookVehicle(), "rival_ref");
     if (!TBookingUIManager::GetInstance()->ValidateRivalInsurance(GetBookingNo(), GetRowRegistrationNo().trimmed(), GetTrimmedClientNo(),
                                                                   true, BookingInt(QStringLiteral("Client Not Driver")) == -1, message,
                                                                   reference))
         throw EQVException(message);
-    EditDataset(m_bookVehicle);
-    m_bookVehicle->FieldByName(QStringLiteral("rival_ref"))->SetAsString(reference);
-    m_bookVehicle->Post();
+    EditDataset(qryBookVehicle());
+    qryBookVehicle()->FieldByName(QStringLiteral("rival_ref"))->SetAsString(reference);
+    qryBookVehicle()->Post();
     SaveBooking();
 }
 
@@ -429,13 +430,13 @@ void TCSBOOKING::CheckVISInsurance(int AContext)
 void TCSBOOKING::CheckLicenceChecks()
 {
     QStringList lines;
-    if (!GetLicenceCheckCurrent(m_client))
+    if (!GetLicenceCheckCurrent(qryBKClient()))
         lines << QStringLiteral("You must perfom a licence check on ") + GetClientName();
     ReopenDriverList();
-    for (m_addDrvList->First(); !m_addDrvList->Eof(); m_addDrvList->Next())
-        if (!GetLicenceCheckCurrent(m_addDrvList))
-            lines << QStringLiteral("You must perfom a licence check on ") + FieldText(m_addDrvList, "Name2") + u' '
-                         + FieldText(m_addDrvList, "Name");
+    for (qryAddDrvList()->First(); !qryAddDrvList()->Eof(); qryAddDrvList()->Next())
+        if (!GetLicenceCheckCurrent(qryAddDrvList()))
+            lines << QStringLiteral("You must perfom a licence check on ") + FieldText(qryAddDrvList(), "Name2") + u' '
+                         + FieldText(qryAddDrvList(), "Name");
     if (!lines.isEmpty())
         throw EQVException(lines.join(QStringLiteral("\r\n")));
 }
@@ -466,7 +467,7 @@ bool TCSBOOKING::CheckOnStopAllowed()
         return true;
     if (MessageDlg(QStringLiteral("This client is currently On Stop, do you wish to continue?"), mtWarning, mbYesNo) != mrYes)
         return false;
-    const QString item = FieldText(m_client, "Client Type") == QLatin1String("C") ? QStringLiteral("frmCompanyClient.btnOnStop")
+    const QString item = FieldText(qryBKClient(), "Client Type") == QLatin1String("C") ? QStringLiteral("frmCompanyClient.btnOnStop")
                                                                                   : QStringLiteral("frmClientPersonal.btnOnStop");
     if (!HasOnStopOverrideRight(item))
         throw EQVException(
@@ -476,7 +477,7 @@ bool TCSBOOKING::CheckOnStopAllowed()
 
 void TCSBOOKING::CheckOutBooking()
 {
-    if (!m_client->Active())
+    if (!qryBKClient()->Active())
         throw EAssertionFailed(QStringLiteral("qryBKClient is not active"));
     if (GetStatus() == QLatin1String("ON HIRE"))
         return;
@@ -495,7 +496,7 @@ void TCSBOOKING::CheckOutChain()
         throw EQVException(QStringLiteral("The Quote must be recalculated before the Booking can be proceed"));
     if (GetTrimmedClientNo().isEmpty())
         throw EQVException(QStringLiteral("This booking cannot proceed without valid client."));
-    TField* pickupDate = m_bookVehicle->FieldByName(QStringLiteral("PUDate"));
+    TField* pickupDate = qryBookVehicle()->FieldByName(QStringLiteral("PUDate"));
     if (WholeDay(Clock()) < WholeDay(pickupDate->AsDateTime()))
         throw EQVException(QStringLiteral("This booking cannot be Checked Out until : ") + pickupDate->AsString());
     const QString reg = GetRowRegistrationNo().trimmed();
@@ -508,7 +509,7 @@ void TCSBOOKING::CheckOutChain()
     };
     if (!siteIsLive(GetPUSite()))
         throw EQVArchivedSite(QStringLiteral("The Pickup Site has been archived - cannot checkout the booking"));
-    if (!siteIsLive(FieldText(m_bookVehicle, "ReturnSite")))
+    if (!siteIsLive(FieldText(qryBookVehicle(), "ReturnSite")))
         throw EQVArchivedSite(QStringLiteral("The Return Site has been archived - cannot checkout the booking"));
     CheckMaximumLength(GetChargeFromDateTime(), GetChargeToDateTime());
     CheckClientAndDriverTags(QStringLiteral("Aborting Checkout, GDPR checks failed"), 1);
@@ -518,17 +519,17 @@ void TCSBOOKING::CheckOutChain()
         throw EQVException(QStringLiteral("Registration No is not a valid vehicle"));
     CheckClientDefaultInsurance();
     if (GetVatPeriodChanged()) {
-        EditDataset(m_booking);
+        EditDataset(qryBooking());
         if (MessageDlg(QStringLiteral("The VAT rate has changed for the booking period since this paid up booking was created. Would you "
                                       "like to recalculate the booking using the new VAT rate?"),
                        mtConfirmation, mbYesNo)
             == mrYes) {
-            m_booking->FieldByName(QStringLiteral("FORCE_VAT_PERIOD_ID"))->Clear();
+            qryBooking()->FieldByName(QStringLiteral("FORCE_VAT_PERIOD_ID"))->Clear();
             RecalcQuote(true, false, false, TDateTime(0));
         } else {
-            m_booking->FieldByName(QStringLiteral("FORCE_VAT_PERIOD_ID"))->SetAsString(BookingText(QStringLiteral("VAT_PERIOD_ID")));
+            qryBooking()->FieldByName(QStringLiteral("FORCE_VAT_PERIOD_ID"))->SetAsString(BookingText(QStringLiteral("VAT_PERIOD_ID")));
         }
-        PostIfEditing(m_booking);
+        PostIfEditing(qryBooking());
     }
     if (GetSplitBillBooking()) {
         if (!GetHasSplitThirdParty())
@@ -550,8 +551,8 @@ void TCSBOOKING::CheckOutChain()
     if (NetworkDriverRiskEnabled && network->GetQuorvelNetworkDriverRiskCheckOnCheckOut())
         DriverRiskCheck(true, 1);
     GotoFirstBookVehicle();
-    EditDataset(m_bookVehicle);
-    if (GetPUSite().trimmed() != FieldText(m_bookVehicle, "ReturnSite").trimmed())
+    EditDataset(qryBookVehicle());
+    if (GetPUSite().trimmed() != FieldText(qryBookVehicle(), "ReturnSite").trimmed())
         DisassociateFutureBookings(reg);
     if (GetTariffSystem() == 2)
         CheckPortalDriverCount();
@@ -577,7 +578,7 @@ void TCSBOOKING::CheckOutChain()
     if (booking->GetBookingCombinedCheckOutValidation())
         TBookingUIManager::GetInstance()->CheckConflictingBookings(GetBookingNo(), reg, GetPickupDateTime(), GetReturnDateTime(), m_vehicle,
                                                                    false);
-    if (m_booking->FieldByName(QStringLiteral("Fuel_Rate_Per_Litre"))->AsFloat() == 0)
+    if (qryBooking()->FieldByName(QStringLiteral("Fuel_Rate_Per_Litre"))->AsFloat() == 0)
         SetFuelPriceForVehicle(reg);
     const QString group = FieldText(m_vehicle->qVehicleDets(), "Group");
     if (cache) {
@@ -593,9 +594,9 @@ void TCSBOOKING::CheckOutChain()
         }
     }
     const int minimumAge = GetMinimumAge(group, ownInsurance);
-    EditDataset(m_booking);
+    EditDataset(qryBooking());
     CheckOperatorLicence(true);
-    const QString clientType = FieldText(m_client, "Client Type");
+    const QString clientType = FieldText(qryBKClient(), "Client Type");
     const bool clientNotDriver = BookingInt(QStringLiteral("Client Not Driver")) == -1;
     IBookingClients* clients = Neighbour<IBookingClients>();
     bool changed = false;
@@ -603,24 +604,24 @@ void TCSBOOKING::CheckOutChain()
                                       minimumAge, clientNotDriver, ownInsurance);
     if (changed)
         LoadBookingClient(GetTrimmedClientNo());
-    EditDataset(m_booking);
-    m_booking->FieldByName(QStringLiteral("Cust is an Account"))->SetAsInteger(GetIsAccountClient() ? -1 : 0);
+    EditDataset(qryBooking());
+    qryBooking()->FieldByName(QStringLiteral("Cust is an Account"))->SetAsInteger(GetIsAccountClient() ? -1 : 0);
     const QVariant source = clients->GetClientSourceID(GetTrimmedClientNo());
     if (!source.isNull() && source.isValid())
-        m_booking->FieldByName(QStringLiteral("Source Abrev"))->SetAsString(source.toString());
+        qryBooking()->FieldByName(QStringLiteral("Source Abrev"))->SetAsString(source.toString());
     GotoFirstBookVehicle();
-    if (FieldInt(m_bookVehicle, "VOR") == -1) {
-        EditDataset(m_bookVehicle);
-        m_bookVehicle->FieldByName(QStringLiteral("Lock Allocated Reg No"))->SetAsInteger(-1);
+    if (FieldInt(qryBookVehicle(), "VOR") == -1) {
+        EditDataset(qryBookVehicle());
+        qryBookVehicle()->FieldByName(QStringLiteral("Lock Allocated Reg No"))->SetAsInteger(-1);
     }
     CheckVISInsurance(5);
     if (!ownInsurance && clientType != QLatin1String("C") && DBSettings()->ReadBool(QStringLiteral("ASK_CLIENT_INSURANCE_QUESTIONS"), nullptr, true))
-        AskInsuranceQuestions(m_booking, FieldText(m_client, "Name2"), false, clientNotDriver, FieldText(m_client, "Name"));
-    if (!m_addDrvList->Active())
+        AskInsuranceQuestions(qryBooking(), FieldText(qryBKClient(), "Name2"), false, clientNotDriver, FieldText(qryBKClient(), "Name"));
+    if (!qryAddDrvList()->Active())
         ReopenDriverList();
-    if (m_addDrvList->ParamByName(QStringLiteral("PBKNO")).Value.toString() != m_bookingNo)
+    if (qryAddDrvList()->ParamByName(QStringLiteral("PBKNO")).Value.toString() != m_bookingNo)
         throw EAssertionFailed(QStringLiteral("qryAddDrvList is open for another booking"));
-    if (m_addDrvList->IsEmpty() && FieldInt(m_client, "Zero Authorised Drivers") == 0 && clientType == QLatin1String("C"))
+    if (qryAddDrvList()->IsEmpty() && FieldInt(qryBKClient(), "Zero Authorised Drivers") == 0 && clientType == QLatin1String("C"))
         throw EQVException(QStringLiteral("This Company must have at least one Authorised Driver in order to Check Out a vehicle."));
     CheckAllAdditionalDriversAssigned(ownInsurance, minimumAge, insuranceCode);
 
@@ -659,19 +660,19 @@ void TCSBOOKING::SetOnHire()
 {
     TQuorvelConfigManager* config = QuorvelConfigManager();
     GotoFirstBookVehicle();
-    EditDataset(m_bookVehicle);
-    EditDataset(m_booking);
+    EditDataset(qryBookVehicle());
+    EditDataset(qryBooking());
     const QString reg = GetRowRegistrationNo().trimmed();
     ReloadVehicle(reg);
-    const bool delivery = !FieldText(m_bookVehicle, "Delivery Comments").trimmed().isEmpty()
-                          || !FieldText(m_bookVehicle, "DELIVERY_ADDRESS_LINE_1").trimmed().isEmpty()
-                          || !FieldText(m_bookVehicle, "DELIVERY_ADDRESS_POSTCODE").trimmed().isEmpty();
-    const auto dateOf = [this](const char* AField) { return TDateTime(WholeDay(m_bookVehicle->FieldByName(QString::fromLatin1(AField))->AsDateTime())); };
+    const bool delivery = !FieldText(qryBookVehicle(), "Delivery Comments").trimmed().isEmpty()
+                          || !FieldText(qryBookVehicle(), "DELIVERY_ADDRESS_LINE_1").trimmed().isEmpty()
+                          || !FieldText(qryBookVehicle(), "DELIVERY_ADDRESS_POSTCODE").trimmed().isEmpty();
+    const auto dateOf = [this](const char* AField) { return TDateTime(WholeDay(qryBookVehicle()->FieldByName(QString::fromLatin1(AField))->AsDateTime())); };
     const bool preRentalCheck = config->BookingConfigGroup()->GetBookingDoPreRentalVehicleCheck();
-    m_vehicle->PrepareVehicleForCheckOut(reg, GetPUSite(), false, GetBookingNo(), FieldText(m_bookVehicle, "BKVeh"), dateOf("ReturnDate"),
+    m_vehicle->PrepareVehicleForCheckOut(reg, GetPUSite(), false, GetBookingNo(), FieldText(qryBookVehicle(), "BKVeh"), dateOf("ReturnDate"),
                                          dateOf("PUDate"), delivery, preRentalCheck, preRentalCheck);
     TMWClientQuery* vehicle = m_vehicle->qVehicleDets();
-    const TFields& fields = m_bookVehicle->Fields();
+    const TFields& fields = qryBookVehicle()->Fields();
     for (int i = 0; i < fields.Count(); ++i) {
         TField* field = fields[i];
         const QString name = field->FieldName();
@@ -680,10 +681,10 @@ void TCSBOOKING::SetOnHire()
         if (TField* source = vehicle->FindField(name))
             field->SetAsVariant(source->AsVariant());
     }
-    m_bookVehicle->Post();
+    qryBookVehicle()->Post();
     const bool rivalFleet = GetHasInsuranceKind() && config->VISSettingsConfigGroup()->GetVISType() == 1;
-    m_vehicle->CheckOutVehicle(reg, rivalFleet, false, FieldInt(m_bookVehicle, "VOR"), FieldInt(m_bookVehicle, "Possible Extension"),
-                               FieldText(m_bookVehicle, "ReturnSite"));
+    m_vehicle->CheckOutVehicle(reg, rivalFleet, false, FieldInt(qryBookVehicle(), "VOR"), FieldInt(qryBookVehicle(), "Possible Extension"),
+                               FieldText(qryBookVehicle(), "ReturnSite"));
     GenerateRentalNo(false, false);
     if (BookingText(QStringLiteral("Rental No")).trimmed().isEmpty())
         throw EQVException(QStringLiteral("Rental No is empty! Please exit booking and recheck out"));
@@ -695,34 +696,34 @@ void TCSBOOKING::SetOnHire()
     SaveBooking();
     log->Info(QStringLiteral("BeforeOnHire"));
     GotoFirstBookVehicle();
-    TBookingStatusUpdater::SetStatusOnHire(this, GetBookingNo(), FieldText(m_bookVehicle, "BKVeh"), GetRowRegistrationNo());
+    TBookingStatusUpdater::SetStatusOnHire(this, GetBookingNo(), FieldText(qryBookVehicle(), "BKVeh"), GetRowRegistrationNo());
 }
 
 void TCSBOOKING::SetCheckingOutForMobileJob(bool AWantMobileRA)
 {
     if (AWantMobileRA) {
-        EditDataset(m_booking);
-        m_booking->FieldByName(QStringLiteral("ACRISS_CODE_REQUESTED"))->SetAsString(QStringLiteral("MOBILE_RA"));
+        EditDataset(qryBooking());
+        qryBooking()->FieldByName(QStringLiteral("ACRISS_CODE_REQUESTED"))->SetAsString(QStringLiteral("MOBILE_RA"));
     }
     SaveBooking();
     GotoFirstBookVehicle();
-    TBookingStatusUpdater::SetStatusCheckingOut(this, GetBookingNo(), FieldText(m_bookVehicle, "BKVeh"), GetRowRegistrationNo());
+    TBookingStatusUpdater::SetStatusCheckingOut(this, GetBookingNo(), FieldText(qryBookVehicle(), "BKVeh"), GetRowRegistrationNo());
 }
 
 void TCSBOOKING::SetCheckingOutForDelivery()
 {
-    EditDataset(m_booking);
-    m_booking->FieldByName(QStringLiteral("CResAssignStatus"))->SetAsString(QStringLiteral("H"));
+    EditDataset(qryBooking());
+    qryBooking()->FieldByName(QStringLiteral("CResAssignStatus"))->SetAsString(QStringLiteral("H"));
     SaveBooking();
     GotoFirstBookVehicle();
-    TBookingStatusUpdater::SetStatusCheckingOut(this, GetBookingNo(), FieldText(m_bookVehicle, "BKVeh"), GetRowRegistrationNo());
+    TBookingStatusUpdater::SetStatusCheckingOut(this, GetBookingNo(), FieldText(qryBookVehicle(), "BKVeh"), GetRowRegistrationNo());
 }
 
 void TCSBOOKING::RevertToBooking()
 {
     SaveBooking();
     GotoFirstBookVehicle();
-    TBookingStatusUpdater::SetStatusBookingVehicleAvailable(this, GetBookingNo(), FieldText(m_bookVehicle, "BKVeh"),
+    TBookingStatusUpdater::SetStatusBookingVehicleAvailable(this, GetBookingNo(), FieldText(qryBookVehicle(), "BKVeh"),
                                                             GetRowRegistrationNo());
 }
 
@@ -804,10 +805,10 @@ void TCSBOOKING::ShowMobileUnavailable()
 bool TCSBOOKING::IsValidVehicle(const QString& ARegistrationNo)
 {
     try {
-        m_validReg->Close();
-        m_validReg->ParamByName(QStringLiteral("PREGNO")).Value = ARegistrationNo.trimmed();
-        m_validReg->Open();
-        return !m_validReg->IsEmpty();
+        qryValidReg()->Close();
+        qryValidReg()->ParamByName(QStringLiteral("PREGNO")).Value = ARegistrationNo.trimmed();
+        qryValidReg()->Open();
+        return !qryValidReg()->IsEmpty();
     } catch (const std::exception&) {
         return false;
     }

@@ -1,4 +1,5 @@
 #include "Source/booking/UCSBOOKING.h"
+#include "Source/booking/uBookingRows.h"
 #include "ClientCommon/uGlobalCC.h"
 
 #include "Common/uQVExceptions.h"
@@ -51,37 +52,37 @@ bool TCSBOOKING::CanChangeClient()
 
 void TCSBOOKING::CopyClientContacts(const QString& AClientNo)
 {
-    if (m_bookingContacts->Active()) {
-        while (!m_bookingContacts->IsEmpty()) {
-            m_bookingContacts->First();
-            m_bookingContacts->Delete();
+    if (qBookingContacts()->Active()) {
+        while (!qBookingContacts()->IsEmpty()) {
+            qBookingContacts()->First();
+            qBookingContacts()->Delete();
         }
     } else {
-        m_bookingContacts->ParamByName(QStringLiteral("iBooking_no")).Value = GetBookingNo();
-        m_bookingContacts->Open();
-        while (!m_bookingContacts->IsEmpty()) {
-            m_bookingContacts->First();
-            m_bookingContacts->Delete();
+        qBookingContacts()->ParamByName(QStringLiteral("iBooking_no")).Value = GetBookingNo();
+        qBookingContacts()->Open();
+        while (!qBookingContacts()->IsEmpty()) {
+            qBookingContacts()->First();
+            qBookingContacts()->Delete();
         }
     }
-    m_clientContacts->Close();
-    m_clientContacts->ParamByName(QStringLiteral("iclient_no")).Value = AClientNo;
-    m_clientContacts->Open();
-    for (m_clientContacts->First(); !m_clientContacts->Eof(); m_clientContacts->Next()) {
-        m_bookingContacts->Append();
-        m_bookingContacts->FieldByName(QStringLiteral("BOOKING_CONTACT_ID"))->SetAsString(GetNextID());
-        m_bookingContacts->FieldByName(QStringLiteral("BOOKING_NO"))->SetAsString(GetBookingNo());
+    qClientContacts()->Close();
+    qClientContacts()->ParamByName(QStringLiteral("iclient_no")).Value = AClientNo;
+    qClientContacts()->Open();
+    for (qClientContacts()->First(); !qClientContacts()->Eof(); qClientContacts()->Next()) {
+        qBookingContacts()->Append();
+        qBookingContacts()->FieldByName(QStringLiteral("BOOKING_CONTACT_ID"))->SetAsString(GetNextID());
+        qBookingContacts()->FieldByName(QStringLiteral("BOOKING_NO"))->SetAsString(GetBookingNo());
         for (const char* f : {"CONTACT_NAME", "CONTACT_EMAIL", "COMPANION_CONTACT", "CONTACT_PHONE"})
-            m_bookingContacts->FieldByName(QString::fromLatin1(f))->SetAsVariant(m_clientContacts->FieldByName(QString::fromLatin1(f))->AsVariant());
-        m_bookingContacts->Post();
+            qBookingContacts()->FieldByName(QString::fromLatin1(f))->SetAsVariant(qClientContacts()->FieldByName(QString::fromLatin1(f))->AsVariant());
+        qBookingContacts()->Post();
     }
-    m_clientContacts->Close();
+    qClientContacts()->Close();
 }
 
 void TCSBOOKING::AssignClient(const QString& AClientNo)
 {
     CheckBookingOpen();
-    const QString oldRate = m_client->Active() ? FieldText(m_client, QStringLiteral("Tariff Rate")).trimmed() : QString();
+    const QString oldRate = qryBKClient()->Active() ? FieldText(qryBKClient(), QStringLiteral("Tariff Rate")).trimmed() : QString();
     const QString oldClient = GetTrimmedClientNo();
     const QString newClient = AClientNo.trimmed();
     const bool changed = oldClient != newClient;
@@ -95,42 +96,42 @@ void TCSBOOKING::AssignClient(const QString& AClientNo)
     // The hirer's standing drivers are read again with the hirer.
     if (m_clientDrivers)
         m_clientDrivers->Close();
-    SetChargeVAT(FieldInt(m_client, QStringLiteral("NoVATClient")) != -1);
+    SetChargeVAT(FieldInt(qryBKClient(), QStringLiteral("NoVATClient")) != -1);
 
     if (changed) {
-        EditDataset(m_booking);
-        TField* invoiceClient = m_booking->FindField(QStringLiteral("invoice_client_pkey"));
+        EditDataset(qryBooking());
+        TField* invoiceClient = qryBooking()->FindField(QStringLiteral("invoice_client_pkey"));
         if (invoiceClient && invoiceClient->AsString().trimmed() == oldClient)
             invoiceClient->SetAsString(newClient);
-        m_booking->FieldByName(QStringLiteral("Client No"))->SetAsString(newClient);
-        const int vor = FieldInt(m_client, QStringLiteral("VOR Type"));
-        m_booking->FieldByName(QStringLiteral("VOR"))->SetAsInteger(vor);
-        m_booking->FieldByName(QStringLiteral("InvoiceInAdvance"))->SetAsInteger(FieldInt(m_client, QStringLiteral("InvoiceInAdvance")));
-        m_booking->FieldByName(QStringLiteral("Cust is an Account"))->SetAsInteger(GetIsAccountClient() ? -1 : 0);
-        m_booking->FieldByName(QStringLiteral("Contact Name"))->SetAsString(FieldText(m_client, QStringLiteral("Contact Name")));
-        m_booking->FieldByName(QStringLiteral("Contact Telephone No"))->SetAsString(FieldText(m_client, QStringLiteral("Contact Telephone No")));
-        TField* grace = m_client->FindField(QStringLiteral("GRACE_MINUTES"));
-        m_booking->FieldByName(QStringLiteral("GRACE_MINUTES"))
+        qryBooking()->FieldByName(QStringLiteral("Client No"))->SetAsString(newClient);
+        const int vor = FieldInt(qryBKClient(), QStringLiteral("VOR Type"));
+        qryBooking()->FieldByName(QStringLiteral("VOR"))->SetAsInteger(vor);
+        qryBooking()->FieldByName(QStringLiteral("InvoiceInAdvance"))->SetAsInteger(FieldInt(qryBKClient(), QStringLiteral("InvoiceInAdvance")));
+        qryBooking()->FieldByName(QStringLiteral("Cust is an Account"))->SetAsInteger(GetIsAccountClient() ? -1 : 0);
+        qryBooking()->FieldByName(QStringLiteral("Contact Name"))->SetAsString(FieldText(qryBKClient(), QStringLiteral("Contact Name")));
+        qryBooking()->FieldByName(QStringLiteral("Contact Telephone No"))->SetAsString(FieldText(qryBKClient(), QStringLiteral("Contact Telephone No")));
+        TField* grace = qryBKClient()->FindField(QStringLiteral("GRACE_MINUTES"));
+        qryBooking()->FieldByName(QStringLiteral("GRACE_MINUTES"))
             ->SetAsInteger(grace && !grace->IsNull() ? grace->AsInteger() : QuorvelConfigManager()->SetupTableSettingsGroup()->GetGraceMinutes());
-        m_booking->FieldByName(QStringLiteral("USE_GRACE_DAYS"))->SetAsInteger(GetHasClientGraceDayConfiguration() ? -1 : 0);
-        m_booking->Post();
-        if (m_bookVehicle->Active() && !m_bookVehicle->IsEmpty()) {
+        qryBooking()->FieldByName(QStringLiteral("USE_GRACE_DAYS"))->SetAsInteger(GetHasClientGraceDayConfiguration() ? -1 : 0);
+        qryBooking()->Post();
+        if (qryBookVehicle()->Active() && !qryBookVehicle()->IsEmpty()) {
             GotoFirstBookVehicle();
-            EditDataset(m_bookVehicle);
-            m_bookVehicle->FieldByName(QStringLiteral("VOR"))->SetAsInteger(vor);
+            EditDataset(qryBookVehicle());
+            qryBookVehicle()->FieldByName(QStringLiteral("VOR"))->SetAsInteger(vor);
             if (vor == -1 && !GetRowRegistrationNo().trimmed().isEmpty())
-                m_bookVehicle->FieldByName(QStringLiteral("Lock Allocated Reg No"))->SetAsInteger(-1);
-            m_bookVehicle->Post();
+                qryBookVehicle()->FieldByName(QStringLiteral("Lock Allocated Reg No"))->SetAsInteger(-1);
+            qryBookVehicle()->Post();
         }
 
         QString rate, rateName;
         switch (GetTariffSystem()) {
         case 0:
-            rate = rateName = FieldText(m_client, QStringLiteral("Tariff Rate")).trimmed();
+            rate = rateName = FieldText(qryBKClient(), QStringLiteral("Tariff Rate")).trimmed();
             break;
         case 1:
-            rate = FieldText(m_client, QStringLiteral("KTN_TARIFF_RATE"));
-            rateName = FieldText(m_client, QStringLiteral("KTN_TARIFF_RATE_NAME"));
+            rate = FieldText(qryBKClient(), QStringLiteral("KTN_TARIFF_RATE"));
+            rateName = FieldText(qryBKClient(), QStringLiteral("KTN_TARIFF_RATE_NAME"));
             break;
         case 2:
             break;
@@ -152,7 +153,7 @@ void TCSBOOKING::AssignClient(const QString& AClientNo)
 
     if (changed && usedOwnCover)
         RemoveClientInsurance();
-    if (m_bookVehicle->Active() && !m_bookVehicle->IsEmpty() && !GetRegistrationNo().trimmed().isEmpty())
+    if (qryBookVehicle()->Active() && !qryBookVehicle()->IsEmpty() && !GetRegistrationNo().trimmed().isEmpty())
         SetFuelPriceForVehicle(GetRegistrationNo().trimmed());
     // The risk system reads the booking as saved.
     if (GetStatusIsBooked() && NetworkDriverRiskEnabled
@@ -161,11 +162,11 @@ void TCSBOOKING::AssignClient(const QString& AClientNo)
         DriverRiskCheck(true, 0);
     }
 
-    const int retail = FieldInt(m_client, QStringLiteral("RETAIL_CLIENT"));
+    const int retail = FieldInt(qryBKClient(), QStringLiteral("RETAIL_CLIENT"));
     if ((changed || BookingInt(QStringLiteral("RetailClient")) != -1 || retail == -1) && BookingInt(QStringLiteral("RetailClient")) != retail)
-        TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("RetailClient"), retail, true);
+        TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("RetailClient"), retail, true);
 
-    if (!usedOwnCover && FieldInt(m_client, QStringLiteral("DEFAULT_COI")) == -1)
+    if (!usedOwnCover && FieldInt(qryBKClient(), QStringLiteral("DEFAULT_COI")) == -1)
         ApplyClientDefaultInsurance();
 }
 
@@ -177,20 +178,20 @@ void TCSBOOKING::ReportRecalcFailure(const std::exception& AError)
 void TCSBOOKING::UseClientInsurance(bool AShowWindow)
 {
     CheckBookingOpen();
-    TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("ThirdParty"), 0, false);
+    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("ThirdParty"), 0, false);
     if (GetTrimmedClientNo().isEmpty())
         throw EQVException(QStringLiteral("Please Select a client before attemting to use client's own insurance"));
     ReopenBookingInsuranceEmpty();
-    m_clientIns->Close();
-    m_clientIns->ParamByName(QStringLiteral("iClientNo")).Value = GetTrimmedClientNo();
-    m_clientIns->Open();
-    if (HasRow(m_clientIns)) {
+    qClientIns()->Close();
+    qClientIns()->ParamByName(QStringLiteral("iClientNo")).Value = GetTrimmedClientNo();
+    qClientIns()->Open();
+    if (HasRow(qClientIns())) {
         bool inRange = false;
-        for (TField* source : m_clientIns->Fields()) {
+        for (TField* source : qClientIns()->Fields()) {
             if (source->FieldName().compare(QLatin1String("Insurance Company"), Qt::CaseInsensitive) == 0)
                 inRange = true;
             if (inRange || source->FieldName().compare(QLatin1String("POLICY_EXCESS"), Qt::CaseInsensitive) == 0)
-                if (TField* target = m_insurance->FindField(source->FieldName()))
+                if (TField* target = qryBKInsurance()->FindField(source->FieldName()))
                     target->SetAsVariant(source->AsVariant());
             if (source->FieldName().compare(QLatin1String("CoverNoteRequired"), Qt::CaseInsensitive) == 0)
                 inRange = false;
@@ -203,9 +204,9 @@ void TCSBOOKING::UseClientInsurance(bool AShowWindow)
 void TCSBOOKING::OpenBookingInsurance()
 {
     CheckBookingOpen();
-    if (!m_insurance->Active()) {
-        m_insurance->ParamByName(QStringLiteral("BKNO")).Value = GetBookingNo();
-        m_insurance->Open();
+    if (!qryBKInsurance()->Active()) {
+        qryBKInsurance()->ParamByName(QStringLiteral("BKNO")).Value = GetBookingNo();
+        qryBKInsurance()->Open();
     }
     EditBookingInsurance();
 }
@@ -213,108 +214,108 @@ void TCSBOOKING::OpenBookingInsurance()
 void TCSBOOKING::EditBookingInsurance()
 {
     CheckBookingOpen();
-    if (!m_insurance->Active())
+    if (!qryBKInsurance()->Active())
         throw EQVException(QStringLiteral("The booking's insurance is not open"));
     // A booking without a policy row gets one for the window to fill in.
-    if (m_insurance->State() != dsInsert && m_insurance->IsEmpty()) {
-        m_insurance->Append();
-        m_insurance->FieldByName(QStringLiteral("Booking No"))->SetAsString(GetBookingNo());
+    if (qryBKInsurance()->State() != dsInsert && qryBKInsurance()->IsEmpty()) {
+        qryBKInsurance()->Append();
+        qryBKInsurance()->FieldByName(QStringLiteral("Booking No"))->SetAsString(GetBookingNo());
     }
-    const bool isNew = m_insurance->State() == dsInsert;
-    TField* coverNote = m_insurance->FieldByName(QStringLiteral("CoverNoteRequired"));
+    const bool isNew = qryBKInsurance()->State() == dsInsert;
+    TField* coverNote = qryBKInsurance()->FieldByName(QStringLiteral("CoverNoteRequired"));
     if (coverNote->IsNull()) {
-        EditDataset(m_insurance);
+        EditDataset(qryBKInsurance());
         coverNote->SetAsInteger(0);
     }
     const int result =
         TUIManagerRegistry::Require<IBookingDetailWindows>()->ShowBookingInsurance(this, coverNote->AsInteger() != 0);
     if (result == mrCancel) {
         // A cancelled new policy leaves the booking on the cover it had.
-        m_insurance->Cancel();
+        qryBKInsurance()->Cancel();
         return;
     }
     if (isNew) {
-        EditDataset(m_booking);
-        m_booking->FieldByName(QStringLiteral("Use_Client_INS"))->SetAsInteger(-1);
+        EditDataset(qryBooking());
+        qryBooking()->FieldByName(QStringLiteral("Use_Client_INS"))->SetAsInteger(-1);
         SetDefaultInsuranceCover();
         UpdateInsuranceExcess();
-        PostIfEditing(m_booking);
+        PostIfEditing(qryBooking());
     }
-    PostIfEditing(m_insurance);
+    PostIfEditing(qryBKInsurance());
     ShowInsuranceOnDisplay();
 }
 
 void TCSBOOKING::ShowInsuranceOnDisplay()
 {
     // The policy may not be saved yet: the one display row is copied from the booking's own.
-    m_dispInsurance->Close();
-    m_dispInsurance->ParamByName(QStringLiteral("BKNO")).Value = GetBookingNo();
-    m_dispInsurance->Open();
-    if (m_dispInsurance->IsEmpty())
-        m_dispInsurance->Append();
+    qryDispBKIns()->Close();
+    qryDispBKIns()->ParamByName(QStringLiteral("BKNO")).Value = GetBookingNo();
+    qryDispBKIns()->Open();
+    if (qryDispBKIns()->IsEmpty())
+        qryDispBKIns()->Append();
     else
-        m_dispInsurance->Edit();
+        qryDispBKIns()->Edit();
     for (const char* f : {"Insurance Company", "Policy No"})
-        m_dispInsurance->FieldByName(QString::fromLatin1(f))->SetAsVariant(m_insurance->FieldByName(QString::fromLatin1(f))->AsVariant());
-    m_dispInsurance->Post();
+        qryDispBKIns()->FieldByName(QString::fromLatin1(f))->SetAsVariant(qryBKInsurance()->FieldByName(QString::fromLatin1(f))->AsVariant());
+    qryDispBKIns()->Post();
     HasInsuranceRecord = true;
 }
 
 void TCSBOOKING::ApplyClientDefaultInsurance()
 {
     CheckBookingOpen();
-    EditDataset(m_booking);
-    m_booking->FieldByName(QStringLiteral("ThirdParty"))->SetAsInteger(0);
-    m_booking->FieldByName(QStringLiteral("Use_Client_INS"))->SetAsInteger(-1);
+    EditDataset(qryBooking());
+    qryBooking()->FieldByName(QStringLiteral("ThirdParty"))->SetAsInteger(0);
+    qryBooking()->FieldByName(QStringLiteral("Use_Client_INS"))->SetAsInteger(-1);
     SetDefaultInsuranceCover();
     if (GetTrimmedClientNo().isEmpty())
         throw EQVException(QStringLiteral("Please Select a client before attemting to use client's own insurance"));
-    m_clientIns->Close();
-    m_clientIns->ParamByName(QStringLiteral("iClientNo")).Value = GetTrimmedClientNo();
-    m_clientIns->Open();
-    if (!HasRow(m_clientIns))
+    qClientIns()->Close();
+    qClientIns()->ParamByName(QStringLiteral("iClientNo")).Value = GetTrimmedClientNo();
+    qClientIns()->Open();
+    if (!HasRow(qClientIns()))
         return;
     ReopenBookingInsuranceEmpty();
-    const TFields& fields = m_clientIns->Fields();
+    const TFields& fields = qClientIns()->Fields();
     for (int i = 3; i < fields.Count(); ++i)
-        if (TField* target = m_insurance->FindField(fields[i]->FieldName()))
+        if (TField* target = qryBKInsurance()->FindField(fields[i]->FieldName()))
             target->SetAsVariant(fields[i]->AsVariant());
-    m_insurance->Post();
+    qryBKInsurance()->Post();
     ShowInsuranceOnDisplay();
 }
 
 void TCSBOOKING::ReopenBookingInsuranceEmpty()
 {
-    m_insurance->Close();
-    m_insurance->ParamByName(QStringLiteral("BKNO")).Value = GetBookingNo();
-    m_insurance->SetAutoPopulateOnOpen(true);
-    m_insurance->Open();
-    while (!m_insurance->IsEmpty()) {
-        m_insurance->First();
-        m_insurance->Delete();
+    qryBKInsurance()->Close();
+    qryBKInsurance()->ParamByName(QStringLiteral("BKNO")).Value = GetBookingNo();
+    qryBKInsurance()->SetAutoPopulateOnOpen(true);
+    qryBKInsurance()->Open();
+    while (!qryBKInsurance()->IsEmpty()) {
+        qryBKInsurance()->First();
+        qryBKInsurance()->Delete();
     }
-    m_insurance->Append();
-    m_insurance->FieldByName(QStringLiteral("Booking No"))->SetAsString(GetBookingNo());
+    qryBKInsurance()->Append();
+    qryBKInsurance()->FieldByName(QStringLiteral("Booking No"))->SetAsString(GetBookingNo());
 }
 
 void TCSBOOKING::RemoveClientInsurance()
 {
     CheckBookingOpen();
-    if (!m_insurance->Active()) {
-        m_insurance->ParamByName(QStringLiteral("BKNO")).Value = GetBookingNo();
-        m_insurance->Open();
+    if (!qryBKInsurance()->Active()) {
+        qryBKInsurance()->ParamByName(QStringLiteral("BKNO")).Value = GetBookingNo();
+        qryBKInsurance()->Open();
     }
-    PostIfEditing(m_insurance);
-    while (!m_insurance->IsEmpty()) {
-        m_insurance->First();
-        m_insurance->Delete();
+    PostIfEditing(qryBKInsurance());
+    while (!qryBKInsurance()->IsEmpty()) {
+        qryBKInsurance()->First();
+        qryBKInsurance()->Delete();
     }
-    EditDataset(m_booking);
-    m_booking->FieldByName(QStringLiteral("Use_Client_INS"))->SetAsInteger(0);
+    EditDataset(qryBooking());
+    qryBooking()->FieldByName(QStringLiteral("Use_Client_INS"))->SetAsInteger(0);
     SetDefaultInsuranceCover();
     UpdateInsuranceExcess();
-    PostIfEditing(m_booking);
-    m_dispInsurance->Close();
+    PostIfEditing(qryBooking());
+    qryDispBKIns()->Close();
     HasInsuranceRecord = false;
     SaveBooking();
 }
@@ -327,7 +328,7 @@ void TCSBOOKING::CheckCanChangeInsuranceType()
 
 void TCSBOOKING::CheckClientDefaultInsurance()
 {
-    if (FieldInt(m_client, QStringLiteral("DEFAULT_COI")) == 0 || BookingInt(QStringLiteral("Use_Client_INS")) != 0)
+    if (FieldInt(qryBKClient(), QStringLiteral("DEFAULT_COI")) == 0 || BookingInt(QStringLiteral("Use_Client_INS")) != 0)
         return;
     if (MessageDlg(QStringLiteral("Client assigned to booking has been configured to default to own insurance, however the hire "
                                   "companies insurance is assigned to this booking. Would you like to assign the clients own insurance "
@@ -365,7 +366,7 @@ bool TCSBOOKING::GetHasPhoto(const QString& AClientNo)
 
 bool TCSBOOKING::GetClientIsBadRisk()
 {
-    return !GetTrimmedClientNo().isEmpty() && !FieldText(m_client, QStringLiteral("BadRisk")).trimmed().isEmpty();
+    return !GetTrimmedClientNo().isEmpty() && !FieldText(qryBKClient(), QStringLiteral("BadRisk")).trimmed().isEmpty();
 }
 
 void TCSBOOKING::EditClientBadRisk()
@@ -396,23 +397,23 @@ QString TCSBOOKING::GetInvoiceClientName()
     const QString invoiceClient = GetInvoiceClientPkey().trimmed();
     if (invoiceClient.isEmpty() || invoiceClient == GetTrimmedClientNo())
         return GetClientName();
-    if (!m_invoiceClientName->Active()) {
-        m_invoiceClientName->ParamByName(QStringLiteral("iClientNo")).Value = invoiceClient;
-        m_invoiceClientName->Open();
+    if (!qInvoiceClientName()->Active()) {
+        qInvoiceClientName()->ParamByName(QStringLiteral("iClientNo")).Value = invoiceClient;
+        qInvoiceClientName()->Open();
     }
-    return FieldText(m_invoiceClientName, QStringLiteral("Name"));
+    return FieldText(qInvoiceClientName(), QStringLiteral("Name"));
 }
 
 QString TCSBOOKING::GetInvoiceClientType()
 {
     const QString invoiceClient = GetInvoiceClientPkey().trimmed();
     if (invoiceClient.isEmpty() || invoiceClient == GetTrimmedClientNo())
-        return FieldText(m_client, QStringLiteral("Client Type"));
-    if (!m_invoiceClientName->Active()) {
-        m_invoiceClientName->ParamByName(QStringLiteral("iClientNo")).Value = invoiceClient;
-        m_invoiceClientName->Open();
+        return FieldText(qryBKClient(), QStringLiteral("Client Type"));
+    if (!qInvoiceClientName()->Active()) {
+        qInvoiceClientName()->ParamByName(QStringLiteral("iClientNo")).Value = invoiceClient;
+        qInvoiceClientName()->Open();
     }
-    return FieldText(m_invoiceClientName, QStringLiteral("Client Type"));
+    return FieldText(qInvoiceClientName(), QStringLiteral("Client Type"));
 }
 
 // ---------------------------------------------------------------- choosing and editing the hirer
@@ -422,13 +423,13 @@ void TCSBOOKING::WriteClientSourceAndReferrer(const QString& AClientNo)
     IBookingClients* clients = TUIManagerRegistry::Require<IBookingClients>();
     const QVariant source = clients->GetClientSourceID(AClientNo);
     const QVariant referrer = clients->GetClientReferrerID(AClientNo);
-    EditDataset(m_booking);
-    TField* sourceField = m_booking->FieldByName(QStringLiteral("Source Abrev"));
+    EditDataset(qryBooking());
+    TField* sourceField = qryBooking()->FieldByName(QStringLiteral("Source Abrev"));
     if (source.isValid() && !source.isNull())
         sourceField->SetAsString(source.toString());
     else
         sourceField->Clear();
-    TField* referrerField = m_booking->FieldByName(QStringLiteral("REFERRER_ID"));
+    TField* referrerField = qryBooking()->FieldByName(QStringLiteral("REFERRER_ID"));
     if (referrer.isValid() && !referrer.isNull())
         referrerField->SetAsVariant(referrer);
     else
@@ -443,9 +444,9 @@ void TCSBOOKING::SelectClient(const QString& ASearchText)
         return;
     AssignClient(chosen);
     WriteClientSourceAndReferrer(chosen);
-    m_booking->FieldByName(QStringLiteral("RetailClient"))->SetAsInteger(FieldInt(m_client, QStringLiteral("RETAIL_CLIENT")));
-    m_booking->FieldByName(QStringLiteral("Cust is an Account"))->SetAsInteger(GetIsAccountClient() ? -1 : 0);
-    m_booking->Post();
+    qryBooking()->FieldByName(QStringLiteral("RetailClient"))->SetAsInteger(FieldInt(qryBKClient(), QStringLiteral("RETAIL_CLIENT")));
+    qryBooking()->FieldByName(QStringLiteral("Cust is an Account"))->SetAsInteger(GetIsAccountClient() ? -1 : 0);
+    qryBooking()->Post();
     CheckClientDefFields();
     if (IBookingAlertNotes* notes = TUIManagerRegistry::Find<IBookingAlertNotes>())
         notes->ShowBookingAlertNotes(GetBookingNo(), chosen, GetRegistrationNo());
@@ -454,11 +455,11 @@ void TCSBOOKING::SelectClient(const QString& ASearchText)
 void TCSBOOKING::CheckClientDefFields()
 {
     IBookingClients* clients = TUIManagerRegistry::Find<IBookingClients>();
-    if (!clients || !m_client->Active() || m_client->IsEmpty())
+    if (!clients || !qryBKClient()->Active() || qryBKClient()->IsEmpty())
         return;
-    const QString n13 = FieldText(m_client, QStringLiteral("DefField_Text_13"));
-    const QString n14 = FieldText(m_client, QStringLiteral("DefField_Text_14"));
-    const QString n15 = FieldText(m_client, QStringLiteral("DefField_Text_15"));
+    const QString n13 = FieldText(qryBKClient(), QStringLiteral("DefField_Text_13"));
+    const QString n14 = FieldText(qryBKClient(), QStringLiteral("DefField_Text_14"));
+    const QString n15 = FieldText(qryBKClient(), QStringLiteral("DefField_Text_15"));
     if (n13.trimmed().isEmpty() && n14.trimmed().isEmpty() && n15.trimmed().isEmpty())
         return;
     clients->ShowSpecialNotes(n13, n14, n15);
@@ -466,8 +467,8 @@ void TCSBOOKING::CheckClientDefFields()
 
 bool TCSBOOKING::OpenClientDetails()
 {
-    if (m_client->Active())
-        TUIManagerRegistry::Require<IBookingClients>()->OpenClient(FieldText(m_client, QStringLiteral("Client No")));
+    if (qryBKClient()->Active())
+        TUIManagerRegistry::Require<IBookingClients>()->OpenClient(FieldText(qryBKClient(), QStringLiteral("Client No")));
     return false;
 }
 
@@ -482,7 +483,7 @@ void TCSBOOKING::EditClient()
     SaveBooking();
     const int mode = GetStatusIsDuringHire() ? 2 : 1;
     const bool allowAccount = QuorvelConfigManager()->BookingConfigGroup()->GetBookingAllowCreateAccount();
-    if (TUIManagerRegistry::Require<IBookingClients>()->EditClient(clientNo, FieldText(m_client, QStringLiteral("Client Type")), mode,
+    if (TUIManagerRegistry::Require<IBookingClients>()->EditClient(clientNo, FieldText(qryBKClient(), QStringLiteral("Client Type")), mode,
                                                                    allowAccount))
         ReloadBooking();
     static const QStringList beforeHire{QStringLiteral("ENQUIRY"), QStringLiteral("BOOKING"), QStringLiteral("OVERDUE_PU"),
@@ -492,9 +493,9 @@ void TCSBOOKING::EditClient()
         AssignClient(clientNo);
     else
         LoadBookingClient(clientNo);
-    EditDataset(m_booking);
-    m_booking->FieldByName(QStringLiteral("Cust is an Account"))->SetAsInteger(GetIsAccountClient() ? -1 : 0);
-    m_booking->Post();
+    EditDataset(qryBooking());
+    qryBooking()->FieldByName(QStringLiteral("Cust is an Account"))->SetAsInteger(GetIsAccountClient() ? -1 : 0);
+    qryBooking()->Post();
 }
 
 QString TCSBOOKING::NewClient(bool ACompany)
@@ -506,7 +507,7 @@ QString TCSBOOKING::NewClient(bool ACompany)
     if (created.isEmpty())
         return created;
     WriteClientSourceAndReferrer(created);
-    m_booking->Post();
+    qryBooking()->Post();
     AssignClient(created);
     return created;
 }
@@ -518,25 +519,25 @@ void TCSBOOKING::NewCompanyClient() { NewClient(true); }
 
 void TCSBOOKING::OpenAdditionalDriverList(bool AForce)
 {
-    if (!AForce && m_addDrvList->Active())
+    if (!AForce && qryAddDrvList()->Active())
         return;
-    const QString current = FieldText(m_addDrvList, QStringLiteral("AddDrv No"));
-    m_addDrvList->Close();
-    m_addDrvList->ParamByName(QStringLiteral("PBKNO")).Value = m_bookingNo;
-    m_addDrvList->Open();
+    const QString current = FieldText(qryAddDrvList(), QStringLiteral("AddDrv No"));
+    qryAddDrvList()->Close();
+    qryAddDrvList()->ParamByName(QStringLiteral("PBKNO")).Value = m_bookingNo;
+    qryAddDrvList()->Open();
     if (!current.isEmpty())
-        m_addDrvList->Locate(QStringLiteral("AddDrv No"), current);
+        qryAddDrvList()->Locate(QStringLiteral("AddDrv No"), current);
 }
 
 void TCSBOOKING::DisplayDriverDetails()
 {
-    if (!HasRow(m_addDrvList))
+    if (!HasRow(qryAddDrvList()))
         return;
-    const QString driver = FieldText(m_addDrvList, QStringLiteral("AddDrv No"));
+    const QString driver = FieldText(qryAddDrvList(), QStringLiteral("AddDrv No"));
     if (driver.trimmed().isEmpty())
         throw EAssertionFailed(QStringLiteral("The additional driver has no number"));
     m_driverCountBefore = GetDriverCount();
-    m_addDrvList->Locate(QStringLiteral("AddDrv No"), driver);
+    qryAddDrvList()->Locate(QStringLiteral("AddDrv No"), driver);
     TUIManagerRegistry::Require<IBookingClients>()->ShowAdditionalDriver(GetBookingNo(), driver, GetStatusIsDuringHire() ? 2 : 1);
 }
 
@@ -545,8 +546,8 @@ void TCSBOOKING::AssignDriver()
     CheckBookingOpen();
     OpenAdditionalDriverList(true);
     bool incomplete = false;
-    for (m_addDrvList->First(); !m_addDrvList->Eof(); m_addDrvList->Next())
-        if (FieldText(m_addDrvList, QStringLiteral("Client No")).trimmed().isEmpty()) {
+    for (qryAddDrvList()->First(); !qryAddDrvList()->Eof(); qryAddDrvList()->Next())
+        if (FieldText(qryAddDrvList(), QStringLiteral("Client No")).trimmed().isEmpty()) {
             incomplete = true;
             break;
         }
@@ -558,8 +559,8 @@ void TCSBOOKING::AssignDriver()
             throw EQVException(QStringLiteral("Cannot assign a driver to a booking that is Returned or Checked In!"));
         m_driverCountBefore = GetDriverCount();
         QStringList before;
-        for (m_addDrvList->First(); !m_addDrvList->Eof(); m_addDrvList->Next())
-            before << FieldText(m_addDrvList, QStringLiteral("AddDrv No"));
+        for (qryAddDrvList()->First(); !qryAddDrvList()->Eof(); qryAddDrvList()->Next())
+            before << FieldText(qryAddDrvList(), QStringLiteral("AddDrv No"));
         int mode = 1;
         if (GetStatusIsDuringHire())
             mode = GetIsRivalCover() ? 3 : 2;
@@ -567,8 +568,8 @@ void TCSBOOKING::AssignDriver()
         const QString hirer = GetClientAdditionalDrivers()->IsEmpty() ? QString() : GetTrimmedClientNo();
         TUIManagerRegistry::Require<IBookingClients>()->AssignAdditionalDrivers(GetBookingNo(), mode, hirer, before.isEmpty());
         OpenAdditionalDriverList(true);
-        for (m_addDrvList->First(); !m_addDrvList->Eof(); m_addDrvList->Next()) {
-            const QString driver = FieldText(m_addDrvList, QStringLiteral("AddDrv No"));
+        for (qryAddDrvList()->First(); !qryAddDrvList()->Eof(); qryAddDrvList()->Next()) {
+            const QString driver = FieldText(qryAddDrvList(), QStringLiteral("AddDrv No"));
             if (!before.contains(driver) && !m_pendingDrivers.contains(driver))
                 m_pendingDrivers << driver;
         }
@@ -594,7 +595,7 @@ TMWClientQuery* TCSBOOKING::GetClientAdditionalDrivers()
 void TCSBOOKING::AddClientDefaultDrivers()
 {
     CheckBookingOpen();
-    int count = m_addDrvList->Active() ? m_addDrvList->RecordCount() : 0;
+    int count = qryAddDrvList()->Active() ? qryAddDrvList()->RecordCount() : 0;
     TMWClientQuery* own = GetClientAdditionalDrivers();
     bool hasPrimary = false;
     for (own->First(); !own->Eof(); own->Next())
@@ -615,9 +616,9 @@ void TCSBOOKING::UnassignDriver()
     CheckBookingOpen();
     if (GetStatusIsAfterHire())
         throw EQVException(QStringLiteral("Cannot unassign a driver from a booking that is Returned or Checked In!"));
-    if (!HasRow(m_addDrvList))
+    if (!HasRow(qryAddDrvList()))
         return;
-    const QString driver = FieldText(m_addDrvList, QStringLiteral("AddDrv No"));
+    const QString driver = FieldText(qryAddDrvList(), QStringLiteral("AddDrv No"));
     m_driverCountBefore = GetDriverCount();
     TUIManagerRegistry::Require<IBookingClients>()->RemoveAdditionalDriver(driver);
     m_pendingDrivers.removeAll(driver);
@@ -626,24 +627,24 @@ void TCSBOOKING::UnassignDriver()
 
 void TCSBOOKING::SetPrimaryDriver()
 {
-    if (!HasRow(m_addDrvList))
+    if (!HasRow(qryAddDrvList()))
         return;
-    const QString primary = FieldText(m_addDrvList, QStringLiteral("AddDrv No"));
+    const QString primary = FieldText(qryAddDrvList(), QStringLiteral("AddDrv No"));
     std::unique_ptr<TAdditionalDriver> drivers = TAdditionalDriverManager::GetInstance()->NewAdditionalDriver();
     drivers->LoadAllDriversForBooking(GetBookingNo());
     drivers->SetPrimaryDriver(primary);
     drivers->Save();
-    for (m_addDrvList->First(); !m_addDrvList->Eof(); m_addDrvList->Next()) {
-        m_addDrvList->Edit();
-        m_addDrvList->FieldByName(QStringLiteral("PrimaryDriver"))->SetAsInteger(FieldText(m_addDrvList, QStringLiteral("AddDrv No")) == primary ? -1 : 0);
-        m_addDrvList->Post();
+    for (qryAddDrvList()->First(); !qryAddDrvList()->Eof(); qryAddDrvList()->Next()) {
+        qryAddDrvList()->Edit();
+        qryAddDrvList()->FieldByName(QStringLiteral("PrimaryDriver"))->SetAsInteger(FieldText(qryAddDrvList(), QStringLiteral("AddDrv No")) == primary ? -1 : 0);
+        qryAddDrvList()->Post();
     }
-    m_addDrvList->Locate(QStringLiteral("AddDrv No"), primary);
+    qryAddDrvList()->Locate(QStringLiteral("AddDrv No"), primary);
 }
 
 QString TCSBOOKING::GetAdditionalDriverName()
 {
-    return FieldText(m_addDrvList, QStringLiteral("Name2")) + u' ' + FieldText(m_addDrvList, QStringLiteral("Name"));
+    return FieldText(qryAddDrvList(), QStringLiteral("Name2")) + u' ' + FieldText(qryAddDrvList(), QStringLiteral("Name"));
 }
 
 void TCSBOOKING::CheckPendingDriversWithScheme(const QString& ARegistrationNo)
@@ -682,7 +683,7 @@ void TCSBOOKING::CheckPendingDriversWithScheme(const QString& ARegistrationNo)
 TMWClientQuery* TCSBOOKING::GetVISHistoryDataset()
 {
     if (!m_visHistory)
-        m_visHistory = NamedQuery(QStringLiteral("qVISHistory"), QStringLiteral("LoadVISHistory"));
+        m_visHistory = m_rows->NamedQuery(QStringLiteral("qVISHistory"), QStringLiteral("LoadVISHistory"));
     return m_visHistory;
 }
 
@@ -742,7 +743,7 @@ QString TCSBOOKING::GetBookingClientNo() { return GetClientNo(); }
 
 bool TCSBOOKING::GetIsKtnAccountBooking() { return GetIsKtnBooking() && GetIsAccountClient(); }
 
-void TCSBOOKING::CloseClientPhoto() { m_clientPhoto->Close(); }
+void TCSBOOKING::CloseClientPhoto() { memClientPhoto()->Close(); }
 
 void TCSBOOKING::EditInvoiceClient()
 {
@@ -764,14 +765,14 @@ QString TCSBOOKING::GetVISProductName()
 
 void TCSBOOKING::AskClientInsuranceQuestions()
 {
-    AskInsuranceQuestions(m_booking, FieldText(m_client, QStringLiteral("Name2")), true,
-                          BookingInt(QStringLiteral("Client Not Driver")) == -1, FieldText(m_client, QStringLiteral("Name")));
+    AskInsuranceQuestions(qryBooking(), FieldText(qryBKClient(), QStringLiteral("Name2")), true,
+                          BookingInt(QStringLiteral("Client Not Driver")) == -1, FieldText(qryBKClient(), QStringLiteral("Name")));
 }
 
 void TCSBOOKING::ClearRivalRef()
 {
     CheckBookVehicleOpen();
-    TQuorvelDataLayer::SetFieldValue(m_bookVehicle, QStringLiteral("rival_ref"), QString(), true);
+    TQuorvelDataLayer::SetFieldValue(qryBookVehicle(), QStringLiteral("rival_ref"), QString(), true);
 }
 
 TRiskCheck* TCSBOOKING::GetRiskCheck()
@@ -788,5 +789,5 @@ bool TCSBOOKING::MakeVISClaim()
     CheckBookVehicleOpen();
     IBookingVISClaim* claims = TUIManagerRegistry::Require<IBookingVISClaim>();
     return claims->ShowMakeVISClaim(GetBookingNo(), BookingText(QStringLiteral("Rental No")).trimmed(), GetAdditionalDriverCount(),
-                                    GlobalCC()->mtRAs, m_bookVehicle);
+                                    GlobalCC()->mtRAs, qryBookVehicle());
 }

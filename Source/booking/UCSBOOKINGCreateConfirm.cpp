@@ -1,4 +1,5 @@
 #include "Source/booking/UCSBOOKING.h"
+#include "Source/booking/uBookingRows.h"
 
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uWEX.h"
@@ -76,7 +77,7 @@ void TCSBOOKING::CreateNewBooking(const QString& AGroup, const QString& ARegistr
 
     m_forceRecreateQuote = false;
     CloseQueries();
-    m_chargeLines->Close();
+    qryCHRGLINE()->Close();
 
     TQuorvelConfigManager* config = QuorvelConfigManager();
     TGlobalCC* cache = GlobalCC();
@@ -86,10 +87,10 @@ void TCSBOOKING::CreateNewBooking(const QString& AGroup, const QString& ARegistr
 
     m_bookingNo = GetNextID();
     m_pendingRANumber.clear();
-    OpenEmpty(m_booking, m_booking->SQL() + QStringLiteral(" WHERE 1 = 2"), &TCSBOOKING::AddBookingCalcFields);
-    m_booking->Append();
+    OpenEmpty(qryBooking(), qryBooking()->SQL() + QStringLiteral(" WHERE 1 = 2"), &TBookingRows::AddBookingCalcFields);
+    qryBooking()->Append();
     const auto put = [this](const char* AField, const QVariant& AValue) {
-        m_booking->FieldByName(QString::fromLatin1(AField))->SetAsVariant(AValue);
+        qryBooking()->FieldByName(QString::fromLatin1(AField))->SetAsVariant(AValue);
     };
     put("Booking No", m_bookingNo);
     put("Client No", QString());
@@ -99,8 +100,8 @@ void TCSBOOKING::CreateNewBooking(const QString& AGroup, const QString& ARegistr
     put("TARIFF_SYSTEM", int(config->GeneralSettingsConfigGroup()->GetGeneralTariffSystem()));
     if (config->GeneralSettingsConfigGroup()->GetGeneralBrokerSystem())
         put("BROKER_BOOKING_ID", TDisplayWEXUI::GetInstance()->EncodePkey(m_bookingNo));
-    ApplyFieldRules();
-    TQuorvelDataLayer::SetReadOnlyFieldValue(m_booking, QStringLiteral("Status"), QStringLiteral("ENQUIRY"), false);
+    m_rows->ApplyFieldRules();
+    TQuorvelDataLayer::SetReadOnlyFieldValue(qryBooking(), QStringLiteral("Status"), QStringLiteral("ENQUIRY"), false);
     put("CResBooking", cresSite ? -1 : 0);
     if (cresSite)
         put("CResAssignStatus", QStringLiteral("E"));
@@ -127,8 +128,8 @@ void TCSBOOKING::CreateNewBooking(const QString& AGroup, const QString& ARegistr
 
     // The first quote prices the period the booking stores: both ends clamped. The new number
     // has no lines yet; they are opened empty with the table's fields for the quote to fill.
-    OpenEmpty(m_chargeLines, QStringLiteral("SELECT * FROM \"CHRGLINE\" WHERE 1 = 2"), [](TDataSet*) {});
-    m_chargeLines->SetAutoPopulateOnOpen(true);
+    OpenEmpty(qryCHRGLINE(), QStringLiteral("SELECT * FROM \"CHRGLINE\" WHERE 1 = 2"), [](TDataSet*) {});
+    qryCHRGLINE()->SetAutoPopulateOnOpen(true);
     try {
         CreateBookingQuote(m_bookingNo, BookingText(QStringLiteral("InvoiceSite")), AGroup, QString(), pickupDate, pickupTime, returnDate,
                            returnTime);
@@ -136,7 +137,7 @@ void TCSBOOKING::CreateNewBooking(const QString& AGroup, const QString& ARegistr
         MessageDlg(QString::fromUtf8(e.what()), mtError, {mbOK});
     }
 
-    EditDataset(m_booking);
+    EditDataset(qryBooking());
     put("Required CO Date", QVariant::fromValue(pickupDate));
     put("Required CO Time", TimeToStr(pickupTime));
     put("Required CI Date", QVariant::fromValue(returnDate));
@@ -148,14 +149,14 @@ void TCSBOOKING::CreateNewBooking(const QString& AGroup, const QString& ARegistr
     put("Charge VAT", -1);
     put("OriginatingSite", signedInSite);
 
-    m_payments->Close();
-    OpenEmpty(m_payments, QStringLiteral("select p.\"Receipt No\", p.\"Type\", p.\"Status\", p.\"Method of Payment\", p.\"Date\", "
+    qryBKPayments()->Close();
+    OpenEmpty(qryBKPayments(), QStringLiteral("select p.\"Receipt No\", p.\"Type\", p.\"Status\", p.\"Method of Payment\", p.\"Date\", "
                                          "p.\"Payment\", p.ITEM_CATEGORY_ID, p.\"Paid On\" from \"Payment\" p where 1 = 2"),
               [](TDataSet*) {});
     OpenPayments(false);
 
-    PostIfEditing(m_booking);
-    PostIfEditing(m_bookVehicle);
+    PostIfEditing(qryBooking());
+    PostIfEditing(qryBookVehicle());
     if (!ARegistrationNo.trimmed().isEmpty())
         SetFuelPriceForVehicle(ARegistrationNo.trimmed());
     DisplayBooking(QString());
@@ -164,21 +165,21 @@ void TCSBOOKING::CreateNewBooking(const QString& AGroup, const QString& ARegistr
 void TCSBOOKING::AddBookVehicle(const QString& ARegistrationNo, const QString& ACurrentRegistrationNo, TDateTime APickupDate,
                                 TDateTime APickupTime, TDateTime AReturnDate, TDateTime AReturnTime, const QString& ASite)
 {
-    m_bookVehicle->ParamByName(QStringLiteral("PBKNO")).Value = QString();
-    OpenEmpty(m_bookVehicle, m_bookVehicle->SQL(), &TCSBOOKING::AddBookVehicleCalcFields);
-    ApplyFieldRules();
-    m_bookVehicle->Append();
+    qryBookVehicle()->ParamByName(QStringLiteral("PBKNO")).Value = QString();
+    OpenEmpty(qryBookVehicle(), qryBookVehicle()->SQL(), &TBookingRows::AddBookVehicleCalcFields);
+    m_rows->ApplyFieldRules();
+    qryBookVehicle()->Append();
     const auto put = [this](const char* AField, const QVariant& AValue) {
-        m_bookVehicle->FieldByName(QString::fromLatin1(AField))->SetAsVariant(AValue);
+        qryBookVehicle()->FieldByName(QString::fromLatin1(AField))->SetAsVariant(AValue);
     };
-    m_bookVehicle->Fields()[0]->SetAsString(GetNextID());
+    qryBookVehicle()->Fields()[0]->SetAsString(GetNextID());
     put("BookingNo", m_bookingNo);
     put("RegistrationNo", ARegistrationNo);
     put("CURRENT_REG_NO", ACurrentRegistrationNo);
     put("SeqNo", 1);
     for (const char* f : {"PR Spare Wheel", "PR Tools", "PR Others", "PR Radio"})
         put(f, -1);
-    TQuorvelDataLayer::SetReadOnlyFieldValue(m_bookVehicle, QStringLiteral("Status"), QStringLiteral("ENQUIRY"), false);
+    TQuorvelDataLayer::SetReadOnlyFieldValue(qryBookVehicle(), QStringLiteral("Status"), QStringLiteral("ENQUIRY"), false);
     put("PUDate", QVariant::fromValue(TDateTime(DatePartOf(APickupDate))));
     put("PUTime", TimeToStr(TDateTime(TimeOfDay(APickupTime))));
     put("ReturnDate", QVariant::fromValue(TDateTime(DatePartOf(AReturnDate))));
@@ -215,7 +216,7 @@ Currency TCSBOOKING::GetGroupDeposit(const QString& AGroup)
 bool TCSBOOKING::GetGroupDiffersFromVehicle()
 {
     TMWClientQuery* vehicle = m_vehicle->qVehicleDets();
-    if (!m_booking->Active() || !vehicle->Active() || vehicle->IsEmpty())
+    if (!qryBooking()->Active() || !vehicle->Active() || vehicle->IsEmpty())
         return false;
     return vehicle->FieldByName(QStringLiteral("Group"))->AsString() != BookingText(QStringLiteral("Required Group"));
 }
@@ -232,7 +233,7 @@ bool TCSBOOKING::GetIsMobileRA()
 
 bool TCSBOOKING::CheckOperatorLicence(bool AWarn)
 {
-    if (!m_bookVehicle->Active() || m_bookVehicle->IsEmpty())
+    if (!qryBookVehicle()->Active() || qryBookVehicle()->IsEmpty())
         return false;
     const QString reg = GetRowRegistrationNo().trimmed();
     if (reg.isEmpty())
@@ -247,8 +248,8 @@ bool TCSBOOKING::CheckOperatorLicence(bool AWarn)
                                                                       vehicle->FieldByName(QStringLiteral("Model"))->AsVariant()}))
         return false;
     const bool required = makes->FieldByName(QStringLiteral("OL_Required"))->AsInteger() != 0;
-    if (required && AWarn && m_client->Active() && !m_client->IsEmpty()
-        && m_client->FieldByName(QStringLiteral("Client Type"))->AsString().trimmed() == QLatin1String("C"))
+    if (required && AWarn && qryBKClient()->Active() && !qryBKClient()->IsEmpty()
+        && qryBKClient()->FieldByName(QStringLiteral("Client Type"))->AsString().trimmed() == QLatin1String("C"))
         TUIManagerRegistry::Require<IBookingScreens>()->ShowOperatorLicenceWarning(this);
     return required;
 }
@@ -264,14 +265,14 @@ void TCSBOOKING::ConfirmBooking()
     };
     if (!siteIsLive(GetPUSite()))
         throw EQVArchivedSite(QStringLiteral("The Pickup Site has been archived - cannot confirm the booking"));
-    if (!siteIsLive(m_bookVehicle->FieldByName(QStringLiteral("ReturnSite"))->AsString()))
+    if (!siteIsLive(qryBookVehicle()->FieldByName(QStringLiteral("ReturnSite"))->AsString()))
         throw EQVArchivedSite(QStringLiteral("The Return Site has been archived - cannot confirm then booking"));
     if (GetIsRecalcPending())
         throw EQVException(QStringLiteral("The Quote must be recalculated before the Booking can be proceed"));
     if (GetTrimmedClientNo().isEmpty())
         throw EQVException(QStringLiteral("This booking cannot proceed without valid client."));
     CheckOperatorLicence(true);
-    if (m_client->Active() && !m_client->IsEmpty() && m_client->FieldByName(QStringLiteral("ORDER_REF_MANDATORY"))->AsInteger() == -1
+    if (qryBKClient()->Active() && !qryBKClient()->IsEmpty() && qryBKClient()->FieldByName(QStringLiteral("ORDER_REF_MANDATORY"))->AsInteger() == -1
         && BookingText(QStringLiteral("Order Ref")).isEmpty())
         throw EQVException(QStringLiteral("Order Ref is Mandatory"));
     if (IsZeroLength(GetChargeFromDateTime(), GetChargeToDateTime())
@@ -296,7 +297,7 @@ void TCSBOOKING::ConfirmBooking()
     StampBookedByAndOn();
     SaveBooking();
     GotoFirstBookVehicle();
-    TBookingStatusUpdater::SetStatusBooking(this, GetBookingNo(), FieldText(m_bookVehicle, QStringLiteral("BKVeh")));
+    TBookingStatusUpdater::SetStatusBooking(this, GetBookingNo(), FieldText(qryBookVehicle(), QStringLiteral("BKVeh")));
     if (config->VISSettingsConfigGroup()->GetVISCheckOnConfirm())
         CheckVISInsurance(2);
 }
@@ -313,60 +314,60 @@ void TCSBOOKING::SaveUnconfirmed()
                != mrYes)
         throw EQVException(QStringLiteral("Cancelling UnConfirm - Zero Length Booking"));
     CheckCreditLimit(false, false, TDateTime(0));
-    EditDataset(m_booking);
+    EditDataset(qryBooking());
     const int hours = QuorvelConfigManager()->BookingConfigGroup()->GetBookingUnconfirmedBookingsLastForHours();
     if (hours >= 0)
-        m_booking->FieldByName(QStringLiteral("UNCONFIRMED_UNTIL"))->SetAsDateTime(TDateTime(Clock().Value() + hours / 24.0));
+        qryBooking()->FieldByName(QStringLiteral("UNCONFIRMED_UNTIL"))->SetAsDateTime(TDateTime(Clock().Value() + hours / 24.0));
     StampBookedByAndOn();
     SaveBooking();
     GotoFirstBookVehicle();
-    TBookingStatusUpdater::SetStatusUnconfirmed(this, GetBookingNo(), FieldText(m_bookVehicle, QStringLiteral("BKVeh")));
+    TBookingStatusUpdater::SetStatusUnconfirmed(this, GetBookingNo(), FieldText(qryBookVehicle(), QStringLiteral("BKVeh")));
 }
 
 void TCSBOOKING::CopyCollectionToDelivery()
 {
     CheckBookVehicleOpen();
-    const bool wasEditing = m_bookVehicle->State() == dsEdit || m_bookVehicle->State() == dsInsert;
-    EditDataset(m_bookVehicle);
+    const bool wasEditing = qryBookVehicle()->State() == dsEdit || qryBookVehicle()->State() == dsInsert;
+    EditDataset(qryBookVehicle());
     const auto copy = [this](const QString& AFrom, const QString& ATo) {
-        m_bookVehicle->FieldByName(ATo)->SetAsVariant(m_bookVehicle->FieldByName(AFrom)->AsVariant());
+        qryBookVehicle()->FieldByName(ATo)->SetAsVariant(qryBookVehicle()->FieldByName(AFrom)->AsVariant());
     };
     copy(QStringLiteral("Collection"), QStringLiteral("Delivery"));
     copy(QStringLiteral("Collection Comments"), QStringLiteral("Delivery Comments"));
     for (const char* part : {"LINE_1", "LINE_2", "TOWN", "COUNTY", "POSTCODE"})
         copy(QStringLiteral("COLLECTION_ADDRESS_") + QLatin1String(part), QStringLiteral("DELIVERY_ADDRESS_") + QLatin1String(part));
     if (!wasEditing)
-        m_bookVehicle->Post();
+        qryBookVehicle()->Post();
 }
 
 void TCSBOOKING::CopyDeliveryToCollection()
 {
     CheckBookVehicleOpen();
-    const bool wasEditing = m_bookVehicle->State() == dsEdit || m_bookVehicle->State() == dsInsert;
-    EditDataset(m_bookVehicle);
+    const bool wasEditing = qryBookVehicle()->State() == dsEdit || qryBookVehicle()->State() == dsInsert;
+    EditDataset(qryBookVehicle());
     const auto copy = [this](const QString& AFrom, const QString& ATo) {
-        m_bookVehicle->FieldByName(ATo)->SetAsVariant(m_bookVehicle->FieldByName(AFrom)->AsVariant());
+        qryBookVehicle()->FieldByName(ATo)->SetAsVariant(qryBookVehicle()->FieldByName(AFrom)->AsVariant());
     };
     copy(QStringLiteral("Delivery"), QStringLiteral("Collection"));
     copy(QStringLiteral("Delivery Comments"), QStringLiteral("Collection Comments"));
     for (const char* part : {"LINE_1", "LINE_2", "TOWN", "COUNTY", "POSTCODE"})
         copy(QStringLiteral("DELIVERY_ADDRESS_") + QLatin1String(part), QStringLiteral("COLLECTION_ADDRESS_") + QLatin1String(part));
     if (!wasEditing)
-        m_bookVehicle->Post();
+        qryBookVehicle()->Post();
 }
 
 bool TCSBOOKING::GetHasCheckInInspection()
 {
-    return !FieldText(m_bookVehicle, QStringLiteral("CI_INSPECTION_ID")).trimmed().isEmpty();
+    return !FieldText(qryBookVehicle(), QStringLiteral("CI_INSPECTION_ID")).trimmed().isEmpty();
 }
 
 int TCSBOOKING::GetNoteCount()
 {
-    m_noteCount->Close();
-    m_noteCount->ParamByName(QStringLiteral("bookno")).Value = GetBookingNo();
-    m_noteCount->Open();
-    const int count = m_noteCount->IsEmpty() ? 0 : m_noteCount->Fields()[0]->AsInteger();
-    m_noteCount->Close();
+    qNoteCount()->Close();
+    qNoteCount()->ParamByName(QStringLiteral("bookno")).Value = GetBookingNo();
+    qNoteCount()->Open();
+    const int count = qNoteCount()->IsEmpty() ? 0 : qNoteCount()->Fields()[0]->AsInteger();
+    qNoteCount()->Close();
     return count;
 }
 
@@ -403,32 +404,32 @@ void TCSBOOKING::AssignVehicle(const IBookingScreens::TVehicleSearchResult& ARes
     if (!IsValidVehicle(reg))
         throw EQVException(QStringLiteral("Registration No is not a valid vehicle"));
     if (GetStatusIsBooked() && !reg.isEmpty() && QuorvelConfigManager()->BookingConfigGroup()->GetBookingVehicleServiceCheckAtConfirm()) {
-        const QString row = FieldText(m_bookVehicle, QStringLiteral("BKVeh"));
+        const QString row = FieldText(qryBookVehicle(), QStringLiteral("BKVeh"));
         const TDateTime pickup = GetPickupDateTime(), back = GetReturnDateTime();
-        m_bookVehicle->Locate(QStringLiteral("BKVeh"), row);
+        qryBookVehicle()->Locate(QStringLiteral("BKVeh"), row);
         TBookingUIManager::GetInstance()->CheckConflictingBookings(GetBookingNo(), reg, pickup, back, m_vehicle, false);
     }
-    EditDataset(m_bookVehicle);
-    m_bookVehicle->FieldByName(QStringLiteral("RegistrationNo"))->SetAsString(reg);
-    m_bookVehicle->FieldByName(QStringLiteral("CURRENT_REG_NO"))->SetAsString(AResult.CurrentRegistrationNo.trimmed());
-    m_bookVehicle->Post();
-    if (m_booking->FieldByName(QStringLiteral("Fuel_Rate_Per_Litre"))->AsFloat() == 0)
+    EditDataset(qryBookVehicle());
+    qryBookVehicle()->FieldByName(QStringLiteral("RegistrationNo"))->SetAsString(reg);
+    qryBookVehicle()->FieldByName(QStringLiteral("CURRENT_REG_NO"))->SetAsString(AResult.CurrentRegistrationNo.trimmed());
+    qryBookVehicle()->Post();
+    if (qryBooking()->FieldByName(QStringLiteral("Fuel_Rate_Per_Litre"))->AsFloat() == 0)
         SetFuelPriceForVehicle(reg);
 }
 
 void TCSBOOKING::SyncDeliveryCollectionFlags()
 {
     CheckBookVehicleOpen();
-    const int delivery = FieldText(m_bookVehicle, QStringLiteral("Delivery Comments")).trimmed().isEmpty() ? 0 : -1;
-    const int collection = FieldText(m_bookVehicle, QStringLiteral("Collection Comments")).trimmed().isEmpty() ? 0 : -1;
-    TField* deliveryFlag = m_bookVehicle->FieldByName(QStringLiteral("Delivery"));
-    TField* collectionFlag = m_bookVehicle->FieldByName(QStringLiteral("Collection"));
+    const int delivery = FieldText(qryBookVehicle(), QStringLiteral("Delivery Comments")).trimmed().isEmpty() ? 0 : -1;
+    const int collection = FieldText(qryBookVehicle(), QStringLiteral("Collection Comments")).trimmed().isEmpty() ? 0 : -1;
+    TField* deliveryFlag = qryBookVehicle()->FieldByName(QStringLiteral("Delivery"));
+    TField* collectionFlag = qryBookVehicle()->FieldByName(QStringLiteral("Collection"));
     if (deliveryFlag->AsInteger() == delivery && collectionFlag->AsInteger() == collection)
         return;
-    const bool wasEditing = m_bookVehicle->State() == dsEdit || m_bookVehicle->State() == dsInsert;
-    EditDataset(m_bookVehicle);
+    const bool wasEditing = qryBookVehicle()->State() == dsEdit || qryBookVehicle()->State() == dsInsert;
+    EditDataset(qryBookVehicle());
     deliveryFlag->SetAsInteger(delivery);
     collectionFlag->SetAsInteger(collection);
     if (!wasEditing)
-        m_bookVehicle->Post();
+        qryBookVehicle()->Post();
 }

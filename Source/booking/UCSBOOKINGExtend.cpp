@@ -1,4 +1,5 @@
 #include "Source/booking/UCSBOOKING.h"
+#include "Source/booking/uBookingRows.h"
 
 #include "ClientCommon/UdmSecurity.h"
 #include "ClientCommon/uGlobalCC.h"
@@ -42,7 +43,7 @@ const QString OnStopRefusal =
 
 void TCSBOOKING::ValidateNewBkCheckIn(TDateTime ANewDate, TDateTime ANewTime)
 {
-    if (!m_booking->Active())
+    if (!qryBooking()->Active())
         throw EAssertionFailed(QStringLiteral("ValidateNewBkCheckIn : qryBooking not Active"));
     const TDateTime chargeFrom = ParseTimeOrDefault(BookingText(QStringLiteral("Required CO Time")), GetRequiredCODate());
     const TDateTime moment(DatePart(ANewDate).Value() + TimePart(ANewTime).Value());
@@ -65,7 +66,7 @@ void TCSBOOKING::ValidateNewBkCheckIn(TDateTime ANewDate, TDateTime ANewTime)
 
     if (Seconds(moment) < Seconds(old) && GetHasPlannedChangeover()) {
         bool clash = false;
-        for (m_bookVehicle->First(); !m_bookVehicle->Eof() && !clash; m_bookVehicle->Next())
+        for (qryBookVehicle()->First(); !qryBookVehicle()->Eof() && !clash; qryBookVehicle()->Next())
             clash = GetIsPlannedChangeoverRow() && Seconds(GetRowPickupDateTime()) > Seconds(moment);
         GotoFirstBookVehicle();
         if (clash
@@ -106,36 +107,36 @@ void TCSBOOKING::ExtendBooking(const QString& ANotes, TDateTime ANewChargeTo, bo
             TBookingUIManager::GetInstance()->CheckConflictingBookings(GetBookingNo(), registration, pickup, ANewChargeTo, m_vehicle, true);
         } else {
             CheckConflictingBookings(pickup, ANewChargeTo);
-            m_vehicle->CheckVehicleWarnings(registration, ANewChargeTo, m_bookVehicle->FieldByName(QStringLiteral("PUDate"))->AsDateTime());
+            m_vehicle->CheckVehicleWarnings(registration, ANewChargeTo, qryBookVehicle()->FieldByName(QStringLiteral("PUDate"))->AsDateTime());
         }
     }
 
     const TDateTime old = GetChargeToDateTime();
     // A later step that fails takes the whole extension back: nothing unpriced is saved later.
-    TDatasetSnapshot before({m_booking, m_bookVehicle, m_extensions, m_chargeLines, MTQTHDR(), mtChargeLine(), m_dataSync});
+    TDatasetSnapshot before({qryBooking(), qryBookVehicle(), qryBKExtension(), qryCHRGLINE(), MTQTHDR(), mtChargeLine(), qDataSync()});
     auto undo = ScopeExit([&] { before.Restore(); });
     AddBookingExtensionRow(ANotes, old, ANewChargeTo);
-    const QString extensionNo = m_extensions->FieldByName(QStringLiteral("ExtensionNo"))->AsString();
+    const QString extensionNo = qryBKExtension()->FieldByName(QStringLiteral("ExtensionNo"))->AsString();
 
     if (Seconds(ANewChargeTo) < Seconds(old) && GetHasPlannedChangeover())
         DeletePlannedChangeoversAfter(ANewChargeTo);
 
-    TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("Required CI Date"), QVariant::fromValue(DatePart(ANewChargeTo)), true);
-    TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("Required CI Time"), TimeToStr(TimePart(ANewChargeTo)), true);
+    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("Required CI Date"), QVariant::fromValue(DatePart(ANewChargeTo)), true);
+    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("Required CI Time"), TimeToStr(TimePart(ANewChargeTo)), true);
 
     // The return belongs to the last planned vehicle when there is one, else to the current vehicle.
     GotoLastBookVehicle();
-    if (m_bookVehicle->FieldByName(QStringLiteral("SeqNo"))->AsInteger() > 0)
+    if (qryBookVehicle()->FieldByName(QStringLiteral("SeqNo"))->AsInteger() > 0)
         GotoFirstBookVehicle();
-    TQuorvelDataLayer::SetFieldValue(m_bookVehicle, QStringLiteral("ReturnDate"), QVariant::fromValue(DatePart(ANewChargeTo)), true);
-    TQuorvelDataLayer::SetFieldValue(m_bookVehicle, QStringLiteral("ReturnTime"), TimeToStr(TimePart(ANewChargeTo)), true);
+    TQuorvelDataLayer::SetFieldValue(qryBookVehicle(), QStringLiteral("ReturnDate"), QVariant::fromValue(DatePart(ANewChargeTo)), true);
+    TQuorvelDataLayer::SetFieldValue(qryBookVehicle(), QStringLiteral("ReturnTime"), TimeToStr(TimePart(ANewChargeTo)), true);
     if (TGlobalCC* cache = GlobalCC())
-        TQuorvelDataLayer::SetFieldValue(m_bookVehicle, QStringLiteral("Expected Mileage"),
+        TQuorvelDataLayer::SetFieldValue(qryBookVehicle(), QStringLiteral("Expected Mileage"),
                                          cache->GetEstimatedMileage(GetRequiredGroup(), pickup, ANewChargeTo), true);
 
     RecalcQuote(true, false, true, old);
-    UpdateOutstandingBalanceFor(Currency(m_booking->FieldByName(QStringLiteral("Required Deposit"))->AsFloat()),
-                                Currency(m_booking->FieldByName(QStringLiteral("Gross Total"))->AsFloat()));
+    UpdateOutstandingBalanceFor(Currency(qryBooking()->FieldByName(QStringLiteral("Required Deposit"))->AsFloat()),
+                                Currency(qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsFloat()));
     WarnFixedRentalCharge();
     if (GetBookingObject()->GetIsBrokeredWithoutSupplier())
         AddDataSync(QStringLiteral("BROKER_BOOKING_EXTENDED"), extensionNo);
@@ -146,12 +147,12 @@ void TCSBOOKING::ExtendBooking(const QString& ANotes, TDateTime ANewChargeTo, bo
 
 void TCSBOOKING::DeletePlannedChangeoversAfter(TDateTime AMoment)
 {
-    m_bookVehicle->First();
-    while (!m_bookVehicle->Eof()) {
+    qryBookVehicle()->First();
+    while (!qryBookVehicle()->Eof()) {
         if (GetIsPlannedChangeoverRow() && Seconds(GetRowPickupDateTime()) > Seconds(AMoment))
-            m_bookVehicle->Delete();
+            qryBookVehicle()->Delete();
         else
-            m_bookVehicle->Next();
+            qryBookVehicle()->Next();
     }
     GotoFirstBookVehicle();
 }
@@ -159,14 +160,14 @@ void TCSBOOKING::DeletePlannedChangeoversAfter(TDateTime AMoment)
 void TCSBOOKING::AddBookingExtensionRow(const QString& ANotes, TDateTime AFrom, TDateTime ATo)
 {
     OpenBookingExtensions(false);
-    m_extensions->Append();
-    m_extensions->FieldByName(QStringLiteral("ExtensionNo"))->SetAsString(GetNextID());
-    m_extensions->FieldByName(QStringLiteral("Booking No"))->SetAsString(GetBookingNo());
-    m_extensions->FieldByName(QStringLiteral("ExtendedAtDT"))->SetAsString(DateTimeToStr(Clock()));
-    m_extensions->FieldByName(QStringLiteral("ExtendedFromDT"))->SetAsString(DateTimeToStr(AFrom));
-    m_extensions->FieldByName(QStringLiteral("ExtendedToDT"))->SetAsString(DateTimeToStr(ATo));
-    m_extensions->FieldByName(QStringLiteral("Notes"))->SetAsString(ANotes.left(100));
-    m_extensions->Post();
+    qryBKExtension()->Append();
+    qryBKExtension()->FieldByName(QStringLiteral("ExtensionNo"))->SetAsString(GetNextID());
+    qryBKExtension()->FieldByName(QStringLiteral("Booking No"))->SetAsString(GetBookingNo());
+    qryBKExtension()->FieldByName(QStringLiteral("ExtendedAtDT"))->SetAsString(DateTimeToStr(Clock()));
+    qryBKExtension()->FieldByName(QStringLiteral("ExtendedFromDT"))->SetAsString(DateTimeToStr(AFrom));
+    qryBKExtension()->FieldByName(QStringLiteral("ExtendedToDT"))->SetAsString(DateTimeToStr(ATo));
+    qryBKExtension()->FieldByName(QStringLiteral("Notes"))->SetAsString(ANotes.left(100));
+    qryBKExtension()->Post();
 }
 
 void TCSBOOKING::AddExtensionNote(bool AExtension, const QString& ANotes, TDateTime ANewChargeTo)
@@ -223,7 +224,7 @@ void TCSBOOKING::PrepareMobileExtension(const QString& ALinkedRequest)
         m_pendingExtension->Restore();
     else
         m_pendingExtension = std::make_shared<TDatasetSnapshot>(
-            std::initializer_list<TkbmMemTable*>{m_booking, m_bookVehicle, m_extensions, m_chargeLines, MTQTHDR(), mtChargeLine(), m_dataSync});
+            std::initializer_list<TkbmMemTable*>{qryBooking(), qryBookVehicle(), qryBKExtension(), qryCHRGLINE(), MTQTHDR(), mtChargeLine(), qDataSync()});
     ExtendBooking(request.Reason, request.Date, false);
 }
 

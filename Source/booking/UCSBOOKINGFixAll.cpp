@@ -1,4 +1,5 @@
 #include "Source/booking/UCSBOOKING.h"
+#include "Source/booking/uBookingRows.h"
 
 #include "Source/billing/uVatCalculator.h"
 #include "Source/billing/uVatRate.h"
@@ -12,19 +13,19 @@ void TCSBOOKING::FixAll()
 {
     CheckBookingOpen();
     OpenChargeLines();
-    EditDataset(m_booking);
-    SetGrossTotalTo(m_booking->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(),
-                    m_booking->FieldByName(QStringLiteral("Total Payment"))->AsCurrency());
-    if (m_booking->State() == dsEdit || m_booking->State() == dsInsert) m_booking->Post();
+    EditDataset(qryBooking());
+    SetGrossTotalTo(qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(),
+                    qryBooking()->FieldByName(QStringLiteral("Total Payment"))->AsCurrency());
+    if (qryBooking()->State() == dsEdit || qryBooking()->State() == dsInsert) qryBooking()->Post();
     SaveBooking();
     GetInvoices(true);
 
     // Credit notes are stored with positive totals: they take back what was invoiced.
     Currency invoiced;
-    for (m_invoices->First(); !m_invoices->Eof(); m_invoices->Next()) {
-        TField* type = m_invoices->FieldByName(QStringLiteral("Type"));
+    for (qInvoices()->First(); !qInvoices()->Eof(); qInvoices()->Next()) {
+        TField* type = qInvoices()->FieldByName(QStringLiteral("Type"));
         if (type->IsNull()) continue;
-        const Currency amount = m_invoices->FieldByName(QStringLiteral("GrossTotal"))->AsCurrency();
+        const Currency amount = qInvoices()->FieldByName(QStringLiteral("GrossTotal"))->AsCurrency();
         if (type->AsInteger() == IBookingInvoicing::SalesInvoice)
             invoiced += amount;
         else if (type->AsInteger() == IBookingInvoicing::CreditNote)
@@ -44,7 +45,7 @@ void TCSBOOKING::FixAll()
             rate = TVatRateManager::GetInstance()->GetVatRateForPeriodAndTaxCode(vatPeriod, taxCode);
     }
 
-    const Currency gross = m_booking->FieldByName(QStringLiteral("Gross Total"))->AsCurrency();
+    const Currency gross = qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency();
     if (gross == invoiced) return;
     const bool underInvoiced = gross > invoiced;
     const Currency difference = underInvoiced ? gross - invoiced : invoiced - gross;

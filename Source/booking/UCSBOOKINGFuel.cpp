@@ -1,4 +1,5 @@
 #include "Source/booking/UCSBOOKING.h"
+#include "Source/booking/uBookingRows.h"
 
 #include "ClientCommon/uWEX.h"
 #include "Common/uBookingConfigGroup.h"
@@ -31,17 +32,17 @@ bool FuelRateIsNet()
 
 }  // namespace
 
-bool TCSBOOKING::IsBookingEditing() { return m_booking->State() == dsEdit || m_booking->State() == dsInsert; }
+bool TCSBOOKING::IsBookingEditing() { return qryBooking()->State() == dsEdit || qryBooking()->State() == dsInsert; }
 
-Currency TCSBOOKING::GetFuelLitres() { return m_booking->FieldByName(QStringLiteral("Fuel_No_Litres"))->AsCurrency(); }
+Currency TCSBOOKING::GetFuelLitres() { return qryBooking()->FieldByName(QStringLiteral("Fuel_No_Litres"))->AsCurrency(); }
 
-Currency TCSBOOKING::GetFuelPricePerLitre() { return m_booking->FieldByName(QStringLiteral("Fuel_Rate_Per_Litre"))->AsCurrency(); }
+Currency TCSBOOKING::GetFuelPricePerLitre() { return qryBooking()->FieldByName(QStringLiteral("Fuel_Rate_Per_Litre"))->AsCurrency(); }
 
 void TCSBOOKING::FuelGrossChanged()
 {
     CheckBookingOpen();
     TFuelCharge charge(m_chargeVATFlag, Clock());
-    const Currency gross = m_booking->FieldByName(QStringLiteral("Fuel_Gross"))->AsCurrency();
+    const Currency gross = qryBooking()->FieldByName(QStringLiteral("Fuel_Gross"))->AsCurrency();
     if (GetFuelLitres() != Currency(0))
         charge.SetGrossTotal(GetFuelLitres(), gross);
     else
@@ -54,7 +55,7 @@ void TCSBOOKING::FuelNetChanged()
 {
     CheckBookingOpen();
     TFuelCharge charge(m_chargeVATFlag, Clock());
-    const Currency net = m_booking->FieldByName(QStringLiteral("Fuel_Net"))->AsCurrency();
+    const Currency net = qryBooking()->FieldByName(QStringLiteral("Fuel_Net"))->AsCurrency();
     if (GetFuelLitres() != Currency(0))
         charge.SetNetTotal(GetFuelLitres(), net);
     else
@@ -65,7 +66,7 @@ void TCSBOOKING::FuelNetChanged()
 
 void TCSBOOKING::RecalcFuelCharge()
 {
-    if (!m_booking->Active()) throw EAssertionFailed(QStringLiteral("qryBooking.Active is false"));
+    if (!qryBooking()->Active()) throw EAssertionFailed(QStringLiteral("qryBooking.Active is false"));
     TFuelCharge charge(m_chargeVATFlag, Clock());
     charge.SetPricePerLitre(GetFuelLitres(), GetFuelPricePerLitre());
     ApplyFuelCharge(charge);
@@ -81,8 +82,8 @@ void TCSBOOKING::AddFuelLitres(Currency ALitres)
         portal.AddFuelCharge(portal.PortalKey(m_bookingNo), int(ALitres.Raw() / Currency::Scale), GetFuelPricePerLitre());
         return;
     }
-    EditDataset(m_booking);
-    m_booking->FieldByName(QStringLiteral("Fuel_No_Litres"))->SetAsCurrency(GetFuelLitres() + ALitres);
+    EditDataset(qryBooking());
+    qryBooking()->FieldByName(QStringLiteral("Fuel_No_Litres"))->SetAsCurrency(GetFuelLitres() + ALitres);
     RecalcFuelCharge();
 }
 
@@ -91,8 +92,8 @@ void TCSBOOKING::ApplyFuelCharge(TFuelCharge& ACharge)
     CheckBookingOpen();
     // A caller's own edit stays open for it to post.
     const bool startedEdit = !IsBookingEditing();
-    EditDataset(m_booking);
-    auto set = [this](const char* AField, const QVariant& AValue) { m_booking->FieldByName(QString::fromLatin1(AField))->SetValue(AValue); };
+    EditDataset(qryBooking());
+    auto set = [this](const char* AField, const QVariant& AValue) { qryBooking()->FieldByName(QString::fromLatin1(AField))->SetValue(AValue); };
     set("Fuel_VATRATE", QVariant::fromValue(ACharge.VatRate()));
     set("FUEL_VAT_PERIOD_ID", ACharge.VatPeriodId().isEmpty() ? QVariant() : QVariant(ACharge.VatPeriodId()));
     set("Fuel_VAT", QVariant::fromValue(ACharge.VatTotal()));
@@ -100,7 +101,7 @@ void TCSBOOKING::ApplyFuelCharge(TFuelCharge& ACharge)
     set("Fuel_Gross", QVariant::fromValue(ACharge.GrossTotal()));
     set("Fuel_Rate_Per_Litre", QVariant::fromValue(ACharge.PricePerLitre()));
     set("Fuel_No_Litres", QVariant::fromValue(ACharge.Litres()));
-    if (startedEdit) m_booking->Post();
+    if (startedEdit) qryBooking()->Post();
 }
 
 bool TCSBOOKING::KTNRateCardIsGross()
@@ -116,9 +117,9 @@ void TCSBOOKING::SyncFuelChargeLine()
     const int system = GetTariffSystem();
     // A broker-network card prices a fixed amount net or gross as the card is.
     const bool net = system == 1 ? !KTNRateCardIsGross() : FuelRateIsNet();
-    const Currency amount = m_booking->FieldByName(net ? QStringLiteral("Fuel_Net") : QStringLiteral("Fuel_Gross"))->AsCurrency();
+    const Currency amount = qryBooking()->FieldByName(net ? QStringLiteral("Fuel_Net") : QStringLiteral("Fuel_Gross"))->AsCurrency();
     OpenChargeLines();
-    TMWClientQuery* lines = m_chargeLines;
+    TMWClientQuery* lines = qryCHRGLINE();
     if (amount == Currency(0)) {
         lines->SetFiltered(false);
         if (lines->Locate(QStringLiteral("Item_Ref"), QStringLiteral("FUEL"))) {
@@ -146,8 +147,8 @@ void TCSBOOKING::SyncFuelChargeLine()
     set("RATE_CALC_DESCRIPTION_MODIFIED", -1);
     set("NO_UNITS_MODIFIED", -1);
     set("RATE_CALC_DESCRIPTION", TDescItemManager::GetInstance()->GetFuelChargeDescription(
-                                     GetFuelLitres(), GetFuelPricePerLitre(), m_booking->FieldByName(QStringLiteral("Fuel_VATRATE"))->AsCurrency()));
-    TField* period = m_booking->FieldByName(QStringLiteral("FUEL_VAT_PERIOD_ID"));
+                                     GetFuelLitres(), GetFuelPricePerLitre(), qryBooking()->FieldByName(QStringLiteral("Fuel_VATRATE"))->AsCurrency()));
+    TField* period = qryBooking()->FieldByName(QStringLiteral("FUEL_VAT_PERIOD_ID"));
     if (!period->IsNull()) set("OVERRIDE_VAT_PERIOD_ID", period->AsString());
     const QString key = lines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString();
     lines->Post();
@@ -182,9 +183,9 @@ void TCSBOOKING::SetFuelPriceForVehicle(const QString& ARegistrationNo)
                 price = setup->GetLeadedPencePerLitre();
         }
     }
-    EditDataset(m_booking);
-    m_booking->FieldByName(QStringLiteral("Fuel_Rate_Per_Litre"))->SetAsCurrency(price);
-    m_booking->Post();
+    EditDataset(qryBooking());
+    qryBooking()->FieldByName(QStringLiteral("Fuel_Rate_Per_Litre"))->SetAsCurrency(price);
+    qryBooking()->Post();
 }
 
 void TCSBOOKING::SetChargeVAT(bool AChargeVat)
@@ -192,8 +193,8 @@ void TCSBOOKING::SetChargeVAT(bool AChargeVat)
     if (AChargeVat == m_chargeVATFlag) return;
     CheckBookingOpen();
     m_chargeVATFlag = AChargeVat;
-    EditDataset(m_booking);
-    m_booking->FieldByName(QStringLiteral("Charge VAT"))->SetAsInteger(AChargeVat ? -1 : 0);
-    m_booking->Post();
+    EditDataset(qryBooking());
+    qryBooking()->FieldByName(QStringLiteral("Charge VAT"))->SetAsInteger(AChargeVat ? -1 : 0);
+    qryBooking()->Post();
     RecalcQuote(true, false, false, 0);
 }

@@ -1,4 +1,5 @@
 #include "Source/booking/UCSBOOKING.h"
+#include "Source/booking/uBookingRows.h"
 
 #include "Common/uQVExceptions.h"
 #include "Eventing/quorvel.eventing.engine.h"
@@ -27,8 +28,8 @@ int TCSBOOKING::CreateFinalBookingInvoice()
         RefreshPortalTotals();
         if (BookingInt(QStringLiteral("FINALINVOICED")) == 0) {
             const QString number = TUIManagerRegistry::Require<IBookingChargeLineInvoicing>()->CreateSalesInvoiceFromChargeLines(this);
-            EditDataset(m_booking);
-            m_booking->FieldByName(QStringLiteral("FINAL_INVOICE_NO"))->SetAsString(number);
+            EditDataset(qryBooking());
+            qryBooking()->FieldByName(QStringLiteral("FINAL_INVOICE_NO"))->SetAsString(number);
             SetFinalInvoicedFlag(true);
         }
         return 0;
@@ -40,23 +41,23 @@ int TCSBOOKING::CreateFinalBookingInvoice()
     if (At(reply, Reply::Ok).toBool()) {
         GetInvoices(true);
         SetFinalInvoiced(At(reply, Reply::FinalInvoicedOrErrors).toInt());
-        EditDataset(m_booking);
-        m_booking->FieldByName(QStringLiteral("FINAL_INVOICE_NO"))->SetAsString(text);
+        EditDataset(qryBooking());
+        qryBooking()->FieldByName(QStringLiteral("FINAL_INVOICE_NO"))->SetAsString(text);
         // The server raised the version with its own write; this copy follows it.
         FollowServerBookingVersion();
         return 0;
     }
-    m_errorBookings->Close();
-    QuorvelDataLayer()->LoadDatasetFromVariant(m_errorBookings, At(reply, Reply::FinalInvoicedOrErrors));
+    mtErrorBks()->Close();
+    QuorvelDataLayer()->LoadDatasetFromVariant(mtErrorBks(), At(reply, Reply::FinalInvoicedOrErrors));
     if (!text.isEmpty() && text != BookingText(QStringLiteral("FINAL_INVOICE_NO"))) {
-        EditDataset(m_booking);
-        m_booking->FieldByName(QStringLiteral("FINAL_INVOICE_NO"))->SetAsString(text);
+        EditDataset(qryBooking());
+        qryBooking()->FieldByName(QStringLiteral("FINAL_INVOICE_NO"))->SetAsString(text);
         SaveBooking();
     }
     // Without an error row the reply's own text is the reason.
-    const bool hasRow = m_errorBookings->Active() && !m_errorBookings->IsEmpty();
-    if (hasRow) m_errorBookings->First();
-    const QString reason = hasRow ? m_errorBookings->FieldByName(QStringLiteral("ErrorMsg"))->AsString() : text;
+    const bool hasRow = mtErrorBks()->Active() && !mtErrorBks()->IsEmpty();
+    if (hasRow) mtErrorBks()->First();
+    const QString reason = hasRow ? mtErrorBks()->FieldByName(QStringLiteral("ErrorMsg"))->AsString() : text;
     if (!hasRow || !reason.contains(QLatin1String("Sub Total = 0")))
         throw EBookingUIManager(QStringLiteral("Unable to create Booking Invoice: %1").arg(reason));
     return 1;
@@ -76,26 +77,26 @@ void TCSBOOKING::TakeChargesFromBills()
     UpdatingChargeLines = true;
     const auto done = ScopeExit([this] { UpdatingChargeLines = false; });
     OpenChargeLines();
-    for (m_chargeLines->First(); !m_chargeLines->Eof(); m_chargeLines->Next()) {
-        EditDataset(m_chargeLines);
-        m_chargeLines->FieldByName(QStringLiteral("Net"))->SetAsFloat(0);
-        m_chargeLines->FieldByName(QStringLiteral("VAT"))->SetAsFloat(0);
-        m_chargeLines->Post();
+    for (qryCHRGLINE()->First(); !qryCHRGLINE()->Eof(); qryCHRGLINE()->Next()) {
+        EditDataset(qryCHRGLINE());
+        qryCHRGLINE()->FieldByName(QStringLiteral("Net"))->SetAsFloat(0);
+        qryCHRGLINE()->FieldByName(QStringLiteral("VAT"))->SetAsFloat(0);
+        qryCHRGLINE()->Post();
     }
     AddInvoiceLinesToChargeLines(&bills);
     UpdatingChargeLines = true;
     RecalcTotalsFromChargeLines();
     SetFinalInvoicedFlag(true);
-    PostIfEditing(m_booking);
+    PostIfEditing(qryBooking());
 }
 
 void TCSBOOKING::CreateFinalInvoices()
 {
     using Reply = BookingInvoiceContract::CreateFinalInvoices::Reply;
     const QVariantList reply = m_services->Call(BookingInvoiceContract::CreateFinalInvoices::Call, {}).toList();
-    m_errorBookings->Close();
+    mtErrorBks()->Close();
     if (At(reply, Reply::Status).toString() == QLatin1String(BookingInvoiceContract::StatusFailed))
-        QuorvelDataLayer()->LoadDatasetFromVariant(m_errorBookings, At(reply, Reply::Errors));
+        QuorvelDataLayer()->LoadDatasetFromVariant(mtErrorBks(), At(reply, Reply::Errors));
 }
 
 void TCSBOOKING::SetFinalInvoicedFlag(bool AValue) { SetFinalInvoiced(AValue ? -1 : 0); }
@@ -108,15 +109,15 @@ bool TCSBOOKING::GetChargesEditable()
 bool TCSBOOKING::GetHasPrintedInvoice()
 {
     GetInvoices(false);
-    for (m_invoices->First(); !m_invoices->Eof(); m_invoices->Next())
-        if (RowText(m_invoices, QStringLiteral("Printed")) == QLatin1String("P"))
+    for (qInvoices()->First(); !qInvoices()->Eof(); qInvoices()->Next())
+        if (RowText(qInvoices(), QStringLiteral("Printed")) == QLatin1String("P"))
             return true;
     return false;
 }
 
 bool TCSBOOKING::GetIsPostedToAccounts()
 {
-    TField* posted = m_booking->FindField(QStringLiteral("Posted to Accounts"));
+    TField* posted = qryBooking()->FindField(QStringLiteral("Posted to Accounts"));
     return posted && !posted->IsNull() && posted->AsInteger() != 0;
 }
 
@@ -135,19 +136,19 @@ void TCSBOOKING::CreateNewInvoiceForBooking(int AInvoiceType, const QString& ABo
 
 void TCSBOOKING::ViewFinalInvoice()
 {
-    if (!m_invoices->Active() || RowText(m_invoices, QStringLiteral("INVOICE_ID")).isEmpty())
+    if (!qInvoices()->Active() || RowText(qInvoices(), QStringLiteral("INVOICE_ID")).isEmpty())
         return;
     bool found = false;
-    for (m_invoices->First(); !found && !m_invoices->Eof();)
-        if (RowInt(m_invoices, QStringLiteral("FinalPBInv")) != 0)
+    for (qInvoices()->First(); !found && !qInvoices()->Eof();)
+        if (RowInt(qInvoices(), QStringLiteral("FinalPBInv")) != 0)
             found = true;
         else
-            m_invoices->Next();
+            qInvoices()->Next();
     if (!found)
         return;
-    const QString id = RowText(m_invoices, QStringLiteral("INVOICE_ID"));
-    const int type = RowInt(m_invoices, QStringLiteral("Type"));
-    const bool notFinalised = RowText(m_invoices, QStringLiteral("InvoiceNo")).trimmed().isEmpty() && GetIsContractBilling();
+    const QString id = RowText(qInvoices(), QStringLiteral("INVOICE_ID"));
+    const int type = RowInt(qInvoices(), QStringLiteral("Type"));
+    const bool notFinalised = RowText(qInvoices(), QStringLiteral("InvoiceNo")).trimmed().isEmpty() && GetIsContractBilling();
     if (notFinalised && GetHasChanges()) {
         if (MessageDlg(QStringLiteral("To view this non finalised invoice the booking must be saved. Would you like to save the booking now before "
                                       "viewing the invoice?"),
@@ -158,8 +159,8 @@ void TCSBOOKING::ViewFinalInvoice()
     }
     ShowBookingInvoice(type, id);
     GetInvoices(true);
-    if (notFinalised && m_invoices->Locate(QStringLiteral("INVOICE_ID"), id)
-        && !RowText(m_invoices, QStringLiteral("InvoiceNo")).trimmed().isEmpty()) {
+    if (notFinalised && qInvoices()->Locate(QStringLiteral("INVOICE_ID"), id)
+        && !RowText(qInvoices(), QStringLiteral("InvoiceNo")).trimmed().isEmpty()) {
         ReloadBooking();
         GetInvoices(true);
     }

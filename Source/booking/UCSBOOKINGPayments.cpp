@@ -1,4 +1,5 @@
 #include "Source/booking/UCSBOOKING.h"
+#include "Source/booking/uBookingRows.h"
 
 #include "ClientCommon/uWEX.h"
 #include "Common/uPaymentsSettingsConfigGroup.h"
@@ -69,29 +70,29 @@ bool TCSBOOKING::IsHeldDepositRow(TDataSet* ADataSet)
 void TCSBOOKING::OpenPayments(bool AForce)
 {
     if (!m_memPayments) {
-        m_memPayments = NewMemTable(QStringLiteral("memPayments"), false);
-        m_memDeposits = NewMemTable(QStringLiteral("memDeposits"), false);
+        m_memPayments = m_rows->NewMemTable(QStringLiteral("memPayments"), false);
+        m_memDeposits = m_rows->NewMemTable(QStringLiteral("memDeposits"), false);
         m_memPayments->SetOnFilterRecord([](TDataSet* ADataSet, bool& AAccept) { AAccept = IsPaymentRow(ADataSet); });
         m_memDeposits->SetOnFilterRecord([](TDataSet* ADataSet, bool& AAccept) { AAccept = IsHeldDepositRow(ADataSet); });
     }
-    m_payments->SetAutoPopulateOnOpen(true);
+    qryBKPayments()->SetAutoPopulateOnOpen(true);
     m_memPayments->Close();
     m_memDeposits->Close();
-    if (AForce || !m_payments->Active()) {
-        m_payments->Close();
-        QuorvelDataLayer()->PrepareQuery(m_payments, QStringLiteral("TCSBOOKING.qryBKPayments"), QString());
-        m_payments->ParamByName(QStringLiteral("PBKNO")).Value = GetBookingNo();
-        m_payments->Open();
+    if (AForce || !qryBKPayments()->Active()) {
+        qryBKPayments()->Close();
+        QuorvelDataLayer()->PrepareQuery(qryBKPayments(), QStringLiteral("TCSBOOKING.qryBKPayments"), QString());
+        qryBKPayments()->ParamByName(QStringLiteral("PBKNO")).Value = GetBookingNo();
+        qryBKPayments()->Open();
     }
     {
         const auto unfilter = ScopeExit([this] {
-            m_payments->SetFiltered(false);
-            m_payments->SetOnFilterRecord(nullptr);
+            qryBKPayments()->SetFiltered(false);
+            qryBKPayments()->SetOnFilterRecord(nullptr);
         });
         const auto copy = [this](TkbmMemTable* ATarget, bool (*AAccept)(TDataSet*)) {
-            m_payments->SetOnFilterRecord([AAccept](TDataSet* ADataSet, bool& AAccept2) { AAccept2 = AAccept(ADataSet); });
-            m_payments->SetFiltered(true);
-            ATarget->LoadFromDataSet(m_payments, mtcpoStructure);
+            qryBKPayments()->SetOnFilterRecord([AAccept](TDataSet* ADataSet, bool& AAccept2) { AAccept2 = AAccept(ADataSet); });
+            qryBKPayments()->SetFiltered(true);
+            ATarget->LoadFromDataSet(qryBKPayments(), mtcpoStructure);
             ATarget->SetFiltered(true);
             ATarget->First();
         };
@@ -151,17 +152,17 @@ void TCSBOOKING::BuildPaymentSummaryTexts()
 
 void TCSBOOKING::ComputePaymentSummary(TPaymentSummary& ASummary, Currency ARequiredDeposit, Currency AGrossTotal)
 {
-    if (!m_payments->Active())
+    if (!qryBKPayments()->Active())
         OpenPayments(true);
-    const TPaymentTotals totals = TPaymentTotals::Of(m_payments, {AGrossTotal, ARequiredDeposit, Currency()});
+    const TPaymentTotals totals = TPaymentTotals::Of(qryBKPayments(), {AGrossTotal, ARequiredDeposit, Currency()});
     ASummary.Payments = totals.RentalPaid;
     ASummary.Deposits = totals.DepositPaid;
     ASummary.TotalPaid = totals.TotalPaid;
     ASummary.ChargesOutstanding = totals.RentalBalance;
     ASummary.DepositOutstanding = totals.DepositBalance;
     ASummary.TotalOutstanding = totals.Outstanding();
-    if (IsActive(m_booking) && !m_booking->IsEmpty() && FieldCurrency(m_booking, QStringLiteral("OUTSTANDING_BALANCE")) != ASummary.TotalOutstanding) {
-        WriteMoney(m_booking, QStringLiteral("OUTSTANDING_BALANCE"), ASummary.TotalOutstanding, m_booking->State() == dsBrowse);
+    if (IsActive(qryBooking()) && !qryBooking()->IsEmpty() && FieldCurrency(qryBooking(), QStringLiteral("OUTSTANDING_BALANCE")) != ASummary.TotalOutstanding) {
+        WriteMoney(qryBooking(), QStringLiteral("OUTSTANDING_BALANCE"), ASummary.TotalOutstanding, qryBooking()->State() == dsBrowse);
         NotifyBalanceListeners();
     }
 }
@@ -169,7 +170,7 @@ void TCSBOOKING::ComputePaymentSummary(TPaymentSummary& ASummary, Currency ARequ
 void TCSBOOKING::GetPaymentSummary(TPaymentSummary& ASummary)
 {
     CheckBookingOpen();
-    ComputePaymentSummary(ASummary, FieldCurrency(m_booking, QStringLiteral("Required Deposit")), FieldCurrency(m_booking, QStringLiteral("Gross Total")));
+    ComputePaymentSummary(ASummary, FieldCurrency(qryBooking(), QStringLiteral("Required Deposit")), FieldCurrency(qryBooking(), QStringLiteral("Gross Total")));
 }
 
 Currency TCSBOOKING::GetOutstandingBalance()
@@ -209,23 +210,23 @@ void TCSBOOKING::DisplayPayments()
         insurance = TBookingManager::GetInstance()->GetInsuranceChargeTotal(GetBookingNo());
     IBookingPayments::TPaymentsRequest request;
     request.InvoiceSite = BookingText(QStringLiteral("InvoiceSite"));
-    if (IsActive(m_client) && !m_client->IsEmpty())
-        request.ClientEMail = m_client->FieldByName(QStringLiteral("EMail"))->AsString();
+    if (IsActive(qryBKClient()) && !qryBKClient()->IsEmpty())
+        request.ClientEMail = qryBKClient()->FieldByName(QStringLiteral("EMail"))->AsString();
     request.SiteId = QuorvelApplicationClass() ? QuorvelApplication()->GetCurrentSiteID() : QString();
     request.BookingNo = GetBookingNo();
     request.InsuranceAmount = insurance;
-    request.RequiredDeposit = FieldCurrency(m_booking, QStringLiteral("Required Deposit"));
-    request.GrossLessInsurance = FieldCurrency(m_booking, QStringLiteral("Gross Total")) - insurance;
+    request.RequiredDeposit = FieldCurrency(qryBooking(), QStringLiteral("Required Deposit"));
+    request.GrossLessInsurance = FieldCurrency(qryBooking(), QStringLiteral("Gross Total")) - insurance;
     request.ClientNo = GetClientNo();
     // The booking window behind the payments window shows each stored payment at once.
     request.PaymentsSaved = [this] { OpenPayments(true); };
     const IBookingPayments::TPaymentsResult result = payments->ShowPayments(request);
-    if (FieldCurrency(m_booking, QStringLiteral("Total Payment")) != result.Payments
-        || FieldCurrency(m_booking, QStringLiteral("Total Deposit")) != result.Deposits) {
-        EditDataset(m_booking);
-        m_booking->FieldByName(QStringLiteral("Total Payment"))->SetAsCurrency(result.Payments);
-        m_booking->FieldByName(QStringLiteral("Total Deposit"))->SetAsCurrency(result.Deposits);
-        m_booking->Post();
+    if (FieldCurrency(qryBooking(), QStringLiteral("Total Payment")) != result.Payments
+        || FieldCurrency(qryBooking(), QStringLiteral("Total Deposit")) != result.Deposits) {
+        EditDataset(qryBooking());
+        qryBooking()->FieldByName(QStringLiteral("Total Payment"))->SetAsCurrency(result.Payments);
+        qryBooking()->FieldByName(QStringLiteral("Total Deposit"))->SetAsCurrency(result.Deposits);
+        qryBooking()->Post();
     }
     SaveBooking();
 }
@@ -242,10 +243,10 @@ void TCSBOOKING::WritePaymentTotals()
     OpenPayments(true);
     TPaymentSummary summary;
     GetPaymentSummary(summary);
-    if (FieldCurrency(m_booking, QStringLiteral("Total Payment")) != summary.Payments
-        || FieldCurrency(m_booking, QStringLiteral("Total Deposit")) != summary.Deposits) {
-        WriteMoney(m_booking, QStringLiteral("Total Payment"), summary.Payments, false);
-        WriteMoney(m_booking, QStringLiteral("Total Deposit"), summary.Deposits, false);
+    if (FieldCurrency(qryBooking(), QStringLiteral("Total Payment")) != summary.Payments
+        || FieldCurrency(qryBooking(), QStringLiteral("Total Deposit")) != summary.Deposits) {
+        WriteMoney(qryBooking(), QStringLiteral("Total Payment"), summary.Payments, false);
+        WriteMoney(qryBooking(), QStringLiteral("Total Deposit"), summary.Deposits, false);
     }
 }
 
@@ -277,46 +278,46 @@ void TCSBOOKING::ShowBookingInvoice(int AInvoiceType, const QString& AInvoiceId)
 
 void TCSBOOKING::GetInvoices(bool AForce)
 {
-    if (!AForce && m_invoices->Active())
+    if (!AForce && qInvoices()->Active())
         return;
     if (IBookingPayments* payments = TUIManagerRegistry::Find<IBookingPayments>())
         payments->UpdateInvoicePaidAmounts(GetBookingNo());
-    m_invoices->Close();
-    m_invoices->ParamByName(QStringLiteral("pBookingNo")).Value = GetBookingNo();
-    m_invoices->ParamByName(QStringLiteral("pComponentType")).Value = QString::number(ComponentInvoiceType);
-    m_invoices->Open();
+    qInvoices()->Close();
+    qInvoices()->ParamByName(QStringLiteral("pBookingNo")).Value = GetBookingNo();
+    qInvoices()->ParamByName(QStringLiteral("pComponentType")).Value = QString::number(ComponentInvoiceType);
+    qInvoices()->Open();
 }
 
 void TCSBOOKING::OpenBookingExtensions(bool AForce)
 {
-    if (!AForce && m_extensions->Active())
+    if (!AForce && qryBKExtension()->Active())
         return;
-    m_extensions->Close();
-    m_extensions->ParamByName(QStringLiteral("BKNO")).Value = GetBookingNo();
-    m_extensions->SetAutoPopulateOnOpen(true);
-    m_extensions->Open();
+    qryBKExtension()->Close();
+    qryBKExtension()->ParamByName(QStringLiteral("BKNO")).Value = GetBookingNo();
+    qryBKExtension()->SetAutoPopulateOnOpen(true);
+    qryBKExtension()->Open();
 }
 
 void TCSBOOKING::OpenCreditCards()
 {
-    if (m_creditCards->Active())
+    if (qryCreditCards()->Active())
         return;
-    m_creditCards->ParamByName(QStringLiteral("pBookingNumber")).Value = GetBookingNo();
+    qryCreditCards()->ParamByName(QStringLiteral("pBookingNumber")).Value = GetBookingNo();
     if (!m_creditCardsPrepared) {
         // The stored columns become kept fields beside the masked display; no clear card text
         // is held in the list.
-        m_creditCards->Open();
-        m_creditCards->Close();
-        m_creditCards->CreateFields();
+        qryCreditCards()->Open();
+        qryCreditCards()->Close();
+        qryCreditCards()->CreateFields();
         TField* field = TField::CreateField(ftString);
         field->SetFieldName(QStringLiteral("ENCRYPTED_DISPLAY"));
         field->SetSize(100);
         field->SetFieldKind(fkCalculated);
-        field->SetDataSet(m_creditCards);
-        m_creditCards->OnCalcFields = [this](TDataSet* ADataSet) { qryCreditCardsCalcFields(ADataSet); };
+        field->SetDataSet(qryCreditCards());
+        qryCreditCards()->OnCalcFields = [this](TDataSet* ADataSet) { qryCreditCardsCalcFields(ADataSet); };
         m_creditCardsPrepared = true;
     }
-    m_creditCards->Open();
+    qryCreditCards()->Open();
 }
 
 void TCSBOOKING::qryCreditCardsCalcFields(TDataSet* ADataSet)
@@ -338,25 +339,25 @@ void TCSBOOKING::qryCreditCardsCalcFields(TDataSet* ADataSet)
 void TCSBOOKING::RefreshBookingFinancials()
 {
     RereadBookingTotals();
-    m_chargeLines->Close();
-    m_chargeLines->ParamByName(QStringLiteral("BOOKNO")).Value = GetBookingNo();
-    m_chargeLines->SetAutoPopulateOnOpen(true);
-    m_chargeLines->Open();
+    qryCHRGLINE()->Close();
+    qryCHRGLINE()->ParamByName(QStringLiteral("BOOKNO")).Value = GetBookingNo();
+    qryCHRGLINE()->SetAutoPopulateOnOpen(true);
+    qryCHRGLINE()->Open();
 }
 
 void TCSBOOKING::RereadBookingTotals()
 {
     CheckBookingOpen();
-    m_financials->Close();
-    m_financials->ParamByName(QStringLiteral("booking_no")).Value = GetBookingNo();
-    m_financials->Open();
-    const auto close = ScopeExit([this] { m_financials->Close(); });
-    if (!m_financials->IsEmpty())
-        for (TField* source : m_financials->Fields())
-            if (m_booking->FindField(source->FieldName()) && source->FieldName() != QLatin1String("Booking No"))
-                TQuorvelDataLayer::SetReadOnlyFieldValue(m_booking, source->FieldName(), source->AsVariant(), false);
-    if (m_booking->State() == dsEdit)
-        m_booking->Post();
+    qBookingFinancials()->Close();
+    qBookingFinancials()->ParamByName(QStringLiteral("booking_no")).Value = GetBookingNo();
+    qBookingFinancials()->Open();
+    const auto close = ScopeExit([this] { qBookingFinancials()->Close(); });
+    if (!qBookingFinancials()->IsEmpty())
+        for (TField* source : qBookingFinancials()->Fields())
+            if (qryBooking()->FindField(source->FieldName()) && source->FieldName() != QLatin1String("Booking No"))
+                TQuorvelDataLayer::SetReadOnlyFieldValue(qryBooking(), source->FieldName(), source->AsVariant(), false);
+    if (qryBooking()->State() == dsEdit)
+        qryBooking()->Post();
 }
 
 void TCSBOOKING::RefreshPortalTotals()
@@ -370,12 +371,12 @@ void TCSBOOKING::RefreshPortalTotals()
     OpenPayments(true);
     TPaymentSummary summary;
     GetPaymentSummary(summary);
-    if (FieldCurrency(m_booking, QStringLiteral("Total Payment")) != summary.Payments
-        || FieldCurrency(m_booking, QStringLiteral("Total Deposit")) != summary.Deposits) {
-        TQuorvelDataLayer::SetReadOnlyFieldValue(m_booking, QStringLiteral("Total Payment"), QVariant::fromValue(summary.Payments), false);
-        TQuorvelDataLayer::SetReadOnlyFieldValue(m_booking, QStringLiteral("Total Deposit"), QVariant::fromValue(summary.Deposits), false);
+    if (FieldCurrency(qryBooking(), QStringLiteral("Total Payment")) != summary.Payments
+        || FieldCurrency(qryBooking(), QStringLiteral("Total Deposit")) != summary.Deposits) {
+        TQuorvelDataLayer::SetReadOnlyFieldValue(qryBooking(), QStringLiteral("Total Payment"), QVariant::fromValue(summary.Payments), false);
+        TQuorvelDataLayer::SetReadOnlyFieldValue(qryBooking(), QStringLiteral("Total Deposit"), QVariant::fromValue(summary.Deposits), false);
     }
-    TQuorvelDataLayer::SetFieldValue(m_booking, QStringLiteral("PendingReCalc"), 0, true);
+    TQuorvelDataLayer::SetFieldValue(qryBooking(), QStringLiteral("PendingReCalc"), 0, true);
 }
 
 double TCSBOOKING::GetVATRateIfCharged(const QString& AVatPeriodId, const QString& ATaxCode)

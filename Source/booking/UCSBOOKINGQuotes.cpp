@@ -1,4 +1,5 @@
 #include "Source/booking/UCSBOOKING.h"
+#include "Source/booking/uBookingRows.h"
 
 #include "ClientCommon/uWEX.h"
 #include "Common/quorvel.common.logging.h"
@@ -96,7 +97,7 @@ bool TCSBOOKING::CreateBookingQuote(const QString& ABookingNo, const QString& AI
     if (GetIsCResBooking() && GetIsKtnBooking()) return true;
     m_bookingNo = ABookingNo;
     OpenChargeLines();
-    m_templateItems->Close();
+    qryTMPLITEMS()->Close();
     m_quotedGraceMinutes = BookingInt(QStringLiteral("GRACE_MINUTES"));
     const TDateTime from = DatePart(ACODate) + TimePart(ACOTime).Value();
     const TDateTime to = DatePart(ACIDate) + TimePart(ACITime).Value();
@@ -140,11 +141,11 @@ bool TCSBOOKING::RecreateBookingQuote(const QString& ABookingNo, const QString& 
     const TDateTime chargeFrom = GetChargeFromDateTime(), chargeTo = GetChargeToDateTime();
     if (chargeFrom.Value() != m_loadedChargeFrom.Value() || chargeTo.Value() != m_loadedChargeTo.Value()) SetFixedGrossTotal(false);
     m_quotedGraceMinutes = BookingInt(QStringLiteral("GRACE_MINUTES"));
-    TField* fixedValue = m_booking->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"));
+    TField* fixedValue = qryBooking()->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"));
     if (GetFixedGrossTotal() && fixedValue->IsNull()) {
-        EditDataset(m_booking);
-        fixedValue->SetValue(m_booking->FieldByName(QStringLiteral("Gross Total"))->Value());
-        m_booking->Post();
+        EditDataset(qryBooking());
+        fixedValue->SetValue(qryBooking()->FieldByName(QStringLiteral("Gross Total"))->Value());
+        qryBooking()->Post();
     }
     double target = fixedValue->AsFloat();
 
@@ -154,7 +155,7 @@ bool TCSBOOKING::RecreateBookingQuote(const QString& ABookingNo, const QString& 
     args.ChargeTo = DatePart(ACIDate) + TimePart(ACITime).Value();
     args.GraceMinutes = m_quotedGraceMinutes;
     args.ChargeVat = m_chargeVATFlag;
-    args.MilesDriven = TBookingManager::GetMilesDriven(m_bookVehicle);
+    args.MilesDriven = TBookingManager::GetMilesDriven(qryBookVehicle());
     args.ReRate = AReRate;
     args.ClientNo = GetUseGraceDays() ? GetTrimmedClientNo() : QString();
     args.ForceVatPeriodId = BookingText(QStringLiteral("FORCE_VAT_PERIOD_ID"));
@@ -204,8 +205,8 @@ bool TCSBOOKING::RecreateBookingQuote(const QString& ABookingNo, const QString& 
     if (split) {
         if (thirdPartyHeader && !thirdPartyHeader->IsEmpty()) {
             thirdPartyHeader->First();
-            EditDataset(m_booking);
-            TBookingManager::ApplyQuoteHeader(thirdPartyHeader.get(), m_booking, false);
+            EditDataset(qryBooking());
+            TBookingManager::ApplyQuoteHeader(thirdPartyHeader.get(), qryBooking(), false);
         }
         OpenChargeLines();
         if (thirdPartyLines) MergeQuotedChargeLines(thirdPartyLines.get(), nullptr, false);
@@ -234,7 +235,7 @@ Currency TCSBOOKING::QuoteNetTotalForPeriod(const QString& ATariffNo, const QStr
     if (AFrom.Value() != m_loadedChargeFrom.Value() || ATo.Value() != m_loadedChargeTo.Value()) SetFixedGrossTotal(false);
     m_quotedGraceMinutes = BookingInt(QStringLiteral("GRACE_MINUTES"));
     const bool fixed = !split && GetFixedGrossTotal();
-    const double value = split ? 0 : m_booking->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"))->AsFloat();
+    const double value = split ? 0 : qryBooking()->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"))->AsFloat();
     const QString clientNo = GetUseGraceDays() ? GetTrimmedClientNo() : QString();
     bool ok;
     if (system == 0) {
@@ -245,7 +246,7 @@ Currency TCSBOOKING::QuoteNetTotalForPeriod(const QString& ATariffNo, const QStr
         args.ChargeTo = ATo;
         args.GraceMinutes = m_quotedGraceMinutes;
         args.ChargeVat = m_chargeVATFlag;
-        args.MilesDriven = TBookingManager::GetMilesDriven(m_bookVehicle);
+        args.MilesDriven = TBookingManager::GetMilesDriven(qryBookVehicle());
         args.ReRate = AReRate;
         args.FixedGross = fixed;
         args.FixedGrossValue = value;
@@ -261,7 +262,7 @@ Currency TCSBOOKING::QuoteNetTotalForPeriod(const QString& ATariffNo, const QStr
         ktn.CheckIn = ATo;
         ktn.GraceMinutes = m_quotedGraceMinutes;
         ktn.ChargeVat = m_chargeVATFlag;
-        ktn.ExcessMileage = TBookingManager::GetMilesDriven(m_bookVehicle);
+        ktn.ExcessMileage = TBookingManager::GetMilesDriven(qryBookVehicle());
         ktn.FixedGrossTotal = fixed;
         ktn.FixedGrossValue = value;
         ktn.ClientNo = clientNo;
@@ -283,29 +284,29 @@ void TCSBOOKING::OpenTariffTemplateItems(const QString& ATariffNo)
 {
     const int system = GetTariffSystem();
     if (system != 0 && system != 1) throw EQVException(NotSupported);
-    if (m_templateItems->Active()) {
+    if (qryTMPLITEMS()->Active()) {
         if (system != 0) return;
-        if (m_templateItems->Params().size() > 0 && m_templateItems->Params()[0].Value.toString() == ATariffNo) return;
-        m_templateItems->Close();
+        if (qryTMPLITEMS()->Params().size() > 0 && qryTMPLITEMS()->Params()[0].Value.toString() == ATariffNo) return;
+        qryTMPLITEMS()->Close();
     }
-    QuorvelDataLayer()->PrepareQuery(m_templateItems,
+    QuorvelDataLayer()->PrepareQuery(qryTMPLITEMS(),
                                      system == 0 ? QStringLiteral("TCSBOOKING.OpenTariffTemplateItems") : QStringLiteral("TCSBOOKING.OpenKTNTariffItems"),
                                      QString());
-    if (m_templateItems->Params().size() > 0) m_templateItems->Params()[0].Value = ATariffNo;
-    m_templateItems->Open();
+    if (qryTMPLITEMS()->Params().size() > 0) qryTMPLITEMS()->Params()[0].Value = ATariffNo;
+    qryTMPLITEMS()->Open();
 }
 
 void TCSBOOKING::qryGroupRatesBeforeOpen()
 {
     const int system = GetTariffSystem();
     if (system == 0) {
-        QuorvelDataLayer()->PrepareQuery(m_groupRates, QStringLiteral("TCSBOOKING.qryGroupRates"), QString());
-        if (m_groupRates->Params().size() > 1) {
-            m_groupRates->Params()[0].Value = BookingText(QStringLiteral("Tariff No Used"));
-            m_groupRates->Params()[1].Value = m_bookingNo;
+        QuorvelDataLayer()->PrepareQuery(qryGroupRates(), QStringLiteral("TCSBOOKING.qryGroupRates"), QString());
+        if (qryGroupRates()->Params().size() > 1) {
+            qryGroupRates()->Params()[0].Value = BookingText(QStringLiteral("Tariff No Used"));
+            qryGroupRates()->Params()[1].Value = m_bookingNo;
         }
     } else if (system == 1) {
-        QuorvelDataLayer()->PrepareQuery(m_groupRates, QStringLiteral("TCSBOOKING.qryKTNRates"), QString());
+        QuorvelDataLayer()->PrepareQuery(qryGroupRates(), QStringLiteral("TCSBOOKING.qryKTNRates"), QString());
     } else {
         throw EQVException(NotSupported);
     }
@@ -357,67 +358,67 @@ void TCSBOOKING::ApplyQuoteHeaderToBooking(bool AAccumulate)
 {
     if (!MTQTHDR()->Active() || MTQTHDR()->IsEmpty()) return;
     MTQTHDR()->First();
-    EditDataset(m_booking);
-    TBookingManager::ApplyQuoteHeader(MTQTHDR(), m_booking, AAccumulate);
+    EditDataset(qryBooking());
+    TBookingManager::ApplyQuoteHeader(MTQTHDR(), qryBooking(), AAccumulate);
 }
 
 void TCSBOOKING::MergeQuotedChargeLines(TDataSet* AQuoteLines, const QStringList* AKeepList, bool ADeleteMissing)
 {
     m_mergingQuoteLines = true;
     auto done = ScopeExit([this] { m_mergingQuoteLines = false; });
-    if (!m_chargeLines->Active()) {
+    if (!qryCHRGLINE()->Active()) {
         // Filled from the quote alone.
-        m_chargeLines->SetAutoPopulateOnOpen(false);
-        m_chargeLines->ParamByName(QStringLiteral("BOOKNO")).Value = m_bookingNo;
+        qryCHRGLINE()->SetAutoPopulateOnOpen(false);
+        qryCHRGLINE()->ParamByName(QStringLiteral("BOOKNO")).Value = m_bookingNo;
     }
-    auto populate = ScopeExit([this] { m_chargeLines->SetAutoPopulateOnOpen(true); });
-    TBookingManager::MergeChargeLines(AQuoteLines, m_chargeLines, AKeepList, ADeleteMissing, QStringLiteral("Item_Ref"));
+    auto populate = ScopeExit([this] { qryCHRGLINE()->SetAutoPopulateOnOpen(true); });
+    TBookingManager::MergeChargeLines(AQuoteLines, qryCHRGLINE(), AKeepList, ADeleteMissing, QStringLiteral("Item_Ref"));
 }
 
 void TCSBOOKING::StampChargeLineBookingNo()
 {
     UpdatingChargeLines = true;
     auto done = ScopeExit([this] { UpdatingChargeLines = false; });
-    for (m_chargeLines->First(); !m_chargeLines->Eof(); m_chargeLines->Next()) {
-        TField* no = m_chargeLines->FieldByName(QStringLiteral("Booking_No"));
+    for (qryCHRGLINE()->First(); !qryCHRGLINE()->Eof(); qryCHRGLINE()->Next()) {
+        TField* no = qryCHRGLINE()->FieldByName(QStringLiteral("Booking_No"));
         if (no->AsString() == m_bookingNo) continue;
-        m_chargeLines->Edit();
+        qryCHRGLINE()->Edit();
         no->SetAsString(m_bookingNo);
-        m_chargeLines->Post();
+        qryCHRGLINE()->Post();
     }
 }
 
 void TCSBOOKING::SetQuotedValuesFromCurrent()
 {
-    if (!m_chargeLines->Active()) return;
+    if (!qryCHRGLINE()->Active()) return;
     UpdatingChargeLines = true;
     ++ChargeLineUpdatesSuspended;
-    const TBookmark here = m_chargeLines->GetBookmark();
+    const TBookmark here = qryCHRGLINE()->GetBookmark();
     auto done = ScopeExit([&] {
-        if (!here.IsNull() && m_chargeLines->BookmarkValid(here)) m_chargeLines->GotoBookmark(here);
+        if (!here.IsNull() && qryCHRGLINE()->BookmarkValid(here)) qryCHRGLINE()->GotoBookmark(here);
         --ChargeLineUpdatesSuspended;
         UpdatingChargeLines = false;
     });
     m_quotedValues.clear();
     auto value = [this](const char* AName) {
-        TField* f = m_chargeLines->FindField(QString::fromLatin1(AName));
+        TField* f = qryCHRGLINE()->FindField(QString::fromLatin1(AName));
         return f ? f->Value() : QVariant();
     };
-    for (m_chargeLines->First(); !m_chargeLines->Eof(); m_chargeLines->Next())
-        m_quotedValues.insert(m_chargeLines->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString(),
+    for (qryCHRGLINE()->First(); !qryCHRGLINE()->Eof(); qryCHRGLINE()->Next())
+        m_quotedValues.insert(qryCHRGLINE()->FieldByName(QStringLiteral("Charge_Line_Rec_ID"))->AsString(),
                               {value("Rate1"), value("No_Items"), value("No_Units"), value("RATE_CALC_DESCRIPTION")});
 }
 
 bool TCSBOOKING::MileageUnitsChanged()
 {
     OpenChargeLines();
-    if (!m_chargeLines->Locate(QStringLiteral("Item_Ref"), QStringLiteral("MLS"))) {
+    if (!qryCHRGLINE()->Locate(QStringLiteral("Item_Ref"), QStringLiteral("MLS"))) {
         if (m_quotedMileageUnits == 0) return false;
         m_quotedMileageUnits = 0;
         SetFixedGrossTotal(false);
         return true;
     }
-    const int units = m_chargeLines->FieldByName(QStringLiteral("No_Units"))->AsInteger();
+    const int units = qryCHRGLINE()->FieldByName(QStringLiteral("No_Units"))->AsInteger();
     if (units == m_quotedMileageUnits) return false;
     m_quotedMileageUnits = units;
     SetFixedGrossTotal(false);
@@ -426,15 +427,15 @@ bool TCSBOOKING::MileageUnitsChanged()
 
 void TCSBOOKING::WarnZeroUnitChargeLines()
 {
-    if (!m_chargeLines->Active()) return;
-    const TBookmark here = m_chargeLines->GetBookmark();
+    if (!qryCHRGLINE()->Active()) return;
+    const TBookmark here = qryCHRGLINE()->GetBookmark();
     auto back = ScopeExit([&] {
-        if (!here.IsNull() && m_chargeLines->BookmarkValid(here)) m_chargeLines->GotoBookmark(here);
+        if (!here.IsNull() && qryCHRGLINE()->BookmarkValid(here)) qryCHRGLINE()->GotoBookmark(here);
     });
-    for (m_chargeLines->First(); !m_chargeLines->Eof(); m_chargeLines->Next()) {
-        if (m_chargeLines->FieldByName(QStringLiteral("Item_Ref"))->AsString() == QLatin1String("MLS")) continue;
-        if (m_chargeLines->FieldByName(QStringLiteral("No_Units"))->AsInteger() == 0
-            && m_chargeLines->FieldByName(QStringLiteral("NO_UNITS_MODIFIED"))->AsInteger() == 0) {
+    for (qryCHRGLINE()->First(); !qryCHRGLINE()->Eof(); qryCHRGLINE()->Next()) {
+        if (qryCHRGLINE()->FieldByName(QStringLiteral("Item_Ref"))->AsString() == QLatin1String("MLS")) continue;
+        if (qryCHRGLINE()->FieldByName(QStringLiteral("No_Units"))->AsInteger() == 0
+            && qryCHRGLINE()->FieldByName(QStringLiteral("NO_UNITS_MODIFIED"))->AsInteger() == 0) {
             MessageDlg(QStringLiteral("Warning: One or more booking charge lines have a unit count of zero."), mtWarning, {mbOK});
             return;
         }
@@ -444,13 +445,13 @@ void TCSBOOKING::WarnZeroUnitChargeLines()
 void TCSBOOKING::SetFixedGrossTotal(bool AOn)
 {
     CheckBookingOpen();
-    const bool wasEditing = IsEditing(m_booking);
-    TField* flag = m_booking->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL"));
+    const bool wasEditing = IsEditing(qryBooking());
+    TField* flag = qryBooking()->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL"));
     const int value = AOn ? -1 : 0;
     if (!flag->IsNull() && flag->AsInteger() == value) return;
-    EditDataset(m_booking);
+    EditDataset(qryBooking());
     flag->SetAsInteger(value);
-    if (!wasEditing) m_booking->Post();
+    if (!wasEditing) qryBooking()->Post();
 }
 
 bool TCSBOOKING::GetFixedGrossTotal() { return BookingInt(QStringLiteral("FIXED_GROSS_TOTAL")) == -1; }
@@ -461,30 +462,30 @@ void TCSBOOKING::UpdateInsuranceExcess()
     Currency excess;
     if (BookingInt(QStringLiteral("Use_Client_INS")) == 0) {
         OpenChargeLines();
-        const bool cdw = m_chargeLines->Locate(QStringLiteral("Item_Ref"), QStringLiteral("CDW"));
-        m_chargeLines->First();
-        excess = m_booking->FieldByName(cdw ? QStringLiteral("Excess Payment With CDW") : QStringLiteral("Excess Payment No CDW"))->AsCurrency();
+        const bool cdw = qryCHRGLINE()->Locate(QStringLiteral("Item_Ref"), QStringLiteral("CDW"));
+        qryCHRGLINE()->First();
+        excess = qryBooking()->FieldByName(cdw ? QStringLiteral("Excess Payment With CDW") : QStringLiteral("Excess Payment No CDW"))->AsCurrency();
     }
-    TField* xs = m_booking->FieldByName(QStringLiteral("Insurance_XS"));
+    TField* xs = qryBooking()->FieldByName(QStringLiteral("Insurance_XS"));
     if (!xs->IsNull() && xs->AsCurrency() == excess) return;
-    const bool wasEditing = IsEditing(m_booking);
+    const bool wasEditing = IsEditing(qryBooking());
     try {
-        EditDataset(m_booking);
+        EditDataset(qryBooking());
         xs->SetAsCurrency(excess);
-        if (!wasEditing) m_booking->Post();
+        if (!wasEditing) qryBooking()->Post();
     } catch (const std::exception&) {
         // The excess is for display; a refused write leaves the booking as it was.
-        if (!wasEditing) m_booking->Cancel();
+        if (!wasEditing) qryBooking()->Cancel();
     }
 }
 
 int TCSBOOKING::GetDriverCount()
 {
     CheckBookingOpen();
-    m_addDrvList->Close();
-    if (m_addDrvList->Params().size() > 0) m_addDrvList->Params()[0].Value = m_bookingNo;
-    m_addDrvList->Open();
-    return m_addDrvList->RecordCount() + (BookingInt(QStringLiteral("Client Not Driver")) == -1 ? 0 : 1);
+    qryAddDrvList()->Close();
+    if (qryAddDrvList()->Params().size() > 0) qryAddDrvList()->Params()[0].Value = m_bookingNo;
+    qryAddDrvList()->Open();
+    return qryAddDrvList()->RecordCount() + (BookingInt(QStringLiteral("Client Not Driver")) == -1 ? 0 : 1);
 }
 
 bool TCSBOOKING::GetIsKtnBooking() { return BookingInt(QStringLiteral("KTN_BOOKING")) == -1; }
@@ -503,12 +504,12 @@ void TCSBOOKING::ApplyPortalQuoteTotals(const QString& AJson)
     CheckBookingOpen();
     if (totals.value(QStringLiteral("bookingNo")).toVariant().toString() != GetBookingNo()) return;
     auto set = [this](const char* AField, const QVariant& AValue) {
-        TQuorvelDataLayer::SetFieldValue(m_booking, QString::fromLatin1(AField), AValue, !IsEditing(m_booking));
+        TQuorvelDataLayer::SetFieldValue(qryBooking(), QString::fromLatin1(AField), AValue, !IsEditing(qryBooking()));
     };
     auto money = [&](const char* AMember, const char* AField) {
         if (totals.contains(QLatin1String(AMember))) set(AField, totals.value(QLatin1String(AMember)).toDouble());
     };
-    auto amount = [this](const char* AField) { return m_booking->FieldByName(QString::fromLatin1(AField))->AsCurrency(); };
+    auto amount = [this](const char* AField) { return qryBooking()->FieldByName(QString::fromLatin1(AField))->AsCurrency(); };
     money("rentalNet", "Sub Rental Total");
     money("rentalVAT", "Rental_VAT");
     set("Rental Total", (amount("Sub Rental Total") + amount("Rental_VAT")).ToDouble());

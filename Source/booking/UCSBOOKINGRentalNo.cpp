@@ -1,4 +1,5 @@
 #include "Source/booking/UCSBOOKING.h"
+#include "Source/booking/uBookingRows.h"
 
 #include "ClientCommon/uGlobalCC.h"
 #include "ClientCommon/uWEX.h"
@@ -55,12 +56,12 @@ void TCSBOOKING::GenerateRentalNo(bool AAsk, bool ACheckCredit)
 void TCSBOOKING::AssignRentalNo(const QString& ANumber)
 {
     const TDateTime chargeTo = GetChargeToDateTime();
-    EditDataset(m_booking);
-    m_booking->FieldByName(QStringLiteral("Rental No"))->SetAsString(ANumber);
-    m_booking->FieldByName(QStringLiteral("ORIGINAL_CO_DATE"))->SetAsDateTime(chargeTo);
-    m_booking->FieldByName(QStringLiteral("ORIGINAL_NET"))->SetAsCurrency(FieldCurrency(m_booking, QStringLiteral("Sub Total")));
-    m_booking->FieldByName(QStringLiteral("ORIGINAL_RENTAL"))->SetAsCurrency(FieldCurrency(m_booking, QStringLiteral("Rental Total")));
-    m_booking->Post();
+    EditDataset(qryBooking());
+    qryBooking()->FieldByName(QStringLiteral("Rental No"))->SetAsString(ANumber);
+    qryBooking()->FieldByName(QStringLiteral("ORIGINAL_CO_DATE"))->SetAsDateTime(chargeTo);
+    qryBooking()->FieldByName(QStringLiteral("ORIGINAL_NET"))->SetAsCurrency(FieldCurrency(qryBooking(), QStringLiteral("Sub Total")));
+    qryBooking()->FieldByName(QStringLiteral("ORIGINAL_RENTAL"))->SetAsCurrency(FieldCurrency(qryBooking(), QStringLiteral("Rental Total")));
+    qryBooking()->Post();
     // Saved, the number is the booking's: the module holds it no longer. A refused save keeps
     // it for the next attempt on this booking.
     if (SaveBooking())
@@ -100,15 +101,15 @@ void TCSBOOKING::PrintRentalAgreement()
     GotoFirstBookVehicle();
     IdmReportRA::TPrintRequest request;
     request.ExeFolder = TQuorvelEnvironment::GetExeDirectory();
-    request.ClientEMail = FieldText(m_client, QStringLiteral("EMail"));
+    request.ClientEMail = FieldText(qryBKClient(), QStringLiteral("EMail"));
     request.BookingNo = GetBookingNo();
     const QString status = GetStatus();
     request.IsQuote = status == QLatin1String("ENQUIRY") || status == QLatin1String("UNCONFIRMED") || status == QLatin1String("CENTRAL");
-    request.BKVeh = FieldText(m_bookVehicle, QStringLiteral("BKVeh"));
+    request.BKVeh = FieldText(qryBookVehicle(), QStringLiteral("BKVeh"));
     request.PrintCharges = GetPrintCharges();
     request.Flag = 1;
     // The flag is stored with the print, not left for a later save.
-    if (printer->PrintBookingDocuments(this, request) && m_booking->FieldByName(QStringLiteral("RA_PRINTED"))->AsInteger() == 0) {
+    if (printer->PrintBookingDocuments(this, request) && qryBooking()->FieldByName(QStringLiteral("RA_PRINTED"))->AsInteger() == 0) {
         SetRAPrinted(true);
         SaveBooking();
     }
@@ -118,19 +119,19 @@ void TCSBOOKING::SetRAPrinted(bool APrinted)
 {
     CheckBookingOpen();
     const int wanted = APrinted ? -1 : 0;
-    TField* printed = m_booking->FieldByName(QStringLiteral("RA_PRINTED"));
+    TField* printed = qryBooking()->FieldByName(QStringLiteral("RA_PRINTED"));
     if (printed->AsInteger() != 0 || wanted == 0)
         return;
-    EditDataset(m_booking);
+    EditDataset(qryBooking());
     printed->SetAsInteger(wanted);
-    m_booking->Post();
+    qryBooking()->Post();
 }
 
 bool TCSBOOKING::GetPrintCharges()
 {
-    if (!m_client->Active() || !GetIsAccountClient())
+    if (!qryBKClient()->Active() || !GetIsAccountClient())
         return true;
-    TField* choice = m_client->FindField(QStringLiteral("PRINT_CHARGES"));
+    TField* choice = qryBKClient()->FindField(QStringLiteral("PRINT_CHARGES"));
     switch (choice ? choice->AsInteger() : 0) {
     case 1:
         return false;
@@ -150,7 +151,7 @@ bool TCSBOOKING::GetPrintCharges()
 
 Currency TCSBOOKING::ExtensionAmount(TDateTime ANewChargeTo)
 {
-    Currency subTotal = FieldCurrency(m_booking, QStringLiteral("Sub Total"));
+    Currency subTotal = FieldCurrency(qryBooking(), QStringLiteral("Sub Total"));
     if (GetTariffSystem() == 2) {
         QString reply;
         TWEX portal;
@@ -165,7 +166,7 @@ Currency TCSBOOKING::ExtensionAmount(TDateTime ANewChargeTo)
     // On a split bill the quote holds the client's items only, so it is set against the client's net.
     if (GetSplitBillBooking()) {
         CalculateSplitTotals();
-        subTotal = ClientSplitNet;
+        subTotal = ClientSplitNet();
     }
     return quoted - subTotal;
 }
@@ -173,21 +174,21 @@ Currency TCSBOOKING::ExtensionAmount(TDateTime ANewChargeTo)
 void TCSBOOKING::CheckCreditLimit(bool AOnHire, bool AForExtension, TDateTime ANewChargeTo)
 {
     CheckBookingOpen();
-    const QString account = FieldText(m_client, QStringLiteral("Account No")).trimmed();
+    const QString account = FieldText(qryBKClient(), QStringLiteral("Account No")).trimmed();
     if (account.isEmpty())
         return;
-    m_accountInfo->Close();
-    m_accountInfo->ParamByName(QStringLiteral("pAccountNo")).Value = account;
-    m_accountInfo->Open();
-    if (m_accountInfo->IsEmpty() || m_accountInfo->FieldByName(QStringLiteral("ENFORCE_CREDIT_CHECK"))->AsInteger() == 0)
+    qryAccountInfo()->Close();
+    qryAccountInfo()->ParamByName(QStringLiteral("pAccountNo")).Value = account;
+    qryAccountInfo()->Open();
+    if (qryAccountInfo()->IsEmpty() || qryAccountInfo()->FieldByName(QStringLiteral("ENFORCE_CREDIT_CHECK"))->AsInteger() == 0)
         return;
     const auto figure = [this](const char* AField) {
         // Whole pence: the account figures are compared as currency rounded to two decimals.
-        return RoundCurrency2DP(FieldCurrency(m_accountInfo, QString::fromLatin1(AField)));
+        return RoundCurrency2DP(FieldCurrency(qryAccountInfo(), QString::fromLatin1(AField)));
     };
     const Currency balance = figure("Balance"), limit = figure("Credit Limit"), booked = figure("BOOKED_TOTAL"),
                    onHire = figure("ON_HIRE_TOTAL"), notPosted = figure("INVOICED_NOT_POSTED");
-    const Currency amount = AForExtension ? ExtensionAmount(ANewChargeTo) : FieldCurrency(m_booking, QStringLiteral("Sub Total"));
+    const Currency amount = AForExtension ? ExtensionAmount(ANewChargeTo) : FieldCurrency(qryBooking(), QStringLiteral("Sub Total"));
 
     QString warning, error;
     if (TGlobalCC* cache = GlobalCC())

@@ -1,4 +1,5 @@
 #include "Source/booking/UCSBOOKING.h"
+#include "Source/booking/uBookingRows.h"
 
 #include "Common/uQVExceptions.h"
 #include "Common/uQuorvelApplication.h"
@@ -21,7 +22,7 @@ bool TCSBOOKING::SetRentalDiscount(bool APercentage, bool AGross, Currency AAmou
 {
     CheckBookingOpen();
     OpenChargeLines();
-    TMWClientQuery* lines = m_chargeLines;
+    TMWClientQuery* lines = qryCHRGLINE();
     const QString discount = QStringLiteral("RENTDISC");
     bool changed = false;
     if (AAmount == 0) {
@@ -99,18 +100,18 @@ void TCSBOOKING::SetGrossTotalTo(Currency ACurrent, Currency ATarget)
     // A missing rate is refused before the booking is changed.
     TVatCalculator::CheckPercent(rate);
     SetFixedGrossTotal(true);
-    const bool wasEditing = IsEditing(m_booking);
-    EditDataset(m_booking);
-    m_booking->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"))->SetAsCurrency(ATarget);
-    if (!wasEditing) m_booking->Post();
+    const bool wasEditing = IsEditing(qryBooking());
+    EditDataset(qryBooking());
+    qryBooking()->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"))->SetAsCurrency(ATarget);
+    if (!wasEditing) qryBooking()->Post();
     const Currency zeroRated = SumChargeLineNet(false, true);
     // Each VAT-rated line grossed up at its own rate, as the server prices it; the discount
     // then takes the difference to the target, gross at the rental rate.
     Currency vatRatedGross;
     ForEachChargeLineButDiscount([&] {
-        const Currency lineRate = m_chargeLines->FieldByName(QStringLiteral("VAT_Rating"))->AsCurrency();
+        const Currency lineRate = qryCHRGLINE()->FieldByName(QStringLiteral("VAT_Rating"))->AsCurrency();
         if (lineRate != Currency(0))
-            vatRatedGross += GrossUpToPennies(m_chargeLines->FieldByName(QStringLiteral("Net"))->AsCurrency(), lineRate);
+            vatRatedGross += GrossUpToPennies(qryCHRGLINE()->FieldByName(QStringLiteral("Net"))->AsCurrency(), lineRate);
     });
     SetRentalDiscount(false, true, vatRatedGross + zeroRated - ATarget, rate);
 }
@@ -119,8 +120,8 @@ Currency TCSBOOKING::SumChargeLineNet(bool AVatRated, bool AZeroRated)
 {
     Currency sum;
     ForEachChargeLineButDiscount([&] {
-        const bool rated = m_chargeLines->FieldByName(QStringLiteral("VAT_Rating"))->AsCurrency() != Currency(0);
-        if ((AVatRated && rated) || (AZeroRated && !rated)) sum += m_chargeLines->FieldByName(QStringLiteral("Net"))->AsCurrency();
+        const bool rated = qryCHRGLINE()->FieldByName(QStringLiteral("VAT_Rating"))->AsCurrency() != Currency(0);
+        if ((AVatRated && rated) || (AZeroRated && !rated)) sum += qryCHRGLINE()->FieldByName(QStringLiteral("Net"))->AsCurrency();
     });
     return sum;
 }
@@ -130,14 +131,14 @@ void TCSBOOKING::ForEachChargeLineButDiscount(const std::function<void()>& AVisi
     OpenChargeLines();
     UpdatingChargeLines = true;
     ++ChargeLineUpdatesSuspended;
-    const TBookmark here = m_chargeLines->GetBookmark();
+    const TBookmark here = qryCHRGLINE()->GetBookmark();
     auto done = ScopeExit([&] {
-        if (!here.IsNull() && m_chargeLines->BookmarkValid(here)) m_chargeLines->GotoBookmark(here);
+        if (!here.IsNull() && qryCHRGLINE()->BookmarkValid(here)) qryCHRGLINE()->GotoBookmark(here);
         --ChargeLineUpdatesSuspended;
         UpdatingChargeLines = false;
     });
-    for (m_chargeLines->First(); !m_chargeLines->Eof(); m_chargeLines->Next()) {
-        if (m_chargeLines->FieldByName(QStringLiteral("Item_Ref"))->AsString() == QLatin1String("RENTDISC")) continue;
+    for (qryCHRGLINE()->First(); !qryCHRGLINE()->Eof(); qryCHRGLINE()->Next()) {
+        if (qryCHRGLINE()->FieldByName(QStringLiteral("Item_Ref"))->AsString() == QLatin1String("RENTDISC")) continue;
         AVisit();
     }
 }
@@ -149,10 +150,10 @@ void TCSBOOKING::RecalcTotalsFromChargeLines()
     // Sums of Currency, so that the totals are the lines' sums to the last place and the
     // save's check of lines against totals holds.
     Currency rentalNet, rentalVat, discountNet, discountVat, otherNet, otherVat;
-    for (m_chargeLines->First(); !m_chargeLines->Eof(); m_chargeLines->Next()) {
-        const QString item = m_chargeLines->FieldByName(QStringLiteral("Item_Ref"))->AsString();
-        const Currency net = m_chargeLines->FieldByName(QStringLiteral("Net"))->AsCurrency();
-        const Currency vat = m_chargeLines->FieldByName(QStringLiteral("VAT"))->AsCurrency();
+    for (qryCHRGLINE()->First(); !qryCHRGLINE()->Eof(); qryCHRGLINE()->Next()) {
+        const QString item = qryCHRGLINE()->FieldByName(QStringLiteral("Item_Ref"))->AsString();
+        const Currency net = qryCHRGLINE()->FieldByName(QStringLiteral("Net"))->AsCurrency();
+        const Currency vat = qryCHRGLINE()->FieldByName(QStringLiteral("VAT"))->AsCurrency();
         if (TDescItemManager::IsRentalItem(item, false)) {
             rentalNet += net;
             rentalVat += vat;
@@ -164,15 +165,15 @@ void TCSBOOKING::RecalcTotalsFromChargeLines()
             otherVat += vat;
         }
     }
-    EditDataset(m_booking);
-    auto set = [this](const char* AField, Currency AValue) { m_booking->FieldByName(QString::fromLatin1(AField))->SetAsCurrency(AValue); };
+    EditDataset(qryBooking());
+    auto set = [this](const char* AField, Currency AValue) { qryBooking()->FieldByName(QString::fromLatin1(AField))->SetAsCurrency(AValue); };
     set("Sub Rental Total", rentalNet);
     set("Rental_VAT", rentalVat);
     set("Rental Total", rentalNet);
     set("Sub Total", otherNet + rentalNet + discountNet);
     set("Vat Amount", otherVat + rentalVat + discountVat);
     set("Gross Total", otherNet + rentalNet + discountNet + otherVat + rentalVat + discountVat);
-    m_booking->Post();
+    qryBooking()->Post();
 }
 
 bool TCSBOOKING::CheckChargeTotals(Currency& ANet, Currency& AVat)
@@ -181,10 +182,10 @@ bool TCSBOOKING::CheckChargeTotals(Currency& ANet, Currency& AVat)
     OpenChargeLines();
     ANet = Currency(0);
     AVat = Currency(0);
-    for (m_chargeLines->First(); !m_chargeLines->Eof(); m_chargeLines->Next()) {
-        ANet += m_chargeLines->FieldByName(QStringLiteral("Net"))->AsCurrency();
-        AVat += m_chargeLines->FieldByName(QStringLiteral("VAT"))->AsCurrency();
+    for (qryCHRGLINE()->First(); !qryCHRGLINE()->Eof(); qryCHRGLINE()->Next()) {
+        ANet += qryCHRGLINE()->FieldByName(QStringLiteral("Net"))->AsCurrency();
+        AVat += qryCHRGLINE()->FieldByName(QStringLiteral("VAT"))->AsCurrency();
     }
-    return m_booking->FieldByName(QStringLiteral("Sub Total"))->AsCurrency() == ANet
-           && m_booking->FieldByName(QStringLiteral("Vat Amount"))->AsCurrency() == AVat;
+    return qryBooking()->FieldByName(QStringLiteral("Sub Total"))->AsCurrency() == ANet
+           && qryBooking()->FieldByName(QStringLiteral("Vat Amount"))->AsCurrency() == AVat;
 }

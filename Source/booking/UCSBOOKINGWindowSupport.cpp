@@ -1,4 +1,5 @@
 #include "Source/booking/UCSBOOKING.h"
+#include "Source/booking/uBookingRows.h"
 
 #include "ClientCommon/uGlobalCC.h"
 #include "Common/quorvel.common.logging.h"
@@ -40,7 +41,7 @@ void TCSBOOKING::BuildSummaryDataSet()
     TLogger* log = TQuorvelLogger::GetLogger();
     const QString timer = QStringLiteral("TCSBOOKING.BuildSummaryDataSet");
     log->StartTimer(timer);
-    TkbmMemTable* summary = m_summaryDetails;
+    TkbmMemTable* summary = mtSummaryDetails();
     summary->Close();
     summary->Open();
     summary->Append();
@@ -50,10 +51,10 @@ void TCSBOOKING::BuildSummaryDataSet()
 
     int reading = 0;
     bool trackerFitted = false;
-    if (m_bookVehicle->Active()) {
+    if (qryBookVehicle()->Active()) {
         GotoFirstBookVehicle();
-        const QString reg = FieldText(m_bookVehicle, QStringLiteral("RegistrationNo")).trimmed();
-        set("RegNo", reg.isEmpty() ? QStringLiteral("Select Vehicle") : FieldText(m_bookVehicle, QStringLiteral("CURRENT_REG_NO")));
+        const QString reg = FieldText(qryBookVehicle(), QStringLiteral("RegistrationNo")).trimmed();
+        set("RegNo", reg.isEmpty() ? QStringLiteral("Select Vehicle") : FieldText(qryBookVehicle(), QStringLiteral("CURRENT_REG_NO")));
         if (!reg.isEmpty()) {
             TMWClientQuery* vehicle = m_vehicle->qVehicleDets();
             if (HasRows(vehicle) && FieldText(vehicle, QStringLiteral("Registration No")).trimmed() == reg) {
@@ -63,16 +64,16 @@ void TCSBOOKING::BuildSummaryDataSet()
                     reading = FieldInt(m_vehicle->qVehicleStats(), QStringLiteral("ESTIMATED_TRACKER_ODOMETER"));
                 }
             } else {
-                if (!m_vehicleMakeModel->Active() || FieldText(m_vehicleMakeModel, QStringLiteral("reg_no")).trimmed() != reg) {
-                    m_vehicleMakeModel->Close();
-                    m_vehicleMakeModel->ParamByName(QStringLiteral("reg_no")).Value = reg;
-                    m_vehicleMakeModel->Open();
+                if (!qVehicleMakeModel()->Active() || FieldText(qVehicleMakeModel(), QStringLiteral("reg_no")).trimmed() != reg) {
+                    qVehicleMakeModel()->Close();
+                    qVehicleMakeModel()->ParamByName(QStringLiteral("reg_no")).Value = reg;
+                    qVehicleMakeModel()->Open();
                 }
-                set("Make", FieldText(m_vehicleMakeModel, QStringLiteral("make_model")));
+                set("Make", FieldText(qVehicleMakeModel(), QStringLiteral("make_model")));
                 // A stored 0 is no tracker, as it is for the vehicle's own record.
-                trackerFitted = FieldInt(m_vehicleMakeModel, QStringLiteral("tracker_fitted")) != 0;
+                trackerFitted = FieldInt(qVehicleMakeModel(), QStringLiteral("tracker_fitted")) != 0;
                 if (trackerFitted)
-                    reading = FieldInt(m_vehicleMakeModel, QStringLiteral("estimated_tracker_odometer"));
+                    reading = FieldInt(qVehicleMakeModel(), QStringLiteral("estimated_tracker_odometer"));
             }
             if (trackerFitted) {
                 set("TRACKER_FITTED", true);
@@ -85,7 +86,7 @@ void TCSBOOKING::BuildSummaryDataSet()
         const int days = TTariffManager::GetInstance()->CalculateChargeableDays(BookingInt(QStringLiteral("GRACE_MINUTES")), QString(), from, to);
         if (days > 0) {
             GotoFirstBookVehicle();
-            const int distance = reading - FieldInt(m_bookVehicle, QStringLiteral("PR Current Mileage"));
+            const int distance = reading - FieldInt(qryBookVehicle(), QStringLiteral("PR Current Mileage"));
             set("DISTANCE_TO_DATE", distance);
             const double elapsed = Clock().Value() - GetPickupDateTime().Value();
             // Before any time has passed since pick-up the distance so far is all there is to go on.
@@ -99,32 +100,32 @@ void TCSBOOKING::BuildSummaryDataSet()
     }
     log->StopTimer(timer, QStringLiteral("After BookVehicle"));
 
-    if (!m_addDrvList->Active()) {
-        m_addDrvList->ParamByName(QStringLiteral("PBKNO")).Value = m_bookingNo;
-        m_addDrvList->Open();
+    if (!qryAddDrvList()->Active()) {
+        qryAddDrvList()->ParamByName(QStringLiteral("PBKNO")).Value = m_bookingNo;
+        qryAddDrvList()->Open();
     }
-    set("VehicleCount", m_bookVehicle->Active() ? m_bookVehicle->RecordCount() : 1);
-    set("AdditionalDriverCount", QString::number(m_addDrvList->RecordCount()));
-    if (m_addDrvList->Locate(QStringLiteral("PrimaryDriver"), -1))
-        set("PrimaryDriver", FieldText(m_addDrvList, QStringLiteral("Name2")) + u' ' + FieldText(m_addDrvList, QStringLiteral("Name")));
+    set("VehicleCount", qryBookVehicle()->Active() ? qryBookVehicle()->RecordCount() : 1);
+    set("AdditionalDriverCount", QString::number(qryAddDrvList()->RecordCount()));
+    if (qryAddDrvList()->Locate(QStringLiteral("PrimaryDriver"), -1))
+        set("PrimaryDriver", FieldText(qryAddDrvList(), QStringLiteral("Name2")) + u' ' + FieldText(qryAddDrvList(), QStringLiteral("Name")));
     log->StopTimer(timer, QStringLiteral("After Add Drivers"));
 
     const int kind = BookingInt(QStringLiteral("RIVAL_INSURANCE"));
     if (BookingInt(QStringLiteral("Use_Client_INS")) == -1) {
         set("InsuranceType", kind == 1 ? QStringLiteral("COI with Rival") : kind == 2 ? QString() : QStringLiteral("Clients Own Insurance"));
-        if (!m_insurance->Active()) {
-            m_insurance->ParamByName(QStringLiteral("BKNO")).Value = m_bookingNo;
-            m_insurance->Open();
+        if (!qryBKInsurance()->Active()) {
+            qryBKInsurance()->ParamByName(QStringLiteral("BKNO")).Value = m_bookingNo;
+            qryBKInsurance()->Open();
         }
-        if (HasRows(m_insurance)) {
-            set("COIExcess", m_insurance->FieldByName(QStringLiteral("POLICY_EXCESS"))->AsCurrency().ToDouble());
+        if (HasRows(qryBKInsurance())) {
+            set("COIExcess", qryBKInsurance()->FieldByName(QStringLiteral("POLICY_EXCESS"))->AsCurrency().ToDouble());
             TDateTime ending;
-            if (!TryRowMoment(m_insurance, QStringLiteral("Ending Date"), QStringLiteral("Ending Time"), ending))
-                ending = TDateTime(std::floor(m_insurance->FieldByName(QStringLiteral("Ending Date"))->AsDateTime().Value()));
+            if (!TBookingRows::TryRowMoment(qryBKInsurance(), QStringLiteral("Ending Date"), QStringLiteral("Ending Time"), ending))
+                ending = TDateTime(std::floor(qryBKInsurance()->FieldByName(QStringLiteral("Ending Date"))->AsDateTime().Value()));
             summary->FieldByName(QStringLiteral("COIExpiry"))->SetAsDateTime(ending);
         }
     } else {
-        set("COIExcess", m_booking->FieldByName(QStringLiteral("Insurance_XS"))->AsCurrency().ToDouble());
+        set("COIExcess", qryBooking()->FieldByName(QStringLiteral("Insurance_XS"))->AsCurrency().ToDouble());
         QString type = QStringLiteral("Hire Company's Own Insurance");
         if (kind == 1)
             type = QStringLiteral("Rival Insurance");
@@ -140,9 +141,9 @@ void TCSBOOKING::BuildSummaryDataSet()
     log->StopTimer(timer, QStringLiteral("After Insurance"));
 
     QStringList required;
-    if (FieldInt(m_bookVehicle, QStringLiteral("Delivery")) != 0)
+    if (FieldInt(qryBookVehicle(), QStringLiteral("Delivery")) != 0)
         required.append(QStringLiteral("Delivery"));
-    if (FieldInt(m_bookVehicle, QStringLiteral("Collection")) != 0)
+    if (FieldInt(qryBookVehicle(), QStringLiteral("Collection")) != 0)
         required.append(QStringLiteral("Collection"));
     set("DelColRequired", required.isEmpty() ? QString() : required.join(QStringLiteral(" and ")) + QStringLiteral(" Required"));
     summary->Post();
@@ -153,34 +154,34 @@ void TCSBOOKING::EditDeliveryCollectionDetails()
 {
     CheckBookVehicleOpen();
     IBookingDetailWindows* windows = TUIManagerRegistry::Require<IBookingDetailWindows>();
-    const QString delivery = m_bookVehicle->FieldByName(QStringLiteral("Delivery Comments"))->AsString();
-    const QString collection = m_bookVehicle->FieldByName(QStringLiteral("Collection Comments"))->AsString();
+    const QString delivery = qryBookVehicle()->FieldByName(QStringLiteral("Delivery Comments"))->AsString();
+    const QString collection = qryBookVehicle()->FieldByName(QStringLiteral("Collection Comments"))->AsString();
     if (windows->ShowDeliveryCollectionDetails(this) == mrOk)
         return;
-    EditDataset(m_bookVehicle);
-    m_bookVehicle->FieldByName(QStringLiteral("Delivery Comments"))->SetAsString(delivery);
-    m_bookVehicle->FieldByName(QStringLiteral("Collection Comments"))->SetAsString(collection);
-    m_bookVehicle->Post();
+    EditDataset(qryBookVehicle());
+    qryBookVehicle()->FieldByName(QStringLiteral("Delivery Comments"))->SetAsString(delivery);
+    qryBookVehicle()->FieldByName(QStringLiteral("Collection Comments"))->SetAsString(collection);
+    qryBookVehicle()->Post();
 }
 
 bool TCSBOOKING::GetIsCollection()
 {
-    return FieldInt(m_bookVehicle, QStringLiteral("Collection")) == -1;
+    return FieldInt(qryBookVehicle(), QStringLiteral("Collection")) == -1;
 }
 
 int TCSBOOKING::GetAdditionalDriverCount()
 {
-    if (!m_addDrvList->Active()) {
-        m_addDrvList->ParamByName(QStringLiteral("PBKNO")).Value = m_bookingNo;
-        m_addDrvList->Open();
+    if (!qryAddDrvList()->Active()) {
+        qryAddDrvList()->ParamByName(QStringLiteral("PBKNO")).Value = m_bookingNo;
+        qryAddDrvList()->Open();
     }
-    return m_addDrvList->RecordCount();
+    return qryAddDrvList()->RecordCount();
 }
 
 void TCSBOOKING::DeleteBookingContact()
 {
-    if (HasRows(m_bookingContacts))
-        m_bookingContacts->Delete();
+    if (HasRows(qBookingContacts()))
+        qBookingContacts()->Delete();
 }
 
 void TCSBOOKING::SetDefaultInsuranceCover()
@@ -209,8 +210,8 @@ void TCSBOOKING::SetDefaultInsuranceCover()
     default:
         break;
     }
-    EditDataset(m_booking);
-    m_booking->FieldByName(QStringLiteral("RIVAL_INSURANCE"))->SetAsInteger(kind);
+    EditDataset(qryBooking());
+    qryBooking()->FieldByName(QStringLiteral("RIVAL_INSURANCE"))->SetAsInteger(kind);
 }
 
 void TCSBOOKING::ChangeTariffRate(const QString& ARate, const QString& ARateName)
@@ -222,10 +223,10 @@ void TCSBOOKING::ChangeTariffRate(const QString& ARate, const QString& ARateName
     const QString oldRate = BookingText(QStringLiteral("Required Rate"));
     const QString oldName = BookingText(QStringLiteral("TARIFF_RATE_NAME"));
     const auto write = [this](const QString& ARateText, const QString& AName) {
-        EditDataset(m_booking);
-        m_booking->FieldByName(QStringLiteral("Required Rate"))->SetAsString(ARateText);
-        m_booking->FieldByName(QStringLiteral("TARIFF_RATE_NAME"))->SetAsString(AName);
-        m_booking->Post();
+        EditDataset(qryBooking());
+        qryBooking()->FieldByName(QStringLiteral("Required Rate"))->SetAsString(ARateText);
+        qryBooking()->FieldByName(QStringLiteral("TARIFF_RATE_NAME"))->SetAsString(AName);
+        qryBooking()->Post();
     };
     try {
         write(ARate, ARateName);
@@ -245,21 +246,21 @@ void TCSBOOKING::ChangeTariffRate(const QString& ARate, const QString& ARateName
 void TCSBOOKING::RestoreChargesFromCopy()
 {
     CheckBookingOpen();
-    EditDataset(m_booking);
-    if (HasRows(m_bookingCopy))
-        for (TField* source : m_bookingCopy->Fields())
-            if (TField* target = m_booking->FindField(source->FieldName()); target && !target->ReadOnly())
+    EditDataset(qryBooking());
+    if (HasRows(qBookingCopy()))
+        for (TField* source : qBookingCopy()->Fields())
+            if (TField* target = qryBooking()->FindField(source->FieldName()); target && !target->ReadOnly())
                 target->SetAsVariant(source->AsVariant());
-    m_booking->Post();
+    qryBooking()->Post();
 
     ++ChargeLineUpdatesSuspended;
-    m_chargeLines->DisableControls();
+    qryCHRGLINE()->DisableControls();
     const auto back = ScopeExit([this] {
-        m_chargeLines->EnableControls();
+        qryCHRGLINE()->EnableControls();
         --ChargeLineUpdatesSuspended;
     });
-    TField* billClient = m_chargeLines->FindField(QStringLiteral("BILL_CLIENT"));
-    TField* billThirdParty = m_chargeLines->FindField(QStringLiteral("BILL_THIRD_PARTY"));
+    TField* billClient = qryCHRGLINE()->FindField(QStringLiteral("BILL_CLIENT"));
+    TField* billThirdParty = qryCHRGLINE()->FindField(QStringLiteral("BILL_THIRD_PARTY"));
     const auto clientHandler = billClient ? billClient->OnChange : TFieldNotifyEvent();
     const auto thirdHandler = billThirdParty ? billThirdParty->OnChange : TFieldNotifyEvent();
     if (billClient)
@@ -272,17 +273,17 @@ void TCSBOOKING::RestoreChargesFromCopy()
         if (billThirdParty)
             billThirdParty->OnChange = thirdHandler;
     });
-    while (!m_chargeLines->IsEmpty()) {
-        m_chargeLines->First();
-        m_chargeLines->Delete();
+    while (!qryCHRGLINE()->IsEmpty()) {
+        qryCHRGLINE()->First();
+        qryCHRGLINE()->Delete();
     }
-    if (m_chargeLineCopy->Active())
-        for (m_chargeLineCopy->First(); !m_chargeLineCopy->Eof(); m_chargeLineCopy->Next()) {
-            m_chargeLines->Append();
-            for (TField* source : m_chargeLineCopy->Fields())
-                if (TField* target = m_chargeLines->FindField(source->FieldName()); target && !target->Calculated())
+    if (qChrglineCopy()->Active())
+        for (qChrglineCopy()->First(); !qChrglineCopy()->Eof(); qChrglineCopy()->Next()) {
+            qryCHRGLINE()->Append();
+            for (TField* source : qChrglineCopy()->Fields())
+                if (TField* target = qryCHRGLINE()->FindField(source->FieldName()); target && !target->Calculated())
                     target->SetAsVariant(source->AsVariant());
-            m_chargeLines->Post();
+            qryCHRGLINE()->Post();
         }
 }
 
@@ -306,20 +307,20 @@ bool TCSBOOKING::ExtendToDateTime(const QString& ANotes, TDateTime ANewChargeTo)
     const TDateTime oldChargeTo = GetChargeToDateTime();
     const double day = std::floor(ANewChargeTo.Value());
     const TDateTime time(ANewChargeTo.Value() - day);
-    EditDataset(m_booking);
-    m_booking->FieldByName(QStringLiteral("Required CI Date"))->SetAsDateTime(TDateTime(day));
-    m_booking->FieldByName(QStringLiteral("Required CI Time"))->SetAsString(FormatDateTime(QStringLiteral("hh:nn:ss"), time));
-    m_booking->Post();
+    EditDataset(qryBooking());
+    qryBooking()->FieldByName(QStringLiteral("Required CI Date"))->SetAsDateTime(TDateTime(day));
+    qryBooking()->FieldByName(QStringLiteral("Required CI Time"))->SetAsString(FormatDateTime(QStringLiteral("hh:nn:ss"), time));
+    qryBooking()->Post();
 
     GotoFirstBookVehicle();
-    EditDataset(m_bookVehicle);
-    m_bookVehicle->FieldByName(QStringLiteral("ReturnDate"))->SetAsDateTime(TDateTime(day));
-    m_bookVehicle->FieldByName(QStringLiteral("ReturnTime"))->SetAsString(FormatDateTime(QStringLiteral("hh:nn"), time));
-    const TDateTime pickup = Moment(m_bookVehicle, QStringLiteral("PUDate"), QStringLiteral("PUTime"), 0.375);
+    EditDataset(qryBookVehicle());
+    qryBookVehicle()->FieldByName(QStringLiteral("ReturnDate"))->SetAsDateTime(TDateTime(day));
+    qryBookVehicle()->FieldByName(QStringLiteral("ReturnTime"))->SetAsString(FormatDateTime(QStringLiteral("hh:nn"), time));
+    const TDateTime pickup = TBookingRows::Moment(qryBookVehicle(), QStringLiteral("PUDate"), QStringLiteral("PUTime"), 0.375);
     if (TGlobalCC* cache = GlobalCC())
-        m_bookVehicle->FieldByName(QStringLiteral("Expected Mileage"))
+        qryBookVehicle()->FieldByName(QStringLiteral("Expected Mileage"))
             ->SetAsInteger(cache->GetEstimatedMileage(GetRequiredGroup(), pickup, ANewChargeTo));
-    m_bookVehicle->Post();
+    qryBookVehicle()->Post();
 
     AddBookingExtensionRow(ANotes, oldChargeTo, ANewChargeTo);
 

@@ -539,8 +539,8 @@ TEST_F(BookingQuoteTest, ASplitBookingIsPricedInTwoPassesThatMeetTheFixedTotalTo
     EXPECT_EQ(Line(*dm, "CDW", "Rate1"), QStringLiteral("12"));
     EXPECT_EQ(gross("RENT"), Currency(200) - gross("CDW"));
     EXPECT_EQ(dm->qryBooking()->FieldByName(QStringLiteral("Gross Total"))->AsCurrency(), Currency(200)) << "the sum of both quotes";
-    EXPECT_EQ(dm->ThirdPartySplitGross, gross("CDW"));
-    EXPECT_EQ(dm->ClientSplitGross, gross("RENT"));
+    EXPECT_EQ(dm->ThirdPartySplitGross(), gross("CDW"));
+    EXPECT_EQ(dm->ClientSplitGross(), gross("RENT"));
 }
 
 TEST_F(BookingQuoteTest, AFailedPassOfASplitBookingChangesNothing)

@@ -2,6 +2,7 @@
 
 #include "Source/booking/uBookingHistory.h"
 #include "Source/booking/uBookingStatusHelper.h"
+#include "Source/booking/uBookingStatusRules.h"
 #include "Source/booking/uBookingStatusUpdater.h"
 #include "Source/booking/uBooking_ServiceHelper.h"
 #include "Source/vehicles/UdmVehicle.h"
@@ -132,6 +133,48 @@ TEST_F(BookingModuleTest, StatusGroupsOfTheModuleAndOfTheHelperDifferOnPurpose)
     }
     TCSBOOKING closed(nullptr, &m_app->Client());
     EXPECT_THROW(closed.GetStatusIsBooked(), Exception) << "a closed booking fails its assertion";
+}
+
+// Every status of the life cycle in the rules' groups, folded as the module folds it; a status
+// the life cycle does not know is in none.
+TEST(BookingStatusRulesTest, EachStatusFallsInItsGroups)
+{
+    using R = TBookingStatusRules;
+    struct TCase
+    {
+        const char* Status;
+        bool Enquiry, Central, Booked, CheckingOut, PreHire, BeforeConfirmation, DuringHire, AfterHire;
+    };
+    const TCase cases[] = {
+        {"ENQUIRY", true, false, false, false, true, true, false, false},
+        {" enquiry", true, false, false, false, true, true, false, false},
+        {"CENTRAL", false, true, false, false, true, true, false, false},
+        {"UNCONFIRMED", false, false, false, false, true, true, false, false},
+        {"BOOKING", false, false, true, false, true, false, false, false},
+        {"Overdue_PU ", false, false, true, false, true, false, false, false},
+        {"CHECKING OUT", false, false, false, true, false, false, false, false},
+        {"ON HIRE", false, false, false, false, false, false, true, false},
+        {"OVERDUE_CI", false, false, false, false, false, false, true, false},
+        {"RETURNED", false, false, false, false, false, false, false, true},
+        {"FINALISED", false, false, false, false, false, false, false, true},
+        {"checked in", false, false, false, false, false, false, false, true},
+        {"TRANSFER", false, false, false, false, false, false, false, true},
+        {"CANCELLED", false, false, false, false, false, false, false, false},
+        {"", false, false, false, false, false, false, false, false},
+        {"ONHIRE", false, false, false, false, false, false, false, false},
+    };
+    for (const TCase& c : cases) {
+        const QString s = QLatin1String(c.Status);
+        const std::string name = c.Status;
+        EXPECT_EQ(R::IsEnquiry(s), c.Enquiry) << name;
+        EXPECT_EQ(R::IsCentral(s), c.Central) << name;
+        EXPECT_EQ(R::IsBooked(s), c.Booked) << name;
+        EXPECT_EQ(R::IsCheckingOut(s), c.CheckingOut) << name;
+        EXPECT_EQ(R::IsPreHire(s), c.PreHire) << name;
+        EXPECT_EQ(R::IsBeforeConfirmation(s), c.BeforeConfirmation) << name;
+        EXPECT_EQ(R::IsDuringHire(s), c.DuringHire) << name;
+        EXPECT_EQ(R::IsAfterHire(s), c.AfterHire) << name;
+    }
 }
 
 TEST_F(BookingModuleTest, HistoryNotesGetAGuidKeyEach)

@@ -48,12 +48,12 @@ TEST_F(SplitBillingTest, EachLineGoesToItsPayerInOrderOfPrecedence)
     TDataSet* lines = dm->qryCHRGLINE();
     for (lines->First(); !lines->Eof(); lines->Next())
         EXPECT_NE(lines->FieldByName(QStringLiteral("BILL_CLIENT"))->AsBoolean(), lines->FieldByName(QStringLiteral("BILL_THIRD_PARTY"))->AsBoolean());
-    EXPECT_EQ(dm->ClientSplitNet.ToDouble(), 130);
-    EXPECT_EQ(dm->ClientSplitVAT.ToDouble(), 26);
-    EXPECT_EQ(dm->ClientSplitGross.ToDouble(), 156);
-    EXPECT_EQ(dm->ThirdPartySplitNet.ToDouble(), 15);
-    EXPECT_EQ(dm->ThirdPartySplitVAT.ToDouble(), 3);
-    EXPECT_EQ(dm->ThirdPartySplitGross.ToDouble(), 18);
+    EXPECT_EQ(dm->ClientSplitNet().ToDouble(), 130);
+    EXPECT_EQ(dm->ClientSplitVAT().ToDouble(), 26);
+    EXPECT_EQ(dm->ClientSplitGross().ToDouble(), 156);
+    EXPECT_EQ(dm->ThirdPartySplitNet().ToDouble(), 15);
+    EXPECT_EQ(dm->ThirdPartySplitVAT().ToDouble(), 3);
+    EXPECT_EQ(dm->ThirdPartySplitGross().ToDouble(), 18);
 }
 
 // The third party's invoice is found whatever the letter case of its client number, and
@@ -90,8 +90,8 @@ TEST_F(SplitBillingTest, WithoutSplitBillingTheFlagsStayAndStillSplitTheTotals)
     auto dm = Loaded();
     EXPECT_FALSE(dm->GetSplitBillBooking());
     EXPECT_EQ(ClientLines(*dm), QStringLiteral("L2,L4"));
-    EXPECT_EQ(dm->ClientSplitNet.ToDouble(), 15);
-    EXPECT_EQ(dm->ThirdPartySplitGross.ToDouble(), 156);
+    EXPECT_EQ(dm->ClientSplitNet().ToDouble(), 15);
+    EXPECT_EQ(dm->ThirdPartySplitGross().ToDouble(), 156);
 }
 
 TEST_F(SplitBillingTest, TakingALineFromTheClientBillsTheThirdPartyAndRecordsIt)

@@ -83,6 +83,8 @@ protected:
         TAppServerOptions o;
         o.Listen = false;
         o.DatabaseUrl = m_db.UrlText();
+        o.PasswordIterations = TestPasswordIterations;
+        o.SyncCommits = TestSyncCommits;
         if (AConfigure)
             AConfigure(o);
         m_server = std::make_unique<TAppServer>(o, m_key);

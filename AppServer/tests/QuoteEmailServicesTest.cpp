@@ -20,6 +20,8 @@ protected:
         // Any free port: the backends' cases run side by side.
         o.Port = 0;
         o.DatabaseUrl = m_db->UrlText();
+        o.PasswordIterations = TestPasswordIterations;
+        o.SyncCommits = TestSyncCommits;
         o.MailOutbox = m_outbox.path();
         m_server = std::make_unique<TAppServer>(o, m_key);
         m_server->Init();

@@ -117,6 +117,8 @@ TEST_P(SessionResourcesTest, ASilentConnectionEndsWithItsSession)
     TAppServerOptions o;
     o.Port = 0;
     o.DatabaseUrl = m_db->UrlText();
+    o.PasswordIterations = TestPasswordIterations;
+    o.SyncCommits = TestSyncCommits;
     o.SessionIdleTimeoutMs = 300;
     TAppServer server(o, m_key);
     server.Start();

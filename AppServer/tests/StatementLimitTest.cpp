@@ -32,6 +32,8 @@ protected:
         TAppServerOptions o;
         o.Port = 0;
         o.DatabaseUrl = m_db->UrlText();
+        o.PasswordIterations = TestPasswordIterations;
+        o.SyncCommits = TestSyncCommits;
         o.IdleFrameTimeoutMs = 5000;
         o.StatementTimeoutMs = limitMs;
         auto server = std::make_unique<TAppServer>(o, m_key);

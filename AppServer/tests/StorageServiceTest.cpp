@@ -33,6 +33,8 @@ protected:
         TAppServerOptions o;
         o.Port = 0;
         o.DatabaseUrl = m_db->UrlText();
+        o.PasswordIterations = TestPasswordIterations;
+        o.SyncCommits = TestSyncCommits;
         o.HttpListen = true;
         m_server = std::make_unique<TAppServer>(o, m_key);
         m_server->Start();

@@ -266,6 +266,8 @@ TEST_P(WireTest, TheLoadBalancerNamesTheServer)
     o.Listen = false;
     o.HttpListen = true;
     o.DatabaseUrl = m_db->UrlText();
+    o.PasswordIterations = TestPasswordIterations;
+    o.SyncCommits = TestSyncCommits;
     o.AdvertiseHost = QStringLiteral("app1.example");
     TAppServer lb(o, m_key);
     lb.Start();

@@ -1,4 +1,5 @@
 #include "TestDatabases.h"
+#include "TestSqliteFile.h"
 
 #include "AppServer/AppServer.h"
 #include "AppServer/PortalUsers.h"
@@ -115,14 +116,20 @@ const char* TTestDatabase::SkipReason()
            "(or source scripts/test-services.sh and call start_test_services)";
 }
 
+QString TestSqliteUrl(const QString& APath)
+{
+    if (QFileInfo::exists(APath))   // a server started again on its database
+        return QStringLiteral("sqlite:") + APath;
+    const QString schema = SqliteTemplate();
+    if (!schema.isEmpty() && !QFile::copy(schema, APath))
+        ADD_FAILURE() << "the schema template could not be copied to " << APath.toStdString();
+    return QStringLiteral("sqlite:") + APath;
+}
+
 TTestDatabase::TTestDatabase(TSqlBackend backend) : m_backend(backend)
 {
     if (backend == TSqlBackend::SQLite) {
-        const QString file = m_dir.filePath(QStringLiteral("quorvel.db"));
-        const QString schema = SqliteTemplate();
-        if (!schema.isEmpty() && !QFile::copy(schema, file))
-            ADD_FAILURE() << "the schema template could not be copied to " << file.toStdString();
-        m_url = TDatabaseUrl::Parse(QStringLiteral("sqlite:") + file);
+        m_url = TDatabaseUrl::Parse(TestSqliteUrl(m_dir.filePath(QStringLiteral("quorvel.db"))));
         return;
     }
     const QString base = qEnvironmentVariable("QUORVEL_TEST_PG_URL");

@@ -2,6 +2,7 @@
 
 #include "InProcessAppClient.h"
 #include "TestDatabases.h"
+#include "TestSqliteFile.h"
 #include "ClientCommon/uDashboardConfigGroup.h"
 #include "ClientCommon/uEmailClientConfigGroup.h"
 #include "ClientCommon/uGeneralClientConfigGroup.h"
@@ -765,7 +766,7 @@ protected:
                                            m_dir.filePath(QStringLiteral("user")));
         TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
                                     QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
-        m_app = std::make_unique<TInProcessAppClient>(QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db")));
+        m_app = std::make_unique<TInProcessAppClient>(TestSqliteUrl(m_dir.filePath(QStringLiteral("server.db"))));
         RegisterQuorvelAppClientConfigManagerClass();
     }
 

@@ -3,6 +3,7 @@
 #include "AppServer/AppServer.h"
 #include "InProcessAppClient.h"
 #include "TestDatabases.h"
+#include "TestSqliteFile.h"
 #include "ClientCommon/uGeneralClientConfigGroup.h"
 #include "ClientCommon/uPostingConfigGroup.h"
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
@@ -116,7 +117,7 @@ protected:
                                            m_dir.filePath(QStringLiteral("user")));
         TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
                                     QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
-        m_app = std::make_unique<TInProcessAppClient>(QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db")));
+        m_app = std::make_unique<TInProcessAppClient>(TestSqliteUrl(m_dir.filePath(QStringLiteral("server.db"))));
         TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TTestConfigManager>());
     }
 

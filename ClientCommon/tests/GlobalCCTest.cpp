@@ -208,6 +208,8 @@ protected:
         o.Listen = false;
         o.HttpListen = true;
         o.DatabaseUrl = m_db.UrlText();
+        o.PasswordIterations = TestPasswordIterations;
+        o.SyncCommits = TestSyncCommits;
         m_server = std::make_unique<TAppServer>(o, TMWKey::Generate());
         m_passwords.insert(QStringLiteral("admin"), m_server->Init());
         m_server->Start();

@@ -1,6 +1,7 @@
 #include "ClientLogCapture.h"
 #include "LocalHttpServer.h"
 #include "TestDatabases.h"
+#include "TestSqliteFile.h"
 
 #include "AppServer/AppServer.h"
 #include "ClientCommon/UdmDBFuncs.h"
@@ -54,7 +55,9 @@ protected:
         TAppServerOptions o;
         o.Port = 0;
         o.HttpListen = true;
-        o.DatabaseUrl = QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db"));
+        o.DatabaseUrl = TestSqliteUrl(m_dir.filePath(QStringLiteral("server.db")));
+        o.PasswordIterations = TestPasswordIterations;
+        o.SyncCommits = TestSyncCommits;
         m_server = std::make_unique<TAppServer>(o, m_key);
         m_server->Init();
         m_server->Start();

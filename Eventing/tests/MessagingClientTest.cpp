@@ -168,6 +168,8 @@ TEST(MessagingClient, HubAnsweringWithAPortIsConnectedOnThatPort)
     TAppServerOptions o;
     o.Port = 0;
     o.DatabaseUrl = db.UrlText();
+    o.PasswordIterations = TestPasswordIterations;
+    o.SyncCommits = TestSyncCommits;
     o.NatsUrl = testHubUrl();
     TAppServer server(o, key);
     server.Init();

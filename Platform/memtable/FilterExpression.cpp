@@ -104,12 +104,12 @@ private:
     int m_i = 0;
 };
 
-enum class Op { Eq, Ne, Lt, Le, Gt, Ge };
-
 } // namespace
 
 struct TFilterExpression::Node
 {
+    // Nested, not file-local: a member of a class with linkage may not use a file-local type.
+    enum class Op { Eq, Ne, Lt, Le, Gt, Ge };
     enum Kind { Or, And, Not, Compare, IsNull, Const, FieldRef, Truth } kind;
     std::unique_ptr<Node> a, b;
     Op op = Op::Eq;
@@ -127,6 +127,7 @@ namespace {
 
 using NodePtr = std::unique_ptr<TFilterExpression::Node>;
 using Node = TFilterExpression::Node;
+using Op = Node::Op;
 
 class Parser
 {

@@ -27,7 +27,12 @@ const unsigned char* u(const char* p) { return reinterpret_cast<const unsigned c
 
 struct TMWHandshake::Impl
 {
-    PkeyPtr key;
+    // Its own deleter, not the file-local one: a member of a class with linkage may not use a
+    // file-local type.
+    struct KeyFree {
+        void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+    };
+    std::unique_ptr<EVP_PKEY, KeyFree> key;
     QByteArray publicKey;
 };
 

@@ -19,17 +19,21 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
 // A value reduced to what ordering and comparing need: nulls first, then numbers (dates,
-// money, Booleans included) by value, texts ignoring case.
-struct TKey
+// money, Booleans included) by value, texts ignoring case. Not file-local: TGridSortKeys, a
+// class with linkage, holds them.
+class TGridSortKey
 {
+public:
     bool Null = true;
     bool IsText = false;
     double Number = 0;
     QString Text;
 };
+
+namespace {
+
+using TKey = TGridSortKey;
 
 int CompareKeys(const TKey& a, const TKey& b)
 {

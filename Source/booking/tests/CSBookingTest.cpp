@@ -1,5 +1,6 @@
 #include "InProcessAppClient.h"
 #include "TestDatabases.h"
+#include "TestSqliteFile.h"
 
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "ClientCommon/uQuorvelClientErrorController.h"
@@ -50,7 +51,7 @@ protected:
         QDir(m_dir.path()).mkdir(QStringLiteral("company"));
         TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
                                     QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
-        m_app = std::make_unique<TInProcessAppClient>(QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db")));
+        m_app = std::make_unique<TInProcessAppClient>(TestSqliteUrl(m_dir.filePath(QStringLiteral("server.db"))));
         TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
         m_presenterScope = std::make_unique<TDialogPresenterScope>(m_presenter);
         m_presenter.OnMessage = [](const TMessageRequest&) { return mrOk; };

@@ -1,6 +1,7 @@
 #include "BookingModuleFixture.h"
 
 #include "BookingObjectsFixture.h"
+#include "TestSqliteFile.h"
 
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "ClientCommon/uQuorvelClientErrorController.h"
@@ -20,7 +21,7 @@ void BookingModuleTest::SetUp()
     QDir(m_dir.path()).mkdir(QStringLiteral("company"));
     TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
                                 QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
-    m_app = std::make_unique<TInProcessAppClient>(QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db")));
+    m_app = std::make_unique<TInProcessAppClient>(TestSqliteUrl(m_dir.filePath(QStringLiteral("server.db"))));
     TQuorvelConfigManager::RegisterConfigManagerClass(TQuorvelConfigManager::ClassOf<TQuorvelAppClientConfigManager>());
     RegisterQuorvelApplicationClass(&TBookingTestApplication::staticMetaObject);
     m_presenterScope = std::make_unique<TDialogPresenterScope>(m_presenter);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InProcessAppClient.h"
+#include "TestSqliteFile.h"
 
 #include "ClientCommon/uQuorvelAppClientConfigManager.h"
 #include "ClientCommon/uQuorvelClientErrorController.h"
@@ -117,7 +118,7 @@ protected:
     }
 
     // The server's database: a SQLite file of the test unless a fixture gives another.
-    virtual QString DatabaseUrl() { return QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db")); }
+    virtual QString DatabaseUrl() { return TestSqliteUrl(m_dir.filePath(QStringLiteral("server.db"))); }
 
     std::unique_ptr<TdmClient> NewModule()
     {

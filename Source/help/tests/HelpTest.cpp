@@ -1,4 +1,5 @@
 #include "InProcessAppClient.h"
+#include "TestSqliteFile.h"
 #include "LocalHttpServer.h"
 
 #include "ClientCommon/uGeneralClientConfigGroup.h"
@@ -54,7 +55,7 @@ protected:
             .WriteString(QStringLiteral("General"), QStringLiteral("OverrideUserIniFilePath"), m_dir.filePath(QStringLiteral("user")));
         TCommandLine::SetArguments({QStringLiteral("quorvel"), QStringLiteral("ishosted:1"),
                                     QStringLiteral("CompanyDataDirectory:") + m_dir.filePath(QStringLiteral("company"))});
-        m_app = std::make_unique<TInProcessAppClient>(QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db")));
+        m_app = std::make_unique<TInProcessAppClient>(TestSqliteUrl(m_dir.filePath(QStringLiteral("server.db"))));
         RegisterQuorvelAppClientConfigManagerClass();
         m_savedOpener = TWEXBrowser::Opener();
         TWEXBrowser::Opener() = [this](const QUrl& AUrl) {

@@ -1,4 +1,5 @@
 #include "InProcessAppClient.h"
+#include "TestSqliteFile.h"
 #include "OrganisationFixture.h"   // PrintTo for QString
 
 #include "Common/qmServiceHelper.h"
@@ -61,7 +62,7 @@ class PostcodeLookupTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_app = std::make_unique<TInProcessAppClient>(QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db")));
+        m_app = std::make_unique<TInProcessAppClient>(TestSqliteUrl(m_dir.filePath(QStringLiteral("server.db"))));
     }
     void TearDown() override
     {

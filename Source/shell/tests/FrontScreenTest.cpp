@@ -1,3 +1,6 @@
+#include "TestDatabases.h"
+#include "TestSqliteFile.h"
+
 #include "AppServer/AppServer.h"
 #include "AppServer/PortalUserService.h"
 #include "AppServer/PortalUsers.h"
@@ -95,7 +98,9 @@ protected:
         TAppServerOptions o;
         o.Listen = false;
         o.HttpListen = true;
-        o.DatabaseUrl = QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("server.db"));
+        o.DatabaseUrl = TestSqliteUrl(m_dir.filePath(QStringLiteral("server.db")));
+        o.PasswordIterations = TestPasswordIterations;
+        o.SyncCommits = TestSyncCommits;
         m_server = std::make_unique<TAppServer>(o, key);
         m_server->Init();
         m_server->Start();

@@ -1,4 +1,5 @@
 #include "InProcessAppClient.h"
+#include "TestSqliteFile.h"
 #include "LocalHttpServer.h"
 #include "MobilePortalFixture.h"
 
@@ -139,7 +140,7 @@ TEST_F(WEXMobileTest, WithoutThePortalsAddressEveryCallSaysSo)
 TEST_F(WEXMobileTest, TheMobileSitesAreThoseSoFlaggedAndAnEmptySiteIsTheSignedInOne)
 {
     QTemporaryDir dir;
-    TInProcessAppClient app(QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("server.db")));
+    TInProcessAppClient app(TestSqliteUrl(dir.filePath(QStringLiteral("server.db"))));
     app.Exec(QStringLiteral("insert into \"Site Details\" (\"Site ID\", \"Site Name\", MOBILE_ENABLED) values ('MOB1', 'Mobile', -1)"));
     app.Exec(QStringLiteral("insert into \"Site Details\" (\"Site ID\", \"Site Name\", MOBILE_ENABLED) values ('DESK', 'Desk', 0)"));
     app.Exec(QStringLiteral("update \"Site Details\" set MOBILE_ENABLED = -1 where \"Site ID\" = 'HQ'"));

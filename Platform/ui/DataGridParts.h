@@ -39,6 +39,8 @@ public:
     void Detach();
     void Invalidate();
     void EnsureBuilt();
+    // The summaries are counted anew over the rows shown; the rows, and what is selected, stay.
+    void RecountSummaries();
     void InsertColumn(TGridColumn* column);
     void RemoveColumn(TGridColumn* column);
 

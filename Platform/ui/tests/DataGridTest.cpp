@@ -12,12 +12,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <unzip.h>
@@ -483,6 +485,76 @@ TEST_F(TGridFixture, MultiSelectLeavesGroupRowsOut)
     grid.SelectRecords({0, 3});
     EXPECT_EQ(grid.SelectedRecords(), (QList<int>{0, 3}));
     EXPECT_GE(changed.count(), 2);
+}
+
+// Totals switched on and off over a list the user has chosen rows in: the sums follow, the
+// chosen rows stay chosen (a window's commands hang on them).
+TEST_F(TGridFixture, SummariesComeAndGoWithoutLosingTheSelection)
+{
+    Define();
+    Fill(10);
+    Bind();
+    grid.SetMultiSelect(true);
+    grid.SetFocusedRecord(5);
+    grid.SelectRecords({2, 5});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid.SelectedRecords(), (QList<int>{2, 5}));
+    QSignalSpy changed(&grid, &TDataGrid::SelectionChanged);
+    Currency all;
+    for (int i = 0; i < 10; ++i)
+        all += NetOf(i);
+    for (const bool grouped : {false, true}) {
+        if (grouped) {
+            grid.ColumnByName(QStringLiteral("colSite"))->SetGroupIndex(0);
+            grid.FullExpand();
+            grid.SelectRecords({2, 5});
+            QCoreApplication::processEvents();
+            changed.clear();
+        }
+        grid.AddFooterSummary(QStringLiteral("colNet"), QStringLiteral("Net"), skSum);
+        grid.AddGroupSummary(QStringLiteral("Net"), skSum);
+        grid.SetFooterVisible(true);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.SelectedRecords(), (QList<int>{2, 5})) << (grouped ? "grouped" : "plain");
+        EXPECT_EQ(grid.FocusedRecord(), 5);
+        EXPECT_EQ(grid.FooterValue(0).value<Currency>(), all);
+        if (grouped)
+            EXPECT_TRUE(grid.GroupSummaryValue(0, 0).isValid()) << "the group rows show their sums";
+        grid.ClearSummaries();
+        grid.SetFooterVisible(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.SelectedRecords(), (QList<int>{2, 5}));
+        EXPECT_TRUE(grid.FooterSummaries().isEmpty());
+        EXPECT_EQ(changed.count(), 0) << "nothing told the window its selection changed";
+    }
+}
+
+// A column off to the right is brought into view, and one to the left again, each whole.
+TEST_F(TGridFixture, ScrollToColumnBringsAColumnIntoView)
+{
+    Define();
+    Fill(5);
+    Bind();
+    for (TGridColumn* column : grid.VisibleColumns())
+        column->SetWidth(250);
+    grid.show();
+    QCoreApplication::processEvents();
+    const QHeaderView* header = grid.View()->horizontalHeader();
+    const int shown = grid.View()->viewport()->width();
+    const auto inView = [&](const char* AName) {
+        const int at = grid.ColumnByName(QString::fromLatin1(AName))->Index();
+        return header->sectionViewportPosition(at) >= 0 && header->sectionViewportPosition(at) + header->sectionSize(at) <= shown;
+    };
+    ASSERT_FALSE(inView("colInsured")) << "the fixture's last column starts out of view";
+    grid.ScrollToColumn(grid.ColumnByName(QStringLiteral("colInsured")));
+    EXPECT_TRUE(inView("colInsured"));
+    EXPECT_FALSE(inView("colBookingNo"));
+    grid.ScrollToColumn(grid.ColumnByName(QStringLiteral("colBookingNo")));
+    EXPECT_TRUE(inView("colBookingNo"));
+    EXPECT_EQ(grid.View()->horizontalScrollBar()->value(), 0);
+    // A column in view stays where it is.
+    grid.ScrollToColumn(grid.ColumnByName(QStringLiteral("colStatus")));
+    EXPECT_EQ(grid.View()->horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(TGridFixture, LayoutSavedAndRestored)

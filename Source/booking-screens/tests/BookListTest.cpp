@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -504,8 +505,16 @@ TEST_F(BookListTest, SelectionRulesOfTheListWindow)
     EXPECT_EQ(window.StatusText(), before);
     EXPECT_EQ(Bookings(*m_list), order);
 
-    // Totals: the footer sums in their formats, and the button says what it will do.
+    // Totals: the footer sums in their formats, and the button says what it will do; the chosen
+    // booking stays chosen, so View and Extend stay offered.
+    window.grdBookings->SelectRecords({row("DL2001")});
+    window.UpdateActions();
+    ASSERT_TRUE(window.pbView->isEnabled());
     window.ToggleTotals();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.grdBookings->SelectedRecords(), QList<int>{row("DL2001")});
+    EXPECT_TRUE(window.pbView->isEnabled());
+    EXPECT_TRUE(window.pbExtend->isEnabled());
     EXPECT_EQ(window.pbShowTotals->text(), QStringLiteral("Hide Totals"));
     EXPECT_EQ(window.grdBookings->FooterText(window.grdBookings->ColumnForField(QStringLiteral("RENTAL_TOTAL"))),
               QStringLiteral("Rental Total = £2275.00"));

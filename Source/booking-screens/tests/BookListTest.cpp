@@ -202,9 +202,12 @@ TEST_F(BookListTest, SearchesFindTheSeededBookings)
              c.Statuses[C::stOnHire].Selected = true;
          },
          {"DL2009", "DL2001"}},
-        {"additional driver", [](C& c) { c.AddDriverName = QStringLiteral("HOLLIS"); }, {"DL2003"}},
-        {"several additional drivers", [](C& c) { c.AddDriverName = QStringLiteral("*OKAFOR*"); }, {"DL2006", "DL2010", "DL2009"}},
-        {"additional driver post code pattern", [](C& c) { c.AddDriverPostCode = QStringLiteral("NM1*"); }, {"DL2006", "DL2010"}},
+        // The demonstration hires are driven by their hirers (DB1003 is listed once per vehicle).
+        {"additional driver", [](C& c) { c.AddDriverName = QStringLiteral("HOLLIS"); }, {"DB1001", "DB1006", "DB1005", "DB1010", "DL2003"}},
+        {"several additional drivers", [](C& c) { c.AddDriverName = QStringLiteral("*OKAFOR*"); },
+         {"DL2006", "DL2010", "DL2009", "DB1004", "DB1003", "DB1003"}},
+        {"additional driver post code pattern", [](C& c) { c.AddDriverPostCode = QStringLiteral("NM1*"); },
+         {"DL2006", "DL2010", "DB1004", "DB1003", "DB1003"}},
         {"balance above nothing, account customers left out",
          [&](C& c) {
              listed(c);

@@ -148,6 +148,16 @@ public:
     explicit TGridFooter(TDataGrid* grid);
     QSize sizeHint() const override { return {100, 26}; }
 
+    struct TCellText
+    {
+        QString Text;
+        QRect Rect;               // where it is drawn, in the footer's coordinates
+        Qt::Alignment Alignment;
+    };
+    // The summaries as drawn: a text longer than its column runs on over the neighbouring
+    // columns that show none (leftwards when right-aligned), as far as it needs.
+    QList<TCellText> CellTexts() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

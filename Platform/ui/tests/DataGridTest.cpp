@@ -557,6 +557,39 @@ TEST_F(TGridFixture, ScrollToColumnBringsAColumnIntoView)
     EXPECT_EQ(grid.View()->horizontalScrollBar()->value(), 0);
 }
 
+// Totals longer than their narrow columns run on over the neighbours that show none, each whole:
+// the first leftwards, the second, hemmed in by the first, rightwards from its own column.
+TEST_F(TGridFixture, FooterTextsRunOnOverEmptyNeighbours)
+{
+    Define();
+    Fill(5);
+    Bind();
+    for (TGridColumn* column : grid.VisibleColumns())
+        column->SetWidth(45);
+    grid.AddFooterSummary(QStringLiteral("colNet"), QStringLiteral("Net"), skSum, QStringLiteral("Net Total = £,0.00"));
+    grid.AddFooterSummary(QStringLiteral("colSeats"), QStringLiteral("Seats"), skSum, QStringLiteral("Seats Total = 0"));
+    grid.SetFooterVisible(true);
+    grid.show();
+    QCoreApplication::processEvents();
+    auto* footer = grid.findChild<TGridFooter*>();
+    ASSERT_NE(footer, nullptr);
+    const QList<TGridFooter::TCellText> cells = footer->CellTexts();
+    ASSERT_EQ(cells.size(), 2);
+    const QHeaderView* header = grid.View()->horizontalHeader();
+    const int origin = grid.View()->viewport()->mapTo(&grid, QPoint(0, 0)).x() - footer->x();
+    for (int i = 0; i < 2; ++i) {
+        TGridColumn* column = grid.ColumnByName(QString::fromLatin1(i == 0 ? "colNet" : "colSeats"));
+        EXPECT_EQ(cells[i].Text, grid.FooterText(column)) << "shown whole, not cut short";
+        EXPECT_GT(cells[i].Rect.width(), header->sectionSize(column->Index()));
+        const int start = origin + header->sectionViewportPosition(column->Index());
+        if (i == 0)
+            EXPECT_LT(cells[i].Rect.left(), start) << "the net total runs on leftwards, over Site and Status";
+        else
+            EXPECT_GE(cells[i].Rect.left(), start) << "the seats total runs on rightwards from its own column";
+    }
+    EXPECT_LE(cells[0].Rect.right(), cells[1].Rect.left()) << "the two do not overlap";
+}
+
 TEST_F(TGridFixture, LayoutSavedAndRestored)
 {
     Define();

@@ -80,7 +80,7 @@ const TDemoVehicle Vehicles[] = {
 const TDemoBooking Bookings[] = {
     {"DB1001", "ON HIRE", "DM25 HAT", -3, "09:00", 0, "23:59", "HQ", "HQ", 0, 135, 30},
     {"DB1002", "ON HIRE", "DM25 EST", -6, "10:00", -1, "10:00", "NTH", "NTH", 0, 240, 45},
-    {"DB1003", "ON HIRE", "DM25 VAN", -2, "08:30", 5, "17:00", "STH", "STH", -1, 420, 84},
+    {"DB1003", "ON HIRE", "DM25 VAN", -2, "08:30", 5, "08:30", "STH", "STH", -1, 420, 84},
     {"DB1004", "RETURNED", "DM25 RTN", -4, "12:00", 0, "00:00", "HQ", "HQ", 0, 160, 20},
     {"DB1005", "BOOKING", "DM24 ABC", 0, "23:59", 3, "17:00", "HQ", "HQ", 0, 99, 15},
     {"DB1006", "BOOKING", "", -1, "09:00", 2, "09:00", "NTH", "NTH", 0, 70, 0},
@@ -141,7 +141,7 @@ void SeedDemoReturns(QSqlDatabase& ADb, double AToday)
     Run(ADb,
         QStringLiteral("INSERT INTO \"BookVehicle\" (\"BKVeh\", \"BookingNo\", \"SeqNo\", \"RegistrationNo\", CURRENT_REG_NO, \"Status\", "
                        "\"PUDate\", \"PUTime\", \"ReturnDate\", \"ReturnTime\", \"PUSite\", \"ReturnSite\") "
-                       "VALUES ('bv-db1003p', 'DB1003', -1, 'DM25 NTH', 'DM25 NTH', 'BOOKING', ?, '10:00', ?, '17:00', 'STH', 'STH') "
+                       "VALUES ('bv-db1003p', 'DB1003', -1, 'DM25 NTH', 'DM25 NTH', 'BOOKING', ?, '10:00', ?, '08:30', 'STH', 'STH') "
                        "ON CONFLICT (\"BKVeh\") DO NOTHING"),
         {AToday + 2, AToday + 5});
 }
@@ -204,6 +204,32 @@ void SeedDemoMoneyTabs(QSqlDatabase& ADb, double AToday)
     Run(ADb, QStringLiteral("UPDATE \"Booking\" SET CHANNEL = 'QVLWEB2' WHERE \"Booking No\" = 'DB1005' AND COALESCE(CHANNEL, '') = ''"));
 }
 
+// What an earlier seed left inconsistent: the demonstration vehicles all ran on petrol whatever
+// their model, DB1003 was booked to 17:00 on its last day (eight days charged against lines of
+// seven), and no hire had its hirer among its drivers. Only rows still as that seed wrote them change.
+void MendDemoHires(QSqlDatabase& ADb)
+{
+    Run(ADb, QStringLiteral("UPDATE \"Vehicle\" SET \"Fuel Type\" = (SELECT m.FUEL_TYPE FROM \"Make and Model\" m "
+                            "WHERE m.\"MakeModel No\" = \"Vehicle\".MAKE_MODEL_PKEY) "
+                            "WHERE \"Vehicle Stock Code\" IN ('DEMO4', 'DEMO5', 'DEMO6', 'DEMO7') AND \"Fuel Type\" = 'PETROL' "
+                            "AND EXISTS (SELECT 1 FROM \"Make and Model\" m WHERE m.\"MakeModel No\" = \"Vehicle\".MAKE_MODEL_PKEY "
+                            "AND COALESCE(m.FUEL_TYPE, '') <> '')"));
+    // A week from 08:30 to 08:30, as its charge lines count it.
+    Run(ADb, QStringLiteral("UPDATE \"Booking\" SET \"Required CI Time\" = '08:30' WHERE \"Booking No\" = 'DB1003' "
+                            "AND \"Required CO Time\" = '08:30' AND \"Required CI Time\" = '17:00' "
+                            "AND \"Required CI Date\" = \"Required CO Date\" + 7"));
+    Run(ADb, QStringLiteral("UPDATE \"BookVehicle\" SET \"ReturnTime\" = '08:30' WHERE \"BookingNo\" = 'DB1003' AND \"ReturnTime\" = '17:00' "
+                            "AND \"ReturnDate\" = (SELECT b.\"Required CI Date\" FROM \"Booking\" b WHERE b.\"Booking No\" = 'DB1003' "
+                            "AND b.\"Required CI Time\" = '08:30')"));
+    // A private hirer drives its own hire: the primary driver, its details on file.
+    Run(ADb, QStringLiteral("INSERT INTO \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"FullDetsRequired\", \"PrimaryDriver\") "
+                            "SELECT '#DD' || SUBSTR(b.\"Booking No\", 3), b.\"Booking No\", b.\"Client No\", 0, -1 FROM \"Booking\" b "
+                            "WHERE b.\"Booking No\" LIKE 'DB10%' AND COALESCE(b.\"Client Not Driver\", 0) = 0 "
+                            "AND EXISTS (SELECT 1 FROM \"Client\" c WHERE c.\"Client No\" = b.\"Client No\" AND c.\"Client Type\" = 'P') "
+                            "AND NOT EXISTS (SELECT 1 FROM \"Additional Driver\" d WHERE d.\"Booking No\" = b.\"Booking No\") "
+                            "ON CONFLICT (\"AddDrv No\") DO NOTHING"));
+}
+
 } // namespace
 
 void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
@@ -222,10 +248,10 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
                            "\"Other\", \"Radio\", \"PR Cleaned\", \"PR Spare Wheel\", \"PR Radio\", \"PR Tools\", \"PR Others\", "
                            "\"Exit Date Mandatory\", \"Exit Mileage Mandatory\", \"Cross Hire\", \"Pool Car\", \"Central_Lock\", "
                            "\"Elec_Windows\", \"Power_Steer\", \"Roof_Rack\", \"Cruise_Cont\", \"Air_Con\", \"Tow_Bar\", \"Tacho\") "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'PETROL', ?, ?, 80000, 15000, 0, -1, -1, -1, 0, -1, 0, 0, 0, 0, 0, "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, (SELECT FUEL_TYPE FROM \"Make and Model\" WHERE \"MakeModel No\" = ?), ?, ?, 80000, 15000, 0, -1, -1, -1, 0, -1, 0, 0, 0, 0, 0, "
                            "0, 0, 0, 0, -1, -1, -1, 0, 0, -1, 0, 0) ON CONFLICT DO NOTHING"),
             {code, reg, reg, site, site, QString::fromLatin1(v.Group), QString::fromLatin1(v.Make), QString::fromLatin1(v.Model),
-             QString::fromLatin1(v.MakeModel), entry, entry + 1100});
+             QString::fromLatin1(v.MakeModel), QString::fromLatin1(v.MakeModel), entry, entry + 1100});
         Run(ADb,
             QStringLiteral("INSERT INTO \"Vehicle Stats\" (\"Registration No\", \"Status\", \"Possible Extension\", VOR, \"Starting Miles\", "
                            "\"Miles to Date\", \"Predicted Miles\", \"Lost Miles\", current_fuel_level) "
@@ -333,6 +359,7 @@ void SeedDemoFleet(QSqlDatabase& ADb, TDateTime ANow)
                             "\"CI Spare Wheel\" = -1, \"CI Radio\" = -1, \"CI Tools\" = 0, \"CI Others\" = 0 "
                             "WHERE \"BKVeh\" = 'bv-db1004' AND \"CI Mileage\" IS NULL"));
     SeedDemoMoneyTabs(ADb, today);
+    MendDemoHires(ADb);
     // DB1004's hire was inspected on the mobile both ways; the check-in window compares the two.
     Run(ADb, QStringLiteral("UPDATE \"BookVehicle\" SET PR_INSPECTION_ID = 'INSP-DB1004-OUT', CI_INSPECTION_ID = 'INSP-DB1004-IN' "
                             "WHERE \"BKVeh\" = 'bv-db1004' AND PR_INSPECTION_ID IS NULL AND CI_INSPECTION_ID IS NULL"));

@@ -34,6 +34,9 @@ const QStringList Road = {
     QStringLiteral("payment"),
     QStringLiteral("final-invoice"),
     QStringLiteral("day-sheet"),
+    QStringLiteral("booking-totals"),
+    QStringLiteral("changeover-hire"),
+    QStringLiteral("vehicle-list"),
 };
 
 struct TRoadCase

@@ -118,6 +118,49 @@ TEST_P(DemoFleetTest, ThePlanningDemonstrationFillsTheDiariesOnceAndKeepsWhatUse
               QStringLiteral("DD4001|Deliver;DD4004|Collect;DD4005|Due In;DD4009|O.B.;DD4011|VOR"));
 }
 
+// The demonstration as a clerk opens it: each vehicle runs on its model's fuel, each hire is
+// driven by its hirer, and DB1003's dates count the seven days its lines charge.
+TEST_P(DemoFleetTest, VehiclesHiresAndDriversAgreeAndAnEarlierSeedIsMended)
+{
+    const QString fuelMismatch = QStringLiteral(
+        "select v.\"Registration No\" || ':' || v.\"Fuel Type\" from \"Vehicle\" v join \"Make and Model\" m "
+        "on m.\"MakeModel No\" = v.MAKE_MODEL_PKEY where coalesce(v.\"Fuel Type\", '') <> coalesce(m.FUEL_TYPE, '') order by 1");
+    // Hires of a private hirer whose primary driver is someone else or nobody.
+    const QString undriven = QStringLiteral(
+        "select b.\"Booking No\" from \"Booking\" b join \"Client\" c on c.\"Client No\" = b.\"Client No\" "
+        "where b.\"Booking No\" like 'DB10%' and c.\"Client Type\" = 'P' and not exists (select 1 from \"Additional Driver\" d "
+        "where d.\"Booking No\" = b.\"Booking No\" and d.\"Client No\" = b.\"Client No\" and d.\"PrimaryDriver\" = -1) order by 1");
+    const QString primary = QStringLiteral(
+        "select \"Client No\", \"FullDetsRequired\" from \"Additional Driver\" where \"Booking No\" = 'DB1003' and \"PrimaryDriver\" = -1");
+    const QString week = QStringLiteral(
+        "select \"Required CI Date\" - \"Required CO Date\", \"Required CO Time\", \"Required CI Time\", "
+        "(select max(v.\"ReturnTime\") from \"BookVehicle\" v where v.\"BookingNo\" = 'DB1003' and v.\"ReturnDate\" = \"Required CI Date\") "
+        "from \"Booking\" where \"Booking No\" = 'DB1003'");
+    EXPECT_EQ(Rows(fuelMismatch), QString());
+    EXPECT_EQ(Rows(QStringLiteral("select \"Fuel Type\" from \"Vehicle\" where \"Registration No\" in ('DM25 VAN', 'DM25 EST', 'DM25 HAT') "
+                                  "order by \"Registration No\"")),
+              QStringLiteral("DIESEL;PETROL;DIESEL"));
+    EXPECT_EQ(Rows(undriven), QString());
+    EXPECT_EQ(Rows(primary), QStringLiteral("#C1004|0"));
+    EXPECT_EQ(Rows(week), QStringLiteral("7|08:30|08:30|08:30"));
+
+    // As an earlier seed left them.
+    Exec(QStringLiteral("update \"Vehicle\" set \"Fuel Type\" = 'PETROL' where \"Vehicle Stock Code\" in ('DEMO4', 'DEMO5', 'DEMO6', 'DEMO7')"));
+    Exec(QStringLiteral("delete from \"Additional Driver\" where \"Booking No\" like 'DB10%'"));
+    Exec(QStringLiteral("update \"Booking\" set \"Required CI Time\" = '17:00' where \"Booking No\" = 'DB1003'"));
+    Exec(QStringLiteral("update \"BookVehicle\" set \"ReturnTime\" = '17:00' where \"BKVeh\" = 'bv-db1003p'"));
+    // A hire someone gave another driver keeps it.
+    Exec(QStringLiteral("insert into \"Additional Driver\" (\"AddDrv No\", \"Booking No\", \"Client No\", \"PrimaryDriver\") "
+                        "values ('#X1', 'DB1005', '#C1004', -1)"));
+    m_server->SeedDemoFleet();
+    m_server->SeedDemoFleet();
+    EXPECT_EQ(Rows(fuelMismatch), QString());
+    EXPECT_EQ(Rows(undriven), QStringLiteral("DB1005"));
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from \"Additional Driver\" where \"Booking No\" = 'DB1005'")), QStringLiteral("1"));
+    EXPECT_EQ(Rows(primary), QStringLiteral("#C1004|0"));
+    EXPECT_EQ(Rows(week), QStringLiteral("7|08:30|08:30|08:30"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DemoFleetTest, testing::Values(TSqlBackend::SQLite, TSqlBackend::PostgreSQL), BackendName);
 
 }  // namespace

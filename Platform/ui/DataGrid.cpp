@@ -382,41 +382,41 @@ void TDataGrid::AddFooterSummary(const QString& columnName, const QString& field
                                  const QString& format)
 {
     m_footerItems.append({columnName, fieldName, kind, format});
-    m_model->Invalidate();
+    m_model->RecountSummaries();
 }
 
 void TDataGrid::AddGroupSummary(const QString& fieldName, TSummaryKind kind, const QString& format)
 {
     m_groupItems.append({QString(), fieldName, kind, format});
-    m_model->Invalidate();
+    m_model->RecountSummaries();
 }
 
 void TDataGrid::RemoveFooterSummary(int index)
 {
     if (index >= 0 && index < m_footerItems.size())
         m_footerItems.removeAt(index);
-    m_model->Invalidate();
+    m_model->RecountSummaries();
 }
 
 void TDataGrid::SetFooterSummary(int index, const TGridSummaryItem& item)
 {
     if (index >= 0 && index < m_footerItems.size())
         m_footerItems[index] = item;
-    m_model->Invalidate();
+    m_model->RecountSummaries();
 }
 
 void TDataGrid::RemoveGroupSummary(int index)
 {
     if (index >= 0 && index < m_groupItems.size())
         m_groupItems.removeAt(index);
-    m_model->Invalidate();
+    m_model->RecountSummaries();
 }
 
 void TDataGrid::ClearSummaries()
 {
     m_footerItems.clear();
     m_groupItems.clear();
-    m_model->Invalidate();
+    m_model->RecountSummaries();
 }
 
 QVariant TDataGrid::FooterValue(int index)
@@ -621,6 +621,21 @@ void TDataGrid::SetFocusedRecord(int record)
         return;
     const QModelIndex current = m_view->currentIndex();
     m_view->setCurrentIndex(m_model->index(row, current.isValid() ? current.column() : 0));
+}
+
+void TDataGrid::ScrollToColumn(const TGridColumn* column)
+{
+    if (!column || !column->Visible())
+        return;
+    const int logical = column->Index();
+    const int start = m_header->sectionPosition(logical);
+    const int width = m_header->sectionSize(logical);
+    QScrollBar* bar = m_view->horizontalScrollBar();
+    const int shown = m_view->viewport()->width();
+    if (start < bar->value())
+        bar->setValue(start);
+    else if (start + width > bar->value() + shown)
+        bar->setValue(std::min(start, start + width - shown));
 }
 
 QList<int> TDataGrid::SelectedRecords()

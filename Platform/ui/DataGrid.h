@@ -254,6 +254,8 @@ public:
     int FocusedRecord();
     void SetFocusedRecord(int record);
     int FocusedDisplayRow() const;
+    // Scrolls the rows sideways, as little as it takes, until the column is in view.
+    void ScrollToColumn(const TGridColumn* column);
     QList<int> SelectedRecords();           // group rows are left out
     int SelectedRowCount() const;
     void SelectRecords(const QList<int>& records);

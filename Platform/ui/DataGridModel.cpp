@@ -451,6 +451,17 @@ void TGridModel::Invalidate()
     });
 }
 
+void TGridModel::RecountSummaries()
+{
+    // A rebuild on its way counts them anyway.
+    if (m_dirty)
+        return;
+    ComputeSummaries();
+    if (!m_groups.empty() && !m_rows.empty())
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, columnCount() - 1));
+    m_grid->m_footer->update();
+}
+
 void TGridModel::InsertColumn(TGridColumn* column)
 {
     const int at = int(m_grid->m_columns.size());

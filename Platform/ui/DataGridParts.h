@@ -39,6 +39,8 @@ public:
     void Detach();
     void Invalidate();
     void EnsureBuilt();
+    // The summaries are counted anew over the rows shown; the rows, and what is selected, stay.
+    void RecountSummaries();
     void InsertColumn(TGridColumn* column);
     void RemoveColumn(TGridColumn* column);
 
@@ -145,6 +147,16 @@ class TGridFooter : public QWidget
 public:
     explicit TGridFooter(TDataGrid* grid);
     QSize sizeHint() const override { return {100, 26}; }
+
+    struct TCellText
+    {
+        QString Text;
+        QRect Rect;               // where it is drawn, in the footer's coordinates
+        Qt::Alignment Alignment;
+    };
+    // The summaries as drawn: a text longer than its column runs on over the neighbouring
+    // columns that show none (leftwards when right-aligned), as far as it needs.
+    QList<TCellText> CellTexts() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

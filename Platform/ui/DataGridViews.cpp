@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 constexpr int kGroupIndent = 18;
 constexpr int kCellPadding = kGridCellPadding;
@@ -535,6 +537,54 @@ TGridFooter::TGridFooter(TDataGrid* grid) : QWidget(grid), m_grid(grid)
     setFixedHeight(fontMetrics().height() + 12);
 }
 
+QList<TGridFooter::TCellText> TGridFooter::CellTexts() const
+{
+    const QTableView* view = m_grid->View();
+    const QHeaderView* header = view->horizontalHeader();
+    const int origin = view->viewport()->mapTo(m_grid, QPoint(0, 0)).x() - x();
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const QList<TGridColumn*> columns = m_grid->VisibleColumns();
+    QStringList texts;
+    for (TGridColumn* column : columns)
+        texts.append(m_grid->FooterText(column));
+    QList<TCellText> cells;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (texts[i].isEmpty())
+            continue;
+        const int index = columns[i]->Index();
+        const int start = origin + header->sectionViewportPosition(index);
+        const int end = start + header->sectionSize(index);
+        int left = start, right = end;
+        const int needed = metrics.horizontalAdvance(texts[i]) + 2 * kCellPadding + 2;
+        const auto runLeft = [&] {
+            for (int j = i - 1; j >= 0 && right - left < needed && texts[j].isEmpty(); --j)
+                left = std::max(right - needed, origin + header->sectionViewportPosition(columns[j]->Index()));
+        };
+        const auto runRight = [&] {
+            for (int j = i + 1; j < columns.size() && right - left < needed && texts[j].isEmpty(); ++j)
+                right = std::min(left + needed,
+                                 origin + header->sectionViewportPosition(columns[j]->Index()) + header->sectionSize(columns[j]->Index()));
+        };
+        // The way the text reads first; the other way when that is taken.
+        const bool rightAligned = columns[i]->Alignment() & Qt::AlignRight;
+        if (rightAligned) {
+            runLeft();
+            runRight();
+        } else {
+            runRight();
+            runLeft();
+        }
+        // A text that runs on starts (or ends) where its own column does.
+        const Qt::Alignment alignment = right > end ? Qt::AlignLeft : left < start ? Qt::AlignRight
+                                                                        : (rightAligned ? Qt::AlignRight : Qt::AlignLeft);
+        const QRect cell(left + kCellPadding, 0, right - left - 2 * kCellPadding, height());
+        cells.append({metrics.elidedText(texts[i], Qt::ElideRight, cell.width()), cell, alignment});
+    }
+    return cells;
+}
+
 void TGridFooter::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -542,22 +592,14 @@ void TGridFooter::paintEvent(QPaintEvent*)
     p.setPen(GridLook::Lines);
     p.drawLine(rect().topLeft(), rect().topRight());
     const QTableView* view = m_grid->View();
-    const QHeaderView* header = view->horizontalHeader();
     const int origin = view->viewport()->mapTo(m_grid, QPoint(0, 0)).x() - x();
     p.setClipRect(QRect(origin, 0, view->viewport()->width(), height()));
     QFont bold = font();
     bold.setBold(true);
     p.setFont(bold);
-    for (TGridColumn* column : m_grid->VisibleColumns()) {
-        const QString text = m_grid->FooterText(column);
-        if (text.isEmpty())
-            continue;
-        const int left = origin + header->sectionViewportPosition(column->Index());
-        const QRect cell(left + kCellPadding, 0, header->sectionSize(column->Index()) - 2 * kCellPadding, height());
-        p.setPen(GridLook::Text);
-        const Qt::Alignment alignment = column->Alignment() & Qt::AlignRight ? Qt::AlignRight : Qt::AlignLeft;
-        p.drawText(cell, int(alignment | Qt::AlignVCenter), p.fontMetrics().elidedText(text, Qt::ElideRight, cell.width()));
-    }
+    p.setPen(GridLook::Text);
+    for (const TCellText& cell : CellTexts())
+        p.drawText(cell.Rect, int(cell.Alignment | Qt::AlignVCenter), cell.Text);
 }
 
 // --- group-by box -------------------------------------------------------------------

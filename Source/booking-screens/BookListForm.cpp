@@ -410,6 +410,11 @@ void TfrmBookList::ToggleTotals()
         }
     }
     grdBookings->SetFooterVisible(on);
+    // The summed columns sit far to the right: the totals come into view with them, and with the
+    // column after them, which the second total runs on over.
+    if (on)
+        for (const char* field : {"outstanding_balance", "SUB_TOTAL", "RENTAL_TOTAL"})
+            grdBookings->ScrollToColumn(grdBookings->ColumnForField(QString::fromLatin1(field)));
     pbShowTotals->setText(on ? QStringLiteral("Hide Totals") : QStringLiteral("Show Totals"));
 }
 

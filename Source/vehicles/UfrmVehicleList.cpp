@@ -12,12 +12,15 @@
 #include "middleware/mwClientQuery.h"
 #include "ui/Bars.h"
 #include "ui/DataGrid.h"
+#include "ui/DataGridParts.h"
 #include "ui/Dialogs.h"
 #include "vcl/Graphics.h"
 #include "vcl/StrUtils.h"
 
 #include <QAction>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPrintPreviewDialog>
@@ -26,6 +29,8 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -76,6 +81,13 @@ TfrmVehicleList::TfrmVehicleList(TdmVehicle* ADataModule, QWidget* AOwner)
         TGridColumn* column = grdVehicles->AddColumn(QString::fromLatin1(field), QString::fromLatin1(caption));
         if (QByteArray(field) == "DISTANCE_IN_KMS")
             column->SetKind(gckCheckBox);
+    }
+    // A site is a short code: its columns fit their captions, not the size of the code's column.
+    const QFontMetrics captions(grdVehicles->View()->horizontalHeader()->font());
+    for (const char* field : {"Current Site", "Base Site"}) {
+        TGridColumn* column = grdVehicles->ColumnForField(QString::fromLatin1(field));
+        column->SetWidth(std::max(captions.horizontalAdvance(column->Caption()), captions.horizontalAdvance(QStringLiteral("WWWW")))
+                         + 2 * kGridCellPadding + 16);
     }
     m_source->SetDataSet(m_dm->qVehicleList());
     grdVehicles->SetDataSource(m_source.get());

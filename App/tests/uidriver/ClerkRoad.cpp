@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QAbstractSpinBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -62,6 +63,9 @@ void TClerkRoad::Walk()
                       {QStringLiteral("payment"), [this] { return Payment(); }},
                       {QStringLiteral("final-invoice"), [this] { return FinalInvoice(); }},
                       {QStringLiteral("day-sheet"), [this] { return DaySheet(); }},
+                      {QStringLiteral("booking-totals"), [this] { return BookingTotals(); }},
+                      {QStringLiteral("changeover-hire"), [this] { return ChangeoverHire(); }},
+                      {QStringLiteral("vehicle-list"), [this] { return VehicleList(); }},
                   },
                   PendingSteps);
 }
@@ -427,21 +431,29 @@ TRoadTask TClerkRoad::SaveEnquiry()
     d.Working(Front());
 }
 
-TRoadTask TClerkRoad::Confirm()
+TRoadTask TClerkRoad::FindBooking(QString ABookingNo)
 {
     TRoadDriver& d = m_driver;
-    // The clerk finds the saved enquiry by its number from View > Bookings.
     ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("View"), QStringLiteral("Bookings")}));
     ROAD_AWAIT_INTO(search, d.Window(QStringLiteral("frmSearchBookList")));
     d.Working(search);
-    ROAD_AWAIT(d.Type(d.Child<QLineEdit>(search, QStringLiteral("edBookingNo")), m_bookingNo));
+    ROAD_AWAIT(d.Type(d.Child<QLineEdit>(search, QStringLiteral("edBookingNo")), ABookingNo));
     ROAD_AWAIT(d.Click(d.Child<QWidget>(search, QStringLiteral("pbOK"))));
     ROAD_AWAIT_INTO(list, d.Window(QStringLiteral("frmBookList")));
     d.Working(list);
     QTableView* grid = Grid(list, QStringLiteral("grdBookings"));
+    ROAD_AWAIT(d.Until([grid, ABookingNo] { return Row(grid, QStringLiteral("Booking No"), ABookingNo) >= 0; },
+                       QStringLiteral("%1 in the list of bookings").arg(ABookingNo)));
+}
+
+TRoadTask TClerkRoad::Confirm()
+{
+    TRoadDriver& d = m_driver;
+    // The clerk finds the saved enquiry by its number from View > Bookings.
+    ROAD_AWAIT(FindBooking(m_bookingNo));
+    QWidget* list = TRoadDriver::TopWindow(QStringLiteral("frmBookList"));
+    QTableView* grid = Grid(list, QStringLiteral("grdBookings"));
     const QString no = m_bookingNo;
-    ROAD_AWAIT(d.Until([grid, no] { return Row(grid, QStringLiteral("Booking No"), no) >= 0; },
-                       QStringLiteral("the saved enquiry in the list of bookings")));
     const int row = Row(grid, QStringLiteral("Booking No"), no);
     d.See(QStringLiteral("listed"), Cell(grid, row, QStringLiteral("Booking No")) + u' ' + Cell(grid, row, QStringLiteral("Status")));
     ROAD_AWAIT(ClickRow(grid, row, false));
@@ -791,4 +803,124 @@ TRoadTask TClerkRoad::DaySheet()
     d.See(QStringLiteral("new sheet"), Cell(grid, row, QStringLiteral("Banking Sheet Ref")) + u' ' + Cell(grid, row, QStringLiteral("Date")) + u' '
                                            + Cell(grid, row, QStringLiteral("Site ID")));
     d.Expect(Cell(grid, row, QStringLiteral("Site ID")) == m_case.SiteId(), QStringLiteral("the sheet is the site's own"));
+}
+
+TRoadTask TClerkRoad::BookingTotals()
+{
+    TRoadDriver& d = m_driver;
+    if (QWidget* sheets = TRoadDriver::TopWindow(QStringLiteral("frmDaySheets"))) {
+        ROAD_AWAIT(d.Click(d.Button(sheets, QStringLiteral("Close"))));
+        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmDaySheets")); }, QStringLiteral("the day sheets to close")));
+    }
+    // The hire just done, in the list with its totals.
+    ROAD_AWAIT(FindBooking(m_bookingNo));
+    QWidget* list = TRoadDriver::TopWindow(QStringLiteral("frmBookList"));
+    QTableView* grid = Grid(list, QStringLiteral("grdBookings"));
+    ROAD_AWAIT(ClickRow(grid, Row(grid, QStringLiteral("Booking No"), m_bookingNo), false));
+    QWidget* view = d.Child<QWidget>(list, QStringLiteral("pbView"));
+    ROAD_AWAIT(d.Until([view] { return view->isEnabled(); }, QStringLiteral("View to be offered for the chosen booking")));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(list, QStringLiteral("pbShowTotals"))));
+    auto* totals = d.Child<QAbstractButton>(list, QStringLiteral("pbShowTotals"));
+    ROAD_AWAIT(d.Until([totals] { return totals->text() == QStringLiteral("Hide Totals"); }, QStringLiteral("the totals to be shown")));
+    // The chosen booking is still chosen: View and Extend stay offered.
+    for (const QString& command : {QStringLiteral("pbView"), QStringLiteral("pbExtend")}) {
+        QWidget* button = d.Child<QWidget>(list, command);
+        d.Expect(button->isEnabled(), command + QStringLiteral(" is still offered with the totals shown"));
+    }
+    // The totals sit under their columns, and those columns are in view.
+    const QHeaderView* header = grid->horizontalHeader();
+    const auto* model = grid->model();
+    for (const auto& [caption, total] : {std::pair{QStringLiteral("Sub Total"), QStringLiteral("171.00")}}) {
+        int column = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == caption)
+                column = c;
+        d.Expect(column >= 0, QStringLiteral("the list has the column ") + caption);
+        const int left = header->sectionViewportPosition(column);
+        d.See(caption + QStringLiteral(" column at"), QString::number(left));
+        d.Expect(left >= 0 && left + header->sectionSize(column) <= grid->viewport()->width(),
+                 QStringLiteral("the column %1 is in view").arg(caption));
+        d.See(caption, Cell(grid, Row(grid, QStringLiteral("Booking No"), m_bookingNo), caption));
+        d.Expect(Cell(grid, Row(grid, QStringLiteral("Booking No"), m_bookingNo), caption).contains(total),
+                 QStringLiteral("the hire's %1 is %2").arg(caption, total));
+    }
+    // Hidden again and shown again, the chosen booking stays chosen.
+    for (const QString& caption : {QStringLiteral("Show Totals"), QStringLiteral("Hide Totals")}) {
+        ROAD_AWAIT(d.Click(totals));
+        ROAD_AWAIT(d.Until([totals, caption] { return totals->text() == caption; }, QStringLiteral("the button to read ") + caption));
+        d.Expect(view->isEnabled(), QStringLiteral("View is still offered once the button reads ") + caption);
+    }
+    d.Working(list);
+}
+
+TRoadTask TClerkRoad::ChangeoverHire()
+{
+    TRoadDriver& d = m_driver;
+    // The demonstration van hire on the road for a week, its van changed half way.
+    const QString no = QStringLiteral("DB1003");
+    if (QWidget* done = TRoadDriver::TopWindow(QStringLiteral("frmBookList"))) {
+        ROAD_AWAIT(d.Click(d.Button(done, QStringLiteral("Done"))));
+        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookList")); }, QStringLiteral("the booking list to close")));
+    }
+    ROAD_AWAIT(FindBooking(no));
+    QWidget* list = TRoadDriver::TopWindow(QStringLiteral("frmBookList"));
+    QTableView* grid = Grid(list, QStringLiteral("grdBookings"));
+    ROAD_AWAIT(ClickRow(grid, Row(grid, QStringLiteral("Booking No"), no), false));
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(list, QStringLiteral("pbView"))));
+    ROAD_AWAIT_INTO(booking, d.Window(QStringLiteral("frmBookingNew")));
+    d.Working(booking);
+    // What it was priced at is what its dates count: a re-price changes nothing.
+    const QList<QPair<QString, QString>> shown{
+        {QStringLiteral("dedBookingNo"), no},
+        {QStringLiteral("edNoOfDays"), QStringLiteral("7")},
+        {QStringLiteral("dedPrimaryDriver"), QStringLiteral("DAVID OKAFOR")},
+        {QStringLiteral("dedGrossTotal"), QStringLiteral("£604.80")},
+    };
+    for (const auto& [name, value] : shown) {
+        const QString text = TRoadDriver::Text(d.Child<QWidget>(booking, name));
+        d.See(name, text);
+        d.Expect(text.compare(value, Qt::CaseInsensitive) == 0, QStringLiteral("%1 shows %2").arg(name, value));
+    }
+    m_booking = booking;
+}
+
+TRoadTask TClerkRoad::VehicleList()
+{
+    TRoadDriver& d = m_driver;
+    // The hire looked at is left as it was.
+    if (QWidget* booking = m_booking) {
+        ROAD_AWAIT(d.Click(d.Child<QWidget>(booking, QStringLiteral("btnCancel"))));
+        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookingNew")); }, QStringLiteral("the booking window to close")));
+    }
+    if (QWidget* list = TRoadDriver::TopWindow(QStringLiteral("frmBookList"))) {
+        ROAD_AWAIT(d.Click(d.Button(list, QStringLiteral("Done"))));
+        ROAD_AWAIT(d.Until([] { return !TRoadDriver::TopWindow(QStringLiteral("frmBookList")); }, QStringLiteral("the booking list to close")));
+    }
+    ROAD_AWAIT(d.Menu(Front(), {QStringLiteral("View"), QStringLiteral("Vehicles")}));
+    ROAD_AWAIT_INTO(search, d.Window(QStringLiteral("frmVehicleSearch")));
+    d.Working(search);
+    ROAD_AWAIT(d.Click(d.Child<QWidget>(search, QStringLiteral("btnSearch"))));
+    ROAD_AWAIT_INTO(list, d.Window(QStringLiteral("frmVehicleList")));
+    d.Working(list);
+    QTableView* grid = Grid(list, QStringLiteral("grdVehicles"));
+    ROAD_AWAIT(d.Until([grid] { return Row(grid, QStringLiteral("Current Reg No"), QStringLiteral("DM25 VAN")) >= 0; },
+                       QStringLiteral("DM25 VAN in the list of vehicles")));
+    // Each vehicle runs on its model's fuel.
+    for (const auto& [reg, fuel] : {std::pair{QStringLiteral("DM25 VAN"), QStringLiteral("DIESEL")},
+                                    std::pair{QStringLiteral("DM25 HAT"), QStringLiteral("PETROL")}}) {
+        const int row = Row(grid, QStringLiteral("Current Reg No"), reg);
+        d.Expect(row >= 0, reg + QStringLiteral(" is listed"));
+        d.See(reg, Cell(grid, row, QStringLiteral("Model")) + u' ' + Cell(grid, row, QStringLiteral("Fuel Type")));
+        d.Expect(Cell(grid, row, QStringLiteral("Fuel Type")) == fuel, QStringLiteral("%1 runs on %2").arg(reg, fuel));
+    }
+    // A site's code is short: its columns are not as wide as twenty characters make them.
+    const QHeaderView* header = grid->horizontalHeader();
+    const QFontMetrics metrics(header->font());
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+        if (caption != QStringLiteral("Site") && caption != QStringLiteral("Base Site"))
+            continue;
+        d.See(caption + QStringLiteral(" width"), QString::number(header->sectionSize(c)));
+        d.Expect(header->sectionSize(c) <= metrics.horizontalAdvance(QString(14, u'0')), QStringLiteral("the %1 column is not wider than it needs").arg(caption));
+    }
 }

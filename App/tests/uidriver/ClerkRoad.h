@@ -53,8 +53,13 @@ private:
     TRoadTask FinalInvoice();
     TRoadTask Payment();
     TRoadTask DaySheet();
+    TRoadTask BookingTotals();
+    TRoadTask ChangeoverHire();
+    TRoadTask VehicleList();
 
     QWidget* Front() const;
+    // View > Bookings, searched by the number: the list shows the booking.
+    TRoadTask FindBooking(QString ABookingNo);
     // The grid of ARoot named AName, and its row whose column ACaption shows AText (-1: none).
     QTableView* Grid(QWidget* ARoot, const QString& AName);
     static int Row(QTableView* AGrid, const QString& ACaption, const QString& AText);

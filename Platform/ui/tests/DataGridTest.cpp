@@ -12,12 +12,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <unzip.h>
@@ -483,6 +485,109 @@ TEST_F(TGridFixture, MultiSelectLeavesGroupRowsOut)
     grid.SelectRecords({0, 3});
     EXPECT_EQ(grid.SelectedRecords(), (QList<int>{0, 3}));
     EXPECT_GE(changed.count(), 2);
+}
+
+// Totals switched on and off over a list the user has chosen rows in: the sums follow, the
+// chosen rows stay chosen (a window's commands hang on them).
+TEST_F(TGridFixture, SummariesComeAndGoWithoutLosingTheSelection)
+{
+    Define();
+    Fill(10);
+    Bind();
+    grid.SetMultiSelect(true);
+    grid.SetFocusedRecord(5);
+    grid.SelectRecords({2, 5});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid.SelectedRecords(), (QList<int>{2, 5}));
+    QSignalSpy changed(&grid, &TDataGrid::SelectionChanged);
+    Currency all;
+    for (int i = 0; i < 10; ++i)
+        all += NetOf(i);
+    for (const bool grouped : {false, true}) {
+        if (grouped) {
+            grid.ColumnByName(QStringLiteral("colSite"))->SetGroupIndex(0);
+            grid.FullExpand();
+            grid.SelectRecords({2, 5});
+            QCoreApplication::processEvents();
+            changed.clear();
+        }
+        grid.AddFooterSummary(QStringLiteral("colNet"), QStringLiteral("Net"), skSum);
+        grid.AddGroupSummary(QStringLiteral("Net"), skSum);
+        grid.SetFooterVisible(true);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.SelectedRecords(), (QList<int>{2, 5})) << (grouped ? "grouped" : "plain");
+        EXPECT_EQ(grid.FocusedRecord(), 5);
+        EXPECT_EQ(grid.FooterValue(0).value<Currency>(), all);
+        if (grouped)
+            EXPECT_TRUE(grid.GroupSummaryValue(0, 0).isValid()) << "the group rows show their sums";
+        grid.ClearSummaries();
+        grid.SetFooterVisible(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.SelectedRecords(), (QList<int>{2, 5}));
+        EXPECT_TRUE(grid.FooterSummaries().isEmpty());
+        EXPECT_EQ(changed.count(), 0) << "nothing told the window its selection changed";
+    }
+}
+
+// A column off to the right is brought into view, and one to the left again, each whole.
+TEST_F(TGridFixture, ScrollToColumnBringsAColumnIntoView)
+{
+    Define();
+    Fill(5);
+    Bind();
+    for (TGridColumn* column : grid.VisibleColumns())
+        column->SetWidth(250);
+    grid.show();
+    QCoreApplication::processEvents();
+    const QHeaderView* header = grid.View()->horizontalHeader();
+    const int shown = grid.View()->viewport()->width();
+    const auto inView = [&](const char* AName) {
+        const int at = grid.ColumnByName(QString::fromLatin1(AName))->Index();
+        return header->sectionViewportPosition(at) >= 0 && header->sectionViewportPosition(at) + header->sectionSize(at) <= shown;
+    };
+    ASSERT_FALSE(inView("colInsured")) << "the fixture's last column starts out of view";
+    grid.ScrollToColumn(grid.ColumnByName(QStringLiteral("colInsured")));
+    EXPECT_TRUE(inView("colInsured"));
+    EXPECT_FALSE(inView("colBookingNo"));
+    grid.ScrollToColumn(grid.ColumnByName(QStringLiteral("colBookingNo")));
+    EXPECT_TRUE(inView("colBookingNo"));
+    EXPECT_EQ(grid.View()->horizontalScrollBar()->value(), 0);
+    // A column in view stays where it is.
+    grid.ScrollToColumn(grid.ColumnByName(QStringLiteral("colStatus")));
+    EXPECT_EQ(grid.View()->horizontalScrollBar()->value(), 0);
+}
+
+// Totals longer than their narrow columns run on over the neighbours that show none, each whole:
+// the first leftwards, the second, hemmed in by the first, rightwards from its own column.
+TEST_F(TGridFixture, FooterTextsRunOnOverEmptyNeighbours)
+{
+    Define();
+    Fill(5);
+    Bind();
+    for (TGridColumn* column : grid.VisibleColumns())
+        column->SetWidth(45);
+    grid.AddFooterSummary(QStringLiteral("colNet"), QStringLiteral("Net"), skSum, QStringLiteral("Net Total = £,0.00"));
+    grid.AddFooterSummary(QStringLiteral("colSeats"), QStringLiteral("Seats"), skSum, QStringLiteral("Seats Total = 0"));
+    grid.SetFooterVisible(true);
+    grid.show();
+    QCoreApplication::processEvents();
+    auto* footer = grid.findChild<TGridFooter*>();
+    ASSERT_NE(footer, nullptr);
+    const QList<TGridFooter::TCellText> cells = footer->CellTexts();
+    ASSERT_EQ(cells.size(), 2);
+    const QHeaderView* header = grid.View()->horizontalHeader();
+    const int origin = grid.View()->viewport()->mapTo(&grid, QPoint(0, 0)).x() - footer->x();
+    for (int i = 0; i < 2; ++i) {
+        TGridColumn* column = grid.ColumnByName(QString::fromLatin1(i == 0 ? "colNet" : "colSeats"));
+        EXPECT_EQ(cells[i].Text, grid.FooterText(column)) << "shown whole, not cut short";
+        EXPECT_GT(cells[i].Rect.width(), header->sectionSize(column->Index()));
+        const int start = origin + header->sectionViewportPosition(column->Index());
+        if (i == 0)
+            EXPECT_LT(cells[i].Rect.left(), start) << "the net total runs on leftwards, over Site and Status";
+        else
+            EXPECT_GE(cells[i].Rect.left(), start) << "the seats total runs on rightwards from its own column";
+    }
+    EXPECT_LE(cells[0].Rect.right(), cells[1].Rect.left()) << "the two do not overlap";
 }
 
 TEST_F(TGridFixture, LayoutSavedAndRestored)

@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,9 +202,12 @@ TEST_F(BookListTest, SearchesFindTheSeededBookings)
              c.Statuses[C::stOnHire].Selected = true;
          },
          {"DL2009", "DL2001"}},
-        {"additional driver", [](C& c) { c.AddDriverName = QStringLiteral("HOLLIS"); }, {"DL2003"}},
-        {"several additional drivers", [](C& c) { c.AddDriverName = QStringLiteral("*OKAFOR*"); }, {"DL2006", "DL2010", "DL2009"}},
-        {"additional driver post code pattern", [](C& c) { c.AddDriverPostCode = QStringLiteral("NM1*"); }, {"DL2006", "DL2010"}},
+        // The demonstration hires are driven by their hirers (DB1003 is listed once per vehicle).
+        {"additional driver", [](C& c) { c.AddDriverName = QStringLiteral("HOLLIS"); }, {"DB1001", "DB1006", "DB1005", "DB1010", "DL2003"}},
+        {"several additional drivers", [](C& c) { c.AddDriverName = QStringLiteral("*OKAFOR*"); },
+         {"DL2006", "DL2010", "DL2009", "DB1004", "DB1003", "DB1003"}},
+        {"additional driver post code pattern", [](C& c) { c.AddDriverPostCode = QStringLiteral("NM1*"); },
+         {"DL2006", "DL2010", "DB1004", "DB1003", "DB1003"}},
         {"balance above nothing, account customers left out",
          [&](C& c) {
              listed(c);
@@ -504,8 +508,16 @@ TEST_F(BookListTest, SelectionRulesOfTheListWindow)
     EXPECT_EQ(window.StatusText(), before);
     EXPECT_EQ(Bookings(*m_list), order);
 
-    // Totals: the footer sums in their formats, and the button says what it will do.
+    // Totals: the footer sums in their formats, and the button says what it will do; the chosen
+    // booking stays chosen, so View and Extend stay offered.
+    window.grdBookings->SelectRecords({row("DL2001")});
+    window.UpdateActions();
+    ASSERT_TRUE(window.pbView->isEnabled());
     window.ToggleTotals();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.grdBookings->SelectedRecords(), QList<int>{row("DL2001")});
+    EXPECT_TRUE(window.pbView->isEnabled());
+    EXPECT_TRUE(window.pbExtend->isEnabled());
     EXPECT_EQ(window.pbShowTotals->text(), QStringLiteral("Hide Totals"));
     EXPECT_EQ(window.grdBookings->FooterText(window.grdBookings->ColumnForField(QStringLiteral("RENTAL_TOTAL"))),
               QStringLiteral("Rental Total = £2275.00"));

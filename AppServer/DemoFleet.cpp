@@ -452,9 +452,11 @@ void SeedDemoDiary(QSqlDatabase& ADb, TDateTime ANow)
             QStringLiteral("INSERT INTO \"Vehicle\" (\"Vehicle Stock Code\", \"Registration No\", CURRENT_REG_NO, \"Base Site\", \"Current Site\", "
                            "\"Group\", \"Make\", \"Model\", MAKE_MODEL_PKEY, \"Fuel Type\", \"Colour\", \"Entry Date\", \"Exit Date\", "
                            "\"Exit Mileage\", \"PR Current Mileage\", TRACKER_FITTED, \"BaseSiteExists\", \"Cross Hire\", \"Pool Car\") "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'PETROL', 'Silver', ?, ?, 80000, 9000, 0, -1, 0, 0) ON CONFLICT DO NOTHING"),
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, (SELECT FUEL_TYPE FROM \"Make and Model\" WHERE \"MakeModel No\" = ?), 'Silver', "
+                           "?, ?, 80000, 9000, 0, -1, 0, 0) ON CONFLICT DO NOTHING"),
             {QString::fromLatin1(v.StockCode), reg, reg, site, site, QString::fromLatin1(v.Group), QString::fromLatin1(v.Make),
-             QString::fromLatin1(v.Model), QString::fromLatin1(v.MakeModel), today - 200, today + 900});
+             QString::fromLatin1(v.Model), QString::fromLatin1(v.MakeModel), QString::fromLatin1(v.MakeModel), today - 200,
+             today + 900});
         Run(ADb,
             QStringLiteral("INSERT INTO \"Vehicle Stats\" (\"Registration No\", \"Status\", \"Possible Extension\", VOR, \"Starting Miles\", "
                            "\"Miles to Date\", \"Predicted Miles\", \"Lost Miles\", current_fuel_level) "

@@ -103,6 +103,12 @@ TEST_P(DemoFleetTest, ThePlanningDemonstrationFillsTheDiariesOnceAndKeepsWhatUse
     EXPECT_EQ(Value(QStringLiteral("select count(*) from notes_history where notes_history_pkey like 'DDT%' and ACTION_DATETIME is not null")),
               QStringLiteral("5"));
     EXPECT_EQ(Inconsistent(), QStringList());
+    // The planning vehicles run on their model's fuel too.
+    EXPECT_EQ(Rows(QStringLiteral("select v.\"Registration No\" from \"Vehicle\" v join \"Make and Model\" m on m.\"MakeModel No\" = "
+                                  "v.MAKE_MODEL_PKEY where v.\"Registration No\" like 'DM26%' and coalesce(v.\"Fuel Type\", '') <> "
+                                  "coalesce(m.FUEL_TYPE, '') order by 1")),
+              QString());
+    EXPECT_EQ(Value(QStringLiteral("select \"Fuel Type\" from \"Vehicle\" where \"Registration No\" = 'DM26 DDC'")), QStringLiteral("DIESEL"));
     // A user's change stays; a second run adds nothing.
     Exec(QStringLiteral("update \"Booking\" set \"Status\" = 'CANCELLED' where \"Booking No\" = 'DD4003'"));
     Exec(QStringLiteral("update notes_history set NOTE_STATUS = 'COMPLETED' where notes_history_pkey = 'DDT1'"));

@@ -177,7 +177,7 @@ public:
     void HandleEvent998(const QString& APayload);
     void HandleEvent997(const QString& APayload);
     // What event 998 and 999 hand on: the payments refresh and the portal totals update of
-    // the Parts that build them (nothing until they are set).
+    // the modules that build them (nothing until they are set).
     std::function<void()> OnPaymentsChanged;
     std::function<void(const QString&)> OnPortalTotals;
 

@@ -37,6 +37,23 @@
 
 namespace {
 
+// The kind a column declared with TYPE (upper case) travels as.
+void AddKindOfType(TColumnKinds& AKinds, const QString& AColumn, const QString& AType)
+{
+    if (AType == QLatin1String("DATE"))
+        AKinds.Add(AColumn, TColumnKind::Date);
+    else if (AType == QLatin1String("TIME"))
+        AKinds.Add(AColumn, TColumnKind::Time);
+    else if (AType == QLatin1String("DATETIME") || AType == QLatin1String("TIMESTAMP"))
+        AKinds.Add(AColumn, TColumnKind::DateTime);
+    else if (AType == QLatin1String("BOOLEAN"))
+        AKinds.Add(AColumn, TColumnKind::Boolean);
+    else if (AType == QLatin1String("CURRENCY"))
+        AKinds.Add(AColumn, TColumnKind::Currency);
+    else if (AType.contains(QLatin1String("CHAR")) || AType == QLatin1String("TEXT"))
+        AKinds.AddText(AColumn);
+}
+
 thread_local bool t_fenced = false;
 thread_local const QStringList* t_clientWrites = nullptr;   // lower-case names
 thread_local quint64 t_statementsRun = 0;
@@ -382,8 +399,14 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
             }
         };
         for (QString line : lines) {
-            if (line.trimmed().startsWith(QLatin1String("--")))
+            if (line.trimmed().startsWith(QLatin1String("--"))) {
+                // "-- result column <name> <type>": a column that catalogue queries compute under a name no
+                // table declares, typed as a table column of that type would be.
+                static const QRegularExpression resultColumn(QStringLiteral("^\\s*--\\s*result column\\s+(\\S+)\\s+(\\w+)\\s*$"));
+                if (const QRegularExpressionMatch r = resultColumn.match(line); r.hasMatch())
+                    AddKindOfType(m_kinds, r.captured(1), r.captured(2).toUpper());
                 continue;
+            }
             if (statement.trimmed().isEmpty() && createTable.match(line).hasMatch()) {
                 inTable = true;
                 table = tableName.match(line).captured(1);
@@ -400,18 +423,7 @@ void TServerDatabase::LoadSchema(const QString& schemaDir, QSqlDatabase* createI
                     const QString type = m.captured(2).toUpper();
                     m_columns.Declare(table, colName, type);
                     m_kinds.AddOf(table, colName, type == QLatin1String("CURRENCY") ? TColumnKind::Currency : TColumnKind::Other);
-                    if (type == QLatin1String("DATE"))
-                        m_kinds.Add(colName, TColumnKind::Date);
-                    else if (type == QLatin1String("TIME"))
-                        m_kinds.Add(colName, TColumnKind::Time);
-                    else if (type == QLatin1String("DATETIME") || type == QLatin1String("TIMESTAMP"))
-                        m_kinds.Add(colName, TColumnKind::DateTime);
-                    else if (type == QLatin1String("BOOLEAN"))
-                        m_kinds.Add(colName, TColumnKind::Boolean);
-                    else if (type == QLatin1String("CURRENCY"))
-                        m_kinds.Add(colName, TColumnKind::Currency);
-                    else if (type.contains(QLatin1String("CHAR")) || type == QLatin1String("TEXT"))
-                        m_kinds.AddText(colName);
+                    AddKindOfType(m_kinds, colName, type);
                     line = m.captured(1) + dialect.ColumnType(m.captured(2)) + m.captured(3);
                     columns.append({colName, line});
                 }

@@ -287,6 +287,14 @@ TEST_P(DailyDiaryLoadTest, TheVORDiaryTakesTheFlagForExcludeAndTheRateForAnyOthe
         EXPECT_EQ(Rows(*vor, fields), QString::fromLatin1(c.Rows)) << "'" << c.Type << "'";
     }
     vor->GetDataset()->First();
+    // The pick-up and return travel as dates, not as day numbers.
+    for (const char* name : {"pu_dt", "rt_dt"}) {
+        TField* field = vor->GetDataset()->FindField(QString::fromLatin1(name));
+        ASSERT_NE(field, nullptr) << name;
+        EXPECT_EQ(field->DataType(), ftDateTime) << name;
+    }
+    EXPECT_EQ(FieldDate(vor->GetDataset(), QStringLiteral("pu_dt")).Value(), Day - 1);
+    EXPECT_EQ(FieldDate(vor->GetDataset(), QStringLiteral("rt_dt")).Value(), Day + 1);
     EXPECT_EQ(vor->GetBookVehicleID(), QStringLiteral("DV3"));
     EXPECT_EQ(vor->GetRegistrationNo(), QStringLiteral("R-DV3"));
 }

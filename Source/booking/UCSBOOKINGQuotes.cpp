@@ -147,7 +147,7 @@ bool TCSBOOKING::RecreateBookingQuote(const QString& ABookingNo, const QString& 
         fixedValue->SetValue(qryBooking()->FieldByName(QStringLiteral("Gross Total"))->Value());
         qryBooking()->Post();
     }
-    double target = fixedValue->AsFloat();
+    Currency target = fixedValue->AsCurrency();
 
     TBookingQuoteRecreateArgs args;
     args.TariffNo = ATariffNo;
@@ -161,7 +161,7 @@ bool TCSBOOKING::RecreateBookingQuote(const QString& ABookingNo, const QString& 
     args.ForceVatPeriodId = BookingText(QStringLiteral("FORCE_VAT_PERIOD_ID"));
     args.BookingNo = ABookingNo;
     args.Extension = AExtension;
-    auto price = [&](TkbmMemTable* AItems, bool AFixed, double AValue, bool ADates) {
+    auto price = [&](TkbmMemTable* AItems, bool AFixed, Currency AValue, bool ADates) {
         args.Items = AItems;
         args.FixedGross = AFixed;
         args.FixedGrossValue = AValue;
@@ -190,12 +190,12 @@ bool TCSBOOKING::RecreateBookingQuote(const QString& ABookingNo, const QString& 
     QStringList keep;
     std::unique_ptr<TkbmMemTable> thirdPartyHeader, thirdPartyLines;
     if (split) {
-        if (!price(thirdPartyItems.get(), false, 0, false)) return false;
+        if (!price(thirdPartyItems.get(), false, Currency(0), false)) return false;
         thirdPartyHeader = CopyOfTable(MTQTHDR());
         thirdPartyLines = CopyOfTable(mtChargeLine());
         if (thirdPartyHeader && !thirdPartyHeader->IsEmpty()) {
             thirdPartyHeader->First();
-            target -= thirdPartyHeader->FieldByName(QStringLiteral("Gross Total"))->AsFloat();
+            target -= thirdPartyHeader->FieldByName(QStringLiteral("Gross Total"))->AsCurrency();
         }
         if (thirdPartyLines)
             for (thirdPartyLines->First(); !thirdPartyLines->Eof(); thirdPartyLines->Next())
@@ -235,7 +235,7 @@ Currency TCSBOOKING::QuoteNetTotalForPeriod(const QString& ATariffNo, const QStr
     if (AFrom.Value() != m_loadedChargeFrom.Value() || ATo.Value() != m_loadedChargeTo.Value()) SetFixedGrossTotal(false);
     m_quotedGraceMinutes = BookingInt(QStringLiteral("GRACE_MINUTES"));
     const bool fixed = !split && GetFixedGrossTotal();
-    const double value = split ? 0 : qryBooking()->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"))->AsFloat();
+    const Currency value = split ? Currency(0) : qryBooking()->FieldByName(QStringLiteral("FIXED_GROSS_TOTAL_VALUE"))->AsCurrency();
     const QString clientNo = GetUseGraceDays() ? GetTrimmedClientNo() : QString();
     bool ok;
     if (system == 0) {

@@ -54,7 +54,7 @@ QVariantList TBookingQuoteServiceHelper::RecreateArguments(const TBookingQuoteRe
                                      {Arg::MilesDriven, AArgs.MilesDriven},
                                      {Arg::ReRate, AArgs.ReRate},
                                      {Arg::FixedGross, AArgs.FixedGross},
-                                     {Arg::FixedGrossValue, AArgs.FixedGrossValue},
+                                     {Arg::FixedGrossValue, AArgs.FixedGrossValue.ToDouble()},
                                      {Arg::ClientNo, AArgs.ClientNo},
                                      {Arg::ForceVatPeriodId, AArgs.ForceVatPeriodId},
                                      {Arg::BookingNo, AArgs.BookingNo},

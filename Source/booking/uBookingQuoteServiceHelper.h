@@ -3,6 +3,7 @@
 #include "Common/qmExceptions.h"
 #include "Common/uQuorvelServiceHelper.h"
 #include "Common/uServiceHelperSingleton.h"
+#include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 
 #include <QVariantList>
@@ -20,7 +21,7 @@ struct TBookingQuoteRecreateArgs
     int MilesDriven = 0;
     bool ReRate = false;
     bool FixedGross = false;
-    double FixedGrossValue = 0;
+    Currency FixedGrossValue;
     QString ClientNo, ForceVatPeriodId, BookingNo;
     bool Extension = false;
 };

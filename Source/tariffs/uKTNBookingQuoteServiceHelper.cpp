@@ -33,7 +33,7 @@ bool TKTNBookingQuoteServiceHelper::RecreateBookingQuote(const TRecreateArgs& AA
                                              {Arg::CheckOut, QVariant::fromValue(AArgs.CheckOut)}, {Arg::CheckIn, QVariant::fromValue(AArgs.CheckIn)},
                                              {Arg::GraceMinutes, AArgs.GraceMinutes}, {Arg::ChargeVat, AArgs.ChargeVat},
                                              {Arg::ExcessMileage, AArgs.ExcessMileage}, {Arg::AlwaysFalse, false},
-                                             {Arg::FixedGrossTotal, AArgs.FixedGrossTotal}, {Arg::FixedGrossValue, AArgs.FixedGrossValue},
+                                             {Arg::FixedGrossTotal, AArgs.FixedGrossTotal}, {Arg::FixedGrossValue, AArgs.FixedGrossValue.ToDouble()},
                                              {Arg::ClientNo, AArgs.ClientNo}, {Arg::ForceVatPeriodId, AArgs.ForceVatPeriodId},
                                              {Arg::KtnResRef, AArgs.KtnResRef}, {Arg::DatesChanged, AArgs.DatesChanged},
                                              {Arg::KtnSchemePkey, AArgs.KtnSchemePkey}}));

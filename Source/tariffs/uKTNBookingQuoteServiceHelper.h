@@ -3,6 +3,7 @@
 #include "Common/qmExceptions.h"
 #include "Common/uQuorvelServiceHelper.h"
 #include "Common/uServiceHelperSingleton.h"
+#include "vcl/Currency.h"
 #include "vcl/DateTime.h"
 
 class TkbmMemTable;
@@ -33,7 +34,7 @@ public:
         bool ChargeVat = true;
         int ExcessMileage = 0;
         bool FixedGrossTotal = false;
-        double FixedGrossValue = 0;
+        Currency FixedGrossValue;
         QString ClientNo, ForceVatPeriodId, KtnResRef;
         bool DatesChanged = false;
         QString KtnSchemePkey;
